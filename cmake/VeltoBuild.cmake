@@ -1,0 +1,25 @@
+# Shared build settings: warnings, sanitizers, ccache and the test helper.
+
+find_program(VELTO_CCACHE ccache)
+if(VELTO_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${VELTO_CCACHE}")
+endif()
+
+add_library(velto_options INTERFACE)
+target_compile_options(velto_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(VELTO_SANITIZE)
+  target_compile_options(velto_options INTERFACE -fsanitize=${VELTO_SANITIZE} -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(velto_options INTERFACE -fsanitize=${VELTO_SANITIZE})
+endif()
+
+# velto_add_tests(<name> SOURCES ... LIBS ...)
+# One test executable per library; every test case becomes its own CTest test.
+function(velto_add_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_options GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map>)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "VELTO_TEST_DATA=${CMAKE_SOURCE_DIR}")
+endfunction()
