@@ -26,6 +26,14 @@ constexpr std::array<u128, 39> make_pow10() {
 }
 constexpr std::array<u128, 39> kPow10 = make_pow10();
 
+// kAlignLimit[k]: mantissas below it stay below 2^126 when multiplied by 10^k.
+constexpr std::array<u128, 29> make_align_limits() {
+  std::array<u128, 29> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = (u128{1} << 126) / kPow10[i];
+  return t;
+}
+constexpr std::array<u128, 29> kAlignLimit = make_align_limits();
+
 // Unsigned 256-bit integer, little-endian 64-bit limbs. Products of two 96-bit mantissas and
 // mantissas aligned by up to 10^29 need up to 193 bits.
 struct U256 {
@@ -345,6 +353,21 @@ std::expected<Decimal, DecimalError> Decimal::parse_text(std::string_view text, 
 
 std::expected<Decimal, DecimalError> Decimal::checked_add(const Decimal& other) const {
   const u32 scale = std::max(scale_, other.scale_);
+  // Common case: both aligned mantissas below 2^126, so the sum cannot wrap in 128 bits.
+  if (mantissa_ < kAlignLimit[scale - scale_] && other.mantissa_ < kAlignLimit[scale - other.scale_]) {
+    const u128 a = mantissa_ * kPow10[scale - scale_], b = other.mantissa_ * kPow10[scale - other.scale_];
+    u128 sum = 0;
+    bool negative = negative_;
+    if (negative_ == other.negative_) {
+      sum = a + b;
+    } else if (a >= b) {
+      sum = a - b;
+    } else {
+      sum = b - a;
+      negative = other.negative_;
+    }
+    if (sum < kMantissaLimit) return Decimal(sum, scale, negative);
+  }
   const U256 a = scale == scale_ ? wide(mantissa_) : multiply(mantissa_, kPow10[scale - scale_]);
   const U256 b = scale == other.scale_ ? wide(other.mantissa_) : multiply(other.mantissa_, kPow10[scale - other.scale_]);
   U256 sum;
@@ -387,18 +410,34 @@ std::expected<Decimal, DecimalError> Decimal::checked_div(const Decimal& other) 
   const U256 q0 = divide(numerator, other.mantissa_, &r0);
   if (r0 == 0) return make(fit(q0, base, false));
   if (!fits_mantissa(q0)) return make(fit(q0, base, true));
-  // Inexact: extend by d digits, to scale 29 or to 30 significant digits, whichever comes first,
-  // so that at least one digit is left to round with.
+  // Inexact so far: extend by d digits, to scale 28 or to 29 significant digits, whichever comes
+  // first (no larger scale can fit), and round on the remainder.
   const u128 q0_low = low_u128(q0);
-  u32 d = 29 - base;
-  if (q0_low != 0) d = std::min<u32>(d, static_cast<u32>(30 - decimal_digits(q0_low)));
+  const u32 d = std::min<u32>(kMaxScale - base, static_cast<u32>(29 - (q0_low == 0 ? 0 : decimal_digits(q0_low))));
+  const u128 divisor = other.mantissa_;
+  u128 tail = 0;
   u128 r = 0;
-  const U256 tail = divide(multiply(r0, kPow10[d]), other.mantissa_, &r);
-  U256 q = add(multiply(q0_low, kPow10[d]), tail);
-  if (r != 0) return make(fit(q, std::int64_t{base} + d, true));
-  // Exact after all: take the smallest scale that holds it.
-  const int removed = strip_zeros(q, static_cast<int>(d));
-  return make(fit(q, std::int64_t{base} + d - removed, false));
+  if (r0 <= ~u128{0} / kPow10[d]) {
+    const u128 n = r0 * kPow10[d];
+    tail = n / divisor;
+    r = n - tail * divisor;
+  } else {
+    tail = low_u128(divide(multiply(r0, kPow10[d]), divisor, &r));  // tail < 10^d
+  }
+  u128 q = q0_low * kPow10[d] + tail;  // below 10^29
+  const u32 scale = base + d;
+  if (r == 0) {
+    // Exact after all: take the smallest scale that holds it.
+    U256 wq = wide(q);
+    const int removed = strip_zeros(wq, static_cast<int>(d));
+    return make(fit(wq, std::int64_t{scale} - removed, false));
+  }
+  const bool up = r > divisor - r || (r == divisor - r && (q & 1) != 0);
+  if (q + (up ? 1 : 0) < kMantissaLimit) return Decimal(q + (up ? 1 : 0), scale, negative);
+  // 29 digits that reach 2^96 once rounded: one place less, rounded on the last digit and the
+  // remainder together (the result is below 10^28 + 1, so it fits).
+  if (scale == 0) return std::unexpected(DecimalError::overflow);
+  return Decimal(low_u128(round_div_pow10(wide(q), 1, true)), scale - 1, negative);
 }
 
 Decimal Decimal::round_dp(std::uint32_t dp, RoundingMode mode) const {
@@ -421,7 +460,7 @@ Decimal Decimal::round_dp(std::uint32_t dp, RoundingMode mode) const {
 }
 
 std::optional<std::int64_t> Decimal::to_i64() const {
-  const u128 whole = mantissa_ / kPow10[scale_];
+  const u128 whole = scale_ == 0 ? mantissa_ : mantissa_ / kPow10[scale_];
   constexpr u128 kTwo63 = u128{1} << 63;
   if (!negative_) {
     if (whole >= kTwo63) return std::nullopt;

@@ -164,6 +164,9 @@ SPECIAL_PAIRS = [
     ((1, 0, False), MAX), (MAX, MAX), ((25, 1, True), (1, 0, False)), ((123456789, 0, False), (114, 2, False)),
     ((7, 0, False), (7, 0, False)), ((1, 0, False), (8, 0, False)), ((1, 0, False), (1024, 0, False)),
     ((MAX_MANTISSA, 1, False), (2, 0, False)), ((5, 0, False), (MAX_MANTISSA, 28, False)),
+    # quotients whose 29 digits are 2^96 - 1 followed by more than half a unit: one place less
+    ((46944596992857118651116573117, 0, False), (59252411646433368464847287356, 1, False)),
+    ((45488946599097336459719409040, 0, True), (57415122546742705978956738372, 1, False)),
 ]
 
 SPECIAL_ROUNDS = [
