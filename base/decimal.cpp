@@ -34,6 +34,14 @@ constexpr std::array<u128, 29> make_align_limits() {
 }
 constexpr std::array<u128, 29> kAlignLimit = make_align_limits();
 
+// kProductLimit[k]: values up to it can be multiplied by 10^k in 128 bits.
+constexpr std::array<u128, 29> make_product_limits() {
+  std::array<u128, 29> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = ~u128{0} / kPow10[i];
+  return t;
+}
+constexpr std::array<u128, 29> kProductLimit = make_product_limits();
+
 // Unsigned 256-bit integer, little-endian 64-bit limbs. Products of two 96-bit mantissas and
 // mantissas aligned by up to 10^29 need up to 193 bits.
 struct U256 {
@@ -417,7 +425,7 @@ std::expected<Decimal, DecimalError> Decimal::checked_div(const Decimal& other) 
   const u128 divisor = other.mantissa_;
   u128 tail = 0;
   u128 r = 0;
-  if (r0 <= ~u128{0} / kPow10[d]) {
+  if (r0 <= kProductLimit[d]) {
     const u128 n = r0 * kPow10[d];
     tail = n / divisor;
     r = n - tail * divisor;
