@@ -1,5 +1,7 @@
 #include "base/time/zone.h"
 
+#include "base/time/civil.h"
+
 #include <date/tz.h>
 
 #include <algorithm>
@@ -16,52 +18,15 @@ constexpr std::int64_t kQueryLimit = 900'000'000'000;  // about the year 30'000
 
 std::int64_t clamp_query(std::int64_t s) { return std::clamp(s, -kQueryLimit, kQueryLimit); }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date, exact over the whole int32 year range.
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = floor_div(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = m > 2 ? m - 3 : m + 9;
-  const std::int64_t doy = (153 * mp + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-struct CivilDate {
-  std::int64_t year;
-  unsigned month, day;
-};
-
-CivilDate civil_from_days(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = floor_div(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const auto d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
-  const auto m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
-  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
-}
-
-bool is_leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned days_in_month(std::int64_t y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
-}
+using civil::days_from_civil;
+using civil::days_in_month;
+using civil::floor_div;
 
 LocalDateTime local_from_seconds(std::int64_t secs, std::uint32_t nanos) {
   const std::int64_t days = floor_div(secs, 86400);
   std::int64_t rem = secs % 86400;
   if (rem < 0) rem += 86400;
-  const CivilDate c = civil_from_days(days);
+  const civil::Date c = civil::civil_from_days(days);
   LocalDateTime l;
   // Only instants hundreds of millions of years away reach past int32 years.
   l.year = static_cast<std::int32_t>(std::clamp<std::int64_t>(c.year, std::numeric_limits<std::int32_t>::min(),
