@@ -46,6 +46,10 @@ std::optional<TimeZone> TimeZone::locate(std::string_view name) {
   // "localtime" is the host's own setting linked into the folder, not an IANA name.
   if (name.empty() || name == "localtime") return std::nullopt;
   try {
+    // The table is read once, guarded by this static (an initialiser that throws is retried on
+    // the next call). Going through our own guard also lets ThreadSanitizer see the ordering,
+    // which it cannot see inside the uninstrumented date/tz library.
+    [[maybe_unused]] static const date::tzdb& db = date::get_tzdb();
     const date::time_zone* zone = date::locate_zone(name);
     // Reads the zone file now, so that a damaged file fails here rather than in a later query.
     (void)zone->get_info(date::sys_seconds{});
