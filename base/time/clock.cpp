@@ -4,16 +4,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "base/time/civil.h"
+
 namespace velto {
-namespace {
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if (a % b != 0 && (a < 0) != (b < 0)) --q;
-  return q;
-}
-
-}  // namespace
+using civil::floor_div;
 
 Clock::~Clock() = default;
 
