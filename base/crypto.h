@@ -33,6 +33,28 @@ void random_bytes(std::span<std::uint8_t> out);
 bool constant_time_equal(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 bool constant_time_equal(std::string_view a, std::string_view b);
 
+// Ed25519 signature check (RFC 8032). False for a public key that is not 32 bytes or not a
+// point of the curve, a signature that is not 64 bytes or whose S is not below the group
+// order, or a signature that does not match.
+bool ed25519_verify(std::span<const std::uint8_t> public_key, std::span<const std::uint8_t> message,
+                    std::span<const std::uint8_t> signature);
+
+// The most a stored password hash may ask of this machine. Hashes come from outside, so their
+// cost is capped before any work starts.
+struct Argon2Limits {
+  std::uint32_t max_memory_kib = 262144;
+  std::uint32_t max_iterations = 16;
+  std::uint32_t max_parallelism = 16;
+};
+
+// Checks `password` against an Argon2 hash in PHC form:
+//   $argon2id$v=19$m=65536,t=3,p=4$<salt>$<hash>
+// with "argon2id", "argon2i" or "argon2d"; version 19 or 16 (19 when "v=" is left out);
+// m, t and p in that order, valid for Argon2 (t >= 1, p >= 1, m >= 8 * p) and within `limits`;
+// salt of at least 8 bytes and hash of 10 to 64 bytes, both base64 without padding.
+// Anything else, or a wrong password, gives false; the comparison takes constant time.
+bool argon2_verify(std::string_view phc, std::string_view password, const Argon2Limits& limits = {});
+
 // Lower-case hexadecimal of bytes.
 std::string to_hex(std::span<const std::uint8_t> bytes);
 
