@@ -1,12 +1,8 @@
 #include "testing/fake_cloud.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
+
+#if defined(__SANITIZE_THREAD__)
+// libcpp-httplib is built without ThreadSanitizer: the synchronisation inside it (its thread
+// pool, the guards of its static regexes) is invisible, so memcpy/memcmp calls from it are
+// reported as races. Any executable that uses FakeCloud links this file and so gets the rule.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+#endif
 
 namespace velto::testing {
 namespace {
@@ -45,43 +51,55 @@ std::string json_escape(std::string_view s) {
   return out;
 }
 
-int port_of(const sockaddr_storage& a) {
-  if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
-  if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
-  return -1;
+// The inode of the TCP socket from local_port to remote_port, from the kernel's socket tables.
+unsigned long socket_inode(int local_port, int remote_port) {
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // column titles
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+      unsigned long inode = 0;
+      if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+        continue;
+      auto port = [](const std::string& address) {
+        auto colon = address.rfind(':');
+        return colon == std::string::npos ? -1L : std::strtol(address.c_str() + colon + 1, nullptr, 16);
+      };
+      if (inode != 0 && port(local) == local_port && port(remote) == remote_port) return inode;
+    }
+  }
+  return 0;
 }
 
 // Closes the server side of the connection from `remote_port` to `local_port` without a
-// response. The library keeps the socket to itself, so it is found among the process's open
-// descriptors by its two ports. It is shut down (the client sees the connection end) and its
-// descriptor then points at /dev/null, so that whatever the library still writes goes nowhere
-// and it closes the descriptor as usual.
+// response. The library keeps the socket to itself, so its descriptor is found through procfs
+// (socket inode by its ports, then the descriptor linked to that inode) without touching any
+// other thread's descriptors. It is shut down (the client sees the connection end) and then
+// points at /dev/null, so that whatever the library still writes goes nowhere and it closes the
+// descriptor as usual.
 bool drop_connection(int local_port, int remote_port) {
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) return false;
-  bool dropped = false;
-  while (dirent* entry = ::readdir(dir)) {
-    char* end = nullptr;
-    long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(dir)) continue;
-    struct stat st {};
-    if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-    sockaddr_storage local{}, peer{};
-    socklen_t local_len = sizeof local, peer_len = sizeof peer;
-    if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &local_len) != 0) continue;
-    if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) continue;
-    if (port_of(local) != local_port || port_of(peer) != remote_port) continue;
-    ::shutdown(static_cast<int>(fd), SHUT_RDWR);
-    int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null_fd >= 0) {
-      ::dup2(null_fd, static_cast<int>(fd));
-      ::close(null_fd);
+  const unsigned long inode = socket_inode(local_port, remote_port);
+  if (inode == 0) return false;
+  const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+  int fd = -1;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    if (std::filesystem::read_symlink(entry.path(), link_ec).string() == wanted) {
+      fd = std::atoi(entry.path().filename().c_str());
+      break;
     }
-    dropped = true;
-    break;
   }
-  ::closedir(dir);
-  return dropped;
+  if (fd < 0) return false;
+  ::shutdown(fd, SHUT_RDWR);
+  int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, fd);
+    ::close(null_fd);
+  }
+  return true;
 }
 
 bool is_prefix_pattern(const std::string& path) { return !path.empty() && path.back() == '*'; }
