@@ -9,6 +9,8 @@
 // Every SQL value goes through bound parameters: execute / query_* bind their arguments to ?1,
 // ?2, ... of a cached statement. exec() runs a script of several statements without parameters.
 // Transactions: use Transaction (transaction.h), not BEGIN / COMMIT through exec().
+// A moved-from Connection may only be destroyed or assigned to; guards (Transaction, Savepoint)
+// refer to the Connection object, so it must not move while one is alive.
 #pragma once
 
 #include <chrono>

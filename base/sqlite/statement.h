@@ -89,7 +89,11 @@ class Statement {
   }
   [[nodiscard]] DbResult<void> bind(int idx, double v);
   [[nodiscard]] DbResult<void> bind(int idx, std::string_view text);
-  [[nodiscard]] DbResult<void> bind(int idx, const char* text) { return bind(idx, std::string_view(text)); }
+  // A null pointer binds NULL.
+  [[nodiscard]] DbResult<void> bind(int idx, const char* text) {
+    if (text == nullptr) return bind(idx, std::nullopt);
+    return bind(idx, std::string_view(text));
+  }
   [[nodiscard]] DbResult<void> bind(int idx, const std::string& text) { return bind(idx, std::string_view(text)); }
   [[nodiscard]] DbResult<void> bind(int idx, std::span<const std::uint8_t> blob);
   [[nodiscard]] DbResult<void> bind(int idx, const Bytes& blob) { return bind(idx, std::span<const std::uint8_t>(blob)); }

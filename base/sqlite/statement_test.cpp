@@ -84,6 +84,7 @@ TEST_F(StatementTest, EachBindStoresItsStorageClassAndReadsBack) {
   EXPECT_EQ(db.query_one<Bytes>("SELECT v FROM t").value(), some_bytes);
 
   EXPECT_EQ(store([](Statement& s) { return s.bind(1, std::nullopt); }), "null");
+  EXPECT_EQ(store([](Statement& s) { return s.bind(1, static_cast<const char*>(nullptr)); }), "null");
   EXPECT_EQ(store([](Statement& s) { return s.bind(1, std::optional<std::int64_t>()); }), "null");
   EXPECT_EQ(db.query_one<std::optional<std::int64_t>>("SELECT v FROM t").value(), std::nullopt);
   EXPECT_EQ(db.query_one<std::optional<std::string>>("SELECT v FROM t").value(), std::nullopt);
