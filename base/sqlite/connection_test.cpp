@@ -1,0 +1,199 @@
+#include "base/sqlite/connection.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "testing/temp_dir.h"
+
+namespace velto::sqlite {
+namespace {
+
+unsigned file_mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t m) : old_(::umask(m)) {}
+  ~UmaskScope() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+Connection open_ok(const std::string& path, OpenMode mode) {
+  auto c = Connection::open(path, mode);
+  EXPECT_TRUE(c.has_value()) << c.error().message;
+  return std::move(*c);
+}
+
+TEST(ConnectionTest, NewFilesAreOwnerOnlyWhateverTheUmask) {
+  // 0000 would leave SQLite's 0644; 0222 would take the owner's write bit away.
+  for (mode_t mask : {mode_t{0000}, mode_t{0222}, mode_t{0022}}) {
+    SCOPED_TRACE(mask);
+    testing::TempDir dir;
+    const std::string path = dir.file("store.db");
+    UmaskScope scope(mask);
+    Connection db = open_ok(path, OpenMode::read_write_create);
+    ASSERT_EQ(db.query_one<std::string>("PRAGMA journal_mode=WAL"), "wal");
+    ASSERT_TRUE(db.exec("CREATE TABLE t(v); INSERT INTO t VALUES (1)"));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      SCOPED_TRACE(suffix);
+      ASSERT_TRUE(std::filesystem::exists(path + suffix));
+      EXPECT_EQ(file_mode(path + suffix), 0600u);
+    }
+  }
+}
+
+TEST(ConnectionTest, RollbackJournalIsOwnerOnlyToo) {
+  testing::TempDir dir;
+  const std::string path = dir.file("store.db");
+  UmaskScope scope(0);
+  Connection db = open_ok(path, OpenMode::read_write_create);
+  ASSERT_TRUE(db.exec("PRAGMA journal_mode=PERSIST; CREATE TABLE t(v); INSERT INTO t VALUES (1)"));
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+  EXPECT_EQ(file_mode(path + "-journal"), 0600u);
+}
+
+TEST(ConnectionTest, OpenModesCreateOnlyWhenAsked) {
+  testing::TempDir dir;
+  const std::string path = dir.file("store.db");
+
+  for (OpenMode mode : {OpenMode::read_write, OpenMode::read_only}) {
+    auto c = Connection::open(path, mode);
+    ASSERT_FALSE(c);
+    EXPECT_EQ(c.error().code, SQLITE_CANTOPEN);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  auto nested = Connection::open(dir.file("missing/store.db"), OpenMode::read_write_create);
+  ASSERT_FALSE(nested);
+  EXPECT_EQ(nested.error().code, SQLITE_CANTOPEN);
+  EXPECT_EQ(to_velto_error(nested.error()).display(),
+            "internal: db: unable to open database file: No such file or directory");
+
+  { Connection db = open_ok(path, OpenMode::read_write_create); }
+  Connection again = open_ok(path, OpenMode::read_write);
+  EXPECT_TRUE(again.exec("CREATE TABLE t(v)"));
+}
+
+TEST(ConnectionTest, ReadOnlyConnectionRefusesWritesAndSeesCommittedData) {
+  testing::TempDir dir;
+  const std::string path = dir.file("store.db");
+  Connection writer = open_ok(path, OpenMode::read_write_create);
+  ASSERT_EQ(writer.query_one<std::string>("PRAGMA journal_mode=WAL"), "wal");
+  ASSERT_TRUE(writer.exec("CREATE TABLE t(v); INSERT INTO t VALUES (1)"));
+
+  // A second, read-only connection beside the open writer, as the integrity check uses.
+  Connection reader = open_ok(path, OpenMode::read_only);
+  ASSERT_TRUE(reader.busy_timeout(std::chrono::milliseconds(0)));
+  EXPECT_EQ(reader.query_one<std::string>("PRAGMA quick_check(8)"), "ok");
+
+  ASSERT_TRUE(writer.exec("BEGIN; INSERT INTO t VALUES (2)"));
+  EXPECT_EQ(reader.query_one<std::int64_t>("SELECT count(*) FROM t"), 1);  // not the uncommitted row
+  ASSERT_TRUE(writer.exec("COMMIT"));
+  EXPECT_EQ(reader.query_one<std::int64_t>("SELECT count(*) FROM t"), 2);
+
+  auto insert = reader.execute("INSERT INTO t VALUES (?1)", 3);
+  ASSERT_FALSE(insert);
+  EXPECT_EQ(insert.error().code, SQLITE_READONLY);
+  EXPECT_EQ(insert.error().message, "attempt to write a readonly database");
+  EXPECT_FALSE(reader.exec("CREATE TABLE u(v)"));
+  EXPECT_FALSE(reader.set_user_version(3));
+}
+
+TEST(ConnectionTest, EmptyPathAndMemoryNameArePrivateMemoryDatabases) {
+  testing::TempDir dir;
+  const auto old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Connection a = open_ok("", OpenMode::read_write_create);
+  Connection b = open_ok(":memory:", OpenMode::read_write_create);
+  ASSERT_TRUE(a.exec("CREATE TABLE t(v)"));
+  EXPECT_TRUE(b.exec("CREATE TABLE t(v)"));  // b does not see a's table
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  std::filesystem::current_path(old_cwd);
+}
+
+TEST(ConnectionTest, UserVersionRoundTripsAndPersists) {
+  testing::TempDir dir;
+  const std::string path = dir.file("store.db");
+  {
+    Connection db = open_ok(path, OpenMode::read_write_create);
+    EXPECT_EQ(db.user_version(), 0);
+    ASSERT_TRUE(db.set_user_version(9));
+    EXPECT_EQ(db.user_version(), 9);
+    ASSERT_TRUE(db.set_user_version(-2));
+    EXPECT_EQ(db.user_version(), -2);
+    ASSERT_TRUE(db.set_user_version(10));
+  }
+  Connection db = open_ok(path, OpenMode::read_only);
+  EXPECT_EQ(db.user_version(), 10);
+}
+
+TEST(ConnectionTest, ExecRunsScriptsAndReportsTheFailingStatement) {
+  Connection db = open_ok("", OpenMode::read_write_create);
+  ASSERT_TRUE(db.exec("CREATE TABLE a(v); INSERT INTO a VALUES (1); INSERT INTO a VALUES (2);"));
+  EXPECT_EQ(db.query_one<std::int64_t>("SELECT sum(v) FROM a"), 3);
+  auto bad = db.exec("INSERT INTO a VALUES (3); INSERT INTO nope VALUES (1); INSERT INTO a VALUES (4)");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().code, SQLITE_ERROR);
+  EXPECT_EQ(to_velto_error(bad.error()).display(), "internal: db: no such table: nope");
+  EXPECT_EQ(db.query_one<std::int64_t>("SELECT sum(v) FROM a"), 6);  // statements before the failure ran
+}
+
+TEST(ConnectionTest, ProgressHandlerInterruptsStatements) {
+  Connection db = open_ok("", OpenMode::read_write_create);
+  const char* long_query = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                           "SELECT count(*) FROM c";
+  int calls = 0;
+  db.set_progress_handler(64, [&] { return ++calls > 3; });
+  auto r = db.query_one<std::int64_t>(long_query);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, SQLITE_INTERRUPT);
+  EXPECT_EQ(r.error().message, "interrupted");
+  EXPECT_EQ(calls, 4);
+
+  // A hook that throws interrupts; the exception never crosses SQLite.
+  db.set_progress_handler(64, []() -> bool { throw std::runtime_error("boom"); });
+  auto thrown = db.query_one<std::int64_t>(long_query);
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(thrown.error().code, SQLITE_INTERRUPT);
+
+  db.set_progress_handler(0, nullptr);
+  EXPECT_EQ(db.query_one<std::int64_t>(long_query), 100000);
+}
+
+TEST(ConnectionTest, MaxPageCountMakesGrowingWritesFail) {
+  testing::TempDir dir;
+  Connection db = open_ok(dir.file("store.db"), OpenMode::read_write_create);
+  ASSERT_TRUE(db.exec("CREATE TABLE t(v BLOB)"));
+  auto pages = db.page_count();
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(db.set_max_page_count(*pages), *pages);
+  auto r = db.execute("INSERT INTO t VALUES (zeroblob(100000))");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, SQLITE_FULL);
+  EXPECT_EQ(r.error().message, "database or disk is full");
+}
+
+TEST(ConnectionTest, BusyTimeoutZeroFailsAtOnceOnALockedDatabase) {
+  testing::TempDir dir;
+  const std::string path = dir.file("store.db");
+  Connection a = open_ok(path, OpenMode::read_write_create);
+  Connection b = open_ok(path, OpenMode::read_write);
+  ASSERT_TRUE(a.exec("CREATE TABLE t(v); BEGIN IMMEDIATE; INSERT INTO t VALUES (1)"));
+  ASSERT_TRUE(b.busy_timeout(std::chrono::milliseconds(0)));
+  auto r = b.execute("INSERT INTO t VALUES (2)");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, SQLITE_BUSY);
+  ASSERT_TRUE(a.exec("COMMIT"));
+  EXPECT_EQ(b.execute("INSERT INTO t VALUES (2)"), 1);
+}
+
+}  // namespace
+}  // namespace velto::sqlite

@@ -1,0 +1,31 @@
+// DbError: a failure of the SQLite layer, and DbResult<T>.
+//
+// `code` is the primary result code (SQLITE_BUSY, SQLITE_CONSTRAINT, ...), `extended_code` the
+// extended one (SQLITE_CONSTRAINT_FOREIGNKEY, ...; equal to `code` when there is none), `message`
+// the database's own text. Failures found by this layer itself (a NULL where a value is required,
+// a wrong storage class, no row) use SQLITE_MISMATCH, SQLITE_NOTFOUND, SQLITE_RANGE or
+// SQLITE_MISUSE with a message of our own. `to_velto_error` gives the system's fixed form,
+// internal "db: " + message.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "base/error.h"
+
+namespace velto::sqlite {
+
+struct DbError {
+  int code = 1;  // SQLITE_ERROR
+  int extended_code = 1;
+  std::string message;
+
+  bool operator==(const DbError&) const = default;
+};
+
+template <class T>
+using DbResult = std::expected<T, DbError>;
+
+inline VeltoError to_velto_error(const DbError& e) { return VeltoError::internal("db: " + e.message); }
+
+}  // namespace velto::sqlite

@@ -1,0 +1,281 @@
+#include "testing/fake_cloud.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#if defined(__SANITIZE_THREAD__)
+// libcpp-httplib is built without ThreadSanitizer: the synchronisation inside it (its thread
+// pool, the guards of its static regexes) is invisible, so memcpy/memcmp calls from it are
+// reported as races. Any executable that uses FakeCloud links this file and so gets the rule.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+#endif
+
+namespace velto::testing {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string json_escape(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The inode of the TCP socket from local_port to remote_port, from the kernel's socket tables.
+unsigned long socket_inode(int local_port, int remote_port) {
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // column titles
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+      unsigned long inode = 0;
+      if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+        continue;
+      auto port = [](const std::string& address) {
+        auto colon = address.rfind(':');
+        return colon == std::string::npos ? -1L : std::strtol(address.c_str() + colon + 1, nullptr, 16);
+      };
+      if (inode != 0 && port(local) == local_port && port(remote) == remote_port) return inode;
+    }
+  }
+  return 0;
+}
+
+// Closes the server side of the connection from `remote_port` to `local_port` without a
+// response. The library keeps the socket to itself, so its descriptor is found through procfs
+// (socket inode by its ports, then the descriptor linked to that inode) without touching any
+// other thread's descriptors. It is shut down (the client sees the connection end) and then
+// points at /dev/null, so that whatever the library still writes goes nowhere and it closes the
+// descriptor as usual.
+bool drop_connection(int local_port, int remote_port) {
+  const unsigned long inode = socket_inode(local_port, remote_port);
+  if (inode == 0) return false;
+  const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+  int fd = -1;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    if (std::filesystem::read_symlink(entry.path(), link_ec).string() == wanted) {
+      fd = std::atoi(entry.path().filename().c_str());
+      break;
+    }
+  }
+  if (fd < 0) return false;
+  ::shutdown(fd, SHUT_RDWR);
+  int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, fd);
+    ::close(null_fd);
+  }
+  return true;
+}
+
+bool is_prefix_pattern(const std::string& path) { return !path.empty() && path.back() == '*'; }
+
+}  // namespace
+
+std::optional<std::string> Request::header(std::string_view name) const {
+  const std::string wanted = lower(name);
+  for (const auto& [k, v] : headers) {
+    if (k == wanted) return v;
+  }
+  return std::nullopt;
+}
+
+struct FakeCloud::Impl {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+
+  mutable std::mutex mu;
+  mutable std::condition_variable logged;   // a request was logged
+  std::condition_variable stopping_cv;      // the server is stopping
+  bool stopping = false;
+  std::vector<Request> log;
+  // (method, path or prefix pattern) -> steps; the last one stays.
+  std::map<std::pair<std::string, std::string>, std::deque<ReplyHandler>> scripts;
+
+  void add(std::string method, std::string path, ReplyHandler handler) {
+    std::lock_guard lock(mu);
+    scripts[{std::move(method), std::move(path)}].push_back(std::move(handler));
+  }
+
+  // Under mu: the next step for this request, or null when nothing is scripted.
+  ReplyHandler next_step(const Request& r) {
+    auto it = scripts.find({r.method, r.path});
+    if (it == scripts.end()) {
+      std::size_t best = 0;
+      for (auto s = scripts.begin(); s != scripts.end(); ++s) {
+        const auto& [method, pattern] = s->first;
+        if (method != r.method || !is_prefix_pattern(pattern)) continue;
+        std::string_view prefix(pattern.data(), pattern.size() - 1);
+        if (std::string_view(r.path).starts_with(prefix) && (it == scripts.end() || prefix.size() >= best)) {
+          it = s;
+          best = prefix.size();
+        }
+      }
+    }
+    if (it == scripts.end() || it->second.empty()) return nullptr;
+    ReplyHandler step = it->second.front();
+    if (it->second.size() > 1) it->second.pop_front();
+    return step;
+  }
+
+  void handle(const httplib::Request& in, httplib::Response& out) {
+    Request r;
+    r.method = in.method;
+    const auto q = in.target.find('?');
+    r.path = in.target.substr(0, q);
+    if (q != std::string::npos) r.query = in.target.substr(q + 1);
+    for (const auto& [name, value] : in.headers) {
+      // The library adds these itself; they were not sent by the client.
+      if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+      r.headers.emplace_back(lower(name), value);
+    }
+    std::stable_sort(r.headers.begin(), r.headers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    r.body = in.body;
+
+    ReplyHandler step;
+    {
+      std::lock_guard lock(mu);
+      log.push_back(r);
+      step = next_step(r);
+    }
+    logged.notify_all();
+
+    Reply reply;
+    if (!step) {
+      reply.status = 404;
+      reply.body = R"({"error":"not_found","message":"no scripted reply for )" + json_escape(r.method) + " " +
+                   json_escape(r.path) + "\"}";
+    } else {
+      try {
+        reply = step(r);
+      } catch (const std::exception& e) {
+        reply = Reply{.status = 500, .body = R"({"error":"handler_threw","message":")" + json_escape(e.what()) + "\"}"};
+      } catch (...) {
+        reply = Reply{.status = 500, .body = R"({"error":"handler_threw"})"};
+      }
+    }
+
+    if (reply.delay.count() > 0) {
+      std::unique_lock lock(mu);
+      if (stopping_cv.wait_for(lock, reply.delay, [&] { return stopping; })) reply.drop_connection = true;
+    }
+    if (reply.drop_connection) {
+      if (!drop_connection(in.local_port, in.remote_port)) {
+        std::fprintf(stderr, "FakeCloud: could not find the connection to drop\n");
+        std::abort();
+      }
+      return;
+    }
+
+    out.status = reply.status;
+    std::string content_type;
+    for (const auto& [name, value] : reply.headers) {
+      const std::string n = lower(name);
+      if (n == "content-type") {
+        content_type = value;
+      } else if (n != "content-length") {
+        out.headers.emplace(name, value);
+      }
+    }
+    if (content_type.empty() && !reply.body.empty()) content_type = "application/json";
+    if (!reply.body.empty() || !content_type.empty()) out.set_content(reply.body, content_type.c_str());
+  }
+};
+
+FakeCloud::FakeCloud() : impl_(std::make_unique<Impl>()) {
+  Impl& impl = *impl_;
+  auto handler = [&impl](const httplib::Request& in, httplib::Response& out) { impl.handle(in, out); };
+  impl.server.Get(".*", handler);
+  impl.server.Post(".*", handler);
+  impl.server.Put(".*", handler);
+  impl.server.Patch(".*", handler);
+  impl.server.Delete(".*", handler);
+  impl.server.Options(".*", handler);
+  // Keeps teardown short when a client leaves an idle keep-alive connection open.
+  impl.server.set_keep_alive_timeout(1);
+
+  impl.port = impl.server.bind_to_any_port("127.0.0.1");
+  if (impl.port <= 0) {
+    std::fprintf(stderr, "FakeCloud: cannot listen on 127.0.0.1\n");
+    std::abort();
+  }
+  impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+  // stop() does nothing before the accept loop has started, so wait for it; the socket already
+  // queues connections, so this is only about a clean stop.
+  while (!impl.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeCloud::~FakeCloud() {
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->stopping = true;
+  }
+  impl_->stopping_cv.notify_all();
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+int FakeCloud::port() const { return impl_->port; }
+
+std::string FakeCloud::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+
+void FakeCloud::script(std::string method, std::string path, Reply reply) {
+  impl_->add(std::move(method), std::move(path), [reply = std::move(reply)](const Request&) { return reply; });
+}
+
+void FakeCloud::script(std::string method, std::string path, ReplyHandler handler) {
+  impl_->add(std::move(method), std::move(path), std::move(handler));
+}
+
+std::vector<Request> FakeCloud::requests() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->log;
+}
+
+bool FakeCloud::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mu);
+  return impl_->logged.wait_for(lock, timeout, [&] { return impl_->log.size() >= n; });
+}
+
+void FakeCloud::clear_log() {
+  std::lock_guard lock(impl_->mu);
+  impl_->log.clear();
+}
+
+}  // namespace velto::testing

@@ -1,0 +1,81 @@
+// FakeCloud: an in-process HTTP/1.1 stand-in for the cloud service, for tests.
+//
+// Listens on 127.0.0.1 at an ephemeral port from construction to destruction, answering on
+// background threads. Replies are scripted per (method, path):
+// - script() appends a step to the queue of that (method, path). Each request takes the next
+//   step; the last step stays and answers every later request.
+// - A step is a fixed Reply or a handler that makes one from the Request.
+// - `path` is matched against the request path as sent (percent-encoding kept, query ignored).
+//   A path ending in '*' matches every path that starts with what comes before it; an exact
+//   script wins over a prefix one, and a longer prefix over a shorter one.
+// - A request nothing matches gets 404 with a small JSON body.
+// A Reply can wait (`delay`, real time; cut short when the server stops) and can close the
+// connection without any response (`drop_connection`). Every request is logged before it is
+// answered. All members are thread-safe.
+//
+// Destroy HTTP clients that keep idle connections open before the FakeCloud: teardown waits up
+// to a second for such a connection to close.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velto::testing {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  std::string method;  // as sent: "GET", "POST", ...
+  std::string path;    // as sent, without the query
+  std::string query;   // after '?', as sent; empty when there is none
+  HeaderList headers;  // names lower-cased, sorted by name
+  std::string body;
+
+  // The first value of the header `name` (any case).
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct Reply {
+  int status = 200;
+  // Sent as given. Without a Content-Type, a non-empty body is sent as application/json.
+  // Content-Length is always computed.
+  HeaderList headers;
+  std::string body;
+  std::chrono::milliseconds delay{0};
+  bool drop_connection = false;
+};
+
+using ReplyHandler = std::function<Reply(const Request&)>;
+
+class FakeCloud {
+ public:
+  FakeCloud();
+  ~FakeCloud();
+  FakeCloud(const FakeCloud&) = delete;
+  FakeCloud& operator=(const FakeCloud&) = delete;
+
+  int port() const;
+  std::string base_url() const;  // "http://127.0.0.1:PORT"
+
+  void script(std::string method, std::string path, Reply reply);
+  void script(std::string method, std::string path, ReplyHandler handler);
+
+  // Every request since construction or clear_log(), in arrival order.
+  std::vector<Request> requests() const;
+  // Waits until at least n requests are logged; false when the timeout passes first.
+  bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const;
+  void clear_log();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velto::testing

@@ -1,0 +1,234 @@
+#include "testing/fake_cloud.h"
+
+#include <curl/curl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace velto::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Pair;
+
+struct Fetched {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  HeaderList headers;  // names lower-cased
+  std::string body;
+
+  std::optional<std::string> header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+      if (k == name) return v;
+    return std::nullopt;
+  }
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t n, void* out) {
+  static_cast<std::string*>(out)->append(data, size * n);
+  return size * n;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t n, void* out) {
+  std::string line(data, size * n);
+  auto colon = line.find(':');
+  if (colon != std::string::npos) {
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of("\r\n") + 1);
+    static_cast<HeaderList*>(out)->emplace_back(name, value);
+  }
+  return size * n;
+}
+
+// One request on a fresh handle, so no connection outlives the call.
+Fetched fetch(const std::string& method, const std::string& url, const std::string& body = "",
+              const std::vector<std::string>& headers = {}) {
+  Fetched f;
+  CURL* curl = curl_easy_init();
+  curl_slist* list = nullptr;
+  for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  // Methods that carry a body always send one (Content-Length: 0 when empty), as real clients do.
+  if (!body.empty() || method == "POST" || method == "PUT" || method == "PATCH") {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &f.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &f.headers);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 30000L);  // a guard against a hang, never reached
+  f.code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &f.status);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(curl);
+  return f;
+}
+
+class FakeCloudTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  FakeCloud cloud;
+};
+
+TEST_F(FakeCloudTest, AnswersScriptedRepliesAndLogsTheRequest) {
+  cloud.script("POST", "/v1/orders",
+               Reply{.status = 201, .headers = {{"X-Request-Id", "r-1"}}, .body = R"({"id":"o-1"})"});
+  auto f = fetch("POST", cloud.base_url() + "/v1/orders?branch=b%201&x=", R"({"total":5})",
+                 {"Authorization: Bearer t0k", "X-Device: d-9"});
+  ASSERT_EQ(f.code, CURLE_OK) << curl_easy_strerror(f.code);
+  EXPECT_EQ(f.status, 201);
+  EXPECT_EQ(f.body, R"({"id":"o-1"})");
+  EXPECT_EQ(f.header("x-request-id"), "r-1");
+  EXPECT_EQ(f.header("content-type"), "application/json");
+
+  auto log = cloud.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "POST");
+  EXPECT_EQ(log[0].path, "/v1/orders");
+  EXPECT_EQ(log[0].query, "branch=b%201&x=");
+  EXPECT_EQ(log[0].body, R"({"total":5})");
+  EXPECT_EQ(log[0].header("AUTHORIZATION"), "Bearer t0k");
+  EXPECT_THAT(log[0].headers, Contains(Pair("x-device", "d-9")));
+  EXPECT_FALSE(log[0].header("remote_addr"));  // the library's own additions are left out
+  EXPECT_TRUE(std::is_sorted(log[0].headers.begin(), log[0].headers.end()));
+
+  // Paths are matched and logged as sent, percent-encoding included.
+  cloud.script("GET", "/v1/items/a%2Fb", Reply{.body = "[]"});
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/items/a%2Fb").status, 200);
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/items/a/b").status, 404);
+  EXPECT_EQ(cloud.requests()[1].path, "/v1/items/a%2Fb");
+}
+
+TEST_F(FakeCloudTest, EachRequestTakesTheNextStepAndTheLastRepeats) {
+  cloud.script("GET", "/v1/pull", Reply{.status = 503, .body = R"({"error":"busy"})"});
+  cloud.script("GET", "/v1/pull", Reply{.status = 204});
+  cloud.script("GET", "/v1/pull", Reply{.status = 200, .headers = {{"Content-Type", "text/plain"}}, .body = "x"});
+  std::vector<long> statuses;
+  for (int i = 0; i < 5; ++i) statuses.push_back(fetch("GET", cloud.base_url() + "/v1/pull?i=" + std::to_string(i)).status);
+  EXPECT_EQ(statuses, (std::vector<long>{503, 204, 200, 200, 200}));
+  auto last = fetch("GET", cloud.base_url() + "/v1/pull");
+  EXPECT_EQ(last.header("content-type"), "text/plain");
+  EXPECT_EQ(last.body, "x");
+}
+
+TEST_F(FakeCloudTest, HandlerStepsReplyFromTheRequest) {
+  std::atomic<int> calls{0};
+  cloud.script("PUT", "/v1/echo", [&](const Request& r) {
+    ++calls;
+    return Reply{.status = 200, .body = r.method + " " + r.query + " " + r.body};
+  });
+  auto f = fetch("PUT", cloud.base_url() + "/v1/echo?q=1", "hello");
+  EXPECT_EQ(f.body, "PUT q=1 hello");
+  EXPECT_EQ(fetch("PUT", cloud.base_url() + "/v1/echo", "again").body, "PUT  again");
+  EXPECT_EQ(calls, 2);
+
+  cloud.script("GET", "/v1/throws", [](const Request&) -> Reply { throw std::runtime_error("bad script"); });
+  auto thrown = fetch("GET", cloud.base_url() + "/v1/throws");
+  EXPECT_EQ(thrown.status, 500);
+  EXPECT_EQ(thrown.body, R"({"error":"handler_threw","message":"bad script"})");
+}
+
+TEST_F(FakeCloudTest, PrefixScriptsAndTheDefault404) {
+  cloud.script("GET", "/v1/menu/*", Reply{.body = "\"menu\""});
+  cloud.script("GET", "/v1/menu/items/*", Reply{.body = "\"items\""});
+  cloud.script("GET", "/v1/menu/items/7", Reply{.body = "\"seven\""});
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/menu/categories").body, "\"menu\"");
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/menu/items/3?full=1").body, "\"items\"");
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/menu/items/7").body, "\"seven\"");
+
+  for (auto [method, path] : {std::pair{"GET", "/v1/menu"}, std::pair{"POST", "/v1/menu/items/7"},
+                              std::pair{"DELETE", "/nowhere"}}) {
+    SCOPED_TRACE(path);
+    auto f = fetch(method, cloud.base_url() + path);
+    ASSERT_EQ(f.code, CURLE_OK);
+    EXPECT_EQ(f.status, 404);
+    EXPECT_EQ(f.header("content-type"), "application/json");
+    EXPECT_EQ(f.body, std::string(R"({"error":"not_found","message":"no scripted reply for )") + method + " " + path +
+                          "\"}");
+  }
+}
+
+TEST_F(FakeCloudTest, DroppedConnectionIsATransportErrorForTheClient) {
+  cloud.script("POST", "/v1/sync", Reply{.drop_connection = true});
+  cloud.script("POST", "/v1/sync", Reply{.delay = std::chrono::milliseconds(5), .drop_connection = true});
+  cloud.script("POST", "/v1/sync", Reply{.status = 202, .delay = std::chrono::milliseconds(5)});
+  auto dropped = fetch("POST", cloud.base_url() + "/v1/sync", "{}");
+  EXPECT_EQ(dropped.code, CURLE_GOT_NOTHING) << curl_easy_strerror(dropped.code);
+  EXPECT_EQ(dropped.status, 0);
+  EXPECT_EQ(fetch("POST", cloud.base_url() + "/v1/sync", "{}").code, CURLE_GOT_NOTHING);
+  auto delayed = fetch("POST", cloud.base_url() + "/v1/sync", "{}");
+  EXPECT_EQ(delayed.code, CURLE_OK);
+  EXPECT_EQ(delayed.status, 202);
+  EXPECT_EQ(cloud.requests().size(), 3u);  // dropped requests are logged too
+}
+
+TEST(FakeCloudLifetimeTest, StoppingCutsADelayedReplyShort) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  Fetched seen;
+  std::thread client;
+  {
+    FakeCloud cloud;
+    cloud.script("GET", "/v1/slow", Reply{.delay = std::chrono::hours(1)});
+    client = std::thread([&, url = cloud.base_url() + "/v1/slow"] { seen = fetch("GET", url); });
+    ASSERT_TRUE(cloud.wait_for_requests(1, std::chrono::seconds(10)));
+  }  // must not wait for the hour
+  client.join();
+  EXPECT_EQ(seen.code, CURLE_GOT_NOTHING);
+}
+
+TEST(FakeCloudLifetimeTest, InstancesListenOnTheirOwnEphemeralPorts) {
+  FakeCloud a, b;
+  EXPECT_GT(a.port(), 0);
+  EXPECT_GT(b.port(), 0);
+  EXPECT_NE(a.port(), b.port());
+  EXPECT_EQ(a.base_url(), "http://127.0.0.1:" + std::to_string(a.port()));
+  a.script("GET", "/who", Reply{.body = "\"a\""});
+  b.script("GET", "/who", Reply{.body = "\"b\""});
+  EXPECT_EQ(fetch("GET", a.base_url() + "/who").body, "\"a\"");
+  EXPECT_EQ(fetch("GET", b.base_url() + "/who").body, "\"b\"");
+  EXPECT_EQ(a.requests().size(), 1u);
+  EXPECT_EQ(b.requests().size(), 1u);
+}
+
+TEST_F(FakeCloudTest, LogServesConcurrentClientsAndWaiters) {
+  cloud.script("POST", "/v1/outbox", Reply{.status = 200, .body = R"({"ok":true})"});
+  EXPECT_FALSE(cloud.wait_for_requests(1, std::chrono::milliseconds(1)));
+
+  constexpr int kThreads = 6, kEach = 5;
+  std::atomic<int> ok{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        auto f = fetch("POST", cloud.base_url() + "/v1/outbox", std::to_string(t * 100 + i));
+        if (f.code == CURLE_OK && f.status == 200) ++ok;
+      }
+    });
+  }
+  EXPECT_TRUE(cloud.wait_for_requests(kThreads * kEach, std::chrono::seconds(20)));
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(ok, kThreads * kEach);
+
+  auto log = cloud.requests();
+  ASSERT_EQ(log.size(), static_cast<std::size_t>(kThreads * kEach));
+  std::vector<std::string> bodies;
+  for (const auto& r : log) bodies.push_back(r.body);
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(std::unique(bodies.begin(), bodies.end()), bodies.end());
+
+  cloud.clear_log();
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
+}  // namespace
+}  // namespace velto::testing
