@@ -155,12 +155,18 @@ PricedLines price_bill_lines(std::span<const PriceLine> rows, const BillDiscount
   i128 reward_sum = 0;
   i128 staff_sum = 0;
   for (const PriceLine& row : rows) {
-    // A reward never covers more than the row is worth.
-    const i128 cap = std::min<i128>(std::max<std::int64_t>(row.amount_minor, 0),
-                                    i128{std::max<std::int64_t>(row.unit_price_minor, 0)} *
-                                        std::max<std::int64_t>(row.reward_units, 0));
-    const std::int64_t after = saturate(i128{row.amount_minor} - row.staff_cover_minor);
-    const auto reward = static_cast<std::int64_t>(std::min<i128>(std::max<std::int64_t>(after, 0), cap));
+    // A reward never covers more than the row is worth (a value past int64 is past any row).
+    std::int64_t reward_value = 0;
+    if (__builtin_mul_overflow(std::max<std::int64_t>(row.unit_price_minor, 0),
+                               std::max<std::int64_t>(row.reward_units, 0), &reward_value)) {
+      reward_value = kI64Max;
+    }
+    const std::int64_t cap = std::min(std::max<std::int64_t>(row.amount_minor, 0), reward_value);
+    std::int64_t after = 0;
+    if (__builtin_sub_overflow(row.amount_minor, row.staff_cover_minor, &after)) {
+      after = row.staff_cover_minor > 0 ? kI64Min : kI64Max;
+    }
+    const std::int64_t reward = std::min(std::max<std::int64_t>(after, 0), cap);
     const std::int64_t net = after - reward;  // reward is within 0..max(after, 0)
     out.lines.push_back(LineAmounts{row.staff_cover_minor, reward, net});
     base += net;
@@ -177,15 +183,26 @@ PricedLines price_bill_lines(std::span<const PriceLine> rows, const BillDiscount
 std::optional<std::int64_t> line_total_minor(std::span<const AddonPrice> addons,
                                              std::span<const std::int64_t> optional_prices, std::int64_t qty,
                                              std::int64_t unit_price_minor) {
+  // Checked 64-bit steps serve every real line; only a step that overflows takes the exact
+  // 128-bit road, since an intermediate out of range can still end in range (or at quantity 0).
+  std::int64_t per_unit = unit_price_minor;
+  bool fits = true;
+  for (const AddonPrice& a : addons) {
+    std::int64_t p = 0;
+    fits = fits && !__builtin_mul_overflow(a.price_minor, a.qty, &p) && !__builtin_add_overflow(per_unit, p, &per_unit);
+  }
+  for (std::int64_t p : optional_prices) fits = fits && !__builtin_add_overflow(per_unit, p, &per_unit);
+  std::int64_t total = 0;
+  if (fits && !__builtin_mul_overflow(per_unit, qty, &total)) return total;
+
   const std::optional<i128> extras = extras_wide(addons, optional_prices);
-  if (!extras) return qty == 0 ? std::optional<std::int64_t>(0) : std::nullopt;
-  i128 per_unit = 0;
-  i128 total = 0;
-  if (__builtin_add_overflow(*extras, i128{unit_price_minor}, &per_unit) ||
-      __builtin_mul_overflow(per_unit, i128{qty}, &total)) {
+  i128 wide_unit = 0;
+  i128 wide_total = 0;
+  if (!extras || __builtin_add_overflow(*extras, i128{unit_price_minor}, &wide_unit) ||
+      __builtin_mul_overflow(wide_unit, i128{qty}, &wide_total)) {
     return qty == 0 ? std::optional<std::int64_t>(0) : std::nullopt;
   }
-  return fit_i64(total);
+  return fit_i64(wide_total);
 }
 
 std::optional<std::int64_t> extras_total_minor(std::span<const AddonPrice> addons,
