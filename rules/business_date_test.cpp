@@ -63,7 +63,9 @@ TEST(BusinessDateTest, StartOfWeekIsSaturday) {
       {{2025, 1, 2}, {2024, 12, 28}},   // across a year
       {{2024, 3, 1}, {2024, 2, 24}},    // leap year
   };
-  for (const auto& [day, saturday] : cases) EXPECT_EQ(start_of_week(day), saturday) << day.year << "-" << day.month << "-" << day.day;
+  for (const auto& [day, saturday] : cases) {
+    EXPECT_EQ(start_of_week(day), saturday) << day.year << "-" << day.month << "-" << day.day;
+  }
 }
 
 TEST(BusinessDateTest, DateCodes) {

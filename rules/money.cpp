@@ -48,9 +48,10 @@ std::optional<std::int64_t> fit_i64(i128 v) {
   return static_cast<std::int64_t>(v);
 }
 
-// round(s * t / w), halves up, for s <= w, w > 0 (and below 2^127): exactly as the plain
-// 128-bit (2st + w) / 2w while that fits; beyond it a long multiplication keeps the quotient
-// and remainder of s * t by w, one bit of t at a time, so no product ever overflows.
+// round(s * t / w), halves up, for 0 < w < 2^127, t < 2^63 and a result below 2^63. While
+// w < 2^64 (and s below 2^64) this is the plain 128-bit (2st + w) / 2w; past it (weights
+// summing beyond 64 bits, where s <= w) a long multiplication keeps the quotient and remainder
+// of s * t by w, one bit of t at a time, so no product ever overflows.
 std::int64_t cumulative_share(u128 s, std::uint64_t t, u128 w) {
   if (s == 0 || t == 0) return 0;
   if (w < (u128{1} << 64)) return static_cast<std::int64_t>((2 * s * t + w) / (2 * w));
@@ -221,7 +222,8 @@ ProRataShares pro_rata_minor(std::int64_t total_minor, std::int64_t part_a_minor
                              std::int64_t before_minor, std::int64_t now_minor) {
   if (total_minor <= 0) return {};
   const auto cum = static_cast<std::int64_t>(
-      std::min<i128>(i128{std::max<std::int64_t>(before_minor, 0)} + std::max<std::int64_t>(now_minor, 0), total_minor));
+      std::min<i128>(i128{std::max<std::int64_t>(before_minor, 0)} + std::max<std::int64_t>(now_minor, 0),
+                     total_minor));
   const std::int64_t prev = clamp_to(before_minor, 0, total_minor);
   const Decimal total = dec(total_minor);
   const auto share = [&](std::int64_t part, std::int64_t x) -> std::int64_t {
@@ -304,7 +306,8 @@ std::optional<PricedBill> price_bill(const BillInput& input) {
   std::vector<PriceLine> lines;
   lines.reserve(input.rows.size());
   for (const BillRow& row : input.rows) {
-    const std::optional<std::int64_t> gross = line_total_minor(row.addons, row.optionals, row.qty, row.unit_price_minor);
+    const std::optional<std::int64_t> gross =
+        line_total_minor(row.addons, row.optionals, row.qty, row.unit_price_minor);
     if (!gross) return std::nullopt;
     const std::int64_t deal = clamp_to(row.deal_cut, 0, std::max<std::int64_t>(*gross, 0));
     PriceLine line;

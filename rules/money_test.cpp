@@ -141,6 +141,8 @@ TEST(MoneyTest, LineTotalsAndCaps) {
   EXPECT_EQ(line_total_minor({}, {}, 1, kMin), kMin);
   const AddonPrice back_in_range[] = {{kMax, 1}, {kMax, 1}, {kMax, -1}};
   EXPECT_EQ(extras_total_minor(back_in_range, {}), kMax);
+  EXPECT_EQ(line_total_minor(back_in_range, {}, 1, 0), kMax);
+  EXPECT_EQ(line_total_minor(back_in_range, {}, -1, 1), kMin);  // 2^63 per unit, back in range
 
   EXPECT_EQ(capped_units_value(3, 1000, 200), 600);
   EXPECT_EQ(capped_units_value(3, 500, 200), 500);
@@ -289,7 +291,9 @@ TEST(PriceBillTest, Examples) {
 
 TEST(MoneyPropertyTest, SplitProRataAddsUp) {
   std::mt19937_64 rng(20250114);
-  auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+  auto pick = [&](std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+  };
   for (int iter = 0; iter < 20000; ++iter) {
     const int n = static_cast<int>(pick(1, 40));
     const int shape = static_cast<int>(pick(0, 3));
@@ -316,7 +320,9 @@ TEST(MoneyPropertyTest, SplitProRataAddsUp) {
 
 TEST(MoneyPropertyTest, ProRataRefundsAddUpToTheParts) {
   std::mt19937_64 rng(7);
-  auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+  auto pick = [&](std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+  };
   for (int iter = 0; iter < 5000; ++iter) {
     // Up to the range the decimal holds, and now and then far past it.
     const std::int64_t total = iter % 10 == 0 ? pick(1, kMax) : pick(1, 280'000'000'000'000);

@@ -66,7 +66,8 @@ TEST(ReconcileTest, MethodIdGivenWithSpacesIsComparedAsGiven) {
 
 TEST(ReconcileTest, FiguresHeldToInt32) {
   const std::vector<ReconciliationInput> statements{stmt("card", "disagreed")};
-  const ReconciliationEntry e = build_reconciliation_entry(statements, "card", std::nullopt, 3'000'000'000, -5'000'000'000);
+  const ReconciliationEntry e =
+      build_reconciliation_entry(statements, "card", std::nullopt, 3'000'000'000, -5'000'000'000);
   EXPECT_EQ(e.system_total, 2147483647);
   EXPECT_EQ(e.order_count, -2147483648);
   EXPECT_EQ(e.declared_amount, 2147483647);  // the clamped system total stands in

@@ -403,7 +403,8 @@ def main():
         base = amount(rng, signed=True)
         r = discount_amount(kind, None if dtype == "-" else dtype, value, amt, pct, base)
         res = "none" if r is None else f"{opt(r[0])} {opt(r[1])}"
-        out.append(f"discount {kind} {dtype} {'-' if value is None else dtext(value)} {opt(amt)} {opt(pct)} {base} -> {res}")
+        value_text = "-" if value is None else dtext(value)
+        out.append(f"discount {kind} {dtype} {value_text} {opt(amt)} {opt(pct)} {base} -> {res}")
 
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     with open(args.out, "w") as f:
