@@ -4,6 +4,9 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/json/writer.h"
 
@@ -16,6 +19,20 @@ constexpr std::uint64_t kHighs = 0x8080808080808080ull;
 // First byte at or after p that ends a plain run inside a string: `"`, `\`, a control
 // character or a non-ASCII byte; `end` when there is none.
 inline const char* find_special(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compare: bytes from 0x80 are negative, so "< 0x20" also flags non-ASCII.
+    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                   _mm_cmplt_epi8(x, space));
+    const int bits = _mm_movemask_epi8(m);
+    if (bits != 0) return p + std::countr_zero(static_cast<unsigned>(bits));
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
       std::uint64_t x;
@@ -427,6 +444,11 @@ const char* TextReader::check_utf8(const char* p) {
   while (p < end_) {
     const auto c = static_cast<unsigned char>(*p);
     if (c < 0x80) return p;
+    // Two-byte sequences (Arabic, accented Latin) first.
+    if (c >= 0xC2 && c <= 0xDF && end_ - p >= 2 && is_cont(static_cast<unsigned char>(p[1]))) {
+      p += 2;
+      continue;
+    }
     std::size_t n;
     unsigned char lo = 0x80, hi = 0xBF;
     if (c >= 0xC2 && c <= 0xDF) {
@@ -728,62 +750,92 @@ bool ValueReader::fail_recursion() { return fail(ErrorKind::recursion_limit, "re
 
 // ---- Values ----
 
-bool read_value(TextReader& r, Value& out) {
-  switch (r.peek()) {
-    case Token::error: return false;
-    case Token::null: return r.read_null();
-    case Token::boolean: {
-      bool b;
-      if (!r.read_bool(b)) return false;
-      out = Value(b);
-      return true;
-    }
-    case Token::number: {
-      Number n;
-      if (!r.read_number(n)) return false;
-      switch (n.kind) {
-        case Number::Kind::i64: out = Value(n.i); break;
-        case Number::Kind::u64: out = Value(n.u); break;
-        case Number::Kind::f64: out = Value(n.d); break;
+namespace {
+
+// Builds a Value from text. Elements and members wait on shared stacks while their container
+// is open and then move once into a vector of exact size, so nothing is regrown per container.
+class ValueBuilder {
+ public:
+  explicit ValueBuilder(TextReader& r) : r_(r) {}
+
+  bool read(Value& out) {
+    switch (r_.peek()) {
+      case Token::error: return false;
+      case Token::null: return r_.read_null();
+      case Token::boolean: {
+        bool b;
+        if (!r_.read_bool(b)) return false;
+        out = Value(b);
+        return true;
       }
-      return true;
-    }
-    case Token::string: {
-      std::string_view s;
-      if (!r.read_string(s)) return false;
-      out = Value(std::string(s));
-      return true;
-    }
-    case Token::array: {
-      TextReader::ArrayState st;
-      if (!r.begin_array(st)) return false;
-      out = Value(Array{});
-      Array& a = *out.as_array();
-      for (;;) {
-        bool more;
-        if (!r.next_element(st, more)) return false;
-        if (!more) return true;
-        a.emplace_back();
-        if (!read_value(r, a.back())) return false;
+      case Token::number: {
+        Number n;
+        if (!r_.read_number(n)) return false;
+        switch (n.kind) {
+          case Number::Kind::i64: out = Value(n.i); break;
+          case Number::Kind::u64: out = Value(n.u); break;
+          case Number::Kind::f64: out = Value(n.d); break;
+        }
+        return true;
+      }
+      case Token::string: {
+        std::string_view s;
+        if (!r_.read_string(s)) return false;
+        out = Value(std::string(s));
+        return true;
+      }
+      case Token::array: {
+        TextReader::ArrayState st;
+        if (!r_.begin_array(st)) return false;
+        const std::size_t base = values_.size();
+        for (;;) {
+          bool more;
+          if (!r_.next_element(st, more)) return false;
+          if (!more) break;
+          Value v;
+          if (!read(v)) return false;
+          values_.push_back(std::move(v));
+        }
+        const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
+        out = Value(Array(std::make_move_iterator(first), std::make_move_iterator(values_.end())));
+        values_.erase(first, values_.end());
+        return true;
+      }
+      case Token::object: {
+        TextReader::ObjectState st;
+        if (!r_.begin_object(st)) return false;
+        const std::size_t base = members_.size();
+        for (;;) {
+          bool more;
+          std::string_view key;
+          if (!r_.next_key(st, more, key)) return false;
+          if (!more) break;
+          std::string k(key);  // the view may not outlive the value's read
+          Value v;
+          if (!read(v)) return false;
+          members_.emplace_back(std::move(k), std::move(v));
+        }
+        const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+        std::vector<Object::Member> own(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
+        members_.erase(first, members_.end());
+        out = Value(Object::from_members(std::move(own)));
+        return true;
       }
     }
-    case Token::object: {
-      TextReader::ObjectState st;
-      if (!r.begin_object(st)) return false;
-      std::vector<Object::Member> members;
-      for (;;) {
-        bool more;
-        std::string_view key;
-        if (!r.next_key(st, more, key)) return false;
-        if (!more) break;
-        members.emplace_back(std::string(key), Value());
-        if (!read_value(r, members.back().second)) return false;
-      }
-      out = Value(Object::from_members(std::move(members)));
-      return true;
-    }
+    return false;
   }
-  return false;
+
+ private:
+  TextReader& r_;
+  std::vector<Value> values_;
+  std::vector<Object::Member> members_;
+};
+
+}  // namespace
+
+bool read_value(TextReader& r, Value& out) {
+  ValueBuilder b(r);
+  return b.read(out);
 }
 
 bool read_value(ValueReader& r, Value& out) {

@@ -38,6 +38,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -326,6 +327,36 @@ struct Codec<std::string> {
   }
 };
 
+namespace detail {
+struct HexTable {
+  std::uint8_t v[256];
+  constexpr HexTable() : v{} {
+    for (auto& x : v) x = 0xFF;
+    for (int c = 0; c < 10; ++c) v['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+      v['a' + c] = static_cast<std::uint8_t>(10 + c);
+      v['A' + c] = static_cast<std::uint8_t>(10 + c);
+    }
+  }
+};
+inline constexpr HexTable kHex{};
+
+// The hyphenated 36-character form, which is what peers send; every other form and every
+// failure goes through Uuid::parse, which also gives the reason.
+inline bool parse_uuid_hyphenated(std::string_view s, Uuid& out) {
+  if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
+  static constexpr std::uint8_t pos[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  unsigned bad = 0;
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t hi = kHex.v[static_cast<unsigned char>(s[pos[i]])];
+    const std::uint8_t lo = kHex.v[static_cast<unsigned char>(s[pos[i] + 1])];
+    bad |= hi | lo;
+    out.bytes[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0x0F));
+  }
+  return bad < 0x10;
+}
+}  // namespace detail
+
 template <>
 struct Codec<Uuid> {
   template <class Src>
@@ -337,6 +368,7 @@ struct Codec<Uuid> {
     }
     std::string_view v;
     if (!s.read_string(v)) return false;
+    if (detail::parse_uuid_hyphenated(v, out)) [[likely]] return true;
     auto u = Uuid::parse(v);
     if (!u) [[unlikely]] return s.fail(ErrorKind::custom, "UUID parsing failed: " + u.error());
     out = *u;
@@ -624,7 +656,9 @@ struct RecordTable {
 
   // Keys mostly arrive in declaration order, so the field after the last one is tried first.
   static std::size_t find(std::string_view key, std::size_t hint) {
-    if (hint < size && names[hint] == key) return hint;
+    if (hint < size && names[hint].size() == key.size() && std::memcmp(names[hint].data(), key.data(), key.size()) == 0) {
+      return hint;
+    }
     std::size_t lo = 0, hi = size;
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;

@@ -8,7 +8,7 @@ namespace velto::json {
 
 Object Object::from_members(std::vector<Member> members) {
   Object o;
-  // Replies mostly arrive with keys already in byte order; check before sorting.
+  // Replies often arrive with keys already in byte order; check before sorting.
   bool sorted = true;
   for (std::size_t i = 1; i < members.size(); ++i) {
     if (!(members[i - 1].first < members[i].first)) {
@@ -16,19 +16,21 @@ Object Object::from_members(std::vector<Member> members) {
       break;
     }
   }
-  if (!sorted) {
-    std::stable_sort(members.begin(), members.end(),
-                     [](const Member& a, const Member& b) { return a.first < b.first; });
-    // Equal keys now stand together in input order: keep the last of each run.
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (i + 1 < members.size() && members[i].first == members[i + 1].first) continue;
-      if (out != i) members[out] = std::move(members[i]);
-      ++out;
-    }
-    members.erase(members.begin() + static_cast<std::ptrdiff_t>(out), members.end());
+  if (sorted) {
+    o.members_ = std::move(members);
+    return o;
   }
-  o.members_ = std::move(members);
+  // Sort positions rather than members, then move each member once. Equal keys stay in
+  // input order, so the last of each run is the value given last.
+  std::vector<std::uint32_t> order(members.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return members[a].first < members[b].first; });
+  o.members_.reserve(members.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && members[order[i]].first == members[order[i + 1]].first) continue;
+    o.members_.push_back(std::move(members[order[i]]));
+  }
   return o;
 }
 
@@ -66,10 +68,6 @@ bool Object::operator==(const Object& other) const { return members_ == other.me
 
 // ---- Value ----
 
-Value::Value(const Value& other) : type_(Type::null) { copy_from(other); }
-
-Value::Value(Value&& other) noexcept : type_(Type::null) { move_from(std::move(other)); }
-
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
     Value copy(other);
@@ -79,36 +77,21 @@ Value& Value::operator=(const Value& other) {
   return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    // `other` may live inside this value (v = std::move(v[0])): take it out first.
-    Value taken(std::move(other));
-    destroy();
-    move_from(std::move(taken));
-  }
-  return *this;
-}
-
-void Value::destroy() noexcept {
+void Value::destroy_owned() noexcept {
   switch (type_) {
     case Type::string: s_.~basic_string(); break;
     case Type::array: a_.~Array(); break;
     case Type::object: o_.~Object(); break;
     default: break;
   }
-  type_ = Type::null;
 }
 
-void Value::move_from(Value&& other) noexcept {
+void Value::move_owned(Value&& other) noexcept {
   switch (other.type_) {
-    case Type::null: break;
-    case Type::boolean: b_ = other.b_; break;
-    case Type::i64: i_ = other.i_; break;
-    case Type::u64: u_ = other.u_; break;
-    case Type::f64: d_ = other.d_; break;
     case Type::string: new (&s_) std::string(std::move(other.s_)); break;
     case Type::array: new (&a_) Array(std::move(other.a_)); break;
     case Type::object: new (&o_) Object(std::move(other.o_)); break;
+    default: break;
   }
   type_ = other.type_;
   other.destroy();

@@ -88,10 +88,22 @@ class Value {
   Value(Array a) noexcept : type_(Type::array) { new (&a_) Array(std::move(a)); }
   Value(Object o) noexcept : type_(Type::object) { new (&o_) Object(std::move(o)); }
 
-  Value(const Value& other);
-  Value(Value&& other) noexcept;
+  Value(const Value& other) : type_(Type::null) { copy_from(other); }
+  Value(Value&& other) noexcept : type_(Type::null) { move_from(std::move(other)); }
   Value& operator=(const Value& other);
-  Value& operator=(Value&& other) noexcept;
+  Value& operator=(Value&& other) noexcept {
+    if (!owns_memory()) {
+      // Nothing here can hold `other`.
+      type_ = Type::null;
+      move_from(std::move(other));
+    } else if (this != &other) {
+      // `other` may live inside this value (v = std::move(v[0])): take it out first.
+      Value taken(std::move(other));
+      destroy();
+      move_from(std::move(taken));
+    }
+    return *this;
+  }
   ~Value() { destroy(); }
 
   Type type() const { return type_; }
@@ -128,8 +140,26 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
-  void destroy() noexcept;
-  void move_from(Value&& other) noexcept;
+  bool owns_memory() const { return type_ >= Type::string; }
+  void destroy() noexcept {
+    if (owns_memory()) destroy_owned();
+    type_ = Type::null;
+  }
+  // Precondition: this is null.
+  void move_from(Value&& other) noexcept {
+    switch (other.type_) {
+      case Type::null: return;
+      case Type::boolean: b_ = other.b_; break;
+      case Type::i64: i_ = other.i_; break;
+      case Type::u64: u_ = other.u_; break;
+      case Type::f64: d_ = other.d_; break;
+      default: move_owned(std::move(other)); return;
+    }
+    type_ = other.type_;
+    other.type_ = Type::null;
+  }
+  void destroy_owned() noexcept;
+  void move_owned(Value&& other) noexcept;
   void copy_from(const Value& other);
   Object& make_object();
 

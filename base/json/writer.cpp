@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto::json {
 namespace {
@@ -93,6 +96,25 @@ void append_quoted(std::string& out, std::string_view s) {
   const char* end = p + s.size();
   const char* run = p;
   for (;;) {
+#if defined(__SSE2__)
+    {
+      const __m128i quote = _mm_set1_epi8('"');
+      const __m128i backslash = _mm_set1_epi8('\\');
+      const __m128i space = _mm_set1_epi8(0x20);
+      while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned "below 0x20": max(x, 0x20) == x fails exactly for those bytes.
+        const __m128i ctrl = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, space), x), _mm_set1_epi8(-1));
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), ctrl);
+        const int bits = _mm_movemask_epi8(m);
+        if (bits != 0) {
+          p += std::countr_zero(static_cast<unsigned>(bits));
+          goto found;
+        }
+        p += 16;
+      }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       while (end - p >= 8) {
         std::uint64_t x;
