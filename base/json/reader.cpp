@@ -815,10 +815,8 @@ class ValueBuilder {
           if (!read(v)) return false;
           members_.emplace_back(std::move(k), std::move(v));
         }
-        const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-        std::vector<Object::Member> own(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
-        members_.erase(first, members_.end());
-        out = Value(Object::from_members(std::move(own)));
+        out = Value(Object::from_members(std::span<Object::Member>(members_.data() + base, members_.size() - base)));
+        members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
         return true;
       }
     }

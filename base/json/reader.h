@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,31 @@ inline bool is_space(char c) {
   return u <= ' ' && ((1ull << u) & ((1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r'))) != 0;
 }
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Equality of short byte runs without a library call.
+inline bool bytes_equal(const char* a, const char* b, std::size_t n) {
+  while (n >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+    a += 8;
+    b += 8;
+    n -= 8;
+  }
+  if (n >= 4) {
+    std::uint32_t x0, y0, x1, y1;
+    std::memcpy(&x0, a, 4);
+    std::memcpy(&y0, b, 4);
+    std::memcpy(&x1, a + n - 4, 4);
+    std::memcpy(&y1, b + n - 4, 4);
+    return x0 == y0 && x1 == y1;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 }  // namespace detail
 
 class TextReader {
@@ -154,6 +180,13 @@ class TextReader {
     return true;
   }
   bool next_key(ObjectState& st, bool& more, std::string_view& key) {
+    bool hit;
+    return next_key(st, more, key, std::string_view(), hit);
+  }
+  // As next_key; `hit` tells whether the key is exactly `expected`, which must be plain text
+  // (no quote, backslash or control character). Records pass the field they expect next,
+  // which saves the general string scan and comparison for keys in declaration order.
+  bool next_key(ObjectState& st, bool& more, std::string_view& key, std::string_view expected, bool& hit) {
     skip_space();
     if (p_ == end_) return fail_eof_object();
     if (st.first) {
@@ -170,7 +203,16 @@ class TextReader {
       return fail_expected_comma_brace();
     }
     if (*p_ != '"') return fail_key_not_string();
-    if (!read_string(key)) return false;
+    const std::size_t n = expected.size();
+    if (static_cast<std::size_t>(end_ - p_) > n + 1 && p_[n + 1] == '"' && !expected.empty() &&
+        detail::bytes_equal(p_ + 1, expected.data(), n)) {
+      key = std::string_view(p_ + 1, n);
+      p_ += n + 2;
+      hit = true;
+    } else {
+      hit = false;
+      if (!read_string(key)) return false;
+    }
     skip_space();
     if (p_ == end_) return fail_eof_object();
     if (*p_ != ':') return fail_expected_colon();
@@ -315,6 +357,11 @@ class ValueReader {
     cur_ = &st.it->second;
     ++st.it;
     more = true;
+    return true;
+  }
+  bool next_key(ObjectState& st, bool& more, std::string_view& key, std::string_view expected, bool& hit) {
+    if (!next_key(st, more, key)) return false;
+    hit = more && key == expected;
     return true;
   }
   bool skip_value() { return true; }

@@ -654,11 +654,7 @@ struct RecordTable {
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  // Keys mostly arrive in declaration order, so the field after the last one is tried first.
-  static std::size_t find(std::string_view key, std::size_t hint) {
-    if (hint < size && names[hint].size() == key.size() && std::memcmp(names[hint].data(), key.data(), key.size()) == 0) {
-      return hint;
-    }
+  static std::size_t find(std::string_view key) {
     std::size_t lo = 0, hi = size;
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
@@ -717,11 +713,12 @@ struct Codec<T> {
     std::array<bool, N> seen{};
     std::size_t hint = 0;
     for (;;) {
-      bool more;
+      bool more, hit;
       std::string_view key;
-      if (!s.next_key(st, more, key)) return false;
+      const std::string_view expected = hint < N ? Table::names[hint] : std::string_view();
+      if (!s.next_key(st, more, key, expected, hit)) return false;
       if (!more) break;
-      const std::size_t i = Table::find(key, hint);
+      const std::size_t i = hit ? hint : Table::find(key);
       if (i == Table::npos) {
         if (!s.skip_value()) return false;
         continue;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace velto {
 
 enum class Channel { dine_in, takeaway, delivery };

@@ -6,29 +6,55 @@ namespace velto::json {
 
 // ---- Object ----
 
-Object Object::from_members(std::vector<Member> members) {
-  Object o;
-  // Replies often arrive with keys already in byte order; check before sorting.
-  bool sorted = true;
+namespace {
+
+bool strictly_sorted(std::span<const Object::Member> members) {
   for (std::size_t i = 1; i < members.size(); ++i) {
-    if (!(members[i - 1].first < members[i].first)) {
-      sorted = false;
-      break;
-    }
+    if (!(members[i - 1].first < members[i].first)) return false;
   }
-  if (sorted) {
-    o.members_ = std::move(members);
+  return true;
+}
+
+}  // namespace
+
+Object Object::from_members(std::vector<Member> members) {
+  if (!strictly_sorted(members)) return from_members(std::span<Member>(members));
+  Object o;
+  o.members_ = std::move(members);
+  return o;
+}
+
+Object Object::from_members(std::span<Member> members) {
+  Object o;
+  o.members_.reserve(members.size());
+  if (strictly_sorted(members)) {
+    for (Member& m : members) o.members_.push_back(std::move(m));
     return o;
   }
-  // Sort positions rather than members, then move each member once. Equal keys stay in
-  // input order, so the last of each run is the value given last.
-  std::vector<std::uint32_t> order(members.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return members[a].first < members[b].first; });
-  o.members_.reserve(members.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i + 1 < order.size() && members[order[i]].first == members[order[i + 1]].first) continue;
+  // Sort positions rather than members, then move each member once. The sort is stable, so
+  // equal keys keep input order and the last of each run is the value given last.
+  auto by_key = [&](std::uint32_t a, std::uint32_t b) { return members[a].first < members[b].first; };
+  std::uint32_t small[32];
+  std::vector<std::uint32_t> large;
+  std::uint32_t* order = small;
+  const std::size_t n = members.size();
+  if (n > std::size(small)) {
+    large.resize(n);
+    order = large.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  if (n <= std::size(small)) {
+    for (std::size_t i = 1; i < n; ++i) {  // insertion sort: stable, no allocation
+      const std::uint32_t x = order[i];
+      std::size_t j = i;
+      for (; j > 0 && by_key(x, order[j - 1]); --j) order[j] = order[j - 1];
+      order[j] = x;
+    }
+  } else {
+    std::stable_sort(order, order + n, by_key);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 1 < n && members[order[i]].first == members[order[i + 1]].first) continue;
     o.members_.push_back(std::move(members[order[i]]));
   }
   return o;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,8 @@ class Object {
   Object() = default;
   // Takes members in any order; a key given more than once keeps its last value.
   static Object from_members(std::vector<Member> members);
+  // The same, moving the members out of `members`.
+  static Object from_members(std::span<Member> members);
 
   std::size_t size() const;
   bool empty() const;
