@@ -444,6 +444,23 @@ const char* TextReader::check_utf8(const char* p) {
   while (p < end_) {
     const auto c = static_cast<unsigned char>(*p);
     if (c < 0x80) return p;
+    // Runs of two-byte sequences (Arabic, accented Latin), four at a time: leads 110xxxxx
+    // other than C0/C1, continuations 10xxxxxx.
+    if constexpr (std::endian::native == std::endian::little) {
+      const char* q = p;
+      while (end_ - q >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, q, 8);
+        if ((x & 0xC0E0C0E0C0E0C0E0ull) != 0x80C080C080C080C0ull) break;
+        const std::uint64_t lead_bits = x & 0x001E001E001E001Eull;
+        if (((lead_bits + 0x7FFF7FFF7FFF7FFFull) & 0x8000800080008000ull) != 0x8000800080008000ull) break;
+        q += 8;
+      }
+      if (q != p) {
+        p = q;
+        continue;
+      }
+    }
     // Two-byte sequences (Arabic, accented Latin) first.
     if (c >= 0xC2 && c <= 0xDF && end_ - p >= 2 && is_cont(static_cast<unsigned char>(p[1]))) {
       p += 2;
@@ -781,7 +798,7 @@ class ValueBuilder {
       case Token::string: {
         std::string_view s;
         if (!r_.read_string(s)) return false;
-        out = Value(std::string(s));
+        out = Value(s);
         return true;
       }
       case Token::array: {

@@ -1,6 +1,8 @@
 #include "base/json/value.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace velto::json {
 
@@ -8,9 +10,25 @@ namespace velto::json {
 
 namespace {
 
+// Byte order of keys; most keys are short, so their first eight bytes usually decide
+// without a library call.
+inline bool key_less(const std::string& a, const std::string& b) {
+  if (a.size() <= 8 && b.size() <= 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data(), a.size());
+    std::memcpy(&y, b.data(), b.size());
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(x) < __builtin_bswap64(y);
+      else return x < y;
+    }
+    return a.size() < b.size();  // equal padded bytes: the shorter is a prefix of the longer
+  }
+  return a < b;
+}
+
 bool strictly_sorted(std::span<const Object::Member> members) {
   for (std::size_t i = 1; i < members.size(); ++i) {
-    if (!(members[i - 1].first < members[i].first)) return false;
+    if (!key_less(members[i - 1].first, members[i].first)) return false;
   }
   return true;
 }
@@ -33,7 +51,7 @@ Object Object::from_members(std::span<Member> members) {
   }
   // Sort positions rather than members, then move each member once. The sort is stable, so
   // equal keys keep input order and the last of each run is the value given last.
-  auto by_key = [&](std::uint32_t a, std::uint32_t b) { return members[a].first < members[b].first; };
+  auto by_key = [&](std::uint32_t a, std::uint32_t b) { return key_less(members[a].first, members[b].first); };
   std::uint32_t small[32];
   std::vector<std::uint32_t> large;
   std::uint32_t* order = small;

@@ -86,8 +86,8 @@ class Value {
   }
   Value(double d) noexcept : type_(Type::f64) { d_ = d; }
   Value(std::string s) noexcept : type_(Type::string) { new (&s_) std::string(std::move(s)); }
-  Value(std::string_view s) : Value(std::string(s)) {}
-  Value(const char* s) : Value(std::string(s)) {}
+  Value(std::string_view s) : type_(Type::string) { new (&s_) std::string(s); }
+  Value(const char* s) : Value(std::string_view(s)) {}
   Value(Array a) noexcept : type_(Type::array) { new (&a_) Array(std::move(a)); }
   Value(Object o) noexcept : type_(Type::object) { new (&o_) Object(std::move(o)); }
 
@@ -156,6 +156,12 @@ class Value {
       case Type::i64: i_ = other.i_; break;
       case Type::u64: u_ = other.u_; break;
       case Type::f64: d_ = other.d_; break;
+      case Type::string:
+        new (&s_) std::string(std::move(other.s_));
+        type_ = Type::string;
+        other.destroy_owned();
+        other.type_ = Type::null;
+        return;
       default: move_owned(std::move(other)); return;
     }
     type_ = other.type_;

@@ -126,6 +126,62 @@ TEST(JsonParseTest, StringsEscapesAndUtf8) {
   }
 }
 
+// Plain reference for well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    std::uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    const std::uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(JsonParseTest, StringValidationMatchesAReferenceOnRandomBytes) {
+  // Pieces chosen to hit the block scans, the two-byte run path and every invalid class.
+  const char* pieces[] = {"a", "plain ascii text ", "\xd8\xb4", "\xd9\x8a\xd8\xa7", "\xc3\xa9", "\xe2\x82\xac",
+                          "\xf0\x9f\x98\x80", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80",
+                          "\xf4\x90\x80\x80", "\xf8", "\x80", "\xd8", "\xe2\x82", "\x7f", " "};
+  std::uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>(seed >> 33);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string body;
+    const std::size_t count = next() % 24;
+    for (std::size_t i = 0; i < count; ++i) body += pieces[next() % std::size(pieces)];
+    auto v = parse("\"" + body + "\"");
+    ASSERT_EQ(v.has_value(), valid_utf8(body)) << ::testing::PrintToString(body);
+    if (v) {
+      EXPECT_EQ(*v->as_string(), body);
+    }
+  }
+}
+
 TEST(JsonParseTest, FailuresWithMessageAndPosition) {
   struct Case {
     std::string text;
@@ -206,6 +262,43 @@ TEST(JsonParseTest, FailuresWithMessageAndPosition) {
     EXPECT_EQ(v.error().display(), c.display);
     EXPECT_EQ(v.error().kind, c.kind);
   }
+}
+
+TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
+  // Random edits of a sample document; the iterative skipper must accept and refuse the same
+  // texts with the same message and position, except that it has no depth budget and does
+  // not convert numbers.
+  const std::string sample =
+      R"( {"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","lines":[{"name":"شاي \"x\"\u00e9","qty":-2,)"
+      R"("price":1.5e3,"tags":[true,false,null,[],{}]}],"note":null,"n":[0,-0.25,1E+2]} )";
+  const char edits[] = {'"', '\\', '[', ']', '{', '}', ',', ':', ' ', '\n', '0', '-', '.', 'e', 'u', 't', 'n', '\x01', '\xc3'};
+  std::uint64_t seed = 99;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>(seed >> 33);
+  };
+  int refused = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = sample;
+    for (std::size_t k = 0, n = 1 + next() % 3; k < n; ++k) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = edits[next() % sizeof edits]; break;
+        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), edits[next() % sizeof edits]); break;
+        default: text.erase(at, 1);
+      }
+    }
+    auto parsed = parse(text);
+    TextReader r(text);
+    const bool skipped = r.skip_value() && r.finish();
+    if (!parsed && parsed.error().message == "number out of range") continue;
+    ASSERT_EQ(parsed.has_value(), skipped) << text << "\n" << failure(parsed) << "\n" << r.error().display();
+    if (!skipped) {
+      ++refused;
+      EXPECT_EQ(parsed.error().display(), r.error().display()) << text;
+    }
+  }
+  EXPECT_GT(refused, 1000);
 }
 
 TEST(JsonParseTest, DuplicateKeysKeepTheLastValue) {
