@@ -587,6 +587,12 @@ struct RecordTable {
   static constexpr auto presences = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Presence, size>{std::get<I>(fields).presence...};
   }(std::make_index_sequence<size>{});
+  static constexpr auto emits = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Emit, size>{std::get<I>(fields).emit_mode...};
+  }(std::make_index_sequence<size>{});
+  static constexpr auto utcs = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<UtcStyle, size>{std::get<I>(fields).utc_style...};
+  }(std::make_index_sequence<size>{});
 
   // Field indices in byte order of their names, for the binary search.
   static constexpr auto sorted = [] {
@@ -626,10 +632,9 @@ struct RecordTable {
     }
     return true;
   }();
-  template <class F>
-  static constexpr bool presence_fits(const F& f) {
-    using M = typename F::Type;
-    switch (f.presence) {
+  template <class M>
+  static constexpr bool presence_fits(Presence p) {
+    switch (p) {
       case Presence::required: return !is_optional<M> && !is_maybe<M>;
       case Presence::required_nullable:
       case Presence::optional: return is_optional<M>;
@@ -638,11 +643,12 @@ struct RecordTable {
     }
     return false;
   }
-  static constexpr bool presences_fit =
-      std::apply([](const auto&... f) { return (presence_fits(f) && ...); }, fields);
-  static constexpr bool members_belong = std::apply(
-      [](const auto&... f) { return (std::is_base_of_v<typename std::remove_cvref_t<decltype(f)>::Class, T> && ...); },
-      fields);
+  static constexpr bool presences_fit = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (presence_fits<typename FieldAt<I>::Type>(presences[I]) && ...);
+  }(std::make_index_sequence<size>{});
+  static constexpr bool members_belong = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::is_base_of_v<typename FieldAt<I>::Class, T> && ...);
+  }(std::make_index_sequence<size>{});
 
   static_assert(size < 65536, "too many fields");
   static_assert(names_unique, "two fields of the record share a key");
@@ -766,17 +772,16 @@ struct Codec<T> {
 
   template <std::size_t I, class W>
   static void write_field(W& w, const T& v) {
-    constexpr const auto& f = std::get<I>(Table::fields);
     using F = typename Table::template FieldAt<I>;
     using M = typename F::Type;
     const M& m = v.*(F::member);
-    if constexpr (f.emit_mode == Emit::when_set) {
+    if constexpr (Table::emits[I] == Emit::when_set) {
       if (!detail::is_set(m)) return;
-    } else if constexpr (f.emit_mode == Emit::tristate) {
+    } else if constexpr (Table::emits[I] == Emit::tristate) {
       if (detail::is_absent(m)) return;
     }
-    w.key_plain(f.name);
-    w.set_utc_style(f.utc_style);
+    w.key_plain(Table::names[I]);
+    w.set_utc_style(Table::utcs[I]);
     Codec<M>::write(w, m);
   }
 };
