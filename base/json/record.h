@@ -717,6 +717,7 @@ struct Codec<T> {
     typename Src::ObjectState st;
     if (!s.begin_object(st)) return false;
     std::array<bool, N> seen{};
+    // Keys mostly arrive in declaration order: the field after the last one read is tried first.
     std::size_t hint = 0;
     for (;;) {
       bool more, hit;
