@@ -32,18 +32,30 @@ struct Segment {
   i128 count;
 };
 
-bool terms_valid(const DealView& d) {
-  if (d.kind == "buy_get") {
-    return d.get_qty && d.get_percent && d.qty >= 1 && *d.get_qty >= 1 && *d.get_percent >= 1 &&
-           *d.get_percent <= 100;
-  }
-  if (d.kind == "n_for_price") return d.price && *d.price >= 0 && d.qty >= 2;
-  return false;
-}
+// A deal's usable terms, read once per call.
+struct Terms {
+  Shape shape;
+  i128 buy;   // "buy_get": units bought per group; "n_for_price": units per bundle
+  i128 get;   // "buy_get": units got per group; 0 otherwise
+  i128 size;  // units per group
+  std::int64_t percent;
+  std::int64_t price;
+};
 
-Shape shape_of(const DealView& d) {
-  if (d.kind == "n_for_price") return Shape::n_for_price;
-  return d.reward_pool.empty() ? Shape::buy_get : Shape::buy_get_reward;
+// None when the kind is unknown or its terms are not valid.
+std::optional<Terms> terms_of(const DealView& d) {
+  if (d.kind == "buy_get") {
+    if (!d.get_qty || !d.get_percent || d.qty < 1 || *d.get_qty < 1 || *d.get_percent < 1 || *d.get_percent > 100) {
+      return std::nullopt;
+    }
+    return Terms{d.reward_pool.empty() ? Shape::buy_get : Shape::buy_get_reward, d.qty, *d.get_qty,
+                 static_cast<i128>(d.qty) + *d.get_qty, *d.get_percent, 0};
+  }
+  if (d.kind == "n_for_price") {
+    if (!d.price || *d.price < 0 || d.qty < 2) return std::nullopt;
+    return Terms{Shape::n_for_price, d.qty, 0, d.qty, 0, *d.price};
+  }
+  return std::nullopt;
 }
 
 bool on_sale(const DealView& d, const DealContext& ctx) {
@@ -61,8 +73,6 @@ i128 remaining_groups(const DealView& d, const DealContext& ctx) {
   }
   return static_cast<i128>(*d.max_per_order) - used;
 }
-
-i128 group_size(const DealView& d) { return d.kind == "n_for_price" ? d.qty : static_cast<i128>(d.qty) + *d.get_qty; }
 
 // get_percent per cent of the got units' price total, rounded half up (0 for a total below 0).
 i128 buy_get_discount(i128 got_total, std::int64_t percent) {
@@ -85,6 +95,12 @@ i128 tail_total(std::span<const Segment> segs, i128 tail) {
     tail -= n;
   }
   return sum;
+}
+
+// The discount of one group whose units are `segs` (the got units last).
+i128 group_discount(const Terms& t, std::span<const Segment> segs) {
+  if (t.shape == Shape::n_for_price) return std::max<i128>(segments_total(segs) - t.price, 0);
+  return buy_get_discount(tail_total(segs, t.get), t.percent);
 }
 
 // Walks a sorted run list from the front in groups of a fixed size.
@@ -179,37 +195,45 @@ std::unexpected<DealRejection> reject(DealRejectionKind kind, std::optional<std:
   return std::unexpected(DealRejection{kind, line});
 }
 
-// Index of the first input with that line number.
-std::optional<std::size_t> find_input(std::span<const DealInputLine> inputs, std::uint64_t line) {
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (inputs[i].line == line) return i;
+// Finds the first input of a line number: (line, position) pairs in order.
+class InputIndex {
+ public:
+  explicit InputIndex(std::span<const DealInputLine> inputs) {
+    order_.reserve(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) order_.emplace_back(inputs[i].line, i);
+    std::sort(order_.begin(), order_.end());
   }
-  return std::nullopt;
-}
+
+  std::optional<std::size_t> find(std::uint64_t line) const {
+    auto it = std::lower_bound(order_.begin(), order_.end(), std::pair<std::uint64_t, std::size_t>(line, 0));
+    if (it == order_.end() || it->first != line) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::vector<std::pair<std::uint64_t, std::size_t>> order_;
+};
 
 // Cuts sorted runs into consecutive groups of `size` (the last `got` units of each are got
 // units for "buy_get") and spreads their discounts.
-bool cut_single(const DealView& d, std::span<const Run> runs, i128 times, Spreader& spread) {
-  const i128 size = group_size(d);
+bool cut_single(const Terms& t, std::span<const Run> runs, i128 times, Spreader& spread) {
   RunCursor cursor(runs);
   std::vector<Segment> segs;
   for (i128 done = 0; done < times;) {
     segs.clear();
     i128 repeat = times - done;
-    cursor.peek(size, segs, repeat);  // the selection divides into whole groups
-    const i128 discount = d.kind == "n_for_price" ? std::max<i128>(segments_total(segs) - *d.price, 0)
-                                                  : buy_get_discount(tail_total(segs, *d.get_qty), *d.get_percent);
-    if (!spread.add(segs, discount, repeat)) return false;
-    cursor.advance(size * repeat);
+    cursor.peek(t.size, segs, repeat);  // the selection divides into whole groups
+    if (!spread.add(segs, group_discount(t, segs), repeat)) return false;
+    cursor.advance(t.size * repeat);
     done += repeat;
   }
   return true;
 }
 
 // Group m: bought units m*B .. m*B+B-1, then got units m*G .. m*G+G-1.
-bool cut_paired(const DealView& d, std::span<const Run> bought, std::span<const Run> got, i128 times,
+bool cut_paired(const Terms& t, std::span<const Run> bought, std::span<const Run> got, i128 times,
                 Spreader& spread) {
-  const i128 b = d.qty, g = *d.get_qty;
+  const i128 b = t.buy, g = t.get;
   RunCursor buy(bought), get(got);
   std::vector<Segment> segs;
   for (i128 done = 0; done < times;) {
@@ -219,7 +243,7 @@ bool cut_paired(const DealView& d, std::span<const Run> bought, std::span<const 
     const std::size_t got_from = segs.size();
     get.peek(g, segs, repeat);
     const i128 got_total = segments_total(std::span<const Segment>(segs).subspan(got_from));
-    if (!spread.add(segs, buy_get_discount(got_total, *d.get_percent), repeat)) return false;
+    if (!spread.add(segs, buy_get_discount(got_total, t.percent), repeat)) return false;
     buy.advance(b * repeat);
     get.advance(g * repeat);
     done += repeat;
@@ -260,23 +284,30 @@ std::int64_t wide_div_round_half_up(__int128 dividend, __int128 divisor) {
 std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal, std::span<const DealInputLine> inputs,
                                                             std::span<const LineUnits> selection,
                                                             const DealContext& context) {
-  if (!terms_valid(deal)) return reject(DealRejectionKind::bad_terms);
+  const std::optional<Terms> terms = terms_of(deal);
+  if (!terms) return reject(DealRejectionKind::bad_terms);
   if (!deal.is_active) return reject(DealRejectionKind::inactive);
   if (!on_sale(deal, context)) return reject(DealRejectionKind::outside_window);
 
   // The distinct selected lines, in the order of their first entry.
+  const InputIndex index(inputs);
+  std::vector<std::size_t> slot_of(inputs.size(), inputs.size());  // input -> selected line
   std::vector<SelectedLine> selected;
   for (const LineUnits& entry : selection) {
-    const auto input = find_input(inputs, entry.line);
+    const auto input = index.find(entry.line);
     if (!input) return reject(DealRejectionKind::bad_line, entry.line);
     if (entry.units < 1) return reject(DealRejectionKind::incomplete);
-    auto it = std::find_if(selected.begin(), selected.end(), [&](const SelectedLine& s) { return s.line == entry.line; });
-    if (it == selected.end()) it = selected.insert(selected.end(), SelectedLine{entry.line, *input, 0});
-    if (entry.units > inputs[*input].units - it->units) return reject(DealRejectionKind::bad_line, entry.line);
-    it->units += entry.units;
+    std::size_t& slot = slot_of[*input];
+    if (slot == inputs.size()) {
+      slot = selected.size();
+      selected.push_back({entry.line, *input, 0});
+    }
+    SelectedLine& line = selected[slot];
+    if (entry.units > inputs[*input].units - line.units) return reject(DealRejectionKind::bad_line, entry.line);
+    line.units += entry.units;
   }
 
-  const Shape shape = shape_of(deal);
+  const Shape shape = terms->shape;
   if (shape == Shape::buy_get_reward) {
     for (const SelectedLine& s : selected) {
       const DealInputLine& in = inputs[s.input];
@@ -292,9 +323,8 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
                    [](const SelectedLine& a, const SelectedLine& b) { return line_index_order(a, b); });
   i128 unit_count = 0;
   for (const SelectedLine& s : selected) unit_count += s.units;
-  const i128 size = group_size(deal);
-  if (unit_count == 0 || unit_count % size != 0) return reject(DealRejectionKind::incomplete);
-  const i128 times = unit_count / size;
+  if (unit_count == 0 || unit_count % terms->size != 0) return reject(DealRejectionKind::incomplete);
+  const i128 times = unit_count / terms->size;
   const i128 remaining = remaining_groups(deal, context);
 
   // Runs in unit-list order: ascending line number.
@@ -311,9 +341,9 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
     if (times > remaining) return reject(DealRejectionKind::over_limit);
     if (times > kI64Max) return reject(DealRejectionKind::out_of_range);
     sort_runs(runs);
-    if (!cut_single(deal, runs, times, spread)) return reject(DealRejectionKind::out_of_range);
+    if (!cut_single(*terms, runs, times, spread)) return reject(DealRejectionKind::out_of_range);
   } else {
-    const i128 g = *deal.get_qty;
+    const i128 g = terms->get;
     i128 candidates = 0;
     for (const Run& r : runs) {
       if (r.in_reward) candidates += r.count;
@@ -336,6 +366,8 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
     }
 
     std::vector<Run> bought, got;
+    bought.reserve(runs.size());
+    got.reserve(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
       const i128 buy = runs[i].count - got_count[i];
       if (buy > 0) {
@@ -352,7 +384,7 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
     if (times > kI64Max) return reject(DealRejectionKind::out_of_range);
     sort_runs(bought);
     sort_runs(got);
-    if (!cut_paired(deal, bought, got, times, spread)) return reject(DealRejectionKind::out_of_range);
+    if (!cut_paired(*terms, bought, got, times, spread)) return reject(DealRejectionKind::out_of_range);
   }
 
   if (spread.total() < 1) return reject(DealRejectionKind::no_saving);
@@ -370,22 +402,17 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
 namespace {
 
 // Greedy groups from the front of sorted runs; counts the chosen units per run.
-i128 choose_single(const DealView& d, std::span<const Run> runs, i128 remaining, std::vector<i128>& chosen) {
-  const i128 size = group_size(d);
+i128 choose_single(const Terms& t, std::span<const Run> runs, i128 remaining, std::vector<i128>& chosen) {
   RunCursor cursor(runs);
   std::vector<Segment> segs;
   i128 taken = 0;
   while (taken < remaining) {
     segs.clear();
     i128 repeat = remaining - taken;
-    if (!cursor.peek(size, segs, repeat)) break;
-    if (d.kind == "n_for_price") {
-      if (segments_total(segs) - *d.price < 1) break;
-    } else if (buy_get_discount(tail_total(segs, *d.get_qty), *d.get_percent) < 1) {
-      break;
-    }
+    if (!cursor.peek(t.size, segs, repeat)) break;
+    if (group_discount(t, segs) < 1) break;
     for (const Segment& s : segs) chosen[s.run->slot] += s.count * repeat;
-    cursor.advance(size * repeat);
+    cursor.advance(t.size * repeat);
     taken += repeat;
   }
   return taken;
@@ -394,8 +421,8 @@ i128 choose_single(const DealView& d, std::span<const Run> runs, i128 remaining,
 // Greedy steps for "buy_get" with a reward pool: bought units from the dear end, got units
 // from the cheap end. Units of a run are used from either side; a run's free units are its
 // count less both.
-i128 choose_paired(const DealView& d, std::span<const Run> runs, i128 remaining, std::vector<i128>& chosen) {
-  const i128 b = d.qty, g = *d.get_qty;
+i128 choose_paired(const Terms& t, std::span<const Run> runs, i128 remaining, std::vector<i128>& chosen) {
+  const i128 b = t.buy, g = t.get;
   std::vector<i128> used(runs.size(), 0);
   const auto free_units = [&](std::size_t i) { return runs[i].count - used[i]; };
   std::size_t front = 0;         // runs before it are spent or outside the pool
@@ -429,7 +456,7 @@ i128 choose_paired(const DealView& d, std::span<const Run> runs, i128 remaining,
       need -= n;
     }
     if (need > 0) break;
-    if (buy_get_discount(got_total, *d.get_percent) < 1) break;
+    if (buy_get_discount(got_total, t.percent) < 1) break;
 
     // A step drawn from one run on each side repeats unchanged while both runs last.
     i128 repeat = 1;
@@ -451,11 +478,14 @@ i128 choose_paired(const DealView& d, std::span<const Run> runs, i128 remaining,
 
 std::optional<DealProposal> best_deal_application(const DealView& deal, std::span<const DealInputLine> inputs,
                                                   const DealContext& context) {
-  if (!deal.is_active || !on_sale(deal, context) || !terms_valid(deal)) return std::nullopt;
+  if (!deal.is_active || !on_sale(deal, context)) return std::nullopt;
+  const std::optional<Terms> terms = terms_of(deal);
+  if (!terms) return std::nullopt;
   const i128 remaining = remaining_groups(deal, context);
-  const Shape shape = shape_of(deal);
+  const Shape shape = terms->shape;
 
   std::vector<Run> runs;
+  runs.reserve(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const DealInputLine& in = inputs[i];
     if (in.units <= 0) continue;
@@ -468,25 +498,27 @@ std::optional<DealProposal> best_deal_application(const DealView& deal, std::spa
   for (std::size_t i = 0; i < runs.size(); ++i) runs[i].slot = i;
 
   std::vector<i128> chosen(runs.size(), 0);
-  const i128 taken = shape == Shape::buy_get_reward ? choose_paired(deal, runs, remaining, chosen)
-                                                    : choose_single(deal, runs, remaining, chosen);
+  const i128 taken = shape == Shape::buy_get_reward ? choose_paired(*terms, runs, remaining, chosen)
+                                                    : choose_single(*terms, runs, remaining, chosen);
   if (taken == 0) return std::nullopt;
 
   // Chosen units per line number, ascending.
   std::vector<LineUnits> selection;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (chosen[i] == 0) continue;
-    const std::uint64_t line = runs[i].unit.line;
-    auto it = std::find_if(selection.begin(), selection.end(), [&](const LineUnits& l) { return l.line == line; });
-    if (it == selection.end()) {
-      selection.push_back({line, static_cast<std::int64_t>(chosen[i])});
-    } else {
-      // Inputs that repeat a line number: evaluate_deal refuses the sum, as it should.
-      it->units = detail::saturate_i64(static_cast<i128>(it->units) + chosen[i]);
-    }
+    if (chosen[i] > 0) selection.push_back({runs[i].unit.line, static_cast<std::int64_t>(chosen[i])});
   }
   std::stable_sort(selection.begin(), selection.end(),
                    [](const LineUnits& a, const LineUnits& b) { return line_index_order(a, b); });
+  // Inputs that repeat a line number merge here; evaluate_deal then refuses the sum, as it should.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    if (kept > 0 && selection[kept - 1].line == selection[i].line) {
+      selection[kept - 1].units = detail::saturate_i64(static_cast<i128>(selection[kept - 1].units) + selection[i].units);
+    } else {
+      selection[kept++] = selection[i];
+    }
+  }
+  selection.resize(kept);
 
   auto priced = evaluate_deal(deal, inputs, selection, context);
   if (!priced || priced->discount_minor < 1) return std::nullopt;
