@@ -164,7 +164,8 @@ TEST(ComboValidation, SplitsTheBundleByIncludedPrices) {
   m.slots = {{"a", 0, 0, 9, {choice("x"), choice("y"), choice("z")}}};
   const auto priced = [&](std::vector<ComboPick> picks) {
     std::vector<std::int64_t> shares;
-    for (const auto& l : validate_combo(m, picks, 1)->lines) shares.push_back(l.share_minor);
+    const auto r = validate_combo(m, picks, 1);
+    for (const auto& l : r->lines) shares.push_back(l.share_minor);
     return shares;
   };
   using V = std::vector<std::int64_t>;
