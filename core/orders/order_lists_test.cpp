@@ -45,8 +45,9 @@ TEST(OrderListsTest, ArrayFormMayLeaveOffOnlyTheTrailingThreeStateFields) {
   EXPECT_TRUE(o.waiter_name.is_absent());
 
   json::Array nulls = full_array(68);
-  nulls[24] = json::Value();  // display_number: optional, null empties it
-  nulls[62] = json::Value();  // void_note: three-state, null stays null
+  const json::Value null;
+  nulls[24] = null;  // display_number: optional, null empties it
+  nulls[62] = null;  // void_note: three-state, null stays null
   nulls[34] = json::Value(json::Array{});
   auto with_nulls = order_list_from_json("[" + text_of(nulls) + "]");
   ASSERT_TRUE(with_nulls.has_value()) << with_nulls.error().display();
@@ -58,7 +59,8 @@ TEST(OrderListsTest, ArrayFormMayLeaveOffOnlyTheTrailingThreeStateFields) {
 TEST(OrderListsTest, RefusesBadListsWholeWithTheirErrors) {
   auto with_null_at = [](std::size_t i) {
     json::Array a = full_array(68);
-    a[i] = json::Value();
+    static const json::Value null;
+    a[i] = null;
     return "[" + text_of(std::move(a)) + "]";
   };
   const std::string good = std::string(kMinimalOrder);
