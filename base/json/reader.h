@@ -48,7 +48,8 @@ std::string describe_number(const Number& n);
 std::string invalid_type_message(std::string_view unexpected, std::string_view expected);
 // "unknown variant `w`, expected one of `a`, `b`, `c`" ("expected `a`", "expected `a` or `b`").
 std::string unknown_variant_message(std::string_view word, std::span<const std::string_view> words);
-// "struct {name} with {count} elements".
+// "struct {name} with {count} elements": what an array of the wrong length was expected to be.
+// (A value of the wrong type is expected to be "struct {name}".)
 std::string record_expectation(std::string_view name, std::size_t count);
 
 namespace detail {

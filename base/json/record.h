@@ -363,7 +363,7 @@ struct Codec<Uuid> {
   static bool read(Src& s, Uuid& out) {
     const Token t = s.peek();
     if (t != Token::string) [[unlikely]] {
-      if (t != Token::error) s.invalid_type("a UUID string");
+      if (t != Token::error) s.invalid_type("a formatted UUID string");
       return false;
     }
     std::string_view v;
@@ -686,7 +686,7 @@ struct Codec<T> {
       case Token::object: return read_object(s, out);
       case Token::array: return read_array(s, out);
       case Token::error: return false;
-      default: return s.invalid_type(record_expectation(T::json_name, N));
+      default: return s.invalid_type("struct " + std::string(T::json_name));
     }
   }
 

@@ -171,11 +171,11 @@ TEST(JsonRecordTest, ObjectFormFailures) {
        ErrorKind::invalid_type},
       {R"({"method":"x","amount":1,"reference":7})", "invalid type: integer `7`, expected a string at line 1 column 38",
        ErrorKind::invalid_type},
-      {"5", "invalid type: integer `5`, expected struct PaymentLeg with 3 elements at line 1 column 1",
+      {"5", "invalid type: integer `5`, expected struct PaymentLeg at line 1 column 1",
        ErrorKind::invalid_type},
-      {"null", "invalid type: null, expected struct PaymentLeg with 3 elements at line 1 column 4",
+      {"null", "invalid type: null, expected struct PaymentLeg at line 1 column 4",
        ErrorKind::invalid_type},
-      {R"("leg")", "invalid type: string \"leg\", expected struct PaymentLeg with 3 elements at line 1 column 5",
+      {R"("leg")", "invalid type: string \"leg\", expected struct PaymentLeg at line 1 column 5",
        ErrorKind::invalid_type},
       {R"({"method":"x","amount":1} x)", "trailing characters at line 1 column 27", ErrorKind::trailing_characters},
       {R"({"method":"x","amount":1,})", "trailing comma at line 1 column 26", ErrorKind::syntax},
@@ -335,7 +335,7 @@ TEST(JsonRecordTest, ParsedValueSourceFollowsTheSameRules) {
       {R"({"method":"m","amount":2.5})", "invalid type: floating point `2.5`, expected i32", ErrorKind::invalid_type},
       {R"({"method":"m","amount":-2147483649})", "invalid value: integer `-2147483649`, expected i32",
        ErrorKind::invalid_value},
-      {"true", "invalid type: boolean `true`, expected struct PaymentLeg with 3 elements", ErrorKind::invalid_type},
+      {"true", "invalid type: boolean `true`, expected struct PaymentLeg", ErrorKind::invalid_type},
       {R"({"method":"a\"b","amount":[]})", "invalid type: sequence, expected i32", ErrorKind::invalid_type},
       {R"({"method":{},"amount":1})", "invalid type: map, expected a string", ErrorKind::invalid_type},
   };
@@ -476,10 +476,10 @@ TEST(JsonRecordTest, ListsMapsUuidsAndDateTimes) {
       {R"("lines":null})", "invalid type: null, expected a sequence at line 1 column 166"},
       {R"("lines":{}})", "invalid type: map, expected a sequence at line 1 column 162"},
       {R"("lines":[{"name":"x"}]})", "missing field `qty` at line 1 column 175"},
-      {R"("lines":[1]})", "invalid type: integer `1`, expected struct Line with 2 elements at line 1 column 164"},
+      {R"("lines":[1]})", "invalid type: integer `1`, expected struct Line at line 1 column 164"},
       {R"("tags":[]})", "invalid type: sequence, expected a map at line 1 column 161"},
       {R"("tags":{"a":"1"}})", "invalid type: string \"1\", expected i32 at line 1 column 169"},
-      {R"("voids":[1,2],"x":0})", "invalid type: integer `1`, expected struct Line with 2 elements at line 1 column 164"},
+      {R"("voids":[1,2],"x":0})", "invalid type: integer `1`, expected struct Line at line 1 column 164"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
@@ -492,7 +492,7 @@ TEST(JsonRecordTest, ListsMapsUuidsAndDateTimes) {
   std::string bad_time = base;
   bad_time.replace(bad_time.find("12:30:00Z"), 9, "12:30:00 ");
   EXPECT_EQ(failure(from_json<Order>(bad_time + "}")).substr(0, 19), "invalid date-time: ");
-  EXPECT_EQ(failure(from_json<Order>(R"({"id":5})")), "invalid type: integer `5`, expected a UUID string at line 1 column 7");
+  EXPECT_EQ(failure(from_json<Order>(R"({"id":5})")), "invalid type: integer `5`, expected a formatted UUID string at line 1 column 7");
 }
 
 TEST(JsonRecordTest, WritingFollowsDeclarationOrderAndEmitRules) {

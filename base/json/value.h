@@ -65,8 +65,8 @@ class Value {
  public:
   enum class Type : std::uint8_t { null, boolean, i64, u64, f64, string, array, object };
 
-  Value() noexcept : type_(Type::null) {}
-  Value(std::nullptr_t) noexcept : type_(Type::null) {}
+  Value() noexcept : type_(Type::null), u_(0) {}
+  Value(std::nullptr_t) noexcept : type_(Type::null), u_(0) {}
   Value(bool b) noexcept : type_(Type::boolean) { b_ = b; }
   template <std::signed_integral I>
     requires(!std::same_as<I, bool> && !std::same_as<I, char>)
@@ -92,7 +92,7 @@ class Value {
   Value(Object o) noexcept : type_(Type::object) { new (&o_) Object(std::move(o)); }
 
   Value(const Value& other) : type_(Type::null) { copy_from(other); }
-  Value(Value&& other) noexcept : type_(Type::null) { move_from(std::move(other)); }
+  Value(Value&& other) noexcept : type_(Type::null), u_(0) { move_from(std::move(other)); }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept {
     if (!owns_memory()) {
