@@ -1,0 +1,396 @@
+// The two sources a JSON read pulls from: TextReader (strict JSON text) and ValueReader
+// (a parsed Value). Both offer the same calls, so every codec is written once over a
+// source type; record.h builds on them. parse() and parse_json_value_list() are here too.
+//
+// Source protocol: peek() names the next value's kind (Token::error when the text is
+// broken there); then exactly one read_*, begin_*, skip_value() or invalid_type() call
+// takes that value. Arrays: begin_array, then next_element until `more` is false (or
+// end_fixed_array after a known count). Objects: begin_object, then next_key until `more`
+// is false, each key followed by one value. Every call returns false after recording the
+// failure; the caller then stops and returns false too. Strings and keys returned as
+// views stay valid until the next call on the source.
+//
+// Depth: a document has a budget of 128; each array or object entered takes one unit and
+// gives it back when closed, so 127 levels read and the 128th fails. skip_value() is not
+// under the budget: it is iterative and its memory is bounded by the input size.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/error.h"
+#include "base/json/value.h"
+
+namespace velto::json {
+
+enum class Token : std::uint8_t { null, boolean, number, string, array, object, error };
+
+struct Number {
+  enum class Kind : std::uint8_t { i64, u64, f64 };
+  Kind kind = Kind::u64;
+  union {
+    std::int64_t i;
+    std::uint64_t u = 0;
+    double d;
+  };
+};
+
+inline constexpr int kDepthBudget = 128;
+
+// Message parts shared by the sources and the codecs.
+// "integer `5`" or "floating point `1.5`".
+std::string describe_number(const Number& n);
+// "invalid type: {unexpected}, expected {expected}".
+std::string invalid_type_message(std::string_view unexpected, std::string_view expected);
+// "unknown variant `w`, expected one of `a`, `b`, `c`" ("expected `a`", "expected `a` or `b`").
+std::string unknown_variant_message(std::string_view word, std::span<const std::string_view> words);
+// "struct {name} with {count} elements".
+std::string record_expectation(std::string_view name, std::size_t count);
+
+namespace detail {
+// Kind of value starting with each byte; Token::error for bytes no value starts with.
+struct TokenTable {
+  Token t[256];
+  constexpr TokenTable() : t{} {
+    for (auto& x : t) x = Token::error;
+    t[static_cast<unsigned char>('n')] = Token::null;
+    t[static_cast<unsigned char>('t')] = Token::boolean;
+    t[static_cast<unsigned char>('f')] = Token::boolean;
+    t[static_cast<unsigned char>('-')] = Token::number;
+    for (char c = '0'; c <= '9'; ++c) t[static_cast<unsigned char>(c)] = Token::number;
+    t[static_cast<unsigned char>('"')] = Token::string;
+    t[static_cast<unsigned char>('[')] = Token::array;
+    t[static_cast<unsigned char>('{')] = Token::object;
+  }
+};
+inline constexpr TokenTable kTokens{};
+
+inline bool is_space(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && ((1ull << u) & ((1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r'))) != 0;
+}
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Equality of short byte runs without a library call.
+inline bool bytes_equal(const char* a, const char* b, std::size_t n) {
+  while (n >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+    a += 8;
+    b += 8;
+    n -= 8;
+  }
+  if (n >= 4) {
+    std::uint32_t x0, y0, x1, y1;
+    std::memcpy(&x0, a, 4);
+    std::memcpy(&y0, b, 4);
+    std::memcpy(&x1, a + n - 4, 4);
+    std::memcpy(&y1, b + n - 4, 4);
+    return x0 == y0 && x1 == y1;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+}  // namespace detail
+
+class TextReader {
+ public:
+  struct ArrayState {
+    bool first = true;
+  };
+  struct ObjectState {
+    bool first = true;
+  };
+
+  explicit TextReader(std::string_view text)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  Token peek() {
+    skip_space();
+    if (p_ == end_) return fail_eof_value();
+    const Token t = detail::kTokens.t[static_cast<unsigned char>(*p_)];
+    if (t == Token::error) return fail_expected_value();
+    return t;
+  }
+  bool read_null();
+  bool read_bool(bool& out);
+  bool read_number(Number& out) {
+    // Fast path: an integer of up to 18 digits (no overflow either sign) ending the token.
+    const char* p = p_;
+    const bool neg = *p == '-';
+    p += neg;
+    if (p < end_ && *p >= '1' && *p <= '9') {
+      const char* limit = end_ - p > 18 ? p + 18 : end_;
+      std::uint64_t v = static_cast<std::uint64_t>(*p++ - '0');
+      while (p < limit && detail::is_digit(*p)) v = v * 10 + static_cast<std::uint64_t>(*p++ - '0');
+      if (p == end_ || (!detail::is_digit(*p) && *p != '.' && (*p | 0x20) != 'e')) {
+        p_ = p;
+        if (neg) {
+          out.kind = Number::Kind::i64;
+          out.i = -static_cast<std::int64_t>(v);
+        } else {
+          out.kind = Number::Kind::u64;
+          out.u = v;
+        }
+        return true;
+      }
+    }
+    return read_number_slow(out);
+  }
+  bool read_string(std::string_view& out);
+
+  bool begin_array(ArrayState&) {
+    if (--depth_left_ == 0) return fail_recursion();
+    ++p_;
+    return true;
+  }
+  bool next_element(ArrayState& st, bool& more) {
+    skip_space();
+    if (p_ == end_) return fail_eof_list();
+    if (st.first) {
+      st.first = false;
+      if (*p_ == ']') return close_array(more);
+      more = true;
+      return true;
+    }
+    if (*p_ == ',') {
+      ++p_;
+      skip_space();
+      if (p_ != end_ && *p_ == ']') return fail_trailing_comma();
+      more = true;
+      return true;
+    }
+    if (*p_ == ']') return close_array(more);
+    return fail_expected_comma_bracket();
+  }
+  // After a record's last positional field: the array must end here.
+  bool end_fixed_array(ArrayState& st);
+
+  bool begin_object(ObjectState&) {
+    if (--depth_left_ == 0) return fail_recursion();
+    ++p_;
+    return true;
+  }
+  bool next_key(ObjectState& st, bool& more, std::string_view& key) {
+    bool hit;
+    return next_key(st, more, key, std::string_view(), hit);
+  }
+  // As next_key; `hit` tells whether the key is exactly `expected`, which must be plain text
+  // (no quote, backslash or control character). Records pass the field they expect next,
+  // which saves the general string scan and comparison for keys in declaration order.
+  bool next_key(ObjectState& st, bool& more, std::string_view& key, std::string_view expected, bool& hit) {
+    skip_space();
+    if (p_ == end_) return fail_eof_object();
+    if (st.first) {
+      st.first = false;
+      if (*p_ == '}') return close_object(more);
+    } else if (*p_ == ',') {
+      ++p_;
+      skip_space();
+      if (p_ == end_) return fail_eof_object();
+      if (*p_ == '}') return fail_trailing_comma();
+    } else if (*p_ == '}') {
+      return close_object(more);
+    } else {
+      return fail_expected_comma_brace();
+    }
+    if (*p_ != '"') return fail_key_not_string();
+    const std::size_t n = expected.size();
+    if (static_cast<std::size_t>(end_ - p_) > n + 1 && p_[n + 1] == '"' && !expected.empty() &&
+        detail::bytes_equal(p_ + 1, expected.data(), n)) {
+      key = std::string_view(p_ + 1, n);
+      p_ += n + 2;
+      hit = true;
+    } else {
+      hit = false;
+      if (!read_string(key)) return false;
+    }
+    skip_space();
+    if (p_ == end_) return fail_eof_object();
+    if (*p_ != ':') return fail_expected_colon();
+    ++p_;
+    more = true;
+    return true;
+  }
+  bool skip_value();
+  // After the document's value: only whitespace may remain.
+  bool finish();
+
+  // Failures. Each records the error and returns false.
+  // Takes the next value (scalars are read, so the position is after them) and reports
+  // "invalid type: <what it is>, expected <expected>".
+  bool invalid_type(std::string_view expected);
+  // For a number already read: integers are an invalid value, floats an invalid type.
+  bool bad_number(const Number& n, std::string_view expected);
+  // Any failure, positioned where reading stopped.
+  bool fail(ErrorKind kind, std::string message);
+
+  const Error& error() const { return error_; }
+  Error take_error() { return std::move(error_); }
+
+ private:
+  void skip_space() {
+    while (p_ != end_ && detail::is_space(*p_)) ++p_;
+  }
+  bool close_array(bool& more) {
+    ++p_;
+    ++depth_left_;
+    more = false;
+    return true;
+  }
+  bool close_object(bool& more) {
+    ++p_;
+    ++depth_left_;
+    more = false;
+    return true;
+  }
+  bool read_number_slow(Number& out);
+  // Checks the number grammar from p_ and returns the token's end, or null after failing.
+  const char* scan_number(bool& integral);
+  bool read_literal(const char* word, std::size_t n);
+  // Validates the escape or UTF-8 sequence at p; returns the byte after it or null after failing.
+  const char* unescape(const char* p);
+  const char* check_utf8(const char* p);
+  bool read_key_and_colon();
+
+  [[gnu::cold]] bool fail_at(ErrorKind kind, std::string message, const char* consumed_end);
+  [[gnu::cold]] bool fail_here(ErrorKind kind, const char* message);   // consumed up to p_
+  [[gnu::cold]] bool fail_peeked(ErrorKind kind, const char* message); // the byte at p_
+  [[gnu::cold]] Token fail_eof_value();
+  [[gnu::cold]] Token fail_expected_value();
+  [[gnu::cold]] bool fail_eof_list();
+  [[gnu::cold]] bool fail_eof_object();
+  [[gnu::cold]] bool fail_trailing_comma();
+  [[gnu::cold]] bool fail_expected_comma_bracket();
+  [[gnu::cold]] bool fail_expected_comma_brace();
+  [[gnu::cold]] bool fail_key_not_string();
+  [[gnu::cold]] bool fail_expected_colon();
+  [[gnu::cold]] bool fail_recursion();
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  int depth_left_ = kDepthBudget;
+  std::string scratch_;
+  std::string skip_stack_;
+  Error error_;
+};
+
+class ValueReader {
+ public:
+  struct ArrayState {
+    const Value* it = nullptr;
+    const Value* end = nullptr;
+    std::size_t size = 0;
+  };
+  struct ObjectState {
+    Object::const_iterator it;
+    Object::const_iterator end;
+  };
+
+  explicit ValueReader(const Value& root) : cur_(&root) {}
+
+  Token peek() const {
+    switch (cur_->type()) {
+      case Value::Type::null: return Token::null;
+      case Value::Type::boolean: return Token::boolean;
+      case Value::Type::i64:
+      case Value::Type::u64:
+      case Value::Type::f64: return Token::number;
+      case Value::Type::string: return Token::string;
+      case Value::Type::array: return Token::array;
+      case Value::Type::object: return Token::object;
+    }
+    return Token::error;
+  }
+  bool read_null() { return true; }
+  bool read_bool(bool& out) {
+    out = *cur_->as_bool();
+    return true;
+  }
+  bool read_number(Number& out);
+  bool read_string(std::string_view& out) {
+    out = *cur_->as_string();
+    return true;
+  }
+  bool begin_array(ArrayState& st) {
+    if (--depth_left_ == 0) return fail_recursion();
+    const Array& a = *cur_->as_array();
+    st.it = a.data();
+    st.end = a.data() + a.size();
+    st.size = a.size();
+    return true;
+  }
+  bool next_element(ArrayState& st, bool& more) {
+    if (st.it == st.end) {
+      ++depth_left_;
+      more = false;
+      return true;
+    }
+    cur_ = st.it++;
+    more = true;
+    return true;
+  }
+  bool end_fixed_array(ArrayState& st);
+  bool begin_object(ObjectState& st) {
+    if (--depth_left_ == 0) return fail_recursion();
+    const Object& o = *cur_->as_object();
+    st.it = o.begin();
+    st.end = o.end();
+    return true;
+  }
+  bool next_key(ObjectState& st, bool& more, std::string_view& key) {
+    if (st.it == st.end) {
+      ++depth_left_;
+      more = false;
+      return true;
+    }
+    key = st.it->first;
+    cur_ = &st.it->second;
+    ++st.it;
+    more = true;
+    return true;
+  }
+  bool next_key(ObjectState& st, bool& more, std::string_view& key, std::string_view expected, bool& hit) {
+    if (!next_key(st, more, key)) return false;
+    hit = more && key == expected;
+    return true;
+  }
+  bool skip_value() { return true; }
+
+  bool invalid_type(std::string_view expected);
+  bool bad_number(const Number& n, std::string_view expected);
+  bool fail(ErrorKind kind, std::string message);
+
+  // The value the next read would take.
+  const Value& current() const { return *cur_; }
+
+  const Error& error() const { return error_; }
+  Error take_error() { return std::move(error_); }
+
+ private:
+  [[gnu::cold]] bool fail_recursion();
+
+  const Value* cur_;
+  int depth_left_ = kDepthBudget;
+  Error error_;
+};
+
+// Reads the next value of the source into `out` (a null Value), under the depth budget.
+bool read_value(TextReader& r, Value& out);
+bool read_value(ValueReader& r, Value& out);
+
+// A whole document: whitespace, one value, whitespace.
+JsonResult<Value> parse(std::string_view text);
+// A whole document whose top level must be an array; its elements as parsed.
+JsonResult<std::vector<Value>> parse_json_value_list(std::string_view text);
+
+}  // namespace velto::json

@@ -1,0 +1,830 @@
+// Typed reading and writing: field tables for records, and the codecs of field types.
+//
+// A record declares its table once, inside the struct:
+//
+//   struct PaymentLeg {
+//     std::string method;
+//     std::int32_t amount = 0;
+//     std::optional<std::string> reference;
+//     static constexpr std::string_view json_name = "PaymentLeg";
+//     static constexpr auto json_fields() {
+//       using json::field;
+//       return std::make_tuple(field<&PaymentLeg::method>("method"),
+//                              field<&PaymentLeg::amount>("amount"),
+//                              field<&PaymentLeg::reference>("reference"));
+//     }
+//   };
+//
+// The tuple's order is the declaration order: positional form, missing-field checks and
+// written keys follow it. Presence is deduced from the member type (T: required,
+// std::optional<T>: optional, Maybe<T>: tristate, Value: required with null held) unless
+// given as field<&R::x>("x", Presence::...). Emit is deduced from presence unless set with
+// .emit(Emit::...); date-time fields write "Z" for a zero offset unless .utc(plus_zero).
+//
+// A record reads from an object (unknown keys skipped, a known key twice fails at once,
+// required keys checked at `}` in declaration order) or from an array of its values in
+// declaration order. Every failure ends the whole read with one Error; nothing partial is
+// returned. Codec<T> reads and writes one type over any source (TextReader, ValueReader)
+// and any writer (Writer, ValueWriter); specialise it for a type of your own:
+//
+//   template <> struct json::Codec<Money> {
+//     template <class Src> static bool read(Src& s, Money& out);   // target is fresh
+//     template <class W> static void write(W& w, const Money& v);
+//   };
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/json/error.h"
+#include "base/json/reader.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
+#include "base/time/datetime.h"
+#include "base/uuid.h"
+
+namespace velto::json {
+
+enum class Presence : std::uint8_t {
+  required,           // key present, null refused (a Value member holds null)
+  required_nullable,  // key present, null gives none (std::optional member)
+  optional,           // absent and null both give none (std::optional member)
+  tristate,           // absent, null and a value kept apart (Maybe member)
+  defaulted,          // absent keeps the member's default; a present value reads as the type says
+};
+
+enum class Emit : std::uint8_t {
+  always,          // key and value always written (none as null)
+  when_set,        // left out when none (or absent, or null)
+  tristate,        // left out when absent, null when null
+  null_when_none,  // always written, null when none
+};
+
+// A value that may be absent (key not given), null (given as null) or given.
+template <class T>
+class Maybe {
+ public:
+  Maybe() = default;
+  Maybe(T v) : value_(std::move(v)) {}
+  static Maybe absent() { return Maybe(); }
+  static Maybe null() {
+    Maybe m;
+    m.null_ = true;
+    return m;
+  }
+
+  bool is_absent() const { return !value_ && !null_; }
+  bool is_null() const { return !value_ && null_; }
+  bool has_value() const { return value_.has_value(); }
+  // Only when has_value().
+  const T& value() const { return *value_; }
+  T& value() { return *value_; }
+  T& emplace() {
+    null_ = false;
+    return value_.emplace();
+  }
+
+  bool operator==(const Maybe&) const = default;
+
+ private:
+  std::optional<T> value_;
+  bool null_ = false;
+};
+
+// Words of an enumeration whose values run 0, 1, 2, ... Specialise:
+//   template <> struct json::EnumWords<Kind> {
+//     static constexpr std::array<std::string_view, 2> words{"dine_in", "takeaway"};
+//   };
+template <class E>
+struct EnumWords;
+
+template <class E>
+concept WordEnum = std::is_enum_v<E> && requires { EnumWords<E>::words; };
+
+template <WordEnum E>
+constexpr std::string_view enum_word(E e) {
+  const auto i = static_cast<std::size_t>(std::to_underlying(e));
+  constexpr const auto& words = EnumWords<E>::words;
+  return i < words.size() ? words[i] : std::string_view();
+}
+
+template <WordEnum E>
+constexpr std::optional<E> enum_from_word(std::string_view word) {
+  constexpr const auto& words = EnumWords<E>::words;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == word) return static_cast<E>(i);
+  }
+  return std::nullopt;
+}
+
+template <class T>
+concept Record = requires {
+  T::json_fields();
+  { T::json_name } -> std::convertible_to<std::string_view>;
+};
+
+namespace detail {
+
+template <class M>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+  using Class = C;
+  using Type = T;
+};
+
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_maybe = false;
+template <class T>
+inline constexpr bool is_maybe<Maybe<T>> = true;
+
+template <class T>
+constexpr Presence presence_of() {
+  if constexpr (is_optional<T>) return Presence::optional;
+  else if constexpr (is_maybe<T>) return Presence::tristate;
+  else return Presence::required;
+}
+
+constexpr Emit emit_of(Presence p) {
+  switch (p) {
+    case Presence::required_nullable: return Emit::null_when_none;
+    case Presence::optional: return Emit::when_set;
+    case Presence::tristate: return Emit::tristate;
+    default: return Emit::always;
+  }
+}
+
+template <class T>
+bool is_set(const T& v) {
+  if constexpr (is_optional<T> || is_maybe<T>) return v.has_value();
+  else if constexpr (std::is_same_v<T, Value>) return !v.is_null();
+  else return true;
+}
+
+template <class T>
+bool is_absent(const T& v) {
+  if constexpr (is_optional<T>) return !v.has_value();
+  else if constexpr (is_maybe<T>) return v.is_absent();
+  else return false;
+}
+
+}  // namespace detail
+
+// One entry of a field table. Build with field<&R::member>("key").
+template <auto Member>
+struct Field {
+  using Class = typename detail::MemberOf<decltype(Member)>::Class;
+  using Type = typename detail::MemberOf<decltype(Member)>::Type;
+  static constexpr auto member = Member;
+
+  std::string_view name;
+  Presence presence;
+  Emit emit_mode;
+  UtcStyle utc_style = UtcStyle::z;
+
+  constexpr Field(std::string_view n, Presence p) : name(n), presence(p), emit_mode(detail::emit_of(p)) {}
+  constexpr Field emit(Emit e) const {
+    Field f = *this;
+    f.emit_mode = e;
+    return f;
+  }
+  constexpr Field utc(UtcStyle u) const {
+    Field f = *this;
+    f.utc_style = u;
+    return f;
+  }
+};
+
+template <auto Member>
+constexpr Field<Member> field(std::string_view name) {
+  return Field<Member>(name, detail::presence_of<typename Field<Member>::Type>());
+}
+template <auto Member>
+constexpr Field<Member> field(std::string_view name, Presence presence) {
+  return Field<Member>(name, presence);
+}
+
+// ---- codecs of the field types ----
+
+template <class T>
+struct Codec;
+
+template <>
+struct Codec<bool> {
+  template <class Src>
+  static bool read(Src& s, bool& out) {
+    const Token t = s.peek();
+    if (t == Token::boolean) [[likely]] return s.read_bool(out);
+    if (t != Token::error) s.invalid_type("a boolean");
+    return false;
+  }
+  template <class W>
+  static void write(W& w, bool v) {
+    w.boolean(v);
+  }
+};
+
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+struct Codec<I> {
+  static constexpr std::string_view name = [] {
+    constexpr bool s = std::is_signed_v<I>;
+    switch (sizeof(I)) {
+      case 1: return s ? std::string_view("i8") : std::string_view("u8");
+      case 2: return s ? std::string_view("i16") : std::string_view("u16");
+      case 4: return s ? std::string_view("i32") : std::string_view("u32");
+      default: return s ? std::string_view("i64") : std::string_view("u64");
+    }
+  }();
+
+  template <class Src>
+  static bool read(Src& s, I& out) {
+    const Token t = s.peek();
+    if (t != Token::number) [[unlikely]] {
+      if (t != Token::error) s.invalid_type(name);
+      return false;
+    }
+    Number n;
+    if (!s.read_number(n)) return false;
+    if (n.kind == Number::Kind::u64) {
+      if (n.u <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) [[likely]] {
+        out = static_cast<I>(n.u);
+        return true;
+      }
+    } else if constexpr (std::is_signed_v<I>) {
+      if (n.kind == Number::Kind::i64 && n.i >= static_cast<std::int64_t>(std::numeric_limits<I>::min())) {
+        out = static_cast<I>(n.i);
+        return true;
+      }
+    }
+    return s.bad_number(n, name);
+  }
+  template <class W>
+  static void write(W& w, I v) {
+    if constexpr (std::is_signed_v<I>) w.i64(v);
+    else w.u64(v);
+  }
+};
+
+template <>
+struct Codec<double> {
+  template <class Src>
+  static bool read(Src& s, double& out) {
+    const Token t = s.peek();
+    if (t != Token::number) [[unlikely]] {
+      if (t != Token::error) s.invalid_type("f64");
+      return false;
+    }
+    Number n;
+    if (!s.read_number(n)) return false;
+    switch (n.kind) {
+      case Number::Kind::i64: out = static_cast<double>(n.i); break;
+      case Number::Kind::u64: out = static_cast<double>(n.u); break;
+      case Number::Kind::f64: out = n.d; break;
+    }
+    return true;
+  }
+  template <class W>
+  static void write(W& w, double v) {
+    w.f64(v);
+  }
+};
+
+template <>
+struct Codec<std::string> {
+  template <class Src>
+  static bool read(Src& s, std::string& out) {
+    const Token t = s.peek();
+    if (t != Token::string) [[unlikely]] {
+      if (t != Token::error) s.invalid_type("a string");
+      return false;
+    }
+    std::string_view v;
+    if (!s.read_string(v)) return false;
+    out.assign(v);
+    return true;
+  }
+  template <class W>
+  static void write(W& w, const std::string& v) {
+    w.string(v);
+  }
+};
+
+namespace detail {
+struct HexTable {
+  std::uint8_t v[256];
+  constexpr HexTable() : v{} {
+    for (auto& x : v) x = 0xFF;
+    for (int c = 0; c < 10; ++c) v['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+      v['a' + c] = static_cast<std::uint8_t>(10 + c);
+      v['A' + c] = static_cast<std::uint8_t>(10 + c);
+    }
+  }
+};
+inline constexpr HexTable kHex{};
+
+// The hyphenated 36-character form, which is what peers send; every other form and every
+// failure goes through Uuid::parse, which also gives the reason.
+inline bool parse_uuid_hyphenated(std::string_view s, Uuid& out) {
+  if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
+  static constexpr std::uint8_t pos[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  unsigned bad = 0;
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t hi = kHex.v[static_cast<unsigned char>(s[pos[i]])];
+    const std::uint8_t lo = kHex.v[static_cast<unsigned char>(s[pos[i] + 1])];
+    bad |= hi | lo;
+    out.bytes[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0x0F));
+  }
+  return bad < 0x10;
+}
+}  // namespace detail
+
+template <>
+struct Codec<Uuid> {
+  template <class Src>
+  static bool read(Src& s, Uuid& out) {
+    const Token t = s.peek();
+    if (t != Token::string) [[unlikely]] {
+      if (t != Token::error) s.invalid_type("a UUID string");
+      return false;
+    }
+    std::string_view v;
+    if (!s.read_string(v)) return false;
+    if (detail::parse_uuid_hyphenated(v, out)) [[likely]] return true;
+    auto u = Uuid::parse(v);
+    if (!u) [[unlikely]] return s.fail(ErrorKind::custom, "UUID parsing failed: " + u.error());
+    out = *u;
+    return true;
+  }
+  template <class W>
+  static void write(W& w, const Uuid& v) {
+    w.string_with([&](std::string& out) { v.append_to(out); });
+  }
+};
+
+template <>
+struct Codec<DateTime> {
+  template <class Src>
+  static bool read(Src& s, DateTime& out) {
+    const Token t = s.peek();
+    if (t != Token::string) [[unlikely]] {
+      if (t != Token::error) s.invalid_type("an RFC 3339 date-time string");
+      return false;
+    }
+    std::string_view v;
+    if (!s.read_string(v)) return false;
+    auto d = DateTime::parse_rfc3339(v);
+    if (!d) [[unlikely]] return s.fail(ErrorKind::custom, "invalid date-time: " + d.error());
+    out = *d;
+    return true;
+  }
+  template <class W>
+  static void write(W& w, const DateTime& v) {
+    const UtcStyle utc = w.utc_style();
+    w.string_with([&](std::string& out) { v.append_rfc3339(out, utc); });
+  }
+};
+
+// Any JSON value, kept as received (null included).
+template <>
+struct Codec<Value> {
+  template <class Src>
+  static bool read(Src& s, Value& out) {
+    return read_value(s, out);
+  }
+  template <class W>
+  static void write(W& w, const Value& v) {
+    w.value(v);
+  }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  template <class Src>
+  static bool read(Src& s, std::optional<T>& out) {
+    const Token t = s.peek();
+    if (t == Token::null) return s.read_null();
+    if (t == Token::error) return false;
+    return Codec<T>::read(s, out.emplace());
+  }
+  template <class W>
+  static void write(W& w, const std::optional<T>& v) {
+    if (v) Codec<T>::write(w, *v);
+    else w.null();
+  }
+};
+
+template <class T>
+struct Codec<Maybe<T>> {
+  template <class Src>
+  static bool read(Src& s, Maybe<T>& out) {
+    const Token t = s.peek();
+    if (t == Token::null) {
+      out = Maybe<T>::null();
+      return s.read_null();
+    }
+    if (t == Token::error) return false;
+    return Codec<T>::read(s, out.emplace());
+  }
+  template <class W>
+  static void write(W& w, const Maybe<T>& v) {
+    if (v.has_value()) Codec<T>::write(w, v.value());
+    else w.null();
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  template <class Src>
+  static bool read(Src& s, std::vector<T>& out) {
+    const Token t = s.peek();
+    if (t != Token::array) [[unlikely]] {
+      if (t != Token::error) s.invalid_type("a sequence");
+      return false;
+    }
+    typename Src::ArrayState st;
+    if (!s.begin_array(st)) return false;
+    for (;;) {
+      bool more;
+      if (!s.next_element(st, more)) return false;
+      if (!more) return true;
+      if constexpr (std::is_same_v<T, bool>) {
+        bool b = false;
+        if (!Codec<bool>::read(s, b)) return false;
+        out.push_back(b);
+      } else {
+        if (!Codec<T>::read(s, out.emplace_back())) return false;
+      }
+    }
+  }
+  template <class W>
+  static void write(W& w, const std::vector<T>& v) {
+    w.begin_array();
+    for (const auto& e : v) Codec<T>::write(w, e);
+    w.end_array();
+  }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  template <class Src>
+  static bool read(Src& s, std::map<std::string, T>& out) {
+    const Token t = s.peek();
+    if (t != Token::object) [[unlikely]] {
+      if (t != Token::error) s.invalid_type("a map");
+      return false;
+    }
+    typename Src::ObjectState st;
+    if (!s.begin_object(st)) return false;
+    for (;;) {
+      bool more;
+      std::string_view key;
+      if (!s.next_key(st, more, key)) return false;
+      if (!more) return true;
+      std::string k(key);  // the key's view may not outlive the value's read
+      T v{};
+      if (!Codec<T>::read(s, v)) return false;
+      out.insert_or_assign(std::move(k), std::move(v));  // a repeated key keeps its last value
+    }
+  }
+  template <class W>
+  static void write(W& w, const std::map<std::string, T>& v) {
+    w.begin_object();
+    for (const auto& [k, e] : v) {
+      w.key(k);
+      Codec<T>::write(w, e);
+    }
+    w.end_object();
+  }
+};
+
+template <WordEnum E>
+struct Codec<E> {
+  static constexpr const auto& words = EnumWords<E>::words;
+
+  template <class Src>
+  static bool read(Src& s, E& out) {
+    const Token t = s.peek();
+    std::string_view word;
+    if (t == Token::string) {
+      if (!s.read_string(word)) return false;
+      return match(s, word, out);
+    }
+    if (t == Token::object) {
+      // {"word": null} stands for the word.
+      typename Src::ObjectState st;
+      if (!s.begin_object(st)) return false;
+      bool more;
+      if (!s.next_key(st, more, word)) return false;
+      if (!more) return s.fail(ErrorKind::invalid_value, "invalid value: map, expected map with a single key");
+      if (!match(s, word, out)) return false;
+      const Token v = s.peek();
+      if (v != Token::null) {
+        if (v != Token::error) s.invalid_type("unit");
+        return false;
+      }
+      if (!s.read_null()) return false;
+      if (!s.next_key(st, more, word)) return false;
+      if (more) return s.fail(ErrorKind::invalid_value, "invalid value: map, expected map with a single key");
+      return true;
+    }
+    if (t != Token::error) s.invalid_type("string or map");
+    return false;
+  }
+  template <class W>
+  static void write(W& w, E v) {
+    const std::string_view word = enum_word(v);
+    if (word.empty()) w.null();
+    else w.string(word);
+  }
+
+ private:
+  template <class Src>
+  static bool match(Src& s, std::string_view word, E& out) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i] == word) {
+        out = static_cast<E>(i);
+        return true;
+      }
+    }
+    return s.fail(ErrorKind::unknown_variant, unknown_variant_message(word, words));
+  }
+};
+
+// ---- records ----
+
+namespace detail {
+
+template <class T>
+struct RecordTable {
+  using Fields = std::remove_const_t<decltype(T::json_fields())>;
+  static constexpr Fields fields = T::json_fields();
+  static constexpr std::size_t size = std::tuple_size_v<Fields>;
+  template <std::size_t I>
+  using FieldAt = std::tuple_element_t<I, Fields>;
+
+  static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, size>{std::get<I>(fields).name...};
+  }(std::make_index_sequence<size>{});
+  static constexpr auto presences = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Presence, size>{std::get<I>(fields).presence...};
+  }(std::make_index_sequence<size>{});
+  static constexpr auto emits = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Emit, size>{std::get<I>(fields).emit_mode...};
+  }(std::make_index_sequence<size>{});
+  static constexpr auto utcs = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<UtcStyle, size>{std::get<I>(fields).utc_style...};
+  }(std::make_index_sequence<size>{});
+
+  // Field indices in byte order of their names, for the binary search.
+  static constexpr auto sorted = [] {
+    std::array<std::uint16_t, size> idx{};
+    for (std::size_t i = 0; i < size; ++i) idx[i] = static_cast<std::uint16_t>(i);
+    std::sort(idx.begin(), idx.end(), [](std::uint16_t a, std::uint16_t b) { return names[a] < names[b]; });
+    return idx;
+  }();
+
+  static constexpr std::size_t required_count = [] {
+    std::size_t n = 0;
+    for (Presence p : presences) n += p == Presence::required || p == Presence::required_nullable;
+    return n;
+  }();
+  static constexpr auto required = [] {
+    std::array<std::uint16_t, required_count> out{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (presences[i] == Presence::required || presences[i] == Presence::required_nullable) {
+        out[n++] = static_cast<std::uint16_t>(i);
+      }
+    }
+    return out;
+  }();
+
+  static constexpr bool names_unique = [] {
+    for (std::size_t i = 1; i < size; ++i) {
+      if (names[sorted[i - 1]] == names[sorted[i]]) return false;
+    }
+    return true;
+  }();
+  static constexpr bool names_plain = [] {
+    for (std::string_view n : names) {
+      for (char c : n) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+      }
+    }
+    return true;
+  }();
+  template <class M>
+  static constexpr bool presence_fits(Presence p) {
+    switch (p) {
+      case Presence::required: return !is_optional<M> && !is_maybe<M>;
+      case Presence::required_nullable:
+      case Presence::optional: return is_optional<M>;
+      case Presence::tristate: return is_maybe<M>;
+      case Presence::defaulted: return true;
+    }
+    return false;
+  }
+  static constexpr bool presences_fit = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (presence_fits<typename FieldAt<I>::Type>(presences[I]) && ...);
+  }(std::make_index_sequence<size>{});
+  static constexpr bool members_belong = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::is_base_of_v<typename FieldAt<I>::Class, T> && ...);
+  }(std::make_index_sequence<size>{});
+
+  static_assert(size < 65536, "too many fields");
+  static_assert(names_unique, "two fields of the record share a key");
+  static_assert(names_plain, "field keys must need no escaping");
+  static_assert(presences_fit,
+                "presence does not fit the member type: optional and required_nullable need std::optional, "
+                "tristate needs json::Maybe, required needs neither");
+  static_assert(members_belong, "a field names a member of another struct");
+
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  static std::size_t find(std::string_view key) {
+    std::size_t lo = 0, hi = size;
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      const int c = names[sorted[mid]].compare(key);
+      if (c == 0) return sorted[mid];
+      if (c < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return npos;
+  }
+};
+
+}  // namespace detail
+
+template <Record T>
+struct Codec<T> {
+  using Table = detail::RecordTable<T>;
+  static constexpr std::size_t N = Table::size;
+
+  template <class Src>
+  static bool read(Src& s, T& out) {
+    switch (s.peek()) {
+      case Token::object: return read_object(s, out);
+      case Token::array: return read_array(s, out);
+      case Token::error: return false;
+      default: return s.invalid_type(record_expectation(T::json_name, N));
+    }
+  }
+
+  template <class W>
+  static void write(W& w, const T& v) {
+    w.begin_object();
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (write_field<I>(w, v), ...); }(std::make_index_sequence<N>{});
+    w.end_object();
+  }
+
+ private:
+  template <class Src>
+  using ReadFn = bool (*)(Src&, T&);
+
+  template <std::size_t I, class Src>
+  static bool read_field(Src& s, T& out) {
+    using F = typename Table::template FieldAt<I>;
+    return Codec<typename F::Type>::read(s, out.*(F::member));
+  }
+
+  template <class Src>
+  static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<ReadFn<Src>, N>{&read_field<I, Src>...};
+  }(std::make_index_sequence<N>{});
+
+  template <class Src>
+  static bool read_object(Src& s, T& out) {
+    typename Src::ObjectState st;
+    if (!s.begin_object(st)) return false;
+    std::array<bool, N> seen{};
+    // Keys mostly arrive in declaration order: the field after the last one read is tried first.
+    std::size_t hint = 0;
+    for (;;) {
+      bool more, hit;
+      std::string_view key;
+      const std::string_view expected = hint < N ? Table::names[hint] : std::string_view();
+      if (!s.next_key(st, more, key, expected, hit)) return false;
+      if (!more) break;
+      const std::size_t i = hit ? hint : Table::find(key);
+      if (i == Table::npos) {
+        if (!s.skip_value()) return false;
+        continue;
+      }
+      if (seen[i]) [[unlikely]] return s.fail(ErrorKind::duplicate_field, field_message("duplicate field `", i));
+      seen[i] = true;
+      if (!readers<Src>[i](s, out)) return false;
+      hint = i + 1;
+    }
+    for (std::uint16_t i : Table::required) {
+      if (!seen[i]) [[unlikely]] return s.fail(ErrorKind::missing_field, field_message("missing field `", i));
+    }
+    return true;
+  }
+
+  template <class Src>
+  static bool read_array(Src& s, T& out) {
+    typename Src::ArrayState st;
+    if (!s.begin_array(st)) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+      bool more;
+      if (!s.next_element(st, more)) return false;
+      if (!more) {
+        // Ended early: tristate fields stay absent, defaulted ones keep their default.
+        for (std::size_t j = i; j < N; ++j) {
+          const Presence p = Table::presences[j];
+          if (p != Presence::tristate && p != Presence::defaulted) {
+            return s.fail(ErrorKind::invalid_length, "invalid length " + std::to_string(j) + ", expected " +
+                                                         record_expectation(T::json_name, N));
+          }
+        }
+        return true;
+      }
+      if (!readers<Src>[i](s, out)) return false;
+    }
+    return s.end_fixed_array(st);
+  }
+
+  [[gnu::cold]] static std::string field_message(const char* head, std::size_t i) {
+    std::string m = head;
+    m += Table::names[i];
+    m += '`';
+    return m;
+  }
+
+  template <std::size_t I, class W>
+  static void write_field(W& w, const T& v) {
+    using F = typename Table::template FieldAt<I>;
+    using M = typename F::Type;
+    const M& m = v.*(F::member);
+    if constexpr (Table::emits[I] == Emit::when_set) {
+      if (!detail::is_set(m)) return;
+    } else if constexpr (Table::emits[I] == Emit::tristate) {
+      if (detail::is_absent(m)) return;
+    }
+    w.key_plain(Table::names[I]);
+    w.set_utc_style(Table::utcs[I]);
+    Codec<M>::write(w, m);
+  }
+};
+
+// ---- entry points ----
+
+// A whole document: whitespace, the value, whitespace.
+template <class T>
+JsonResult<T> from_json(std::string_view text) {
+  TextReader r(text);
+  T v{};
+  if (!Codec<T>::read(r, v) || !r.finish()) return std::unexpected(r.take_error());
+  return v;
+}
+
+// From a parsed value; failures carry no position.
+template <class T>
+JsonResult<T> from_value(const Value& value) {
+  ValueReader r(value);
+  T v{};
+  if (!Codec<T>::read(r, v)) return std::unexpected(r.take_error());
+  return v;
+}
+
+template <class T>
+void write(Writer& w, const T& v) {
+  Codec<T>::write(w, v);
+}
+
+template <class T>
+std::string to_json(const T& v) {
+  std::string out;
+  Writer w(out);
+  Codec<T>::write(w, v);
+  return out;
+}
+
+template <class T>
+Value to_value(const T& v) {
+  ValueWriter w;
+  Codec<T>::write(w, v);
+  return w.take();
+}
+
+}  // namespace velto::json

@@ -1,0 +1,559 @@
+#include "base/json/record.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velto {
+
+enum class Channel { dine_in, takeaway, delivery };
+enum class Side { left };
+enum class Pair { yes, no };
+
+template <>
+struct json::EnumWords<Channel> {
+  static constexpr std::array<std::string_view, 3> words{"dine_in", "takeaway", "delivery"};
+};
+template <>
+struct json::EnumWords<Side> {
+  static constexpr std::array<std::string_view, 1> words{"left"};
+};
+template <>
+struct json::EnumWords<Pair> {
+  static constexpr std::array<std::string_view, 2> words{"yes", "no"};
+};
+
+namespace json {
+namespace {
+
+struct PaymentLeg {
+  std::string method;
+  std::int32_t amount = 0;
+  std::optional<std::string> reference;
+  static constexpr std::string_view json_name = "PaymentLeg";
+  static constexpr auto json_fields() {
+    using json::field;
+    return std::make_tuple(field<&PaymentLeg::method>("method"), field<&PaymentLeg::amount>("amount"),
+                           field<&PaymentLeg::reference>("reference"));
+  }
+  bool operator==(const PaymentLeg&) const = default;
+};
+
+// One field of each presence kind, declared out of key order on purpose.
+struct Kinds {
+  std::int32_t req = 0;
+  std::optional<std::string> nullable;
+  std::optional<std::int32_t> opt;
+  Maybe<std::int32_t> tri;
+  std::vector<std::int32_t> list;
+  std::int32_t fallback = 7;
+  Value any;
+  static constexpr std::string_view json_name = "Kinds";
+  static constexpr auto json_fields() {
+    return std::make_tuple(field<&Kinds::req>("req"), field<&Kinds::nullable>("nullable", Presence::required_nullable),
+                           field<&Kinds::opt>("opt"), field<&Kinds::tri>("tri"),
+                           field<&Kinds::list>("list", Presence::defaulted),
+                           field<&Kinds::fallback>("fallback", Presence::defaulted), field<&Kinds::any>("any"));
+  }
+  bool operator==(const Kinds&) const = default;
+};
+
+// Every field after the first may be left off the end of the positional form.
+struct Tail {
+  std::int32_t a = 0;
+  Maybe<std::string> t;
+  std::vector<std::int32_t> d;
+  std::int32_t f = 7;
+  static constexpr std::string_view json_name = "Tail";
+  static constexpr auto json_fields() {
+    return std::make_tuple(field<&Tail::a>("a"), field<&Tail::t>("t"), field<&Tail::d>("d", Presence::defaulted),
+                           field<&Tail::f>("f", Presence::defaulted));
+  }
+  bool operator==(const Tail&) const = default;
+};
+
+struct Line {
+  std::string name;
+  std::int64_t qty = 0;
+  static constexpr std::string_view json_name = "Line";
+  static constexpr auto json_fields() { return std::make_tuple(field<&Line::name>("name"), field<&Line::qty>("qty")); }
+  bool operator==(const Line&) const = default;
+};
+
+struct Order {
+  Uuid id;
+  DateTime created_at;
+  DateTime closed_at;
+  Channel channel = Channel::dine_in;
+  double rate = 0;
+  bool paid = false;
+  std::vector<Line> lines;
+  std::optional<std::vector<Line>> voids;
+  std::map<std::string, std::int32_t> tags;
+  std::optional<std::string> note;
+  std::optional<std::string> coupon;
+  Maybe<std::string> table;
+  std::vector<std::optional<std::int32_t>> marks;
+  Value extra;
+  static constexpr std::string_view json_name = "Order";
+  static constexpr auto json_fields() {
+    return std::make_tuple(
+        field<&Order::id>("id"), field<&Order::created_at>("created_at"),
+        field<&Order::closed_at>("closed_at").utc(UtcStyle::plus_zero), field<&Order::channel>("channel"),
+        field<&Order::rate>("rate"), field<&Order::paid>("paid"), field<&Order::lines>("lines", Presence::defaulted),
+        field<&Order::voids>("voids"), field<&Order::tags>("tags", Presence::defaulted), field<&Order::note>("note"),
+        field<&Order::coupon>("coupon").emit(Emit::null_when_none), field<&Order::table>("table"),
+        field<&Order::marks>("marks", Presence::defaulted), field<&Order::extra>("extra", Presence::defaulted));
+  }
+  bool operator==(const Order&) const = default;
+};
+
+// A record that nests itself, for the depth budget.
+struct Nest {
+  std::vector<Nest> c;
+  static constexpr std::string_view json_name = "Nest";
+  static constexpr auto json_fields() { return std::make_tuple(field<&Nest::c>("c", Presence::defaulted)); }
+};
+
+// More fields than one machine word of flags.
+#define VELTO_WIDE_FIELDS(X)                                                                                          \
+  X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19)       \
+  X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31) X(32) X(33) X(34) X(35) X(36) X(37) X(38)  \
+  X(39) X(40) X(41) X(42) X(43) X(44) X(45) X(46) X(47) X(48) X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56) X(57)  \
+  X(58) X(59) X(60) X(61) X(62) X(63) X(64) X(65) X(66) X(67) X(68) X(69)
+struct Wide {
+#define VELTO_MEMBER(n) std::int32_t f##n = 0;
+  VELTO_WIDE_FIELDS(VELTO_MEMBER)
+#undef VELTO_MEMBER
+  static constexpr std::string_view json_name = "Wide";
+  static constexpr auto json_fields() {
+#define VELTO_FIELD(n) std::make_tuple(field<&Wide::f##n>("f" #n)),
+    return std::tuple_cat(VELTO_WIDE_FIELDS(VELTO_FIELD) std::tuple<>());
+#undef VELTO_FIELD
+  }
+};
+
+template <class T>
+std::string failure(const JsonResult<T>& r) {
+  return r ? std::string("<ok>") : r.error().display();
+}
+
+TEST(JsonRecordTest, ObjectFormReadsKnownKeysAndSkipsOthers) {
+  auto leg = from_json<PaymentLeg>(
+      R"( {"extra":{"deep":[1,2,{"x":null}]},"amount":-5,"method":"card","reference":"r1","extra":true} )");
+  ASSERT_TRUE(leg) << leg.error().display();
+  EXPECT_EQ(*leg, (PaymentLeg{"card", -5, "r1"}));
+  // Keys match byte for byte after unescaping.
+  auto escaped = from_json<PaymentLeg>(R"({"m\u0065thod":"cash","amount":1,"Reference":"ignored"})");
+  ASSERT_TRUE(escaped) << escaped.error().display();
+  EXPECT_EQ(*escaped, (PaymentLeg{"cash", 1, std::nullopt}));
+}
+
+TEST(JsonRecordTest, ObjectFormFailures) {
+  struct Case {
+    const char* text;
+    const char* display;
+    ErrorKind kind;
+  } cases[] = {
+      {R"({"amount":1})", "missing field `method` at line 1 column 12", ErrorKind::missing_field},
+      {R"({"method":"x"})", "missing field `amount` at line 1 column 14", ErrorKind::missing_field},
+      {R"({"method":"x","method":"y","amount":1})", "duplicate field `method` at line 1 column 23",
+       ErrorKind::duplicate_field},
+      {R"({"method":"x","amount":1,"reference":null,"reference":"r"})",
+       "duplicate field `reference` at line 1 column 54", ErrorKind::duplicate_field},
+      // The duplicate fails before its (broken) value is looked at.
+      {R"({"amount":1,"amount":)", "duplicate field `amount` at line 1 column 21", ErrorKind::duplicate_field},
+      {R"({"method":null,"amount":1})", "invalid type: null, expected a string at line 1 column 14",
+       ErrorKind::invalid_type},
+      {R"({"method":"x","amount":"5"})", "invalid type: string \"5\", expected i32 at line 1 column 26",
+       ErrorKind::invalid_type},
+      {R"({"method":"x","amount":1.0})", "invalid type: floating point `1.0`, expected i32 at line 1 column 26",
+       ErrorKind::invalid_type},
+      {R"({"method":"x","amount":1,"reference":7})", "invalid type: integer `7`, expected a string at line 1 column 38",
+       ErrorKind::invalid_type},
+      {"5", "invalid type: integer `5`, expected struct PaymentLeg with 3 elements at line 1 column 1",
+       ErrorKind::invalid_type},
+      {"null", "invalid type: null, expected struct PaymentLeg with 3 elements at line 1 column 4",
+       ErrorKind::invalid_type},
+      {R"("leg")", "invalid type: string \"leg\", expected struct PaymentLeg with 3 elements at line 1 column 5",
+       ErrorKind::invalid_type},
+      {R"({"method":"x","amount":1} x)", "trailing characters at line 1 column 27", ErrorKind::trailing_characters},
+      {R"({"method":"x","amount":1,})", "trailing comma at line 1 column 26", ErrorKind::syntax},
+      // A skipped value must still be well-formed.
+      {R"({"zz":[1,],"method":"x","amount":1})", "trailing comma at line 1 column 10", ErrorKind::syntax},
+      {R"({"zz":{"a" 1},"method":"x","amount":1})", "expected `:` at line 1 column 12", ErrorKind::syntax},
+      {R"({"zz":[1}],"method":"x","amount":1})", "expected `,` or `]` at line 1 column 9", ErrorKind::syntax},
+      {R"({"zz":{"a":1]})", "expected `,` or `}` at line 1 column 13", ErrorKind::syntax},
+      {R"({"zz":{1:2}})", "key must be a string at line 1 column 8", ErrorKind::syntax},
+      {R"({"zz":[tru]})", "expected ident at line 1 column 11", ErrorKind::syntax},
+      {R"({"zz":[01]})", "invalid number at line 1 column 9", ErrorKind::syntax},
+      {R"({"zz":["a\q"]})", "invalid escape at line 1 column 11", ErrorKind::syntax},
+      {R"({"zz":[[[)", "EOF while parsing a value at line 1 column 9", ErrorKind::eof},
+      {R"({"zz":{"a":)", "EOF while parsing a value at line 1 column 11", ErrorKind::eof},
+      {"{\n  \"method\": \"x\",\n  \"amount\": 3000000000\n}",
+       "invalid value: integer `3000000000`, expected i32 at line 3 column 22", ErrorKind::invalid_value},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = from_json<PaymentLeg>(c.text);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.display);
+    EXPECT_EQ(r.error().kind, c.kind);
+  }
+}
+
+TEST(JsonRecordTest, SkippedValuesAreNotUnderTheBudgetAndDoNotRecurse) {
+  constexpr int kLevels = 100000;
+  std::string deep = R"({"method":"x","skip":)" + std::string(kLevels, '[') + std::string(kLevels, ']') +
+                     R"(,"more":)" + std::string(kLevels / 2, '[') + R"({"k":[{"j":{}}]})" + std::string(kLevels / 2, ']') +
+                     R"(,"amount":2})";
+  auto r = from_json<PaymentLeg>(deep);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(r->amount, 2);
+  // Unbalanced deep input fails cleanly.
+  std::string broken = R"({"skip":)" + std::string(kLevels, '[') + std::string(kLevels - 1, ']') + "}";
+  EXPECT_EQ(from_json<PaymentLeg>(broken).error().message, "expected `,` or `]`");
+}
+
+TEST(JsonRecordTest, DuplicateUnknownKeysAreAllowed) {
+  EXPECT_TRUE(from_json<PaymentLeg>(R"({"x":1,"x":[2],"method":"m","x":null,"amount":0})"));
+}
+
+TEST(JsonRecordTest, DepthBudgetCountsRecordsAndLists) {
+  auto nest = [](int records, bool close_with_list) {
+    std::string s;
+    for (int i = 1; i < records; ++i) s += R"({"c":[)";
+    s += close_with_list ? R"({"c":[]})" : "{}";
+    for (int i = 1; i < records; ++i) s += "]}";
+    return s;
+  };
+  // n records with an empty list inside the last: 2n levels; without it 2n - 1.
+  EXPECT_TRUE(from_json<Nest>(nest(64, false)));
+  EXPECT_EQ(from_json<Nest>(nest(64, true)).error().message, "recursion limit exceeded");
+  EXPECT_TRUE(from_json<Nest>(nest(63, true)));
+  // Any JSON value field counts from where it stands.
+  struct Case {
+    int inner;
+    bool ok;
+  } cases[] = {{126, true}, {127, false}};
+  for (auto c : cases) {
+    std::string text = R"({"req":1,"nullable":null,"any":)" + std::string(c.inner, '[') + std::string(c.inner, ']') + "}";
+    EXPECT_EQ(from_json<Kinds>(text).has_value(), c.ok) << c.inner;
+  }
+  // From a parsed value the same budget applies.
+  Value v = *parse(nest(64, true).substr(0, 0) + "{}");
+  EXPECT_TRUE(from_value<Nest>(v));
+}
+
+TEST(JsonRecordTest, PresenceKinds) {
+  struct Case {
+    const char* text;
+    const char* display;  // empty when it reads
+  } cases[] = {
+      {R"({"req":1,"nullable":null,"any":null})", ""},
+      {R"({"req":1,"nullable":"n","opt":null,"tri":null,"list":[1],"fallback":2,"any":{"a":1}})", ""},
+      {R"({"nullable":null,"any":1})", "missing field `req` at line 1 column 25"},
+      {R"({"req":1,"any":1})", "missing field `nullable` at line 1 column 17"},
+      {R"({"req":1,"nullable":null})", "missing field `any` at line 1 column 25"},
+      {R"({"req":null,"nullable":null,"any":1})", "invalid type: null, expected i32 at line 1 column 11"},
+      {R"({"req":1,"nullable":null,"any":1,"list":null})",
+       "invalid type: null, expected a sequence at line 1 column 44"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = from_json<Kinds>(c.text);
+    if (*c.display == 0) {
+      EXPECT_TRUE(r) << r.error().display();
+    } else {
+      EXPECT_EQ(failure(r), c.display);
+    }
+  }
+
+  Kinds k = *from_json<Kinds>(R"({"req":1,"nullable":null,"any":null})");
+  EXPECT_EQ(k.nullable, std::nullopt);
+  EXPECT_EQ(k.opt, std::nullopt);
+  EXPECT_TRUE(k.tri.is_absent());
+  EXPECT_TRUE(k.list.empty());
+  EXPECT_EQ(k.fallback, 7);
+  EXPECT_TRUE(k.any.is_null());
+
+  k = *from_json<Kinds>(R"({"req":1,"nullable":"n","opt":4,"tri":null,"list":[1,2],"fallback":2,"any":[true]})");
+  EXPECT_EQ(k.nullable, "n");
+  EXPECT_EQ(k.opt, 4);
+  EXPECT_TRUE(k.tri.is_null());
+  EXPECT_EQ(k.list, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(k.fallback, 2);
+  EXPECT_EQ(to_string(k.any), "[true]");
+  EXPECT_EQ(from_json<Kinds>(R"({"req":1,"nullable":null,"tri":5,"any":0})")->tri, Maybe<std::int32_t>(5));
+}
+
+TEST(JsonRecordTest, PositionalForm) {
+  EXPECT_EQ(*from_json<PaymentLeg>(R"(["cash", 5, null])"), (PaymentLeg{"cash", 5, std::nullopt}));
+  EXPECT_EQ(*from_json<PaymentLeg>(R"(["cash", 5, "r"])"), (PaymentLeg{"cash", 5, "r"}));
+
+  EXPECT_EQ(*from_json<Tail>("[1]"), (Tail{1, {}, {}, 7}));
+  EXPECT_EQ(*from_json<Tail>("[1,null]"), (Tail{1, Maybe<std::string>::null(), {}, 7}));
+  EXPECT_EQ(*from_json<Tail>(R"([1,"t",[2],3])"), (Tail{1, std::string("t"), {2}, 3}));
+
+  struct Case {
+    const char* text;
+    const char* display;
+  } cases[] = {
+      {"[]", "invalid length 0, expected struct Tail with 4 elements at line 1 column 2"},
+      {R"([1,"t",[2],3,4])", "trailing characters at line 1 column 14"},
+      {R"([1,"t",[2],3,])", "trailing comma at line 1 column 14"},
+      {R"([1,"t",[2],3 4])", "trailing characters at line 1 column 14"},
+      {R"([1,"t",[2],3)", "EOF while parsing a list at line 1 column 12"},
+      {R"([1,"t",[2] 3])", "expected `,` or `]` at line 1 column 12"},
+      {R"([null])", "invalid type: null, expected i32 at line 1 column 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(failure(from_json<Tail>(c.text)), c.display);
+  }
+  // A plain optional field has no default: the array may not stop before it.
+  EXPECT_EQ(failure(from_json<PaymentLeg>(R"(["cash",5])")),
+            "invalid length 2, expected struct PaymentLeg with 3 elements at line 1 column 10");
+  // Tristate and defaulted fields are passed over; the first other field is named.
+  EXPECT_EQ(failure(from_json<Kinds>("[1]")), "invalid length 1, expected struct Kinds with 7 elements at line 1 column 3");
+  EXPECT_EQ(failure(from_json<Kinds>(R"([1,"n",2])")),
+            "invalid length 6, expected struct Kinds with 7 elements at line 1 column 9");
+}
+
+TEST(JsonRecordTest, ParsedValueSourceFollowsTheSameRules) {
+  auto read = [](const char* text) { return from_value<PaymentLeg>(*parse(text)); };
+  EXPECT_EQ(*read(R"({"method":"m","amount":2,"x":[1]})"), (PaymentLeg{"m", 2, std::nullopt}));
+  EXPECT_EQ(*read(R"(["m",2,"r"])"), (PaymentLeg{"m", 2, "r"}));
+  struct Case {
+    const char* text;
+    const char* display;
+    ErrorKind kind;
+  } cases[] = {
+      {R"(["m",2,null,4])", "invalid length 4, expected fewer elements in array", ErrorKind::invalid_length},
+      {R"(["m"])", "invalid length 1, expected struct PaymentLeg with 3 elements", ErrorKind::invalid_length},
+      {R"({"amount":2})", "missing field `method`", ErrorKind::missing_field},
+      {R"({"method":"m","amount":2.5})", "invalid type: floating point `2.5`, expected i32", ErrorKind::invalid_type},
+      {R"({"method":"m","amount":-2147483649})", "invalid value: integer `-2147483649`, expected i32",
+       ErrorKind::invalid_value},
+      {"true", "invalid type: boolean `true`, expected struct PaymentLeg with 3 elements", ErrorKind::invalid_type},
+      {R"({"method":"a\"b","amount":[]})", "invalid type: sequence, expected i32", ErrorKind::invalid_type},
+      {R"({"method":{},"amount":1})", "invalid type: map, expected a string", ErrorKind::invalid_type},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = read(c.text);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.display);
+    EXPECT_FALSE(r.error().has_position);
+    EXPECT_EQ(r.error().kind, c.kind);
+  }
+  EXPECT_EQ(failure(from_value<Tail>(*parse(R"([1,"t",[2],3,4])"))),
+            "invalid length 5, expected fewer elements in array");
+}
+
+template <class T>
+void expect_integer(const char* text, std::optional<T> value, const char* display) {
+  SCOPED_TRACE(text);
+  auto r = from_json<T>(text);
+  if (value) {
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(*r, *value);
+  } else {
+    EXPECT_EQ(failure(r), display);
+  }
+  // The same from a parsed value, without the position.
+  auto v = parse(text);
+  if (!v) return;
+  auto rv = from_value<T>(*v);
+  if (value) {
+    EXPECT_EQ(rv.value_or(T{}), *value);
+  } else {
+    std::string d = display;
+    EXPECT_EQ(failure(rv), d.substr(0, d.find(" at line ")));
+  }
+}
+
+TEST(JsonRecordTest, IntegersAtAndBeyondEachWidth) {
+  expect_integer<std::int32_t>("2147483647", 2147483647, "");
+  expect_integer<std::int32_t>("-2147483648", -2147483647 - 1, "");
+  expect_integer<std::int32_t>("2147483648", std::nullopt, "invalid value: integer `2147483648`, expected i32 at line 1 column 10");
+  expect_integer<std::int32_t>("-2147483649", std::nullopt, "invalid value: integer `-2147483649`, expected i32 at line 1 column 11");
+  expect_integer<std::int32_t>("3000000000", std::nullopt, "invalid value: integer `3000000000`, expected i32 at line 1 column 10");
+  expect_integer<std::int32_t>("-0", 0, "");
+  expect_integer<std::int32_t>("1e2", std::nullopt, "invalid type: floating point `100.0`, expected i32 at line 1 column 3");
+  expect_integer<std::int32_t>("1.0", std::nullopt, "invalid type: floating point `1.0`, expected i32 at line 1 column 3");
+  expect_integer<std::int32_t>("\"5\"", std::nullopt, "invalid type: string \"5\", expected i32 at line 1 column 3");
+  expect_integer<std::int32_t>("true", std::nullopt, "invalid type: boolean `true`, expected i32 at line 1 column 4");
+  expect_integer<std::int64_t>("9223372036854775807", INT64_MAX, "");
+  expect_integer<std::int64_t>("-9223372036854775808", INT64_MIN, "");
+  expect_integer<std::int64_t>("9223372036854775808", std::nullopt,
+                               "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19");
+  expect_integer<std::int64_t>("-9223372036854775809", std::nullopt,
+                               "invalid type: floating point `-9.223372036854776e+18`, expected i64 at line 1 column 20");
+  expect_integer<std::uint64_t>("18446744073709551615", UINT64_MAX, "");
+  expect_integer<std::uint64_t>("18446744073709551616", std::nullopt,
+                                "invalid type: floating point `1.8446744073709552e+19`, expected u64 at line 1 column 20");
+  expect_integer<std::uint64_t>("-1", std::nullopt, "invalid value: integer `-1`, expected u64 at line 1 column 2");
+  expect_integer<std::uint8_t>("255", 255, "");
+  expect_integer<std::uint8_t>("256", std::nullopt, "invalid value: integer `256`, expected u8 at line 1 column 3");
+  expect_integer<std::int8_t>("-128", -128, "");
+  expect_integer<std::int8_t>("-129", std::nullopt, "invalid value: integer `-129`, expected i8 at line 1 column 4");
+  expect_integer<std::int16_t>("32768", std::nullopt, "invalid value: integer `32768`, expected i16 at line 1 column 5");
+  expect_integer<std::uint32_t>("4294967295", 4294967295u, "");
+  expect_integer<std::uint32_t>("4294967296", std::nullopt, "invalid value: integer `4294967296`, expected u32 at line 1 column 10");
+}
+
+TEST(JsonRecordTest, DoublesTakeAnyNumber) {
+  EXPECT_EQ(*from_json<double>("5"), 5.0);
+  EXPECT_EQ(*from_json<double>("-5"), -5.0);
+  EXPECT_EQ(*from_json<double>("18446744073709551615"), 18446744073709551615.0);
+  EXPECT_EQ(*from_json<double>("2.5e-3"), 0.0025);
+  EXPECT_EQ(failure(from_json<double>("\"1.5\"")), "invalid type: string \"1.5\", expected f64 at line 1 column 5");
+  EXPECT_EQ(failure(from_json<double>("null")), "invalid type: null, expected f64 at line 1 column 4");
+  EXPECT_EQ(to_json(1.0), "1.0");
+  EXPECT_EQ(to_json(std::nan("")), "null");
+}
+
+TEST(JsonRecordTest, Enumerations) {
+  EXPECT_EQ(*from_json<Channel>(R"("takeaway")"), Channel::takeaway);
+  EXPECT_EQ(*from_json<Channel>(R"({"delivery":null})"), Channel::delivery);
+  EXPECT_EQ(*from_json<Channel>(R"( { "dine_in" : null } )"), Channel::dine_in);
+  EXPECT_EQ(*from_value<Channel>(*parse(R"({"delivery":null})")), Channel::delivery);
+  struct Case {
+    const char* text;
+    const char* display;
+  } cases[] = {
+      {R"("Takeaway")", "unknown variant `Takeaway`, expected one of `dine_in`, `takeaway`, `delivery` at line 1 column 10"},
+      {R"("")", "unknown variant ``, expected one of `dine_in`, `takeaway`, `delivery` at line 1 column 2"},
+      {R"({"pickup":null})", "unknown variant `pickup`, expected one of `dine_in`, `takeaway`, `delivery` at line 1 column 10"},
+      {R"({"takeaway":1})", "invalid type: integer `1`, expected unit at line 1 column 13"},
+      {R"({})", "invalid value: map, expected map with a single key at line 1 column 2"},
+      {R"({"takeaway":null,"delivery":null})", "invalid value: map, expected map with a single key at line 1 column 28"},
+      {"2", "invalid type: integer `2`, expected string or map at line 1 column 1"},
+      {"null", "invalid type: null, expected string or map at line 1 column 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(failure(from_json<Channel>(c.text)), c.display);
+  }
+  EXPECT_EQ(failure(from_json<Side>(R"("right")")), "unknown variant `right`, expected `left` at line 1 column 7");
+  EXPECT_EQ(failure(from_json<Pair>(R"("maybe")")), "unknown variant `maybe`, expected `yes` or `no` at line 1 column 7");
+  EXPECT_EQ(to_json(Channel::delivery), R"("delivery")");
+  EXPECT_EQ(enum_word(Channel::takeaway), "takeaway");
+  EXPECT_EQ(enum_from_word<Channel>("delivery"), Channel::delivery);
+  EXPECT_EQ(enum_from_word<Channel>("DELIVERY"), std::nullopt);
+}
+
+TEST(JsonRecordTest, ListsMapsUuidsAndDateTimes) {
+  const char* text = R"({
+    "id": "{6F9619FF-8B86-D011-B42D-00C04FC964FF}",
+    "created_at": "2024-07-15 12:30:00.5+03:00",
+    "closed_at": "2024-07-15T09:30:00Z",
+    "channel": "takeaway", "rate": 14, "paid": true,
+    "lines": [{"name": "شاي", "qty": 2}, ["Coffee", 1]],
+    "voids": null,
+    "tags": {"b": 1, "a": 2, "b": 3},
+    "marks": [1, null, 3],
+    "extra": {"z": [1.5, "x"], "a": null}
+  })";
+  auto o = from_json<Order>(text);
+  ASSERT_TRUE(o) << o.error().display();
+  EXPECT_EQ(o->id.to_string(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  EXPECT_EQ(o->created_at.offset_seconds, 3 * 3600);
+  EXPECT_EQ(o->created_at.nanos, 500'000'000u);
+  EXPECT_EQ(o->rate, 14.0);
+  EXPECT_EQ(o->lines, (std::vector<Line>{{"شاي", 2}, {"Coffee", 1}}));
+  EXPECT_EQ(o->voids, std::nullopt);
+  EXPECT_EQ(o->tags, (std::map<std::string, std::int32_t>{{"a", 2}, {"b", 3}}));
+  EXPECT_EQ(o->marks, (std::vector<std::optional<std::int32_t>>{1, std::nullopt, 3}));
+  EXPECT_EQ(to_string(o->extra), R"({"a":null,"z":[1.5,"x"]})");
+
+  const std::string base = R"({"id":"6f9619ff8b86d011b42d00c04fc964ff","created_at":"2024-07-15T12:30:00Z","closed_at":"2024-07-15T12:30:00Z","channel":"dine_in","rate":1,"paid":false,)";
+  struct Case {
+    std::string tail;
+    std::string display;
+  } cases[] = {
+      {R"("lines":null})", "invalid type: null, expected a sequence at line 1 column 166"},
+      {R"("lines":{}})", "invalid type: map, expected a sequence at line 1 column 162"},
+      {R"("lines":[{"name":"x"}]})", "missing field `qty` at line 1 column 175"},
+      {R"("lines":[1]})", "invalid type: integer `1`, expected struct Line with 2 elements at line 1 column 164"},
+      {R"("tags":[]})", "invalid type: sequence, expected a map at line 1 column 161"},
+      {R"("tags":{"a":"1"}})", "invalid type: string \"1\", expected i32 at line 1 column 169"},
+      {R"("voids":[1,2],"x":0})", "invalid type: integer `1`, expected struct Line with 2 elements at line 1 column 164"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(failure(from_json<Order>(base + c.tail)), c.display);
+  }
+  std::string bad_id = base;
+  bad_id.replace(bad_id.find("6f96"), 4, "zz96");
+  EXPECT_EQ(failure(from_json<Order>(bad_id + "}")).substr(0, 21), "UUID parsing failed: ");
+  EXPECT_EQ(from_json<Order>(bad_id + "}").error().kind, ErrorKind::custom);
+  std::string bad_time = base;
+  bad_time.replace(bad_time.find("12:30:00Z"), 9, "12:30:00 ");
+  EXPECT_EQ(failure(from_json<Order>(bad_time + "}")).substr(0, 19), "invalid date-time: ");
+  EXPECT_EQ(failure(from_json<Order>(R"({"id":5})")), "invalid type: integer `5`, expected a UUID string at line 1 column 7");
+}
+
+TEST(JsonRecordTest, WritingFollowsDeclarationOrderAndEmitRules) {
+  Order o;
+  o.id = *Uuid::parse("6F9619FF8B86D011B42D00C04FC964FF");
+  o.created_at = *DateTime::parse_rfc3339("2024-07-15T12:30:00.250+03:00");
+  o.closed_at = *DateTime::parse_rfc3339("2024-07-15T09:30:00Z");
+  o.channel = Channel::delivery;
+  o.rate = 0.1;
+  o.lines = {{"a\"b\n", 1}};
+  o.tags = {{"z", 1}, {"a", 2}};
+  o.marks = {std::nullopt, 2};
+  // note (optional) none: left out; coupon (null_when_none) none: null; table absent: left out.
+  EXPECT_EQ(to_json(o),
+            R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","created_at":"2024-07-15T12:30:00.250+03:00",)"
+            R"("closed_at":"2024-07-15T09:30:00+00:00","channel":"delivery","rate":0.1,"paid":false,)"
+            R"("lines":[{"name":"a\"b\n","qty":1}],"tags":{"a":2,"z":1},"coupon":null,"marks":[null,2],"extra":null})");
+  o.note = "n";
+  o.coupon = "c";
+  o.table = Maybe<std::string>::null();
+  o.voids = std::vector<Line>{};
+  const std::string text = to_json(o);
+  EXPECT_NE(text.find(R"("voids":[],"tags")"), std::string::npos);
+  EXPECT_NE(text.find(R"("note":"n","coupon":"c","table":null,"marks")"), std::string::npos);
+  // Round trip, through text and through a Value.
+  auto back = from_json<Order>(text);
+  ASSERT_TRUE(back) << back.error().display();
+  EXPECT_EQ(*back, o);
+  const Value v = to_value(o);
+  EXPECT_EQ(v, *parse(text));
+  EXPECT_EQ(*from_value<Order>(v), o);
+  o.table = std::string("T1");
+  EXPECT_EQ(from_json<Order>(to_json(o))->table, Maybe<std::string>(std::string("T1")));
+
+  Kinds k;
+  k.req = 3;
+  k.tri = Maybe<std::int32_t>::null();
+  EXPECT_EQ(to_json(k), R"({"req":3,"nullable":null,"tri":null,"list":[],"fallback":7,"any":null})");
+  std::string out;
+  Writer w(out);
+  w.begin_array();
+  write(w, PaymentLeg{"cash", 1, std::nullopt});
+  write(w, PaymentLeg{"card", 2, "r"});
+  w.end_array();
+  EXPECT_EQ(out, R"([{"method":"cash","amount":1},{"method":"card","amount":2,"reference":"r"}])");
+}
+
+TEST(JsonRecordTest, RecordsWithMoreThan64Fields) {
+  EXPECT_EQ(failure(from_json<Wide>(R"({"f0":1})")), "missing field `f1` at line 1 column 8");
+  std::string text = "{";
+  for (int i = 69; i >= 0; --i) text += "\"f" + std::to_string(i) + "\":" + std::to_string(i) + (i ? "," : "}");
+  auto w = from_json<Wide>(text);
+  ASSERT_TRUE(w) << w.error().display();
+  EXPECT_EQ(w->f0, 0);
+  EXPECT_EQ(w->f65, 65);
+  EXPECT_EQ(w->f69, 69);
+  auto dup = from_json<Wide>(R"({"f68":1,"f68":2})");
+  EXPECT_EQ(failure(dup), "duplicate field `f68` at line 1 column 15");
+  EXPECT_EQ(from_json<Wide>(to_json(*w))->f66, 66);
+}
+
+}  // namespace
+}  // namespace json
+}  // namespace velto

@@ -1,0 +1,215 @@
+#include "base/json/value.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace velto::json {
+
+// ---- Object ----
+
+namespace {
+
+// Byte order of keys; most keys are short, so their first eight bytes usually decide
+// without a library call.
+inline bool key_less(const std::string& a, const std::string& b) {
+  if (a.size() <= 8 && b.size() <= 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data(), a.size());
+    std::memcpy(&y, b.data(), b.size());
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(x) < __builtin_bswap64(y);
+      else return x < y;
+    }
+    return a.size() < b.size();  // equal padded bytes: the shorter is a prefix of the longer
+  }
+  return a < b;
+}
+
+bool strictly_sorted(std::span<const Object::Member> members) {
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    if (!key_less(members[i - 1].first, members[i].first)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Object Object::from_members(std::vector<Member> members) {
+  if (!strictly_sorted(members)) return from_members(std::span<Member>(members));
+  Object o;
+  o.members_ = std::move(members);
+  return o;
+}
+
+Object Object::from_members(std::span<Member> members) {
+  Object o;
+  o.members_.reserve(members.size());
+  if (strictly_sorted(members)) {
+    for (Member& m : members) o.members_.push_back(std::move(m));
+    return o;
+  }
+  // Sort positions rather than members, then move each member once. The sort is stable, so
+  // equal keys keep input order and the last of each run is the value given last.
+  auto by_key = [&](std::uint32_t a, std::uint32_t b) { return key_less(members[a].first, members[b].first); };
+  std::uint32_t small[32];
+  std::vector<std::uint32_t> large;
+  std::uint32_t* order = small;
+  const std::size_t n = members.size();
+  if (n > std::size(small)) {
+    large.resize(n);
+    order = large.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  if (n <= std::size(small)) {
+    for (std::size_t i = 1; i < n; ++i) {  // insertion sort: stable, no allocation
+      const std::uint32_t x = order[i];
+      std::size_t j = i;
+      for (; j > 0 && by_key(x, order[j - 1]); --j) order[j] = order[j - 1];
+      order[j] = x;
+    }
+  } else {
+    std::stable_sort(order, order + n, by_key);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 1 < n && members[order[i]].first == members[order[i + 1]].first) continue;
+    o.members_.push_back(std::move(members[order[i]]));
+  }
+  return o;
+}
+
+std::vector<Object::Member>::const_iterator Object::lower_bound(std::string_view key) const {
+  return std::lower_bound(members_.begin(), members_.end(), key,
+                          [](const Member& m, std::string_view k) { return std::string_view(m.first) < k; });
+}
+
+const Value* Object::find(std::string_view key) const {
+  auto it = lower_bound(key);
+  if (it == members_.end() || it->first != key) return nullptr;
+  return &it->second;
+}
+
+Value* Object::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+
+Value& Object::operator[](std::string key) {
+  auto pos = lower_bound(key) - members_.begin();
+  auto it = members_.begin() + pos;
+  if (it != members_.end() && it->first == key) return it->second;
+  return members_.emplace(it, std::move(key), Value())->second;
+}
+
+void Object::set(std::string key, Value value) { (*this)[std::move(key)] = std::move(value); }
+
+bool Object::erase(std::string_view key) {
+  auto pos = lower_bound(key) - members_.begin();
+  auto it = members_.begin() + pos;
+  if (it == members_.end() || it->first != key) return false;
+  members_.erase(it);
+  return true;
+}
+
+bool Object::operator==(const Object& other) const { return members_ == other.members_; }
+
+// ---- Value ----
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    Value copy(other);
+    destroy();
+    move_from(std::move(copy));
+  }
+  return *this;
+}
+
+void Value::destroy_owned() noexcept {
+  switch (type_) {
+    case Type::string: s_.~basic_string(); break;
+    case Type::array: a_.~Array(); break;
+    case Type::object: o_.~Object(); break;
+    default: break;
+  }
+}
+
+void Value::move_owned(Value&& other) noexcept {
+  switch (other.type_) {
+    case Type::string: new (&s_) std::string(std::move(other.s_)); break;
+    case Type::array: new (&a_) Array(std::move(other.a_)); break;
+    case Type::object: new (&o_) Object(std::move(other.o_)); break;
+    default: break;
+  }
+  type_ = other.type_;
+  other.destroy();
+}
+
+void Value::copy_from(const Value& other) {
+  switch (other.type_) {
+    case Type::null: break;
+    case Type::boolean: b_ = other.b_; break;
+    case Type::i64: i_ = other.i_; break;
+    case Type::u64: u_ = other.u_; break;
+    case Type::f64: d_ = other.d_; break;
+    case Type::string: new (&s_) std::string(other.s_); break;
+    case Type::array: new (&a_) Array(other.a_); break;
+    case Type::object: new (&o_) Object(other.o_); break;
+  }
+  type_ = other.type_;
+}
+
+std::optional<bool> Value::as_bool() const {
+  if (type_ != Type::boolean) return std::nullopt;
+  return b_;
+}
+
+std::optional<std::int64_t> Value::as_i64() const {
+  if (type_ == Type::i64) return i_;
+  if (type_ == Type::u64 && u_ <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u_);
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> Value::as_u64() const {
+  if (type_ == Type::u64) return u_;
+  return std::nullopt;
+}
+
+std::optional<double> Value::as_double() const {
+  switch (type_) {
+    case Type::i64: return static_cast<double>(i_);
+    case Type::u64: return static_cast<double>(u_);
+    case Type::f64: return d_;
+    default: return std::nullopt;
+  }
+}
+
+const Value* Value::find(std::string_view key) const {
+  return type_ == Type::object ? o_.find(key) : nullptr;
+}
+
+Object& Value::make_object() {
+  if (type_ != Type::object) {
+    destroy();
+    new (&o_) Object();
+    type_ = Type::object;
+  }
+  return o_;
+}
+
+Value& Value::operator[](std::string key) { return make_object()[std::move(key)]; }
+
+void Value::set(std::string key, Value value) { make_object().set(std::move(key), std::move(value)); }
+
+bool Value::operator==(const Value& other) const {
+  if (type_ != other.type_) return false;
+  switch (type_) {
+    case Type::null: return true;
+    case Type::boolean: return b_ == other.b_;
+    case Type::i64: return i_ == other.i_;
+    case Type::u64: return u_ == other.u_;
+    case Type::f64: return d_ == other.d_;
+    case Type::string: return s_ == other.s_;
+    case Type::array: return a_ == other.a_;
+    case Type::object: return o_ == other.o_;
+  }
+  return false;
+}
+
+}  // namespace velto::json

@@ -1,0 +1,430 @@
+#include "base/json/value.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "base/json/reader.h"
+#include "base/json/writer.h"
+
+namespace velto::json {
+namespace {
+
+template <class T>
+std::string failure(const JsonResult<T>& r) {
+  return r ? std::string("<ok>") : r.error().display();
+}
+
+TEST(JsonValueTest, NumbersKeepTheirClassAndEqualIntegersCompareEqual) {
+  EXPECT_TRUE(Value(5).is_u64());
+  EXPECT_EQ(Value(5), Value(std::uint64_t{5}));
+  EXPECT_EQ(Value(std::int64_t{0}), Value(0u));
+  EXPECT_TRUE(Value(-5).is_i64());
+  EXPECT_FALSE(Value(-5).is_u64());
+  EXPECT_NE(Value(1), Value(1.0));
+  EXPECT_TRUE(Value(std::uint64_t{1} << 63).is_u64());
+  EXPECT_FALSE(Value(std::uint64_t{1} << 63).is_i64());
+  EXPECT_EQ(Value(std::uint64_t{1} << 63).as_i64(), std::nullopt);
+  EXPECT_EQ(Value(7).as_i64(), 7);
+  EXPECT_EQ(Value(-7).as_double(), -7.0);
+  EXPECT_EQ(Value("x").as_double(), std::nullopt);
+  EXPECT_EQ(Value(true).as_bool(), true);
+  EXPECT_EQ(Value(1).as_bool(), std::nullopt);
+  EXPECT_EQ(Value().as_string(), nullptr);
+  EXPECT_TRUE(Value(nullptr).is_null());
+}
+
+TEST(JsonValueTest, ObjectsKeepByteOrderWhateverTheInsertionOrder) {
+  Value v;
+  v["b"] = 1;
+  v.set("a", Value("x"));
+  v["\xc3\xa9"] = 2;  // é sorts after ASCII as unsigned bytes
+  v["B"] = 3;
+  v["a"] = Value(Array{Value(1), Value()});
+  EXPECT_EQ(to_string(v), R"({"B":3,"a":[1,null],"b":1,"é":2})");
+  ASSERT_NE(v.find("b"), nullptr);
+  EXPECT_EQ(*v.find("b"), Value(1));
+  EXPECT_EQ(v.find("c"), nullptr);
+  EXPECT_EQ(Value(1).find("b"), nullptr);
+  EXPECT_TRUE(v.as_object()->erase("b"));
+  EXPECT_FALSE(v.as_object()->erase("b"));
+  EXPECT_EQ(v.as_object()->size(), 3u);
+
+  Object o = Object::from_members({{"z", Value(1)}, {"a", Value(2)}, {"z", Value(3)}, {"m", Value(4)}});
+  EXPECT_EQ(to_string(Value(o)), R"({"a":2,"m":4,"z":3})");
+}
+
+TEST(JsonValueTest, CopiesAndSelfMoves) {
+  Value v = *parse(R"({"a":[1,{"b":"long enough to leave the small buffer"}]})");
+  Value copy = v;
+  EXPECT_EQ(copy, v);
+  Value inner = (*v.as_object()->find("a"));
+  v = std::move(*v.as_object()->find("a"));  // the source lives inside the target
+  EXPECT_EQ(v, inner);
+  v = v;
+  EXPECT_EQ(v, inner);
+}
+
+TEST(JsonParseTest, NumberClasses) {
+  struct Case {
+    const char* text;
+    Value expected;
+  } cases[] = {
+      {"0", Value(0)},
+      {"-0", Value(0)},
+      {"42", Value(42)},
+      {"-42", Value(-42)},
+      {"18446744073709551615", Value(UINT64_MAX)},
+      {"-9223372036854775808", Value(INT64_MIN)},
+      {"18446744073709551616", Value(18446744073709551616.0)},
+      {"-9223372036854775809", Value(-9223372036854775809.0)},
+      {"1.0", Value(1.0)},
+      {"1e2", Value(100.0)},
+      {"1E+2", Value(100.0)},
+      {"-0.0", Value(-0.0)},
+      {"0.1", Value(0.1)},
+      {"5e-324", Value(5e-324)},
+      {"1e-400", Value(0.0)},
+      {"1.7976931348623157e308", Value(1.7976931348623157e308)},
+      {"123456789012345678901234567890", Value(1.2345678901234568e29)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = parse(c.text);
+    ASSERT_TRUE(v) << v.error().display();
+    EXPECT_EQ(*v, c.expected);
+  }
+  EXPECT_TRUE(std::signbit(*parse("-0.0")->as_double()));
+  EXPECT_TRUE(std::signbit(*parse("-1e-400")->as_double()));
+}
+
+TEST(JsonParseTest, StringsEscapesAndUtf8) {
+  struct Case {
+    const char* text;
+    std::string expected;
+  } cases[] = {
+      {R"("")", ""},
+      {R"("plain text that is longer than eight bytes")", "plain text that is longer than eight bytes"},
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+      {R"("\u0041\u00e9\u20AC")", "A\xc3\xa9\xe2\x82\xac"},
+      {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},
+      {R"("a\u0000b")", std::string("a\0b", 3)},
+      {"\"\xd8\xb4\xd8\xa7\xd9\x8a \xe2\x82\xac \xf0\x9f\x98\x80\"", "\xd8\xb4\xd8\xa7\xd9\x8a \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"\"\x7f\"", "\x7f"},
+      {"\"\xf4\x8f\xbf\xbf\"", "\xf4\x8f\xbf\xbf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = parse(c.text);
+    ASSERT_TRUE(v) << v.error().display();
+    ASSERT_TRUE(v->is_string());
+    EXPECT_EQ(*v->as_string(), c.expected);
+  }
+}
+
+// Plain reference for well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    std::uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    const std::uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(JsonParseTest, StringValidationMatchesAReferenceOnRandomBytes) {
+  // Pieces chosen to hit the block scans, the two-byte run path and every invalid class.
+  const char* pieces[] = {"a", "plain ascii text ", "\xd8\xb4", "\xd9\x8a\xd8\xa7", "\xc3\xa9", "\xe2\x82\xac",
+                          "\xf0\x9f\x98\x80", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80",
+                          "\xf4\x90\x80\x80", "\xf8", "\x80", "\xd8", "\xe2\x82", "\x7f", " "};
+  std::uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>(seed >> 33);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string body;
+    const std::size_t count = next() % 24;
+    for (std::size_t i = 0; i < count; ++i) body += pieces[next() % std::size(pieces)];
+    auto v = parse("\"" + body + "\"");
+    ASSERT_EQ(v.has_value(), valid_utf8(body)) << ::testing::PrintToString(body);
+    if (v) {
+      EXPECT_EQ(*v->as_string(), body);
+    }
+  }
+}
+
+TEST(JsonParseTest, FailuresWithMessageAndPosition) {
+  struct Case {
+    std::string text;
+    const char* display;
+    ErrorKind kind;
+  } cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0", ErrorKind::eof},
+      {"  \n ", "EOF while parsing a value at line 2 column 1", ErrorKind::eof},
+      {"[", "EOF while parsing a list at line 1 column 1", ErrorKind::eof},
+      {"[1", "EOF while parsing a list at line 1 column 2", ErrorKind::eof},
+      {"[1,", "EOF while parsing a value at line 1 column 3", ErrorKind::eof},
+      {"{", "EOF while parsing an object at line 1 column 1", ErrorKind::eof},
+      {R"({"a")", "EOF while parsing an object at line 1 column 4", ErrorKind::eof},
+      {R"({"a":1)", "EOF while parsing an object at line 1 column 6", ErrorKind::eof},
+      {R"("abc)", "EOF while parsing a string at line 1 column 4", ErrorKind::eof},
+      {R"({"a" 1})", "expected `:` at line 1 column 6", ErrorKind::syntax},
+      {R"({"a":1 "b":2})", "expected `,` or `}` at line 1 column 8", ErrorKind::syntax},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4", ErrorKind::syntax},
+      {"{1:2}", "key must be a string at line 1 column 2", ErrorKind::syntax},
+      {"[1,]", "trailing comma at line 1 column 4", ErrorKind::syntax},
+      {R"({"a":1,})", "trailing comma at line 1 column 8", ErrorKind::syntax},
+      {"[,1]", "expected value at line 1 column 2", ErrorKind::syntax},
+      {"1 2", "trailing characters at line 1 column 3", ErrorKind::trailing_characters},
+      {"{}x", "trailing characters at line 1 column 3", ErrorKind::trailing_characters},
+      {"01", "invalid number at line 1 column 2", ErrorKind::syntax},
+      {"-", "EOF while parsing a value at line 1 column 1", ErrorKind::eof},
+      {"-a", "invalid number at line 1 column 2", ErrorKind::syntax},
+      {"1.", "EOF while parsing a value at line 1 column 2", ErrorKind::eof},
+      {"1.e5", "invalid number at line 1 column 3", ErrorKind::syntax},
+      {"1e+", "EOF while parsing a value at line 1 column 3", ErrorKind::eof},
+      {"[1e]", "invalid number at line 1 column 4", ErrorKind::syntax},
+      {".5", "expected value at line 1 column 1", ErrorKind::syntax},
+      {"+1", "expected value at line 1 column 1", ErrorKind::syntax},
+      {"1e400", "number out of range at line 1 column 5", ErrorKind::syntax},
+      {"-1e400", "number out of range at line 1 column 6", ErrorKind::syntax},
+      {"tru", "EOF while parsing a value at line 1 column 3", ErrorKind::eof},
+      {"trux", "expected ident at line 1 column 4", ErrorKind::syntax},
+      {"nul", "EOF while parsing a value at line 1 column 3", ErrorKind::eof},
+      {"True", "expected value at line 1 column 1", ErrorKind::syntax},
+      {"NaN", "expected value at line 1 column 1", ErrorKind::syntax},
+      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3",
+       ErrorKind::syntax},
+      {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3",
+       ErrorKind::syntax},
+      {R"("\x")", "invalid escape at line 1 column 3", ErrorKind::syntax},
+      {R"("\u12G4")", "invalid escape at line 1 column 6", ErrorKind::syntax},
+      {R"("\u12)", "EOF while parsing a string at line 1 column 5", ErrorKind::eof},
+      {R"("\ud800")", "unexpected end of hex escape at line 1 column 8", ErrorKind::syntax},
+      {R"("\ud800\n")", "unexpected end of hex escape at line 1 column 9", ErrorKind::syntax},
+      {R"("\udc00")", "lone leading surrogate in hex escape at line 1 column 7", ErrorKind::syntax},
+      {R"("\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 13", ErrorKind::syntax},
+      {"\"\xff\"", "invalid unicode code point at line 1 column 2", ErrorKind::syntax},
+      {"\"\x80\"", "invalid unicode code point at line 1 column 2", ErrorKind::syntax},
+      {"\"\xc0\x80\"", "invalid unicode code point at line 1 column 2", ErrorKind::syntax},
+      {"\"\xe0\x80\x80\"", "invalid unicode code point at line 1 column 3", ErrorKind::syntax},
+      {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 3", ErrorKind::syntax},
+      {"\"\xf4\x90\x80\x80\"", "invalid unicode code point at line 1 column 3", ErrorKind::syntax},
+      {"\"\xf5\x80\x80\x80\"", "invalid unicode code point at line 1 column 2", ErrorKind::syntax},
+      {"\"\xe2\x82(\"", "invalid unicode code point at line 1 column 4", ErrorKind::syntax},
+      {"\"\xc3", "EOF while parsing a string at line 1 column 2", ErrorKind::eof},
+      // Whitespace is space, tab, LF and CR only.
+      {"\f1", "expected value at line 1 column 1", ErrorKind::syntax},
+      {"\v1", "expected value at line 1 column 1", ErrorKind::syntax},
+      {"1\f", "trailing characters at line 1 column 2", ErrorKind::trailing_characters},
+      {"\xc2\xa0" "1", "expected value at line 1 column 1", ErrorKind::syntax},
+      {"[1,\xe2\x80\x83" "2]", "expected value at line 1 column 4", ErrorKind::syntax},
+      // Lines and columns on multi-line input.
+      {"{\n  \"a\": 1,\n  \"b\": trux\n}", "expected ident at line 3 column 11", ErrorKind::syntax},
+      {"[\n1,\n2\n,]", "trailing comma at line 4 column 2", ErrorKind::syntax},
+      {"{\"a\":1}\r\n\r\nx", "trailing characters at line 3 column 1", ErrorKind::trailing_characters},
+      {"[\n  \"ok\",\n  \"bad\x01\"\n]", "control character (\\u0000-\\u001F) found while parsing a string at line 3 column 7",
+       ErrorKind::syntax},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = parse(c.text);
+    ASSERT_FALSE(v);
+    EXPECT_EQ(v.error().display(), c.display);
+    EXPECT_EQ(v.error().kind, c.kind);
+  }
+}
+
+TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
+  // Random edits of a sample document; the iterative skipper must accept and refuse the same
+  // texts with the same message and position, except that it has no depth budget and does
+  // not convert numbers.
+  const std::string sample =
+      R"( {"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","lines":[{"name":"شاي \"x\"\u00e9","qty":-2,)"
+      R"("price":1.5e3,"tags":[true,false,null,[],{}]}],"note":null,"n":[0,-0.25,1E+2]} )";
+  const char edits[] = {'"', '\\', '[', ']', '{', '}', ',', ':', ' ', '\n', '0', '-', '.', 'e', 'u', 't', 'n', '\x01', '\xc3'};
+  std::uint64_t seed = 99;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>(seed >> 33);
+  };
+  int refused = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = sample;
+    for (std::size_t k = 0, n = 1 + next() % 3; k < n; ++k) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = edits[next() % sizeof edits]; break;
+        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), edits[next() % sizeof edits]); break;
+        default: text.erase(at, 1);
+      }
+    }
+    auto parsed = parse(text);
+    TextReader r(text);
+    const bool skipped = r.skip_value() && r.finish();
+    if (!parsed && parsed.error().message == "number out of range") continue;
+    ASSERT_EQ(parsed.has_value(), skipped) << text << "\n" << failure(parsed) << "\n" << r.error().display();
+    if (!skipped) {
+      ++refused;
+      EXPECT_EQ(parsed.error().display(), r.error().display()) << text;
+    }
+  }
+  EXPECT_GT(refused, 1000);
+}
+
+TEST(JsonParseTest, DuplicateKeysKeepTheLastValue) {
+  EXPECT_EQ(to_string(*parse(R"({"b":1,"a":2,"b":3})")), R"({"a":2,"b":3})");
+}
+
+TEST(JsonParseTest, DepthBudget) {
+  auto nest = [](int levels, const char* open, const char* close) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += open;
+    s += "0";
+    for (int i = 0; i < levels; ++i) s += close;
+    return s;
+  };
+  EXPECT_TRUE(parse(nest(127, "[", "]")));
+  EXPECT_EQ(failure(parse(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
+  EXPECT_TRUE(parse(nest(127, R"({"a":)", "}")));
+  EXPECT_EQ(parse(nest(128, R"({"a":)", "}")).error().kind, ErrorKind::recursion_limit);
+  // Levels are given back on close: many siblings at depth 127 are fine.
+  std::string wide = nest(126, "[", "]");
+  wide = "[" + wide + "," + wide + "]";
+  EXPECT_TRUE(parse(wide));
+  // The outer array of a value list counts.
+  EXPECT_TRUE(parse_json_value_list(nest(127, "[", "]")));
+  EXPECT_EQ(failure(parse_json_value_list(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
+}
+
+TEST(JsonParseTest, ValueList) {
+  auto ok = parse_json_value_list(" \n[1, \"a\", {\"k\": null}, [], -2.5]\t");
+  ASSERT_TRUE(ok) << ok.error().display();
+  ASSERT_EQ(ok->size(), 5u);
+  EXPECT_EQ((*ok)[1], Value("a"));
+  EXPECT_EQ(to_string((*ok)[2]), R"({"k":null})");
+  EXPECT_TRUE(parse_json_value_list("[]")->empty());
+
+  struct Case {
+    const char* text;
+    const char* display;
+  } cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {" \t", "EOF while parsing a value at line 1 column 2"},
+      {"{}", "invalid type: map, expected a sequence at line 1 column 0"},
+      {"5", "invalid type: integer `5`, expected a sequence at line 1 column 1"},
+      {"null", "invalid type: null, expected a sequence at line 1 column 4"},
+      {R"("abc")", "invalid type: string \"abc\", expected a sequence at line 1 column 5"},
+      {"[1] [2]", "trailing characters at line 1 column 5"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(failure(parse_json_value_list(c.text)), c.display);
+  }
+}
+
+TEST(JsonParseTest, ErrorToVeltoError) {
+  auto v = parse("{");
+  ASSERT_FALSE(v);
+  const VeltoError e = to_velto_error(v.error());
+  EXPECT_EQ(e.kind, velto::ErrorKind::internal);
+  EXPECT_EQ(e.detail, "json: EOF while parsing an object at line 1 column 1");
+  EXPECT_EQ(to_velto_error(v.error(), "decode: ").detail, "decode: EOF while parsing an object at line 1 column 1");
+}
+
+// Cases generated by testdata/gen_oracle.py with Python's json module.
+class JsonOracleTest : public ::testing::Test {
+ protected:
+  static std::vector<std::vector<std::string>> lines(std::string_view tag) {
+    const char* root = std::getenv("VELTO_TEST_DATA");
+    std::ifstream in(std::string(root ? root : ".") + "/base/json/testdata/oracle.txt", std::ios::binary);
+    EXPECT_TRUE(in.good()) << "oracle.txt not found; VELTO_TEST_DATA=" << (root ? root : "");
+    std::vector<std::vector<std::string>> out;
+    std::string line;
+    while (std::getline(in, line)) {
+      std::vector<std::string> parts;
+      std::stringstream ss(line);
+      std::string part;
+      while (std::getline(ss, part, '\t')) parts.push_back(part);
+      if (!parts.empty() && parts[0] == tag) out.push_back(parts);
+    }
+    return out;
+  }
+  static std::string unhex(const std::string& h) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    return out;
+  }
+  static double from_bits(const std::string& h) { return std::bit_cast<double>(std::stoull(h, nullptr, 16)); }
+};
+
+TEST_F(JsonOracleTest, DocumentsParseAndPrintAsPythonDoes) {
+  auto cases = lines("doc");
+  EXPECT_GE(cases.size(), 400u);
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.size(), 3u);
+    const std::string text = unhex(c[1]);
+    auto v = parse(text);
+    ASSERT_TRUE(v) << text << "\n" << v.error().display();
+    EXPECT_EQ(to_string(*v), c[2]) << text;
+    // And the printed text reads back as the same value.
+    EXPECT_EQ(*parse(to_string(*v)), *v);
+  }
+}
+
+TEST_F(JsonOracleTest, DoublesWriteAsShortestRoundTrip) {
+  auto cases = lines("f64");
+  EXPECT_GE(cases.size(), 1500u);
+  for (const auto& c : cases) {
+    const double d = from_bits(c[1]);
+    std::string out;
+    append_double(out, d);
+    EXPECT_EQ(out, c[2]);
+    auto back = parse(c[2]);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*back->as_double()), std::bit_cast<std::uint64_t>(d)) << c[2];
+  }
+}
+
+TEST_F(JsonOracleTest, DecimalTextsRoundCorrectly) {
+  auto cases = lines("num");
+  EXPECT_GE(cases.size(), 300u);
+  for (const auto& c : cases) {
+    auto v = parse(c[1]);
+    ASSERT_TRUE(v) << c[1] << ": " << v.error().display();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*v->as_double()), std::stoull(c[2], nullptr, 16)) << c[1];
+  }
+}
+
+}  // namespace
+}  // namespace velto::json

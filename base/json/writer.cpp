@@ -1,0 +1,288 @@
+#include "base/json/writer.h"
+
+#include "base/json/reader.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace velto::json {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Non-zero when some byte of `x` is `"`, `\` or below 0x20; the lowest flagged byte is the first such.
+inline std::uint64_t escape_mask(std::uint64_t x) {
+  const std::uint64_t q = x ^ (kOnes * '"');
+  const std::uint64_t b = x ^ (kOnes * '\\');
+  const std::uint64_t lo = (x - kOnes * 0x20) & ~x;
+  return (((q - kOnes) & ~q) | ((b - kOnes) & ~b) | lo) & kHighs;
+}
+
+inline bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+void append_escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out.append("\\\"", 2); return;
+    case '\\': out.append("\\\\", 2); return;
+    case '\b': out.append("\\b", 2); return;
+    case '\f': out.append("\\f", 2); return;
+    case '\n': out.append("\\n", 2); return;
+    case '\r': out.append("\\r", 2); return;
+    case '\t': out.append("\\t", 2); return;
+    default: {
+      static constexpr char hex[] = "0123456789abcdef";
+      char buf[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+      out.append(buf, 6);
+    }
+  }
+}
+
+void append_pretty(std::string& out, const Value& v, int indent) {
+  auto newline = [&](int level) {
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(level) * 2, ' ');
+  };
+  if (const Array* a = v.as_array()) {
+    if (a->empty()) {
+      out.append("[]");
+      return;
+    }
+    out.push_back('[');
+    bool first = true;
+    for (const Value& e : *a) {
+      if (!first) out.push_back(',');
+      first = false;
+      newline(indent + 1);
+      append_pretty(out, e, indent + 1);
+    }
+    newline(indent);
+    out.push_back(']');
+    return;
+  }
+  if (const Object* o = v.as_object()) {
+    if (o->empty()) {
+      out.append("{}");
+      return;
+    }
+    out.push_back('{');
+    bool first = true;
+    for (const auto& [k, e] : *o) {
+      if (!first) out.push_back(',');
+      first = false;
+      newline(indent + 1);
+      append_quoted(out, k);
+      out.append(": ");
+      append_pretty(out, e, indent + 1);
+    }
+    newline(indent);
+    out.push_back('}');
+    return;
+  }
+  Writer w(out);
+  w.value(v);
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const char* run = p;
+  for (;;) {
+#if defined(__SSE2__)
+    {
+      const __m128i quote = _mm_set1_epi8('"');
+      const __m128i backslash = _mm_set1_epi8('\\');
+      const __m128i space = _mm_set1_epi8(0x20);
+      while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned "below 0x20": max(x, 0x20) == x fails exactly for those bytes.
+        const __m128i ctrl = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, space), x), _mm_set1_epi8(-1));
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), ctrl);
+        const int bits = _mm_movemask_epi8(m);
+        if (bits != 0) {
+          p += std::countr_zero(static_cast<unsigned>(bits));
+          goto found;
+        }
+        p += 16;
+      }
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+      while (end - p >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t m = escape_mask(x);
+        if (m != 0) {
+          p += std::countr_zero(m) / 8;
+          goto found;
+        }
+        p += 8;
+      }
+    }
+    while (p < end && !needs_escape(static_cast<unsigned char>(*p))) ++p;
+    if (p == end) break;
+  found:
+    out.append(run, p);
+    append_escape(out, static_cast<unsigned char>(*p));
+    run = ++p;
+  }
+  out.append(run, end);
+  out.push_back('"');
+}
+
+void append_double(std::string& out, double v) {
+  // Shortest round-trip digits from to_chars, laid out as Python's repr does: plain
+  // notation for decimal exponents -4..15, scientific otherwise.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const char* p = buf;
+  const char* end = r.ptr;
+  if (*p == '-') {
+    out.push_back('-');
+    ++p;
+  }
+  const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(end - p)));
+  int exp = 0;
+  std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exp);
+  if (exp < -4 || exp >= 16) {
+    out.append(p, end);
+    return;
+  }
+  char digits[24];
+  int n = 0;
+  for (const char* q = p; q < e; ++q) {
+    if (*q != '.') digits[n++] = *q;
+  }
+  if (exp < 0) {
+    out.append("0.");
+    out.append(static_cast<std::size_t>(-exp - 1), '0');
+    out.append(digits, static_cast<std::size_t>(n));
+    return;
+  }
+  const int int_digits = exp + 1;
+  if (n <= int_digits) {
+    out.append(digits, static_cast<std::size_t>(n));
+    out.append(static_cast<std::size_t>(int_digits - n), '0');
+    out.append(".0");
+  } else {
+    out.append(digits, static_cast<std::size_t>(int_digits));
+    out.push_back('.');
+    out.append(digits + int_digits, static_cast<std::size_t>(n - int_digits));
+  }
+}
+
+void Writer::i64(std::int64_t v) {
+  separate();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::u64(std::uint64_t v) {
+  separate();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::f64(double v) {
+  separate();
+  if (!std::isfinite(v)) {
+    out_.append("null", 4);
+    return;
+  }
+  append_double(out_, v);
+}
+
+void Writer::string(std::string_view s) {
+  separate();
+  append_quoted(out_, s);
+}
+
+void Writer::key(std::string_view k) {
+  if (need_comma_) out_.push_back(',');
+  append_quoted(out_, k);
+  out_.push_back(':');
+  need_comma_ = false;
+}
+
+void Writer::value(const Value& v) {
+  switch (v.type()) {
+    case Value::Type::null: null(); return;
+    case Value::Type::boolean: boolean(*v.as_bool()); return;
+    case Value::Type::i64: i64(*v.as_i64()); return;
+    case Value::Type::u64: u64(*v.as_u64()); return;
+    case Value::Type::f64: f64(*v.as_double()); return;
+    case Value::Type::string: string(*v.as_string()); return;
+    case Value::Type::array:
+      begin_array();
+      for (const Value& e : *v.as_array()) value(e);
+      end_array();
+      return;
+    case Value::Type::object:
+      begin_object();
+      for (const auto& [k, e] : *v.as_object()) {
+        key(k);
+        value(e);
+      }
+      end_object();
+      return;
+  }
+}
+
+void ValueWriter::f64(double v) { put(std::isfinite(v) ? Value(v) : Value()); }
+
+void ValueWriter::begin_object() { stack_.push_back(Frame{Value(Object()), {}}); }
+void ValueWriter::begin_array() { stack_.push_back(Frame{Value(Array()), {}}); }
+
+void ValueWriter::end_object() {
+  Value done = std::move(stack_.back().container);
+  stack_.pop_back();
+  put(std::move(done));
+}
+
+void ValueWriter::end_array() { end_object(); }
+
+void ValueWriter::key(std::string_view k) { stack_.back().key.assign(k); }
+
+void ValueWriter::raw(std::string_view json) {
+  auto v = parse(json);
+  put(v ? std::move(*v) : Value());
+}
+
+void ValueWriter::put(Value v) {
+  if (stack_.empty()) {
+    root_ = std::move(v);
+    return;
+  }
+  Frame& top = stack_.back();
+  if (Array* a = top.container.as_array()) {
+    a->push_back(std::move(v));
+  } else {
+    top.container.set(std::move(top.key), std::move(v));
+    top.key.clear();
+  }
+}
+
+std::string to_string(const Value& v) {
+  std::string out;
+  Writer w(out);
+  w.value(v);
+  return out;
+}
+
+std::string to_pretty_string(const Value& v) {
+  std::string out;
+  append_pretty(out, v, 0);
+  return out;
+}
+
+}  // namespace velto::json
