@@ -406,6 +406,15 @@ TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
 
 class IntegrityTest : public CoreTest {
  protected:
+  // The check's own entries, without the background report that also lands in the event log
+  // when reporting is on.
+  std::vector<EventLogEntry> check_entries(Core& core) {
+    std::vector<EventLogEntry> out;
+    for (auto& e : core.event_log->entries()) {
+      if (!e.message.starts_with("store.integrity: ")) out.push_back(std::move(e));
+    }
+    return out;
+  }
   void queue(Store& store) {
     auto locked = store.store_lock();
     ASSERT_TRUE(locked.conn().exec(R"sql(
@@ -536,7 +545,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
 
   const std::string note = core->store->kv_get("store:integrity").value().value_or("");
   EXPECT_TRUE(note.starts_with("failed 1721034000000: ")) << note;
-  const auto entries = core->event_log->entries();
+  const auto entries = check_entries(*core);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].level, "error");
   EXPECT_TRUE(entries[0].message.starts_with("local store failed its integrity check: ")) << entries[0].message;
@@ -545,7 +554,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
 
   // A second check in the same millisecond cannot overwrite the export.
   store_quick_check(core);
-  const auto again = core->event_log->entries();
+  const auto again = check_entries(*core);
   ASSERT_EQ(again.size(), 2u);
   EXPECT_TRUE(again[1].message.ends_with("; live outbox exported to (export failed)")) << again[1].message;
   EXPECT_NE(again[1].message.find("; outbox export failed to write: File exists"), std::string::npos);
@@ -556,7 +565,7 @@ TEST_F(IntegrityTest, CheckThatCannotRunCountsAsFailed) {
   std::filesystem::remove(db);  // the read-only connection cannot open the file any more
   std::filesystem::remove(db + "-wal");
   store_quick_check(core);
-  const auto entries = core->event_log->entries();
+  const auto entries = check_entries(*core);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].message.starts_with("local store failed its integrity check: quick_check failed to run: "))
       << entries[0].message;
