@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "base/sqlite/transaction.h"
@@ -17,11 +18,11 @@ namespace {
 
 constexpr int kOrders = 100'000;
 
-// One store file per run, seeded once.
-const std::string& seeded_store() {
+// One store file per ledger size, seeded once per run.
+std::string seed_store(int orders) {
   static velto::testing::TempDir dir;
-  static const std::string path = [] {
-    const std::string p = dir.file("velto.db");
+  {
+    const std::string p = dir.file("velto-" + std::to_string(orders) + ".db");
     auto store = velto::store_open(p, velto::SystemClock::instance());
     if (!store) {
       std::fprintf(stderr, "seed: %s\n", store.error().display().c_str());
@@ -30,7 +31,7 @@ const std::string& seeded_store() {
     auto locked = (*store)->store_lock();
     auto& conn = locked.conn();
     auto tx = velto::sqlite::Transaction::begin(conn).value();
-    for (int i = 0; i < kOrders; ++i) {
+    for (int i = 0; i < orders; ++i) {
       const std::string key = "order-" + std::to_string(i);
       const std::string till = "till-" + std::to_string(i / 200);
       auto r = conn.execute(
@@ -46,12 +47,19 @@ const std::string& seeded_store() {
     }
     if (!tx.commit()) std::abort();
     return p;
-  }();
-  return path;
+  }
 }
 
+const std::string& seeded_store(int orders) {
+  static std::map<int, std::string> paths;
+  auto it = paths.find(orders);
+  if (it == paths.end()) it = paths.emplace(orders, seed_store(orders)).first;
+  return it->second;
+}
+
+// core_new alone; closing the core (the last connection checkpoints the WAL) is not timed.
 void BM_CoreNew(benchmark::State& state) {
-  const std::string& path = seeded_store();
+  const std::string& path = seeded_store(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto core = velto::core_new(velto::VeltoConfig{"https://api.example.invalid", "prod", path, "en", "1.0.0"});
     if (!core) {
@@ -59,12 +67,15 @@ void BM_CoreNew(benchmark::State& state) {
       return;
     }
     benchmark::DoNotOptimize(core->get());
+    state.PauseTiming();
+    core->reset();
+    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_CoreNew)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoreNew)->Arg(0)->Arg(kOrders)->Unit(benchmark::kMicrosecond);
 
 void BM_BareOpenAndUserVersion(benchmark::State& state) {
-  const std::string& path = seeded_store();
+  const std::string& path = seeded_store(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
@@ -76,6 +87,6 @@ void BM_BareOpenAndUserVersion(benchmark::State& state) {
     sqlite3_close(db);
   }
 }
-BENCHMARK(BM_BareOpenAndUserVersion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareOpenAndUserVersion)->Arg(0)->Arg(kOrders)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
