@@ -166,6 +166,21 @@ TEST(StoreLockTest, LeakedTransactionIsRolledBackBeforeTheNextHolder) {
   EXPECT_FALSE(kv_value_on(locked.conn(), "leak").value().has_value());
 }
 
+TEST(StoreLockTest, AHolderThatFailsReleasesTheLock) {
+  ManualClock clock;
+  auto store = open_ok("", clock);
+  EXPECT_THROW(
+      {
+        auto locked = store->store_lock();
+        ASSERT_TRUE(locked.conn().exec("BEGIN; INSERT INTO kv VALUES ('half', 'x', 't');"));
+        throw std::runtime_error("failed while holding the lock");
+      },
+      std::runtime_error);
+  std::jthread other([&] { EXPECT_EQ(store->kv_get("half").value(), std::nullopt); });
+  other.join();
+  EXPECT_TRUE(store->kv_set("after", "1"));
+}
+
 TEST(StoreLockTest, SecondLockOnOneThreadAbortsInsteadOfDeadlocking) {
   ManualClock clock;
   auto store = open_ok("", clock);
