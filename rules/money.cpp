@@ -1,5 +1,7 @@
 #include "rules/money.h"
 
+#include "rules/wide_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,17 +9,12 @@
 namespace velto::rules {
 namespace {
 
-using i128 = __int128;
-using u128 = unsigned __int128;
+using detail::i128;
+using detail::kI64Max;
+using detail::kI64Min;
+using detail::u128;
 
-constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t saturate(i128 v) {
-  if (v > kI64Max) return kI64Max;
-  if (v < kI64Min) return kI64Min;
-  return static_cast<std::int64_t>(v);
-}
+std::int64_t saturate(i128 v) { return detail::saturate_i64(v); }
 
 std::int64_t clamp_to(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::clamp(v, lo, hi); }
 
@@ -43,32 +40,14 @@ std::optional<i128> extras_wide(std::span<const AddonPrice> addons, std::span<co
   return sum;
 }
 
-std::optional<std::int64_t> fit_i64(i128 v) {
-  if (v > kI64Max || v < kI64Min) return std::nullopt;
-  return static_cast<std::int64_t>(v);
-}
+std::optional<std::int64_t> fit_i64(i128 v) { return detail::to_i64(v); }
 
-// round(s * t / w), halves up, for 0 < w < 2^127, t < 2^63 and a result below 2^63. While
-// w < 2^64 (and s below 2^64) this is the plain 128-bit (2st + w) / 2w; past it (weights
-// summing beyond 64 bits, where s <= w) a long multiplication keeps the quotient and remainder
-// of s * t by w, one bit of t at a time, so no product ever overflows.
+// round(s * t / w), halves up, for 0 < w < 2^127, t < 2^63 and a result below 2^63. Weights
+// summing beyond 64 bits come only with s <= w, where the share is at most t.
 std::int64_t cumulative_share(u128 s, std::uint64_t t, u128 w) {
   if (s == 0 || t == 0) return 0;
-  if (w < (u128{1} << 64)) return static_cast<std::int64_t>((2 * s * t + w) / (2 * w));
-  if (s >= w) return static_cast<std::int64_t>(t);
-  u128 q = 0;
-  u128 r = 0;  // q * w + r == s * (the bits of t taken so far), r < w
-  for (int bit = 63; bit >= 0; --bit) {
-    q <<= 1;
-    r <<= 1;
-    if (r >= w) r -= w, ++q;
-    if ((t >> bit) & 1) {
-      r += s;
-      if (r >= w) r -= w, ++q;
-    }
-  }
-  if (2 * r >= w) ++q;
-  return static_cast<std::int64_t>(q);
+  if (w >= (u128{1} << 64) && s >= w) return static_cast<std::int64_t>(t);
+  return static_cast<std::int64_t>(detail::mul_div_round_half_up(s, t, w));
 }
 
 }  // namespace

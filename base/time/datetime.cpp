@@ -147,15 +147,17 @@ std::expected<DateTime, std::string> DateTime::parse_rfc3339(std::string_view s)
   } else if (s.size() - pos >= 3 && (s[pos] == 'U' || s[pos] == 'u') && (s[pos + 1] == 'T' || s[pos + 1] == 't') &&
              (s[pos + 2] == 'C' || s[pos + 2] == 'c')) {
     pos += 3;
-  } else if (c == '+' || c == '-') {
-    ++pos;
+  } else if (c == '+' || c == '-' || s.substr(pos, 3) == "\xE2\x88\x92") {
+    // U+2212 MINUS SIGN is taken for '-': some servers format offsets typographically.
+    const bool negative = c != '+';
+    pos += c == '+' || c == '-' ? 1 : 3;
     unsigned oh = 0, om = 0;
     if (!read_digits(s, pos, 2, oh) || !expect(s, pos, ':') || !read_digits(s, pos, 2, om)) {
       return std::unexpected(std::string("invalid offset: expected +HH:MM or -HH:MM"));
     }
     if (oh > 23 || om > 59) return std::unexpected(std::string("input is out of range: offset of a day or more"));
     offset = static_cast<std::int32_t>(oh * 3600 + om * 60);
-    if (c == '-') offset = -offset;
+    if (negative) offset = -offset;
   } else {
     return std::unexpected(std::string("invalid offset: expected 'Z', 'UTC' or +HH:MM"));
   }

@@ -2,7 +2,7 @@
 //
 // Reading accepts "T", "t" or a space between date and time, a fraction of one or
 // more digits (digits past the ninth are dropped), and an offset of "Z", "z", "UTC"
-// in any letter case, or +HH:MM / -HH:MM less than a day. Text without an offset fails. The offset is kept, so the value writes back at its own offset.
+// in any letter case, or +HH:MM / -HH:MM less than a day (the minus also as U+2212). Text without an offset fails. The offset is kept, so the value writes back at its own offset.
 //
 // Writing gives the date, "T", the time to the second, a fraction of 3, 6 or 9
 // digits only when it is not zero (the fewest that hold it exactly), and the offset:

@@ -1,0 +1,272 @@
+#include "core/orders/create_order_request.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/orders/order_test_fixtures.h"
+
+namespace velto::orders {
+namespace {
+
+using json::ErrorKind;
+using test::parse_or_die;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr std::string_view kBranch = "11111111-1111-4111-8111-111111111111";
+constexpr std::string_view kTill = "55555555-5555-4555-8555-555555555555";
+constexpr std::string_view kMinimal =
+    R"({"branch_id":"11111111-1111-4111-8111-111111111111","items":[],"payment_method":"cash",)"
+    R"("till_id":"55555555-5555-4555-8555-555555555555"})";
+
+// The minimal request with `key` set to the JSON `value` (or removed when value is empty).
+json::Value with(std::string_view key, std::string_view value) {
+  json::Value v = parse_or_die(kMinimal);
+  if (value.empty()) v.as_object()->erase(key);
+  else v.set(std::string(key), parse_or_die(value));
+  return v;
+}
+
+// The positional form with `size` elements, required positions filled, the rest null.
+json::Value positional(std::size_t size) {
+  json::Array a(size);
+  auto put = [&](std::size_t i, json::Value v) {
+    if (i < size) a[i] = std::move(v);
+  };
+  put(1, json::Value(kBranch));
+  put(18, json::Value(json::Array{}));
+  put(25, json::Value("cash"));
+  put(31, json::Value(kTill));
+  return json::Value(std::move(a));
+}
+
+TEST(CreateOrderRequestTest, MinimalObjectLeavesEveryOptionalMemberAbsent) {
+  auto r = create_order_request_from_value(parse_or_die(kMinimal));
+  ASSERT_TRUE(r.has_value()) << r.error().display();
+  EXPECT_EQ(r->branch_id.to_string(), kBranch);
+  EXPECT_EQ(r->till_id.to_string(), kTill);
+  EXPECT_TRUE(r->items.empty());
+  EXPECT_TRUE(r->amount_tendered.is_absent());
+  EXPECT_TRUE(r->payment_splits.is_absent());
+  EXPECT_TRUE(r->live_approval.is_absent());
+  EXPECT_FALSE(r->deals.has_value());
+  EXPECT_FALSE(r->loyalty_redemptions.has_value());
+  EXPECT_EQ(json::to_string(create_order_request_to_value(*r)), kMinimal);
+}
+
+TEST(CreateOrderRequestTest, ReadsMemberValuesAndStates) {
+  auto read = [](std::string_view key, std::string_view value) {
+    auto r = create_order_request_from_value(with(key, value));
+    EXPECT_TRUE(r.has_value()) << key << ": " << r.error().display();
+    return r.value_or(CreateOrderRequest{});
+  };
+  EXPECT_TRUE(read("payment_splits", "null").payment_splits.is_null());
+  EXPECT_FALSE(read("deals", "null").deals.has_value());
+  EXPECT_FALSE(read("loyalty_redemptions", "null").loyalty_redemptions.has_value());
+  EXPECT_EQ(read("amount_tendered", "100").amount_tendered, json::Maybe<std::int32_t>(100));
+  EXPECT_EQ(read("amount_tendered", "-2147483648").amount_tendered, json::Maybe<std::int32_t>(-2147483647 - 1));
+  const auto discount = read("discount_value", "10").discount_value;
+  ASSERT_TRUE(discount.has_value());
+  EXPECT_EQ(discount.value(), 10.0);
+  const auto created = read("created_at", R"("2024-07-15T10:00:00+02:00")").created_at;
+  ASSERT_TRUE(created.has_value());
+  EXPECT_EQ(created.value().offset_seconds, 7200);
+  EXPECT_EQ(read("verification", R"("anything at all")").verification, json::Maybe<std::string>("anything at all"));
+  // A member of the settle request, not of this one.
+  EXPECT_EQ(read("waive_service_charge", "[1,{}]"), read("notes", ""));
+}
+
+TEST(CreateOrderRequestTest, RefusesBadMembersWithTheirErrors) {
+  struct Case {
+    const char* key;
+    const char* value;  // empty: the key is removed
+    ErrorKind kind;
+    const char* message;  // a part of the error's message
+  } cases[] = {
+      {"amount_tendered", "100.0", ErrorKind::invalid_type, ", expected i32"},
+      {"amount_tendered", "2147483648", ErrorKind::invalid_value, ", expected i32"},
+      {"amount_tendered", R"("100")", ErrorKind::invalid_type, ", expected i32"},
+      {"created_at", R"("2024-07-15T10:00:00")", ErrorKind::custom, ""},
+      {"customer_id", R"("")", ErrorKind::custom, ""},
+      {"customer_id", R"("not-a-uuid")", ErrorKind::custom, ""},
+      {"discount_value", R"("10")", ErrorKind::invalid_type, ", expected f64"},
+      {"notes", "5", ErrorKind::invalid_type, ", expected a string"},
+      {"items", "null", ErrorKind::invalid_type, ", expected a sequence"},
+      {"items", "", ErrorKind::missing_field, "missing field `items`"},
+      {"payment_method", "null", ErrorKind::invalid_type, ", expected a string"},
+      {"payment_method", "", ErrorKind::missing_field, "missing field `payment_method`"},
+      {"till_id", "", ErrorKind::missing_field, "missing field `till_id`"},
+      {"payment_splits", "{}", ErrorKind::invalid_type, ", expected a sequence"},
+      {"deals", R"([{"deal_rule_id":"11111111-1111-4111-8111-111111111111","lines":[]}])", ErrorKind::missing_field,
+       "missing field `times`"},
+      {"deals", R"([{"deal_rule_id":"11111111-1111-4111-8111-111111111111","lines":[[3000000000,1]],"times":1}])",
+       ErrorKind::invalid_value, ", expected i32"},
+      {"items", R"([{"quantity":1},{"notes":"x"}])", ErrorKind::missing_field, "missing field `quantity`"},
+      {"live_approval", R"({"approver_id":"11111111-1111-4111-8111-111111111111","capability":"x"})",
+       ErrorKind::missing_field, "missing field `id`"},
+      {"live_approval", "7", ErrorKind::invalid_type, ", expected struct ReplayApproval"},
+      {"loyalty_redemptions", R"([{"item_index":-1}])", ErrorKind::invalid_value, ", expected u32"},
+      {"loyalty_redemptions", "{}", ErrorKind::invalid_type, ", expected a sequence"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    auto r = create_order_request_from_value(with(c.key, c.value));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, c.kind) << r.error().message;
+    EXPECT_THAT(r.error().message, HasSubstr(c.message));
+  }
+  auto bad_uuid = create_order_request_from_value(with("customer_id", R"("")"));
+  EXPECT_THAT(bad_uuid.error().message, StartsWith("UUID parsing failed: "));
+}
+
+TEST(CreateOrderRequestTest, ReportsTheFirstMissingRequiredMemberInDeclarationOrder) {
+  json::Value v = with("branch_id", "");
+  v.as_object()->erase("till_id");
+  auto r = create_order_request_from_value(v);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message, "missing field `branch_id`");
+
+  auto not_a_record = create_order_request_from_value(parse_or_die("5"));
+  ASSERT_FALSE(not_a_record.has_value());
+  EXPECT_EQ(not_a_record.error().kind, ErrorKind::invalid_type);
+  EXPECT_THAT(not_a_record.error().message, HasSubstr(", expected struct CreateOrderRequest"));
+}
+
+TEST(CreateOrderRequestTest, PositionalFormNeedsThirtyTwoToThirtySixElements) {
+  struct Case {
+    std::size_t size;
+    const char* outcome;
+  } cases[] = {
+      {32, "ok"},
+      {36, "ok"},
+      {31, "invalid length 31, expected struct CreateOrderRequest with 36 elements"},
+      {10, "invalid length 18, expected struct CreateOrderRequest with 36 elements"},
+      {0, "invalid length 1, expected struct CreateOrderRequest with 36 elements"},
+      {37, "invalid length 37, expected fewer elements in array"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto r = create_order_request_from_value(positional(c.size));
+    EXPECT_EQ(test::outcome(r), c.outcome);
+    if (r && c.size == 32) {
+      EXPECT_TRUE(r->amount_tendered.is_null());
+      EXPECT_TRUE(r->tip_amount.is_absent());
+      EXPECT_TRUE(r->verification.is_absent());
+      EXPECT_FALSE(r->deals.has_value());
+    }
+  }
+}
+
+TEST(CreateOrderRequestTest, LegacyShiftKeyBecomesTillIdOnlyWhenTillIdIsMissing) {
+  const std::string shift = "99999999-9999-4999-8999-999999999999";
+  json::Value legacy = with("till_id", "");
+  legacy.set("shift_id", json::Value(shift));
+  auto from_peer = create_order_request_from_peer_value(legacy);
+  ASSERT_TRUE(from_peer.has_value()) << from_peer.error().display();
+  EXPECT_EQ(from_peer->till_id.to_string(), shift);
+
+  json::Value both = parse_or_die(kMinimal);
+  both.set("shift_id", json::Value(shift));
+  auto from_text = create_order_request_from_text(json::to_string(both));
+  ASSERT_TRUE(from_text.has_value());
+  EXPECT_EQ(from_text->till_id.to_string(), kTill);
+  EXPECT_EQ(json::to_string(create_order_request_to_value(*from_text)), kMinimal);
+
+  // The value taken over is read as a till id.
+  legacy.set("shift_id", json::Value("nope"));
+  EXPECT_THAT(test::outcome(create_order_request_from_peer_value(legacy)), StartsWith("UUID parsing failed: "));
+  // Without either key, the request is still missing its till.
+  EXPECT_EQ(test::outcome(create_order_request_from_text(json::to_string(with("till_id", "")))),
+            "missing field `till_id`");
+  // A repeated key in text keeps its last value.
+  auto repeated = create_order_request_from_text(
+      R"({"branch_id":"11111111-1111-4111-8111-111111111111","items":[],"payment_method":"card",)"
+      R"("payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"})");
+  ASSERT_TRUE(repeated.has_value());
+  EXPECT_EQ(repeated->payment_method, "cash");
+}
+
+TEST(CreateOrderRequestTest, FullRequestRoundTripsThroughItsWrittenForm) {
+  const std::string text =
+      R"({"amount_tendered":2000,"branch_id":"11111111-1111-4111-8111-111111111111","change_given":860,)"
+      R"("created_at":"2024-07-15T10:00:00.250+02:00","customer_id":null,"customer_name":"Salma",)"
+      R"("deals":[{"deal_rule_id":"22222222-2222-4222-8222-222222222222","discount":null,)"
+      R"("lines":[{"line_index":0,"units":2}],"times":1}],"device_code":"T1",)"
+      R"("device_id":"77777777-7777-4777-8777-777777777777","discount_amount":100,)"
+      R"("discount_applied_by":null,"discount_approval_id":"88888888-8888-4888-8888-888888888888",)"
+      R"("discount_id":null,"discount_kind":"manual_percent","discount_percent_bps":1000,)"
+      R"("discount_type":"percentage","discount_value":0.1,)"
+      R"("idempotency_key":"99999999-9999-4999-8999-999999999999","items":[)"
+      R"({"addons":[{"addon_item_id":"aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa","quantity":2,"unit_price":null}],)"
+      R"("menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb","notes":null,"optional_field_ids":[],"quantity":2,)"
+      R"("size_label":"L","staff_drink":{"comp_minor":500,"id":"cccccccc-cccc-4ccc-8ccc-cccccccccccc",)"
+      R"("note":"shift drink"},"unit_price":500},)"
+      R"({"combo":{"picks":[{"menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb","quantity":1,"share":null,)"
+      R"("slot_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","surcharge":-5}]},"quantity":1}],)"
+      R"("live_approval":{"amount_minor":null,"approver_id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee",)"
+      R"("capability":"orders.discount","id":"ffffffff-ffff-4fff-8fff-ffffffffffff","percent_bps":1000},)"
+      R"("loyalty_customer_id":null,"loyalty_redemptions":[{"item_index":0,"units":1},{"ticket_line_id":null}],)"
+      R"("notes":"","order_number":7,"order_ref":"CAI-7","payment_method":"split",)"
+      R"("payment_splits":[{"amount":1000,"method":"cash"},{"amount":140,"method":"card","reference":null}],)"
+      R"("service_mode":"dine_in","started_by":null,"subtotal":1000,"tax_amount":140,)"
+      R"("till_id":"55555555-5555-4555-8555-555555555555","tip_amount":null,"tip_payment_method":null,)"
+      R"("total_amount":1140,"verification":"lan"})";
+  auto r = create_order_request_from_text(text);
+  ASSERT_TRUE(r.has_value()) << r.error().display();
+  const json::Value written = create_order_request_to_value(*r);
+  EXPECT_EQ(json::to_string(written), text);
+  auto back = create_order_request_from_value(written);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, *r);
+}
+
+TEST(OrderItemInputTest, ReadsAndWritesTheLineRulesOfRequests) {
+  auto items = [](std::string_view json) {
+    return json::from_value<std::vector<OrderItemInput>>(parse_or_die(json));
+  };
+  // Written back exactly, UUIDs in lower case, null lists dropped, null scalars kept.
+  struct RoundTrip {
+    const char* in;
+    const char* out;
+  } round_trips[] = {
+      {R"([{"quantity":1}])", R"([{"quantity":1}])"},
+      {R"([{"quantity":1,"size_label":null,"combo":null,"addons":null,"optional_field_ids":null}])",
+       R"([{"combo":null,"quantity":1,"size_label":null}])"},
+      {R"([{"quantity":-1,"addons":[],"combo":{"picks":[]}}])", R"([{"addons":[],"combo":{"picks":[]},"quantity":-1}])"},
+      {R"([{"quantity":1,"menu_item_id":"{BBBBBBBB-BBBB-4BBB-8BBB-BBBBBBBBBBBB}"}])",
+       R"([{"menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb","quantity":1}])"},
+      {R"([{"quantity":1,"menu_item_id":"urn:uuid:BBBBBBBB-BBBB-4BBB-8BBB-BBBBBBBBBBBB","name":"Tea"}])",
+       R"([{"menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb","quantity":1}])"},
+      {R"([[null,null,null,null,null,3]])", R"([{"combo":null,"menu_item_id":null,"notes":null,"quantity":3}])"},
+  };
+  for (const auto& c : round_trips) {
+    SCOPED_TRACE(c.in);
+    auto r = items(c.in);
+    ASSERT_TRUE(r.has_value()) << r.error().display();
+    EXPECT_EQ(json::to_string(json::to_value(*r)), c.out);
+  }
+  struct Bad {
+    const char* in;
+    const char* message_part;
+  } bad[] = {
+      {R"([{"quantity":2.0}])", ", expected i32"},
+      {R"([{"quantity":2147483648}])", ", expected i32"},
+      {R"([{"quantity":null}])", ", expected i32"},
+      {R"([{"quantity":1,"combo":{}}])", "missing field `picks`"},
+      {R"([{"quantity":1,"menu_item_id":"bbbbbbbb"}])", ""},
+      {R"([[null,null,null,null,null]])", "invalid length 5, expected struct OrderItemInput with 9 elements"},
+      {R"([{"quantity":1},{"quantity":1},{"quantity":"3"}])", ", expected i32"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.in);
+    auto r = items(c.in);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_THAT(r.error().message, HasSubstr(c.message_part));
+  }
+  // A repeated key in text fails the read.
+  EXPECT_EQ(test::outcome(json::from_json<OrderItemInput>(R"({"quantity":1,"quantity":2})")),
+            "duplicate field `quantity` at line 1 column 25");
+}
+
+}  // namespace
+}  // namespace velto::orders

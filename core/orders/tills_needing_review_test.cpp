@@ -1,0 +1,137 @@
+#include "core/orders/tills_needing_review.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "testing/manual_clock.h"
+#include "testing/temp_dir.h"
+
+namespace velto::orders {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// The ledger's till table as the schema creates it.
+constexpr const char* kLedgerTillsDdl = R"(
+CREATE TABLE ledger_tills (
+  id TEXT PRIMARY KEY,
+  branch_id TEXT NOT NULL,
+  teller_id TEXT NOT NULL,
+  status TEXT NOT NULL,
+  opening_cash INTEGER NOT NULL DEFAULT 0,
+  closing_cash_system INTEGER,
+  opened_at TEXT NOT NULL,
+  closed_at TEXT,
+  raw TEXT NOT NULL,
+  srv_raw TEXT,
+  srv_seq INTEGER NOT NULL DEFAULT 0,
+  origin TEXT NOT NULL,
+  acked INTEGER NOT NULL DEFAULT 0,
+  ack_seq INTEGER,
+  peer_seq INTEGER,
+  complete INTEGER NOT NULL DEFAULT 0,
+  local_updated_at INTEGER NOT NULL
+);
+CREATE INDEX ledger_tills_branch ON ledger_tills(branch_id, opened_at DESC);
+)";
+
+// Now: 2024-07-15T09:00:00.500Z, so the cutoff is 2024-07-13T09:00:00.500+00:00.
+constexpr std::int64_t kNow = testing::kManualClockStartUnixNanos + 500'000'000;
+
+class TillsNeedingReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto db = sqlite::Connection::open(dir_.file("ledger.db"), sqlite::OpenMode::read_write_create);
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    db_.emplace(std::move(*db));
+    ASSERT_TRUE(db_->exec(kLedgerTillsDdl).has_value());
+  }
+
+  void till(const std::string& id, const std::string& status, const std::string& opened_at,
+            std::optional<std::string> closed_at, const std::string& raw, int complete = 1) {
+    auto r = db_->execute(
+        "INSERT INTO ledger_tills (id, branch_id, teller_id, status, opened_at, closed_at, raw, origin, complete, "
+        "local_updated_at) VALUES (?1, 'b1', 't1', ?2, ?3, ?4, ?5, 'server', ?6, 0)",
+        id, status, opened_at, closed_at, raw, complete);
+    ASSERT_TRUE(r.has_value()) << r.error().message;
+  }
+
+  std::vector<std::string> review() {
+    auto r = tills_needing_review(*db_, clock_);
+    EXPECT_TRUE(r.has_value()) << r.error().display();
+    return r.value_or(std::vector<std::string>{});
+  }
+
+  velto::testing::TempDir dir_;
+  std::optional<sqlite::Connection> db_;
+  velto::testing::ManualClock clock_{kNow};
+};
+
+TEST_F(TillsNeedingReviewTest, CutoffIsFortyEightHoursBackWrittenWithPlusZero) {
+  EXPECT_EQ(review_cutoff_text(clock_), "2024-07-13T09:00:00.500+00:00");
+  velto::testing::ManualClock whole(testing::kManualClockStartUnixNanos);
+  EXPECT_EQ(review_cutoff_text(whole), "2024-07-13T09:00:00+00:00");
+}
+
+TEST_F(TillsNeedingReviewTest, SelectsOpenTillsAndRecentUncleanClosedOnes) {
+  EXPECT_THAT(review(), IsEmpty());
+  const std::string clean = R"({"reconciliation_status":"clean"})";
+  till("open-old-clean", "open", "2024-07-01T08:00:00Z", std::nullopt, clean);
+  till("open-incomplete", "open", "2024-07-15T08:00:00Z", std::nullopt, "{}", 0);
+  till("closed-incomplete", "closed", "2024-07-15T01:00:00Z", "2024-07-15T02:00:00Z", "{}", 0);
+  till("closed-47h", "closed", "2024-07-13T08:00:00Z", "2024-07-13T10:00:00Z", "{}");
+  till("closed-49h", "closed", "2024-07-13T06:00:00Z", "2024-07-13T08:00:00Z", "{}");
+  till("closed-cutoff-second", "closed", "2024-07-13T01:00:00Z", "2024-07-13T09:00:00.100Z", "{}");
+  till("closed-clean", "closed", "2024-07-15T01:00:00Z", "2024-07-15T02:00:00Z", clean);
+  till("closed-Clean", "closed", "2024-07-15T01:00:00Z", "2024-07-15T03:00:00Z",
+       R"({"reconciliation_status":"Clean"})");
+  till("forced-null-status", "force_closed", "2024-07-14T01:00:00Z", "2024-07-14T02:00:00Z",
+       R"({"reconciliation_status":null})");
+  till("forced-clean", "force_closed", "2024-07-14T01:00:00Z", "2024-07-14T03:00:00Z", clean);
+  till("closed-no-close-time", "closed", "2024-07-14T05:00:00Z", std::nullopt, R"({"reconciliation_status":"flagged"})");
+  EXPECT_THAT(review(), ElementsAre("closed-Clean", "closed-no-close-time", "forced-null-status", "closed-47h",
+                                    "closed-cutoff-second", "open-old-clean"));
+}
+
+TEST_F(TillsNeedingReviewTest, MalformedTillRecordCountsAsUnreviewedAndFailsNothing) {
+  till("broken", "closed", "2024-07-15T01:00:00Z", "2024-07-15T02:00:00Z", "{not json");
+  till("broken-old", "closed", "2024-07-01T01:00:00Z", "2024-07-01T02:00:00Z", "{not json");
+  till("good", "closed", "2024-07-15T01:00:00Z", "2024-07-15T01:30:00Z", "{}");
+  till("clean", "closed", "2024-07-15T01:00:00Z", "2024-07-15T03:00:00Z", R"({"reconciliation_status":"clean"})");
+  EXPECT_THAT(review(), ElementsAre("broken", "good"));
+}
+
+TEST_F(TillsNeedingReviewTest, NewestTwentyAreChosenByInstantNotByStoredText) {
+  // 22:00 at +05:00 is 17:00Z, older than 18:00Z although its text sorts after it.
+  till("east", "closed", "2024-07-14T20:00:00+05:00", "2024-07-14T22:00:00+05:00", "{}");
+  till("utc", "closed", "2024-07-14T16:00:00Z", "2024-07-14T18:00:00Z", "{}");
+  till("west", "closed", "2024-07-14T09:00:00-05:00", "2024-07-14T12:30:00-05:00", "{}");  // 17:30Z
+  EXPECT_THAT(review(), ElementsAre("utc", "west", "east"));
+
+  // Twenty newer tills push "east", the oldest instant, out.
+  for (int i = 0; i < 20; ++i) {
+    const std::string at = "2024-07-15T0" + std::to_string(i / 10) + ":" + std::to_string(10 + i) + ":00Z";
+    till("new-" + std::to_string(10 + i), i % 2 ? "open" : "closed", at, i % 2 ? std::nullopt : std::optional(at),
+         "{}");
+  }
+  const auto ids = review();
+  ASSERT_EQ(ids.size(), 20u);
+  EXPECT_EQ(ids.front(), "new-29");
+  EXPECT_EQ(ids.back(), "new-10");
+}
+
+TEST_F(TillsNeedingReviewTest, StoreFailureIsAnInternalDbError) {
+  ASSERT_TRUE(db_->exec("DROP TABLE ledger_tills").has_value());
+  auto r = tills_needing_review(*db_, clock_);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, ErrorKind::internal);
+  EXPECT_THAT(r.error().detail, StartsWith("db: "));
+}
+
+}  // namespace
+}  // namespace velto::orders
