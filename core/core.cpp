@@ -1,0 +1,279 @@
+#include "core/core.h"
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "base/json/json.h"
+#include "base/uuid.h"
+#include "core/floor/held_orders.h"
+#include "core/print/display_format.h"
+#include "core/session/device_config.h"
+#include "core/session/reconfigure.h"
+#include "core/store/integrity.h"
+#include "core/text/locale.h"
+#include "core/text/utf8.h"
+
+namespace velto {
+
+namespace {
+
+RealSleeper& real_sleeper() {
+  static RealSleeper sleeper;
+  return sleeper;
+}
+
+// The JSON form of the dashboard scope: both members optional, text or null.
+struct ActiveScopeRecord {
+  std::optional<std::string> org_id;
+  std::optional<std::string> branch_id;
+  static constexpr std::string_view json_name = "ActiveScopeView";
+  static constexpr auto json_fields() {
+    return std::make_tuple(json::field<&ActiveScopeRecord::org_id>("org_id"),
+                           json::field<&ActiveScopeRecord::branch_id>("branch_id"));
+  }
+};
+
+// The whole marker file, or none when it cannot be read or is not UTF-8.
+std::optional<std::string> read_marker(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  std::string s = std::move(text).str();
+  if (!is_valid_utf8(s)) return std::nullopt;
+  return s;
+}
+
+void handle_pending_reconfigure(Store& store, const std::string& db_path) {
+  auto text = read_marker(reconfigure_marker_path(db_path));
+  if (!text) return;
+  std::optional<DeviceConfig> kept = parse_reconfigure_marker(*text);
+  if (!kept) kept = reconfigure_kept_config(device_config_load(store));
+  (void)wipe_store_for_reconfigure(store, db_path, *kept, {});
+}
+
+}  // namespace
+
+// Everything core_new prepares before the core exists.
+struct Core::Parts {
+  VeltoConfig config;
+  std::shared_ptr<Store> store;
+  NetState net;
+  std::shared_ptr<std::atomic<std::int64_t>> clock_skew;
+  std::optional<std::filesystem::path> images_dir;
+  std::optional<std::filesystem::path> animations_dir;
+  std::shared_ptr<EventLogRing> event_log;
+  std::shared_ptr<ReportSink> report_sink;
+  std::optional<ActiveScopeView> active_scope;
+  const Clock* clock;
+  Sleeper* sleeper;
+};
+
+Core::Core(Parts parts)
+    : config(std::move(parts.config)),
+      store(std::move(parts.store)),
+      net(std::move(parts.net)),
+      clock_skew(std::move(parts.clock_skew)),
+      images_dir(std::move(parts.images_dir)),
+      animations_dir(std::move(parts.animations_dir)),
+      event_log(std::move(parts.event_log)),
+      active_scope(std::move(parts.active_scope)),
+      clock_(*parts.clock),
+      sleeper_(*parts.sleeper),
+      locale_(config.locale),
+      report_sink_(std::move(parts.report_sink)) {}
+
+Core::~Core() { threads_.stop_all(); }
+
+std::int64_t parse_clock_skew(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  if (i == text.size()) return 0;
+  // Accumulate toward the sign so that the smallest int64 parses too.
+  std::int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return 0;
+    const int d = c - '0';
+    if (__builtin_mul_overflow(v, 10, &v)) return 0;
+    if (negative ? __builtin_sub_overflow(v, d, &v) : __builtin_add_overflow(v, d, &v)) return 0;
+  }
+  return v;
+}
+
+std::optional<ActiveScopeView> parse_active_scope(std::string_view text) {
+  auto r = json::from_json<ActiveScopeRecord>(text);
+  if (!r) return std::nullopt;
+  return ActiveScopeView{std::move(r->org_id), std::move(r->branch_id)};
+}
+
+std::string ensure_lan_device_id(Store& store) {
+  if (auto v = store.kv_get("lan_device_id"); v && *v && !(*v)->empty()) return std::move(**v);
+  std::string id = Uuid::v4().to_string();
+  (void)store.kv_set("lan_device_id", id);
+  return id;
+}
+
+Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
+  const Clock& clock = env.clock != nullptr ? *env.clock : SystemClock::instance();
+  Sleeper& sleeper = env.sleeper != nullptr ? *env.sleeper : real_sleeper();
+
+  // 1. The store.
+  auto opened = store_open(config.db_path, clock);
+  if (!opened) return fail(std::move(opened.error()));
+  std::shared_ptr<Store> store = std::move(*opened);
+
+  // 2. No cart context survives a restart.
+  if (auto ctx = store->kv_get("cart:context"); ctx && *ctx) (void)store->kv_delete("cart:context");
+
+  // 3. Reporting, into this core's event log.
+  auto event_log = std::make_shared<EventLogRing>(clock);
+  auto sink = std::make_shared<ReportSink>(clock, event_log);
+  (void)obs_init(store, config.environment, config.db_path.size(), sink);
+
+  // 4. A store written by a newer build works read-only; say so once.
+  if (store->future_schema()) {
+    report_background_error("store.future_schema", ReportLevel::error,
+                            "local store is newer than this build (schema " + std::to_string(kLedgerSchemaVersion) +
+                                ")");
+  }
+
+  // 5. The server clock skew of the last run.
+  std::int64_t skew = 0;
+  if (auto v = store->kv_get("clock_skew_secs"); v && *v) skew = parse_clock_skew(**v);
+  auto clock_skew = std::make_shared<std::atomic<std::int64_t>>(skew);
+
+  // 6. Start-up clean-up.
+  (void)store->outbox_purge_dead_held_order_ops();
+
+  // 7. A reconfiguration that the last run started; before the device id, so a wiped terminal
+  // starts with the id the wipe stored.
+  if (!config.db_path.empty()) handle_pending_reconfigure(*store, config.db_path);
+
+  // 8. The LAN device id.
+  std::string device_id = ensure_lan_device_id(*store);
+
+  // 9. The network state.
+  auto net = net_state_new(config.base_url, clock_skew, std::move(device_id), config.app_version);
+  if (!net) return fail(std::move(net.error()));
+
+  // 10. Folders beside the database (not created here).
+  std::optional<std::filesystem::path> images_dir;
+  std::optional<std::filesystem::path> animations_dir;
+  const std::filesystem::path parent = std::filesystem::path(config.db_path).parent_path();
+  if (!parent.empty()) {
+    images_dir = parent / "images";
+    animations_dir = parent / "animations";
+  }
+
+  // 12. The dashboard scope (11, the locale, is the configuration's).
+  std::optional<ActiveScopeView> scope;
+  if (auto v = store->kv_get("dashboard:active_scope"); v && *v) scope = parse_active_scope(**v);
+
+  // 13. The core.
+  Core::Parts parts{std::move(config), std::move(store),          std::move(*net),      std::move(clock_skew),
+              std::move(images_dir), std::move(animations_dir), std::move(event_log), std::move(sink),
+              std::move(scope),      &clock,                    &sleeper};
+  std::shared_ptr<Core> core(new Core(std::move(parts)));
+
+  // 14. The integrity check of a file store.
+  if (!core->config.db_path.empty()) {
+    std::weak_ptr<Core> weak = core;
+    std::weak_ptr<EventLogRing> log = core->event_log;
+    (void)core->threads_.spawn(
+        "velto-integrity", [weak, &sleeper](std::stop_token stop) { integrity_thread_main(weak, sleeper, stop); },
+        [log](std::string_view thread, std::string_view what) {
+          if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
+        });
+  }
+
+  // 15. Held orders that no longer belong on the floor.
+  sweep_held_orders(*core);
+  return core;
+}
+
+// --- accessors ---
+
+std::optional<SessionSnapshot> Core::session_snapshot() const {
+  std::shared_lock lock(session_mutex);
+  if (!session) return std::nullopt;
+  return session->snapshot;
+}
+
+bool Core::is_signed_in() const {
+  std::shared_lock lock(session_mutex);
+  return session.has_value();
+}
+
+Result<std::string> Core::session_branch_id() const {
+  std::shared_lock lock(session_mutex);
+  if (!session) return fail(VeltoError::unauthenticated("not signed in"));
+  if (!session->snapshot.branch_id) return fail(VeltoError::validation("branch_id", "session has no branch"));
+  return *session->snapshot.branch_id;
+}
+
+std::string Core::lan_device_id() { return ensure_lan_device_id(*store); }
+
+DateTime Core::now_with_clock_skew() const {
+  std::int64_t skew_ms = 0;
+  const std::int64_t skew = clock_skew->load();
+  if (__builtin_mul_overflow(skew, std::int64_t{1000}, &skew_ms)) {
+    skew_ms = skew > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  std::int64_t ns = 0;
+  if (__builtin_mul_overflow(skew_ms, std::int64_t{1'000'000}, &ns) ||
+      __builtin_add_overflow(clock_.now_unix_nanos(), ns, &ns)) {
+    // Only a skew of centuries gets here; the network client keeps it within two days.
+    ns = skew_ms > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return DateTime::from_unix_nanos(ns);
+}
+
+std::string Core::current_locale() const {
+  std::shared_lock lock(locale_mutex_);
+  return locale_;
+}
+
+void Core::set_locale(std::string locale) {
+  std::unique_lock lock(locale_mutex_);
+  locale_ = std::move(locale);
+}
+
+bool Core::is_rtl() const { return is_rtl_locale(current_locale()); }
+
+// --- facades ---
+
+void Core::clear_logs() { event_log->clear(); }
+
+std::string Core::format_time(std::string_view stamp, TimeStyle style) {
+  const TimeZone zone = branch_tz(*store);
+  return format_time_in_tz(zone, stamp, time_style_pattern(style), current_locale());
+}
+
+std::string Core::format_money(std::int64_t amount_minor, std::string_view currency_code, bool plus_sign) const {
+  return format_money_minor(amount_minor, currency_code, current_locale(), plus_sign);
+}
+
+std::string Core::currency_label(std::string_view currency_code) const {
+  return currency_symbol(currency_code, current_locale());
+}
+
+std::string Core::format_elapsed(std::int64_t seconds) const {
+  return format_duration_compact(seconds, current_locale());
+}
+
+std::string Core::branch_timezone() { return std::string(branch_tz(*store).name()); }
+
+std::int32_t Core::clock_skew_minutes() const {
+  const std::int64_t minutes = clock_skew->load() / 60;  // toward zero
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes, std::numeric_limits<std::int32_t>::min(),
+                                                             std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace velto

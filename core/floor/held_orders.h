@@ -1,0 +1,14 @@
+// Held orders on the floor: the start-up sweep of held orders that no longer belong there.
+//
+// Minimal version: the sweep takes the cart lock and reads the held orders (kv "held:mirror"),
+// but discards none yet: judging a held order needs the table states of the floor, which arrive
+// with the tables area. Until then every held order is kept, which loses nothing.
+#pragma once
+
+namespace velto {
+
+class Core;
+
+void sweep_held_orders(Core& core);
+
+}  // namespace velto

@@ -1,0 +1,31 @@
+// Branch time: the branch's time zone and the print and display time formats.
+//
+// Every time shown or printed is in the branch's zone (kv "branch_tz"; "Africa/Cairo" when none is
+// stored or it names no zone, with one "timefmt.fallback_tz" report per process). Patterns are
+// strftime-style with the directives %I %H %M %S %p %b %-d %d %m %Y; any other character is
+// copied. Arabic replaces only the AM/PM marker and the month name; digits stay ASCII.
+// A stamp that is not RFC 3339 comes back unchanged. Nothing here fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/time/zone.h"
+
+namespace velto {
+
+class Store;
+
+// The four display styles, in wire order.
+enum class TimeStyle : std::uint8_t { time = 0, date = 1, date_time = 2, receipt = 3 };
+
+std::string_view time_style_pattern(TimeStyle style);
+
+TimeZone branch_tz(Store& store);
+// Formats a wall time of a zone with `pattern` in `language`.
+std::string format_local(const LocalDateTime& local, std::string_view pattern, std::string_view language);
+std::string format_time_in_tz(const TimeZone& zone, std::string_view stamp, std::string_view pattern,
+                              std::string_view language);
+
+}  // namespace velto

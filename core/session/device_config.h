@@ -1,0 +1,64 @@
+// DeviceConfig: the terminal's own settings (kv "device_config", JSON).
+//
+// device_config_load never fails: a missing entry, a failed read, text that is not one JSON
+// value of this form (trailing characters included) all give the defaults (every optional member
+// absent, every flag false). reconfigure_kept_config keeps what survives a reconfiguration: the
+// printer, the scan camera and the receipt options; the branch, station and LAN hub go.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json/json.h"
+
+namespace velto {
+
+class Store;
+
+struct DeviceConfig {
+  std::optional<std::string> branch_id;
+  std::optional<std::string> branch_name;
+  std::optional<std::string> station_id;
+  std::optional<std::string> printer_host;
+  std::optional<std::uint16_t> printer_port;
+  std::optional<std::string> printer_brand;
+  std::optional<std::string> printer_transport;
+  std::optional<std::string> printer_bt_address;
+  std::optional<std::string> printer_bt_name;
+  std::optional<std::uint32_t> printer_paper_dots;
+  bool reconfiguring = false;
+  std::optional<std::string> lan_hub;
+  std::optional<std::string> scan_camera;
+  bool hide_receipt_stub = false;
+  bool hide_receipt_get_velto = false;
+
+  bool operator==(const DeviceConfig&) const = default;
+
+  static constexpr std::string_view json_name = "DeviceConfig";
+  static constexpr auto json_fields() {
+    using json::field;
+    using json::Presence;
+    return std::make_tuple(field<&DeviceConfig::branch_id>("branch_id"),
+                           field<&DeviceConfig::branch_name>("branch_name"),
+                           field<&DeviceConfig::station_id>("station_id"),
+                           field<&DeviceConfig::printer_host>("printer_host"),
+                           field<&DeviceConfig::printer_port>("printer_port"),
+                           field<&DeviceConfig::printer_brand>("printer_brand"),
+                           field<&DeviceConfig::printer_transport>("printer_transport"),
+                           field<&DeviceConfig::printer_bt_address>("printer_bt_address"),
+                           field<&DeviceConfig::printer_bt_name>("printer_bt_name"),
+                           field<&DeviceConfig::printer_paper_dots>("printer_paper_dots"),
+                           field<&DeviceConfig::reconfiguring>("reconfiguring", Presence::defaulted),
+                           field<&DeviceConfig::lan_hub>("lan_hub"),
+                           field<&DeviceConfig::scan_camera>("scan_camera"),
+                           field<&DeviceConfig::hide_receipt_stub>("hide_receipt_stub", Presence::defaulted),
+                           field<&DeviceConfig::hide_receipt_get_velto>("hide_receipt_get_velto", Presence::defaulted));
+  }
+};
+
+DeviceConfig device_config_load(Store& store);
+DeviceConfig reconfigure_kept_config(const DeviceConfig& config);
+
+}  // namespace velto

@@ -1,0 +1,85 @@
+#include "core/session/reconfigure.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/sqlite/transaction.h"
+#include "base/uuid.h"
+#include "core/store/kv.h"
+#include "core/store/store.h"
+
+namespace velto {
+
+namespace {
+VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
+}  // namespace
+
+std::string reconfigure_marker_path(std::string_view db_path) { return std::string(db_path) + ".reconfigure-wipe"; }
+
+std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text) {
+  auto kept = json::from_json<Kept>(text);
+  if (!kept) return std::nullopt;
+  return std::move(kept->printer);
+}
+
+Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, const DeviceConfig& kept,
+                                        std::span<const std::string> kept_keys) {
+  {
+    auto locked = store.store_lock();
+    auto& conn = locked.conn();
+    auto tx = sqlite::Transaction::begin(conn);
+    if (!tx) return fail(db_error(tx.error()));
+
+    auto unsent = conn.query_one<std::int64_t>(
+        "SELECT count(*) FROM outbox WHERE status IN ('pending','inflight','dead')");
+    if (!unsent) return fail(db_error(unsent.error()));
+    if (*unsent > 0) {
+      return fail(VeltoError::validation(
+          "reconfigure", std::to_string(*unsent) + " queued command(s) have not reached the server yet"));
+    }
+
+    auto pairs = conn.query_all<std::string, std::string>(
+        "SELECT k, v FROM kv WHERE k LIKE 'migr:%' OR k = 'store:auto_vacuum_migrated'");
+    if (!pairs) return fail(db_error(pairs.error()));
+    for (const auto& key : kept_keys) {
+      auto v = kv_value_on(conn, key);
+      if (!v) return fail(std::move(v.error()));
+      if (*v) pairs->emplace_back(key, std::move(**v));
+    }
+
+    auto tables = conn.query_all<std::string>(
+        "SELECT name FROM sqlite_master WHERE type='table' AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name");
+    if (!tables) return fail(db_error(tables.error()));
+    for (const auto& t : *tables) {
+      // Names come from sqlite_master; quoting keeps any of them a single identifier.
+      std::string quoted = "\"";
+      for (char c : t) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      quoted += '"';
+      if (auto r = conn.execute("DELETE FROM " + quoted); !r) return fail(db_error(r.error()));
+    }
+    auto seq = conn.query_one<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_sequence'");
+    if (!seq) return fail(db_error(seq.error()));
+    if (*seq > 0) {
+      if (auto r = conn.execute("DELETE FROM sqlite_sequence"); !r) return fail(db_error(r.error()));
+    }
+
+    const std::string stamp = store.now_stamp();
+    for (const auto& [k, v] : *pairs) {
+      auto r = conn.execute("INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, ?3)", k, v, stamp);
+      if (!r) return fail(db_error(r.error()));
+    }
+    if (auto r = kv_set_on(conn, "device_config", json::to_json(kept), stamp); !r) return r;
+    if (auto r = kv_set_on(conn, "lan_device_id", Uuid::v4().to_string(), stamp); !r) return r;
+    if (auto r = tx->commit(); !r) return fail(db_error(r.error()));
+  }
+  // Every view changed.
+  store.publish_view_change("*");
+
+  const std::filesystem::path db(db_path);
+  std::error_code ec;
+  for (const char* folder : {"images", "animations", "assets"}) std::filesystem::remove_all(db.parent_path() / folder, ec);
+  std::filesystem::remove(reconfigure_marker_path(db_path), ec);
+  return {};
+}
+
+}  // namespace velto

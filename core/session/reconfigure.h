@@ -1,0 +1,45 @@
+// Reconfiguration of a terminal: the marker file beside the database and the store wipe.
+//
+// A reconfiguration writes "<db_path>.reconfigure-wipe" holding {"printer": DeviceConfig}; the
+// next start of the core wipes the store and keeps those settings. The wipe empties every table
+// but SQLite's own in one transaction, keeps the one-time markers ("migr:*" and
+// "store:auto_vacuum_migrated") and the listed kv keys, stores the kept settings and a new LAN
+// device id, then removes the images, animations and assets folders and the marker.
+//
+// The wipe refuses while the outbox still holds commands that did not reach the server
+// (pending, in flight or dead): those are sales, refunds and till closes that exist nowhere
+// else. The marker then stays, so the wipe happens at the first start after they are sent.
+//
+// Minimal version of the reconfiguration flow: the marker's reader and the wipe. Starting a
+// reconfiguration and its readiness gate arrive with the session subsystem.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "core/session/device_config.h"
+
+namespace velto {
+
+class Store;
+
+// The marker's path for a database path.
+std::string reconfigure_marker_path(std::string_view db_path);
+
+// The marker's content: {"printer": DeviceConfig} or its one-element array form, nothing but
+// white space after it; other members are ignored. None when it does not read.
+struct Kept {
+  DeviceConfig printer;
+
+  static constexpr std::string_view json_name = "Kept";
+  static constexpr auto json_fields() { return std::make_tuple(json::field<&Kept::printer>("printer")); }
+};
+std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text);
+
+Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, const DeviceConfig& kept,
+                                        std::span<const std::string> kept_keys);
+
+}  // namespace velto

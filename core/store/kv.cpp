@@ -1,0 +1,127 @@
+#include "core/store/kv.h"
+
+#include "base/sqlite/transaction.h"
+#include "core/store/store.h"
+
+namespace velto {
+
+namespace {
+
+VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
+
+constexpr std::string_view kKvUpsert =
+    "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
+    "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at";
+
+// `k >= ?1` bounds the scan on the primary key; the substr test alone would read every row.
+// Under the default BINARY collation both say the same thing.
+constexpr std::string_view kKvScan =
+    "SELECT k, v FROM kv WHERE k >= ?1 AND substr(k, 1, length(?1)) = ?1 ORDER BY k";
+
+template <class T>
+Result<T> lift(sqlite::DbResult<T> r) {
+  if (!r) return fail(db_error(r.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*r);
+  }
+}
+
+Result<void> lift_changes(sqlite::DbResult<std::int64_t> r) {
+  if (!r) return fail(db_error(r.error()));
+  return {};
+}
+
+}  // namespace
+
+std::string utc_stamp(const Clock& clock) { return clock.now().to_rfc3339(UtcStyle::plus_zero); }
+
+Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::string_view key) {
+  return lift(conn.query_optional<std::string>("SELECT v FROM kv WHERE k=?1", key));
+}
+
+Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
+                       std::string_view stamp) {
+  return lift_changes(conn.execute(kKvUpsert, key, value, stamp));
+}
+
+Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key) {
+  return lift_changes(conn.execute("DELETE FROM kv WHERE k=?1", key));
+}
+
+Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix) {
+  auto rows = conn.query_all<std::string, std::string>(kKvScan, prefix);
+  if (!rows) return fail(db_error(rows.error()));
+  std::vector<KvPair> out;
+  out.reserve(rows->size());
+  for (auto& [k, v] : *rows) out.emplace_back(std::move(k), std::move(v));
+  return out;
+}
+
+Result<std::optional<std::string>> Store::kv_get(std::string_view key) {
+  auto locked = store_lock();
+  return kv_value_on(locked.conn(), key);
+}
+
+Result<void> Store::kv_set(std::string_view key, std::string_view value) {
+  auto locked = store_lock();
+  return kv_set_on(locked.conn(), key, value, now_stamp());
+}
+
+Result<void> Store::kv_delete(std::string_view key) {
+  auto locked = store_lock();
+  return kv_delete_on(locked.conn(), key);
+}
+
+Result<std::vector<KvPair>> Store::kv_scan_prefix(std::string_view prefix) {
+  auto locked = store_lock();
+  return kv_scan_prefix_on(locked.conn(), prefix);
+}
+
+Result<void> Store::kv_set_batch(std::span<const KvPair> pairs) {
+  auto locked = store_lock();
+  auto& conn = locked.conn();
+  auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
+  if (!tx) return fail(db_error(tx.error()));
+  const std::string stamp = now_stamp();
+  for (const auto& [k, v] : pairs) {
+    if (auto r = kv_set_on(conn, k, v, stamp); !r) return r;  // the guard rolls back
+  }
+  return lift(tx->commit());
+}
+
+Result<std::optional<sqlite::Bytes>> Store::blob_get(std::string_view key) {
+  auto locked = store_lock();
+  return lift(locked.conn().query_optional<sqlite::Bytes>("SELECT v FROM blob WHERE k=?1", key));
+}
+
+Result<void> Store::blob_set(std::string_view key, std::span<const std::uint8_t> bytes) {
+  auto locked = store_lock();
+  return lift_changes(locked.conn().execute(
+      "INSERT INTO blob(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
+      "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at",
+      key, bytes, now_stamp()));
+}
+
+Result<void> Store::blob_delete(std::string_view key) {
+  auto locked = store_lock();
+  return lift_changes(locked.conn().execute("DELETE FROM blob WHERE k = ?1", key));
+}
+
+Result<void> Store::id_map_put(std::string_view entity_type, std::string_view client_temp_id,
+                               std::string_view server_id) {
+  auto locked = store_lock();
+  return lift_changes(locked.conn().execute(
+      "INSERT INTO id_map(entity_type, client_temp_id, server_id) VALUES(?1,?2,?3)\n"
+      "  ON CONFLICT(entity_type, client_temp_id) DO UPDATE SET server_id=excluded.server_id",
+      entity_type, client_temp_id, server_id));
+}
+
+Result<std::optional<std::string>> Store::id_map_get(std::string_view entity_type, std::string_view client_temp_id) {
+  auto locked = store_lock();
+  return lift(locked.conn().query_optional<std::string>(
+      "SELECT server_id FROM id_map WHERE entity_type=?1 AND client_temp_id=?2", entity_type, client_temp_id));
+}
+
+}  // namespace velto

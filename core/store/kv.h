@@ -1,0 +1,33 @@
+// Key-value reads and writes on a connection the caller already holds (inside a migration
+// transaction, a wipe, or any store operation that owns the lock). The store-level operations
+// that take the lock themselves are methods of Store (store.h).
+//
+// kv's updated_at is UTC RFC 3339 with a numeric "+00:00" offset and 0, 3, 6 or 9 fraction
+// digits; utc_stamp gives that form. Failures are internal "db: " + the database's text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/sqlite/connection.h"
+#include "base/time/clock.h"
+#include "core/store/store.h"
+
+namespace velto {
+
+// The current UTC time in the store's stamp form.
+std::string utc_stamp(const Clock& clock);
+
+// "SELECT v FROM kv WHERE k=?1"; none when the key is absent.
+Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::string_view key);
+// The kv upsert with a given stamp.
+Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
+                       std::string_view stamp);
+Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key);
+// Keys that begin with exactly `prefix`, in ascending byte order.
+Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix);
+
+}  // namespace velto

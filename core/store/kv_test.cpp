@@ -1,0 +1,126 @@
+#include "core/store/kv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "testing/manual_clock.h"
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ManualClock;
+
+class KvTest : public ::testing::Test {
+ protected:
+  ManualClock clock;
+  std::shared_ptr<Store> store = store_open("", clock).value();
+
+  std::string stamp_of(const std::string& table, const std::string& key) {
+    auto locked = store->store_lock();
+    return locked.conn().query_one<std::string>("SELECT updated_at FROM " + table + " WHERE k=?1", key).value();
+  }
+};
+
+TEST_F(KvTest, AbsentKeysAreNoneAndDeletesOfThemSucceed) {
+  EXPECT_EQ(store->kv_get("nope").value(), std::nullopt);
+  EXPECT_EQ(store->blob_get("nope").value(), std::nullopt);
+  EXPECT_EQ(store->id_map_get("order", "nope").value(), std::nullopt);
+  EXPECT_TRUE(store->kv_delete("nope"));
+  EXPECT_TRUE(store->blob_delete("nope"));
+
+  // Present but empty is not absent.
+  ASSERT_TRUE(store->kv_set("empty", ""));
+  ASSERT_TRUE(store->blob_set("empty", {}));
+  EXPECT_EQ(store->kv_get("empty").value(), std::string());
+  EXPECT_EQ(store->blob_get("empty").value(), sqlite::Bytes());
+}
+
+TEST_F(KvTest, SetUpsertsAndStampsUtcWithANumericOffset) {
+  ASSERT_TRUE(store->kv_set("k", "one"));
+  EXPECT_EQ(stamp_of("kv", "k"), "2024-07-15T09:00:00+00:00");
+  clock.advance(1500ms);
+  ASSERT_TRUE(store->kv_set("k", "two"));  // a second write of a key never fails
+  EXPECT_EQ(store->kv_get("k").value(), "two");
+  EXPECT_EQ(stamp_of("kv", "k"), "2024-07-15T09:00:01.500+00:00");
+
+  const sqlite::Bytes png = {0x89, 'P', 'N', 'G', 0x00, 0xff};
+  ASSERT_TRUE(store->blob_set("org_logo_png", png));
+  clock.advance(1us);
+  ASSERT_TRUE(store->blob_set("org_logo_png", png));
+  EXPECT_EQ(store->blob_get("org_logo_png").value(), png);
+  EXPECT_EQ(stamp_of("blob", "org_logo_png"), "2024-07-15T09:00:01.500001+00:00");
+
+  ASSERT_TRUE(store->kv_delete("k"));
+  EXPECT_EQ(store->kv_get("k").value(), std::nullopt);
+}
+
+TEST_F(KvTest, ValueOfTheWrongStorageClassFailsInsteadOfConverting) {
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("INSERT INTO kv VALUES ('n', X'00', 't'); INSERT INTO blob VALUES ('t', 'text', 't');"));
+  }
+  auto kv = store->kv_get("n");
+  ASSERT_FALSE(kv);
+  EXPECT_TRUE(kv.error().detail.starts_with("db: ")) << kv.error().detail;
+  EXPECT_FALSE(store->blob_get("t"));
+}
+
+TEST_F(KvTest, PrefixScanIsLiteralAndOrderedByKeyBytes) {
+  ASSERT_TRUE(store->kv_delete("migr:tills_v1"));
+  for (const char* k : {"cart:lines", "cart:context", "cart", "carts:x", "Cart:x", "c%t:a", "cXt:b", "c_t:c", ""}) {
+    ASSERT_TRUE(store->kv_set(k, std::string("v-") + k));
+  }
+  auto keys = [&](std::string_view prefix) {
+    std::vector<std::string> out;
+    const auto pairs = store->kv_scan_prefix(prefix).value();
+    for (const auto& [k, v] : pairs) {
+      EXPECT_EQ(v, "v-" + k);
+      out.push_back(k);
+    }
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(keys("cart:"), (V{"cart:context", "cart:lines"}));
+  EXPECT_EQ(keys("c%t:"), (V{"c%t:a"}));
+  EXPECT_EQ(keys("c_t:"), (V{"c_t:c"}));
+  EXPECT_EQ(keys(""), (V{"", "Cart:x", "c%t:a", "cXt:b", "c_t:c", "cart", "cart:context", "cart:lines", "carts:x"}));
+  EXPECT_EQ(keys("zzz"), V{});
+}
+
+TEST_F(KvTest, BatchIsAllOrNothingWithOneStamp) {
+  const std::vector<KvPair> good = {{"a", "1"}, {"b", "2"}, {"a", "3"}};
+  ASSERT_TRUE(store->kv_set_batch(good));
+  EXPECT_EQ(store->kv_get("a").value(), "3");
+  EXPECT_EQ(stamp_of("kv", "a"), stamp_of("kv", "b"));
+  ASSERT_TRUE(store->kv_set_batch({}));
+
+  // The third pair breaks a NOT NULL through a trigger: the first two must not stay.
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec(
+        "CREATE TRIGGER no_bad BEFORE INSERT ON kv WHEN NEW.k = 'bad' BEGIN SELECT RAISE(ABORT, 'bad key'); END;"));
+  }
+  clock.advance(1s);
+  const std::vector<KvPair> broken = {{"c", "1"}, {"a", "changed"}, {"bad", "x"}, {"d", "4"}};
+  auto r = store->kv_set_batch(broken);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "internal: db: bad key");
+  EXPECT_EQ(store->kv_get("c").value(), std::nullopt);
+  EXPECT_EQ(store->kv_get("a").value(), "3");
+  EXPECT_EQ(store->kv_get("d").value(), std::nullopt);
+}
+
+TEST_F(KvTest, IdMapKeepsOneServerIdPerTypeAndTemporaryId) {
+  ASSERT_TRUE(store->id_map_put("order", "tmp-1", "srv-1"));
+  ASSERT_TRUE(store->id_map_put("order", "tmp-1", "srv-2"));
+  ASSERT_TRUE(store->id_map_put("refund", "tmp-1", "srv-9"));
+  EXPECT_EQ(store->id_map_get("order", "tmp-1").value(), "srv-2");
+  EXPECT_EQ(store->id_map_get("refund", "tmp-1").value(), "srv-9");
+  auto locked = store->store_lock();
+  EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT count(*) FROM id_map").value(), 2);
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,311 @@
+#include "core/store/store.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "base/sqlite/transaction.h"
+#include "core/store/kv.h"
+
+namespace velto {
+
+namespace {
+
+VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
+
+// Creates the missing folders above the database owner-only; folders that exist are left alone
+// (the application-support folder is not ours to change).
+Result<void> make_private_folders(const std::filesystem::path& dir) {
+  if (dir.empty()) return {};
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec)) return {};
+  if (auto made = make_private_folders(dir.parent_path()); !made) return made;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    return fail(VeltoError::internal("db: unable to create the database folder: " + std::string(std::strerror(errno))));
+  }
+  // The umask may have cleared bits of 0700; it cannot have added any.
+  ::chmod(dir.c_str(), 0700);
+  return {};
+}
+
+constexpr std::string_view kBaseBatch = R"sql(
+CREATE TABLE IF NOT EXISTS kv (
+  k TEXT PRIMARY KEY,
+  v TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS blob (
+  k TEXT PRIMARY KEY,
+  v BLOB NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS id_map (
+  entity_type TEXT NOT NULL,
+  client_temp_id TEXT NOT NULL,
+  server_id TEXT NOT NULL,
+  PRIMARY KEY (entity_type, client_temp_id)
+);
+CREATE TABLE IF NOT EXISTS sync_cursors (
+  stream TEXT PRIMARY KEY,
+  last_server_seq INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS outbox (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  id TEXT NOT NULL UNIQUE,
+  op_type TEXT NOT NULL,
+  idempotency_key TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  event_at TEXT NOT NULL,
+  enqueued_at TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'pending',
+  attempts INTEGER NOT NULL DEFAULT 0,
+  last_error TEXT,
+  server_id TEXT,
+  depends_on_seq INTEGER,
+  next_attempt_at INTEGER NOT NULL DEFAULT 0,
+  synced_at INTEGER,
+  user_id TEXT,
+  clock_offset_ms INTEGER,
+  shift_id TEXT
+);
+CREATE INDEX IF NOT EXISTS outbox_status_seq ON outbox(status, seq);
+CREATE TABLE IF NOT EXISTS sentry_outbox (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  envelope BLOB NOT NULL,
+  created_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS sentry_outbox_due ON sentry_outbox(next_attempt_at, id);
+)sql";
+
+// Columns that later builds added to the outbox; on a database that has one, its statement
+// fails with "duplicate column name", which is expected and ignored.
+constexpr std::string_view kOutboxColumnAdditions[] = {
+    "ALTER TABLE outbox ADD COLUMN next_attempt_at INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE outbox ADD COLUMN synced_at INTEGER",
+    "ALTER TABLE outbox ADD COLUMN user_id TEXT",
+    "ALTER TABLE outbox ADD COLUMN clock_offset_ms INTEGER",
+    "ALTER TABLE outbox ADD COLUMN shift_id TEXT",
+    "ALTER TABLE outbox ADD COLUMN till_id TEXT",
+    "ALTER TABLE outbox ADD COLUMN device_id TEXT",
+    "ALTER TABLE outbox ADD COLUMN entity_type TEXT",
+    "ALTER TABLE outbox ADD COLUMN entity_id TEXT",
+    "ALTER TABLE outbox ADD COLUMN refused_cap TEXT",
+};
+
+constexpr std::string_view kSecondBatch = R"sql(
+CREATE INDEX IF NOT EXISTS outbox_till_seq ON outbox(till_id, status, seq);
+CREATE INDEX IF NOT EXISTS outbox_entity ON outbox(entity_type, entity_id, status);
+CREATE TABLE IF NOT EXISTS sync_rows (
+  type TEXT NOT NULL,
+  id TEXT NOT NULL,
+  branch_id TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  data TEXT NOT NULL,
+  PRIMARY KEY (branch_id, type, id)
+);
+CREATE INDEX IF NOT EXISTS sync_rows_type ON sync_rows(branch_id, type);
+CREATE TABLE IF NOT EXISTS asset_files (
+  hash TEXT PRIMARY KEY,
+  ext TEXT NOT NULL,
+  bytes INTEGER NOT NULL,
+  verified_at TEXT NOT NULL
+);
+)sql";
+
+}  // namespace
+
+// --- opening ---
+
+Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock) {
+  if (!path.empty()) {
+    if (auto made = make_private_folders(std::filesystem::path(path).parent_path()); !made) {
+      return fail(std::move(made.error()));
+    }
+  }
+  auto opened = sqlite::Connection::open(path, sqlite::OpenMode::read_write_create);
+  if (!opened) return fail(db_error(opened.error()));
+  sqlite::Connection conn = std::move(*opened);
+
+  // Auto-vacuum first: it only takes on a database that has no page yet, and switching to WAL
+  // writes the first page, so in the other order a new file never got incremental vacuum.
+  (void)conn.exec("PRAGMA auto_vacuum=INCREMENTAL");
+  (void)conn.exec("PRAGMA journal_mode=WAL");
+  (void)conn.exec("PRAGMA synchronous=NORMAL");
+  (void)conn.exec("PRAGMA foreign_keys=ON");
+  (void)conn.exec("PRAGMA journal_size_limit=4194304");
+  if (auto r = conn.busy_timeout(std::chrono::seconds(5)); !r) return fail(db_error(r.error()));
+
+  auto version = read_user_version(conn);
+  if (!version) return fail(std::move(version.error()));
+  if (*version > kLedgerSchemaVersion) {
+    if (auto r = conn.exec("PRAGMA query_only=ON"); !r) return fail(db_error(r.error()));
+    MigrationOutcome outcome{*version, *version, true};
+    return std::shared_ptr<Store>(new Store(std::move(conn), clock, true, outcome));
+  }
+
+  if (auto r = conn.exec(kBaseBatch); !r) return fail(db_error(r.error()));
+  for (std::string_view alter : kOutboxColumnAdditions) (void)conn.exec(alter);
+  (void)conn.exec("CREATE INDEX IF NOT EXISTS outbox_due ON outbox(status, next_attempt_at, seq)");
+  if (auto r = conn.exec(kSecondBatch); !r) return fail(db_error(r.error()));
+
+  if (auto r = migrate_outbox_tills_v1(conn, clock); !r) return fail(std::move(r.error()));
+  auto outcome = run_ledger_migrations(conn);
+  if (!outcome) return fail(std::move(outcome.error()));
+  const bool newer = outcome->schema_is_newer;
+  return std::shared_ptr<Store>(new Store(std::move(conn), clock, newer, *outcome));
+}
+
+Result<void> migrate_outbox_tills_v1(sqlite::Connection& conn, const Clock& clock) {
+  auto marker = kv_value_on(conn, "migr:tills_v1");
+  if (!marker) return fail(std::move(marker.error()));
+  if (*marker == "done") return {};
+
+  auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::immediate);
+  if (!tx) return fail(db_error(tx.error()));
+  // Tills used to be chained in one drawer per branch: each opening waited for the previous
+  // close. Every till is independent now, so queued items lose that dependency and the type.
+  constexpr std::string_view kRewrite = R"sql(
+UPDATE outbox SET till_id = shift_id WHERE till_id IS NULL AND shift_id IS NOT NULL;
+UPDATE outbox SET depends_on_seq = NULL
+  WHERE op_type = 'open_shift' AND status IN ('pending','inflight','dead')
+  AND depends_on_seq IN (SELECT seq FROM outbox WHERE op_type = 'close_shift');
+UPDATE outbox SET op_type = 'open_till'  WHERE op_type = 'open_shift'  AND status IN ('pending','inflight','dead');
+UPDATE outbox SET op_type = 'close_till' WHERE op_type = 'close_shift' AND status IN ('pending','inflight','dead');
+)sql";
+  if (auto r = conn.exec(kRewrite); !r) return fail(db_error(r.error()));
+  auto ins = conn.execute(
+      "INSERT INTO kv(k, v, updated_at) VALUES(?1, 'done', ?2)\n"
+      "  ON CONFLICT(k) DO UPDATE SET v='done', updated_at=excluded.updated_at",
+      "migr:tills_v1", utc_stamp(clock));
+  if (!ins) return fail(db_error(ins.error()));
+  if (auto r = tx->commit(); !r) return fail(db_error(r.error()));
+  return {};
+}
+
+// --- the store object ---
+
+Store::Store(sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration)
+    : clock_(clock), future_schema_(future_schema), migration_(migration), conn_(std::move(conn)) {}
+
+Store::~Store() { changes_.close(); }
+
+std::string Store::now_stamp() const { return utc_stamp(clock_); }
+
+Store::Locked::Locked(Store& store) : store_(&store), guard_(store.conn_mutex_, std::defer_lock) {
+  const auto self = std::this_thread::get_id();
+  if (store.holder_.load(std::memory_order_relaxed) == self) {
+    std::fputs("velto: the store lock was taken twice on one thread\n", stderr);
+    std::abort();
+  }
+  guard_.lock();
+  store.holder_.store(self, std::memory_order_relaxed);
+}
+
+Store::Locked::Locked(Locked&& other) noexcept : store_(other.store_), guard_(std::move(other.guard_)) {}
+
+Store::Locked::~Locked() {
+  if (guard_.owns_lock()) store_->holder_.store(std::thread::id{}, std::memory_order_relaxed);
+}
+
+Store::Locked Store::store_lock() {
+  Locked locked(*this);
+  // Never hand on a transaction that a previous holder left open.
+  if (conn_.in_transaction()) (void)conn_.exec("ROLLBACK");
+  apply_fault_locked(conn_);
+  return locked;
+}
+
+void Store::apply_fault_locked(sqlite::Connection& conn) {
+  std::lock_guard lock(fault_mutex_);
+  if (!fault_.armed || fault_.fired) return;
+  if (fault_.countdown > 0) {
+    --fault_.countdown;
+    return;
+  }
+  fault_.fired = true;
+  switch (fault_.mode) {
+    case StoreFaultMode::interrupt: {
+      auto calls = std::make_shared<std::uint64_t>(0);
+      const std::uint64_t budget = fault_.budget;
+      conn.set_progress_handler(64, [calls, budget] { return (*calls)++ >= budget; });
+      break;
+    }
+    case StoreFaultMode::disk_full: {
+      auto pages = conn.page_count();
+      (void)conn.set_max_page_count(pages ? *pages : 1);
+      break;
+    }
+    case StoreFaultMode::none:
+      break;
+  }
+}
+
+void Store::arm_fault(StoreFaultMode mode, std::uint32_t countdown, std::uint32_t budget) {
+  std::lock_guard lock(fault_mutex_);
+  fault_ = StoreFaultHook{true, countdown, mode, budget, false};
+}
+
+StoreFaultHook Store::fault_hook() const {
+  std::lock_guard lock(fault_mutex_);
+  return fault_;
+}
+
+// --- change broadcast ---
+
+void Store::store_publish_changes(std::span<const std::string_view> names) {
+  std::vector<std::string> set(names.begin(), names.end());
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  if (set.empty() || changes_.receiver_count() == 0) return;
+  changes_.send(std::move(set));
+}
+
+void Store::publish_view_changes(const std::vector<std::string>& names) {
+  std::vector<std::string_view> views(names.begin(), names.end());
+  store_publish_changes(views);
+}
+
+void Store::publish_view_change(std::string_view name) { store_publish_changes(std::span(&name, 1)); }
+
+ChangeReceiver Store::store_subscribe_changes() { return changes_.subscribe(); }
+
+// --- upkeep ---
+
+Result<std::uint64_t> Store::outbox_purge_dead_held_order_ops() {
+  auto locked = store_lock();
+  auto n = locked.conn().execute(
+      "DELETE FROM outbox WHERE status='dead' AND op_type IN ('park_held_order','claim_held_order',"
+      "'release_held_order', 'discard_held_order','complete_held_order')");
+  if (!n) return fail(db_error(n.error()));
+  return static_cast<std::uint64_t>(*n);
+}
+
+Result<void> Store::store_auto_vacuum_once() {
+  auto marker = kv_get("store:auto_vacuum_migrated");
+  if (!marker) return fail(std::move(marker.error()));
+  const bool first = !marker->has_value();
+  bool converted = false;
+  {
+    auto locked = store_lock();
+    auto& conn = locked.conn();
+    auto mode = conn.query_one<std::int64_t>("PRAGMA auto_vacuum");
+    if (first && (!mode || *mode == 0)) (void)conn.exec("PRAGMA auto_vacuum=INCREMENTAL; VACUUM;");
+    (void)conn.exec("PRAGMA incremental_vacuum(256);");
+    if (first) {
+      // A VACUUM that failed (busy, full disk) left the file as it was: try again next time.
+      auto after = conn.query_one<std::int64_t>("PRAGMA auto_vacuum");
+      converted = after && *after != 0;
+    }
+  }
+  if (converted) return kv_set("store:auto_vacuum_migrated", "1");
+  return {};
+}
+
+}  // namespace velto

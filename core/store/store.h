@@ -1,0 +1,147 @@
+// Store: the core's one SQLite database, its lock, its change broadcast and its small tables.
+//
+// store_open opens (or creates) the file, tunes the connection, creates the base tables, adds
+// the outbox columns of later builds, rewrites queued till items once, and runs the ledger
+// migrations. A file whose schema is newer than this build opens read-only (future_schema):
+// nothing is created or migrated and every write fails with the database's read-only error.
+// A new database folder is created 0700; the database, its WAL and SHM files are 0600.
+//
+// store_lock() is the only way to the connection. It returns a guard that holds the one mutex
+// for one operation or one transaction; the mutex is not re-entrant, so code that already holds
+// the guard passes `Store::Locked&` (or the connection) down and never locks again (a second
+// lock on the same thread aborts with a message instead of deadlocking). A transaction left
+// open by a previous holder is rolled back before the guard is handed on.
+//
+// The fault hook is a test facility: armed, it lets `countdown` acquisitions pass and then, once,
+// makes the connection fail every later statement as interrupted or every write that needs a
+// new page as full. Nothing in the running system arms it.
+//
+// Change notices are published after commit and after the lock is released.
+// Every failure is internal "db: " + the database's text.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "base/sqlite/connection.h"
+#include "base/time/clock.h"
+#include "core/ledger/migrate.h"
+#include "core/store/change_broadcast.h"
+
+namespace velto {
+
+enum class StoreFaultMode : std::uint8_t { interrupt = 0, disk_full = 1, none = 2 };
+
+struct StoreFaultHook {
+  bool armed = false;
+  std::uint32_t countdown = 0;  // acquisitions that still pass before the fault fires
+  StoreFaultMode mode = StoreFaultMode::none;
+  std::uint32_t budget = 0;  // interrupt: progress calls (every 64 instructions) that still pass
+  bool fired = false;
+};
+
+using KvPair = std::pair<std::string, std::string>;
+
+class Store {
+ public:
+  class Locked {
+   public:
+    Locked(Locked&& other) noexcept;
+    Locked& operator=(Locked&&) = delete;
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked();
+
+    sqlite::Connection& conn() const { return store_->conn_; }
+    Store& store() const { return *store_; }
+
+   private:
+    friend class Store;
+    explicit Locked(Store& store);
+    Store* store_;
+    std::unique_lock<std::mutex> guard_;
+  };
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
+
+  // The guard over the connection; applies an armed fault first.
+  [[nodiscard]] Locked store_lock();
+
+  bool future_schema() const { return future_schema_; }
+  const MigrationOutcome& migration() const { return migration_; }
+  const Clock& clock() const { return clock_; }
+  // The current UTC time as RFC 3339 with "+00:00" (write stamps of kv, blob and the outbox).
+  std::string now_stamp() const;
+
+  // --- fault hook (tests) ---
+  void arm_fault(StoreFaultMode mode, std::uint32_t countdown, std::uint32_t budget = 0);
+  StoreFaultHook fault_hook() const;
+
+  // --- change broadcast ---
+  // Publishes the sorted, distinct names as one message; nothing when the list is empty or
+  // nobody listens. Never blocks, never fails. Call after commit, without the lock.
+  void store_publish_changes(std::span<const std::string_view> names);
+  void publish_view_changes(const std::vector<std::string>& names);
+  void publish_view_change(std::string_view name);
+  ChangeReceiver store_subscribe_changes();
+
+  // --- key-value, blob and id-map tables (kv.cpp); each takes the lock for its whole run ---
+  Result<std::optional<std::string>> kv_get(std::string_view key);
+  Result<void> kv_set(std::string_view key, std::string_view value);
+  Result<void> kv_delete(std::string_view key);
+  // Keys that begin with exactly `prefix` (no wildcards), in ascending byte order.
+  Result<std::vector<KvPair>> kv_scan_prefix(std::string_view prefix);
+  // All pairs in one transaction with one stamp: applied whole or not at all.
+  Result<void> kv_set_batch(std::span<const KvPair> pairs);
+  Result<std::optional<sqlite::Bytes>> blob_get(std::string_view key);
+  Result<void> blob_set(std::string_view key, std::span<const std::uint8_t> bytes);
+  Result<void> blob_delete(std::string_view key);
+  Result<void> id_map_put(std::string_view entity_type, std::string_view client_temp_id, std::string_view server_id);
+  Result<std::optional<std::string>> id_map_get(std::string_view entity_type, std::string_view client_temp_id);
+
+  // --- upkeep ---
+  // Deletes dead held-order commands (start-up clean-up); the number of rows deleted.
+  Result<std::uint64_t> outbox_purge_dead_held_order_ops();
+  // Switches an old file to incremental auto-vacuum once (the marker is written only when the
+  // switch took), then returns up to 256 free pages to the file system.
+  Result<void> store_auto_vacuum_once();
+
+ private:
+  friend Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock);
+  Store(sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration);
+  void apply_fault_locked(sqlite::Connection& conn);
+
+  const Clock& clock_;
+  const bool future_schema_;
+  const MigrationOutcome migration_;
+
+  std::mutex conn_mutex_;  // lock order: conn_mutex_, then fault_mutex_
+  sqlite::Connection conn_;
+  std::atomic<std::thread::id> holder_{};
+
+  mutable std::mutex fault_mutex_;
+  StoreFaultHook fault_;
+
+  ChangeBroadcast changes_;
+};
+
+// Opens the store at `path` ("" for a database in memory). `clock` must outlive the store.
+Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock);
+
+// The one-time rewrite of queued till items from the per-branch shift chain to independent
+// tills (kv marker "migr:tills_v1"). Runs during store_open on the unshared connection.
+Result<void> migrate_outbox_tills_v1(sqlite::Connection& conn, const Clock& clock);
+
+}  // namespace velto

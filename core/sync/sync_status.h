@@ -1,0 +1,28 @@
+// The synchronisation status the core keeps for the diagnostics and the till-open screen.
+//
+// Minimal version: the last sync note and the record of the sync that a till opening started;
+// the pull's own fields arrive with the pull.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velto {
+
+// The sync a till opening started: state "running", "done" or "stale" (empty before any).
+struct TillOpenSyncView {
+  std::string state;
+  std::optional<std::string> till_id;
+  std::optional<std::string> started_at;
+  std::optional<std::string> finished_at;
+  std::optional<std::string> reason;
+  std::uint32_t count = 0;
+};
+
+struct SyncStatus {
+  std::string last_sync_note;
+  TillOpenSyncView till_open;
+};
+
+}  // namespace velto

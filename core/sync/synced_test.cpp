@@ -1,0 +1,57 @@
+#include "core/sync/synced.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace velto {
+namespace {
+
+// Expected values were computed once with Python's hashlib and uuid modules.
+TEST(SyncedTest, RowsChecksumMatchesTheServerForm) {
+  struct Case {
+    std::vector<ChecksumRow> rows;
+    const char* checksum;
+  };
+  const Case cases[] = {
+      {{}, "e3b0c44298fc1c14"},
+      {{{"a", 1}}, "2b2c40a6706d9e5f"},
+      // Sorted as text: "a:10" before "a:9"; the order given does not matter.
+      {{{"b", -3}, {"a", 9}, {"a", 10}}, "2b15aea0d7ac5efd"},
+      {{{"a", 10}, {"b", -3}, {"a", 9}}, "2b15aea0d7ac5efd"},
+      {{{"x", 5}, {"x", 5}}, "4ac2d5af191a5d74"},  // both lines count
+      {{{"\xc3\xa9", std::numeric_limits<std::int64_t>::min()}}, "974d28078f3de14b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rows_checksum(c.rows), c.checksum);
+}
+
+TEST(SyncedTest, LedgerTypeWordsAreExact) {
+  for (const char* w : {"till", "order", "refund", "staff_drink", "cash_movement"}) EXPECT_TRUE(is_ledger_type(w)) << w;
+  for (const char* w : {"Till", "orders", "ORDER", "open_ticket", "menu_item", "", "cash movement"}) {
+    EXPECT_FALSE(is_ledger_type(w)) << w;
+  }
+}
+
+TEST(SyncedTest, KitchenIdsAreVersionFiveUuidsInTheKitchenNamespace) {
+  EXPECT_EQ(kitchen_uuid("00000000-0000-4000-8000-000000000001"), "44ba3349-0271-5217-9100-a53b1779e186");
+  // Every text form of one UUID gives one ticket id.
+  for (const char* form : {"9f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8", "9F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8",
+                           "9f1c2a3b4d5e4f60817293a4b5c6d7e8", "{9f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8}",
+                           "urn:uuid:9f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8"}) {
+    EXPECT_EQ(kitchen_uuid(form), "c4b261ad-4f2f-52ad-b562-ae05e92c9d35") << form;
+  }
+  EXPECT_EQ(kitchen_uuid("T-17"), std::nullopt);
+  EXPECT_EQ(kitchen_uuid(""), std::nullopt);
+
+  const std::string t1 = "44ba3349-0271-5217-9100-a53b1779e186";
+  const std::string t2 = "c4b261ad-4f2f-52ad-b562-ae05e92c9d35";
+  EXPECT_EQ(kitchen_item_uuid(t1, 0), "ca4955fb-971f-5ec7-afdd-1f63037c98cf");
+  EXPECT_EQ(kitchen_item_uuid(t1, 1), "92acda25-faba-5a94-842a-8aa47b203332");
+  EXPECT_EQ(kitchen_item_uuid(t1, 4294967295u), "5b28c82b-52d6-5117-ade4-3f43c0c02b94");
+  EXPECT_EQ(kitchen_item_uuid(t2, 0), "7bc97327-a19d-5e55-b50d-fd7b0eec1a50");
+  EXPECT_EQ(kitchen_item_uuid(t2, 1), "d7b7fb12-2599-51fa-b7ab-f8f57a2e8175");
+  EXPECT_EQ(kitchen_item_uuid("not a ticket", 0), "6768033e-2164-5824-bbd0-31a0a2d9876d");  // the nil namespace
+}
+
+}  // namespace
+}  // namespace velto
