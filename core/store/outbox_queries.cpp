@@ -158,9 +158,12 @@ Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry)
     if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
   }
   if (!entry.till_id) return false;
+  // Waiting or in flight, or a dead opening of the till. Written as one IN over the open
+  // statuses so that the search stays on (till_id, status, seq) of the open items; with the
+  // statuses under an OR, SQLite walks every item the till ever had, acknowledged ones included.
   auto n = count(store,
-                 "SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND seq < ?2 AND ( status IN ('pending','inflight') "
-                 "OR (status='dead' AND op_type IN ('open_till','open_shift')) )",
+                 "SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND seq < ?2 AND status IN ('pending','inflight','dead') "
+                 "AND (status<>'dead' OR op_type IN ('open_till','open_shift'))",
                  *entry.till_id, entry.seq);
   if (!n) return fail(std::move(n.error()));
   return *n > 0;
