@@ -3,7 +3,8 @@
 // items are the same 20 in every store, so a read that the indexes bound costs the same on both
 // sizes. Two layouts of the acknowledged history: spread over tills of 500 items each (a normal
 // day's till), or all in the one till the gate asks about (the worst case for the gate).
-// Baselines: reading the same 20 rows, and counting the same 19 rows, by primary key.
+// Baselines: reading the same 20 rows, and counting the same 19 rows, by primary key. The gate
+// is also measured in the OR form of its statement, which is not bound by the index.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -49,7 +50,8 @@ Seeded seed(int items, Layout layout) {
       e.idempotency_key = e.id;
       e.payload = R"({"idempotency_key":")" + e.id + R"(","items":[],"total_amount":1500})";
       e.event_at = "2024-07-15T09:00:00+00:00";
-      e.user_id = i % 3 == 0 ? std::optional<std::string>() : std::optional<std::string>("U" + std::to_string(i % 4));
+      // The open items are all due for teller U1 (theirs or nobody's); the history has other tellers too.
+      e.user_id = i % 3 == 0 ? std::optional<std::string>() : std::optional<std::string>("U" + std::to_string(open ? 1 : i % 4));
       e.till_id = open || layout == one_till ? std::string("LIVE") : "T" + std::to_string(i / 500);
       e.device_id = "D1";
       e.entity_type = "order";
@@ -110,6 +112,21 @@ void BM_till_gate(benchmark::State& state) {
   }
 }
 
+// For comparison: the gate's count written with the statuses under an OR, as first specified.
+// SQLite then searches outbox_till_seq on till_id alone and walks the till's whole history.
+void BM_till_gate_or_form(benchmark::State& state) {
+  auto& s = seeded(static_cast<int>(state.range(0)), static_cast<Layout>(state.range(1)));
+  for (auto _ : state) {
+    auto locked = s.store->store_lock();
+    auto n = locked.conn().query_one<std::int64_t>(
+        "SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND seq < ?2 AND ( status IN ('pending','inflight') "
+        "OR (status='dead' AND op_type IN ('open_till','open_shift')) )",
+        *s.last_open.till_id, s.last_open.seq);
+    if (!n || *n != kOpen - 1) std::abort();
+    benchmark::DoNotOptimize(*n);
+  }
+}
+
 // Baseline: counting the 19 earlier open rows by primary key.
 void BM_count_open_rows_by_key(benchmark::State& state) {
   auto& s = seeded(static_cast<int>(state.range(0)), static_cast<Layout>(state.range(1)));
@@ -132,6 +149,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_due_for_user)->Apply(sizes);
 BENCHMARK(BM_read_open_rows_by_key)->Apply(sizes);
 BENCHMARK(BM_till_gate)->Apply(sizes);
+BENCHMARK(BM_till_gate_or_form)->Apply(sizes);
 BENCHMARK(BM_count_open_rows_by_key)->Apply(sizes);
 
 }  // namespace
