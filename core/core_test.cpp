@@ -461,6 +461,7 @@ TEST_F(IntegrityTest, HealthyFileIsNotedTwentySecondsAfterStart) {
   }
   EXPECT_EQ(note, "ok 1721034020000");
   EXPECT_TRUE(core->event_log->entries().empty());
+  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);  // the core goes here
 }
 
 TEST_F(IntegrityTest, ACoreDroppedEarlyEndsTheThreadWithoutACheck) {
@@ -600,6 +601,8 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   EXPECT_TRUE(entries[1].message.starts_with("local store failed its integrity check: "));
   EXPECT_TRUE(entries[1].message.ends_with("; live outbox exported to " + export_path)) << entries[1].message;
   EXPECT_EQ(entries[1].message.find("bearer-secret-token"), std::string::npos);
+  // The thread lets go of the core right after its last entry; the core must go here.
+  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
 }
 
 TEST_F(IntegrityTest, CheckThatCannotRunCountsAsFailed) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <thread>
 
 #include "core/core.h"
 #include "testing/manual_clock.h"
@@ -95,6 +96,12 @@ class SchedulerTest : public ::testing::Test {
   void SetUp() override {
     core->scheduler.set_sync_tasks(probe.tasks());
     sign_in(true);
+  }
+  // A task that has just drained and pulled may still hold the core for a moment; the core
+  // must go on this thread, before the clock, sleeper and probe it uses.
+  void TearDown() override {
+    for (int i = 0; i < 10000 && core && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
+    core.reset();
   }
   void sign_in(bool yes) {
     std::unique_lock lock(core->session_mutex);
