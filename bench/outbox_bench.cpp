@@ -112,7 +112,7 @@ void BM_till_gate(benchmark::State& state) {
   }
 }
 
-// For comparison: the gate's count written with the statuses under an OR, as first specified.
+// For comparison: the gate's count written with the statuses under an OR, its first form.
 // SQLite then searches outbox_till_seq on till_id alone and walks the till's whole history.
 void BM_till_gate_or_form(benchmark::State& state) {
   auto& s = seeded(static_cast<int>(state.range(0)), static_cast<Layout>(state.range(1)));
