@@ -87,6 +87,13 @@ Core::Core(Parts parts)
 
 Core::~Core() { threads_.stop_all(); }
 
+bool Core::spawn_task(std::string name, BackgroundThreads::Body body) {
+  std::weak_ptr<EventLogRing> log = event_log;
+  return threads_.spawn(std::move(name), std::move(body), [log](std::string_view thread, std::string_view what) {
+    if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
+  });
+}
+
 std::int64_t parse_clock_skew(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
@@ -185,12 +192,8 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   // 14. The integrity check of a file store.
   if (!core->config.db_path.empty()) {
     std::weak_ptr<Core> weak = core;
-    std::weak_ptr<EventLogRing> log = core->event_log;
-    (void)core->threads_.spawn(
-        "velto-integrity", [weak, &sleeper](std::stop_token stop) { integrity_thread_main(weak, sleeper, stop); },
-        [log](std::string_view thread, std::string_view what) {
-          if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
-        });
+    (void)core->spawn_task("velto-integrity",
+                           [weak, &sleeper](std::stop_token stop) { integrity_thread_main(weak, sleeper, stop); });
   }
 
   // 15. Held orders that no longer belong on the floor.

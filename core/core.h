@@ -36,6 +36,7 @@
 #include "core/session/session.h"
 #include "core/store/store.h"
 #include "core/sync/event_log.h"
+#include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
 
 namespace velto {
@@ -59,17 +60,6 @@ struct ActiveScopeView {
   std::optional<std::string> branch_id;
 
   bool operator==(const ActiveScopeView&) const = default;
-};
-
-// The flags and counters of the sync scheduler. Minimal version: created clear; the kick, the
-// delayed kick and the periodic loop that use them arrive with the scheduler.
-struct SchedulerState {
-  std::atomic<bool> paused{false};
-  std::atomic<bool> kick_pending{false};
-  std::atomic<bool> loop_wanted{false};
-  std::atomic<bool> loop_running{false};
-  std::atomic<std::uint64_t> requests{0};
-  std::atomic<std::uint64_t> skipped{0};
 };
 
 class Core : public std::enable_shared_from_this<Core> {
@@ -96,6 +86,10 @@ class Core : public std::enable_shared_from_this<Core> {
   std::weak_ptr<Core> self_ref() { return weak_from_this(); }
   const Clock& clock() const { return clock_; }
   Sleeper& sleeper() const { return sleeper_; }
+  // Runs `body` on a named background thread of this core; it is stopped and joined when the
+  // core goes, and an exception it throws ends only that thread (noted in the event log). The
+  // body must hold the core only weakly while it waits. False when no thread could be started.
+  bool spawn_task(std::string name, BackgroundThreads::Body body);
 
   // --- facades of bridge calls ---
   void clear_logs();
@@ -132,6 +126,10 @@ class Core : public std::enable_shared_from_this<Core> {
 
   std::mutex sync_status_mutex;  // guards `sync_status`
   SyncStatus sync_status;
+
+  // The sync a till opening started. Lock order: this mutex before the store lock, never after.
+  std::mutex till_open_sync_mutex;  // guards `till_open_sync`
+  TillOpenSyncRecord till_open_sync;
 
   std::mutex cart_lock;  // serialises cart and held-order operations
 

@@ -461,6 +461,7 @@ TEST_F(IntegrityTest, HealthyFileIsNotedTwentySecondsAfterStart) {
   }
   EXPECT_EQ(note, "ok 1721034020000");
   EXPECT_TRUE(core->event_log->entries().empty());
+  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);  // the core goes here
 }
 
 TEST_F(IntegrityTest, ACoreDroppedEarlyEndsTheThreadWithoutACheck) {
@@ -558,6 +559,50 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
   ASSERT_EQ(again.size(), 2u);
   EXPECT_TRUE(again[1].message.ends_with("; live outbox exported to (export failed)")) << again[1].message;
   EXPECT_NE(again[1].message.find("; outbox export failed to write: File exists"), std::string::npos);
+}
+
+// The whole path on the manual clock: a store damaged in one table's pages is found by the
+// thread 20 s after start, which leaves the export, the marker, the report and the log entry.
+TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
+  {
+    auto store = store_open(db, clock).value();
+    queue(*store);
+  }
+  damage();
+  ::setenv("VELTO_SENTRY_DSN", "http://pub@127.0.0.1:9/1", 1);  // reports on: they land in the event log
+  auto core = make_ok(db);
+  ASSERT_TRUE(core);
+  {
+    std::unique_lock lock(core->session_mutex);
+    core->session = SessionState{};
+    core->session->token = "bearer-secret-token";
+  }
+  ASSERT_TRUE(sleeper.wait_for_sleepers(1));
+  clock.advance(19s);
+  EXPECT_TRUE(core->event_log->entries().empty());
+  clock.advance(1s);
+  for (int i = 0; i < 5000 && check_entries(*core).empty(); ++i) std::this_thread::sleep_for(1ms);
+
+  const std::string export_path = db + ".outbox-1721034020000.json";
+  struct stat st {};
+  ASSERT_EQ(::stat(export_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string exported = read_all(export_path);
+  for (const char* id : {"\"p1\"", "\"p2\"", "\"d1\"", "\"p3\""}) EXPECT_NE(exported.find(id), std::string::npos) << id;
+  EXPECT_EQ(exported.find("\"x1\""), std::string::npos);  // acknowledged: not exported
+  EXPECT_EQ(exported.find("bearer-secret-token"), std::string::npos);
+
+  EXPECT_TRUE(core->store->kv_get("store:integrity").value().value_or("").starts_with("failed 1721034020000: "));
+  const auto entries = core->event_log->entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].level, "error");  // the report, through the minimal reporting client
+  EXPECT_TRUE(entries[0].message.starts_with("store.integrity: local store failed its integrity check: "));
+  EXPECT_EQ(entries[1].level, "error");  // the check's own entry
+  EXPECT_TRUE(entries[1].message.starts_with("local store failed its integrity check: "));
+  EXPECT_TRUE(entries[1].message.ends_with("; live outbox exported to " + export_path)) << entries[1].message;
+  EXPECT_EQ(entries[1].message.find("bearer-secret-token"), std::string::npos);
+  // The thread lets go of the core right after its last entry; the core must go here.
+  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
 }
 
 TEST_F(IntegrityTest, CheckThatCannotRunCountsAsFailed) {

@@ -33,22 +33,37 @@ void run_guarded(const std::string& name, const BackgroundThreads::Body& body,
 
 bool BackgroundThreads::spawn(std::string name, Body body, OnFailure on_failure) {
   std::lock_guard lock(mutex_);
+  // Join what has finished; a finished thread returns from join at once.
+  std::erase_if(threads_, [](Entry& e) {
+    if (!e.done->load()) return false;
+    if (e.thread.joinable()) e.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
   try {
-    threads_.emplace_back([name = std::move(name), body = std::move(body),
-                           on_failure = std::move(on_failure)](std::stop_token stop) {
+    std::jthread t([name = std::move(name), body = std::move(body), on_failure = std::move(on_failure),
+                    done](std::stop_token stop) {
       run_guarded(name, body, on_failure, std::move(stop));
+      done->store(true);
     });
+    threads_.push_back(Entry{std::move(done), std::move(t)});
   } catch (const std::system_error&) {
     return false;
   }
   return true;
 }
 
+std::size_t BackgroundThreads::size() {
+  std::lock_guard lock(mutex_);
+  return threads_.size();
+}
+
 void BackgroundThreads::stop_all() {
   std::vector<std::jthread> threads;
   {
     std::lock_guard lock(mutex_);
-    threads.swap(threads_);
+    for (auto& e : threads_) threads.push_back(std::move(e.thread));
+    threads_.clear();
   }
   for (auto& t : threads) t.request_stop();
   for (auto& t : threads) {

@@ -4,10 +4,14 @@
 // (it is handed to `on_failure`), never the process. stop_all() requests every thread to stop
 // and joins it; a thread that ends up running stop_all() itself (it dropped the last strong
 // reference to its owner) is detached instead of joining itself. Bodies hold only weak
-// references to the core, so a stopped core is never kept alive by its threads.
+// references to the core, so a stopped core is never kept alive by its threads. Threads that
+// have finished are joined and forgotten at the next spawn, so short tasks started again and
+// again (sync kicks) do not pile up.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -31,10 +35,16 @@ class BackgroundThreads {
   // be created.
   bool spawn(std::string name, Body body, OnFailure on_failure = {});
   void stop_all();
+  // Threads started and not yet joined (finished ones included until the next spawn).
+  std::size_t size();
 
  private:
+  struct Entry {
+    std::shared_ptr<std::atomic<bool>> done;  // set by the thread as its last step
+    std::jthread thread;
+  };
   std::mutex mutex_;
-  std::vector<std::jthread> threads_;
+  std::vector<Entry> threads_;
 };
 
 }  // namespace velto

@@ -1,7 +1,7 @@
 // The synchronisation status the core keeps for the diagnostics and the till-open screen.
 //
-// Minimal version: the last sync note and the record of the sync that a till opening started;
-// the pull's own fields arrive with the pull.
+// Minimal version: the last sync note; the pull's own fields arrive with the pull. The record of
+// the sync that a till opening started lives beside it on the core, behind a mutex of its own.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 namespace velto {
 
 // The sync a till opening started: state "running", "done" or "stale" (empty before any).
-struct TillOpenSyncView {
+struct TillOpenSyncRecord {
   std::string state;
   std::optional<std::string> till_id;
   std::optional<std::string> started_at;
@@ -22,7 +22,6 @@ struct TillOpenSyncView {
 
 struct SyncStatus {
   std::string last_sync_note;
-  TillOpenSyncView till_open;
 };
 
 }  // namespace velto

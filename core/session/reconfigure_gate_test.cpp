@@ -1,0 +1,64 @@
+#include "core/session/reconfigure_gate.h"
+
+#include <gtest/gtest.h>
+
+#include "core/core.h"
+#include "testing/manual_clock.h"
+
+namespace velto {
+namespace {
+
+ReconfigureBlockerView blocker(std::string kind, std::string detail) {
+  return ReconfigureBlockerView{std::move(kind), 1, std::move(detail), std::nullopt, std::nullopt};
+}
+
+TEST(ReconfigureGateTest, StartsOnlyWithoutBlockers) {
+  int begun = 0;
+  auto begin = [&]() -> Result<void> {
+    ++begun;
+    return {};
+  };
+  EXPECT_TRUE(start_reconfigure_when_ready(ReconfigureReadinessView{true, {}, 0}, begin));
+  EXPECT_EQ(begun, 1);
+
+  const ReconfigureReadinessView blocked{
+      false, {blocker("dead", "1 failed sale — retry or discard"), blocker("unconfirmed", "Tap Push now")}, 1};
+  auto refused = start_reconfigure_when_ready(blocked, begin);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid: reconfigure: 1 failed sale — retry or discard; Tap Push now");
+
+  auto failed = start_reconfigure_when_ready(fail(VeltoError::internal("db: disk I/O error")), begin);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().display(), "internal: db: disk I/O error");
+  EXPECT_EQ(begun, 1);
+
+  // begin's own failure comes back as it is.
+  EXPECT_EQ(start_reconfigure_when_ready(ReconfigureReadinessView{true, {}, 0},
+                                         [] { return Result<void>(fail(VeltoError::internal("marker: denied"))); })
+                .error()
+                .display(),
+            "internal: marker: denied");
+}
+
+TEST(ReconfigureGateTest, ReadinessShowsAFailedSummaryAsOneUnconfirmedBlocker) {
+  const ReconfigureReadinessView view{false, {blocker("till_open", "Close the open till first")}, 2};
+  EXPECT_EQ(readiness_from_summary(view), view);
+  EXPECT_EQ(readiness_from_summary(fail(VeltoError::internal("db: database is locked"))),
+            (ReconfigureReadinessView{false, {blocker("unconfirmed", "internal: db: database is locked")}, 0}));
+}
+
+TEST(ReconfigureGateTest, ThisBuildNeverStartsAWipe) {
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper(clock);
+  auto core = core_new(VeltoConfig{"https://api.example.test", "prod", "", "en", std::nullopt},
+                       CoreEnv{&clock, &sleeper})
+                  .value();
+  const auto report = reconfigure_readiness_report(*core);
+  EXPECT_FALSE(report.ready);
+  ASSERT_EQ(report.blockers.size(), 1u);
+  EXPECT_EQ(report.blockers[0].kind, "unconfirmed");
+  EXPECT_FALSE(start_reconfigure(*core));
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,58 @@
+#include "core/sync/queue_views.h"
+
+#include <unordered_set>
+
+#include "core/core.h"
+#include "core/store/outbox_queries.h"
+
+namespace velto {
+
+TillOpenSyncView sync_on_till_open_status(Core& core) {
+  std::lock_guard lock(core.till_open_sync_mutex);
+  const TillOpenSyncRecord& r = core.till_open_sync;
+  TillOpenSyncView v{r.state, r.till_id, r.started_at, r.finished_at, r.reason, r.count};
+  if (auto n = outbox_pending_count(*core.store)) v.pending = *n;
+  if (auto blocked = outbox_blocked_by_dead(*core.store)) {
+    v.blocked = static_cast<std::uint32_t>(blocked->size());
+    for (const auto& [id, op_type] : *blocked) {
+      if (op_type == "close_till" || op_type == "close_shift") v.blocked_close = true;
+    }
+  }
+  return v;
+}
+
+Result<std::vector<OutboxItemView>> list_outbox(Core& core) {
+  auto blocked = outbox_blocked_by_dead(*core.store);
+  if (!blocked) return fail(std::move(blocked.error()));
+  std::unordered_set<std::string> blocked_ids;
+  for (auto& [id, op_type] : *blocked) blocked_ids.insert(std::move(id));
+
+  auto open = outbox_list_open(*core.store);
+  if (!open) return fail(std::move(open.error()));
+  std::vector<OutboxItemView> views;
+  views.reserve(open->size());
+  for (auto& e : *open) {
+    const bool held = blocked_ids.contains(e.id);
+    views.push_back(OutboxItemView{std::move(e.id), std::move(e.op_type), std::move(e.status), e.attempts,
+                                   std::move(e.last_error), std::move(e.event_at), held});
+  }
+  return views;
+}
+
+std::vector<DiagLogView> recent_logs(const Core& core) {
+  auto entries = core.event_log->entries();  // oldest first
+  std::vector<DiagLogView> views;
+  views.reserve(entries.size());
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    views.push_back(DiagLogView{std::move(it->timestamp), std::move(it->level), std::move(it->message)});
+  }
+  return views;
+}
+
+Result<QueueAct> parse_queue_act(std::string_view word) {
+  if (word == "resume") return QueueAct::resume;
+  if (word == "discard") return QueueAct::discard;
+  return fail(VeltoError::validation("act", "unknown queue act"));
+}
+
+}  // namespace velto
