@@ -196,16 +196,18 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
     ASSERT_TRUE(c.set_user_version(10));  // ... that a newer build has moved on
   }
-  ::setenv("VELTO_SENTRY_DSN", "http://pub@127.0.0.1:9/1", 1);
-  auto core = make_ok(path);
-  ASSERT_TRUE(core);
+  auto made = core_new(VeltoConfig{"https://api.example.test", "prod", path, "en", "1.2.3"},
+                       CoreEnv{&clock, &sleeper, [](std::string_view) -> std::optional<std::string> {
+                                 return "http://pub@127.0.0.1:9/1";
+                               }});
+  ASSERT_TRUE(made);
+  auto core = *made;
   EXPECT_TRUE(core->store->future_schema());
-  std::vector<std::string> reports;
-  for (const auto& e : core->event_log->entries()) {
-    if (e.message.starts_with("store.future_schema")) reports.push_back(e.level + " " + e.message);
-  }
-  EXPECT_EQ(reports, std::vector<std::string>{
-                         "error store.future_schema: local store is newer than this build (schema 9)"});
+  // The report is made, but the queue lives in the read-only store: its insert fails.
+  ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the report drain and the integrity check
+  const auto stats = current_crash_reporter()->stats();
+  EXPECT_EQ(stats.offered, 1u);
+  EXPECT_EQ(stats.store_failed, 1u);
   EXPECT_EQ(core->lan_device_id(), "2f1c0f5e-3a31-4c59-9a55-0e1a8a1d1f11");
   auto w = core->store->kv_set("x", "y");
   ASSERT_FALSE(w);
@@ -406,8 +408,7 @@ TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
 
 class IntegrityTest : public CoreTest {
  protected:
-  // The check's own entries, without the background report that also lands in the event log
-  // when reporting is on.
+  // The check's own entries, without any background report line.
   std::vector<EventLogEntry> check_entries(Core& core) {
     std::vector<EventLogEntry> out;
     for (auto& e : core.event_log->entries()) {
