@@ -65,7 +65,7 @@ struct Core::Parts {
   std::optional<std::filesystem::path> images_dir;
   std::optional<std::filesystem::path> animations_dir;
   std::shared_ptr<EventLogRing> event_log;
-  std::shared_ptr<ReportSink> report_sink;
+  std::shared_ptr<CrashReporter> reporter;
   std::optional<ActiveScopeView> active_scope;
   const Clock* clock;
   Sleeper* sleeper;
@@ -83,7 +83,7 @@ Core::Core(Parts parts)
       clock_(*parts.clock),
       sleeper_(*parts.sleeper),
       locale_(config.locale),
-      report_sink_(std::move(parts.report_sink)) {}
+      reporter_(std::move(parts.reporter)) {}
 
 Core::~Core() { threads_.stop_all(); }
 
@@ -139,10 +139,14 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   // 2. No cart context survives a restart.
   if (auto ctx = store->kv_get("cart:context"); ctx && *ctx) (void)store->kv_delete("cart:context");
 
-  // 3. Reporting, into this core's event log.
+  // 3. Crash reporting, when the environment names an endpoint; its thread starts with the core.
   auto event_log = std::make_shared<EventLogRing>(clock);
-  auto sink = std::make_shared<ReportSink>(clock, event_log);
-  (void)obs_init(store, config.environment, config.db_path.size(), sink);
+  auto reporter = obs_init({.store = store,
+                            .environment = config.environment,
+                            .db_path_length = config.db_path.size(),
+                            .clock = &clock,
+                            .sleeper = &sleeper,
+                            .env = std::move(env.env)});
 
   // 4. A store written by a newer build works read-only; say so once.
   if (store->future_schema()) {
@@ -185,9 +189,10 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
 
   // 13. The core.
   Core::Parts parts{std::move(config), std::move(store),          std::move(*net),      std::move(clock_skew),
-              std::move(images_dir), std::move(animations_dir), std::move(event_log), std::move(sink),
+              std::move(images_dir), std::move(animations_dir), std::move(event_log), std::move(reporter),
               std::move(scope),      &clock,                    &sleeper};
   std::shared_ptr<Core> core(new Core(std::move(parts)));
+  if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.
   if (!core->config.db_path.empty()) {

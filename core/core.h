@@ -32,6 +32,7 @@
 #include "core/net/realtime.h"
 #include "core/obs/background.h"
 #include "core/obs/report.h"
+#include "core/obs/reporter.h"
 #include "core/print/time_format.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
@@ -52,6 +53,7 @@ struct VeltoConfig {
 struct CoreEnv {
   const Clock* clock = nullptr;  // null: the system clock
   Sleeper* sleeper = nullptr;    // null: real sleeps
+  EnvLookup env;                 // empty: the process environment (VELTO_SENTRY_DSN)
 };
 
 // The organisation and branch the dashboard views are scoped to (kv "dashboard:active_scope").
@@ -152,7 +154,7 @@ class Core : public std::enable_shared_from_this<Core> {
   Sleeper& sleeper_;
   mutable std::shared_mutex locale_mutex_;
   std::string locale_;
-  std::shared_ptr<ReportSink> report_sink_;
+  std::shared_ptr<CrashReporter> reporter_;  // null unless this core set reporting up
   BackgroundThreads threads_;  // last: stopped and joined first when the core goes
 };
 

@@ -12,6 +12,8 @@
 
 #include "base/sqlite/transaction.h"
 #include "base/uuid.h"
+#include "core/obs/report.h"
+#include "core/obs/reporter.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
 #include "core/store/integrity.h"
@@ -196,16 +198,18 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
     ASSERT_TRUE(c.set_user_version(10));  // ... that a newer build has moved on
   }
-  ::setenv("VELTO_SENTRY_DSN", "http://pub@127.0.0.1:9/1", 1);
-  auto core = make_ok(path);
-  ASSERT_TRUE(core);
+  auto made = core_new(VeltoConfig{"https://api.example.test", "prod", path, "en", "1.2.3"},
+                       CoreEnv{&clock, &sleeper, [](std::string_view) -> std::optional<std::string> {
+                                 return "http://pub@127.0.0.1:9/1";
+                               }});
+  ASSERT_TRUE(made);
+  auto core = *made;
   EXPECT_TRUE(core->store->future_schema());
-  std::vector<std::string> reports;
-  for (const auto& e : core->event_log->entries()) {
-    if (e.message.starts_with("store.future_schema")) reports.push_back(e.level + " " + e.message);
-  }
-  EXPECT_EQ(reports, std::vector<std::string>{
-                         "error store.future_schema: local store is newer than this build (schema 9)"});
+  // The report is made, but the queue lives in the read-only store: its insert fails.
+  ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the report drain and the integrity check
+  const auto stats = current_crash_reporter()->stats();
+  EXPECT_EQ(stats.offered, 1u);
+  EXPECT_EQ(stats.store_failed, 1u);
   EXPECT_EQ(core->lan_device_id(), "2f1c0f5e-3a31-4c59-9a55-0e1a8a1d1f11");
   auto w = core->store->kv_set("x", "y");
   ASSERT_FALSE(w);
@@ -406,8 +410,7 @@ TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
 
 class IntegrityTest : public CoreTest {
  protected:
-  // The check's own entries, without the background report that also lands in the event log
-  // when reporting is on.
+  // The check's own entries, without any background report line.
   std::vector<EventLogEntry> check_entries(Core& core) {
     std::vector<EventLogEntry> out;
     for (auto& e : core.event_log->entries()) {
@@ -569,15 +572,21 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
     queue(*store);
   }
   damage();
-  ::setenv("VELTO_SENTRY_DSN", "http://pub@127.0.0.1:9/1", 1);  // reports on: they land in the event log
-  auto core = make_ok(db);
+  // Reporting on, towards a closed local port: the report is made and queued, never delivered.
+  auto made = core_new(VeltoConfig{"https://api.example.test", "prod", db, "en", "1.2.3"},
+                       CoreEnv{&clock, &sleeper, [](std::string_view name) -> std::optional<std::string> {
+                                 if (name == "VELTO_SENTRY_DSN") return "http://pub@127.0.0.1:9/1";
+                                 return std::nullopt;
+                               }});
+  ASSERT_TRUE(made) << made.error().display();
+  auto core = *made;
   ASSERT_TRUE(core);
   {
     std::unique_lock lock(core->session_mutex);
     core->session = SessionState{};
     core->session->token = "bearer-secret-token";
   }
-  ASSERT_TRUE(sleeper.wait_for_sleepers(1));
+  ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the integrity check and the report drain
   clock.advance(19s);
   EXPECT_TRUE(core->event_log->entries().empty());
   clock.advance(1s);
@@ -593,14 +602,15 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   EXPECT_EQ(exported.find("bearer-secret-token"), std::string::npos);
 
   EXPECT_TRUE(core->store->kv_get("store:integrity").value().value_or("").starts_with("failed 1721034020000: "));
+  const auto reporter = current_crash_reporter();
+  ASSERT_TRUE(reporter);
+  EXPECT_EQ(reporter->stats().offered, 1u);  // the "store.integrity" report
   const auto entries = core->event_log->entries();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].level, "error");  // the report, through the minimal reporting client
-  EXPECT_TRUE(entries[0].message.starts_with("store.integrity: local store failed its integrity check: "));
-  EXPECT_EQ(entries[1].level, "error");  // the check's own entry
-  EXPECT_TRUE(entries[1].message.starts_with("local store failed its integrity check: "));
-  EXPECT_TRUE(entries[1].message.ends_with("; live outbox exported to " + export_path)) << entries[1].message;
-  EXPECT_EQ(entries[1].message.find("bearer-secret-token"), std::string::npos);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].level, "error");  // the check's own entry
+  EXPECT_TRUE(entries[0].message.starts_with("local store failed its integrity check: "));
+  EXPECT_TRUE(entries[0].message.ends_with("; live outbox exported to " + export_path)) << entries[0].message;
+  EXPECT_EQ(entries[0].message.find("bearer-secret-token"), std::string::npos);
   // The thread lets go of the core right after its last entry; the core must go here.
   for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
 }

@@ -1,80 +1,62 @@
-// Background error reports and the crash reporter's set-up.
+// Crash reporting's set-up, and background error reports.
+//
+// Reporting is off unless VELTO_SENTRY_DSN holds a valid data source name (dsn.h; white space
+// around it is ignored). obs_init reads it through the core's environment lookup and, when it is
+// valid, makes the CrashReporter (reporter.h) that the new core owns and starts once it exists;
+// that reporter serves the whole process while it lives: a second core built meanwhile gets none
+// and its reports go to the first. While no reporter lives, nothing is built, kept or timed, and
+// every call below returns at once. Until a set-up succeeds, every obs_init reads the variable again.
 //
 // Work that no caller waits for (the integrity check, LAN links, the realtime stream, ...) hands
 // failures worth knowing about to report_background_error with a dotted code ("store.integrity";
 // the part before the first dot is the subsystem). Each code goes through at most once every
-// 300,000 ms, measured on the monotonic clock so that a wall clock stepped back cannot silence a
-// code for days; a dropped call does not move the window. Reporting is off unless
-// VELTO_SENTRY_DSN holds a valid data source name; while it is off nothing is built, kept or
-// timed.
-//
-// A report that goes through is built as the reporting client expects it (message "code:
-// detail", level, logger "velto-core.background", fingerprint [code], tags bg.site and
-// bg.subsystem) and handed to the sink's capture. Minimal version of the client: without a
-// capture of its own, the sink writes the report into the event log of the core that set
-// reporting up (level "error" or "warn"); the scrubber, the persistent report queue
-// (sentry_outbox) and the upload arrive with the crash-report queue.
-// Thread-safe; report_background_error never blocks on the network or the database.
+// 300,000 ms, measured on the reporter's monotonic clock so that a wall clock stepped back
+// cannot silence a code for days; a new reporter starts with an empty limiter. The report has the
+// message "code: detail", the logger "velto-core.background", the fingerprint [code] and the tags
+// bg.site (the code) and bg.subsystem (before the first dot, when there is one).
+// Thread-safe; nothing here blocks on the network or the database.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/time/clock.h"
+#include "core/obs/report_event.h"
 
 namespace velto {
 
 class Store;
-class EventLogRing;
+class CrashReporter;
 
-enum class ReportLevel { warning, error };
+// Reads one environment variable; none when it is not set. Tests give their own.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// A report as the reporting client takes it; the client adds time, ids, release and scope.
-struct BackgroundReport {
-  std::string message;  // code, ": ", detail
-  ReportLevel level = ReportLevel::error;
-  std::string logger;  // "velto-core.background"
-  std::vector<std::string> fingerprint;  // [code]: the service groups reports by it
-  std::map<std::string, std::string> tags;  // bg.site = code; bg.subsystem = the code before its first "."
-
-  bool operator==(const BackgroundReport&) const = default;
-};
-BackgroundReport make_background_report(std::string_view code, ReportLevel level, std::string_view detail);
-
-// Where reports of one core go. The core owns it; reporting holds it weakly, so reports made
-// after the core is gone are dropped.
-struct ReportSink {
-  using Capture = std::function<void(BackgroundReport)>;
-  ReportSink(const Clock& c, std::shared_ptr<EventLogRing> log, Capture cap = {})
-      : clock(c), event_log(std::move(log)), capture(std::move(cap)) {}
-  const Clock& clock;  // the limiter's monotonic time
-  std::shared_ptr<EventLogRing> event_log;
-  Capture capture;  // empty: the report's message goes into `event_log`
+struct ObsSetup {
+  std::shared_ptr<Store> store;  // where the report queue lives
+  std::string_view environment;  // the configuration's environment name
+  std::size_t db_path_length = 0;  // 0: a store in memory (tag core.storage)
+  const Clock* clock = nullptr;
+  Sleeper* sleeper = nullptr;
+  EnvLookup env;  // empty: the process environment
 };
 
-// The parts of a data source name: scheme://public[:secret]@host[:port]/[path/]project.
-struct Dsn {
-  std::string scheme;
-  std::string public_key;
-  std::string secret_key;
-  std::string host;
-  std::string port;
-  std::string path;  // ends with "/"
-  std::string project_id;
-};
-std::optional<Dsn> parse_dsn(std::string_view text);
+// The reporter the new core must own and start, or null when reporting is off or a live
+// reporter already serves the process (reporting_enabled() tells the two apart).
+std::shared_ptr<CrashReporter> obs_init(const ObsSetup& setup);
 
-// Sets reporting up when VELTO_SENTRY_DSN is valid and reports whether it is on. Until a set-up
-// succeeds, every call reads the variable again. Reports go to `sink` (the latest core's).
-bool obs_init(std::shared_ptr<Store> store, std::string_view environment, std::size_t db_path_length,
-              std::shared_ptr<ReportSink> sink);
 bool reporting_enabled();
+// The reporter serving the process, if any.
+std::shared_ptr<CrashReporter> current_crash_reporter();
+
 void report_background_error(std::string_view code, ReportLevel level, std::string detail);
+
+// The tags device.id, branch.id and device.role for every later report, each when given;
+// nothing while reporting is off.
+void set_report_scope_tags(const std::optional<std::string>& device_id, const std::optional<std::string>& branch_id,
+                           const std::optional<std::string>& device_role);
 
 }  // namespace velto

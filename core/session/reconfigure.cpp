@@ -6,6 +6,7 @@
 #include "base/sqlite/transaction.h"
 #include "base/uuid.h"
 #include "core/store/kv.h"
+#include "core/store/statement_pieces.h"
 #include "core/store/store.h"
 
 namespace velto {
@@ -38,13 +39,18 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
           "reconfigure", std::to_string(*unsent) + " queued command(s) have not reached the server yet"));
     }
 
-    auto pairs = conn.query_all<std::string, std::string>(
-        "SELECT k, v FROM kv WHERE k LIKE 'migr:%' OR k = 'store:auto_vacuum_migrated'");
-    if (!pairs) return fail(db_error(pairs.error()));
+    std::vector<KvPair> pairs;
+    {
+      auto kept_statement = conn.prepare_cached(kKeptPairsSql);
+      if (!kept_statement) return fail(db_error(kept_statement.error()));
+      auto collected = collect_kept_pairs(*kept_statement);
+      if (!collected) return fail(std::move(collected.error()));
+      pairs = std::move(*collected);
+    }
     for (const auto& key : kept_keys) {
       auto v = kv_value_on(conn, key);
       if (!v) return fail(std::move(v.error()));
-      if (*v) pairs->emplace_back(key, std::move(**v));
+      if (*v) pairs.emplace_back(key, std::move(**v));
     }
 
     auto tables = conn.query_all<std::string>(
@@ -57,14 +63,14 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
       quoted += '"';
       if (auto r = conn.execute("DELETE FROM " + quoted); !r) return fail(db_error(r.error()));
     }
-    auto seq = conn.query_one<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_sequence'");
-    if (!seq) return fail(db_error(seq.error()));
+    auto seq = sqlite_sequence_count(conn);
+    if (!seq) return fail(std::move(seq.error()));
     if (*seq > 0) {
       if (auto r = conn.execute("DELETE FROM sqlite_sequence"); !r) return fail(db_error(r.error()));
     }
 
     const std::string stamp = store.now_stamp();
-    for (const auto& [k, v] : *pairs) {
+    for (const auto& [k, v] : pairs) {
       auto r = conn.execute("INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, ?3)", k, v, stamp);
       if (!r) return fail(db_error(r.error()));
     }

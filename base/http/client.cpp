@@ -1,0 +1,398 @@
+#include "base/http/client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace velto::http {
+
+namespace {
+
+constexpr std::size_t kMaxIdleHandles = 4;
+constexpr std::size_t kMaxHeaderBytes = 256u << 10;
+constexpr long kMaxRedirects = 5;
+
+void ensure_curl_global() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+// RFC 9110 token characters (header names, methods).
+bool is_token(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A value may hold anything but the bytes that end a header line.
+bool is_header_value(std::string_view s) {
+  for (char c : s) {
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  }
+  return true;
+}
+
+bool is_url_text(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    if (c <= 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+TransportError make_error(TransportErrorKind kind, std::string detail) { return TransportError{kind, std::move(detail)}; }
+
+struct Handle {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  Handle() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+  ~Handle() {
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (multi != nullptr) curl_multi_cleanup(multi);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+};
+
+// What the callbacks of one transfer share.
+struct Transfer {
+  CURL* easy = nullptr;
+  const Request* request = nullptr;
+  std::size_t cap = 0;
+  std::stop_token stop;
+  Response response;
+  std::size_t header_bytes = 0;
+  bool too_large = false;
+  bool declined = false;  // on_body said stop (or threw)
+
+  bool status_is_2xx() const {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code >= 200 && code <= 299;
+  }
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t len = size * n;
+  if (t->request->on_body && t->status_is_2xx()) {
+    bool go_on = false;
+    try {
+      go_on = t->request->on_body(std::string_view(data, len));
+    } catch (...) {
+      // An exception must not cross libcurl's C frames; it ends the transfer instead.
+    }
+    if (!go_on) {
+      t->declined = true;
+      return 0;
+    }
+    return len;
+  }
+  if (len > t->cap - t->response.body.size()) {
+    t->too_large = true;
+    return 0;
+  }
+  t->response.body.append(data, len);
+  return len;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t len = size * n;
+  t->header_bytes += len;
+  if (t->header_bytes > kMaxHeaderBytes) {
+    t->too_large = true;
+    return 0;
+  }
+  std::string_view line = trim_blanks(std::string_view(data, len));
+  if (line.starts_with("HTTP/")) {
+    // A new response begins (after a 1xx or a redirect): only the final one's headers count.
+    t->response.headers.clear();
+    return len;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return len;
+  std::string name(line.substr(0, colon));
+  for (char& c : name) c = ascii_lower(c);
+  t->response.headers.emplace_back(std::move(name), std::string(trim_blanks(line.substr(colon + 1))));
+  return len;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->stop.stop_requested() ? 1 : 0;
+}
+
+TransportErrorKind kind_of(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+      return TransportErrorKind::invalid_request;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransportErrorKind::dns;
+    case CURLE_COULDNT_CONNECT:
+      return TransportErrorKind::connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransportErrorKind::timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return TransportErrorKind::tls;
+    case CURLE_FILESIZE_EXCEEDED:
+      return TransportErrorKind::too_large;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return TransportErrorKind::cancelled;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP3:
+    case CURLE_QUIC_CONNECT_ERROR:
+      return TransportErrorKind::io;
+    default:
+      return TransportErrorKind::other;
+  }
+}
+
+// Checks the request before anything is sent; nullopt when it may go.
+std::optional<TransportError> check_request(const Request& r) {
+  if (!is_token(r.method)) return make_error(TransportErrorKind::invalid_request, "method is not a token");
+  if (!is_url_text(r.url)) return make_error(TransportErrorKind::invalid_request, "URL holds blanks or control bytes");
+  for (const auto& [name, value] : r.headers) {
+    if (!is_token(name)) return make_error(TransportErrorKind::invalid_request, "header name is not a token");
+    if (!is_header_value(value)) {
+      return make_error(TransportErrorKind::invalid_request, "header value of " + name + " holds a line break");
+    }
+  }
+  return std::nullopt;
+}
+
+bool has_header(const HeaderList& headers, std::string_view name) {
+  for (const auto& h : headers) {
+    if (ascii_iequals(h.first, name)) return true;
+  }
+  return false;
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+bool slist_add(Slist& list, const std::string& line) {
+  curl_slist* next = curl_slist_append(list.get(), line.c_str());
+  if (next == nullptr) return false;
+  (void)list.release();
+  list.reset(next);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Response::header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (ascii_iequals(k, name)) return v;
+  }
+  return std::nullopt;
+}
+
+bool TransportError::offline() const {
+  return kind == TransportErrorKind::dns || kind == TransportErrorKind::connect ||
+         kind == TransportErrorKind::timeout || kind == TransportErrorKind::io;
+}
+
+VeltoError TransportError::to_velto_error() const {
+  if (offline()) return VeltoError::offline(detail);
+  if (kind == TransportErrorKind::invalid_request) return VeltoError::internal("http: " + detail);
+  return VeltoError::transient(detail);
+}
+
+std::string_view transport_error_kind_name(TransportErrorKind kind) {
+  switch (kind) {
+    case TransportErrorKind::invalid_request: return "invalid_request";
+    case TransportErrorKind::dns: return "dns";
+    case TransportErrorKind::connect: return "connect";
+    case TransportErrorKind::tls: return "tls";
+    case TransportErrorKind::timeout: return "timeout";
+    case TransportErrorKind::io: return "io";
+    case TransportErrorKind::too_large: return "too_large";
+    case TransportErrorKind::cancelled: return "cancelled";
+    case TransportErrorKind::other: return "other";
+  }
+  return "other";
+}
+
+struct Client::Pool {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Handle>> idle;
+};
+
+Client::Client(ClientOptions options) : options_(std::move(options)), pool_(std::make_unique<Pool>()) {
+  ensure_curl_global();
+}
+
+Client::~Client() = default;
+
+HttpResult<Response> Client::send(const Request& request, std::stop_token stop) const {
+  if (auto bad = check_request(request)) return std::unexpected(std::move(*bad));
+  if (stop.stop_requested()) return std::unexpected(make_error(TransportErrorKind::cancelled, "cancelled"));
+
+  std::unique_ptr<Handle> handle;
+  {
+    std::lock_guard lock(pool_->mutex);
+    if (!pool_->idle.empty()) {
+      handle = std::move(pool_->idle.back());
+      pool_->idle.pop_back();
+    }
+  }
+  if (!handle) handle = std::make_unique<Handle>();
+  if (handle->easy == nullptr || handle->multi == nullptr) {
+    return std::unexpected(make_error(TransportErrorKind::other, "cannot create a transfer"));
+  }
+  CURL* e = handle->easy;
+  curl_easy_reset(e);
+
+  Transfer t;
+  t.easy = e;
+  t.request = &request;
+  t.cap = request.max_response_bytes.value_or(options_.max_response_bytes);
+  t.stop = stop;
+
+  Slist headers;
+  bool ok = true;
+  for (const auto& [name, value] : request.headers) {
+    // "Name;" is curl's form for a header sent with an empty value ("Name:" would remove it).
+    ok = ok && slist_add(headers, value.empty() ? name + ";" : name + ": " + value);
+  }
+  const bool get_like = request.method == "GET" || request.method == "HEAD";
+  const bool sends_body =
+      !get_like && (!request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH");
+  // No 100-continue round trip, and no form content type that the caller did not choose.
+  if (!has_header(request.headers, "Expect")) ok = ok && slist_add(headers, "Expect:");
+  if (sends_body && !has_header(request.headers, "Content-Type")) ok = ok && slist_add(headers, "Content-Type:");
+  if (!ok) return std::unexpected(make_error(TransportErrorKind::other, "out of memory"));
+
+  char errbuf[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_USERAGENT, options_.user_agent.c_str());
+  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, options_.keep_connections ? 0L : 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request.connect_timeout.count())));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(0, request.total_timeout.count())));
+  if (!request.on_body) {
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+  if (request.method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (request.method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else {
+    if (sends_body) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    if (request.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+
+  CURLM* m = handle->multi;
+  if (curl_multi_add_handle(m, e) != CURLM_OK) {
+    return std::unexpected(make_error(TransportErrorKind::other, "cannot start the transfer"));
+  }
+  CURLcode result = CURLE_OK;
+  bool finished = false;
+  {
+    // A stop request wakes the wait at once; the loop then sees the token.
+    std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
+    for (;;) {
+      int running = 0;
+      if (curl_multi_perform(m, &running) != CURLM_OK) break;
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(m, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+          result = msg->data.result;
+          finished = true;
+        }
+      }
+      if (finished || running == 0) break;
+      if (stop.stop_requested()) break;
+      if (curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+  }
+  curl_multi_remove_handle(m, e);
+
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  // The handle no longer points at this call's data.
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
+  const std::string detail = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(result));
+  if (options_.keep_connections) {
+    std::lock_guard lock(pool_->mutex);
+    if (pool_->idle.size() < kMaxIdleHandles) pool_->idle.push_back(std::move(handle));
+  }
+  handle.reset();
+
+  if (t.too_large) return std::unexpected(make_error(TransportErrorKind::too_large, "response over the size cap"));
+  if (t.declined) return std::unexpected(make_error(TransportErrorKind::cancelled, "stopped by the body consumer"));
+  if (stop.stop_requested() && (!finished || result != CURLE_OK)) {
+    return std::unexpected(make_error(TransportErrorKind::cancelled, "cancelled"));
+  }
+  if (!finished) return std::unexpected(make_error(TransportErrorKind::other, "transfer did not finish"));
+  if (result != CURLE_OK) return std::unexpected(make_error(kind_of(result), detail));
+  t.response.status = static_cast<int>(status);
+  return std::move(t.response);
+}
+
+}  // namespace velto::http

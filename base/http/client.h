@@ -1,0 +1,118 @@
+// http::Client: Velto's HTTP/1.1 and HTTP/2 client over libcurl.
+//
+// send() runs one request to its end on the calling thread and gives either the response, whatever
+// its status (a 500 is a Response, not an error), or a TransportError that says why no response
+// came: the request was refused before sending, DNS, connection, TLS, time-out, broken transfer,
+// a body over the cap, or cancellation. Callers map these kinds to offline / transient.
+//
+// Guarantees: only http and https URLs, also across redirects; redirects are not followed unless
+// the request asks; TLS peer and host verification always on (TLS 1.2 at least); response bodies
+// are bounded (the client's cap or the request's) before they are stored, and a Content-Length
+// above the cap fails before the body is read; header names and values with line breaks are
+// refused, so a caller's text can never add a header. gzip, brotli and zstd bodies are decoded
+// (the cap applies to the decoded bytes).
+//
+// Cancellation: a std::stop_token passed to send() ends the transfer within milliseconds,
+// whatever state it is in (the wait is woken, and curl's progress callback checks the token).
+//
+// Streaming: with Request::on_body set, the chunks of a 2xx body go to that callback as they
+// arrive instead of into Response::body (no cap: the consumer bounds what it keeps); returning
+// false ends the transfer as cancelled. The body of any other status is collected as usual.
+//
+// Thread-safe: any number of threads may call send() on one Client. Each call takes an idle
+// handle from the client's small pool (connections stay open for reuse unless keep_connections
+// is off) or makes one. libcurl is initialised once per process on first use.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+
+namespace velto::http {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  std::string method = "GET";  // GET, POST, PUT, PATCH, DELETE, HEAD or another token
+  std::string url;
+  HeaderList headers;  // sent as given, in order
+  std::string body;    // sent for every method but GET and HEAD when not empty, always for POST/PUT/PATCH
+  std::chrono::milliseconds connect_timeout{5000};
+  std::chrono::milliseconds total_timeout{20000};  // zero: no limit on the whole transfer
+  bool follow_redirects = false;                   // at most 5, http and https only
+  std::optional<std::size_t> max_response_bytes;   // this request's cap instead of the client's
+  // Takes the chunks of a 2xx body; false stops the transfer (TransportErrorKind::cancelled).
+  std::function<bool(std::string_view chunk)> on_body;
+};
+
+struct Response {
+  int status = 0;
+  HeaderList headers;  // of the final response; names lower-cased, values without surrounding blanks
+  std::string body;
+
+  // The first value of header `name` (any case).
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+enum class TransportErrorKind : std::uint8_t {
+  invalid_request,  // refused before sending: URL scheme, malformed URL, header text, method
+  dns,              // the host name did not resolve
+  connect,          // no connection (refused, unreachable)
+  tls,              // handshake or certificate failure
+  timeout,          // connect or total time-out
+  io,               // the connection broke or the reply was not HTTP
+  too_large,        // the body (or the headers) went over the cap
+  cancelled,        // the stop token, or on_body said stop
+  other,
+};
+
+struct TransportError {
+  TransportErrorKind kind = TransportErrorKind::other;
+  std::string detail;  // curl's text; never holds credentials of the request
+
+  // Whether the failure means "the service cannot be reached now": dns, connect, timeout, io.
+  bool offline() const;
+  // offline(detail) for the offline kinds, internal for invalid_request, transient otherwise.
+  VeltoError to_velto_error() const;
+};
+
+std::string_view transport_error_kind_name(TransportErrorKind kind);
+
+template <class T>
+using HttpResult = std::expected<T, TransportError>;
+
+struct ClientOptions {
+  std::string user_agent = "velto-core/0.1.0";
+  std::size_t max_response_bytes = 16u << 20;
+  bool keep_connections = true;  // off: every request opens and closes its own connection
+};
+
+class Client {
+ public:
+  explicit Client(ClientOptions options = {});
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  [[nodiscard]] HttpResult<Response> send(const Request& request, std::stop_token stop = {}) const;
+
+  const ClientOptions& options() const { return options_; }
+
+ private:
+  struct Pool;
+  ClientOptions options_;
+  std::unique_ptr<Pool> pool_;
+};
+
+}  // namespace velto::http

@@ -1,0 +1,239 @@
+#include "base/http/client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "testing/fake_cloud.h"
+
+namespace velto::http {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeCloud;
+using testing::Reply;
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  FakeCloud cloud;
+  Client client;  // after the FakeCloud: goes first, with its idle connections
+
+  std::string url(std::string_view path) const { return cloud.base_url() + std::string(path); }
+};
+
+TEST_F(HttpClientTest, SendsTheRequestAndReadsStatusHeadersAndBody) {
+  cloud.script("POST", "/v1/things", [](const testing::Request& r) {
+    return Reply{.status = 201,
+                 .headers = {{"X-Trace", "  abc  "}, {"Content-Type", "application/json"}},
+                 .body = "{\"got\":\"" + r.body + "\"}"};
+  });
+  Request req{.method = "POST",
+              .url = url("/v1/things?x=1"),
+              .headers = {{"Content-Type", "application/json"}, {"X-Velto-Device", "dev-1"}},
+              .body = "hello"};
+  auto r = client.send(req);
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->status, 201);
+  EXPECT_EQ(r->header("x-trace"), "abc");
+  EXPECT_EQ(r->header("X-TRACE"), "abc");
+  EXPECT_EQ(r->header("content-type"), "application/json");
+  for (const auto& h : r->headers) {
+    EXPECT_EQ(h.first.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << h.first;
+  }
+  EXPECT_EQ(r->body, "{\"got\":\"hello\"}");
+
+  const auto log = cloud.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].path, "/v1/things");
+  EXPECT_EQ(log[0].query, "x=1");
+  EXPECT_EQ(log[0].header("x-velto-device"), "dev-1");
+  EXPECT_EQ(log[0].header("user-agent"), "velto-core/0.1.0");
+  EXPECT_EQ(log[0].header("expect"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, AnErrorStatusIsAResponseAndMethodsGoAsAsked) {
+  cloud.script("GET", "/boom", Reply{.status = 503, .headers = {{"Retry-After", "7"}}, .body = "down"});
+  cloud.script("DELETE", "/things/1", Reply{.status = 204});
+  cloud.script("POST", "/empty", Reply{.status = 200});
+
+  auto r = client.send({.url = url("/boom")});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 503);
+  EXPECT_EQ(r->header("retry-after"), "7");
+  EXPECT_EQ(r->body, "down");
+
+  r = client.send({.method = "DELETE", .url = url("/things/1")});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 204);
+
+  // A POST without a body or a content type sends neither a body nor a form type.
+  r = client.send({.method = "POST", .url = url("/empty")});
+  ASSERT_TRUE(r);
+  const auto log = cloud.requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[1].method, "DELETE");
+  EXPECT_EQ(log[2].header("content-length"), "0");
+  EXPECT_EQ(log[2].header("content-type"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, TransportFailuresAreErrorsOfTheirKind) {
+  cloud.script("GET", "/drop", Reply{.drop_connection = true});
+  auto dropped = client.send({.url = url("/drop")});
+  ASSERT_FALSE(dropped);
+  EXPECT_EQ(dropped.error().kind, TransportErrorKind::io) << dropped.error().detail;
+  EXPECT_TRUE(dropped.error().offline());
+  EXPECT_EQ(dropped.error().to_velto_error().kind, ErrorKind::offline);
+
+  int closed_port = 0;
+  {
+    FakeCloud gone;
+    closed_port = gone.port();
+  }
+  auto refused = client.send({.url = "http://127.0.0.1:" + std::to_string(closed_port) + "/x"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, TransportErrorKind::connect) << refused.error().detail;
+  EXPECT_TRUE(refused.error().offline());
+}
+
+TEST_F(HttpClientTest, TimesOutOnTheTotalTimeout) {
+  cloud.script("GET", "/slow", Reply{.status = 200, .body = "late", .delay = 10s});
+  const auto start = std::chrono::steady_clock::now();
+  auto r = client.send({.url = url("/slow"), .total_timeout = 150ms});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::timeout) << r.error().detail;
+  EXPECT_TRUE(r.error().offline());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(HttpClientTest, AStopRequestCancelsAWaitingRequestAtOnce) {
+  cloud.script("GET", "/slow", Reply{.status = 200, .delay = 10s});
+  std::stop_source stop;
+  HttpResult<Response> result = std::unexpected(TransportError{});
+  std::thread caller([&] { result = client.send({.url = url("/slow"), .total_timeout = 0ms}, stop.get_token()); });
+  ASSERT_TRUE(cloud.wait_for_requests(1, 5s));
+  const auto start = std::chrono::steady_clock::now();
+  stop.request_stop();
+  caller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, TransportErrorKind::cancelled);
+  EXPECT_FALSE(result.error().offline());
+
+  // Already stopped: nothing is sent.
+  auto r = client.send({.url = url("/slow")}, stop.get_token());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::cancelled);
+  EXPECT_EQ(cloud.requests().size(), 1u);
+}
+
+TEST_F(HttpClientTest, BodiesAreCappedBeforeTheyAreKept) {
+  cloud.script("GET", "/big", Reply{.status = 200, .body = std::string(1000, 'x')});
+  auto at_cap = client.send({.url = url("/big"), .max_response_bytes = 1000});
+  ASSERT_TRUE(at_cap);
+  EXPECT_EQ(at_cap->body.size(), 1000u);
+  auto over = client.send({.url = url("/big"), .max_response_bytes = 999});
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().kind, TransportErrorKind::too_large);
+
+  Client small({.max_response_bytes = 10});
+  auto r = small.send({.url = url("/big")});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::too_large);
+}
+
+TEST_F(HttpClientTest, StreamsA2xxBodyToItsConsumer) {
+  cloud.script("GET", "/stream", Reply{.status = 200, .body = std::string(100'000, 'e')});
+  cloud.script("GET", "/refused", Reply{.status = 401, .body = "no"});
+  std::string got;
+  Request req{.url = url("/stream"), .max_response_bytes = 10};  // the cap is for kept bodies only
+  req.on_body = [&](std::string_view chunk) {
+    got.append(chunk);
+    return true;
+  };
+  auto r = client.send(req);
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(got.size(), 100'000u);
+  EXPECT_TRUE(r->body.empty());
+
+  // The consumer can stop the stream.
+  req.on_body = [](std::string_view) { return false; };
+  r = client.send(req);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::cancelled);
+
+  // Any other status keeps its body for the caller.
+  req.url = url("/refused");
+  r = client.send(req);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 401);
+  EXPECT_EQ(r->body, "no");
+}
+
+TEST_F(HttpClientTest, RedirectsOnlyWhenAskedAndOnlyToHttp) {
+  cloud.script("GET", "/old", Reply{.status = 302, .headers = {{"Location", "/new"}}});
+  cloud.script("GET", "/new", Reply{.status = 200, .body = "moved"});
+  cloud.script("GET", "/to-file", Reply{.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+
+  auto r = client.send({.url = url("/old")});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 302);
+  EXPECT_EQ(r->header("location"), "/new");
+
+  r = client.send({.url = url("/old"), .follow_redirects = true});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "moved");
+  EXPECT_EQ(r->header("location"), std::nullopt);  // the final response's headers only
+
+  r = client.send({.url = url("/to-file"), .follow_redirects = true});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::invalid_request) << r.error().detail;
+}
+
+TEST_F(HttpClientTest, RefusesWhatCouldBreakOutOfTheRequest) {
+  struct Case {
+    Request request;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{.url = "file:///etc/passwd"}, "scheme"},
+      {{.url = "ftp://127.0.0.1/x"}, "scheme"},
+      {{.url = "gopher://127.0.0.1/x"}, "scheme"},
+      {{.url = ""}, "empty URL"},
+      {{.url = url("/a b")}, "blank in URL"},
+      {{.url = url("/a\r\nX-Injected: 1")}, "line break in URL"},
+      {{.url = url("/a"), .headers = {{"X-A", "1\r\nX-Injected: 1"}}}, "line break in a value"},
+      {{.url = url("/a"), .headers = {{"X A", "1"}}}, "blank in a name"},
+      {{.url = url("/a"), .headers = {{"", "1"}}}, "empty name"},
+      {{.method = "GET /x HTTP/1.1\r\n", .url = url("/a")}, "method"},
+  };
+  for (const auto& c : cases) {
+    auto r = client.send(c.request);
+    ASSERT_FALSE(r) << c.why;
+    EXPECT_EQ(r.error().kind, TransportErrorKind::invalid_request) << c.why << ": " << r.error().detail;
+    EXPECT_EQ(r.error().to_velto_error().kind, ErrorKind::internal);
+  }
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST_F(HttpClientTest, OneClientServesManyThreads) {
+  cloud.script("POST", "/echo", [](const testing::Request& r) { return Reply{.status = 200, .body = r.body}; });
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 6; ++i) {
+    threads.emplace_back([&, i] {
+      for (int k = 0; k < 5; ++k) {
+        const std::string body = std::to_string(i) + ":" + std::to_string(k);
+        auto r = client.send({.method = "POST", .url = url("/echo"), .body = body});
+        if (r && r->status == 200 && r->body == body) ++good;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(good.load(), 30);
+}
+
+}  // namespace
+}  // namespace velto::http
