@@ -78,6 +78,40 @@ TEST(ReportTest, EachCodeAtMostOncePerFiveMinutesOnTheMonotonicClock) {
   EXPECT_EQ(log->entries().size(), 3u);
 }
 
+TEST(ReportTest, ReportCarriesTheCodeAsFingerprintAndTags) {
+  using Tags = std::map<std::string, std::string>;
+  struct Case {
+    const char* code;
+    ReportLevel level;
+    Tags tags;
+  };
+  const Case cases[] = {
+      {"store.integrity", ReportLevel::error, {{"bg.site", "store.integrity"}, {"bg.subsystem", "store"}}},
+      {"lan.frame_unsigned", ReportLevel::warning, {{"bg.site", "lan.frame_unsigned"}, {"bg.subsystem", "lan"}}},
+      {"nodot", ReportLevel::warning, {{"bg.site", "nodot"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(make_background_report(c.code, c.level, "the detail"),
+              (BackgroundReport{std::string(c.code) + ": the detail", c.level, "velto-core.background", {c.code}, c.tags}))
+        << c.code;
+  }
+}
+
+TEST(ReportTest, ReportsGoToTheSinksCaptureOncePerWindow) {
+  ManualClock clock;
+  std::vector<BackgroundReport> captured;  // reports are handed on the reporting thread
+  auto sink = std::make_shared<ReportSink>(clock, nullptr, [&](BackgroundReport r) { captured.push_back(std::move(r)); });
+  ::setenv("VELTO_SENTRY_DSN", "http://pub@127.0.0.1:9/1", 1);
+  ASSERT_TRUE(obs_init(nullptr, "prod", 0, sink));
+  report_background_error("lan.accept", ReportLevel::error, "refused");
+  report_background_error("lan.accept", ReportLevel::error, "again");
+  report_background_error("customers.one_person", ReportLevel::warning, "two");  // another code: its own window
+  ASSERT_EQ(captured.size(), 2u);
+  EXPECT_EQ(captured[0].message, "lan.accept: refused");
+  EXPECT_EQ(captured[1].message, "customers.one_person: two");
+  EXPECT_EQ(captured[1].level, ReportLevel::warning);
+}
+
 TEST(EventLogTest, KeepsTheNewestTwoHundred) {
   ManualClock clock;
   EventLogRing log(clock);

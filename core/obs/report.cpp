@@ -88,6 +88,19 @@ bool obs_init(std::shared_ptr<Store> /*store*/, std::string_view /*environment*/
 
 bool reporting_enabled() { return reporting().enabled.load(); }
 
+BackgroundReport make_background_report(std::string_view code, ReportLevel level, std::string_view detail) {
+  BackgroundReport r;
+  r.message = std::string(code) + ": " + std::string(detail);
+  r.level = level;
+  r.logger = "velto-core.background";
+  r.fingerprint = {std::string(code)};
+  r.tags.emplace("bg.site", std::string(code));
+  if (const auto dot = code.find('.'); dot != std::string_view::npos) {
+    r.tags.emplace("bg.subsystem", std::string(code.substr(0, dot)));
+  }
+  return r;
+}
+
 void report_background_error(std::string_view code, ReportLevel level, std::string detail) {
   auto& r = reporting();
   if (!r.enabled.load()) return;
@@ -105,8 +118,12 @@ void report_background_error(std::string_view code, ReportLevel level, std::stri
     if (it != r.last_sent.end() && now - it->second < kReportWindowMs) return;
     r.last_sent.insert_or_assign(std::string(code), now);
   }
-  if (sink->event_log) {
-    sink->event_log->append(level == ReportLevel::error ? "error" : "warn", std::string(code) + ": " + detail);
+  // Built and handed on outside the limiter's mutex.
+  BackgroundReport report = make_background_report(code, level, detail);
+  if (sink->capture) {
+    sink->capture(std::move(report));
+  } else if (sink->event_log) {
+    sink->event_log->append(report.level == ReportLevel::error ? "error" : "warn", std::move(report.message));
   }
 }
 

@@ -1,0 +1,210 @@
+#include "core/store/outbox.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/sync/op_views.h"
+
+namespace velto {
+
+namespace {
+
+VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
+
+Result<void> done_or_fail(const sqlite::DbResult<std::int64_t>& r) {
+  if (!r) return fail(db_error(r.error()));
+  return {};
+}
+
+// SQLite's count of changed rows as an unsigned 32-bit count.
+Result<std::uint32_t> count_or_fail(const sqlite::DbResult<std::int64_t>& r) {
+  if (!r) return fail(db_error(r.error()));
+  return static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(*r, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+constexpr std::string_view kInsert =
+    "INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at,\n"
+    "  depends_on_seq, user_id, clock_offset_ms, till_id,\n"
+    "  device_id, entity_type, entity_id)\n"
+    "  VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)\n"
+    "  ON CONFLICT(id) DO NOTHING";
+
+// A peer's refresh touches only an item that peer queued, under the same operation type: the id
+// alone comes from the peer's frame and proves nothing about whose command it is.
+constexpr std::string_view kUpsert =
+    "INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at,\n"
+    "  depends_on_seq, user_id, clock_offset_ms, till_id,\n"
+    "  device_id, entity_type, entity_id)\n"
+    "  VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)\n"
+    "  ON CONFLICT(id) DO UPDATE SET\n"
+    "  payload=excluded.payload,\n"
+    "  idempotency_key=excluded.idempotency_key, event_at=excluded.event_at,\n"
+    "  status='pending', attempts=0, next_attempt_at=0, last_error=NULL\n"
+    "  WHERE outbox.status IN ('pending','dead') AND outbox.device_id=?14 AND outbox.op_type=excluded.op_type";
+
+template <class... Extra>
+sqlite::DbResult<std::int64_t> run_insert(sqlite::Connection& conn, std::string_view sql, const NewOutboxEntry& e,
+                                          std::string_view enqueued_at, const Extra&... extra) {
+  return conn.execute(sql, e.id, e.op_type, e.idempotency_key, e.payload, e.event_at, enqueued_at, e.depends_on_seq,
+                      e.user_id, e.clock_offset_ms, e.till_id, e.device_id, e.entity_type, e.entity_id, extra...);
+}
+
+template <class... A>
+Result<void> write_one(Store& store, std::string_view sql, const A&... args) {
+  auto locked = store.store_lock();
+  return done_or_fail(locked.conn().execute(sql, args...));
+}
+
+template <class... A>
+Result<std::uint32_t> write_count(Store& store, std::string_view sql, const A&... args) {
+  auto locked = store.store_lock();
+  return count_or_fail(locked.conn().execute(sql, args...));
+}
+
+// Runs the write under the lock, then, on success and with the lock released, publishes "outbox".
+template <class... A>
+Result<void> write_and_publish(Store& store, std::string_view sql, const A&... args) {
+  auto r = write_one(store, sql, args...);
+  if (r) store.publish_view_change("outbox");
+  return r;
+}
+
+}  // namespace
+
+Result<std::int64_t> outbox_insert(sqlite::Connection& conn, const NewOutboxEntry& entry,
+                                   std::string_view enqueued_at) {
+  if (auto r = run_insert(conn, kInsert, entry, enqueued_at); !r) return fail(db_error(r.error()));
+  auto seq = conn.query_one<std::int64_t>("SELECT seq FROM outbox WHERE id=?1", entry.id);
+  if (!seq) return fail(db_error(seq.error()));
+  return *seq;
+}
+
+Result<std::int64_t> outbox_insert(const Store::Locked& locked, const NewOutboxEntry& entry) {
+  return outbox_insert(locked.conn(), entry, locked.store().now_stamp());
+}
+
+Result<std::int64_t> outbox_enqueue(Store& store, const NewOutboxEntry& entry) {
+  Result<std::int64_t> seq = [&] {
+    auto locked = store.store_lock();
+    return outbox_insert(locked, entry);
+  }();
+  if (seq) store.publish_view_changes(views_for_op_type(entry.op_type));
+  return seq;
+}
+
+Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::string_view peer_device_id) {
+  auto locked = store.store_lock();
+  return done_or_fail(run_insert(locked.conn(), kUpsert, entry, store.now_stamp(), peer_device_id));
+}
+
+Result<void> outbox_mark_inflight(Store& store, std::int64_t seq) {
+  return write_one(store, "UPDATE outbox SET status='inflight' WHERE seq=?1", seq);
+}
+
+Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,
+                               std::int64_t synced_at_ms) {
+  return done_or_fail(
+      conn.execute("UPDATE outbox SET status='acked', server_id=?2, synced_at=?3 WHERE seq=?1", seq, server_id,
+                   synced_at_ms));
+}
+
+Result<void> outbox_mark_acked(const Store::Locked& locked, std::int64_t seq,
+                               const std::optional<std::string>& server_id) {
+  return outbox_mark_acked(locked.conn(), seq, server_id, locked.store().clock().now_unix_millis());
+}
+
+Result<void> outbox_schedule_retry(Store& store, std::int64_t seq, std::string_view error,
+                                   std::int64_t next_attempt_at) {
+  return write_one(store,
+                   "UPDATE outbox SET status='pending', attempts=attempts+1, last_error=?2, next_attempt_at=?3 "
+                   "WHERE seq=?1",
+                   seq, error, next_attempt_at);
+}
+
+Result<void> outbox_defer(Store& store, std::int64_t seq, std::int64_t next_attempt_at) {
+  return write_one(store, "UPDATE outbox SET status='pending', next_attempt_at=?2 WHERE seq=?1", seq,
+                   next_attempt_at);
+}
+
+Result<void> outbox_mark_dead(Store& store, std::int64_t seq, std::string_view error) {
+  return write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2 WHERE seq=?1", seq, error);
+}
+
+Result<void> outbox_mark_refused(Store& store, std::int64_t seq, std::string_view error,
+                                 std::string_view refused_cap) {
+  return write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2, refused_cap=?3 WHERE seq=?1", seq,
+                           error, refused_cap);
+}
+
+Result<std::uint32_t> outbox_requeue_inflight(Store& store) {
+  return write_count(store, "UPDATE outbox SET status='pending' WHERE status='inflight'");
+}
+
+Result<std::uint32_t> outbox_revive_dead(Store& store) {
+  return write_count(
+      store,
+      "UPDATE outbox SET status='pending', last_error=NULL, attempts=0, next_attempt_at=0 WHERE status='dead'");
+}
+
+Result<std::uint32_t> outbox_revive_dead_for_till(Store& store, std::string_view till_id) {
+  return write_count(store,
+                     "UPDATE outbox SET status='pending', last_error=NULL, attempts=0, next_attempt_at=0 "
+                     "WHERE status='dead' AND till_id=?1",
+                     till_id);
+}
+
+Result<void> outbox_revive_with_payload(Store& store, std::int64_t seq, std::string_view payload) {
+  return write_and_publish(store,
+                           "UPDATE outbox SET status='pending', attempts=0, next_attempt_at=0,  "
+                           "last_error=NULL, refused_cap=NULL, payload=?2  "
+                           "WHERE seq=?1 AND status='dead'",
+                           seq, payload);
+}
+
+Result<std::uint32_t> outbox_release_untried(Store& store) {
+  return write_count(
+      store, "UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND attempts=0 AND next_attempt_at>0");
+}
+
+Result<void> outbox_set_payload(Store& store, std::int64_t seq, std::string_view payload) {
+  return write_one(store, "UPDATE outbox SET payload=?2 WHERE seq=?1", seq, payload);
+}
+
+Result<bool> outbox_discard_dead(Store& store, std::string_view id) {
+  auto n = write_count(store, "DELETE FROM outbox WHERE id=?1 AND status='dead'", id);
+  if (!n) return fail(std::move(n.error()));
+  return *n > 0;
+}
+
+Result<std::uint32_t> outbox_purge_acked_before(Store& store, std::int64_t cutoff_ms) {
+  return write_count(store, "DELETE FROM outbox WHERE status='acked' AND synced_at IS NOT NULL AND synced_at < ?1",
+                     cutoff_ms);
+}
+
+Result<void> outbox_clear(Store& store) {
+  // Items the server has not confirmed are the terminal's unsent sales, voids, refunds and till
+  // closes, some of other tellers: signing out must never lose them.
+  return write_one(store, "DELETE FROM outbox WHERE status='acked'");
+}
+
+Result<std::optional<OutboxEntry>> read_outbox_row(sqlite::Statement& st) {
+  auto step = st.step();
+  if (!step) return fail(db_error(step.error()));
+  if (*step == sqlite::Step::done) return std::optional<OutboxEntry>{};
+  auto row = st.row<std::int64_t, std::string, std::string, std::string, std::string, std::string, std::string,
+                    std::int64_t, std::optional<std::string>, std::optional<std::string>, std::optional<std::int64_t>,
+                    std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
+                    std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
+                    std::optional<std::string>>();
+  if (!row) return fail(db_error(row.error()));
+  auto& [seq, id, op_type, key, payload, event_at, status, attempts, last_error, server_id, depends_on, next_attempt,
+         user_id, offset, till_id, device_id, entity_type, entity_id] = *row;
+  return std::optional<OutboxEntry>{OutboxEntry{
+      seq, std::move(id), std::move(op_type), std::move(key), std::move(payload), std::move(event_at),
+      std::move(status), attempts, std::move(last_error), std::move(server_id), depends_on, next_attempt,
+      std::move(user_id), offset, std::move(till_id), std::move(device_id), std::move(entity_type),
+      std::move(entity_id)}};
+}
+
+}  // namespace velto

@@ -1,0 +1,181 @@
+#include "core/store/outbox_queries.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace velto {
+
+namespace {
+
+VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
+
+std::string select_items(std::string_view rest) {
+  std::string sql = "SELECT ";
+  sql += OUTBOX_COLS;
+  sql += rest;
+  return sql;
+}
+
+// Reads every row of a prepared, bound statement as an item.
+Result<std::vector<OutboxEntry>> read_items(sqlite::Statement& st) {
+  std::vector<OutboxEntry> items;
+  items.reserve(4);
+  for (;;) {
+    auto next = read_outbox_row(st);
+    if (!next) return fail(std::move(next.error()));
+    if (!*next) return items;
+    items.push_back(std::move(**next));
+  }
+}
+
+template <class... A>
+Result<std::vector<OutboxEntry>> list(Store& store, const std::string& sql, const A&... args) {
+  auto locked = store.store_lock();
+  auto st = locked.conn().prepare_cached(sql);
+  if (!st) return fail(db_error(st.error()));
+  if (auto b = st->bind_all(args...); !b) return fail(db_error(b.error()));
+  return read_items(*st);
+}
+
+std::uint32_t cut_count(std::int64_t n) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+template <class... A>
+Result<std::uint32_t> count(Store& store, std::string_view sql, const A&... args) {
+  auto locked = store.store_lock();
+  auto n = locked.conn().query_one<std::int64_t>(sql, args...);
+  if (!n) return fail(db_error(n.error()));
+  return cut_count(*n);
+}
+
+}  // namespace
+
+Result<std::vector<OutboxEntry>> outbox_list_open(Store& store) {
+  static const std::string sql =
+      select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') ORDER BY seq ASC");
+  return list(store, sql);
+}
+
+Result<std::vector<OutboxEntry>> outbox_list_pending(Store& store) {
+  static const std::string sql = select_items(" FROM outbox WHERE status IN ('pending','inflight') ORDER BY seq ASC");
+  return list(store, sql);
+}
+
+Result<std::vector<OutboxEntry>> outbox_list_open_for_till(Store& store, std::string_view till_id) {
+  static const std::string sql =
+      select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') AND till_id=?1 ORDER BY seq ASC");
+  return list(store, sql, till_id);
+}
+
+Result<std::vector<OutboxEntry>> outbox_list_open_of_types(Store& store, std::span<const std::string> op_types) {
+  if (op_types.empty()) return std::vector<OutboxEntry>{};
+  std::string sql = select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') AND op_type IN (");
+  for (std::size_t i = 0; i < op_types.size(); ++i) sql += i == 0 ? "?" : ",?";
+  sql += ") ORDER BY seq ASC";
+
+  auto locked = store.store_lock();
+  // Prepared per call: the text differs with the number of types.
+  auto st = locked.conn().prepare(sql);
+  if (!st) return fail(db_error(st.error()));
+  for (std::size_t i = 0; i < op_types.size(); ++i) {
+    if (auto b = st->bind(static_cast<int>(i + 1), op_types[i]); !b) return fail(db_error(b.error()));
+  }
+  return read_items(*st);
+}
+
+Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t now_ms,
+                                                     const std::optional<std::string>& user_id) {
+  if (user_id) {
+    static const std::string sql = select_items(
+        " FROM outbox WHERE status='pending' AND next_attempt_at<=?1 AND (user_id IS NULL OR user_id=?2) "
+        "ORDER BY seq ASC");
+    return list(store, sql, now_ms, *user_id);
+  }
+  static const std::string sql =
+      select_items(" FROM outbox WHERE status='pending' AND next_attempt_at<=?1 ORDER BY seq ASC");
+  return list(store, sql, now_ms);
+}
+
+Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Store& store) {
+  static const std::string sql = select_items(
+      ",refused_cap FROM outbox    WHERE status='dead' AND refused_cap IS NOT NULL ORDER BY seq ASC");
+  auto locked = store.store_lock();
+  auto st = locked.conn().prepare_cached(sql);
+  if (!st) return fail(db_error(st.error()));
+  std::vector<std::pair<OutboxEntry, std::string>> out;
+  for (;;) {
+    auto next = read_outbox_row(*st);
+    if (!next) return fail(std::move(next.error()));
+    if (!*next) return out;
+    auto cap = st->column_text(18);
+    if (!cap) return fail(db_error(cap.error()));
+    out.emplace_back(std::move(**next), std::move(*cap));
+  }
+}
+
+Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string_view id) {
+  auto locked = store.store_lock();
+  auto r = locked.conn().query_optional<std::int64_t>(
+      "SELECT seq FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead')", id);
+  if (!r) return fail(db_error(r.error()));
+  return *r;
+}
+
+Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t seq) {
+  auto locked = store.store_lock();
+  auto r = locked.conn().query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", seq);
+  if (!r) return fail(db_error(r.error()));
+  return std::move(*r);
+}
+
+Result<std::uint32_t> outbox_pending_count(Store& store) {
+  return count(store, "SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight')");
+}
+
+Result<std::uint32_t> outbox_dead_count(Store& store) {
+  return count(store, "SELECT COUNT(*) FROM outbox WHERE status = 'dead'");
+}
+
+Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(Store& store) {
+  auto locked = store.store_lock();
+  auto rows = locked.conn().query_all<std::string, std::string>(
+      "SELECT o.id, o.op_type FROM outbox o WHERE o.status IN ('pending','inflight') AND ( EXISTS (SELECT 1 FROM "
+      "outbox d WHERE d.seq=o.depends_on_seq AND d.status='dead') OR EXISTS (SELECT 1 FROM outbox e WHERE "
+      "e.till_id=o.till_id AND e.seq<o.seq AND e.status='dead' AND e.op_type IN ('open_till','open_shift')) ) "
+      "ORDER BY o.seq ASC");
+  if (!rows) return fail(db_error(rows.error()));
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(rows->size());
+  for (auto& [id, op] : *rows) out.emplace_back(std::move(id), std::move(op));
+  return out;
+}
+
+Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry) {
+  if (entry.depends_on_seq) {
+    auto status = outbox_status_of(store, *entry.depends_on_seq);
+    if (!status) return fail(std::move(status.error()));
+    if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
+  }
+  if (!entry.till_id) return false;
+  // Waiting or in flight, or a dead opening of the till. Written as one IN over the open
+  // statuses so that the search stays on (till_id, status, seq) of the open items; with the
+  // statuses under an OR, SQLite walks every item the till ever had, acknowledged ones included.
+  auto n = count(store,
+                 "SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND seq < ?2 AND status IN ('pending','inflight','dead') "
+                 "AND (status<>'dead' OR op_type IN ('open_till','open_shift'))",
+                 *entry.till_id, entry.seq);
+  if (!n) return fail(std::move(n.error()));
+  return *n > 0;
+}
+
+Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq) {
+  auto n = count(store,
+                 "SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight') AND till_id=?1 AND seq<>?2 AND "
+                 "(?2 < 0 OR seq < ?2) AND op_type NOT IN ('open_till','open_shift','close_till','close_shift')",
+                 till_id, seq);
+  if (!n) return fail(std::move(n.error()));
+  return *n > 0;
+}
+
+}  // namespace velto

@@ -1,0 +1,211 @@
+#include "core/store/outbox_queries.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/manual_clock.h"
+
+namespace velto {
+namespace {
+
+using testing::ManualClock;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+class OutboxQueriesTest : public ::testing::Test {
+ protected:
+  ManualClock clock;
+  std::shared_ptr<Store> store = store_open("", clock).value();
+
+  // Queues an item and puts it into `status`; returns its seq.
+  std::int64_t add(const std::string& id, const std::string& op_type, const std::string& status,
+                   std::optional<std::string> till_id = "T1", std::optional<std::int64_t> depends_on = std::nullopt,
+                   std::optional<std::string> user_id = std::nullopt, std::int64_t next_attempt_at = 0) {
+    NewOutboxEntry e;
+    e.id = id;
+    e.op_type = op_type;
+    e.idempotency_key = id;
+    e.payload = "{}";
+    e.event_at = "2024-07-15T09:00:00+00:00";
+    e.till_id = std::move(till_id);
+    e.depends_on_seq = depends_on;
+    e.user_id = std::move(user_id);
+    auto locked = store->store_lock();
+    const std::int64_t seq = outbox_insert(locked, e).value();
+    EXPECT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2, next_attempt_at=?3 WHERE seq=?1", seq, status,
+                                      next_attempt_at));
+    return seq;
+  }
+  OutboxEntry entry(std::int64_t seq) {
+    const auto open = outbox_list_open(*store).value();
+    for (const auto& e : open) {
+      if (e.seq == seq) return e;
+    }
+    ADD_FAILURE() << "no open item " << seq;
+    return {};
+  }
+  static std::vector<std::string> ids(const std::vector<OutboxEntry>& items) {
+    std::vector<std::string> out;
+    for (const auto& e : items) out.push_back(e.id);
+    return out;
+  }
+};
+
+TEST_F(OutboxQueriesTest, ListsFilterByStatusTillAndTypeInQueueOrder) {
+  add("a", "open_till", "acked");
+  add("b", "create_order", "pending");
+  add("c", "create_order", "inflight", "T2");
+  add("d", "void_order", "dead", std::nullopt);
+  add("e", "cash_movement", "pending", "T2");
+  add("f", "close_till", "dead");
+
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(ids(outbox_list_open(*store).value()), (Ids{"b", "c", "d", "e", "f"}));
+  EXPECT_EQ(ids(outbox_list_pending(*store).value()), (Ids{"b", "c", "e"}));
+  EXPECT_EQ(ids(outbox_list_open_for_till(*store, "T1").value()), (Ids{"b", "f"}));
+  const std::vector<std::string> types = {"close_till", "create_order", "open_till"};
+  EXPECT_EQ(ids(outbox_list_open_of_types(*store, types).value()), (Ids{"b", "c", "f"}));
+  EXPECT_EQ(outbox_pending_count(*store).value(), 3u);
+  EXPECT_EQ(outbox_dead_count(*store).value(), 2u);
+
+  EXPECT_EQ(outbox_open_seq_of(*store, "a").value(), std::nullopt);  // acked is not open
+  EXPECT_EQ(outbox_open_seq_of(*store, "d").value(), 4);
+  EXPECT_EQ(outbox_open_seq_of(*store, "zz").value(), std::nullopt);
+  EXPECT_EQ(outbox_status_of(*store, 1).value(), "acked");
+  EXPECT_EQ(outbox_status_of(*store, 99).value(), std::nullopt);
+}
+
+TEST_F(OutboxQueriesTest, DueItemsOfTheTellerAndOfNobody) {
+  add("mine", "create_order", "pending", "T1", std::nullopt, "U1", 1000);
+  add("nobodys", "create_order", "pending", "T1", std::nullopt, std::nullopt, 0);
+  add("theirs", "create_order", "pending", "T1", std::nullopt, "U2", 0);
+  add("later", "create_order", "pending", "T1", std::nullopt, "U1", 1001);
+  add("flying", "create_order", "inflight", "T1", std::nullopt, "U1", 0);
+  add("dead", "create_order", "dead", "T1", std::nullopt, "U1", 0);
+
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(ids(outbox_due_for_user(*store, 1000, std::string("U1")).value()), (Ids{"mine", "nobodys"}));
+  EXPECT_EQ(ids(outbox_due_for_user(*store, 1000, std::nullopt).value()), (Ids{"mine", "nobodys", "theirs"}));
+  EXPECT_EQ(ids(outbox_due_for_user(*store, 999, std::string("U1")).value()), (Ids{"nobodys"}));
+}
+
+TEST_F(OutboxQueriesTest, RefusedItemsComeWithTheirCapability) {
+  const std::int64_t a = add("a", "void_order", "pending");
+  const std::int64_t b = add("b", "refund_order", "pending");
+  add("c", "create_order", "dead");
+  ASSERT_TRUE(outbox_mark_refused(*store, b, "forbidden", "refunds.create"));
+  ASSERT_TRUE(outbox_mark_refused(*store, a, "forbidden", "orders.void"));
+  auto refused = outbox_list_refused(*store).value();
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].first.id, "a");
+  EXPECT_EQ(refused[0].second, "orders.void");
+  EXPECT_EQ(refused[1].first.id, "b");
+  EXPECT_EQ(refused[1].second, "refunds.create");
+}
+
+// The till gate: an item waits behind earlier waiting items of its till and behind a dead
+// opening of the till, never behind a dead sale or another till's items.
+TEST_F(OutboxQueriesTest, TillGateHoldsBehindEarlierItemsOfTheSameTill) {
+  struct Case {
+    const char* open_op;
+    const char* open_status;
+    const char* sale_status;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"open_till", "acked", "acked", false},   {"open_till", "acked", "dead", false},
+      {"open_till", "acked", "pending", true},  {"open_till", "acked", "inflight", true},
+      {"open_till", "dead", "acked", true},     {"open_shift", "dead", "acked", true},
+      {"open_till", "pending", "acked", true},  {"open_till", "inflight", "acked", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.open_op) + " " + c.open_status + ", sale " + c.sale_status);
+    const std::string till = "T" + std::to_string(n++);
+    add(till + "-open", c.open_op, c.open_status, till);
+    add(till + "-sale", "create_order", c.sale_status, till);
+    add(till + "-other", "create_order", "pending", till + "x");  // another till, queued before
+    const std::int64_t later = add(till + "-later", "cash_movement", "pending", till);
+    EXPECT_EQ(outbox_till_blockers_before(*store, entry(later)).value(), c.blocked);
+  }
+}
+
+TEST_F(OutboxQueriesTest, DependencyGateAndItemsWithoutATill) {
+  struct Case {
+    const char* dep_status;  // "" = the dependency was purged
+    bool blocked;
+  };
+  const Case cases[] = {{"pending", true}, {"inflight", true}, {"dead", true}, {"acked", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dep_status);
+    const std::string tag = c.dep_status[0] ? c.dep_status : "purged";
+    std::int64_t dep = add("dep-" + tag, "open_ticket", c.dep_status[0] ? c.dep_status : "acked", std::nullopt);
+    if (!c.dep_status[0]) {
+      {
+        auto locked = store->store_lock();
+        ASSERT_TRUE(outbox_mark_acked(locked.conn(), dep, std::nullopt, 1));
+      }
+      ASSERT_EQ(outbox_purge_acked_before(*store, 2).value(), 1u);
+    }
+    const std::int64_t item = add("item-" + tag, "ticket_add_round", "pending", std::nullopt, dep);
+    EXPECT_EQ(outbox_till_blockers_before(*store, entry(item)).value(), c.blocked);
+  }
+  // No till and no dependency: never held back, whatever waits before it.
+  const std::int64_t free = add("free", "bump_kitchen", "pending", std::nullopt);
+  EXPECT_FALSE(outbox_till_blockers_before(*store, entry(free)).value());
+}
+
+TEST_F(OutboxQueriesTest, BlockedByDeadListsWhatADeadItemHoldsBack) {
+  const std::int64_t open = add("open", "open_till", "dead");  // dead opening: holds the till
+  add("sale", "create_order", "pending");
+  add("close", "close_till", "inflight");
+  const std::int64_t dead_sale = add("dead-sale", "create_order", "dead", "T2");
+  add("after-dead-sale", "create_order", "pending", "T2");         // a dead sale holds nothing back
+  add("dependent", "void_order", "pending", "T2", dead_sale);       // ... except its dependants
+  add("other-till", "create_order", "pending", "T3", std::nullopt);
+  add("no-till", "bump_kitchen", "pending", std::nullopt, open);  // caught by the dependency alone
+  add("acked-after", "create_order", "acked");                     // only open items are listed
+
+  EXPECT_EQ(outbox_blocked_by_dead(*store).value(), (Pairs{{"sale", "create_order"},
+                                                           {"close", "close_till"},
+                                                           {"dependent", "void_order"},
+                                                           {"no-till", "bump_kitchen"}}));
+}
+
+TEST_F(OutboxQueriesTest, TillSalesPendingCountsSalesOnlyBeforeTheGivenItem) {
+  add("open", "open_till", "pending");
+  add("sale", "create_order", "inflight");
+  const std::int64_t close = add("close", "close_till", "pending");
+  const std::int64_t late = add("late", "cash_movement", "pending");
+  add("done", "create_order", "acked");
+  add("dead", "create_order", "dead");
+
+  EXPECT_TRUE(outbox_till_sales_pending(*store, "T1", -1).value());
+  EXPECT_TRUE(outbox_till_sales_pending(*store, "T1", close).value());  // "sale" is before the close
+  EXPECT_FALSE(outbox_till_sales_pending(*store, "T2", -1).value());
+  ASSERT_TRUE(outbox_mark_dead(*store, 2, "x"));
+  EXPECT_FALSE(outbox_till_sales_pending(*store, "T1", close).value());  // openings and closings never count
+  EXPECT_FALSE(outbox_till_sales_pending(*store, "T1", late).value());   // the item itself does not count
+  EXPECT_TRUE(outbox_till_sales_pending(*store, "T1", -1).value());
+}
+
+TEST_F(OutboxQueriesTest, NoTypesTouchesNothingAndFailuresEndTheList) {
+  for (int i = 0; i < 20; ++i) add("x" + std::to_string(i), "create_order", "pending");
+  store->arm_fault(StoreFaultMode::interrupt, 0);
+  EXPECT_TRUE(outbox_list_open_of_types(*store, {}).value().empty());
+  EXPECT_FALSE(store->fault_hook().fired);  // no lock was taken
+  auto failed = outbox_list_open(*store);
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().display().starts_with("internal: db: ")) << failed.error().display();
+}
+
+TEST_F(OutboxQueriesTest, AnUnreadableRowFailsTheWholeList) {
+  add("a", "create_order", "pending");
+  add("b", "create_order", "pending");
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET next_attempt_at='soon' WHERE id='b'"));
+  }
+  EXPECT_FALSE(outbox_list_pending(*store));
+}
+
+}  // namespace
+}  // namespace velto
