@@ -34,14 +34,30 @@ constexpr std::array<const char*, 6> kTillDeletes = {
     "DELETE FROM ledger_tills WHERE id=?1",           "DELETE FROM till_reports WHERE till_id=?1",
 };
 
+// Rows whose till is gone. The distinct tills of a table are walked through its till index one
+// seek each (a whole scan would read every order's record on every drain), then the rows of each
+// orphaned till are read by that index.
 struct OrphanTable {
   std::string_view type_word;
-  const char* sql;
+  const char* orphan_tills;
+  const char* rows_of_till;
 };
 constexpr std::array<OrphanTable, 3> kOrphans = {{
-    {kOrder, "SELECT okey, created_at FROM ledger_orders WHERE till_id NOT IN (SELECT id FROM ledger_tills)"},
-    {kCashMovement, "SELECT ckey, created_at FROM ledger_cash WHERE till_id NOT IN (SELECT id FROM ledger_tills)"},
-    {kRefund, "SELECT rkey, issued_at FROM ledger_refunds WHERE till_id NOT IN (SELECT id FROM ledger_tills)"},
+    {kOrder,
+     "WITH RECURSIVE t(id) AS (SELECT MIN(till_id) FROM ledger_orders\n"
+     "  UNION ALL SELECT (SELECT MIN(till_id) FROM ledger_orders WHERE till_id > t.id) FROM t WHERE t.id IS NOT NULL)\n"
+     "SELECT id FROM t WHERE id IS NOT NULL AND id NOT IN (SELECT id FROM ledger_tills)",
+     "SELECT okey, created_at FROM ledger_orders WHERE till_id=?1"},
+    {kCashMovement,
+     "WITH RECURSIVE t(id) AS (SELECT MIN(till_id) FROM ledger_cash\n"
+     "  UNION ALL SELECT (SELECT MIN(till_id) FROM ledger_cash WHERE till_id > t.id) FROM t WHERE t.id IS NOT NULL)\n"
+     "SELECT id FROM t WHERE id IS NOT NULL AND id NOT IN (SELECT id FROM ledger_tills)",
+     "SELECT ckey, created_at FROM ledger_cash WHERE till_id=?1"},
+    {kRefund,
+     "WITH RECURSIVE t(id) AS (SELECT MIN(till_id) FROM ledger_refunds\n"
+     "  UNION ALL SELECT (SELECT MIN(till_id) FROM ledger_refunds WHERE till_id > t.id) FROM t WHERE t.id IS NOT NULL)\n"
+     "SELECT id FROM t WHERE id IS NOT NULL AND id NOT IN (SELECT id FROM ledger_tills)",
+     "SELECT rkey, issued_at FROM ledger_refunds WHERE till_id=?1"},
 }};
 
 bool before(const DateTime& t, const DateTime& cutoff) {
@@ -101,33 +117,44 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
   }
 
   for (const OrphanTable& t : kOrphans) {
-    auto orphans = db.conn.query_all<std::string, std::string>(t.sql);
-    if (!orphans) return fail(core_error_from_db(orphans.error()));
-    for (const auto& [key, time] : *orphans) {
-      auto parsed = DateTime::parse_rfc3339(time);
-      if (!parsed || !before(*parsed, cutoff)) continue;
-      auto may = ledger_apply_tombstone(db, t.type_word, key, now, std::nullopt);
-      if (!may) return fail(std::move(may.error()));
-      if (!*may) continue;
-      auto n = ledger_delete(db, t.type_word, key);
-      if (!n) return fail(std::move(n.error()));
-      add_count(total, *n);
+    auto orphan_tills = db.conn.query_all<std::string>(t.orphan_tills);
+    if (!orphan_tills) return fail(core_error_from_db(orphan_tills.error()));
+    for (const std::string& till : *orphan_tills) {
+      auto orphans = db.conn.query_all<std::string, std::string>(t.rows_of_till, till);
+      if (!orphans) return fail(core_error_from_db(orphans.error()));
+      for (const auto& [key, time] : *orphans) {
+        auto parsed = DateTime::parse_rfc3339(time);
+        if (!parsed || !before(*parsed, cutoff)) continue;
+        auto may = ledger_apply_tombstone(db, t.type_word, key, now, std::nullopt);
+        if (!may) return fail(std::move(may.error()));
+        if (!*may) continue;
+        auto n = ledger_delete(db, t.type_word, key);
+        if (!n) return fail(std::move(n.error()));
+        add_count(total, *n);
+      }
     }
   }
 
+  // A cap delete sorts its table; under the cap it deletes nothing, so it runs only above it.
   struct CacheTrim {
     const char* sql;
     std::int64_t arg;
+    const char* count_sql = nullptr;
   };
   const std::array<CacheTrim, 4> trims = {{
       {"DELETE FROM order_details WHERE fetched_at < ?1", cutoff_ms},
       {"DELETE FROM order_details WHERE order_id NOT IN (SELECT order_id FROM order_details ORDER BY fetched_at DESC LIMIT ?1)",
-       kOrderDetailsKept},
+       kOrderDetailsKept, "SELECT COUNT(*) FROM order_details"},
       {"DELETE FROM till_reports WHERE fetched_at < ?1", cutoff_ms},
       {"DELETE FROM till_reports WHERE till_id NOT IN (SELECT till_id FROM till_reports ORDER BY fetched_at DESC LIMIT ?1)",
-       kTillReportsKept},
+       kTillReportsKept, "SELECT COUNT(*) FROM till_reports"},
   }};
   for (const CacheTrim& trim : trims) {
+    if (trim.count_sql != nullptr) {
+      auto rows = db.conn.query_one<std::int64_t>(trim.count_sql);
+      if (!rows) return fail(core_error_from_db(rows.error()));
+      if (*rows <= trim.arg) continue;
+    }
     auto n = db.conn.execute(trim.sql, trim.arg);
     if (!n) return fail(core_error_from_db(n.error()));
     add_count(total, *n);
