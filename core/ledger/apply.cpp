@@ -1,0 +1,187 @@
+#include "core/ledger/apply.h"
+
+#include <limits>
+#include <vector>
+
+#include "core/ledger/overlay.h"
+#include "core/ledger/resolve.h"
+#include "core/ledger/table_sql.h"
+#include "core/ledger/writer.h"
+
+namespace velto::ledger {
+
+namespace {
+
+constexpr std::int64_t kAckGraceMs = 600'000;
+
+std::optional<DateTime> parse_time(std::string_view text) {
+  auto t = DateTime::parse_rfc3339(text);
+  if (!t) return std::nullopt;
+  return *t;
+}
+
+bool at_or_after(const DateTime& a, const DateTime& b) {
+  if (a.unix_seconds != b.unix_seconds) return a.unix_seconds > b.unix_seconds;
+  return a.nanos >= b.nanos;
+}
+
+// A till is held by its own items and by every open item of the till (its orders, cash, closes).
+Result<bool> till_has_open_items(LedgerConn db, std::string_view till_id) {
+  auto r = db.conn.query_optional<std::int64_t>(
+      "SELECT 1 FROM outbox WHERE till_id=?1 AND status IN ('pending','inflight','dead') LIMIT 1", till_id);
+  if (!r) return fail(core_error_from_db(r.error()));
+  return r->has_value();
+}
+
+const std::string& sweep_sql(LedgerKind kind) {
+  static const std::string till =
+      "SELECT id, COALESCE(closed_at, opened_at), NULL FROM ledger_tills WHERE branch_id=?1";
+  static const std::string order =
+      "SELECT o.okey, o.created_at, t.status FROM ledger_orders o LEFT JOIN ledger_tills t ON t.id=o.till_id"
+      " WHERE o.branch_id=?1";
+  static const std::string refund =
+      "SELECT r.rkey, r.issued_at, t.status FROM ledger_refunds r JOIN ledger_tills t ON t.id=r.till_id"
+      " WHERE t.branch_id=?1";
+  static const std::string cash =
+      "SELECT c.ckey, c.created_at, t.status FROM ledger_cash c JOIN ledger_tills t ON t.id=c.till_id"
+      " WHERE t.branch_id=?1";
+  switch (kind) {
+    case LedgerKind::till: return till;
+    case LedgerKind::order: return order;
+    case LedgerKind::refund: return refund;
+    case LedgerKind::cash_movement: return cash;
+  }
+  return till;
+}
+
+}  // namespace
+
+std::int64_t feed_row_seq(const json::Value& row) { return json_int(row, "seq").value_or(0); }
+
+Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view type_word, const json::Value& row,
+                                             std::int64_t feed_seq, const FeedApplyContext& ctx) {
+  const auto client_key = ledger_client_key(type_word, row);
+  if (!client_key) return FeedRowOutcome{};
+  auto key = ledger_resolve_key(db, type_word, row, *client_key);
+  if (!key) return fail(std::move(key.error()));
+
+  auto state = ledger_row_state(db, type_word, *key);
+  if (!state) return fail(std::move(state.error()));
+  const bool existed = state->has_value();
+  if (existed && feed_seq < (*state)->srv_seq) return FeedRowOutcome{false, std::move(*key)};
+
+  auto held = outbox_holds_entity(db, type_word, *key);
+  if (!held) return fail(std::move(held.error()));
+
+  FeedRowOutcome out;
+  if (existed && *held) {
+    // The terminal's command still describes the row: the server's version waits in srv_raw, and
+    // the queued intent (possibly moved here from a folded duplicate) is laid over the row again.
+    if (auto r = ledger_set_server_copy(db, type_word, *key, row, feed_seq); !r) return fail(std::move(r.error()));
+    if (auto r = ledger_overlay_pending(db, type_word, *key); !r) return fail(std::move(r.error()));
+    out.key = std::move(*key);
+  } else {
+    auto written = ledger_upsert(db, type_word, *key, row, LedgerWriteOrigin::ServerFeed(feed_seq));
+    if (!written) return fail(std::move(written.error()));
+    if (*held) {
+      if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));
+    }
+    out.applied = true;
+    out.key = std::move(*written);
+  }
+  if (type_word == kTill) {
+    if (auto r = ledger_mark_till_complete(db, *out.key, row, !existed, ctx); !r) return fail(std::move(r.error()));
+  }
+  return out;
+}
+
+Result<bool> apply_feed_row_counted(FeedPullState& state, const json::Value& row) {
+  const std::int64_t seq = feed_row_seq(row);
+  if (auto k = ledger_client_key(state.type_word, row)) state.seen.insert(std::move(*k));
+  auto outcome = ledger_apply_feed_row(state.db, state.type_word, row, seq, state.ctx);
+  if (!outcome) return fail(std::move(outcome.error()));
+  // The row may stand under its client key while the feed names it by its server id: the sweep
+  // must know the key it was written under.
+  if (outcome->key) state.seen.insert(std::move(*outcome->key));
+  if (outcome->applied && state.applied < std::numeric_limits<std::uint32_t>::max()) ++state.applied;
+  if (!state.progress) return true;
+  return state.progress(state.applied);
+}
+
+Result<void> ledger_mark_till_complete(LedgerConn db, std::string_view till_key, const json::Value& till,
+                                       bool row_was_new, const FeedApplyContext& ctx) {
+  bool complete = false;
+  const auto opened_at = json_text(till, "opened_at");
+  const std::optional<DateTime> opened = opened_at ? parse_time(*opened_at) : std::nullopt;
+  if (ctx.full_window) {
+    const auto status = json_text(till, "status");
+    if (status && *status == "open") complete = true;
+    else if (ctx.window_start && opened) complete = at_or_after(*opened, *ctx.window_start);
+  } else if (row_was_new && ctx.stored_window_start && opened) {
+    complete = at_or_after(*opened, *ctx.stored_window_start);
+  }
+  if (!complete) return {};
+  auto r = db.conn.execute("UPDATE ledger_tills SET complete=1 WHERE id=?1", till_key);
+  if (!r) return fail(core_error_from_db(r.error()));
+  return {};
+}
+
+Result<bool> ledger_apply_tombstone(LedgerConn db, std::string_view type_word, std::string_view key,
+                                    std::int64_t now_ms, std::optional<std::int64_t> cursor) {
+  const auto kind = ledger_kind_of(type_word);
+  if (!kind) return false;
+  auto held = outbox_holds_entity(db, type_word, key);
+  if (!held) return fail(std::move(held.error()));
+  if (*held) return false;
+  if (*kind == LedgerKind::till) {
+    auto till_held = till_has_open_items(db, key);
+    if (!till_held) return fail(std::move(till_held.error()));
+    if (*till_held) return false;
+  }
+  auto state = ledger_row_state(db, type_word, key);
+  if (!state) return fail(std::move(state.error()));
+  if (!*state) return false;
+  const LedgerRowState& s = **state;
+  if (s.origin == "local" && s.srv_seq == 0 && !s.acked) return false;
+  if (!(s.acked && s.srv_seq == 0)) return true;
+  if (cursor && s.ack_seq) return *cursor >= *s.ack_seq;
+  auto lua = db.conn.query_one<std::int64_t>(detail::table_sql(*kind).local_updated_at, key);
+  if (!lua) return fail(core_error_from_db(lua.error()));
+  const __int128 age = static_cast<__int128>(now_ms) - static_cast<__int128>(*lua);
+  return age >= kAckGraceMs;
+}
+
+Result<std::uint32_t> ledger_drop_unconfirmed_peer_rows(LedgerConn db, std::string_view branch_id,
+                                                        std::string_view type_word, const SeenKeys& seen,
+                                                        const FeedApplyContext& ctx) {
+  const auto kind = ledger_kind_of(type_word);
+  if (!kind) return std::uint32_t{0};
+  // Read the branch's rows whole before deleting any; the till of an order, refund or cash
+  // movement comes with it from its column, which the writer keeps equal to the record's "till_id".
+  auto rows = db.conn.query_all<std::string, std::string, std::optional<std::string>>(sweep_sql(*kind), branch_id);
+  if (!rows) return fail(core_error_from_db(rows.error()));
+  std::uint32_t deleted = 0;
+  for (const auto& [key, time, till_status] : *rows) {
+    if (seen.contains(key)) continue;
+    bool candidate = true;
+    if (ctx.window_start) {
+      const auto t = parse_time(time);
+      candidate = t && at_or_after(*t, *ctx.window_start);
+    }
+    if (!candidate && *kind != LedgerKind::till) candidate = till_status && *till_status == "open";
+    if (!candidate) continue;
+    auto may = ledger_apply_tombstone(db, type_word, key, ctx.now, ctx.cursor);
+    if (!may) return fail(std::move(may.error()));
+    if (!*may) continue;
+    auto n = ledger_delete(db, type_word, key);
+    if (!n) return fail(std::move(n.error()));
+    if (*n > 0 && deleted < std::numeric_limits<std::uint32_t>::max()) ++deleted;
+  }
+  return deleted;
+}
+
+bool entity_pairs_contain(const std::set<EntityPair>& pairs, std::string_view entity_type, std::string_view entity_id) {
+  return pairs.contains(EntityPair(std::string(entity_type), std::string(entity_id)));
+}
+
+}  // namespace velto::ledger

@@ -1,0 +1,239 @@
+#include "core/ledger/apply.h"
+
+#include "core/ledger/fold.h"
+#include "core/ledger/ledger_test_fixture.h"
+#include "core/ledger/local.h"
+#include "core/ledger/writer.h"
+
+namespace velto::ledger {
+namespace {
+
+using namespace std::chrono_literals;
+using test::j;
+
+DateTime at(std::string_view text) { return DateTime::parse_rfc3339(text).value(); }
+
+class FeedTest : public test::LedgerFixture {
+ protected:
+  FeedApplyContext ctx;
+  SeenKeys seen;
+  std::uint32_t applied = 0;
+
+  void SetUp() override { ctx.now = clock.now_unix_millis(); }
+
+  void write(std::string_view type, std::string_view key, std::string_view record, LedgerWriteOrigin origin) {
+    ASSERT_TRUE(in_tx([&](LedgerConn db) { return ledger_upsert(db, type, key, j(record), origin); }));
+  }
+  // A sale made here: its projection and its item, in one transaction.
+  std::int64_t sell(std::string key, std::string record) {
+    NewOutboxEntry e;
+    e.id = "cmd-" + key;
+    e.op_type = "create_order";
+    e.idempotency_key = key;
+    e.payload = "{}";
+    e.event_at = "2024-07-15T08:55:00Z";
+    e.till_id = "T";
+    e.entity_type = "order";
+    e.entity_id = key;
+    return in_tx([&](LedgerConn db) { return ledger_append_local_order(db, e, j(record)); }).value();
+  }
+  // The drain: the item acknowledged, the answer folded, the answer's sync sequence recorded.
+  void acknowledge(std::int64_t seq, std::string_view answer, std::int64_t sync_seq) {
+    OutboxEntry e;
+    {
+      auto locked = store->store_lock();
+      auto st = locked.conn().prepare("SELECT " + std::string(OUTBOX_COLS) + " FROM outbox WHERE seq=?1").value();
+      EXPECT_TRUE(st.bind(1, seq));
+      e = read_outbox_row(st).value().value();
+    }
+    ASSERT_TRUE(in_tx([&](LedgerConn db) -> Result<void> {
+      if (auto r = db.conn.execute("UPDATE outbox SET status='acked' WHERE seq=?1", seq); !r) return fail(core_error_from_db(r.error()));
+      if (auto r = fold_acked_op(db, e, j(answer), {}); !r) return fail(std::move(r.error()));
+      return ledger_set_ack_seq(db, *e.entity_type, *e.entity_id, sync_seq);
+    }));
+  }
+  // One row of a pulled page, as the pull applies it.
+  bool feed(std::string_view type, std::string_view row) {
+    return in_tx([&](LedgerConn db) {
+             FeedPullState state{type, seen, db, ctx, applied, {}};
+             return apply_feed_row_counted(state, j(row));
+           })
+        .value();
+  }
+  std::uint32_t sweep(std::string_view type, std::string_view branch = "B1") {
+    return in_tx([&](LedgerConn db) { return ledger_drop_unconfirmed_peer_rows(db, branch, type, seen, ctx); }).value();
+  }
+  bool tombstone(std::string_view type, std::string_view key, std::optional<std::int64_t> cursor = std::nullopt) {
+    return in_tx([&](LedgerConn db) { return ledger_apply_tombstone(db, type, key, clock.now_unix_millis(), cursor); })
+        .value();
+  }
+};
+
+constexpr std::string_view kSale =
+    R"({"idempotency_key":"K","id":"K","branch_id":"B1","till_id":"T","status":"completed","total_amount":300,
+        "created_at":"2024-07-15T08:55:00+03:00","payment_legs":[{"method":"cash","amount":300,"is_cash":true}]})";
+
+TEST_F(FeedTest, ASaleMadeHereAcknowledgedAndThenFedIsOneServerRowUnderItsClientKey) {
+  const auto seq = sell("K", std::string(kSale));
+  acknowledge(seq, R"({"id":"S","idempotency_key":"K","order_number":41,"total_amount":300})", 40);
+  EXPECT_EQ(book(kOrder, "K"), (Book{"server", 0, 1, 40, {}}));
+
+  ctx.cursor = 57;
+  feed(kOrder, R"({"seq":57,"id":"S","idempotency_key":"K","branch_id":"B1","till_id":"T","status":"completed",
+                  "total_amount":300,"created_at":"2024-07-15T05:55:00Z","payment_legs":[{"method":"cash","amount":300}]})");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 1);
+  EXPECT_EQ(book(kOrder, "K"), (Book{"server", 57, 0, {}, {}}));
+  EXPECT_EQ(one<std::optional<std::string>>("SELECT server_id FROM ledger_orders WHERE okey='K'"), "S");
+  EXPECT_EQ(applied, 1u);
+}
+
+TEST_F(FeedTest, AFeedRowNamingOnlyTheServerIdFindsTheRowAndTheSweepKeepsIt) {
+  const auto seq = sell("K", std::string(kSale));
+  acknowledge(seq, R"({"id":"S"})", 40);
+  ctx.cursor = 57;
+  ctx.full_window = true;
+  ctx.window_start = at("2024-07-15T00:00:00Z");
+  feed(kOrder, R"({"seq":57,"id":"S","branch_id":"B1","till_id":"T","created_at":"2024-07-15T05:55:00Z"})");
+  EXPECT_EQ(book(kOrder, "K"), (Book{"server", 57, 0, {}, {}}));
+  // The page listed the sale under its server id; its row keeps the client key and stays.
+  EXPECT_EQ(sweep(kOrder), 0u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 1);
+}
+
+TEST_F(FeedTest, AQueuedVoidSurvivesTheFeedRowOfItsOrder) {
+  const auto seq = sell("K", std::string(kSale));
+  acknowledge(seq, R"({"id":"S"})", 40);
+  queue("void-K", "void_order", "order", "K", R"({"request":{"voided_at":"2024-07-15T08:58:00Z","reason":"customer"}})");
+  ctx.cursor = 60;
+  const std::string server_copy =
+      R"({"branch_id":"B1","id":"S","idempotency_key":"K","seq":60,"status":"completed","till_id":"T","total_amount":300})";
+  feed(kOrder, server_copy);
+  EXPECT_EQ(applied, 0u);
+  const auto row = get(kOrder, "K");
+  EXPECT_EQ(json::to_string(*row->raw.find("status")), R"("voided")");
+  EXPECT_EQ(json::to_string(*row->raw.find("void_reason")), R"("customer")");
+  EXPECT_EQ(json::to_string(*row->srv_raw), server_copy);
+  EXPECT_EQ(row->srv_seq, 60);
+  EXPECT_EQ(one<std::string>("SELECT status FROM ledger_orders WHERE okey='K'"), "voided");
+
+  // Nor does a full window that no longer lists it, nor a tombstone.
+  seen.clear();
+  ctx.full_window = true;
+  EXPECT_EQ(sweep(kOrder), 0u);
+  EXPECT_FALSE(tombstone(kOrder, "K", 100));
+}
+
+TEST_F(FeedTest, OlderVersionsNeverReplaceNewerOnesAndSequencesReadStrictly) {
+  write(kOrder, "A", R"({"idempotency_key":"A","v":1})", LedgerWriteOrigin::ServerFeed(9));
+  feed(kOrder, R"({"idempotency_key":"A","v":2,"seq":7})");
+  EXPECT_EQ(json::to_string(get(kOrder, "A")->raw), R"({"idempotency_key":"A","v":1})");
+  feed(kOrder, R"({"idempotency_key":"A","v":3,"seq":9})");
+  EXPECT_EQ(std::get<1>(book(kOrder, "A")), 9);
+  EXPECT_EQ(json::to_string(*get(kOrder, "A")->raw.find("v")), "3");
+
+  EXPECT_EQ(feed_row_seq(j(R"({"seq":2.5})")), 0);
+  EXPECT_EQ(feed_row_seq(j(R"({"seq":"7"})")), 0);
+  EXPECT_EQ(feed_row_seq(j(R"({"seq":-3})")), -3);
+  EXPECT_EQ(feed_row_seq(j(R"({"seq":18446744073709551615})")), 0);
+  feed(kOrder, R"({"idempotency_key":"A","v":4,"seq":-3})");
+  EXPECT_EQ(std::get<1>(book(kOrder, "A")), 9);
+  feed(kOrder, R"({"seq":5})");  // no key: skipped
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 1);
+}
+
+TEST_F(FeedTest, AFeedRowForAQueuedEntityWithoutARowIsWrittenThenOverlaid) {
+  queue("close-T", "close_till", "till", "T", R"({"request":{"closed_at":"2024-07-15T20:00:00Z","closing_cash_declared":80}})");
+  feed(kTill, R"({"id":"T","status":"open","seq":3,"opened_at":"2024-07-15T06:00:00Z"})");
+  EXPECT_EQ(applied, 1u);
+  EXPECT_EQ(one<std::string>("SELECT status FROM ledger_tills WHERE id='T'"), "closed");
+  EXPECT_EQ(json::to_string(*get(kTill, "T")->srv_raw), R"({"id":"T","opened_at":"2024-07-15T06:00:00Z","seq":3,"status":"open"})");
+}
+
+TEST_F(FeedTest, TheTombstoneRule) {
+  write(kOrder, "local", R"({"idempotency_key":"local"})", LedgerWriteOrigin::Local());
+  write(kOrder, "peer", R"({"idempotency_key":"peer"})", LedgerWriteOrigin::Peer(4));
+  write(kOrder, "server", R"({"idempotency_key":"server"})", LedgerWriteOrigin::ServerFeed(2));
+  write(kOrder, "seen", R"({"idempotency_key":"seen"})", LedgerWriteOrigin::Local());
+  write(kOrder, "acked", R"({"idempotency_key":"acked"})", LedgerWriteOrigin::ServerAcked());
+  write(kOrder, "acked-nul", R"({"idempotency_key":"acked-nul"})", LedgerWriteOrigin::ServerAcked());
+  write(kOrder, "held", R"({"idempotency_key":"held"})", LedgerWriteOrigin::ServerFeed(2));
+  exec("UPDATE ledger_orders SET srv_seq=3 WHERE okey='seen'; UPDATE ledger_orders SET ack_seq=40 WHERE okey='acked'");
+  queue("h", "void_order", "order", "held", "{}", "dead");
+
+  EXPECT_FALSE(tombstone(kOrder, "local"));  // the server has not accepted it yet
+  EXPECT_TRUE(tombstone(kOrder, "peer"));
+  EXPECT_TRUE(tombstone(kOrder, "server"));
+  EXPECT_TRUE(tombstone(kOrder, "seen"));
+  EXPECT_FALSE(tombstone(kOrder, "held"));
+  EXPECT_FALSE(tombstone(kOrder, "missing"));
+  // Acknowledged, never seen in the feed: the feed position decides once the answer named one
+  // (a page before the acceptance cannot list the row, however long that takes); without one,
+  // ten minutes.
+  EXPECT_TRUE(tombstone(kOrder, "acked", 40));
+  clock.advance(5min);
+  EXPECT_FALSE(tombstone(kOrder, "acked", 39));
+  EXPECT_FALSE(tombstone(kOrder, "acked"));
+  EXPECT_FALSE(tombstone(kOrder, "acked-nul", 100));
+  clock.advance(6min);
+  EXPECT_FALSE(tombstone(kOrder, "acked", 39));
+  EXPECT_TRUE(tombstone(kOrder, "acked"));
+  EXPECT_TRUE(tombstone(kOrder, "acked-nul", 100));
+
+  // A till stays while any item of the till is open, not only its own.
+  write(kTill, "T", R"({"id":"T","status":"closed"})", LedgerWriteOrigin::ServerFeed(5));
+  const auto sale = queue("s1", "create_order", "order", "x", "{}", "pending", "T");
+  EXPECT_FALSE(tombstone(kTill, "T"));
+  exec("UPDATE outbox SET status='acked' WHERE seq=" + std::to_string(sale));
+  EXPECT_TRUE(tombstone(kTill, "T"));
+}
+
+TEST_F(FeedTest, TheWindowSweepDropsWhatTheServerNoLongerLists) {
+  write(kTill, "OPEN", R"({"id":"OPEN","branch_id":"B1","status":"open","opened_at":"2024-04-20T08:00:00Z"})", LedgerWriteOrigin::ServerFeed(1));
+  auto order = [&](std::string key, std::string created, std::string till, LedgerWriteOrigin origin) {
+    write(kOrder, key,
+          R"({"idempotency_key":")" + key + R"(","branch_id":"B1","till_id":")" + till + R"(","created_at":")" + created + "\"}",
+          origin);
+  };
+  order("peer-in", "2024-05-02T10:00:00Z", "CLOSED", LedgerWriteOrigin::Peer(7));
+  order("peer-before", "2024-04-30T10:00:00Z", "CLOSED", LedgerWriteOrigin::Peer(7));
+  order("peer-before-open-till", "2024-04-30T10:00:00+03:00", "OPEN", LedgerWriteOrigin::Peer(7));
+  order("local-in", "2024-05-03T10:00:00Z", "CLOSED", LedgerWriteOrigin::Local());
+  order("listed", "2024-05-03T10:00:00Z", "CLOSED", LedgerWriteOrigin::ServerFeed(3));
+  order("bad-time", "yesterday", "CLOSED", LedgerWriteOrigin::Peer(7));
+  order("other-branch", "2024-05-03T10:00:00Z", "CLOSED", LedgerWriteOrigin::Peer(7));
+  exec("UPDATE ledger_orders SET branch_id='B2' WHERE okey='other-branch'");
+
+  ctx.full_window = true;
+  ctx.window_start = at("2024-05-01T00:00:00Z");
+  seen.insert("listed");
+  EXPECT_EQ(sweep(kOrder), 2u);
+  auto locked = store->store_lock();
+  EXPECT_EQ(locked.conn().query_all<std::string>("SELECT okey FROM ledger_orders ORDER BY okey").value(),
+            (std::vector<std::string>{"bad-time", "listed", "local-in", "other-branch", "peer-before"}));
+}
+
+TEST_F(FeedTest, TillsAreCompleteWhenTheWindowHoldsAllTheirRows) {
+  ctx.stored_window_start = at("2024-07-01T00:00:00Z");
+  feed(kTill, R"({"id":"NEW","status":"closed","opened_at":"2024-07-02T00:00:00Z"})");
+  feed(kTill, R"({"id":"OLD","status":"closed","opened_at":"2024-06-02T00:00:00Z"})");
+  write(kTill, "KNOWN", R"({"id":"KNOWN"})", LedgerWriteOrigin::Local());
+  feed(kTill, R"({"id":"KNOWN","status":"closed","opened_at":"2024-07-02T00:00:00Z"})");
+  ctx.full_window = true;
+  ctx.window_start = at("2024-07-10T00:00:00Z");
+  feed(kTill, R"({"id":"OPEN","status":"open","opened_at":"2024-01-01T00:00:00Z"})");
+  feed(kTill, R"({"id":"LATE","status":"closed","opened_at":"2024-07-10T00:00:00+00:00"})");
+  feed(kTill, R"({"id":"EARLY","status":"closed","opened_at":"2024-07-10T02:00:00+03:00"})");
+  auto locked = store->store_lock();
+  EXPECT_EQ(locked.conn().query_all<std::string>("SELECT id FROM ledger_tills WHERE complete=1 ORDER BY id").value(),
+            (std::vector<std::string>{"LATE", "NEW", "OPEN"}));
+}
+
+TEST(EntityPairs, ContainsExactPairs) {
+  const std::set<EntityPair> pairs = {{"order", "K"}, {"till", "T"}};
+  EXPECT_TRUE(entity_pairs_contain(pairs, "order", "K"));
+  EXPECT_FALSE(entity_pairs_contain(pairs, "order", "T"));
+  EXPECT_FALSE(entity_pairs_contain(pairs, "Order", "K"));
+}
+
+}  // namespace
+}  // namespace velto::ledger

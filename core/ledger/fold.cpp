@@ -1,0 +1,279 @@
+#include "core/ledger/fold.h"
+
+#include "base/json/writer.h"
+#include "core/ledger/overlay.h"
+#include "core/ledger/table_sql.h"
+#include "core/ledger/writer.h"
+#include "core/sync/op_views.h"
+
+namespace velto::ledger {
+
+namespace {
+
+// The stored record to merge into. A damaged record (unreadable text reads as null) carries
+// nothing, so the answer then starts from an empty object instead of being dropped.
+const json::Value* stored_record(const std::optional<LedgerRow>& row) {
+  if (!row || row->raw.is_null()) return nullptr;
+  return &row->raw;
+}
+
+void append(std::vector<std::string>& views, std::initializer_list<std::string_view> names) {
+  for (auto n : names) views.emplace_back(n);
+}
+
+bool positive_integer(const json::Value* v) {
+  if (v == nullptr) return false;
+  if (auto i = v->as_i64(); i && v->is_i64()) return *i > 0;
+  return v->is_u64();
+}
+
+bool absent_or_null(const json::Value* v) { return v == nullptr || v->is_null(); }
+
+// Stored record merged with the answer, written acknowledged.
+Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::string_view key,
+                                const json::Value& answer) {
+  auto row = ledger_get(db, type_word, key);
+  if (!row) return fail(std::move(row.error()));
+  const json::Value merged = merge_answer_fields(stored_record(*row), answer);
+  return ledger_upsert(db, type_word, key, merged, LedgerWriteOrigin::ServerAcked());
+}
+
+Result<void> till_open_fold(LedgerConn db, std::string_view key, const json::Value& answer) {
+  auto row = ledger_get(db, kTill, key);
+  if (!row) return fail(std::move(row.error()));
+  const json::Value* stored = stored_record(*row);
+  json::Value merged = merge_answer_fields(stored, answer);
+  // The server's answer to an open does not wipe the verification the terminal recorded.
+  if (absent_or_null(merged.find("verification")) && stored != nullptr) {
+    if (const json::Value* v = stored->find("verification"); v != nullptr && merged.is_object())
+      merged.set("verification", *v);
+  }
+  auto written = ledger_upsert(db, kTill, key, merged, LedgerWriteOrigin::ServerAcked());
+  if (!written) return fail(std::move(written.error()));
+  return ledger_overlay_pending(db, kTill, *written);
+}
+
+Result<void> till_close_fold(LedgerConn db, const json::Value& answer) {
+  const json::Value* till = answer.find("till");
+  if (till == nullptr) till = answer.find("shift");
+  if (till == nullptr) return {};
+  const auto id = json_text(*till, "id");
+  if (!id) return {};
+  auto r = record_fold(db, kTill, *id, *till);
+  if (!r) return fail(std::move(r.error()));
+  return {};
+}
+
+Result<void> refunded_order_status(LedgerConn db, const json::Value& answer) {
+  const json::Value* status = answer.find("order_status");
+  const json::Value* order_id = answer.find("order_id");
+  if (status == nullptr || order_id == nullptr || !status->is_string() || !order_id->is_string()) return {};
+  auto okey = ledger_order_okey(db, *order_id->as_string());
+  if (!okey) return fail(std::move(okey.error()));
+  if (!*okey) return {};
+  auto held = outbox_holds_entity(db, kOrder, **okey);
+  if (!held) return fail(std::move(held.error()));
+  if (*held) return {};
+  auto row = ledger_get(db, kOrder, **okey);
+  if (!row) return fail(std::move(row.error()));
+  if (!*row || !(*row)->raw.is_object()) return {};
+  json::Value copy = (*row)->raw;
+  copy.set("status", *status);
+  auto w = ledger_upsert(db, kOrder, **okey, copy, LedgerWriteOrigin::ServerAcked());
+  if (!w) return fail(std::move(w.error()));
+  return {};
+}
+
+Result<void> customer_update(LedgerConn db, std::string_view key, const json::Value& customer_id) {
+  auto held = outbox_holds_entity(db, kOrder, key);
+  if (!held) return fail(std::move(held.error()));
+  if (*held) return {};
+  auto row = ledger_get(db, kOrder, key);
+  if (!row) return fail(std::move(row.error()));
+  if (!*row || !(*row)->raw.is_object()) return {};
+  json::Value copy = (*row)->raw;
+  copy.set("customer_id", customer_id);
+  auto w = ledger_upsert(db, kOrder, key, copy, LedgerWriteOrigin::ServerAcked());
+  if (!w) return fail(std::move(w.error()));
+  return {};
+}
+
+// The command-specific branch; false when the entry goes to the default branch.
+Result<bool> fold_branch(LedgerConn db, const OutboxEntry& entry, const json::Value& answer,
+                         std::span<const PaymentMethodEntry> methods, std::vector<std::string>& views) {
+  const std::string& op = entry.op_type;
+  const auto answer_id = json_text(answer, "id");
+  const std::optional<std::string_view> entity_id =
+      entry.entity_id ? std::optional<std::string_view>(*entry.entity_id) : std::nullopt;
+
+  if (op == "create_order" && answer_id) {
+    const std::string key(entity_id.value_or(entry.id));
+    if (auto r = fold_order_answer(db, key, answer, methods); !r) return fail(std::move(r.error()));
+    append(views, {"orders", "tills"});
+    return true;
+  }
+  if (op == "void_order" && answer_id) {
+    std::optional<std::string> key;
+    if (entity_id) {
+      key = std::string(*entity_id);
+    } else if (auto found = ledger_order_okey(db, *answer_id); found && *found) {
+      key = std::move(**found);  // a failing or empty look-up folds nothing
+    }
+    if (key) {
+      if (auto r = fold_order_answer(db, *key, answer, methods); !r) return fail(std::move(r.error()));
+    }
+    append(views, {"orders", "tills"});
+    return true;
+  }
+  if (op == "settle_open_ticket" && answer_id) {
+    const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
+    if (auto r = fold_order_answer(db, key, answer, methods); !r) return fail(std::move(r.error()));
+    append(views, {"orders", "tills", "open_tickets"});
+    return true;
+  }
+  if ((op == "open_till" || op == "open_shift") && answer_id) {
+    if (auto r = till_open_fold(db, *answer_id, answer); !r) return fail(std::move(r.error()));
+    append(views, {"tills"});
+    return true;
+  }
+  if (op == "close_till" || op == "close_shift") {
+    if (auto r = till_close_fold(db, answer); !r) return fail(std::move(r.error()));
+    append(views, {"tills"});
+    return true;
+  }
+  if (op == "refund_order" && answer_id) {
+    const std::string key = entity_id ? std::string(*entity_id) : ledger_client_key(kRefund, answer).value_or("");
+    if (auto r = record_fold(db, kRefund, key, answer); !r) return fail(std::move(r.error()));
+    if (auto r = refunded_order_status(db, answer); !r) return fail(std::move(r.error()));
+    append(views, {"refunds", "orders", "tills"});
+    return true;
+  }
+  if (op == "cash_movement" && answer_id) {
+    const std::string key =
+        entity_id ? std::string(*entity_id) : ledger_client_key(kCashMovement, answer).value_or("");
+    if (auto r = record_fold(db, kCashMovement, key, answer); !r) return fail(std::move(r.error()));
+    append(views, {"cash_movements", "tills"});
+    return true;
+  }
+  if (op == "attach_customer") {
+    const json::Value* customer_id = answer.find("customer_id");
+    if (customer_id == nullptr) return false;
+    if (entity_id) {
+      auto okey = ledger_order_okey(db, *entity_id);
+      if (!okey) return fail(std::move(okey.error()));
+      const std::string key = okey->value_or(std::string(*entity_id));
+      if (auto r = customer_update(db, key, *customer_id); !r) return fail(std::move(r.error()));
+    }
+    append(views, {"orders"});
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+json::Value merge_answer_fields(const json::Value* stored, const json::Value& answer) {
+  if (stored != nullptr && !stored->is_object()) return *stored;
+  json::Value merged = stored != nullptr ? *stored : json::Value(json::Object());
+  if (const json::Object* fields = answer.as_object()) {
+    for (const auto& [k, v] : *fields) merged.set(k, v);
+  }
+  return merged;
+}
+
+Result<void> order_details_put(LedgerConn db, std::string_view order_id, const json::Value& order) {
+  auto r = db.conn.execute(
+      "INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, ?2, ?3)\n"
+      "         ON CONFLICT(order_id) DO UPDATE SET raw=excluded.raw, fetched_at=excluded.fetched_at",
+      order_id, json::to_string(order), db.now_ms());
+  if (!r) return fail(core_error_from_db(r.error()));
+  return {};
+}
+
+Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::Value& answer,
+                               std::span<const PaymentMethodEntry> methods) {
+  auto row = ledger_get(db, kOrder, key);
+  if (!row) return fail(std::move(row.error()));
+  const json::Value* stored = stored_record(*row);
+  json::Value merged = merge_answer_fields(stored, answer);
+  merged.set("idempotency_key", json::Value(key));
+
+  // Legs: an open cash flag takes the stored leg's at the same position and method, else the
+  // cached method's, else whether the method is exactly "cash".
+  static const json::Array kNoLegs;
+  const json::Value* answer_legs_v = answer.find("payment_legs");
+  const json::Array& answer_legs =
+      answer_legs_v != nullptr && answer_legs_v->is_array() ? *answer_legs_v->as_array() : kNoLegs;
+  const json::Value* stored_legs_v = stored != nullptr ? stored->find("payment_legs") : nullptr;
+  const json::Array& stored_legs =
+      stored_legs_v != nullptr && stored_legs_v->is_array() ? *stored_legs_v->as_array() : kNoLegs;
+  json::Array legs;
+  legs.reserve(answer_legs.size());
+  for (std::size_t i = 0; i < answer_legs.size(); ++i) {
+    json::Value leg = answer_legs[i];
+    if (leg.is_object() && absent_or_null(leg.find("is_cash"))) {
+      const json::Value* m = leg.find("method");
+      const std::string method = m != nullptr && m->is_string() ? *m->as_string() : std::string();
+      std::optional<bool> flag;
+      if (i < stored_legs.size()) {
+        const json::Value* sm = stored_legs[i].find("method");
+        if (sm != nullptr && sm->is_string() && *sm->as_string() == method) flag = json_bool(stored_legs[i], "is_cash");
+      }
+      leg.set("is_cash", json::Value(flag.value_or(method_is_cash(methods, method))));
+    }
+    legs.push_back(std::move(leg));
+  }
+  merged.set("payment_legs", json::Value(std::move(legs)));
+
+  // Tip cash flag, only for a tip above zero.
+  if (absent_or_null(merged.find("tip_is_cash")) && positive_integer(merged.find("tip_amount"))) {
+    std::optional<bool> flag = stored != nullptr ? json_bool(*stored, "tip_is_cash") : std::nullopt;
+    if (!flag) {
+      std::string method;
+      if (auto tip_method = json_text(merged, "tip_payment_method")) {
+        method = std::string(*tip_method);
+      } else if (const json::Value* pm = merged.find("payment_method"); pm != nullptr && pm->is_string()) {
+        method = *pm->as_string();
+      }
+      flag = method_is_cash(methods, method);
+    }
+    merged.set("tip_is_cash", json::Value(*flag));
+  }
+
+  // An answer without legs keeps the terminal's.
+  const json::Value* merged_legs = merged.find("payment_legs");
+  const bool no_legs = merged_legs == nullptr || !merged_legs->is_array() || merged_legs->as_array()->empty();
+  if (no_legs && stored_legs_v != nullptr) merged.set("payment_legs", *stored_legs_v);
+
+  if (auto id = json_text(answer, "id")) {
+    const json::Value* items = answer.find("items");
+    if (items != nullptr && items->is_array()) {
+      if (auto r = order_details_put(db, *id, answer); !r) return r;
+    }
+  }
+  auto written = ledger_upsert(db, kOrder, key, merged, LedgerWriteOrigin::ServerAcked());
+  if (!written) return fail(std::move(written.error()));
+  return ledger_overlay_pending(db, kOrder, *written);
+}
+
+Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const OutboxEntry& entry,
+                                               const std::optional<json::Value>& answer,
+                                               std::span<const PaymentMethodEntry> methods) {
+  std::vector<std::string> views{"outbox"};
+  if (answer) {
+    auto handled = fold_branch(db, entry, *answer, methods, views);
+    if (!handled) return fail(std::move(handled.error()));
+    if (*handled) return views;
+  }
+  if (!entry.entity_id) return views;
+  const auto kind = entry.entity_type ? ledger_kind_of(*entry.entity_type) : std::nullopt;
+  if (!kind) return views;
+  const LedgerTableName t = ledger_table_of(*kind);
+  const std::string sql = "UPDATE " + std::string(t.table) + " SET acked=1, local_updated_at=?1 WHERE " +
+                          std::string(t.key_column) + "=?2 AND srv_seq=0";
+  if (auto r = db.conn.execute(sql, db.now_ms(), *entry.entity_id); !r) return fail(core_error_from_db(r.error()));
+  for (auto& v : views_for_op_type(entry.op_type)) views.push_back(std::move(v));
+  return views;
+}
+
+}  // namespace velto::ledger

@@ -1,0 +1,39 @@
+// Key resolution: which key a record of an order, refund or cash movement is stored under, and the
+// fold of every other row of the same record into it.
+//
+// One record can reach the ledger by several roads (the local command under its client key, a
+// peer's copy, the replay answer, the feed row carrying the server id). Before every write the
+// resolver finds the rows of the record (by the given key, the client key, the server id, for
+// orders the open ticket it was settled from and its order reference), chooses one key, deletes or
+// re-keys the others, points their outbox items at the chosen key and merges their bookkeeping
+// (highest srv_seq and acked, first server id). A row keeps its client key for good; the server's
+// id goes beside it in server_id. Tills keep their id: the given key comes back untouched.
+//
+// Two sales of different terminals can share an order reference (three-character device codes
+// collide). A row reached only through the order reference is therefore folded only when its
+// identity agrees with the record's: it has no client key of its own and no server id other than
+// the record's, or it has the record's client key or server id. Otherwise both rows stay.
+// Likewise, when no row has the target key yet, the row that still has queued outbox work is the
+// one re-keyed, so that the terminal's intent stays in `raw` and never gives way to a server copy.
+//
+// Runs inside the caller's transaction; a failure leaves partial work for the caller's rollback.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "core/ledger/rows.h"
+
+namespace velto::ledger {
+
+// Appends `key` unless the list already holds it.
+void push_unique_key(std::vector<std::string>& list, std::string_view key);
+
+// The key to write the record under (see the file comment).
+Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const json::Value& record,
+                                       std::string_view given_key);
+
+}  // namespace velto::ledger

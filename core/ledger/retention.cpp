@@ -1,0 +1,187 @@
+#include "core/ledger/retention.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/sqlite/transaction.h"
+#include "base/time/datetime.h"
+#include "core/ledger/apply.h"
+#include "core/ledger/rows.h"
+
+namespace velto::ledger {
+
+namespace {
+
+// The till's open outbox work and its rows the feed has not confirmed yet.
+constexpr const char* kPendingSql =
+    "SELECT (SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND (till_id=?1\n"
+    "    OR (entity_type='till' AND entity_id=?1)\n"
+    "    OR (entity_type='order' AND entity_id IN (SELECT okey FROM ledger_orders WHERE till_id=?1))\n"
+    "    OR (entity_type='cash_movement' AND entity_id IN (SELECT ckey FROM ledger_cash WHERE till_id=?1))\n"
+    "    OR (entity_type='refund' AND entity_id IN (SELECT rkey FROM ledger_refunds WHERE till_id=?1))))\n"
+    "  + (SELECT COUNT(*) FROM ledger_orders WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (local_updated_at>=?2 OR ack_seq > ?3))\n"
+    "  + (SELECT COUNT(*) FROM ledger_cash WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (local_updated_at>=?2 OR ack_seq > ?3))\n"
+    "  + (SELECT COUNT(*) FROM ledger_refunds WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (local_updated_at>=?2 OR ack_seq > ?3))\n"
+    "  + (SELECT COUNT(*) FROM ledger_tills WHERE id=?1 AND acked=1 AND srv_seq=0 AND (local_updated_at>=?2 OR ack_seq > ?3))";
+
+constexpr std::array<const char*, 6> kTillDeletes = {
+    "DELETE FROM ledger_orders WHERE till_id=?1",     "DELETE FROM ledger_cash WHERE till_id=?1",
+    "DELETE FROM ledger_refunds WHERE till_id=?1",    "DELETE FROM ledger_spot_views WHERE till_id=?1",
+    "DELETE FROM ledger_tills WHERE id=?1",           "DELETE FROM till_reports WHERE till_id=?1",
+};
+
+// Rows whose till is gone. The distinct tills of a table are walked through its till index one
+// seek each (a whole scan would read every order's record on every drain), then the rows of each
+// orphaned till are read by that index.
+struct OrphanTable {
+  std::string_view type_word;
+  const char* orphan_tills;
+  const char* rows_of_till;
+};
+constexpr std::array<OrphanTable, 3> kOrphans = {{
+    {kOrder,
+     "WITH RECURSIVE t(id) AS (SELECT MIN(till_id) FROM ledger_orders\n"
+     "  UNION ALL SELECT (SELECT MIN(till_id) FROM ledger_orders WHERE till_id > t.id) FROM t WHERE t.id IS NOT NULL)\n"
+     "SELECT id FROM t WHERE id IS NOT NULL AND id NOT IN (SELECT id FROM ledger_tills)",
+     "SELECT okey, created_at FROM ledger_orders WHERE till_id=?1"},
+    {kCashMovement,
+     "WITH RECURSIVE t(id) AS (SELECT MIN(till_id) FROM ledger_cash\n"
+     "  UNION ALL SELECT (SELECT MIN(till_id) FROM ledger_cash WHERE till_id > t.id) FROM t WHERE t.id IS NOT NULL)\n"
+     "SELECT id FROM t WHERE id IS NOT NULL AND id NOT IN (SELECT id FROM ledger_tills)",
+     "SELECT ckey, created_at FROM ledger_cash WHERE till_id=?1"},
+    {kRefund,
+     "WITH RECURSIVE t(id) AS (SELECT MIN(till_id) FROM ledger_refunds\n"
+     "  UNION ALL SELECT (SELECT MIN(till_id) FROM ledger_refunds WHERE till_id > t.id) FROM t WHERE t.id IS NOT NULL)\n"
+     "SELECT id FROM t WHERE id IS NOT NULL AND id NOT IN (SELECT id FROM ledger_tills)",
+     "SELECT rkey, issued_at FROM ledger_refunds WHERE till_id=?1"},
+}};
+
+bool before(const DateTime& t, const DateTime& cutoff) {
+  if (t.unix_seconds != cutoff.unix_seconds) return t.unix_seconds < cutoff.unix_seconds;
+  return t.nanos < cutoff.nanos;
+}
+
+void add_count(std::uint32_t& total, std::int64_t n) {
+  if (n <= 0) return;
+  const std::int64_t room = std::numeric_limits<std::uint32_t>::max() - total;
+  total += static_cast<std::uint32_t>(std::min(n, room));
+}
+
+struct ClosedTill {
+  std::string id;
+  std::optional<DateTime> time;
+};
+
+Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
+  std::uint32_t total = 0;
+  const std::int64_t cutoff_ms = now - kRetentionWindowMs;
+  const DateTime cutoff = DateTime::from_unix_millis(cutoff_ms);
+
+  // Closed tills, newest first; those whose time does not parse after all others.
+  auto rows = db.conn.query_all<std::string, std::string>(
+      "SELECT id, COALESCE(closed_at, opened_at) FROM ledger_tills WHERE status <> 'open'");
+  if (!rows) return fail(core_error_from_db(rows.error()));
+  std::vector<ClosedTill> tills;
+  tills.reserve(rows->size());
+  for (auto& [id, time] : *rows) {
+    auto t = DateTime::parse_rfc3339(time);
+    tills.push_back(ClosedTill{std::move(id), t ? std::optional<DateTime>(*t) : std::nullopt});
+  }
+  std::stable_sort(tills.begin(), tills.end(), [](const ClosedTill& a, const ClosedTill& b) {
+    if (!a.time || !b.time) return a.time.has_value() && !b.time.has_value();
+    if (a.time->unix_seconds != b.time->unix_seconds) return a.time->unix_seconds > b.time->unix_seconds;
+    return a.time->nanos > b.time->nanos;
+  });
+
+  for (std::size_t pos = 0; pos < tills.size(); ++pos) {
+    const ClosedTill& till = tills[pos];
+    const bool old = till.time && before(*till.time, cutoff);
+    if (!old && pos < kClosedTillsKept) continue;
+    auto branch = db.conn.query_one<std::string>(
+        "SELECT COALESCE((SELECT branch_id FROM ledger_tills WHERE id=?1), '')", till.id);
+    if (!branch) return fail(core_error_from_db(branch.error()));
+    auto cursor = read_sync_cursor(db, *branch);
+    if (!cursor) return fail(std::move(cursor.error()));
+    auto pending = db.conn.query_one<std::int64_t>(kPendingSql, till.id, now - kRecentLocalWriteMs, *cursor);
+    if (!pending) return fail(core_error_from_db(pending.error()));
+    if (*pending > 0) continue;
+    for (const char* sql : kTillDeletes) {
+      auto n = db.conn.execute(sql, till.id);
+      if (!n) return fail(core_error_from_db(n.error()));
+      add_count(total, *n);
+    }
+  }
+
+  for (const OrphanTable& t : kOrphans) {
+    auto orphan_tills = db.conn.query_all<std::string>(t.orphan_tills);
+    if (!orphan_tills) return fail(core_error_from_db(orphan_tills.error()));
+    for (const std::string& till : *orphan_tills) {
+      auto orphans = db.conn.query_all<std::string, std::string>(t.rows_of_till, till);
+      if (!orphans) return fail(core_error_from_db(orphans.error()));
+      for (const auto& [key, time] : *orphans) {
+        auto parsed = DateTime::parse_rfc3339(time);
+        if (!parsed || !before(*parsed, cutoff)) continue;
+        auto may = ledger_apply_tombstone(db, t.type_word, key, now, std::nullopt);
+        if (!may) return fail(std::move(may.error()));
+        if (!*may) continue;
+        auto n = ledger_delete(db, t.type_word, key);
+        if (!n) return fail(std::move(n.error()));
+        add_count(total, *n);
+      }
+    }
+  }
+
+  // A cap delete sorts its table; under the cap it deletes nothing, so it runs only above it.
+  struct CacheTrim {
+    const char* sql;
+    std::int64_t arg;
+    const char* count_sql = nullptr;
+  };
+  const std::array<CacheTrim, 4> trims = {{
+      {"DELETE FROM order_details WHERE fetched_at < ?1", cutoff_ms},
+      {"DELETE FROM order_details WHERE order_id NOT IN (SELECT order_id FROM order_details ORDER BY fetched_at DESC LIMIT ?1)",
+       kOrderDetailsKept, "SELECT COUNT(*) FROM order_details"},
+      {"DELETE FROM till_reports WHERE fetched_at < ?1", cutoff_ms},
+      {"DELETE FROM till_reports WHERE till_id NOT IN (SELECT till_id FROM till_reports ORDER BY fetched_at DESC LIMIT ?1)",
+       kTillReportsKept, "SELECT COUNT(*) FROM till_reports"},
+  }};
+  for (const CacheTrim& trim : trims) {
+    if (trim.count_sql != nullptr) {
+      auto rows = db.conn.query_one<std::int64_t>(trim.count_sql);
+      if (!rows) return fail(core_error_from_db(rows.error()));
+      if (*rows <= trim.arg) continue;
+    }
+    auto n = db.conn.execute(trim.sql, trim.arg);
+    if (!n) return fail(core_error_from_db(n.error()));
+    add_count(total, *n);
+  }
+  return total;
+}
+
+}  // namespace
+
+Result<std::uint32_t> ledger_prune_retention(Store& store) {
+  const std::int64_t now = store.clock().now_unix_millis();
+  std::uint32_t total = 0;
+  {
+    auto locked = store.store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::deferred);
+    if (!tx) return fail(core_error_from_db(tx.error()));
+    auto pruned = prune_locked(ledger_conn(locked), now);
+    if (!pruned) return fail(std::move(pruned.error()));  // the guard rolls back
+    if (auto c = tx->commit(); !c) return fail(core_error_from_db(c.error()));
+    total = *pruned;
+  }
+  if (total > 0) {
+    static constexpr std::array<std::string_view, 4> kViews = {"tills", "orders", "cash_movements", "refunds"};
+    store.store_publish_changes(kViews);
+    (void)store.store_auto_vacuum_once();
+  }
+  return total;
+}
+
+}  // namespace velto::ledger

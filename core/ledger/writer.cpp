@@ -1,0 +1,242 @@
+#include "core/ledger/writer.h"
+
+#include <array>
+#include <vector>
+
+#include "base/json/writer.h"
+#include "core/ledger/resolve.h"
+#include "core/ledger/spot_views.h"
+
+namespace velto::ledger {
+
+namespace {
+
+using Kind = LedgerWriteOrigin::Kind;
+constexpr std::size_t kOriginKinds = 5;
+
+// The derived columns of each table after its key, in binding order.
+std::vector<std::string_view> data_columns(LedgerKind kind) {
+  switch (kind) {
+    case LedgerKind::till:
+      return {"branch_id", "teller_id", "status", "opening_cash", "closing_cash_system", "opened_at", "closed_at"};
+    case LedgerKind::order:
+      return {"server_id", "order_ref", "branch_id", "till_id", "status", "payment_method", "total_amount",
+              "tip_amount", "tip_is_cash", "tip_payment_method", "created_at", "order_number", "device_code"};
+    case LedgerKind::refund:
+      return {"server_id", "order_id", "till_id", "amount", "method", "is_cash", "issued_at"};
+    case LedgerKind::cash_movement:
+      return {"server_id", "till_id", "amount", "kind", "corrects_id", "created_at"};
+  }
+  return {};
+}
+
+// One insert-or-update per table and origin. The origin's bookkeeping is part of the statement:
+// a row that stands keeps srv_seq and acked where the origin keeps them, and a feed write clears
+// ack_seq and peer_seq in the same statement. Bound: key, data columns, raw, srv_raw, origin,
+// local_updated_at, srv_seq, acked [, peer_seq].
+std::string make_upsert(LedgerKind kind, Kind origin) {
+  const LedgerTableName n = ledger_table_of(kind);
+  const auto cols = data_columns(kind);
+  std::string sql = "INSERT INTO ";
+  sql.append(n.table).append("(").append(n.key_column);
+  for (auto c : cols) sql.append(", ").append(c);
+  sql.append(", raw, srv_raw, origin, local_updated_at, srv_seq, acked");
+  if (origin == Kind::peer) sql.append(", peer_seq");
+  sql.append(") VALUES(");
+  const std::size_t params = 1 + cols.size() + 6 + (origin == Kind::peer ? 1 : 0);
+  for (std::size_t i = 1; i <= params; ++i) {
+    if (i > 1) sql.append(",");
+    sql.append("?").append(std::to_string(i));
+  }
+  sql.append(")\n  ON CONFLICT(").append(n.key_column).append(") DO UPDATE SET ");
+  for (auto c : cols) {
+    if (c == "server_id") {
+      sql.append("server_id=COALESCE(excluded.server_id, ").append(n.table).append(".server_id), ");
+    } else {
+      sql.append(c).append("=excluded.").append(c).append(", ");
+    }
+  }
+  sql.append("raw=excluded.raw, srv_raw=excluded.srv_raw, origin=excluded.origin, local_updated_at=excluded.local_updated_at");
+  switch (origin) {
+    case Kind::server_feed: sql.append(", srv_seq=excluded.srv_seq, acked=0, ack_seq=NULL, peer_seq=NULL"); break;
+    case Kind::server_acked: sql.append(", acked=1"); break;
+    case Kind::peer: sql.append(", srv_seq=0, acked=0, peer_seq=excluded.peer_seq"); break;
+    case Kind::server:
+    case Kind::local: break;
+  }
+  return sql;
+}
+
+const std::string& upsert_sql(LedgerKind kind, Kind origin) {
+  static const auto all = [] {
+    std::array<std::array<std::string, kOriginKinds>, 4> t;
+    for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t o = 0; o < kOriginKinds; ++o) t[k][o] = make_upsert(static_cast<LedgerKind>(k), static_cast<Kind>(o));
+    }
+    return t;
+  }();
+  return all[static_cast<std::size_t>(kind)][static_cast<std::size_t>(origin)];
+}
+
+std::string_view origin_word(Kind origin) {
+  switch (origin) {
+    case Kind::server_feed:
+    case Kind::server:
+    case Kind::server_acked: return "server";
+    case Kind::local: return "local";
+    case Kind::peer: return "peer";
+  }
+  return "server";
+}
+
+// Binds in order, stopping at the first failure.
+class Binder {
+ public:
+  explicit Binder(sqlite::Statement& st) : st_(st) {}
+  template <class T>
+  void operator()(const T& v) {
+    if (!ok_) return;
+    auto r = st_.bind(++idx_, v);
+    if (!r) {
+      ok_ = false;
+      error_ = std::move(r.error());
+    }
+  }
+  bool ok() const { return ok_; }
+  const sqlite::DbError& error() const { return error_; }
+
+ private:
+  sqlite::Statement& st_;
+  int idx_ = 0;
+  bool ok_ = true;
+  sqlite::DbError error_;
+};
+
+void bind_data_columns(Binder& b, LedgerKind kind, const json::Value& r, LedgerWriteOrigin origin) {
+  switch (kind) {
+    case LedgerKind::till:
+      b(json_text(r, "branch_id").value_or(""));
+      b(json_text(r, "teller_id").value_or(""));
+      b(json_text(r, "status").value_or("open"));
+      b(json_int(r, "opening_cash").value_or(0));
+      b(json_int(r, "closing_cash_system"));
+      b(json_text(r, "opened_at").value_or(""));
+      b(json_text(r, "closed_at"));
+      return;
+    case LedgerKind::order:
+      b(ledger_server_id_of(r, origin));
+      b(json_text(r, "order_ref"));
+      b(json_text(r, "branch_id").value_or(""));
+      b(json_text(r, "till_id").value_or(""));
+      b(json_text(r, "status").value_or("completed"));
+      b(json_text(r, "payment_method").value_or(""));
+      b(json_int(r, "total_amount").value_or(0));
+      b(json_int(r, "tip_amount").value_or(0));
+      b(json_bool(r, "tip_is_cash"));
+      b(json_text(r, "tip_payment_method"));
+      b(json_text(r, "created_at").value_or(""));
+      b(json_int(r, "order_number"));
+      b(json_text(r, "device_code"));
+      return;
+    case LedgerKind::refund:
+      b(ledger_server_id_of(r, origin));
+      b(json_text(r, "order_id").value_or(""));
+      b(json_text(r, "till_id").value_or(""));
+      b(json_int(r, "amount").value_or(0));
+      b(json_text(r, "method").value_or(""));
+      b(json_bool(r, "is_cash").value_or(false));
+      b(json_text(r, "issued_at").value_or(""));
+      return;
+    case LedgerKind::cash_movement:
+      b(ledger_server_id_of(r, origin));
+      b(json_text(r, "till_id").value_or(""));
+      b(json_int(r, "amount").value_or(0));
+      b(json_text(r, "kind").value_or(""));
+      b(json_text(r, "corrects_id"));
+      b(json_text(r, "created_at").value_or(""));
+      return;
+  }
+}
+
+Result<void> write_payment_legs(LedgerConn db, const std::string& okey, const json::Value& order) {
+  if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
+    return fail(core_error_from_db(r.error()));
+  const json::Value* legs = order.find("payment_legs");
+  const json::Array* arr = legs != nullptr ? legs->as_array() : nullptr;
+  if (arr == nullptr) return {};
+  std::int64_t idx = 0;
+  for (const json::Value& leg : *arr) {
+    auto r = db.conn.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)",
+                             okey, idx, json_text(leg, "method").value_or(""), json_int(leg, "amount").value_or(0),
+                             json_bool(leg, "is_cash"));
+    if (!r) return fail(core_error_from_db(r.error()));
+    ++idx;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string_view> ledger_server_id_of(const json::Value& record, LedgerWriteOrigin origin) {
+  if (origin.kind == Kind::local) return std::nullopt;
+  return json_text(record, "id");
+}
+
+Result<void> ledger_store_till_spot_views(LedgerConn db, const json::Value& till) {
+  const json::Value* views = till.find("spot_views");
+  const json::Array* arr = views != nullptr ? views->as_array() : nullptr;
+  if (arr == nullptr) return {};
+  const std::string till_id(json_text(till, "id").value_or(""));
+  for (const json::Value& view : *arr) {
+    json::Value copy = view;
+    if (copy.is_object() && !json_text(copy, "till_id")) copy.set("till_id", json::Value(till_id));
+    if (auto id = json_text(copy, "id")) {
+      // A failing check counts as "not held": the server's view is written.
+      auto held = outbox_holds_entity(db, "spot_report_view", *id);
+      if (held && *held) continue;
+    }
+    if (auto r = insert_spot_view_row(db, copy, "server"); !r) return r;
+  }
+  return {};
+}
+
+Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                                  const json::Value& record, LedgerWriteOrigin origin,
+                                  const std::optional<json::Value>& server_version) {
+  const auto kind = ledger_kind_of(type_word);
+  if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
+
+  auto key = ledger_resolve_key(db, type_word, record, given_key);
+  if (!key) return key;
+
+  {
+    auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind));
+    if (!st) return fail(core_error_from_db(st.error()));
+    Binder b(*st);
+    b(*key);
+    bind_data_columns(b, *kind, record, origin);
+    b(json::to_string(record));
+    if (server_version) b(json::to_string(*server_version));
+    else b(std::nullopt);
+    b(origin_word(origin.kind));
+    b(db.now_ms());
+    b(origin.kind == Kind::server_feed ? origin.seq : std::int64_t{0});
+    b(origin.kind == Kind::server_acked ? std::int64_t{1} : std::int64_t{0});
+    if (origin.kind == Kind::peer) b(origin.seq);
+    if (!b.ok()) return fail(core_error_from_db(b.error()));
+    for (;;) {
+      auto s = st->step();
+      if (!s) return fail(core_error_from_db(s.error()));
+      if (*s == sqlite::Step::done) break;
+    }
+  }
+
+  if (*kind == LedgerKind::order) {
+    if (auto r = write_payment_legs(db, *key, record); !r) return fail(std::move(r.error()));
+  } else if (*kind == LedgerKind::till && origin.kind != Kind::local) {
+    if (auto r = ledger_store_till_spot_views(db, record); !r) return fail(std::move(r.error()));
+  }
+  return key;
+}
+
+}  // namespace velto::ledger

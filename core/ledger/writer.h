@@ -1,0 +1,72 @@
+// The ledger row writer: the only way a till, order, refund or cash movement row is inserted or its
+// record replaced.
+//
+// ledger_upsert resolves the record's key (resolve.h), writes the whole row with the columns
+// derived from the record JSON (absent or malformed fields take their defaults; a record is never
+// refused), rewrites an order's payment legs from its "payment_legs", stores the cash spot views a
+// server till carries, and sets the bookkeeping columns by where the record came from:
+//
+//   origin        origin    srv_seq        acked    afterwards
+//   ServerFeed(s) "server"  s              0        ack_seq and peer_seq cleared
+//   Server        "server"  kept           kept
+//   ServerAcked   "server"  kept           1
+//   Local         "local"   kept           kept
+//   Peer(s)       "peer"    0              0        peer_seq = s
+//
+// (a new row counts as srv_seq 0, acked 0). srv_seq is set, not raised: callers decide beforehand
+// whether a version may replace the stored row. `raw` and `srv_raw` are compact JSON with object
+// keys in byte order; a write without a server version clears `srv_raw`. A known server id is never
+// cleared, and a Local write never takes the record's "id" as server id. `complete`, `ack_seq` and
+// `peer_seq` are left alone except as the table says. `local_updated_at` is the clock's epoch ms.
+//
+// Runs on the caller's connection inside the caller's transaction, so that the row, its legs, its
+// spot views and the merge of its duplicates commit or roll back with the caller's other writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "core/ledger/rows.h"
+
+namespace velto::ledger {
+
+// Where a written record comes from. The local side of the ledger calls the same thing a write kind.
+struct LedgerWriteOrigin {
+  enum class Kind : std::uint8_t { server_feed, server, server_acked, local, peer };
+
+  Kind kind = Kind::local;
+  std::int64_t seq = 0;  // the feed sequence (ServerFeed) or the sequence a peer claimed (Peer)
+
+  // A server version delivered by the change feed with its sequence.
+  static constexpr LedgerWriteOrigin ServerFeed(std::int64_t seq) { return {Kind::server_feed, seq}; }
+  // A server version without a feed sequence (a fetched record, a direct request's answer).
+  static constexpr LedgerWriteOrigin Server() { return {Kind::server, 0}; }
+  // The server's answer to a replayed command of this terminal.
+  static constexpr LedgerWriteOrigin ServerAcked() { return {Kind::server_acked, 0}; }
+  // The projection of a local command.
+  static constexpr LedgerWriteOrigin Local() { return {Kind::local, 0}; }
+  // A LAN peer's record with the feed sequence it claimed.
+  static constexpr LedgerWriteOrigin Peer(std::int64_t claimed_seq) { return {Kind::peer, claimed_seq}; }
+
+  bool operator==(const LedgerWriteOrigin&) const = default;
+};
+using LedgerWriteKind = LedgerWriteOrigin;
+
+// Writes the record (see the file comment) and returns the key it now stands under, which differs
+// from `given_key` when resolution chose another. `server_version` is held in srv_raw.
+Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                                  const json::Value& record, LedgerWriteOrigin origin,
+                                  const std::optional<json::Value>& server_version = std::nullopt);
+
+// The server_id column of an order, refund or cash movement: the record's "id" unless Local.
+std::optional<std::string_view> ledger_server_id_of(const json::Value& record, LedgerWriteOrigin origin);
+
+// Stores the "spot_views" a till record carries as server spot view rows, skipping each view
+// whose own command is still queued (its local row stays).
+Result<void> ledger_store_till_spot_views(LedgerConn db, const json::Value& till);
+
+}  // namespace velto::ledger
