@@ -100,7 +100,7 @@ Result<void> customer_update(LedgerConn db, std::string_view key, const json::Va
 
 // The command-specific branch; false when the entry goes to the default branch.
 Result<bool> fold_branch(LedgerConn db, const OutboxEntry& entry, const json::Value& answer,
-                         std::span<const PaymentMethodEntry> methods, std::vector<std::string>& views) {
+                         std::span<const CachedPaymentMethod> methods, std::vector<std::string>& views) {
   const std::string& op = entry.op_type;
   const auto answer_id = json_text(answer, "id");
   const std::optional<std::string_view> entity_id =
@@ -191,7 +191,7 @@ Result<void> order_details_put(LedgerConn db, std::string_view order_id, const j
 }
 
 Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::Value& answer,
-                               std::span<const PaymentMethodEntry> methods) {
+                               std::span<const CachedPaymentMethod> methods) {
   auto row = ledger_get(db, kOrder, key);
   if (!row) return fail(std::move(row.error()));
   const json::Value* stored = stored_record(*row);
@@ -258,7 +258,7 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
 
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
-                                               std::span<const PaymentMethodEntry> methods) {
+                                               std::span<const CachedPaymentMethod> methods) {
   std::vector<std::string> views{"outbox"};
   if (answer) {
     auto handled = fold_branch(db, entry, *answer, methods, views);

@@ -109,4 +109,11 @@ PaymentLabelResolver payment_label_resolver(const std::shared_ptr<Core>& core) {
   };
 }
 
+bool method_is_cash(std::span<const CachedPaymentMethod> methods, std::string_view code) {
+  for (const CachedPaymentMethod& m : methods) {
+    if (m.name == code) return m.is_cash;
+  }
+  return code == "cash";
+}
+
 }  // namespace velto

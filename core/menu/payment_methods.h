@@ -45,6 +45,10 @@ struct CachedPaymentMethod {
   bool operator==(const CachedPaymentMethod&) const = default;
 };
 
+// The cash flag of the first method whose name equals `code` byte for byte (inactive ones too);
+// with no such method, whether `code` is exactly "cash".
+bool method_is_cash(std::span<const CachedPaymentMethod> methods, std::string_view code);
+
 std::vector<CachedPaymentMethod> read_payment_method_entries(std::span<const json::Value> elements);
 
 // The cached list; empty when the entry is missing, unreadable or not a JSON array. Never fails.
