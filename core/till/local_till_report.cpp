@@ -1,11 +1,13 @@
 #include "core/till/local_till_report.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "base/json/json.h"
 #include "core/till/refund_split.h"
 #include "core/till/spot_views.h"
 #include "core/till/till_utils.h"
@@ -24,22 +26,22 @@ constexpr std::string_view kOrdersSql =
     "EXISTS(SELECT 1 FROM outbox x WHERE x.entity_type='order' AND x.entity_id=o.okey\n"
     "AND x.op_type='create_order' AND x.status IN ('pending','inflight','dead')),\n"
     "o.server_id, o.raw\n"
-    "FROM ledger_orders o WHERE o.till_id=?1 ORDER BY o.okey";
+    "FROM ledger_orders o WHERE o.till_id=?1";
 
 constexpr std::string_view kPaymentsSql =
-    "SELECT p.okey, p.method, p.amount, p.is_cash FROM ledger_payments p\n"
-    "JOIN ledger_orders o ON o.okey = p.okey WHERE o.till_id=?1 ORDER BY p.okey, p.idx";
+    "SELECT p.okey, p.idx, p.method, p.amount, p.is_cash FROM ledger_payments p\n"
+    "JOIN ledger_orders o ON o.okey = p.okey WHERE o.till_id=?1";
 
 constexpr std::string_view kCashSql =
     "SELECT ckey, server_id, amount, kind, corrects_id, created_at, raw FROM ledger_cash WHERE till_id=?1 "
     "ORDER BY ckey";
 
 // Every refund that names one of the till's orders by its local key or its server id, whatever
-// till it was issued in: an order's shares are split over all its refunds.
+// till it was issued in: an order's shares are split over all its refunds. The ids go as one JSON
+// array of the keys already read, so the order rows are not read a second time.
 constexpr std::string_view kOrderRefundsSql =
-    "SELECT rkey, amount, issued_at, raw, order_id FROM ledger_refunds WHERE order_id IN (\n"
-    "SELECT okey FROM ledger_orders WHERE till_id=?1\n"
-    "UNION ALL SELECT server_id FROM ledger_orders WHERE till_id=?1 AND server_id IS NOT NULL)";
+    "SELECT rkey, amount, issued_at, raw, order_id FROM ledger_refunds\n"
+    "WHERE order_id IN (SELECT value FROM json_each(?1))";
 
 constexpr std::string_view kTillRefundsSql =
     "SELECT rkey, amount, method, is_cash, order_id FROM ledger_refunds WHERE till_id=?1 ORDER BY rkey";
@@ -68,12 +70,18 @@ Result<std::vector<TillOrderFigures>> read_orders(LedgerConn db, std::string_vie
                                 std::optional<std::string>, std::optional<std::int64_t>, std::int64_t, std::int64_t,
                                 std::int64_t, std::optional<std::string>, std::string>(kOrdersSql, till_id);
   if (!rows) return fail(core_error_from_db(rows.error()));
-  auto pays = db.conn.query_all<std::string, std::string, std::int64_t, std::optional<std::int64_t>>(kPaymentsSql,
-                                                                                                     till_id);
+  auto pays = db.conn.query_all<std::string, std::int64_t, std::string, std::int64_t, std::optional<std::int64_t>>(
+      kPaymentsSql, till_id);
   if (!pays) return fail(core_error_from_db(pays.error()));
 
+  // Sorted here rather than by SQLite, which would copy every order's JSON into a sorter.
+  auto& pay_rows = *pays;
+  std::sort(pay_rows.begin(), pay_rows.end(), [](const auto& a, const auto& b) {
+    if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+    return std::get<1>(a) < std::get<1>(b);
+  });
   TillPayments payments;
-  for (auto& [okey, method, amount, is_cash] : *pays) {
+  for (auto& [okey, idx, method, amount, is_cash] : pay_rows) {
     const bool cash = is_cash ? *is_cash != 0 : method == "cash";
     payments[okey].push_back(OrderTender{std::move(method), amount, cash});
   }
@@ -84,6 +92,8 @@ Result<std::vector<TillOrderFigures>> read_orders(LedgerConn db, std::string_vie
                                       std::move(tip_method), tip_cash, srv_seq, acked, pending, std::move(server_id),
                                       std::move(raw)});
   }
+  std::sort(order_rows.begin(), order_rows.end(),
+            [](const TillOrderRow& a, const TillOrderRow& b) { return a.okey < b.okey; });
   return summarize_till_orders(std::move(order_rows), payments);
 }
 
@@ -104,7 +114,7 @@ Result<std::vector<CashMovementSummaryRow>> read_movements(LedgerConn db, std::s
 
 // Splits the refunds of the till's orders, fills each counted order's refunded shares, and gives
 // the split of every refund found by its key.
-Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(LedgerConn db, std::string_view till_id,
+Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(LedgerConn db,
                                                                               std::vector<TillOrderFigures>& orders) {
   std::unordered_map<std::string_view, std::size_t> order_of;  // local key, then server id
   for (std::size_t i = 0; i < orders.size(); ++i) order_of.emplace(orders[i].okey, i);
@@ -112,8 +122,11 @@ Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(Le
     if (orders[i].server_id) order_of.emplace(*orders[i].server_id, i);
   }
 
-  auto rows = db.conn.query_all<std::string, std::int64_t, std::string, std::string, std::string>(kOrderRefundsSql,
-                                                                                                  till_id);
+  json::Array ids;
+  ids.reserve(order_of.size());
+  for (const auto& [id, index] : order_of) ids.emplace_back(id);
+  auto rows = db.conn.query_all<std::string, std::int64_t, std::string, std::string, std::string>(
+      kOrderRefundsSql, json::to_string(json::Value(std::move(ids))));
   if (!rows) return fail(core_error_from_db(rows.error()));
   std::map<std::size_t, std::vector<OrderRefundRow>> by_order;
   for (auto& [rkey, amount, issued_at, raw, order_id] : *rows) {
@@ -186,7 +199,7 @@ Result<std::optional<LedgerTillReport>> ledger_till_report(LedgerConn db, std::s
   if (!orders) return fail(std::move(orders.error()));
   auto movements = read_movements(db, till_id);
   if (!movements) return fail(std::move(movements.error()));
-  auto splits = split_till_order_refunds(db, till_id, *orders);
+  auto splits = split_till_order_refunds(db, *orders);
   if (!splits) return fail(std::move(splits.error()));
   auto refunds = read_refunds(db, till_id, *splits);
   if (!refunds) return fail(std::move(refunds.error()));
