@@ -1,0 +1,160 @@
+#include "core/till/local_till_report.h"
+
+#include "core/ledger/spot_views.h"
+#include "core/till/till_test_fixture.h"
+
+namespace velto::till {
+namespace {
+
+using ledger::LedgerConn;
+using test::j;
+
+class LocalTillReportTest : public test::TillFixture {};
+
+TEST_F(LocalTillReportTest, NoTillRowNoReport) {
+  sale("o1", "T9", R"("total_amount":100,"payment_legs":[{"method":"cash","amount":100,"is_cash":true}])");
+  movement("m1", "T9", "pay_in", 100, "2024-07-15T09:00:00Z");
+  EXPECT_EQ(report("T9"), std::nullopt);
+  EXPECT_FALSE(till_is_complete(*store, "T9"));
+}
+
+// One till with what a day brings: cash and card sales, a tip, a voided sale, a refund under the
+// order's local key after the server named it, movements and a correction, a spot check.
+TEST_F(LocalTillReportTest, ATillFromItsLedgerRows) {
+  till("T1", R"("opening_cash":500)");
+  sale("a", "T1",
+       R"("total_amount":3000,"tax_amount":420,"service_charge_amount":200,"tip_amount":100,"tip_is_cash":true,)"
+       R"("payment_legs":[{"method":"cash","amount":1000,"is_cash":true},{"method":"card","amount":2000,"is_cash":false}])");
+  name_sale("a", "SA");
+  sale("b", "T1", R"("status":"voided","total_amount":700,"payment_legs":[{"method":"cash","amount":700,"is_cash":true}])");
+  // Legs without a recorded cash flag: only the method "cash" is cash.
+  sale("c", "T1", R"("total_amount":300,"payment_legs":[{"method":"Cash","amount":100},{"method":"cash","amount":200}])");
+  sale("d", "T1", R"("total_amount":50,"tip_amount":25)");  // no legs: its cash tip alone
+  refund("r1", "a", "T1", 1500, "2024-07-15T10:00:00Z", R"("method":"card","is_cash":false)");
+  movement("m1", "T1", "pay_out", -200, "2024-07-15T10:00:00+03:00", R"("note":"milk","moved_by_name":"Mona")");
+  movement("m2", "T1", "correction", 200, "2024-07-15T08:30:00Z", R"("corrects_id":"m1")");
+  ASSERT_TRUE(in_tx([&](LedgerConn db) {
+    return ledger::insert_spot_view_row(db, j(R"({"id":"V1","till_id":"T1","viewed_at":"2024-07-15T09:30:00Z","viewed_by_name":"Sara","approved_by_name":"","printed":true})"), "local");
+  }));
+  queue("spot-1", "spot_report_view", "spot_report_view", "V1", "{}", "dead", "T1");
+
+  const auto r = report("T1");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->complete);
+  EXPECT_EQ(ledger::json_int(r->till, "opening_cash"), 500);
+  const TillFigures& f = r->figures;
+  EXPECT_EQ(f.computed_expected_cash, 500 + (1000 + 100) + 200 + 25 + (-200 + 200));
+  EXPECT_EQ(f.expected_cash, f.computed_expected_cash);
+  EXPECT_EQ(f.voided_amount, 700);
+  EXPECT_EQ(f.payment_summary, (std::vector<PaymentSummaryEntry>{
+                                   {"Cash", 100, 1, false}, {"card", 2000, 1, false}, {"cash", 1200, 2, true}}));
+  EXPECT_EQ(f.total_tips, 125);
+  EXPECT_EQ(f.cash_tips, 125);  // "d" records no flag and its method is "cash"
+  // The refund names the local key of an order the server has since named: its shares count.
+  EXPECT_EQ(f.refunds_issued_tax, 210);
+  EXPECT_EQ(f.refunds_issued_service_charge, 100);
+  EXPECT_EQ(f.total_tax, 420 - 210);
+  EXPECT_EQ(f.total_service_charge, 200 - 100);
+  EXPECT_EQ(f.cash_movements_out, 0);  // the correction takes the pay-out back
+  ASSERT_EQ(r->cash_movements.size(), 2u);
+  EXPECT_EQ(r->cash_movements[0].id, "m1");  // 07:00Z before 08:30Z
+  EXPECT_EQ(r->cash_movements[0].note, "milk");
+  EXPECT_EQ(r->cash_movements[0].moved_by_name, "Mona");
+  EXPECT_EQ(r->cash_movements[1].corrects_kind, "pay_out");
+  EXPECT_EQ(r->spot_views, (std::vector<SpotViewLineView>{{"V1", "Sara", std::nullopt, "2024-07-15T09:30:00Z", true, true}}));
+}
+
+TEST_F(LocalTillReportTest, TipWithoutFlagFollowsTheMethodText) {
+  till("T1");
+  sale("d", "T1", R"("total_amount":50,"tip_amount":25)");                               // method "cash"
+  sale("e", "T1", R"("total_amount":50,"tip_amount":40,"payment_method":"Cash")");      // not cash
+  const auto r = report("T1");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->figures.cash_tips, 25);
+  EXPECT_EQ(r->figures.non_cash_tips, 40);
+}
+
+// Refunds may name an order by its local key, by its server id, or both; the till report nets
+// all of them out of the order's tax once, in the order they were issued.
+TEST_F(LocalTillReportTest, RefundSharesUnderBothKeysAndAcrossTills) {
+  till("T1");
+  till("T2");
+  sale("a", "T1", R"("total_amount":1000,"tax_amount":150,"service_charge_amount":100,"payment_legs":[{"method":"cash","amount":1000,"is_cash":true}])");
+  name_sale("a", "SA");
+  refund("r1", "a", "T1", 800, "2024-07-15T09:00:00Z");
+  refund("r2", "SA", "T2", 800, "2024-07-15T12:30:00+03:00");  // 09:30Z, issued in the other till
+  sale("v", "T1", R"("status":"refunded","total_amount":400,"tax_amount":56,"payment_legs":[{"method":"cash","amount":400,"is_cash":true}])");
+  refund("r3", "v", "T1", 400, "2024-07-15T09:10:00Z");
+
+  const auto t1 = report("T1");
+  ASSERT_TRUE(t1);
+  EXPECT_EQ(t1->figures.total_tax, 0);  // 150 - (120 + 30); the refunded order is not counted
+  EXPECT_EQ(t1->figures.total_service_charge, 0);
+  EXPECT_EQ(t1->figures.refunds_issued_count, 2u);
+  EXPECT_EQ(t1->figures.refunds_issued_tax, 120 + 56);
+  EXPECT_EQ(t1->figures.cash_in_refunded_sales, 400);
+  EXPECT_EQ(t1->figures.computed_expected_cash, 1000 + 400 - 800 - 400);
+
+  const auto t2 = report("T2");
+  ASSERT_TRUE(t2);
+  EXPECT_EQ(t2->figures.refunds_issued_tax, 30);  // the order's second refund
+  EXPECT_EQ(t2->figures.refunds_issued_service_charge, 20);
+  EXPECT_EQ(t2->figures.computed_expected_cash, -800);
+}
+
+TEST_F(LocalTillReportTest, QueuedSalesAndCountsOfWorkInFlight) {
+  till("T1", R"("opening_cash":0,"status":"closed","closing_cash_system":5000)");
+  // Queued and unseen: its cash joins the closing figure.
+  sale("q", "T1", R"("total_amount":300,"payment_legs":[{"method":"cash","amount":300,"is_cash":true}])");
+  queue("c-q", "create_order", "order", "q", "{}", "pending", "T1");
+  // Acknowledged by the server although its command still stands: not queued.
+  sale("k", "T1", R"("total_amount":900,"payment_legs":[{"method":"cash","amount":900,"is_cash":true}])");
+  queue("c-k", "create_order", "order", "k", "{}", "inflight", "T1");
+  name_sale("k", "SK");
+  queue("other", "staff_drink", "", "", "{}", "pending", "T1");  // not a kind that counts
+  ASSERT_TRUE(store->kv_set("sync:next:B1", "10"));
+  exec("UPDATE ledger_orders SET ack_seq=12 WHERE okey='k'");
+
+  const auto r = report("T1");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->figures.expected_cash, 5300);
+  EXPECT_EQ(r->figures.computed_expected_cash, 1200);
+  EXPECT_EQ(r->open_op_count, 2u);      // the two create_order commands
+  EXPECT_EQ(r->unconfirmed_count, 1u);  // "k": acknowledged, not yet in the feed (12 > 10)
+}
+
+TEST_F(LocalTillReportTest, UnreadableTillJsonFallsToDefaults) {
+  till("T1");
+  exec("UPDATE ledger_tills SET raw='{oops' WHERE id='T1'");
+  sale("a", "T1", R"("total_amount":100,"payment_legs":[{"method":"cash","amount":100,"is_cash":true}])");
+  const auto r = report("T1");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->till.is_null());
+  EXPECT_EQ(r->figures.expected_cash, 100);
+  EXPECT_EQ(r->figures.method_lines.front().system_total, 100);
+}
+
+TEST_F(LocalTillReportTest, AColumnOfTheWrongTypeEndsTheReport) {
+  till("T1");
+  sale("a", "T1", R"("total_amount":100)");
+  exec("UPDATE ledger_orders SET raw=x'00' WHERE okey='a'");
+  auto locked = store->store_lock();
+  auto r = ledger_till_report(ledger::ledger_conn(locked), "T1", {});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, ErrorKind::internal);
+  EXPECT_TRUE(r.error().detail.starts_with("db: ")) << r.error().detail;
+}
+
+TEST_F(LocalTillReportTest, FromLedgerReadsTheCachedMethods) {
+  till("T1");
+  sale("a", "T1", R"("total_amount":100,"payment_method":"wallet","payment_legs":[{"method":"wallet","amount":100,"is_cash":false}])");
+  ASSERT_TRUE(store->kv_set("catalog:payment_methods",
+                            R"([{"id":"w1","name":"wallet","is_cash":false},{"id":"c1","name":"drawer","is_cash":true}])"));
+  const auto r = till_report_from_ledger(*store, "T1");
+  ASSERT_TRUE(r && *r);
+  EXPECT_EQ((*r)->figures.method_lines, (std::vector<TillMethodLine>{{"drawer", "c1", 0, 0, true}, {"wallet", "w1", 100, 1, false}}));
+  EXPECT_TRUE(till_is_complete(*store, "T1"));
+}
+
+}  // namespace
+}  // namespace velto::till

@@ -1,0 +1,180 @@
+#include "core/till/parity.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/json/json.h"
+#include "core/core.h"
+#include "core/orders/create_order_request.h"
+#include "core/store/outbox_queries.h"
+#include "core/till/local_till_report.h"
+
+namespace velto::till {
+namespace {
+
+using i128 = __int128;
+
+std::int64_t saturate(i128 v) {
+  constexpr i128 lo = std::numeric_limits<std::int64_t>::min();
+  constexpr i128 hi = std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(std::clamp(v, lo, hi));
+}
+
+// The "request" member of a queued command's payload; none when the payload is not such JSON.
+std::optional<json::Value> payload_request(std::string_view payload) {
+  auto parsed = json::parse(payload);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const json::Value* request = parsed->find("request");
+  if (request == nullptr) return std::nullopt;
+  return *request;
+}
+
+// The cash a queued sale brings into the drawer; none when its request does not decode.
+std::optional<i128> queued_sale_cash(const OutboxEntry& item, std::span<const CachedPaymentMethod> methods) {
+  auto value = payload_request(item.payload);
+  if (!value) return std::nullopt;
+  auto request = orders::create_order_request_from_peer_value(std::move(*value));
+  if (!request) return std::nullopt;
+  const auto is_cash = [&](std::string_view code) { return method_is_cash(methods, code); };
+
+  i128 cash = 0;
+  const auto& splits = request->payment_splits;
+  if (splits.has_value() && !splits.value().empty()) {
+    for (const orders::PaymentSplitInput& s : splits.value()) {
+      if (is_cash(s.method)) cash += s.amount;
+    }
+  } else if (is_cash(request->payment_method) && request->total_amount.has_value()) {
+    cash += request->total_amount.value();
+  }
+  if (request->tip_amount.has_value() && request->tip_amount.value() > 0) {
+    const std::string& tip_method =
+        request->tip_payment_method.has_value() ? request->tip_payment_method.value() : request->payment_method;
+    if (is_cash(tip_method)) cash += request->tip_amount.value();
+  }
+  return cash;
+}
+
+struct QueuedMovement {
+  std::int32_t amount = 0;
+  std::string note;
+};
+
+// The amount and note of a queued cash movement: its request's "amount" (a 32-bit integer, as the
+// server's request carries it) and "note" (text); none when the payload does not hold them.
+std::optional<QueuedMovement> queued_movement(const OutboxEntry& item) {
+  auto request = payload_request(item.payload);
+  if (!request || !request->is_object()) return std::nullopt;
+  const json::Value* amount = request->find("amount");
+  const json::Value* note = request->find("note");
+  const auto a = amount != nullptr ? amount->as_i64() : std::nullopt;
+  if (!a || *a < std::numeric_limits<std::int32_t>::min() || *a > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  if (note == nullptr || note->as_string() == nullptr) return std::nullopt;
+  return QueuedMovement{static_cast<std::int32_t>(*a), *note->as_string()};
+}
+
+}  // namespace
+
+std::vector<std::string> diff_report_figures(std::string_view label, const FigureMap& server, const FigureMap& local) {
+  std::vector<std::string> lines;
+  const std::string head = std::string(label) + ": ";
+  for (const auto& [name, text] : server) {
+    const auto it = local.find(name);
+    if (it == local.end()) {
+      lines.push_back(head + name + " only on the server");
+    } else if (it->second != text) {
+      lines.push_back(head + name + " server " + text + " local " + it->second);
+    }
+  }
+  for (const auto& [name, text] : local) {
+    if (!server.contains(name)) lines.push_back(head + name + " only on this device");
+  }
+  if (lines.size() > kMaxDivergenceLines) lines.resize(kMaxDivergenceLines);
+  return lines;
+}
+
+void report_parity_divergence(Core& core, std::string_view kind, std::span<const std::string> lines) {
+  if (lines.empty()) return;
+  for (const std::string& line : lines) {
+    core.event_log->append("warn", "divergence [" + std::string(kind) + "] " + line);
+  }
+  report_background_error("parity.divergence", ReportLevel::warning,
+                          std::string(kind) + ": " + std::to_string(lines.size()) + " divergence(s)");
+}
+
+PendingTillCash pending_till_cash(std::span<const OutboxEntry> open_items, std::string_view till_id,
+                                  std::span<const CachedPaymentMethod> methods, std::string_view teller_name) {
+  i128 cash = 0;
+  PendingTillCash out;
+  for (const OutboxEntry& item : open_items) {
+    if (item.till_id != till_id) continue;
+    if (item.status != "pending" && item.status != "dead") continue;
+    if (item.op_type == "create_order") {
+      if (auto c = queued_sale_cash(item, methods)) cash += *c;
+    } else if (item.op_type == "cash_movement") {
+      if (auto m = queued_movement(item)) {
+        cash += m->amount;
+        out.lines.push_back(TillReportCashLine{m->amount, std::move(m->note), std::string(teller_name), item.event_at});
+      }
+    }
+  }
+  out.cash = saturate(cash);
+  return out;
+}
+
+void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
+  view.expected_cash = saturate(i128{view.expected_cash} + pending.cash);
+  view.from_server = false;
+  if (pending.lines.empty()) return;
+  view.cash_movements.insert(view.cash_movements.end(), pending.lines.begin(), pending.lines.end());
+  i128 in = 0;
+  i128 out = 0;
+  for (const TillReportCashLine& line : view.cash_movements) {
+    if (line.amount > 0) in += line.amount;
+    if (line.amount < 0) out -= line.amount;
+  }
+  view.cash_in = saturate(in);
+  view.cash_out = saturate(out);
+  view.cash_movements_net = saturate(in - out);
+}
+
+Result<std::optional<TillReportView>> check_till_parity(Core& core, std::string_view till_id,
+                                                        const TillReportSources& sources) {
+  const auto ledger_report = [&]() -> Result<std::optional<TillReportView>> {
+    if (!sources.ledger_report) return std::optional<TillReportView>{};
+    return sources.ledger_report(till_id);
+  };
+
+  if (till_is_complete(*core.store, till_id)) {
+    auto local = ledger_report();
+    if (!local || !*local) return local;
+    if (sources.current_server_report && sources.figure_map) {
+      auto server = sources.current_server_report(till_id);
+      if (server && *server) {
+        const auto lines = diff_report_figures("till " + std::string(till_id) + " server vs local",
+                                               sources.figure_map(**server), sources.figure_map(**local));
+        report_parity_divergence(core, kParityKindMoney, lines);
+      }
+    }
+    return local;
+  }
+
+  if (sources.ensure_till_ledger) sources.ensure_till_ledger(till_id);
+  std::optional<TillReportView> cached;
+  if (sources.cached_server_report) cached = sources.cached_server_report(till_id);
+  if (!cached) return ledger_report();
+
+  const std::vector<CachedPaymentMethod> methods = cached_payment_methods(*core.store);
+  auto items = outbox_list_open_for_till(*core.store, till_id);
+  if (!items) return fail(std::move(items.error()));
+  const auto session = core.session_snapshot();
+  const PendingTillCash pending =
+      pending_till_cash(*items, till_id, methods, session ? std::string_view(session->display_name) : "");
+
+  if (pending.cash == 0 && pending.lines.empty() && session && session->online) return cached;
+  apply_pending_cash(*cached, pending);
+  return cached;
+}
+
+}  // namespace velto::till

@@ -1,0 +1,266 @@
+#include "core/till/parity.h"
+
+#include <gtest/gtest.h>
+
+#include "core/core.h"
+#include "core/obs/reporter.h"
+#include "testing/manual_clock.h"
+#include "testing/temp_dir.h"
+
+namespace velto::till {
+namespace {
+
+constexpr std::string_view kTill = "6f1c1e0a-0000-4000-8000-000000000001";
+constexpr std::string_view kOtherTill = "6f1c1e0a-0000-4000-8000-000000000002";
+
+std::string sale_payload(std::string_view till, std::string_view fields) {
+  return R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","items":[],"till_id":")" +
+         std::string(till) + R"(",)" + std::string(fields) + "}}";
+}
+
+std::string movement_payload(std::int64_t amount, std::string_view note) {
+  return R"({"till_id":"x","request":{"amount":)" + std::to_string(amount) + R"(,"kind":"pay_in","note":")" +
+         std::string(note) + R"("}})";
+}
+
+OutboxEntry item(std::string op, std::string payload, std::string status = "pending",
+                 std::string till = std::string(kTill)) {
+  OutboxEntry e;
+  e.id = op + "-" + std::to_string(payload.size());
+  e.op_type = std::move(op);
+  e.payload = std::move(payload);
+  e.status = std::move(status);
+  e.event_at = "2024-07-15T09:05:00Z";
+  e.till_id = std::move(till);
+  return e;
+}
+
+TEST(ParityDiffTest, LinesInTheirThreeFormsAndAtMostTwenty) {
+  const FigureMap server = {{"cash_in", "0"}, {"expected_cash", "5000"}, {"voided", "0"}, {"z_server", "1"}};
+  const FigureMap local = {{"a_local", "2"}, {"cash_in", "0"}, {"expected_cash", "4500"}, {"voided", "0"}};
+  EXPECT_EQ(diff_report_figures("till T server vs local", server, local),
+            (std::vector<std::string>{"till T server vs local: expected_cash server 5000 local 4500",
+                                      "till T server vs local: z_server only on the server",
+                                      "till T server vs local: a_local only on this device"}));
+  FigureMap many_server, many_local;
+  for (int i = 0; i < 25; ++i) {
+    many_server["f" + std::to_string(100 + i)] = "1";
+    many_local["f" + std::to_string(100 + i)] = "2";
+  }
+  const auto lines = diff_report_figures("L", many_server, many_local);
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines.front(), "L: f100 server 1 local 2");
+  EXPECT_EQ(lines.back(), "L: f119 server 1 local 2");
+  EXPECT_TRUE(diff_report_figures("L", server, server).empty());
+}
+
+TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
+  const std::vector<CachedPaymentMethod> methods = {{"c1", "drawer", std::nullopt, true, true, std::nullopt},
+                                                    {"k1", "card", std::nullopt, false, true, std::nullopt}};
+  struct Case {
+    const char* name;
+    std::vector<OutboxEntry> items;
+    std::int64_t cash;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"a movement and a cash sale with a cash tip",
+       {item("cash_movement", movement_payload(2000, "float")),
+        item("create_order", sale_payload(kTill, R"("payment_method":"drawer","total_amount":3000,"tip_amount":500)"))},
+       5500, 1},
+      {"split legs: only the cash ones", {item("create_order", sale_payload(kTill, R"("payment_method":"card","total_amount":3000,)"
+                                                                   R"("payment_splits":[{"amount":1000,"method":"drawer"},{"amount":2000,"method":"card"}])"))},
+       1000, 0},
+      {"empty splits fall back to the sale's method and total",
+       {item("create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":800,"payment_splits":[])"))}, 800, 0},
+      {"a tip by card, a negative tip", {item("create_order", sale_payload(kTill, R"("payment_method":"drawer","total_amount":100,"tip_amount":50,"tip_payment_method":"card")")),
+                                         item("create_order", sale_payload(kTill, R"("payment_method":"drawer","tip_amount":-50)"))},
+       100, 0},
+      {"in flight: possibly in the server's figures already",
+       {item("create_order", sale_payload(kTill, R"("payment_method":"drawer","total_amount":3000)"), "inflight"),
+        item("cash_movement", movement_payload(700, "x"), "inflight")},
+       0, 0},
+      {"dead: the cash moved all the same, and shows as a line",
+       {item("cash_movement", movement_payload(-300, ""), "dead")}, -300, 1},
+      {"other tills, other kinds and undecodable payloads add nothing",
+       {item("cash_movement", movement_payload(999, "x"), "pending", std::string(kOtherTill)),
+        item("close_till", "{}"), item("create_order", "{not json"), item("create_order", sale_payload(kTill, R"("total_amount":5)")),
+        item("cash_movement", R"({"request":{"amount":2147483648,"note":"big"}})"),
+        item("cash_movement", R"({"request":{"amount":5}})")},
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PendingTillCash p = pending_till_cash(c.items, kTill, methods, "Mona");
+    EXPECT_EQ(p.cash, c.cash);
+    EXPECT_EQ(p.lines.size(), c.lines);
+  }
+  const PendingTillCash p = pending_till_cash(std::vector{item("cash_movement", movement_payload(2000, "float"))}, kTill, methods, "Mona");
+  EXPECT_EQ(p.lines, (std::vector<TillReportCashLine>{{2000, "float", "Mona", "2024-07-15T09:05:00Z"}}));
+  // Without a catalog entry only the code "cash" is cash, as in the ledger's own figures.
+  EXPECT_EQ(pending_till_cash(std::vector{item("create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":40)")),
+                                          item("create_order", sale_payload(kTill, R"("payment_method":"drawer","total_amount":60)"))},
+                              kTill, {}, "")
+                .cash,
+            40);
+}
+
+TEST(PendingTillCashTest, AppliedLinesRecomputeTheCashFigures) {
+  TillReportView view;
+  view.expected_cash = 10'000;
+  view.cash_in = 999;  // stale until recomputed
+  view.cash_movements = {{500, "in", "", ""}, {-200, "out", "", ""}};
+  view.from_server = true;
+  apply_pending_cash(view, PendingTillCash{2300, {{2000, "float", "Mona", "t"}, {-100, "", "Mona", "t"}}});
+  EXPECT_EQ(view.expected_cash, 12'300);
+  EXPECT_FALSE(view.from_server);
+  EXPECT_EQ(view.cash_movements.size(), 4u);
+  EXPECT_EQ(view.cash_in, 2500);
+  EXPECT_EQ(view.cash_out, 300);
+  EXPECT_EQ(view.cash_movements_net, 2200);
+}
+
+class ParityCheckTest : public ::testing::Test {
+ protected:
+  velto::testing::TempDir dir;
+  velto::testing::ManualClock clock;
+  velto::testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core;
+
+  void SetUp() override {
+    // Reporting on, towards a closed local port: reports are counted, never delivered.
+    core = core_new(VeltoConfig{"https://api.example.test", "prod", dir.file("velto.db"), "en", "1.2.3"},
+                    CoreEnv{&clock, &sleeper, [](std::string_view name) -> std::optional<std::string> {
+                              if (name == "VELTO_SENTRY_DSN") return "http://pub@127.0.0.1:9/1";
+                              return std::nullopt;
+                            }})
+               .value();
+  }
+
+  void till_row(bool complete) {
+    auto locked = core->store->store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO ledger_tills(id, branch_id, teller_id, status, opened_at, raw, origin, complete, local_updated_at)"
+        " VALUES(?1,'B1','U1','open','2024-07-15T08:00:00Z','{}','local',?2,1)",
+        kTill, complete ? 1 : 0));
+  }
+
+  void queue(std::string id, std::string op, std::string payload, std::string status) {
+    NewOutboxEntry e;
+    e.id = std::move(id);
+    e.op_type = std::move(op);
+    e.idempotency_key = e.id;
+    e.payload = std::move(payload);
+    e.event_at = "2024-07-15T09:05:00Z";
+    e.till_id = std::string(kTill);
+    auto locked = core->store->store_lock();
+    const auto seq = outbox_insert(locked, e).value();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
+  }
+
+  void sign_in(bool online) {
+    std::unique_lock lock(core->session_mutex);
+    core->session = SessionState{};
+    core->session->snapshot.display_name = "Mona";
+    core->session->snapshot.online = online;
+  }
+
+  static TillReportView view(std::int64_t expected, bool from_server) {
+    TillReportView v;
+    v.expected_cash = expected;
+    v.from_server = from_server;
+    return v;
+  }
+
+  // Sources whose ledger and server reports differ in `diffs` figures besides expected_cash.
+  TillReportSources sources(std::int64_t server_expected, std::int64_t local_expected, int diffs = 0) {
+    TillReportSources s;
+    s.ledger_report = [=](std::string_view) -> Result<std::optional<TillReportView>> { return view(local_expected, false); };
+    s.current_server_report = [=](std::string_view) -> Result<std::optional<TillReportView>> { return view(server_expected, true); };
+    s.cached_server_report = [=](std::string_view) -> std::optional<TillReportView> { return view(server_expected, true); };
+    s.figure_map = [diffs](const TillReportView& v) {
+      FigureMap m{{"expected_cash", std::to_string(v.expected_cash)}};
+      for (int i = 0; i < diffs; ++i) m["figure_" + std::to_string(10 + i)] = v.from_server ? "s" : "l";
+      return m;
+    };
+    s.ensure_till_ledger = [this](std::string_view) { ++ensure_calls; };
+    return s;
+  }
+
+  std::vector<EventLogEntry> divergences() {
+    std::vector<EventLogEntry> out;
+    for (auto& e : core->event_log->entries()) {
+      if (e.message.starts_with("divergence ")) out.push_back(e);
+    }
+    return out;
+  }
+
+  int ensure_calls = 0;
+};
+
+TEST_F(ParityCheckTest, ACompleteTillLogsEachDivergenceAndReturnsTheLedgerReport) {
+  till_row(true);
+  const auto r = check_till_parity(*core, kTill, sources(5000, 4500));
+  ASSERT_TRUE(r && *r);
+  EXPECT_EQ(**r, view(4500, false));
+  const auto logged = divergences();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].level, "warn");
+  EXPECT_EQ(logged[0].message, "divergence [money] till " + std::string(kTill) +
+                                   " server vs local: expected_cash server 5000 local 4500");
+  const auto reporter = current_crash_reporter();
+  ASSERT_TRUE(reporter);
+  EXPECT_EQ(reporter->stats().offered, 1u);  // "parity.divergence"
+
+  // 25 differing figures: 20 lines; the report waits out its 300 s.
+  ASSERT_TRUE(check_till_parity(*core, kTill, sources(5000, 4500, 24)));
+  EXPECT_EQ(divergences().size(), 1u + 20u);
+  EXPECT_EQ(reporter->stats().offered, 1u);
+
+  // Reports that agree log nothing.
+  ASSERT_TRUE(check_till_parity(*core, kTill, sources(4500, 4500)));
+  EXPECT_EQ(divergences().size(), 21u);
+  EXPECT_EQ(ensure_calls, 0);
+}
+
+TEST_F(ParityCheckTest, NotOnThisDevice) {
+  TillReportSources none = sources(0, 0);
+  none.ledger_report = [](std::string_view) -> Result<std::optional<TillReportView>> { return std::nullopt; };
+  none.cached_server_report = [](std::string_view) -> std::optional<TillReportView> { return std::nullopt; };
+  EXPECT_EQ(check_till_parity(*core, kTill, none).value(), std::nullopt);
+  EXPECT_EQ(ensure_calls, 1);
+  // Without a cached server report the ledger's report answers.
+  TillReportSources ledger_only = sources(0, 700);
+  ledger_only.cached_server_report = none.cached_server_report;
+  EXPECT_EQ(check_till_parity(*core, kTill, ledger_only).value(), view(700, false));
+  // A failure of the ledger report is returned.
+  ledger_only.ledger_report = [](std::string_view) -> Result<std::optional<TillReportView>> {
+    return fail(VeltoError::internal("db: disk I/O error"));
+  };
+  EXPECT_EQ(check_till_parity(*core, kTill, ledger_only).error(), VeltoError::internal("db: disk I/O error"));
+}
+
+TEST_F(ParityCheckTest, TheCachedServerReportWithThisTerminalsQueuedCash) {
+  till_row(false);
+  sign_in(true);
+  // Nothing queued and online: the server's report as it is.
+  EXPECT_EQ(check_till_parity(*core, kTill, sources(10'000, 0)).value(), view(10'000, true));
+  sign_in(false);
+  EXPECT_EQ(check_till_parity(*core, kTill, sources(10'000, 0)).value(), view(10'000, false));
+
+  sign_in(true);
+  queue("m1", "cash_movement", movement_payload(2000, "float"), "pending");
+  queue("o1", "create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":3000,"tip_amount":500)"), "pending");
+  queue("o2", "create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":9000)"), "inflight");
+  const auto r = check_till_parity(*core, kTill, sources(10'000, 0));
+  ASSERT_TRUE(r && *r);
+  EXPECT_EQ((*r)->expected_cash, 15'500);
+  EXPECT_FALSE((*r)->from_server);
+  EXPECT_EQ((*r)->cash_movements, (std::vector<TillReportCashLine>{{2000, "float", "Mona", "2024-07-15T09:05:00Z"}}));
+  EXPECT_EQ((*r)->cash_in, 2000);
+  EXPECT_EQ((*r)->cash_movements_net, 2000);
+  EXPECT_TRUE(divergences().empty());
+}
+
+}  // namespace
+}  // namespace velto::till

@@ -1,0 +1,233 @@
+// Till figures: every money figure of one till's report, computed from the till's rows as the
+// local till report (local_till_report.h) gathers them from the ledger, and the preparation of
+// those rows: order summaries, cash movements with the kind each correction corrects, and the
+// tax and service-charge split of one order's refunds. The same figures the cloud service gives
+// in its till report, so that a teller sees them while the service is out of reach.
+//
+// Everything here is pure: no store, no clock, no session, and nothing fails.
+//
+// The rules the figures share:
+// - A counted order has a status that is neither "refunded" nor "voided" (exact text).
+// - The cash taken by an order is the sum of its tenders whose is_cash is set, plus its cash tip.
+//   The tip is cash when tip_is_cash says so; when that is absent, when the tip's method
+//   (tip_payment_method, else payment_method) is exactly "cash".
+// - A correction whose corrects_kind is known counts with that kind (its effective kind).
+//
+// expected_cash is what the drawer should hold as the till report and the close show it: for a
+// till whose record carries the closing system cash, that figure plus the cash of the sales still
+// queued for the server; otherwise computed_expected_cash, the drawer computed from the rows
+// (opening cash + cash taken by every order not voided + all movements - cash refunds). The cash
+// line of method_lines carries expected_cash.
+//
+// Overflow: every sum is accumulated in 128 bits and saturated to the int64 range when it is
+// stored, so a figure never wraps; only rows worth more than 9.2e18 minor units could reach the
+// limits. Counts are 64-bit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/time/datetime.h"
+#include "core/menu/payment_methods.h"
+#include "core/till/till_records.h"
+
+namespace velto::till {
+
+// One payment of an order, in its stored order.
+struct OrderTender {
+  std::string method;
+  std::int64_t amount = 0;
+  bool is_cash = false;
+
+  bool operator==(const OrderTender&) const = default;
+};
+
+// One order of the till as the figures read it.
+struct TillOrderFigures {
+  std::string okey;
+  std::string status;
+  std::string payment_method;
+  std::vector<OrderTender> tenders;
+  std::optional<std::string> tip_payment_method;
+  std::int64_t total_amount = 0;
+  std::int64_t tip_amount = 0;
+  std::int64_t tax_amount = 0;
+  std::int64_t service_charge_amount = 0;
+  std::int64_t service_charge_waived_amount = 0;
+  std::int64_t refunded_tax = 0;
+  std::int64_t refunded_service_charge = 0;
+  bool service_charge_waived = false;
+  bool pending_create = false;  // its create command waits in the outbox, unseen by the server
+  std::optional<bool> tip_is_cash;
+  std::optional<std::string> server_id;  // kept to find the refunds that name the order by it
+
+  bool operator==(const TillOrderFigures&) const = default;
+};
+using TillOrderSummary = TillOrderFigures;
+
+// One refund issued in the till.
+struct TillRefundFigures {
+  std::string method;
+  std::int64_t amount = 0;
+  std::int64_t tax = 0;
+  std::int64_t service_charge = 0;
+  bool is_cash = false;
+
+  bool operator==(const TillRefundFigures&) const = default;
+};
+
+struct PaymentSummaryEntry {
+  std::string method;
+  std::int64_t total = 0;
+  std::uint64_t order_count = 0;  // distinct orders
+  bool is_cash = false;
+
+  bool operator==(const PaymentSummaryEntry&) const = default;
+};
+
+// One line of the close-till figures: a method's system total.
+struct TillMethodLine {
+  std::string method;
+  std::optional<std::string> payment_method_id;
+  std::int64_t system_total = 0;
+  std::uint64_t order_count = 0;
+  bool is_cash = false;
+
+  bool operator==(const TillMethodLine&) const = default;
+};
+
+struct TillFigures {
+  std::vector<PaymentSummaryEntry> payment_summary;  // ascending byte order of method
+  std::vector<TillMethodLine> method_lines;          // the cash line first, then byte order
+
+  std::int64_t computed_expected_cash = 0;
+  std::int64_t expected_cash = 0;
+  std::int64_t total_payments = 0;
+  std::int64_t net_payments = 0;
+  std::int64_t voided_amount = 0;
+  std::int64_t total_tips = 0;
+  std::int64_t cash_tips = 0;
+  std::int64_t non_cash_tips = 0;
+  std::int64_t cash_movements_in = 0;
+  std::int64_t cash_movements_out = 0;  // positive for money taken out
+  std::int64_t safe_drops = 0;          // positive for money taken out
+  std::int64_t cash_adjustments = 0;
+  std::int64_t cash_movements_net = 0;
+  std::uint64_t refunds_issued_count = 0;
+  std::int64_t refunds_issued_amount = 0;
+  std::int64_t refunds_issued_cash = 0;
+  std::int64_t refunds_issued_tax = 0;
+  std::int64_t refunds_issued_service_charge = 0;
+  std::int64_t cash_in_refunded_sales = 0;
+  std::int64_t total_tax = 0;
+  std::int64_t total_service_charge = 0;
+  std::int64_t service_charge_waived_count = 0;
+  std::int64_t service_charge_waived_amount = 0;
+
+  bool operator==(const TillFigures&) const = default;
+};
+
+// The figures of a till (see the file comment). `closing_cash_system` is the figure a closed
+// till's record carries. Payment method entries are read for the cash line's name and id and for
+// the ids of the other lines.
+TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
+                                std::span<const TillOrderFigures> orders,
+                                std::span<const CashMovementSummaryRow> movements,
+                                std::span<const TillRefundFigures> refunds,
+                                std::span<const CachedPaymentMethod> methods);
+
+// The cash tender method the cash line is named after when the till has no cash sale: among the
+// methods flagged cash, a name of exactly "cash" first, then active before inactive, then the
+// earliest created_at (absent or unreadable last), then list order. None without a cash method.
+const CachedPaymentMethod* pick_cash_method(std::span<const CachedPaymentMethod> methods);
+
+// ---- order summaries ----------------------------------------------------------------------
+
+// One row of the till's order query.
+struct TillOrderRow {
+  std::string okey;
+  std::string status;
+  std::string payment_method;
+  std::int64_t total_amount = 0;
+  std::int64_t tip_amount = 0;
+  std::optional<std::string> tip_payment_method;
+  std::optional<std::int64_t> tip_is_cash;  // NULL: not recorded
+  std::int64_t srv_seq = 0;
+  std::int64_t acked = 0;
+  std::int64_t create_pending = 0;  // a create_order command for it is pending, inflight or dead
+  std::optional<std::string> server_id;
+  std::string raw;  // the order's ledger JSON
+};
+
+// The tenders of the till's orders by order key.
+using TillPayments = std::unordered_map<std::string, std::vector<OrderTender>>;
+
+// One summary per row, in row order. "tax_amount", "service_charge_amount" and
+// "service_charge_waived_amount" come from the order JSON (a JSON integer within int64, else 0;
+// text that is not JSON counts as null); waived when "service_charge_waived_by" is a non-empty
+// string; pending_create when not acked, srv_seq 0 and its create command is open. Each row takes
+// its key's tenders out of `payments` (a repeated key gets none). Refunded shares start at 0.
+std::vector<TillOrderFigures> summarize_till_orders(std::vector<TillOrderRow> rows, TillPayments& payments);
+
+// ---- cash movements -----------------------------------------------------------------------
+
+// One row of the till's cash movements as the ledger holds it.
+struct TillCashRow {
+  std::string ckey;
+  std::optional<std::string> server_id;
+  std::string kind;
+  std::string note;
+  std::string moved_by_name;
+  std::string created_at;
+  std::optional<std::string> corrects_id;
+  std::int64_t amount = 0;
+};
+
+// The report's movements: id = server id when known, else ckey; corrects_kind = the kind of the
+// till's movement whose ckey or server id is corrects_id (a later row wins when a key repeats).
+// Ordered stably by created_at as an instant (unreadable times first), then by id bytes.
+std::vector<CashMovementSummaryRow> resolve_cash_corrections(std::span<const TillCashRow> rows);
+
+// ---- refund splits ------------------------------------------------------------------------
+
+struct RefundSplit {
+  std::int64_t tax = 0;
+  std::int64_t service_charge = 0;
+
+  bool operator==(const RefundSplit&) const = default;
+};
+
+// One refund of an order, in issue order.
+struct RefundShareInput {
+  std::string rkey;
+  std::int64_t amount = 0;
+  std::optional<RefundSplit> stated;  // the refund record names both parts itself
+};
+
+// The split of each of one order's refunds, in the order given: stated parts are kept, the
+// others take pro_rata_minor (rules/money.h) of the order's total, tax and service charge on the
+// running sum of every earlier refund's amount (stated or not). The running sum saturates at the
+// int64 limits, where the pro-rata clamp to the order total makes it exact anyway.
+std::vector<std::pair<std::string, RefundSplit>> collect_refund_rows(std::int64_t total_amount,
+                                                                     std::int64_t tax_amount,
+                                                                     std::int64_t service_charge_amount,
+                                                                     std::span<const RefundShareInput> refunds);
+
+// ---- shared reading rules ------------------------------------------------------------------
+
+// The order of stored times: an unreadable (or absent) time before every readable one, readable
+// ones by instant. Equal keys compare equal; callers break ties.
+struct StampKey {
+  std::optional<DateTime> at;
+  static StampKey of(std::string_view text);
+  std::weak_ordering operator<=>(const StampKey& other) const;
+  bool operator==(const StampKey& other) const { return (*this <=> other) == 0; }
+};
+
+}  // namespace velto::till
