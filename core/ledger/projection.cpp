@@ -1,5 +1,6 @@
 #include "core/ledger/projection.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "rules/member.h"

@@ -101,7 +101,7 @@ TEST(LocalOrderProjectionTest, BareSaleWithoutStampIsTheGoldenText) {
 }
 
 // The keys that one request change decides, as compact JSON of those keys only.
-std::string keys_of(const std::string& projected_text, std::initializer_list<std::string_view> keys) {
+std::string keys_of(const std::string& projected_text, const std::vector<std::string_view>& keys) {
   const json::Value v = json::parse(projected_text).value();
   json::Object picked;
   for (std::string_view k : keys) picked.set(std::string(k), *v.find(k));
@@ -114,7 +114,7 @@ TEST(LocalOrderProjectionTest, LegsTipFlagStampAndTimeFollowTheRequest) {
     std::string name;
     std::string payload;
     std::vector<CachedPaymentMethod> methods;
-    std::initializer_list<std::string_view> keys;
+    std::vector<std::string_view> keys;
     std::string want;
   };
   const std::vector<Case> cases = {

@@ -66,7 +66,9 @@ TEST(OrderDetailFromLedgerTest, FillsWhatAStoredOrderLacksAndRefusesTheRest) {
       {"a total beyond 32 bits is refused, never wrapped", j(order_text("Mona", "total_amount", "5000000000"))},
       {"an order number beyond 32 bits", j(order_text("Mona", "order_number", "-2147483649"))},
   };
-  for (const Case& c : refused) EXPECT_FALSE(order_detail_from_ledger(c.value).has_value()) << c.name;
+  for (const Case& c : refused) {
+    EXPECT_FALSE(order_detail_from_ledger(c.value).has_value()) << c.name;
+  }
 }
 
 class OrderDetailLocalTest : public ledger::test::LedgerFixture {
@@ -149,7 +151,9 @@ TEST_F(OrderDetailLocalTest, FallsBackOrFindsNothingAsTheSourcesAllow) {
       // A local row keeps its own key and has no server id.
       EXPECT_EQ(found(kOkey), c.want) << c.name;
     }
-    if (c.origin != LedgerWriteOrigin::Local()) EXPECT_EQ(found(kServerId), c.want) << c.name;
+    if (c.origin != LedgerWriteOrigin::Local()) {
+      EXPECT_EQ(found(kServerId), c.want) << c.name;
+    }
   }
 }
 

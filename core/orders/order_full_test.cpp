@@ -134,8 +134,11 @@ TEST(OrderFullTest, OneKeyChangedReadsOrFailsAsItsKindSays) {
   for (const Case& c : cases) {
     auto r = order_full_from_value(with(minimal(), c.key, c.value));
     const std::string got = outcome(r);
-    if (c.outcome == "ok") EXPECT_EQ(got, "ok") << c.key << "=" << c.value;
-    else EXPECT_THAT(got, HasSubstr(c.outcome)) << c.key << "=" << c.value;
+    if (c.outcome == "ok") {
+      EXPECT_EQ(got, "ok") << c.key << "=" << c.value;
+    } else {
+      EXPECT_THAT(got, HasSubstr(c.outcome)) << c.key << "=" << c.value;
+    }
   }
 
   // The forms of a UUID name the same id; a null and a missing optional are both none.
