@@ -59,6 +59,14 @@ const json::Value& request_of(const json::Value& payload) {
 
 }  // namespace
 
+VoidChange void_change_of(const json::Value& request, std::string_view event_at) {
+  VoidChange change;
+  change.voided_at = std::string(json_text(request, "voided_at").value_or(event_at));
+  change.reason = std::string(json_text(request, "reason").value_or("other"));
+  if (auto note = json_text(request, "note")) change.note = std::string(*note);
+  return change;
+}
+
 void apply_void_to_order(json::Value& order, std::string_view voided_at, std::string_view reason,
                          const std::optional<std::string>& note) {
   if (!order.is_object()) return;
@@ -142,11 +150,7 @@ Result<void> ledger_overlay_pending(LedgerConn db, std::string_view entity_type,
     const json::Value& request = request_of(payload);
     Result<bool> r;
     if (is_void) {
-      VoidChange change;
-      change.voided_at = std::string(json_text(request, "voided_at").value_or(op.event_at));
-      change.reason = std::string(json_text(request, "reason").value_or("other"));
-      if (auto note = json_text(request, "note")) change.note = std::string(*note);
-      r = rewrite_with_local_intent(db, entity_type, entity_id, change);
+      r = rewrite_with_local_intent(db, entity_type, entity_id, void_change_of(request, op.event_at));
     } else {
       CloseChange change;
       change.closed_at = std::string(json_text(request, "closed_at").value_or(op.event_at));

@@ -40,6 +40,10 @@ struct CloseChange {
   json::Value request;  // the close request: its held-order figures are copied when not null
 };
 
+// The void a queued "void_order" item stands for, from its payload's "request": "voided_at" (else
+// the item's event time), "reason" (else "other") and "note" (texts only; others count as missing).
+VoidChange void_change_of(const json::Value& request, std::string_view event_at);
+
 // Rewrites the row with the change applied to a copy of its record (see the file comment).
 // Returns whether a row stood under the key.
 Result<bool> rewrite_with_local_intent(LedgerConn db, std::string_view type_word, std::string_view key,

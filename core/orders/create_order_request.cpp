@@ -3,7 +3,6 @@
 #include <utility>
 
 namespace velto::orders {
-namespace {
 
 // `shift_id` is the older name of `till_id`; a request that has both keeps its own `till_id`.
 void move_legacy_till_key(json::Value& request) {
@@ -15,8 +14,6 @@ void move_legacy_till_key(json::Value& request) {
   object->erase("shift_id");
   if (object->find("till_id") == nullptr) object->set("till_id", std::move(taken));
 }
-
-}  // namespace
 
 json::JsonResult<CreateOrderRequest> create_order_request_from_value(const json::Value& value) {
   return json::from_value<CreateOrderRequest>(value);

@@ -106,4 +106,8 @@ json::JsonResult<CreateOrderRequest> create_order_request_from_peer_value(json::
 // The request as a JSON object: keys in byte order, absent members left out, null ones null.
 json::Value create_order_request_to_value(const CreateOrderRequest& request);
 
+// The older key fold on its own, for readers of records that embed a request: in an object,
+// `shift_id` is removed and becomes `till_id` when the object has none. Other values unchanged.
+void move_legacy_till_key(json::Value& request);
+
 }  // namespace velto::orders

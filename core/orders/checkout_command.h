@@ -1,0 +1,64 @@
+// CheckoutCommand: the payload of a queued "create_order" command, and the device stamp a sale
+// carries when it has an order number.
+//
+// CheckoutCommand holds four members in this order (also the array form's positions): `request`
+// (the CreateOrderRequest, required; its older key `shift_id` is folded into `till_id` first),
+// `approval` (any JSON value; null reads as absent), `device` (an OrderDeviceStamp; null reads as
+// absent) and `started_by` (text; null reads as absent). Unknown keys are skipped. The payload
+// is parsed first, so a key repeated in its text keeps its last value, as for the request.
+//
+// OrderDeviceStamp: `device_id`, `device_code` (texts), `order_number` (signed 64-bit) and
+// `verification` (text or null), all four keys required and checked in that order.
+//
+// These records belong to the checkout area; they sit here beside the request they carry until
+// that area exists, and move there whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "base/json/json.h"
+#include "core/orders/create_order_request.h"
+
+namespace velto::orders {
+
+struct OrderDeviceStamp {
+  std::string device_id;
+  std::string device_code;
+  std::int64_t order_number = 0;
+  std::optional<std::string> verification;
+
+  static constexpr std::string_view json_name = "OrderDeviceStamp";
+  static constexpr auto json_fields() {
+    using json::field;
+    using R = OrderDeviceStamp;
+    return std::make_tuple(field<&R::device_id>("device_id"), field<&R::device_code>("device_code"),
+                           field<&R::order_number>("order_number"),
+                           field<&R::verification>("verification", json::Presence::required_nullable));
+  }
+  bool operator==(const OrderDeviceStamp&) const = default;
+};
+
+struct CheckoutCommand {
+  CreateOrderRequest request;
+  std::optional<json::Value> approval;
+  std::optional<OrderDeviceStamp> device;
+  std::optional<std::string> started_by;
+
+  static constexpr std::string_view json_name = "CheckoutCommand";
+  static constexpr auto json_fields() {
+    using json::field;
+    using R = CheckoutCommand;
+    return std::make_tuple(field<&R::request>("request"), field<&R::approval>("approval"),
+                           field<&R::device>("device"), field<&R::started_by>("started_by"));
+  }
+  bool operator==(const CheckoutCommand&) const = default;
+};
+
+// The command a queued "create_order" item's payload text holds, or the reader's error.
+json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view payload);
+
+}  // namespace velto::orders

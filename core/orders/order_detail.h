@@ -1,0 +1,41 @@
+// The order detail from what the terminal holds: a stored order's JSON turned into the full order
+// record, and the look-up of an order's detail without the cloud service.
+//
+// order_detail_from_ledger completes the keys a stored order may lack ("delivery_fee",
+// "discount_amount" and "discount_value" 0, "order_type" "takeaway", "payment_legs" and "items" [],
+// "shift_id" a copy of "till_id", each where absent or null; on every line object a missing
+// "cost_missing" true, "addons" and "optionals" [] and "name_translations" {}) and reads the object
+// as an OrderFull; none when the value is not an object or does not read.
+//
+// order_detail_local(store, id) finds the detail by server id or local key: the cached server copy
+// (`order_details`) when it reads, else the ledger row when it has a server id and a non-empty
+// "items" array; none otherwise (an order only this terminal knows has no detail here). Newer local
+// intent is never hidden by an older server copy: a void of the order still queued (pending,
+// inflight or dead) is laid over whichever source is used, as the ledger's overlay lays it; and
+// while a refund of the order is still queued, a status other than "voided" or "refunded" becomes
+// "refunded" when the order's refunds in the ledger (under its server id or local key) reach its
+// total, else "partially_refunded".
+//
+// It takes the store lock for its reads only and releases it before any JSON work, so it must not
+// be called while this thread holds the lock. Store failures are internal "db: ..."; unreadable
+// texts never fail, they lead to the next source or to none.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "core/orders/order_full.h"
+
+namespace velto {
+class Store;
+}
+
+namespace velto::orders {
+
+std::optional<OrderFull> order_detail_from_ledger(json::Value order);
+
+Result<std::optional<OrderFull>> order_detail_local(Store& store, std::string_view order_id);
+
+}  // namespace velto::orders
