@@ -584,7 +584,9 @@ Result<void> convert_cached_refunds(LedgerConn db) {
         std::optional<std::string> till = key_till;
         if (!till) {
           // A list kept per order names no till: the refunded order's row gives it.
-          auto okey = ledger_order_okey(db, json_text(refund, "order_id").value_or(""));
+          const auto order_id = json_text(refund, "order_id");
+          if (!order_id) continue;
+          auto okey = ledger_order_okey(db, *order_id);
           if (!okey) return fail(std::move(okey.error()));
           if (!*okey) continue;
           auto order_till = lift(db.conn.query_optional<std::string>("SELECT till_id FROM ledger_orders WHERE okey=?1", **okey));

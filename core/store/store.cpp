@@ -143,16 +143,11 @@ CREATE TABLE IF NOT EXISTS asset_files (
 // --- opening ---
 
 Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock) {
-  return open_store(path, clock, nullptr);
+  return store_open_with_fault(path, clock, StoreFaultMode::none);
 }
 
 Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
                                                      StoreFaultMode mode, std::uint32_t budget) {
-  const StoreFaultHook fault{true, 0, mode, budget, false};
-  return open_store(path, clock, &fault);
-}
-
-Result<std::shared_ptr<Store>> open_store(const std::string& path, const Clock& clock, const StoreFaultHook* fault) {
   if (!path.empty()) {
     if (auto made = make_private_folders(std::filesystem::path(path).parent_path()); !made) {
       return fail(std::move(made.error()));
@@ -185,14 +180,15 @@ Result<std::shared_ptr<Store>> open_store(const std::string& path, const Clock& 
   if (auto r = conn.exec(kSecondBatch); !r) return fail(db_error(r.error()));
 
   if (auto r = migrate_outbox_tills_v1(conn, clock); !r) return fail(std::move(r.error()));
+  const bool faulted = mode != StoreFaultMode::none;
   std::optional<std::int64_t> page_limit;
-  if (fault != nullptr) {
+  if (faulted) {
     if (auto limit = conn.query_one<std::int64_t>("PRAGMA max_page_count")) page_limit = *limit;
-    arm_connection_fault(conn, fault->mode, fault->budget);
+    arm_connection_fault(conn, mode, budget);
   }
   auto outcome = run_ledger_migrations(conn, clock);
   if (!outcome) return fail(std::move(outcome.error()));
-  if (fault != nullptr) {
+  if (faulted) {
     // The fault was for the migrations only: the store opens healthy.
     conn.set_progress_handler(0, {});
     if (page_limit) (void)conn.set_max_page_count(*page_limit);

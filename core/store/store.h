@@ -52,10 +52,6 @@ struct StoreFaultHook {
 
 using KvPair = std::pair<std::string, std::string>;
 
-class Store;
-// store_open and store_open_with_fault (store.cpp).
-Result<std::shared_ptr<Store>> open_store(const std::string& path, const Clock& clock, const StoreFaultHook* fault);
-
 class Store {
  public:
   class Locked {
@@ -123,8 +119,8 @@ class Store {
   Result<void> store_auto_vacuum_once();
 
  private:
-  friend Result<std::shared_ptr<Store>> open_store(const std::string& path, const Clock& clock,
-                                                   const StoreFaultHook* fault);
+  friend Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
+                                                              StoreFaultMode mode, std::uint32_t budget);
   Store(sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration);
   void apply_fault_locked(sqlite::Connection& conn);
 
@@ -145,8 +141,9 @@ class Store {
 // Opens the store at `path` ("" for a database in memory). `clock` must outlive the store.
 Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock);
 // Test facility: store_open with the fault hook's fault armed on the connection just before the
-// ledger migrations run (no lock is taken at that point, so there is no countdown): `mode` and
-// `budget` as for arm_fault. Proves that a failing migration step leaves nothing behind.
+// ledger migrations run, and lifted once they succeeded (no lock is taken at that point, so there
+// is no countdown): `mode` and `budget` as for arm_fault; StoreFaultMode::none is store_open.
+// Proves that a failing migration step leaves nothing behind.
 Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
                                                      StoreFaultMode mode, std::uint32_t budget = 0);
 
