@@ -2,10 +2,16 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "base/time/datetime.h"
+#include "core/ledger/legacy.h"
+#include "core/ledger/writer.h"
+#include "core/menu/payment_methods.h"
 #include "core/store/kv.h"
 
 namespace velto {
@@ -60,7 +66,7 @@ CREATE TABLE IF NOT EXISTS lan_log (
 CREATE INDEX IF NOT EXISTS lan_log_branch ON lan_log(branch_id, received_at_ms);
 )sql";
 
-Result<void> migrate_v1_sync_streams(sqlite::Connection& conn) {
+Result<void> migrate_v1_sync_streams(sqlite::Connection& conn, const Clock&) {
   if (auto r = exec_batch(conn, kStep1Tables); !r) return r;
   // A store that already has the column (a step that ran but whose version never committed, or
   // a column added by hand) must not be locked out for good: the column is what the step wants.
@@ -168,7 +174,7 @@ CREATE INDEX IF NOT EXISTS ledger_refunds_till ON ledger_refunds(till_id);
 CREATE INDEX IF NOT EXISTS ledger_refunds_order ON ledger_refunds(order_id);
 )sql";
 
-Result<void> migrate_v2_ledger_tables(sqlite::Connection& conn) { return exec_batch(conn, kStep2); }
+Result<void> migrate_v2_ledger_tables(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep2); }
 
 // --- step 3 ---
 
@@ -185,82 +191,186 @@ CREATE TABLE IF NOT EXISTS till_reports (
 );
 )sql";
 
-Result<void> migrate_v3_report_caches(sqlite::Connection& conn) { return exec_batch(conn, kStep3); }
+Result<void> migrate_v3_report_caches(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep3); }
 
 // --- steps 4 and 5: data moves ---
-//
-// Minimal version: these steps move what needs no ledger row writer yet (the sync windows of
-// step 4, the cache clean-up of step 5). Legacy data that only the ledger row writer, the till
-// cache conversion and the legacy conversions can carry over (ledger-type sync rows, cached
-// tills, orders, cash, refunds and reports, queued commands of an older build) is refused
-// instead of dropped: the step fails, nothing of it commits, and the store stays at its version
-// with the data intact until a build that can move it opens it.
 
-VeltoError cannot_move_yet(std::string_view step, std::string_view what) {
-  return VeltoError::internal(std::string("migrate: ") + std::string(step) + " cannot move " + std::string(what) +
-                              " of an older build yet");
+// kv "device_config"'s "branch_id" when a non-empty string, else "".
+Result<std::string> device_branch_id(sqlite::Connection& conn) {
+  auto text = kv_value_on(conn, "device_config");
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return std::string();
+  return std::string(ledger::json_text(ledger::parse_lenient(**text), "branch_id").value_or(""));
 }
 
-Result<bool> any_row(sqlite::Connection& conn, std::string_view sql) {
-  auto r = conn.query_optional<std::int64_t>(sql);
-  if (!r) return fail(db_error(r.error()));
-  return r->has_value();
+// The branch's payment methods as the older build cached them.
+Result<std::vector<CachedPaymentMethod>> legacy_payment_methods(sqlite::Connection& conn) {
+  auto text = kv_value_on(conn, "catalog:payment_methods");
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return std::vector<CachedPaymentMethod>{};
+  return read_payment_method_entries(ledger::legacy_json_list(**text));
 }
 
-Result<bool> any_kv_under(sqlite::Connection& conn, std::span<const std::string_view> prefixes) {
-  for (std::string_view p : prefixes) {
-    auto r = conn.query_optional<std::int64_t>(
-        "SELECT 1 FROM kv WHERE k >= ?1 AND substr(k, 1, length(?1)) = ?1 LIMIT 1", p);
-    if (!r) return fail(db_error(r.error()));
-    if (r->has_value()) return true;
+// User id -> name of the tellers of the offline credential bundle (a later one wins).
+Result<ledger::TellerNames> legacy_teller_names(sqlite::Connection& conn) {
+  auto text = kv_value_on(conn, "offline_auth_bundle");
+  if (!text) return fail(std::move(text.error()));
+  ledger::TellerNames names;
+  if (!*text) return names;
+  const json::Value bundle = ledger::parse_lenient(**text);
+  const json::Value* tellers = bundle.find("tellers");
+  const json::Array* list = tellers != nullptr ? tellers->as_array() : nullptr;
+  if (list == nullptr) return names;
+  for (const json::Value& t : *list) {
+    auto user_id = ledger::json_text(t, "user_id");
+    auto name = ledger::json_text(t, "name");
+    if (user_id && name) names.insert_or_assign(std::string(*user_id), std::string(*name));
   }
-  return false;
+  return names;
 }
 
-Result<void> migrate_v4_move_ledger_rows(sqlite::Connection& conn) {
-  auto rows = any_row(conn,
-                      "SELECT 1 FROM sync_rows WHERE type IN ('till','order','cash_movement','refund') LIMIT 1");
-  if (!rows) return fail(std::move(rows.error()));
-  if (*rows) return fail(cannot_move_yet("step 4", "the ledger-type sync rows"));
-
-  constexpr std::array<std::string_view, 10> kLegacyCaches = {
-      "till:rec:",   "cache:tills",        "cache:till_orders:",  "cache:shift_orders:", "cache:cash:",
-      "cache:order:", "cache:till_report:", "cache:shift_report:", "cache:refunds:",      "cache:open_tickets"};
-  auto caches = any_kv_under(conn, kLegacyCaches);
-  if (!caches) return fail(std::move(caches.error()));
-  if (*caches) return fail(cannot_move_yet("step 4", "the cached tills, orders, cash, refunds and reports"));
-
-  auto queued = any_row(conn,
-                        "SELECT 1 FROM outbox WHERE status IN ('pending','inflight','dead') AND op_type IN "
-                        "('open_till','open_shift','close_till','close_shift','void_order','create_order',"
-                        "'refund_order','cash_movement','settle_open_ticket') LIMIT 1");
-  if (!queued) return fail(std::move(queued.error()));
-  if (*queued) return fail(cannot_move_yet("step 4", "the queued commands"));
-
-  // Sync windows: the last full snapshot of a branch, less 48 hours, starts its ledger window.
+// Opens a sync stream per branch whose last full pull is known: its ledger window starts 48 hours
+// before that pull. Returns branch -> window start.
+Result<std::map<std::string, DateTime, std::less<>>> open_sync_windows(sqlite::Connection& conn) {
   constexpr std::string_view kPrefix = "sync:last_full_at:";
+  std::map<std::string, DateTime, std::less<>> windows;
   auto entries = kv_scan_prefix_on(conn, kPrefix);
   if (!entries) return fail(std::move(entries.error()));
   for (const auto& [key, value] : *entries) {
-    std::string_view branch = key;
-    while (branch.starts_with(kPrefix)) branch.remove_prefix(kPrefix.size());
+    const std::string branch(ledger::strip_key_prefix(key, kPrefix));
     auto at = DateTime::parse_rfc3339(value);
     if (!at) continue;
     const DateTime window_from = DateTime::from_unix_nanos(at->unix_nanos() - 172'800LL * 1'000'000'000LL);
     auto r = conn.execute(
         "INSERT INTO sync_streams(stream, scope_key, window_from) VALUES(?1, ?2, ?3)\n"
         "  ON CONFLICT(stream) DO UPDATE SET window_from=excluded.window_from",
-        "branch:" + std::string(branch), branch, window_from.to_rfc3339(UtcStyle::plus_zero));
+        "branch:" + branch, branch, window_from.to_rfc3339(UtcStyle::plus_zero));
     if (!r) return fail(db_error(r.error()));
+    windows.insert_or_assign(branch, window_from);
+  }
+  return windows;
+}
+
+// A moved till holds all its rows here when it is still open, or when it was opened inside the
+// ledger window of its branch (every row since then came with the last full pull).
+bool moved_till_is_complete(const json::Value& till, std::string_view branch,
+                            const std::map<std::string, DateTime, std::less<>>& windows) {
+  const json::Value* status = till.find("status");
+  if (status != nullptr && status->as_string() != nullptr && *status->as_string() == "open") return true;
+  auto window = windows.find(branch);
+  if (window == windows.end()) return false;
+  auto opened_text = ledger::json_text(till, "opened_at");
+  if (!opened_text) return false;
+  auto opened = DateTime::parse_rfc3339(*opened_text);
+  return opened && opened->unix_nanos() >= window->second.unix_nanos();
+}
+
+// The feed rows of the ledger types, from sync_rows into the ledger tables as server rows.
+Result<void> move_ledger_sync_rows(ledger::LedgerConn db, const std::map<std::string, DateTime, std::less<>>& windows) {
+  for (std::string_view type : {ledger::kTill, ledger::kOrder, ledger::kCashMovement, ledger::kRefund}) {
+    // Read whole before the first write: no cursor stays open on sync_rows.
+    auto rows = db.conn.query_all<std::string, std::int64_t, std::string>(
+        "SELECT branch_id, seq, data FROM sync_rows WHERE type=?1 ORDER BY seq", type);
+    if (!rows) return fail(db_error(rows.error()));
+    for (const auto& [branch, seq, data] : *rows) {
+      const json::Value record = ledger::parse_lenient(data);
+      auto key = ledger::ledger_client_key(type, record);
+      if (!key) continue;
+      const auto origin = ledger::LedgerWriteOrigin::ServerFeed(seq);
+      if (type == ledger::kTill) {
+        auto written = ledger::upsert_server_till(db, *key, record, origin);
+        if (!written) return fail(std::move(written.error()));
+        if (moved_till_is_complete(record, branch, windows)) {
+          auto r = db.conn.execute("UPDATE ledger_tills SET complete=1 WHERE id=?1", *key);
+          if (!r) return fail(db_error(r.error()));
+        }
+      } else if (auto written = ledger::ledger_upsert(db, type, *key, record, origin); !written) {
+        return fail(std::move(written.error()));
+      }
+    }
+    // The rows skipped above go too: they had no readable record or no key.
+    if (auto r = db.conn.execute("DELETE FROM sync_rows WHERE type=?1", type); !r) return fail(db_error(r.error()));
   }
   return {};
 }
 
-Result<void> migrate_v5_move_kv_caches(sqlite::Connection& conn) {
-  constexpr std::array<std::string_view, 2> kReports = {"cache:till_report:", "cache:shift_report:"};
-  auto reports = any_kv_under(conn, kReports);
-  if (!reports) return fail(std::move(reports.error()));
-  if (*reports) return fail(cannot_move_yet("step 5", "the cached till reports"));
+Result<void> migrate_v4_move_ledger_rows(sqlite::Connection& conn, const Clock& clock) {
+  const ledger::LedgerConn db{conn, clock};
+  auto branch_id = device_branch_id(conn);
+  if (!branch_id) return fail(std::move(branch_id.error()));
+  auto methods = legacy_payment_methods(conn);
+  if (!methods) return fail(std::move(methods.error()));
+  auto tellers = legacy_teller_names(conn);
+  if (!tellers) return fail(std::move(tellers.error()));
+  auto windows = open_sync_windows(conn);
+  if (!windows) return fail(std::move(windows.error()));
+  if (auto r = move_ledger_sync_rows(db, *windows); !r) return r;
+  if (auto r = ledger::migrate_till_cache_rows(db); !r) return r;
+  if (auto r = ledger::convert_legacy_kv_caches(db, *branch_id); !r) return r;
+  return ledger::convert_legacy_order_rows(db, *branch_id, *methods, *tellers);
+}
+
+// An older till or shift report in the shape of the server's till report: a report of a shift
+// names its till "shift", and the figures later builds added default as an older build had them.
+json::Value normalised_till_report(json::Value report) {
+  json::Object& o = *report.as_object();
+  if (json::Value* shift = o.find("shift"); shift != nullptr) {
+    json::Value taken = std::move(*shift);
+    o.erase("shift");
+    if (o.find("till") == nullptr) o.set("till", std::move(taken));
+  }
+  json::Value* till_value = o.find("till");
+  if (json::Object* till = till_value != nullptr ? till_value->as_object() : nullptr) {
+    if (till->find("verification") == nullptr) till->set("verification", json::Value("legacy"));
+    if (till->find("opened_while_another_open") == nullptr) till->set("opened_while_another_open", json::Value(false));
+    if (till->find("disagreement_count") == nullptr) till->set("disagreement_count", json::Value(0));
+  }
+  if (o.find("reconciliation") == nullptr) o.set("reconciliation", json::Value(json::Array{}));
+  if (o.find("order_number_range") == nullptr) o.set("order_number_range", json::Value(json::Object{}));
+  return report;
+}
+
+// The report a cached value holds: the value itself, or the last element of a list of them.
+std::optional<json::Value> cached_till_report(std::string_view text) {
+  auto parsed = json::parse(text);
+  if (!parsed) return std::nullopt;
+  json::Value value = std::move(*parsed);
+  if (json::Array* list = value.as_array(); list != nullptr && !list->empty()) {
+    json::Value last = std::move(list->back());
+    value = std::move(last);
+  }
+  if (!value.is_object()) return std::nullopt;
+  return normalised_till_report(std::move(value));
+}
+
+Result<void> migrate_v5_move_kv_caches(sqlite::Connection& conn, const Clock& clock) {
+  constexpr std::string_view kTillReport = "cache:till_report:";
+  constexpr std::string_view kShiftReport = "cache:shift_report:";
+  auto keys = conn.query_all<std::string>(
+      "SELECT k FROM kv WHERE substr(k, 1, 18) = 'cache:till_report:' OR substr(k, 1, 19) = 'cache:shift_report:'");
+  if (!keys) return fail(db_error(keys.error()));
+  std::set<std::string> till_ids;  // byte order, each till once
+  for (const std::string& k : *keys) {
+    std::string_view key = k;
+    key.remove_prefix(key.starts_with(kTillReport) ? kTillReport.size() : kShiftReport.size());
+    till_ids.emplace(key);
+  }
+  for (const std::string& till_id : till_ids) {
+    auto values = conn.query_all<std::string>("SELECT v FROM kv WHERE k IN (?1, ?2) ORDER BY k DESC",
+                                              std::string(kTillReport) + till_id, std::string(kShiftReport) + till_id);
+    if (!values) return fail(db_error(values.error()));
+    // The till report entry first, the shift report entry second: the first readable one stays.
+    for (const std::string& value : *values) {
+      auto report = cached_till_report(value);
+      if (!report) continue;
+      auto r = conn.execute(
+          "INSERT INTO till_reports(till_id, raw, fetched_at) VALUES(?1, ?2, ?3)\n"
+          "  ON CONFLICT(till_id) DO UPDATE SET raw=excluded.raw",
+          till_id, json::to_string(*report), clock.now_unix_millis());
+      if (!r) return fail(db_error(r.error()));
+      break;
+    }
+  }
 
   constexpr std::array<std::string_view, 11> kDropped = {
       "cache:till_orders:", "cache:shift_orders:", "cache:till_report:", "cache:shift_report:",
@@ -290,7 +400,7 @@ CREATE TABLE IF NOT EXISTS lan_authz_flags (
 );
 )sql";
 
-Result<void> migrate_v6_lan_authz_flags(sqlite::Connection& conn) { return exec_batch(conn, kStep6); }
+Result<void> migrate_v6_lan_authz_flags(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep6); }
 
 constexpr std::string_view kStep7 = R"sql(
 CREATE TABLE IF NOT EXISTS ledger_spot_views (
@@ -304,7 +414,7 @@ CREATE TABLE IF NOT EXISTS ledger_spot_views (
 CREATE INDEX IF NOT EXISTS ledger_spot_views_till ON ledger_spot_views(till_id, viewed_at);
 )sql";
 
-Result<void> migrate_v7_spot_views(sqlite::Connection& conn) { return exec_batch(conn, kStep7); }
+Result<void> migrate_v7_spot_views(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep7); }
 
 constexpr std::string_view kStep8 = R"sql(
 CREATE TABLE IF NOT EXISTS ledger_staff_drinks (
@@ -320,7 +430,7 @@ CREATE TABLE IF NOT EXISTS ledger_staff_drinks (
 CREATE INDEX IF NOT EXISTS ledger_staff_drinks_day ON ledger_staff_drinks(branch_id, business_date, recorded_at);
 )sql";
 
-Result<void> migrate_v8_staff_drinks(sqlite::Connection& conn) { return exec_batch(conn, kStep8); }
+Result<void> migrate_v8_staff_drinks(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep8); }
 
 constexpr std::array<std::string_view, 19> kWenraMirrors = {
     "wenra_branches",   "wenra_people",  "wenra_work_shifts", "wenra_roster",        "wenra_open_shifts",
@@ -328,7 +438,7 @@ constexpr std::array<std::string_view, 19> kWenraMirrors = {
     "wenra_flags",      "wenra_adjustments", "wenra_expenses", "wenra_notifications", "wenra_preview",
     "wenra_payslips",   "wenra_periods", "wenra_suggestions", "wenra_coverable"};
 
-Result<void> migrate_v9_wenra_mirrors(sqlite::Connection& conn) {
+Result<void> migrate_v9_wenra_mirrors(sqlite::Connection& conn, const Clock&) {
   std::string batch =
       "CREATE TABLE IF NOT EXISTS wenra_meta (\n"
       "  k TEXT PRIMARY KEY,\n"
@@ -374,7 +484,7 @@ Result<std::int64_t> read_user_version(sqlite::Connection& conn) {
   return *v;
 }
 
-Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn) {
+Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock) {
   auto from = read_user_version(conn);
   if (!from) return fail(std::move(from.error()));
   if (*from > kLedgerSchemaVersion) return MigrationOutcome{*from, *from, true};
@@ -383,7 +493,7 @@ Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn) {
     auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
     if (!tx) return fail(db_error(tx.error()));
     // The guard rolls the step back on every failure below.
-    if (auto r = kSteps[static_cast<std::size_t>(k - 1)].run(conn); !r) return fail(std::move(r.error()));
+    if (auto r = kSteps[static_cast<std::size_t>(k - 1)].run(conn, clock); !r) return fail(std::move(r.error()));
     if (auto r = conn.set_user_version(static_cast<int>(k)); !r) return fail(db_error(r.error()));
     if (auto r = tx->commit(); !r) return fail(db_error(r.error()));
   }

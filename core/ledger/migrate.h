@@ -5,6 +5,12 @@
 // together with the new version number, so a store at version v holds exactly the effects of
 // steps 1..v, and a run that stopped half way resumes at the first step that did not commit.
 // A store whose version is above this build's is left untouched (schema_is_newer).
+//
+// Steps 4 and 5 move the data of builds older than the ledger: step 4 opens the sync windows,
+// moves ledger-type sync_rows into the ledger tables and runs the legacy conversions of
+// legacy.h; step 5 moves the cached till reports into till_reports and drops the key-value
+// caches the ledger replaced. Unreadable data is skipped, never fatal; only store failures fail
+// a step, and then nothing of it stays.
 // Runs on the store's connection before the store is shared: no locking here.
 #pragma once
 
@@ -14,6 +20,7 @@
 
 #include "base/error.h"
 #include "base/sqlite/connection.h"
+#include "base/time/clock.h"
 
 namespace velto {
 
@@ -28,10 +35,11 @@ struct MigrationOutcome {
   bool operator==(const MigrationOutcome&) const = default;
 };
 
-// One step: its name and body. The body runs inside the runner's open transaction.
+// One step: its name and body. The body runs inside the runner's open transaction; the clock
+// stamps what the data moves write.
 struct MigrationStep {
   std::string_view name;
-  Result<void> (*run)(sqlite::Connection& conn);
+  Result<void> (*run)(sqlite::Connection& conn, const Clock& clock);
 };
 
 // The nine steps in order (step k is element k - 1).
@@ -42,6 +50,6 @@ Result<std::int64_t> read_user_version(sqlite::Connection& conn);
 
 // Brings the store up to kLedgerSchemaVersion (see the file comment). A failed step is rolled
 // back and its error returned; steps committed before it stay committed.
-Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn);
+Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock);
 
 }  // namespace velto

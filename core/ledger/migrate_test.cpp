@@ -118,13 +118,31 @@ INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at,
 INSERT INTO sync_rows VALUES ('menu_item', 'm1', 'B1', 7, '{}');
 )sql";
 
+// The outbox columns of the builds that ran step 4 (its conversion of queued commands reads them);
+// store_open adds them to an older outbox before it migrates.
+constexpr const char* kLaterOutboxColumns = R"sql(
+ALTER TABLE outbox ADD COLUMN next_attempt_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN synced_at INTEGER;
+ALTER TABLE outbox ADD COLUMN user_id TEXT;
+ALTER TABLE outbox ADD COLUMN clock_offset_ms INTEGER;
+ALTER TABLE outbox ADD COLUMN shift_id TEXT;
+ALTER TABLE outbox ADD COLUMN till_id TEXT;
+ALTER TABLE outbox ADD COLUMN device_id TEXT;
+ALTER TABLE outbox ADD COLUMN entity_type TEXT;
+ALTER TABLE outbox ADD COLUMN entity_id TEXT;
+)sql";
+
 // A store left by a build at `version`: the old base tables, then the steps that build had run.
 void write_store_at(const std::string& path, int version, const char* extra_sql = "") {
+  ManualClock clock;
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write_create).value();
   ASSERT_TRUE(c.exec(kOldBuildBase));
+  if (version >= 4) {
+    ASSERT_TRUE(c.exec(kLaterOutboxColumns));
+  }
   for (int k = 1; k <= version; ++k) {
     auto tx = sqlite::Transaction::begin(c).value();
-    auto r = ledger_migration_steps()[static_cast<std::size_t>(k - 1)].run(c);
+    auto r = ledger_migration_steps()[static_cast<std::size_t>(k - 1)].run(c, clock);
     ASSERT_TRUE(r) << k << ": " << r.error().display();
     ASSERT_TRUE(tx.commit());
   }
@@ -211,35 +229,6 @@ TEST(LedgerMigrationTest, StepFourOpensSyncWindowsFromTheLastFullPull) {
   EXPECT_TRUE(kv_value_on(locked.conn(), "sync:last_full_at:B1").value().has_value());
 }
 
-TEST(LedgerMigrationTest, StepFourRefusesLegacyDataItCannotMoveYetAndKeepsIt) {
-  struct Case {
-    const char* sql;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('order', 'o1', 'B1', 3, '{}');",
-       "internal: migrate: step 4 cannot move the ledger-type sync rows of an older build yet"},
-      {"INSERT INTO kv VALUES ('cache:order:o1', '{}', 't');",
-       "internal: migrate: step 4 cannot move the cached tills, orders, cash, refunds and reports of an older "
-       "build yet"},
-      {"INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status) "
-       "VALUES ('c1', 'create_order', 'c1', '{}', 't', 't', 'dead');",
-       "internal: migrate: step 4 cannot move the queued commands of an older build yet"},
-  };
-  ManualClock clock;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sql);
-    TempDir dir;
-    const std::string path = dir.file("velto.db");
-    write_store_at(path, 3, c.sql);
-    auto opened = store_open(path, clock);
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().display(), c.error);
-    auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_only).value();
-    EXPECT_EQ(read_user_version(conn).value(), 3);
-  }
-}
-
 TEST(LedgerMigrationTest, StepFiveDropsTheCachesTheLedgerReplaced) {
   TempDir dir;
   ManualClock clock;
@@ -257,12 +246,14 @@ TEST(LedgerMigrationTest, StepFiveDropsTheCachesTheLedgerReplaced) {
 }
 
 TEST(LedgerMigrationTest, RunnerReportsVersionsAndLeavesANewerStoreAlone) {
+  ManualClock clock;
   auto c = sqlite::Connection::open("", sqlite::OpenMode::read_write_create).value();
   ASSERT_TRUE(c.exec(kOldBuildBase));
-  EXPECT_EQ(run_ledger_migrations(c).value(), (MigrationOutcome{0, 9, false}));
-  EXPECT_EQ(run_ledger_migrations(c).value(), (MigrationOutcome{9, 9, false}));
+  ASSERT_TRUE(c.exec(kLaterOutboxColumns));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (MigrationOutcome{0, 9, false}));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (MigrationOutcome{9, 9, false}));
   ASSERT_TRUE(c.set_user_version(12));
-  EXPECT_EQ(run_ledger_migrations(c).value(), (MigrationOutcome{12, 12, true}));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (MigrationOutcome{12, 12, true}));
 }
 
 }  // namespace

@@ -33,6 +33,25 @@ Result<void> make_private_folders(const std::filesystem::path& dir) {
   return {};
 }
 
+// Interrupt: every statement fails once `budget` progress calls (each 64 instructions) have passed.
+// Disk full: every write that needs a new page fails.
+void arm_connection_fault(sqlite::Connection& conn, StoreFaultMode mode, std::uint32_t budget) {
+  switch (mode) {
+    case StoreFaultMode::interrupt: {
+      auto calls = std::make_shared<std::uint64_t>(0);
+      conn.set_progress_handler(64, [calls, budget] { return (*calls)++ >= budget; });
+      break;
+    }
+    case StoreFaultMode::disk_full: {
+      auto pages = conn.page_count();
+      (void)conn.set_max_page_count(pages ? *pages : 1);
+      break;
+    }
+    case StoreFaultMode::none:
+      break;
+  }
+}
+
 constexpr std::string_view kBaseBatch = R"sql(
 CREATE TABLE IF NOT EXISTS kv (
   k TEXT PRIMARY KEY,
@@ -124,6 +143,11 @@ CREATE TABLE IF NOT EXISTS asset_files (
 // --- opening ---
 
 Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock) {
+  return store_open_with_fault(path, clock, StoreFaultMode::none);
+}
+
+Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
+                                                     StoreFaultMode mode, std::uint32_t budget) {
   if (!path.empty()) {
     if (auto made = make_private_folders(std::filesystem::path(path).parent_path()); !made) {
       return fail(std::move(made.error()));
@@ -156,8 +180,19 @@ Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& 
   if (auto r = conn.exec(kSecondBatch); !r) return fail(db_error(r.error()));
 
   if (auto r = migrate_outbox_tills_v1(conn, clock); !r) return fail(std::move(r.error()));
-  auto outcome = run_ledger_migrations(conn);
+  const bool faulted = mode != StoreFaultMode::none;
+  std::optional<std::int64_t> page_limit;
+  if (faulted) {
+    if (auto limit = conn.query_one<std::int64_t>("PRAGMA max_page_count")) page_limit = *limit;
+    arm_connection_fault(conn, mode, budget);
+  }
+  auto outcome = run_ledger_migrations(conn, clock);
   if (!outcome) return fail(std::move(outcome.error()));
+  if (faulted) {
+    // The fault was for the migrations only: the store opens healthy.
+    conn.set_progress_handler(0, {});
+    if (page_limit) (void)conn.set_max_page_count(*page_limit);
+  }
   const bool newer = outcome->schema_is_newer;
   return std::shared_ptr<Store>(new Store(std::move(conn), clock, newer, *outcome));
 }
@@ -230,21 +265,7 @@ void Store::apply_fault_locked(sqlite::Connection& conn) {
     return;
   }
   fault_.fired = true;
-  switch (fault_.mode) {
-    case StoreFaultMode::interrupt: {
-      auto calls = std::make_shared<std::uint64_t>(0);
-      const std::uint64_t budget = fault_.budget;
-      conn.set_progress_handler(64, [calls, budget] { return (*calls)++ >= budget; });
-      break;
-    }
-    case StoreFaultMode::disk_full: {
-      auto pages = conn.page_count();
-      (void)conn.set_max_page_count(pages ? *pages : 1);
-      break;
-    }
-    case StoreFaultMode::none:
-      break;
-  }
+  arm_connection_fault(conn, fault_.mode, fault_.budget);
 }
 
 void Store::arm_fault(StoreFaultMode mode, std::uint32_t countdown, std::uint32_t budget) {

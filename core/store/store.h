@@ -119,7 +119,8 @@ class Store {
   Result<void> store_auto_vacuum_once();
 
  private:
-  friend Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock);
+  friend Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
+                                                              StoreFaultMode mode, std::uint32_t budget);
   Store(sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration);
   void apply_fault_locked(sqlite::Connection& conn);
 
@@ -139,6 +140,12 @@ class Store {
 
 // Opens the store at `path` ("" for a database in memory). `clock` must outlive the store.
 Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock);
+// Test facility: store_open with the fault hook's fault armed on the connection just before the
+// ledger migrations run, and lifted once they succeeded (no lock is taken at that point, so there
+// is no countdown): `mode` and `budget` as for arm_fault; StoreFaultMode::none is store_open.
+// Proves that a failing migration step leaves nothing behind.
+Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
+                                                     StoreFaultMode mode, std::uint32_t budget = 0);
 
 // The one-time rewrite of queued till items from the per-branch shift chain to independent
 // tills (kv marker "migr:tills_v1"). Runs during store_open on the unshared connection.
