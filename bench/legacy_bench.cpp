@@ -18,6 +18,7 @@
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
 #include "core/ledger/migrate.h"
+#include "core/orders/checkout_command.h"
 #include "core/store/store.h"
 #include "testing/temp_dir.h"
 
@@ -94,9 +95,11 @@ void write_v3_store(const std::string& path, int n, bool legacy) {
       const std::string id = uuid(2, i);
       const std::string payload =
           R"({"request":{"branch_id":"00000000-0000-4000-8000-0000000000b1","till_id":")" + uuid(1, 0) +
-          R"(","payment_method":"cash","total_amount":1140,"items":[{"quantity":1,"unit_price":1140}]},)"
-          R"("device":{"device_id":"d","device_code":"K7","order_number":)" +
+          R"(","payment_method":"cash","total_amount":1140,"items":[{"menu_item_id":)"
+          R"("00000000-0000-4000-8000-0000000000e1","quantity":1,"unit_price":1140}]},)"
+          R"("device":{"device_id":"d","device_code":"K7","verification":null,"order_number":)" +
           std::to_string(i) + "}}";
+      must(velto::orders::decode_create_order_payload(payload).has_value(), "a queued sale that decodes");
       must(c->execute("INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, till_id) "
                       "VALUES (?1, 'create_order', ?1, ?2, '2024-03-10T07:00:00Z', 't', ?3)",
                       id, payload, uuid(1, 0))

@@ -10,6 +10,8 @@
 
 #include <expected>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "base/error.h"
 
@@ -27,5 +29,16 @@ template <class T>
 using DbResult = std::expected<T, DbError>;
 
 inline VeltoError to_velto_error(const DbError& e) { return VeltoError::internal("db: " + e.message); }
+
+// A database result as the system's Result, the failure in to_velto_error's form.
+template <class T>
+Result<T> to_result(DbResult<T> r) {
+  if (!r) return fail(to_velto_error(r.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*r);
+  }
+}
 
 }  // namespace velto::sqlite

@@ -1,13 +1,13 @@
 #include "core/ledger/legacy.h"
 
-#include <cmath>
 #include <tuple>
 
 #include "base/json/json.h"
 #include "core/ledger/overlay.h"
+#include "core/ledger/projection.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/writer.h"
-#include "core/orders/create_order_request.h"
+#include "core/orders/checkout_command.h"
 #include "core/store/kv.h"
 #include "core/store/outbox.h"
 #include "rules/member.h"
@@ -35,216 +35,12 @@ json::Value text_json(const json::Value& record, std::string_view key) { return 
 
 json::Value int_or_null(std::optional<std::int64_t> v) { return v ? json::Value(*v) : json::Value(); }
 
-template <class T, class F>
-json::Value maybe_json(const json::Maybe<T>& m, F&& convert) {
-  return m.has_value() ? json::Value(convert(m.value())) : json::Value();
-}
-
-json::Value maybe_text(const json::Maybe<std::string>& m) {
-  return maybe_json(m, [](const std::string& s) { return s; });
-}
-json::Value maybe_int(const json::Maybe<std::int32_t>& m) {
-  return maybe_json(m, [](std::int32_t v) { return std::int64_t{v}; });
-}
-json::Value maybe_uuid(const json::Maybe<Uuid>& m) {
-  return maybe_json(m, [](const Uuid& u) { return u.to_string(); });
-}
-std::int64_t maybe_int_or_zero(const json::Maybe<std::int32_t>& m) { return m.has_value() ? m.value() : 0; }
-
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
-
-json::Value payment_leg(std::string_view method, std::int64_t amount, bool is_cash) {
-  json::Object leg;
-  leg.set("amount", json::Value(amount));
-  leg.set("is_cash", json::Value(is_cash));
-  leg.set("method", json::Value(method));
-  return json::Value(std::move(leg));
-}
-
-// A positive tip is cash when its own method, else the sale's method, is a cash method.
-json::Value tip_cash_flag(std::span<const CachedPaymentMethod> methods, std::int64_t tip,
-                          const std::optional<std::string>& tip_method, std::string_view payment_method) {
-  if (tip <= 0) return json::Value();
-  return json::Value(method_is_cash(methods, tip_method ? std::string_view(*tip_method) : payment_method));
-}
-
-using Splits = std::vector<std::pair<std::string, std::int64_t>>;
-
-// --- the sale of a queued create_order command, as the ledger keeps a local sale ---
-//
-// The same 40 keys whether the command decoded (every value from the typed request) or not (each
-// value read leniently from the payload, so that the sale is not lost from the till).
-
-struct SaleSource {
-  std::string branch_id;
-  std::string till_id;
-  json::Value order_number;
-  json::Value device_code;
-  std::string display_number;
-  json::Value verification;
-  json::Value order_ref;
-  std::int64_t subtotal = 0;
-  json::Value discount_type;
-  std::int64_t discount_amount = 0;
-  json::Value discount_id;
-  json::Value discount_kind;
-  json::Value discount_percent_bps;
-  json::Value discount_applied_by;
-  json::Value discount_approval_id;
-  std::int64_t tax_amount = 0;
-  std::int64_t total_amount = 0;
-  json::Value amount_tendered;
-  json::Value change_given;
-  std::int64_t tip_amount = 0;
-  std::optional<std::string> tip_payment_method;
-  std::string payment_method;
-  std::optional<Splits> splits;
-  json::Value customer_name;
-  json::Value customer_id;
-  json::Value notes;
-  json::Value created_at;
-  json::Value local_items;
-};
-
-json::Value sale_record(const SaleSource& s, std::string_view key, std::string_view teller_id,
-                        std::string_view teller_name, std::span<const CachedPaymentMethod> methods) {
-  json::Array legs;
-  if (s.splits) {
-    for (const auto& [method, amount] : *s.splits) legs.push_back(payment_leg(method, amount, method_is_cash(methods, method)));
-  } else {
-    legs.push_back(payment_leg(s.payment_method, s.total_amount, method_is_cash(methods, s.payment_method)));
-  }
-  json::Object o;
-  o.set("id", json::Value(key));
-  o.set("idempotency_key", json::Value(key));
-  o.set("branch_id", json::Value(s.branch_id));
-  o.set("till_id", json::Value(s.till_id));
-  o.set("shift_id", json::Value(s.till_id));
-  o.set("teller_id", json::Value(teller_id));
-  o.set("teller_name", json::Value(teller_name));
-  o.set("order_number", s.order_number);
-  o.set("device_code", s.device_code);
-  o.set("display_number", json::Value(s.display_number));
-  o.set("verification", s.verification);
-  o.set("order_ref", s.order_ref);
-  o.set("status", json::Value("completed"));
-  o.set("order_type", json::Value("takeaway"));
-  o.set("subtotal", json::Value(s.subtotal));
-  o.set("discount_type", s.discount_type);
-  o.set("discount_amount", json::Value(s.discount_amount));
-  o.set("discount_id", s.discount_id);
-  o.set("discount_kind", s.discount_kind);
-  o.set("discount_percent_bps", s.discount_percent_bps);
-  o.set("discount_applied_by", s.discount_applied_by);
-  o.set("discount_approval_id", s.discount_approval_id);
-  o.set("tax_amount", json::Value(s.tax_amount));
-  o.set("service_charge_amount", json::Value(0));
-  o.set("delivery_fee", json::Value(0));
-  o.set("total_amount", json::Value(s.total_amount));
-  o.set("amount_tendered", s.amount_tendered);
-  o.set("change_given", s.change_given);
-  o.set("tip_amount", json::Value(s.tip_amount));
-  o.set("tip_payment_method", s.tip_payment_method ? json::Value(*s.tip_payment_method) : json::Value());
-  o.set("tip_is_cash", tip_cash_flag(methods, s.tip_amount, s.tip_payment_method, s.payment_method));
-  o.set("payment_method", json::Value(s.payment_method));
-  o.set("payment_legs", json::Value(std::move(legs)));
-  o.set("customer_name", s.customer_name);
-  o.set("customer_id", s.customer_id);
-  o.set("notes", s.notes);
-  o.set("price_flagged", json::Value(false));
-  o.set("created_at", s.created_at);
-  o.set("items", json::Value(json::Array{}));
-  o.set("local_items", s.local_items);
-  return json::Value(std::move(o));
-}
-
-// The device stamp a queued sale carries: which terminal numbered it, and how.
-struct OrderDeviceStamp {
-  std::string device_id;
-  std::string device_code;
-  std::int64_t order_number = 0;
-  std::optional<std::string> verification;
-
-  static constexpr std::string_view json_name = "OrderDeviceStamp";
-  static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&OrderDeviceStamp::device_id>("device_id"),
-                           field<&OrderDeviceStamp::device_code>("device_code"),
-                           field<&OrderDeviceStamp::order_number>("order_number"),
-                           field<&OrderDeviceStamp::verification>("verification"));
-  }
-};
-
-struct CheckoutCommand {
-  orders::CreateOrderRequest request;
-  std::optional<OrderDeviceStamp> device;
-};
-
-// The payload of a queued create_order: an object whose "request" reads as a create-order
-// request (the older "shift_id" taken as "till_id") and whose "device", when given, as a stamp.
-std::optional<CheckoutCommand> decode_create_order_payload(const json::Value& payload) {
-  if (!payload.is_object()) return std::nullopt;
-  const json::Value* request = payload.find("request");
-  if (request == nullptr) return std::nullopt;
-  auto decoded = orders::create_order_request_from_peer_value(*request);
-  if (!decoded) return std::nullopt;
-  CheckoutCommand cmd{std::move(*decoded), std::nullopt};
-  if (const json::Value* device = payload.find("device"); device != nullptr && !device->is_null()) {
-    auto stamp = json::from_value<OrderDeviceStamp>(*device);
-    if (!stamp) return std::nullopt;
-    cmd.device = std::move(*stamp);
-  }
-  return cmd;
-}
-
-SaleSource sale_from_command(const CheckoutCommand& cmd) {
-  const orders::CreateOrderRequest& r = cmd.request;
-  SaleSource s;
-  s.branch_id = r.branch_id.to_string();
-  s.till_id = r.till_id.to_string();
-  if (cmd.device) {
-    s.order_number = json::Value(cmd.device->order_number);
-    s.device_code = json::Value(cmd.device->device_code);
-    s.display_number = rules::display_order_number(cmd.device->device_code, cmd.device->order_number);
-    s.verification = cmd.device->verification ? json::Value(*cmd.device->verification) : json::Value();
-  } else {
-    s.order_number = maybe_int(r.order_number);
-  }
-  s.order_ref = maybe_text(r.order_ref);
-  s.subtotal = maybe_int_or_zero(r.subtotal);
-  s.discount_type = maybe_text(r.discount_type);
-  s.discount_amount = maybe_int_or_zero(r.discount_amount);
-  s.discount_id = maybe_uuid(r.discount_id);
-  s.discount_kind = maybe_text(r.discount_kind);
-  s.discount_percent_bps = maybe_int(r.discount_percent_bps);
-  s.discount_applied_by = maybe_uuid(r.discount_applied_by);
-  s.discount_approval_id = maybe_uuid(r.discount_approval_id);
-  s.tax_amount = maybe_int_or_zero(r.tax_amount);
-  s.total_amount = maybe_int_or_zero(r.total_amount);
-  s.amount_tendered = maybe_int(r.amount_tendered);
-  s.change_given = maybe_int(r.change_given);
-  s.tip_amount = maybe_int_or_zero(r.tip_amount);
-  if (r.tip_payment_method.has_value()) s.tip_payment_method = r.tip_payment_method.value();
-  s.payment_method = r.payment_method;
-  if (r.payment_splits.has_value()) {
-    Splits splits;
-    for (const auto& split : r.payment_splits.value()) splits.emplace_back(split.method, split.amount);
-    s.splits = std::move(splits);
-  }
-  s.customer_name = maybe_text(r.customer_name);
-  s.customer_id = maybe_uuid(r.customer_id);
-  s.notes = maybe_text(r.notes);
-  s.created_at = maybe_json(r.created_at, [](const DateTime& t) { return t.to_rfc3339(UtcStyle::plus_zero); });
-  s.local_items = json::to_value(r.items);
-  return s;
-}
-
 // A payload that does not decode: the same keys read one by one, so that the sale still shows
 // in its till; a missing time is the moment the teller acted.
-SaleSource sale_from_payload(const json::Value& payload, std::string_view device_branch,
+LocalSaleFields sale_from_payload(const json::Value& payload, std::string_view device_branch,
                              const OutboxEntry& entry) {
   const json::Value& r = member(payload, "request");
-  SaleSource s;
+  LocalSaleFields s;
   s.branch_id = std::string(json_text(r, "branch_id").value_or(device_branch));
   if (auto till = json_text(r, "till_id")) s.till_id = std::string(*till);
   else if (auto shift = json_text(r, "shift_id")) s.till_id = std::string(*shift);
@@ -287,72 +83,7 @@ SaleSource sale_from_payload(const json::Value& payload, std::string_view device
   return s;
 }
 
-// --- the order of a settled open ticket ---
-
-struct SettledTicket {
-  std::string_view ticket_id;
-  std::string_view branch_id;
-  std::string_view till_id;
-  std::string_view teller_id;
-  std::string_view teller_name;
-  std::string_view payment_method;
-  const Splits& legs;
-  const TicketBillView& bill;
-  std::optional<std::string_view> waived_by;
-  std::int64_t tip_amount = 0;
-  std::optional<std::string> tip_payment_method;
-  std::string_view created_at;
-};
-
-json::Value settled_ticket_record(const SettledTicket& t, std::span<const CachedPaymentMethod> methods) {
-  json::Array legs;
-  for (const auto& [method, amount] : t.legs) legs.push_back(payment_leg(method, amount, method_is_cash(methods, method)));
-  if (legs.empty()) legs.push_back(payment_leg(t.payment_method, t.bill.total, method_is_cash(methods, t.payment_method)));
-  json::Object o;
-  o.set("id", json::Value(t.ticket_id));
-  o.set("idempotency_key", json::Value(t.ticket_id));
-  o.set("open_ticket_id", json::Value(t.ticket_id));
-  o.set("branch_id", json::Value(t.branch_id));
-  o.set("till_id", json::Value(t.till_id));
-  o.set("shift_id", json::Value(t.till_id));
-  o.set("teller_id", json::Value(t.teller_id));
-  o.set("teller_name", json::Value(t.teller_name));
-  o.set("status", json::Value("completed"));
-  o.set("order_type", json::Value("dine_in"));
-  o.set("subtotal", json::Value(t.bill.subtotal));
-  o.set("discount_amount", json::Value(t.bill.discount));
-  o.set("service_charge_amount", json::Value(t.bill.service_charge));
-  o.set("tax_amount", json::Value(t.bill.tax));
-  o.set("tax_inclusive", json::Value(t.bill.tax_inclusive));
-  o.set("tax_rate_applied", finite_or_null(t.bill.tax_rate));
-  o.set("service_charge_rate_applied", t.waived_by ? json::Value(0.0) : finite_or_null(t.bill.service_charge_rate));
-  o.set("service_charge_taxable_applied", json::Value(t.bill.service_charge_taxable));
-  o.set("service_charge_waived_by", text_or_null(t.waived_by));
-  o.set("service_charge_waived_at", t.waived_by ? json::Value(t.created_at) : json::Value());
-  o.set("service_charge_waived_amount", json::Value(t.bill.service_charge_waived));
-  o.set("total_amount", json::Value(t.bill.total));
-  o.set("tip_amount", json::Value(t.tip_amount));
-  o.set("tip_payment_method", t.tip_payment_method ? json::Value(*t.tip_payment_method) : json::Value());
-  o.set("tip_is_cash", tip_cash_flag(methods, t.tip_amount, t.tip_payment_method, t.payment_method));
-  o.set("payment_method", json::Value(t.payment_method));
-  o.set("payment_legs", json::Value(std::move(legs)));
-  o.set("price_flagged", json::Value(false));
-  o.set("created_at", json::Value(t.created_at));
-  o.set("items", json::Value(json::Array{}));
-  return json::Value(std::move(o));
-}
-
 // --- store helpers ---
-
-template <class T>
-Result<T> lift(sqlite::DbResult<T> r) {
-  if (!r) return fail(core_error_from_db(r.error()));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*r);
-  }
-}
 
 Result<bool> row_exists(LedgerConn db, std::string_view type_word, std::string_view key) {
   auto row = ledger_get(db, type_word, key);
@@ -483,7 +214,7 @@ Result<void> convert_cached_order_lists(LedgerConn db, std::string_view branch_i
     for (const auto& [key, value] : *entries) {
       const std::string_view till_id = strip_key_prefix(key, prefix);
       if (till_id.empty() || till_id == "old" || till_id == "fresh") continue;
-      auto till_branch = lift(db.conn.query_optional<std::string>("SELECT branch_id FROM ledger_tills WHERE id=?1", till_id));
+      auto till_branch = sqlite::to_result(db.conn.query_optional<std::string>("SELECT branch_id FROM ledger_tills WHERE id=?1", till_id));
       if (!till_branch) return fail(std::move(till_branch.error()));
       const std::string branch = *till_branch && !(*till_branch)->empty() ? **till_branch : std::string(branch_id);
       for (const json::Value& order : legacy_json_list(value)) {
@@ -589,7 +320,7 @@ Result<void> convert_cached_refunds(LedgerConn db) {
           auto okey = ledger_order_okey(db, *order_id);
           if (!okey) return fail(std::move(okey.error()));
           if (!*okey) continue;
-          auto order_till = lift(db.conn.query_optional<std::string>("SELECT till_id FROM ledger_orders WHERE okey=?1", **okey));
+          auto order_till = sqlite::to_result(db.conn.query_optional<std::string>("SELECT till_id FROM ledger_orders WHERE okey=?1", **okey));
           if (!order_till) return fail(std::move(order_till.error()));
           if (!*order_till || (*order_till)->empty()) continue;
           till = std::move(**order_till);
@@ -719,9 +450,9 @@ class QueuedConversion {
       auto okey = ledger_order_okey(db_, e.id);
       if (!okey) return fail(std::move(okey.error()));
       if (!*okey) {
-        const auto cmd = decode_create_order_payload(payload);
-        const SaleSource sale = cmd ? sale_from_command(*cmd) : sale_from_payload(payload, branch_id_, e);
-        auto w = ledger_upsert(db_, kOrder, e.id, sale_record(sale, e.id, e.user_id.value_or(""), teller_name, methods_),
+        const auto cmd = orders::decode_create_order_payload_value(payload);
+        const LocalSaleFields sale = cmd ? local_sale_fields(*cmd) : sale_from_payload(payload, branch_id_, e);
+        auto w = ledger_upsert(db_, kOrder, e.id, local_sale_json(sale, e.id, e.user_id.value_or(""), teller_name, methods_),
                                LedgerWriteOrigin::Local());
         if (!w) return fail(std::move(w.error()));
       }
@@ -768,31 +499,31 @@ class QueuedConversion {
     auto cached = kv_value_on(db_.conn, "cache:open_tickets");
     if (!cached) return fail(std::move(cached.error()));
     // Without its cached ticket the bill is all zeros; the server's order corrects it on replay.
-    TicketBillView bill;
-    if (*cached) {
-      if (auto ticket = find_by_id(legacy_json_list(**cached), ticket_id)) bill = cached_ticket_bill(*ticket);
+    std::optional<json::Value> ticket;
+    if (*cached) ticket = find_by_id(legacy_json_list(**cached), ticket_id);
+    const TicketBillView bill = cached_ticket_bill(ticket.value_or(json::Value()));
+    std::vector<SettleLeg> legs;
+    if (const json::Array* splits = member(request, "payment_splits").as_array()) {
+      for (auto& [method, amount] : payment_splits_from_json(*splits)) legs.push_back({std::move(method), amount});
     }
-    Splits legs;
-    if (const json::Array* splits = member(request, "payment_splits").as_array()) legs = payment_splits_from_json(*splits);
     std::optional<std::string_view> till = json_text(request, "till_id");
     if (!till) till = json_text(request, "shift_id");
     if (!till) till = entry_till(e);
     std::optional<std::string> tip_method;
     if (auto m = json_text(request, "tip_payment_method")) tip_method = std::string(*m);
-    const std::string teller_id = e.user_id.value_or("");
-    const SettledTicket t{.ticket_id = ticket_id,
-                          .branch_id = branch_id_,
-                          .till_id = till.value_or(""),
-                          .teller_id = teller_id,
-                          .teller_name = teller_name,
-                          .payment_method = json_text(request, "payment_method").value_or(""),
-                          .legs = legs,
+    const SettledTicket t{.ticket_id = std::string(ticket_id),
+                          .branch_id = std::string(branch_id_),
+                          .till_id = std::string(till.value_or("")),
+                          .teller_id = e.user_id.value_or(""),
+                          .teller_name = std::string(teller_name),
+                          .payment_method = std::string(json_text(request, "payment_method").value_or("")),
+                          .legs = std::move(legs),
                           .bill = bill,
-                          .waived_by = std::nullopt,
+                          .service_charge_waived_by = std::nullopt,
                           .tip_amount = json_int(request, "tip_amount").value_or(0),
                           .tip_payment_method = std::move(tip_method),
-                          .created_at = e.event_at};
-    auto w = ledger_upsert(db_, kOrder, ticket_id, settled_ticket_record(t, methods_), LedgerWriteOrigin::Local());
+                          .created_at = std::string(e.event_at)};
+    auto w = ledger_upsert(db_, kOrder, ticket_id, project_settled_ticket(t, methods_), LedgerWriteOrigin::Local());
     if (!w) return fail(std::move(w.error()));
     return {};
   }
@@ -862,6 +593,7 @@ std::vector<std::pair<std::string, std::int64_t>> payment_splits_from_json(std::
 
 TicketBillView cached_ticket_bill(const json::Value& ticket) {
   TicketBillView b;
+  b.service_charge_taxable = true;
   const json::Value& bill = member(ticket, "bill");
   const auto bill_total = json_int(bill, "total");
   b.total = bill_total ? *bill_total : json_int(ticket, "subtotal").value_or(0);
@@ -909,7 +641,7 @@ Result<void> migrate_till_cache_rows(LedgerConn db) {
     if (!exists) return fail(std::move(exists.error()));
     if (*exists) continue;
     // A till whose opening is still queued was opened here: every row of it is held here.
-    auto opened_here = lift(db.conn.query_optional<std::int64_t>(
+    auto opened_here = sqlite::to_result(db.conn.query_optional<std::int64_t>(
         "SELECT 1 FROM outbox WHERE id=?1 AND op_type IN ('open_till','open_shift') AND status IN "
         "('pending','inflight','dead')",
         id));

@@ -37,6 +37,7 @@
 #include "base/error.h"
 #include "base/json/value.h"
 #include "core/ledger/rows.h"
+#include "core/ledger/settled_bill.h"
 #include "core/ledger/writer.h"
 #include "core/menu/payment_methods.h"
 
@@ -70,22 +71,6 @@ json::Array legacy_refund_lines(std::span<const json::Value> lines);
 // One (method, amount) per split: "method" when a non-empty string (else ""), "amount" when a
 // 64-bit integer (else 0).
 std::vector<std::pair<std::string, std::int64_t>> payment_splits_from_json(std::span<const json::Value> splits);
-
-// The priced bill of an open ticket as the settled-bill order is built from it.
-struct TicketBillView {
-  std::int64_t subtotal = 0;
-  std::int64_t discount = 0;
-  std::int64_t service_charge = 0;
-  std::int64_t tax = 0;
-  std::int64_t total = 0;
-  double tax_rate = 0.0;
-  double service_charge_rate = 0.0;
-  bool tax_inclusive = false;
-  bool service_charge_taxable = true;
-  std::int64_t service_charge_waived = 0;
-
-  bool operator==(const TicketBillView&) const = default;
-};
 
 // The bill of a ticket an older build cached: the total from "bill"."total" when a 64-bit
 // integer, else the ticket's "subtotal" (0 when not an integer); the bill's other amounts only

@@ -43,79 +43,112 @@ json::Value tip_is_cash_json(std::int64_t tip_amount, const std::optional<std::s
   return Value(method_is_cash(methods, tip_method.value_or(payment_method)));
 }
 
-json::Value project_local_order(const orders::CheckoutCommand& command, std::string_view local_order_id,
-                                std::string_view teller_id, std::string_view teller_name,
-                                std::span<const CachedPaymentMethod> methods) {
+LocalSaleFields local_sale_fields(const orders::CheckoutCommand& command) {
   const orders::CreateOrderRequest& r = command.request;
-  const std::string till_id = r.till_id.to_string();
+  LocalSaleFields s;
+  s.branch_id = r.branch_id.to_string();
+  s.till_id = r.till_id.to_string();
+  if (command.device) {
+    const orders::OrderDeviceStamp& d = *command.device;
+    s.order_number = Value(d.order_number);
+    s.device_code = Value(d.device_code);
+    s.display_number = rules::display_order_number(d.device_code, d.order_number);
+    s.verification = d.verification ? Value(*d.verification) : Value();
+  } else {
+    s.order_number = maybe_json(r.order_number);
+  }
+  s.order_ref = maybe_json(r.order_ref);
+  s.subtotal = or_zero(r.subtotal);
+  s.discount_type = maybe_json(r.discount_type);
+  s.discount_amount = or_zero(r.discount_amount);
+  s.discount_id = maybe_json(r.discount_id);
+  s.discount_kind = maybe_json(r.discount_kind);
+  s.discount_percent_bps = maybe_json(r.discount_percent_bps);
+  s.discount_applied_by = maybe_json(r.discount_applied_by);
+  s.discount_approval_id = maybe_json(r.discount_approval_id);
+  s.tax_amount = or_zero(r.tax_amount);
+  s.total_amount = or_zero(r.total_amount);
+  s.amount_tendered = maybe_json(r.amount_tendered);
+  s.change_given = maybe_json(r.change_given);
+  s.tip_amount = or_zero(r.tip_amount);
+  if (r.tip_payment_method.has_value()) s.tip_payment_method = r.tip_payment_method.value();
+  s.payment_method = r.payment_method;
+  if (r.payment_splits.has_value()) {
+    auto& splits = s.splits.emplace();
+    splits.reserve(r.payment_splits.value().size());
+    for (const orders::PaymentSplitInput& split : r.payment_splits.value()) splits.emplace_back(split.method, split.amount);
+  }
+  s.customer_name = maybe_json(r.customer_name);
+  s.customer_id = maybe_json(r.customer_id);
+  s.notes = maybe_json(r.notes);
+  s.created_at = r.created_at.has_value() ? Value(r.created_at.value().to_rfc3339(UtcStyle::plus_zero)) : Value();
+  s.local_items = order_items_to_json(r.items);
+  return s;
+}
+
+json::Value local_sale_json(const LocalSaleFields& s, std::string_view local_order_id, std::string_view teller_id,
+                            std::string_view teller_name, std::span<const CachedPaymentMethod> methods) {
   json::Object o;
   o.set("id", Value(local_order_id));
   o.set("idempotency_key", Value(local_order_id));
-  o.set("branch_id", Value(r.branch_id.to_string()));
-  o.set("till_id", Value(till_id));
-  o.set("shift_id", Value(till_id));
+  o.set("branch_id", Value(s.branch_id));
+  o.set("till_id", Value(s.till_id));
+  o.set("shift_id", Value(s.till_id));
   o.set("teller_id", Value(teller_id));
   o.set("teller_name", Value(teller_name));
-
-  if (command.device) {
-    const orders::OrderDeviceStamp& d = *command.device;
-    o.set("order_number", Value(d.order_number));
-    o.set("device_code", Value(d.device_code));
-    o.set("display_number", Value(rules::display_order_number(d.device_code, d.order_number)));
-    o.set("verification", d.verification ? Value(*d.verification) : Value());
-  } else {
-    o.set("order_number", maybe_json(r.order_number));
-    o.set("device_code", Value());
-    o.set("display_number", Value(""));
-    o.set("verification", Value());
-  }
-
-  o.set("order_ref", maybe_json(r.order_ref));
+  o.set("order_number", s.order_number);
+  o.set("device_code", s.device_code);
+  o.set("display_number", Value(s.display_number));
+  o.set("verification", s.verification);
+  o.set("order_ref", s.order_ref);
   o.set("status", Value("completed"));
   o.set("order_type", Value("takeaway"));
-  o.set("subtotal", Value(or_zero(r.subtotal)));
-  o.set("discount_type", maybe_json(r.discount_type));
-  o.set("discount_amount", Value(or_zero(r.discount_amount)));
-  o.set("discount_id", maybe_json(r.discount_id));
-  o.set("discount_kind", maybe_json(r.discount_kind));
-  o.set("discount_percent_bps", maybe_json(r.discount_percent_bps));
-  o.set("discount_applied_by", maybe_json(r.discount_applied_by));
-  o.set("discount_approval_id", maybe_json(r.discount_approval_id));
-  o.set("tax_amount", Value(or_zero(r.tax_amount)));
+  o.set("subtotal", Value(s.subtotal));
+  o.set("discount_type", s.discount_type);
+  o.set("discount_amount", Value(s.discount_amount));
+  o.set("discount_id", s.discount_id);
+  o.set("discount_kind", s.discount_kind);
+  o.set("discount_percent_bps", s.discount_percent_bps);
+  o.set("discount_applied_by", s.discount_applied_by);
+  o.set("discount_approval_id", s.discount_approval_id);
+  o.set("tax_amount", Value(s.tax_amount));
   o.set("service_charge_amount", Value(0));
   o.set("delivery_fee", Value(0));
-  const std::int32_t total = or_zero(r.total_amount);
-  o.set("total_amount", Value(total));
-  o.set("amount_tendered", maybe_json(r.amount_tendered));
-  o.set("change_given", maybe_json(r.change_given));
-  const std::int32_t tip = or_zero(r.tip_amount);
-  o.set("tip_amount", Value(tip));
-  o.set("tip_payment_method", maybe_json(r.tip_payment_method));
+  o.set("total_amount", Value(s.total_amount));
+  o.set("amount_tendered", s.amount_tendered);
+  o.set("change_given", s.change_given);
+  o.set("tip_amount", Value(s.tip_amount));
+  o.set("tip_payment_method", s.tip_payment_method ? Value(*s.tip_payment_method) : Value());
   const std::optional<std::string_view> tip_method =
-      r.tip_payment_method.has_value() ? std::optional<std::string_view>(r.tip_payment_method.value()) : std::nullopt;
-  o.set("tip_is_cash", tip_is_cash_json(tip, tip_method, r.payment_method, methods));
-  o.set("payment_method", Value(r.payment_method));
+      s.tip_payment_method ? std::optional<std::string_view>(*s.tip_payment_method) : std::nullopt;
+  o.set("tip_is_cash", tip_is_cash_json(s.tip_amount, tip_method, s.payment_method, methods));
+  o.set("payment_method", Value(s.payment_method));
 
   json::Array legs;
-  if (r.payment_splits.has_value()) {
-    legs.reserve(r.payment_splits.value().size());
-    for (const orders::PaymentSplitInput& split : r.payment_splits.value()) {
-      legs.push_back(payment_leg_json(split.method, split.amount, method_is_cash(methods, split.method)));
+  if (s.splits) {
+    legs.reserve(s.splits->size());
+    for (const auto& [method, amount] : *s.splits) {
+      legs.push_back(payment_leg_json(method, amount, method_is_cash(methods, method)));
     }
   } else {
-    legs.push_back(payment_leg_json(r.payment_method, total, method_is_cash(methods, r.payment_method)));
+    legs.push_back(payment_leg_json(s.payment_method, s.total_amount, method_is_cash(methods, s.payment_method)));
   }
   o.set("payment_legs", Value(std::move(legs)));
 
-  o.set("customer_name", maybe_json(r.customer_name));
-  o.set("customer_id", maybe_json(r.customer_id));
-  o.set("notes", maybe_json(r.notes));
+  o.set("customer_name", s.customer_name);
+  o.set("customer_id", s.customer_id);
+  o.set("notes", s.notes);
   o.set("price_flagged", Value(false));
-  o.set("created_at",
-        r.created_at.has_value() ? Value(r.created_at.value().to_rfc3339(UtcStyle::plus_zero)) : Value());
+  o.set("created_at", s.created_at);
   o.set("items", Value(json::Array()));
-  o.set("local_items", order_items_to_json(r.items));
+  o.set("local_items", s.local_items);
   return Value(std::move(o));
+}
+
+json::Value project_local_order(const orders::CheckoutCommand& command, std::string_view local_order_id,
+                                std::string_view teller_id, std::string_view teller_name,
+                                std::span<const CachedPaymentMethod> methods) {
+  return local_sale_json(local_sale_fields(command), local_order_id, teller_id, teller_name, methods);
 }
 
 }  // namespace velto::ledger

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/value.h"
@@ -33,6 +34,47 @@
 
 namespace velto::ledger {
 
+// The values of a local sale's 40 keys, each already in its stored JSON form. A decoded command
+// fills them through local_sale_fields; the upgrade of older stores fills them one by one from a
+// payload that no longer decodes, so that such a sale still shows in its till.
+struct LocalSaleFields {
+  std::string branch_id;
+  std::string till_id;
+  json::Value order_number;
+  json::Value device_code;
+  std::string display_number;
+  json::Value verification;
+  json::Value order_ref;
+  std::int64_t subtotal = 0;
+  json::Value discount_type;
+  std::int64_t discount_amount = 0;
+  json::Value discount_id;
+  json::Value discount_kind;
+  json::Value discount_percent_bps;
+  json::Value discount_applied_by;
+  json::Value discount_approval_id;
+  std::int64_t tax_amount = 0;
+  std::int64_t total_amount = 0;
+  json::Value amount_tendered;
+  json::Value change_given;
+  std::int64_t tip_amount = 0;
+  std::optional<std::string> tip_payment_method;
+  std::string payment_method;
+  // One leg per split when the sale had a split list, else one leg of the whole total.
+  std::optional<std::vector<std::pair<std::string, std::int64_t>>> splits;
+  json::Value customer_name;
+  json::Value customer_id;
+  json::Value notes;
+  json::Value created_at;
+  json::Value local_items;
+};
+
+LocalSaleFields local_sale_fields(const orders::CheckoutCommand& command);
+
+json::Value local_sale_json(const LocalSaleFields& sale, std::string_view local_order_id, std::string_view teller_id,
+                            std::string_view teller_name, std::span<const CachedPaymentMethod> methods);
+
+// local_sale_json over local_sale_fields.
 json::Value project_local_order(const orders::CheckoutCommand& command, std::string_view local_order_id,
                                 std::string_view teller_id, std::string_view teller_name,
                                 std::span<const CachedPaymentMethod> methods);

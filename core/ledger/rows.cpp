@@ -126,20 +126,6 @@ std::optional<std::string> ledger_client_key(std::string_view type_word, const j
   return std::nullopt;
 }
 
-namespace {
-
-template <class T>
-Result<T> lift(sqlite::DbResult<T> r) {
-  if (!r) return fail(core_error_from_db(r.error()));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*r);
-  }
-}
-
-}  // namespace
-
 Result<std::optional<LedgerRow>> ledger_get(LedgerConn db, std::string_view type_word, std::string_view key) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return std::optional<LedgerRow>{};
@@ -174,7 +160,7 @@ Result<std::optional<LedgerRowState>> ledger_row_state(LedgerConn db, std::strin
 Result<std::int64_t> ledger_delete(LedgerConn db, std::string_view type_word, std::string_view key) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return std::int64_t{0};
-  return lift(db.conn.execute(table_sql(*kind).del, key));
+  return sqlite::to_result(db.conn.execute(table_sql(*kind).del, key));
 }
 
 Result<void> ledger_set_server_copy(LedgerConn db, std::string_view type_word, std::string_view key,
@@ -204,7 +190,7 @@ Result<bool> outbox_holds_entity(LedgerConn db, std::string_view entity_type, st
 }
 
 Result<std::optional<std::string>> ledger_order_okey(LedgerConn db, std::string_view id) {
-  return lift(db.conn.query_optional<std::string>("SELECT okey FROM ledger_orders WHERE okey=?1 OR server_id=?1 LIMIT 1", id));
+  return sqlite::to_result(db.conn.query_optional<std::string>("SELECT okey FROM ledger_orders WHERE okey=?1 OR server_id=?1 LIMIT 1", id));
 }
 
 Result<std::optional<std::string>> find_ledger_order_key(Store& store, std::string_view id) {
@@ -244,14 +230,14 @@ Result<std::int64_t> read_sync_cursor(LedgerConn db, std::string_view scope) {
 }
 
 Result<std::int64_t> till_open_op_counts(LedgerConn db, std::string_view till_id) {
-  return lift(db.conn.query_one<std::int64_t>(
+  return sqlite::to_result(db.conn.query_one<std::int64_t>(
       "SELECT (SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND status IN ('pending','inflight','dead')\n"
       "  AND op_type IN ('create_order','void_order','refund_order','cash_movement','spot_report_view','settle_open_ticket','close_till','close_shift'))",
       till_id));
 }
 
 Result<std::int64_t> till_unconfirmed_counts(LedgerConn db, std::string_view till_id, std::int64_t feed_cursor) {
-  return lift(db.conn.query_one<std::int64_t>(
+  return sqlite::to_result(db.conn.query_one<std::int64_t>(
       "SELECT (SELECT COUNT(*) FROM ledger_orders WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))"
       " + (SELECT COUNT(*) FROM ledger_cash WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))"
       " + (SELECT COUNT(*) FROM ledger_refunds WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))",

@@ -61,4 +61,7 @@ struct CheckoutCommand {
 // The command a queued "create_order" item's payload text holds, or the reader's error.
 json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view payload);
 
+// The same over a payload already parsed; the older "shift_id" of its request is read as "till_id".
+json::JsonResult<CheckoutCommand> decode_create_order_payload_value(json::Value payload);
+
 }  // namespace velto::orders

@@ -18,16 +18,6 @@ constexpr std::string_view kKvUpsert =
 constexpr std::string_view kKvScan =
     "SELECT k, v FROM kv WHERE k >= ?1 AND substr(k, 1, length(?1)) = ?1 ORDER BY k";
 
-template <class T>
-Result<T> lift(sqlite::DbResult<T> r) {
-  if (!r) return fail(db_error(r.error()));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*r);
-  }
-}
-
 Result<void> lift_changes(sqlite::DbResult<std::int64_t> r) {
   if (!r) return fail(db_error(r.error()));
   return {};
@@ -38,7 +28,7 @@ Result<void> lift_changes(sqlite::DbResult<std::int64_t> r) {
 std::string utc_stamp(const Clock& clock) { return clock.now().to_rfc3339(UtcStyle::plus_zero); }
 
 Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::string_view key) {
-  return lift(conn.query_optional<std::string>("SELECT v FROM kv WHERE k=?1", key));
+  return sqlite::to_result(conn.query_optional<std::string>("SELECT v FROM kv WHERE k=?1", key));
 }
 
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
@@ -88,12 +78,12 @@ Result<void> Store::kv_set_batch(std::span<const KvPair> pairs) {
   for (const auto& [k, v] : pairs) {
     if (auto r = kv_set_on(conn, k, v, stamp); !r) return r;  // the guard rolls back
   }
-  return lift(tx->commit());
+  return sqlite::to_result(tx->commit());
 }
 
 Result<std::optional<sqlite::Bytes>> Store::blob_get(std::string_view key) {
   auto locked = store_lock();
-  return lift(locked.conn().query_optional<sqlite::Bytes>("SELECT v FROM blob WHERE k=?1", key));
+  return sqlite::to_result(locked.conn().query_optional<sqlite::Bytes>("SELECT v FROM blob WHERE k=?1", key));
 }
 
 Result<void> Store::blob_set(std::string_view key, std::span<const std::uint8_t> bytes) {
@@ -120,7 +110,7 @@ Result<void> Store::id_map_put(std::string_view entity_type, std::string_view cl
 
 Result<std::optional<std::string>> Store::id_map_get(std::string_view entity_type, std::string_view client_temp_id) {
   auto locked = store_lock();
-  return lift(locked.conn().query_optional<std::string>(
+  return sqlite::to_result(locked.conn().query_optional<std::string>(
       "SELECT server_id FROM id_map WHERE entity_type=?1 AND client_temp_id=?2", entity_type, client_temp_id));
 }
 

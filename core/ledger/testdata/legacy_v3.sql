@@ -134,7 +134,7 @@ INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at,
     "customer_name":"","created_at":"2024-03-10T10:15:00.5+03:00",
     "payment_splits":[{"method":"cash","amount":3000},{"method":"card","amount":2000,"reference":"x"}],
     "items":[{"menu_item_id":"00000000-0000-4000-8000-0000000000e1","quantity":2,"unit_price":2500,"notes":null}],
-    "device_code":"IGNORED"},"device":{"device_id":"dev-1","device_code":"K7","order_number":42}}',
+    "device_code":"IGNORED"},"device":{"device_id":"dev-1","device_code":"K7","order_number":42,"verification":null}}',
     '2024-03-10T07:15:00Z', 't', 'inflight', 'u1', '00000000-0000-4000-8000-00000000a001'),
   -- 4: a sale whose payload does not decode (its lines are not a list)
   ('O-LOCAL2', 'create_order', 'O-LOCAL2', '{"request":{"till_id":"00000000-0000-4000-8000-00000000a001",
