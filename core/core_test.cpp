@@ -18,6 +18,7 @@
 #include "core/session/reconfigure.h"
 #include "core/store/integrity.h"
 #include "core/store/kv.h"
+#include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -189,6 +190,8 @@ TEST_F(CoreTest, DashboardScopeReadsLeniently) {
 }
 
 TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
+  testing::FakeCloud cloud;
+  cloud.script("POST", "/api/1/envelope/", testing::Reply{.status = 201});
   const std::string path = dir.file("newer.db");
   {
     auto store = store_open(path, clock).value();  // a store of this build ...
@@ -199,14 +202,15 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
     ASSERT_TRUE(c.set_user_version(10));  // ... that a newer build has moved on
   }
   auto made = core_new(VeltoConfig{"https://api.example.test", "prod", path, "en", "1.2.3"},
-                       CoreEnv{&clock, &sleeper, [](std::string_view) -> std::optional<std::string> {
-                                 return "http://pub@127.0.0.1:9/1";
+                       CoreEnv{&clock, &sleeper, [&](std::string_view) -> std::optional<std::string> {
+                                 return "http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1";
                                }});
   ASSERT_TRUE(made);
   auto core = *made;
   EXPECT_TRUE(core->store->future_schema());
-  // The report is made, but the queue lives in the read-only store: its insert fails.
-  ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the report drain and the integrity check
+  // The queue lives in the read-only store, so the report goes out from memory.
+  ASSERT_TRUE(cloud.wait_for_requests(1, 5s));
+  EXPECT_NE(cloud.requests()[0].body.find("store.future_schema"), std::string::npos);
   const auto stats = current_crash_reporter()->stats();
   EXPECT_EQ(stats.offered, 1u);
   EXPECT_EQ(stats.store_failed, 1u);

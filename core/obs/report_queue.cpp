@@ -135,6 +135,46 @@ std::chrono::milliseconds next_drain_wait(UploadOutcome outcome, std::chrono::mi
   return std::clamp<std::chrono::milliseconds>(previous * 2, 15s, 300s);
 }
 
+namespace {
+
+enum class ReplyClass : std::uint8_t {
+  done,       // accepted (2xx) or refused for good (4xx but 429): the report leaves the queue
+  slow_down,  // 429
+  failed,     // any other status, or no response
+  cancelled,  // shutting down: not the report's failure
+};
+
+struct Posted {
+  ReplyClass kind = ReplyClass::failed;
+  std::optional<std::string> retry_after;
+};
+
+Posted post_envelope(const http::Client& client, const ReportEndpoint& endpoint, std::string body,
+                     std::stop_token stop) {
+  http::Request request{.method = "POST",
+                        .url = endpoint.url,
+                        .headers = {{"X-Sentry-Auth", endpoint.auth_header},
+                                    {"Content-Type", "application/x-sentry-envelope"}},
+                        .body = std::move(body),
+                        .connect_timeout = 5s,
+                        .total_timeout = 20s,
+                        .max_response_bytes = kReplyCap};
+  auto reply = client.send(request, stop);
+  if (!reply) {
+    return {reply.error().kind == http::TransportErrorKind::cancelled ? ReplyClass::cancelled : ReplyClass::failed,
+            std::nullopt};
+  }
+  const int status = reply->status;
+  if ((status >= 200 && status <= 299) || (status >= 400 && status <= 499 && status != 429)) return {ReplyClass::done, {}};
+  if (status == 429) {
+    auto header = reply->header("retry-after");
+    return {ReplyClass::slow_down, header ? std::optional<std::string>(std::string(*header)) : std::nullopt};
+  }
+  return {ReplyClass::failed, std::nullopt};
+}
+
+}  // namespace
+
 UploadOutcome upload_error_envelopes(Store& store, const http::Client& client, const ReportEndpoint& endpoint,
                                      const Clock& clock, std::stop_token stop) {
   const std::int64_t now = clock.now_unix_millis();
@@ -143,33 +183,38 @@ UploadOutcome upload_error_envelopes(Store& store, const http::Client& client, c
 
   bool sent = false;
   for (auto& row : *due) {
-    http::Request request{.method = "POST",
-                          .url = endpoint.url,
-                          .headers = {{"X-Sentry-Auth", endpoint.auth_header},
-                                      {"Content-Type", "application/x-sentry-envelope"}},
-                          .body = std::move(row.envelope),
-                          .connect_timeout = 5s,
-                          .total_timeout = 20s,
-                          .max_response_bytes = kReplyCap};
-    auto reply = client.send(request, stop);
-    if (!reply && reply.error().kind == http::TransportErrorKind::cancelled) {
-      // Shutting down: not the row's failure.
+    const Posted posted = post_envelope(client, endpoint, std::move(row.envelope), stop);
+    switch (posted.kind) {
+      case ReplyClass::done:
+        (void)sentry_outbox_delete(store, row.id);
+        sent = true;
+        continue;
+      case ReplyClass::slow_down: {
+        const std::int64_t delay = retry_after_delay_ms(
+            posted.retry_after ? std::optional<std::string_view>(*posted.retry_after) : std::nullopt);
+        (void)sentry_outbox_clamp_next_attempt(store, saturating_add(now, delay));
+        return UploadOutcome::stalled;
+      }
+      case ReplyClass::failed:
+        (void)sentry_outbox_bump(store, row.id, saturating_add(now, report_retry_delay_ms(row.attempts)));
+        return sent ? UploadOutcome::progress : UploadOutcome::stalled;
+      case ReplyClass::cancelled:
+        return sent ? UploadOutcome::progress : UploadOutcome::stalled;
+    }
+  }
+  return UploadOutcome::progress;
+}
+
+UploadOutcome upload_unstored_envelopes(std::deque<std::string>& envelopes, const http::Client& client,
+                                        const ReportEndpoint& endpoint, std::stop_token stop) {
+  if (envelopes.empty()) return UploadOutcome::idle;
+  bool sent = false;
+  while (!envelopes.empty()) {
+    if (post_envelope(client, endpoint, envelopes.front(), stop).kind != ReplyClass::done) {
       return sent ? UploadOutcome::progress : UploadOutcome::stalled;
     }
-    const int status = reply ? reply->status : 0;
-    if ((status >= 200 && status <= 299) || (status >= 400 && status <= 499 && status != 429)) {
-      // Accepted, or refused for good.
-      (void)sentry_outbox_delete(store, row.id);
-      sent = true;
-      continue;
-    }
-    if (status == 429) {
-      const std::int64_t delay = retry_after_delay_ms(reply->header("retry-after"));
-      (void)sentry_outbox_clamp_next_attempt(store, saturating_add(now, delay));
-      return UploadOutcome::stalled;
-    }
-    (void)sentry_outbox_bump(store, row.id, saturating_add(now, report_retry_delay_ms(row.attempts)));
-    return sent ? UploadOutcome::progress : UploadOutcome::stalled;
+    envelopes.pop_front();
+    sent = true;
   }
   return UploadOutcome::progress;
 }

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -79,5 +80,12 @@ struct ReportEndpoint {
 
 UploadOutcome upload_error_envelopes(Store& store, const http::Client& client, const ReportEndpoint& endpoint,
                                      const Clock& clock, std::stop_token stop = {});
+
+// Reports the table would not take (a store a newer build wrote opens read-only): one pass over
+// them in order by the same reply rules, without the per-row waits; a report leaves the list
+// when it is accepted or refused for good, and the pass ends at the first 429, failure or
+// cancellation. The list lives in memory only.
+UploadOutcome upload_unstored_envelopes(std::deque<std::string>& envelopes, const http::Client& client,
+                                        const ReportEndpoint& endpoint, std::stop_token stop = {});
 
 }  // namespace velto

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
@@ -224,6 +226,24 @@ TEST_F(UploadPassTest, ACancelledRequestLeavesTheReportAsItWas) {
   EXPECT_EQ(outcome, UploadOutcome::stalled);
   using Row = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
   EXPECT_EQ(rows(), (std::vector<Row>{{1, 0, 0}}));
+}
+
+TEST_F(UploadPassTest, ReportsHeldInMemoryGoByTheSameReplyRules) {
+  std::deque<std::string> held{"a", "b", "c", "d"};
+  replies({Reply{.status = 201}, Reply{.status = 400}, Reply{.status = 429}});
+  EXPECT_EQ(upload_unstored_envelopes(held, client, endpoint), UploadOutcome::progress);
+  EXPECT_EQ(held, (std::deque<std::string>{"c", "d"}));  // the 429 ends the pass and keeps "c"
+
+  replies({Reply{.status = 500}});
+  EXPECT_EQ(upload_unstored_envelopes(held, client, endpoint), UploadOutcome::stalled);
+  EXPECT_EQ(held, (std::deque<std::string>{"c", "d"}));
+  const auto log = cloud.requests();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[3].body, "c");
+  EXPECT_EQ(log[3].header("content-type"), "application/x-sentry-envelope");
+
+  std::deque<std::string> none;
+  EXPECT_EQ(upload_unstored_envelopes(none, client, endpoint), UploadOutcome::idle);
 }
 
 }  // namespace

@@ -149,12 +149,14 @@ CrashReporter::Stats CrashReporter::stats() const {
   return Stats{offered_.load(), dropped_.load(), stored_.load(), store_failed_.load()};
 }
 
-void CrashReporter::store_envelope(const std::string& envelope) {
+void CrashReporter::store_envelope(std::string envelope) {
   if (sentry_outbox_insert(*store_, envelope, clock_.now_unix_millis())) {
     ++stored_;
-  } else {
-    ++store_failed_;
+    return;
   }
+  ++store_failed_;
+  unstored_.push_back(std::move(envelope));
+  if (unstored_.size() > kReportKeepRows) unstored_.pop_front();
 }
 
 void CrashReporter::drain(std::stop_token stop) {
@@ -167,15 +169,20 @@ void CrashReporter::drain(std::stop_token stop) {
     const auto received = channel_.receive_for(wait, sleeper_, stop, envelope);
     if (received == EnvelopeChannel::Received::closed) break;
     if (received == EnvelopeChannel::Received::item) {
-      store_envelope(envelope);
+      store_envelope(std::move(envelope));
       while (auto more = channel_.try_receive()) store_envelope(*more);
     }
     (void)sentry_outbox_cap(*store_, saturating_sub(clock_.now_unix_millis(), kReportMaxAgeMs), kReportKeepRows);
-    const UploadOutcome outcome = upload_error_envelopes(*store_, client, endpoint, clock_, stop);
+    UploadOutcome outcome = upload_error_envelopes(*store_, client, endpoint, clock_, stop);
+    if (!unstored_.empty() && !stop.stop_requested()) {
+      const UploadOutcome from_memory = upload_unstored_envelopes(unstored_, client, endpoint, stop);
+      if (from_memory == UploadOutcome::progress || outcome == UploadOutcome::idle) outcome = from_memory;
+    }
     if (stop.stop_requested()) break;
     wait = next_drain_wait(outcome, wait);
   }
-  // No network on the way out: what is still in the channel waits in the table for the next run.
+  // No network on the way out: what is still in the channel waits in the table for the next run
+  // (what the table does not take is lost with the process).
   channel_.close();
   while (auto more = channel_.try_receive()) store_envelope(*more);
 }

@@ -78,7 +78,7 @@ class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
     std::uint64_t offered = 0;       // entered the channel
     std::uint64_t dropped = 0;       // empty, too big, channel full or closed, or not serialisable
     std::uint64_t stored = 0;        // written to sentry_outbox by the drain
-    std::uint64_t store_failed = 0;  // lost because the insert failed (e.g. a read-only store)
+    std::uint64_t store_failed = 0;  // the insert failed (a read-only store): sent from memory instead
   };
 
   explicit CrashReporter(CrashReporterConfig config);
@@ -102,7 +102,7 @@ class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
 
  private:
   void drain(std::stop_token stop);
-  void store_envelope(const std::string& envelope);
+  void store_envelope(std::string envelope);
 
   const std::shared_ptr<Store> store_;
   const Dsn dsn_;
@@ -110,6 +110,8 @@ class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
   const Clock& clock_;
   Sleeper& sleeper_;
   EnvelopeChannel channel_;
+  // Reports the table would not take, newest kReportKeepRows at most; the drain thread's only.
+  std::deque<std::string> unstored_;
 
   std::mutex scope_mutex_;  // guards scope_tags_
   std::map<std::string, std::string> scope_tags_;
