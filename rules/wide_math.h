@@ -5,29 +5,18 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
-#include <optional>
+
+#include "base/wide_int.h"
 
 namespace velto::rules::detail {
 
-using i128 = __int128;
-using u128 = unsigned __int128;
-
-inline constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
-inline constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
-
-constexpr bool fits_i64(i128 v) { return v >= kI64Min && v <= kI64Max; }
-
-constexpr std::int64_t saturate_i64(i128 v) {
-  if (v > kI64Max) return kI64Max;
-  if (v < kI64Min) return kI64Min;
-  return static_cast<std::int64_t>(v);
-}
-
-constexpr std::optional<std::int64_t> to_i64(i128 v) {
-  if (!fits_i64(v)) return std::nullopt;
-  return static_cast<std::int64_t>(v);
-}
+using velto::fits_i64;
+using velto::i128;
+using velto::kI64Max;
+using velto::kI64Min;
+using velto::saturate_i64;
+using velto::to_i64;
+using velto::u128;
 
 // q + 1 when the remainder is at least half the divisor: round(x / d) half up, with no doubling
 // of x, so it cannot overflow. `d` must be above 0.

@@ -3,11 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "core/store/store.h"
 #include "testing/manual_clock.h"
-#include "testing/temp_dir.h"
 
 namespace velto::orders {
 namespace {
@@ -16,45 +17,15 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-// The ledger's till table as the schema creates it.
-constexpr const char* kLedgerTillsDdl = R"(
-CREATE TABLE ledger_tills (
-  id TEXT PRIMARY KEY,
-  branch_id TEXT NOT NULL,
-  teller_id TEXT NOT NULL,
-  status TEXT NOT NULL,
-  opening_cash INTEGER NOT NULL DEFAULT 0,
-  closing_cash_system INTEGER,
-  opened_at TEXT NOT NULL,
-  closed_at TEXT,
-  raw TEXT NOT NULL,
-  srv_raw TEXT,
-  srv_seq INTEGER NOT NULL DEFAULT 0,
-  origin TEXT NOT NULL,
-  acked INTEGER NOT NULL DEFAULT 0,
-  ack_seq INTEGER,
-  peer_seq INTEGER,
-  complete INTEGER NOT NULL DEFAULT 0,
-  local_updated_at INTEGER NOT NULL
-);
-CREATE INDEX ledger_tills_branch ON ledger_tills(branch_id, opened_at DESC);
-)";
-
 // Now: 2024-07-15T09:00:00.500Z, so the cutoff is 2024-07-13T09:00:00.500+00:00.
 constexpr std::int64_t kNow = testing::kManualClockStartUnixNanos + 500'000'000;
 
 class TillsNeedingReviewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto db = sqlite::Connection::open(dir_.file("ledger.db"), sqlite::OpenMode::read_write_create);
-    ASSERT_TRUE(db.has_value()) << db.error().message;
-    db_.emplace(std::move(*db));
-    ASSERT_TRUE(db_->exec(kLedgerTillsDdl).has_value());
-  }
-
   void till(const std::string& id, const std::string& status, const std::string& opened_at,
             std::optional<std::string> closed_at, const std::string& raw, int complete = 1) {
-    auto r = db_->execute(
+    auto locked = store_->store_lock();
+    auto r = locked.conn().execute(
         "INSERT INTO ledger_tills (id, branch_id, teller_id, status, opened_at, closed_at, raw, origin, complete, "
         "local_updated_at) VALUES (?1, 'b1', 't1', ?2, ?3, ?4, ?5, 'server', ?6, 0)",
         id, status, opened_at, closed_at, raw, complete);
@@ -62,14 +33,14 @@ class TillsNeedingReviewTest : public ::testing::Test {
   }
 
   std::vector<std::string> review() {
-    auto r = tills_needing_review(*db_, clock_);
+    auto locked = store_->store_lock();
+    auto r = tills_needing_review(locked.conn(), clock_);
     EXPECT_TRUE(r.has_value()) << r.error().display();
     return r.value_or(std::vector<std::string>{});
   }
 
-  velto::testing::TempDir dir_;
-  std::optional<sqlite::Connection> db_;
   velto::testing::ManualClock clock_{kNow};
+  std::shared_ptr<Store> store_ = store_open("", clock_).value();  // the schema as the store makes it
 };
 
 TEST_F(TillsNeedingReviewTest, CutoffIsFortyEightHoursBackWrittenWithPlusZero) {
@@ -126,8 +97,9 @@ TEST_F(TillsNeedingReviewTest, NewestTwentyAreChosenByInstantNotByStoredText) {
 }
 
 TEST_F(TillsNeedingReviewTest, StoreFailureIsAnInternalDbError) {
-  ASSERT_TRUE(db_->exec("DROP TABLE ledger_tills").has_value());
-  auto r = tills_needing_review(*db_, clock_);
+  auto locked = store_->store_lock();
+  ASSERT_TRUE(locked.conn().exec("DROP TABLE ledger_tills").has_value());
+  auto r = tills_needing_review(locked.conn(), clock_);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, ErrorKind::internal);
   EXPECT_THAT(r.error().detail, StartsWith("db: "));

@@ -1,9 +1,9 @@
 #include "core/till/parity.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "base/json/json.h"
+#include "base/wide_int.h"
 #include "core/core.h"
 #include "core/orders/create_order_request.h"
 #include "core/store/outbox_queries.h"
@@ -11,14 +11,6 @@
 
 namespace velto::till {
 namespace {
-
-using i128 = __int128;
-
-std::int64_t saturate(i128 v) {
-  constexpr i128 lo = std::numeric_limits<std::int64_t>::min();
-  constexpr i128 hi = std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(std::clamp(v, lo, hi));
-}
 
 // The "request" member of a queued command's payload; none when the payload is not such JSON.
 std::optional<json::Value> payload_request(std::string_view payload) {
@@ -119,12 +111,12 @@ PendingTillCash pending_till_cash(std::span<const OutboxEntry> open_items, std::
       }
     }
   }
-  out.cash = saturate(cash);
+  out.cash = saturate_i64(cash);
   return out;
 }
 
 void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
-  view.expected_cash = saturate(i128{view.expected_cash} + pending.cash);
+  view.expected_cash = saturate_i64(i128{view.expected_cash} + pending.cash);
   view.from_server = false;
   if (pending.lines.empty()) return;
   view.cash_movements.insert(view.cash_movements.end(), pending.lines.begin(), pending.lines.end());
@@ -134,9 +126,9 @@ void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
     if (line.amount > 0) in += line.amount;
     if (line.amount < 0) out -= line.amount;
   }
-  view.cash_in = saturate(in);
-  view.cash_out = saturate(out);
-  view.cash_movements_net = saturate(in - out);
+  view.cash_in = saturate_i64(in);
+  view.cash_out = saturate_i64(out);
+  view.cash_movements_net = saturate_i64(in - out);
 }
 
 Result<std::optional<TillReportView>> check_till_parity(Core& core, std::string_view till_id,

@@ -1,30 +1,22 @@
 #include "core/till/till_figures.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <set>
 
+#include "base/wide_int.h"
 #include "core/ledger/rows.h"
 #include "rules/money.h"
 
 namespace velto::till {
 namespace {
 
-using i128 = __int128;
-
-std::int64_t saturate(i128 v) {
-  constexpr i128 lo = std::numeric_limits<std::int64_t>::min();
-  constexpr i128 hi = std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(std::clamp(v, lo, hi));
-}
-
 // A money sum: 128-bit while it grows, saturated to int64 when read.
 class Sum {
  public:
   void add(i128 v) { v_ += v; }
   i128 wide() const { return v_; }
-  std::int64_t value() const { return saturate(v_); }
+  std::int64_t value() const { return saturate_i64(v_); }
 
  private:
   i128 v_ = 0;
@@ -248,7 +240,7 @@ TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::in
   drawer.add(-refund_cash.wide());
 
   f.computed_expected_cash = drawer.value();
-  f.expected_cash = closing_cash_system ? saturate(i128{*closing_cash_system} + queued_cash.wide())
+  f.expected_cash = closing_cash_system ? saturate_i64(i128{*closing_cash_system} + queued_cash.wide())
                                         : f.computed_expected_cash;
 
   Sum total_payments;
@@ -258,7 +250,7 @@ TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::in
   f.voided_amount = voided_sum.value();
   f.total_tips = tips.value();
   f.cash_tips = cash_tips.value();
-  f.non_cash_tips = saturate(tips.wide() - cash_tips.wide());
+  f.non_cash_tips = saturate_i64(tips.wide() - cash_tips.wide());
   f.cash_movements_in = in.value();
   f.cash_movements_out = out.value();
   f.safe_drops = drops.value();
@@ -361,7 +353,7 @@ std::vector<std::pair<std::string, RefundSplit>> collect_refund_rows(std::int64_
       split = RefundSplit{shares.share_a, shares.share_b};
     }
     out.emplace_back(r.rkey, split);
-    before = saturate(i128{before} + r.amount);
+    before = saturate_i64(i128{before} + r.amount);
   }
   return out;
 }
