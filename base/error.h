@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velto {
 
@@ -58,8 +59,18 @@ struct VeltoError {
 // The wire word of each kind ("offline", "unauthenticated", ...).
 std::string_view error_kind_name(ErrorKind kind);
 
+// The outcome of a fallible call: a T or the VeltoError that stopped it. A Result must not be
+// dropped unread (the compiler warns), which std::expected alone does not ensure on every
+// compiler; it is a std::expected in everything else.
 template <class T>
-using Result = std::expected<T, VeltoError>;
+class [[nodiscard]] Result : public std::expected<T, VeltoError> {
+ public:
+  using Base = std::expected<T, VeltoError>;
+  using Base::Base;
+  Result() = default;
+  Result(const Base& b) : Base(b) {}
+  Result(Base&& b) : Base(std::move(b)) {}
+};
 
 // Shorthand for returning an error from a function that returns Result<T>.
 inline std::unexpected<VeltoError> fail(VeltoError e) { return std::unexpected<VeltoError>(std::move(e)); }

@@ -38,8 +38,8 @@ struct Addon {
   std::int32_t price = 0;
   static constexpr std::string_view json_name = "Addon";
   static constexpr auto json_fields() {
-    return std::make_tuple(field<&Addon::id>("id"), field<&Addon::name>("name"), field<&Addon::name_ar>("name_ar"),
-                           field<&Addon::price>("price"));
+    using R = Addon;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(name_ar), VELTO_FIELD(price));
   }
 };
 
@@ -56,12 +56,11 @@ struct OrderLine {
   std::vector<Addon> addons;
   static constexpr std::string_view json_name = "OrderLine";
   static constexpr auto json_fields() {
-    return std::make_tuple(field<&OrderLine::id>("id"), field<&OrderLine::item_id>("item_id"),
-                           field<&OrderLine::name>("name"), field<&OrderLine::name_ar>("name_ar"),
-                           field<&OrderLine::quantity>("quantity"), field<&OrderLine::unit_price>("unit_price"),
-                           field<&OrderLine::total>("total"), field<&OrderLine::discount_rate>("discount_rate"),
-                           field<&OrderLine::note>("note", json::Presence::required_nullable),
-                           field<&OrderLine::addons>("addons", json::Presence::defaulted));
+    using R = OrderLine;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(item_id), VELTO_FIELD(name), VELTO_FIELD(name_ar),
+                           VELTO_FIELD(quantity), VELTO_FIELD(unit_price), VELTO_FIELD(total),
+                           VELTO_FIELD(discount_rate), VELTO_FIELD(note, json::Presence::required_nullable),
+                           VELTO_FIELD(addons, json::Presence::defaulted));
   }
 };
 
@@ -83,16 +82,14 @@ struct Order {
   std::optional<std::string> notes;
   static constexpr std::string_view json_name = "Order";
   static constexpr auto json_fields() {
+    using R = Order;
     using json::Presence;
-    return std::make_tuple(
-        field<&Order::id>("id"), field<&Order::branch_id>("branch_id"), field<&Order::number>("number"),
-        field<&Order::status>("status"), field<&Order::created_at>("created_at"),
-        field<&Order::closed_at>("closed_at", Presence::required_nullable),
-        field<&Order::customer_name>("customer_name", Presence::required_nullable),
-        field<&Order::customer_phone>("customer_phone", Presence::required_nullable),
-        field<&Order::subtotal>("subtotal"), field<&Order::tax>("tax"), field<&Order::total>("total"),
-        field<&Order::tax_rate>("tax_rate"), field<&Order::synced>("synced"), field<&Order::lines>("lines"),
-        field<&Order::notes>("notes", Presence::required_nullable));
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(branch_id), VELTO_FIELD(number), VELTO_FIELD(status),
+                           VELTO_FIELD(created_at), VELTO_FIELD(closed_at, Presence::required_nullable),
+                           VELTO_FIELD(customer_name, Presence::required_nullable),
+                           VELTO_FIELD(customer_phone, Presence::required_nullable), VELTO_FIELD(subtotal),
+                           VELTO_FIELD(tax), VELTO_FIELD(total), VELTO_FIELD(tax_rate), VELTO_FIELD(synced),
+                           VELTO_FIELD(lines), VELTO_FIELD(notes, Presence::required_nullable));
   }
 };
 

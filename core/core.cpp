@@ -29,8 +29,8 @@ struct ActiveScopeRecord {
   std::optional<std::string> branch_id;
   static constexpr std::string_view json_name = "ActiveScopeView";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&ActiveScopeRecord::org_id>("org_id"),
-                           json::field<&ActiveScopeRecord::branch_id>("branch_id"));
+    using R = ActiveScopeRecord;
+    return std::make_tuple(VELTO_FIELD(org_id), VELTO_FIELD(branch_id));
   }
 };
 

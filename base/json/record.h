@@ -8,12 +8,12 @@
 //     std::optional<std::string> reference;
 //     static constexpr std::string_view json_name = "PaymentLeg";
 //     static constexpr auto json_fields() {
-//       using json::field;
-//       return std::make_tuple(field<&PaymentLeg::method>("method"),
-//                              field<&PaymentLeg::amount>("amount"),
-//                              field<&PaymentLeg::reference>("reference"));
+//       using R = PaymentLeg;
+//       return std::make_tuple(VELTO_FIELD(method), VELTO_FIELD(amount),
+//                              json::field<&R::reference>("ref"));
 //     }
 //   };
+//   static_assert(json::field_count<PaymentLeg>() == 3);
 //
 // The tuple's order is the declaration order: positional form, missing-field checks and
 // written keys follow it. Presence is deduced from the member type (T: required,
@@ -219,6 +219,34 @@ constexpr Field<Member> field(std::string_view name) {
 template <auto Member>
 constexpr Field<Member> field(std::string_view name, Presence presence) {
   return Field<Member>(name, presence);
+}
+
+// The field whose key is the member's own name, written once: VELTO_FIELD(reference) is
+// field<&R::reference>("reference"), and VELTO_FIELD(reference, Presence::tristate) passes the
+// presence on. `R` must name the record in the table's scope (`using R = PaymentLeg;`). A key
+// that differs from its member's name is declared with field<&R::member>("key").
+#define VELTO_FIELD(member, ...) ::velto::json::field<&R::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+
+// Compile-time facts of a record's table, for the static_asserts beside records whose format
+// fixes them: the number of fields, and whether the keys run in byte order (written objects
+// whose keys must come out sorted declare them sorted).
+template <class R>
+constexpr std::size_t field_count() {
+  return std::tuple_size_v<decltype(R::json_fields())>;
+}
+
+template <class R>
+constexpr bool keys_in_byte_order() {
+  constexpr auto fields = R::json_fields();
+  return std::apply(
+      [](const auto&... f) {
+        std::string_view names[] = {std::string_view(), f.name...};
+        for (std::size_t i = 2; i < sizeof...(f) + 1; ++i) {
+          if (!(names[i - 1] < names[i])) return false;
+        }
+        return true;
+      },
+      fields);
 }
 
 // ---- codecs of the field types ----

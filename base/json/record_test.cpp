@@ -32,9 +32,8 @@ struct PaymentLeg {
   std::optional<std::string> reference;
   static constexpr std::string_view json_name = "PaymentLeg";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&PaymentLeg::method>("method"), field<&PaymentLeg::amount>("amount"),
-                           field<&PaymentLeg::reference>("reference"));
+    using R = PaymentLeg;
+    return std::make_tuple(VELTO_FIELD(method), VELTO_FIELD(amount), VELTO_FIELD(reference));
   }
   bool operator==(const PaymentLeg&) const = default;
 };
@@ -50,10 +49,10 @@ struct Kinds {
   Value any;
   static constexpr std::string_view json_name = "Kinds";
   static constexpr auto json_fields() {
-    return std::make_tuple(field<&Kinds::req>("req"), field<&Kinds::nullable>("nullable", Presence::required_nullable),
-                           field<&Kinds::opt>("opt"), field<&Kinds::tri>("tri"),
-                           field<&Kinds::list>("list", Presence::defaulted),
-                           field<&Kinds::fallback>("fallback", Presence::defaulted), field<&Kinds::any>("any"));
+    using R = Kinds;
+    return std::make_tuple(VELTO_FIELD(req), VELTO_FIELD(nullable, Presence::required_nullable), VELTO_FIELD(opt),
+                           VELTO_FIELD(tri), VELTO_FIELD(list, Presence::defaulted),
+                           VELTO_FIELD(fallback, Presence::defaulted), VELTO_FIELD(any));
   }
   bool operator==(const Kinds&) const = default;
 };
@@ -66,8 +65,9 @@ struct Tail {
   std::int32_t f = 7;
   static constexpr std::string_view json_name = "Tail";
   static constexpr auto json_fields() {
-    return std::make_tuple(field<&Tail::a>("a"), field<&Tail::t>("t"), field<&Tail::d>("d", Presence::defaulted),
-                           field<&Tail::f>("f", Presence::defaulted));
+    using R = Tail;
+    return std::make_tuple(VELTO_FIELD(a), VELTO_FIELD(t), VELTO_FIELD(d, Presence::defaulted),
+                           VELTO_FIELD(f, Presence::defaulted));
   }
   bool operator==(const Tail&) const = default;
 };
@@ -76,7 +76,10 @@ struct Line {
   std::string name;
   std::int64_t qty = 0;
   static constexpr std::string_view json_name = "Line";
-  static constexpr auto json_fields() { return std::make_tuple(field<&Line::name>("name"), field<&Line::qty>("qty")); }
+  static constexpr auto json_fields() {
+    using R = Line;
+    return std::make_tuple(VELTO_FIELD(name), VELTO_FIELD(qty));
+  }
   bool operator==(const Line&) const = default;
 };
 
@@ -97,13 +100,12 @@ struct Order {
   Value extra;
   static constexpr std::string_view json_name = "Order";
   static constexpr auto json_fields() {
+    using R = Order;
     return std::make_tuple(
-        field<&Order::id>("id"), field<&Order::created_at>("created_at"),
-        field<&Order::closed_at>("closed_at").utc(UtcStyle::plus_zero), field<&Order::channel>("channel"),
-        field<&Order::rate>("rate"), field<&Order::paid>("paid"), field<&Order::lines>("lines", Presence::defaulted),
-        field<&Order::voids>("voids"), field<&Order::tags>("tags", Presence::defaulted), field<&Order::note>("note"),
-        field<&Order::coupon>("coupon").emit(Emit::null_when_none), field<&Order::table>("table"),
-        field<&Order::marks>("marks", Presence::defaulted), field<&Order::extra>("extra", Presence::defaulted));
+        VELTO_FIELD(id), VELTO_FIELD(created_at), VELTO_FIELD(closed_at).utc(UtcStyle::plus_zero), VELTO_FIELD(channel),
+        VELTO_FIELD(rate), VELTO_FIELD(paid), VELTO_FIELD(lines, Presence::defaulted), VELTO_FIELD(voids),
+        VELTO_FIELD(tags, Presence::defaulted), VELTO_FIELD(note), VELTO_FIELD(coupon).emit(Emit::null_when_none),
+        VELTO_FIELD(table), VELTO_FIELD(marks, Presence::defaulted), VELTO_FIELD(extra, Presence::defaulted));
   }
   bool operator==(const Order&) const = default;
 };
@@ -112,7 +114,10 @@ struct Order {
 struct Nest {
   std::vector<Nest> c;
   static constexpr std::string_view json_name = "Nest";
-  static constexpr auto json_fields() { return std::make_tuple(field<&Nest::c>("c", Presence::defaulted)); }
+  static constexpr auto json_fields() {
+    using R = Nest;
+    return std::make_tuple(VELTO_FIELD(c, Presence::defaulted));
+  }
 };
 
 // More fields than one machine word of flags.
@@ -127,9 +132,9 @@ struct Wide {
 #undef VELTO_MEMBER
   static constexpr std::string_view json_name = "Wide";
   static constexpr auto json_fields() {
-#define VELTO_FIELD(n) std::make_tuple(field<&Wide::f##n>("f" #n)),
-    return std::tuple_cat(VELTO_WIDE_FIELDS(VELTO_FIELD) std::tuple<>());
-#undef VELTO_FIELD
+#define WIDE_FIELD(n) std::make_tuple(field<&Wide::f##n>("f" #n)),
+    return std::tuple_cat(VELTO_WIDE_FIELDS(WIDE_FIELD) std::tuple<>());
+#undef WIDE_FIELD
   }
 };
 

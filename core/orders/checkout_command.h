@@ -33,11 +33,9 @@ struct OrderDeviceStamp {
 
   static constexpr std::string_view json_name = "OrderDeviceStamp";
   static constexpr auto json_fields() {
-    using json::field;
     using R = OrderDeviceStamp;
-    return std::make_tuple(field<&R::device_id>("device_id"), field<&R::device_code>("device_code"),
-                           field<&R::order_number>("order_number"),
-                           field<&R::verification>("verification", json::Presence::required_nullable));
+    return std::make_tuple(VELTO_FIELD(device_id), VELTO_FIELD(device_code), VELTO_FIELD(order_number),
+                           VELTO_FIELD(verification, json::Presence::required_nullable));
   }
   bool operator==(const OrderDeviceStamp&) const = default;
 };
@@ -50,10 +48,8 @@ struct CheckoutCommand {
 
   static constexpr std::string_view json_name = "CheckoutCommand";
   static constexpr auto json_fields() {
-    using json::field;
     using R = CheckoutCommand;
-    return std::make_tuple(field<&R::request>("request"), field<&R::approval>("approval"),
-                           field<&R::device>("device"), field<&R::started_by>("started_by"));
+    return std::make_tuple(VELTO_FIELD(request), VELTO_FIELD(approval), VELTO_FIELD(device), VELTO_FIELD(started_by));
   }
   bool operator==(const CheckoutCommand&) const = default;
 };

@@ -68,26 +68,18 @@ struct CreateOrderRequest {
 
   static constexpr std::string_view json_name = "CreateOrderRequest";
   static constexpr auto json_fields() {
-    using json::field;
     using R = CreateOrderRequest;
     return std::make_tuple(
-        field<&R::amount_tendered>("amount_tendered"), field<&R::branch_id>("branch_id"),
-        field<&R::change_given>("change_given"), field<&R::created_at>("created_at"),
-        field<&R::customer_id>("customer_id"), field<&R::customer_name>("customer_name"), field<&R::deals>("deals"),
-        field<&R::device_code>("device_code"), field<&R::device_id>("device_id"),
-        field<&R::discount_amount>("discount_amount"), field<&R::discount_applied_by>("discount_applied_by"),
-        field<&R::discount_approval_id>("discount_approval_id"), field<&R::discount_id>("discount_id"),
-        field<&R::discount_kind>("discount_kind"), field<&R::discount_percent_bps>("discount_percent_bps"),
-        field<&R::discount_type>("discount_type"), field<&R::discount_value>("discount_value"),
-        field<&R::idempotency_key>("idempotency_key"), field<&R::items>("items"),
-        field<&R::live_approval>("live_approval"), field<&R::loyalty_customer_id>("loyalty_customer_id"),
-        field<&R::loyalty_redemptions>("loyalty_redemptions"), field<&R::notes>("notes"),
-        field<&R::order_number>("order_number"), field<&R::order_ref>("order_ref"),
-        field<&R::payment_method>("payment_method"), field<&R::payment_splits>("payment_splits"),
-        field<&R::service_mode>("service_mode"), field<&R::started_by>("started_by"),
-        field<&R::subtotal>("subtotal"), field<&R::tax_amount>("tax_amount"), field<&R::till_id>("till_id"),
-        field<&R::tip_amount>("tip_amount"), field<&R::tip_payment_method>("tip_payment_method"),
-        field<&R::total_amount>("total_amount"), field<&R::verification>("verification"));
+        VELTO_FIELD(amount_tendered), VELTO_FIELD(branch_id), VELTO_FIELD(change_given), VELTO_FIELD(created_at),
+        VELTO_FIELD(customer_id), VELTO_FIELD(customer_name), VELTO_FIELD(deals), VELTO_FIELD(device_code),
+        VELTO_FIELD(device_id), VELTO_FIELD(discount_amount), VELTO_FIELD(discount_applied_by),
+        VELTO_FIELD(discount_approval_id), VELTO_FIELD(discount_id), VELTO_FIELD(discount_kind),
+        VELTO_FIELD(discount_percent_bps), VELTO_FIELD(discount_type), VELTO_FIELD(discount_value),
+        VELTO_FIELD(idempotency_key), VELTO_FIELD(items), VELTO_FIELD(live_approval), VELTO_FIELD(loyalty_customer_id),
+        VELTO_FIELD(loyalty_redemptions), VELTO_FIELD(notes), VELTO_FIELD(order_number), VELTO_FIELD(order_ref),
+        VELTO_FIELD(payment_method), VELTO_FIELD(payment_splits), VELTO_FIELD(service_mode), VELTO_FIELD(started_by),
+        VELTO_FIELD(subtotal), VELTO_FIELD(tax_amount), VELTO_FIELD(till_id), VELTO_FIELD(tip_amount),
+        VELTO_FIELD(tip_payment_method), VELTO_FIELD(total_amount), VELTO_FIELD(verification));
   }
   bool operator==(const CreateOrderRequest&) const = default;
 };

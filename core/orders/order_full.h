@@ -41,10 +41,8 @@ struct OrderDealLine {
 
   static constexpr std::string_view json_name = "OrderDealLine";
   static constexpr auto json_fields() {
-    using json::field;
     using R = OrderDealLine;
-    return std::make_tuple(field<&R::discount>("discount"), field<&R::order_item_id>("order_item_id"),
-                           field<&R::units>("units"));
+    return std::make_tuple(VELTO_FIELD(discount), VELTO_FIELD(order_item_id), VELTO_FIELD(units));
   }
   bool operator==(const OrderDealLine&) const = default;
 };
@@ -62,12 +60,10 @@ struct OrderDeal {
 
   static constexpr std::string_view json_name = "OrderDeal";
   static constexpr auto json_fields() {
-    using json::field;
     using R = OrderDeal;
-    return std::make_tuple(field<&R::deal_rule_id>("deal_rule_id"), field<&R::discount>("discount"),
-                           field<&R::discount_server>("discount_server"), field<&R::id>("id"),
-                           field<&R::lines>("lines"), field<&R::name>("name"),
-                           field<&R::name_translations>("name_translations"), field<&R::times>("times"));
+    return std::make_tuple(VELTO_FIELD(deal_rule_id), VELTO_FIELD(discount), VELTO_FIELD(discount_server),
+                           VELTO_FIELD(id), VELTO_FIELD(lines), VELTO_FIELD(name), VELTO_FIELD(name_translations),
+                           VELTO_FIELD(times));
   }
   bool operator==(const OrderDeal&) const = default;
 };
@@ -90,15 +86,11 @@ struct OrderDeliveryInfo {
 
   static constexpr std::string_view json_name = "OrderDeliveryInfo";
   static constexpr auto json_fields() {
-    using json::field;
     using R = OrderDeliveryInfo;
-    return std::make_tuple(
-        field<&R::address_line>("address_line"), field<&R::channel>("channel"),
-        field<&R::customer_phone>("customer_phone"), field<&R::delivery_notes>("delivery_notes"),
-        field<&R::delivery_ref>("delivery_ref"), field<&R::floor>("floor"), field<&R::landmark>("landmark"),
-        field<&R::payment_method_hint>("payment_method_hint"), field<&R::place_name>("place_name"),
-        field<&R::road_distance_meters>("road_distance_meters"), field<&R::unit_number>("unit_number"),
-        field<&R::zone_name>("zone_name"));
+    return std::make_tuple(VELTO_FIELD(address_line), VELTO_FIELD(channel), VELTO_FIELD(customer_phone),
+                           VELTO_FIELD(delivery_notes), VELTO_FIELD(delivery_ref), VELTO_FIELD(floor),
+                           VELTO_FIELD(landmark), VELTO_FIELD(payment_method_hint), VELTO_FIELD(place_name),
+                           VELTO_FIELD(road_distance_meters), VELTO_FIELD(unit_number), VELTO_FIELD(zone_name));
   }
   bool operator==(const OrderDeliveryInfo&) const = default;
 };
@@ -112,13 +104,10 @@ struct OrderFull : Order {
 
   static constexpr std::string_view json_name = "OrderFull";
   static constexpr auto json_fields() {
-    using json::field;
     using R = OrderFull;
     return std::tuple_cat(Order::json_fields(),
-                          std::make_tuple(field<&R::deals>("deals"), field<&R::delivery>("delivery"),
-                                          field<&R::items>("items"),
-                                          field<&R::loyalty_redemption_refused>("loyalty_redemption_refused"),
-                                          field<&R::warnings>("warnings")));
+                          std::make_tuple(VELTO_FIELD(deals), VELTO_FIELD(delivery), VELTO_FIELD(items),
+                                          VELTO_FIELD(loyalty_redemption_refused), VELTO_FIELD(warnings)));
   }
   bool operator==(const OrderFull&) const = default;
 };

@@ -38,13 +38,10 @@ struct OrderItemAddon {
 
   static constexpr std::string_view json_name = "OrderItemAddon";
   static constexpr auto json_fields() {
-    using json::field;
     using R = OrderItemAddon;
-    return std::make_tuple(field<&R::addon_item_id>("addon_item_id"), field<&R::addon_name>("addon_name"),
-                           field<&R::id>("id"), field<&R::line_cost>("line_cost"),
-                           field<&R::line_total>("line_total"), field<&R::name_translations>("name_translations"),
-                           field<&R::order_item_id>("order_item_id"), field<&R::quantity>("quantity"),
-                           field<&R::staff_comp_minor>("staff_comp_minor"), field<&R::unit_price>("unit_price"));
+    return std::make_tuple(VELTO_FIELD(addon_item_id), VELTO_FIELD(addon_name), VELTO_FIELD(id), VELTO_FIELD(line_cost),
+                           VELTO_FIELD(line_total), VELTO_FIELD(name_translations), VELTO_FIELD(order_item_id),
+                           VELTO_FIELD(quantity), VELTO_FIELD(staff_comp_minor), VELTO_FIELD(unit_price));
   }
   bool operator==(const OrderItemAddon&) const = default;
 };
@@ -64,16 +61,11 @@ struct OrderItemOptional {
 
   static constexpr std::string_view json_name = "OrderItemOptional";
   static constexpr auto json_fields() {
-    using json::field;
     using R = OrderItemOptional;
-    return std::make_tuple(field<&R::cost>("cost"), field<&R::field_name>("field_name"), field<&R::id>("id"),
-                           field<&R::ingredient_name>("ingredient_name"),
-                           field<&R::ingredient_unit>("ingredient_unit"),
-                           field<&R::name_translations>("name_translations"),
-                           field<&R::optional_field_id>("optional_field_id"),
-                           field<&R::order_item_id>("order_item_id"),
-                           field<&R::org_ingredient_id>("org_ingredient_id"), field<&R::price>("price"),
-                           field<&R::quantity_deducted>("quantity_deducted"));
+    return std::make_tuple(VELTO_FIELD(cost), VELTO_FIELD(field_name), VELTO_FIELD(id), VELTO_FIELD(ingredient_name),
+                           VELTO_FIELD(ingredient_unit), VELTO_FIELD(name_translations), VELTO_FIELD(optional_field_id),
+                           VELTO_FIELD(order_item_id), VELTO_FIELD(org_ingredient_id), VELTO_FIELD(price),
+                           VELTO_FIELD(quantity_deducted));
   }
   bool operator==(const OrderItemOptional&) const = default;
 };
@@ -112,24 +104,18 @@ struct OrderItemFull {
 
   static constexpr std::string_view json_name = "OrderItemFull";
   static constexpr auto json_fields() {
-    using json::field;
     using json::Presence;
     using R = OrderItemFull;
     return std::make_tuple(
-        field<&R::combo_line_id>("combo_line_id"), field<&R::combo_share>("combo_share"),
-        field<&R::combo_slot_id>("combo_slot_id"), field<&R::combo_slot_name>("combo_slot_name"),
-        field<&R::combo_slot_name_translations>("combo_slot_name_translations"),
-        field<&R::combo_surcharge>("combo_surcharge"), field<&R::combo_unit_price>("combo_unit_price"),
-        field<&R::cost_missing>("cost_missing"), field<&R::deal_minor>("deal_minor"),
-        field<&R::deductions_snapshot>("deductions_snapshot", Presence::required_nullable), field<&R::id>("id"),
-        field<&R::is_reward>("is_reward"), field<&R::item_name>("item_name"), field<&R::line_cost>("line_cost"),
-        field<&R::line_kind>("line_kind"), field<&R::line_total>("line_total"),
-        field<&R::menu_item_id>("menu_item_id"), field<&R::name_translations>("name_translations"),
-        field<&R::notes>("notes"), field<&R::order_id>("order_id"), field<&R::quantity>("quantity"),
-        field<&R::reward_covered>("reward_covered"), field<&R::reward_units>("reward_units"),
-        field<&R::size_label>("size_label"), field<&R::staff_comp_minor>("staff_comp_minor"),
-        field<&R::staff_drink_id>("staff_drink_id"), field<&R::unit_cost>("unit_cost"),
-        field<&R::unit_price>("unit_price"), field<&R::addons>("addons"), field<&R::optionals>("optionals"));
+        VELTO_FIELD(combo_line_id), VELTO_FIELD(combo_share), VELTO_FIELD(combo_slot_id), VELTO_FIELD(combo_slot_name),
+        VELTO_FIELD(combo_slot_name_translations), VELTO_FIELD(combo_surcharge), VELTO_FIELD(combo_unit_price),
+        VELTO_FIELD(cost_missing), VELTO_FIELD(deal_minor),
+        VELTO_FIELD(deductions_snapshot, Presence::required_nullable), VELTO_FIELD(id), VELTO_FIELD(is_reward),
+        VELTO_FIELD(item_name), VELTO_FIELD(line_cost), VELTO_FIELD(line_kind), VELTO_FIELD(line_total),
+        VELTO_FIELD(menu_item_id), VELTO_FIELD(name_translations), VELTO_FIELD(notes), VELTO_FIELD(order_id),
+        VELTO_FIELD(quantity), VELTO_FIELD(reward_covered), VELTO_FIELD(reward_units), VELTO_FIELD(size_label),
+        VELTO_FIELD(staff_comp_minor), VELTO_FIELD(staff_drink_id), VELTO_FIELD(unit_cost), VELTO_FIELD(unit_price),
+        VELTO_FIELD(addons), VELTO_FIELD(optionals));
   }
   bool operator==(const OrderItemFull&) const = default;
 };

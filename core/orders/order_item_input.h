@@ -30,9 +30,8 @@ struct AddonInput {
 
   static constexpr std::string_view json_name = "AddonInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&AddonInput::addon_item_id>("addon_item_id"),
-                           field<&AddonInput::quantity>("quantity"), field<&AddonInput::unit_price>("unit_price"));
+    using R = AddonInput;
+    return std::make_tuple(VELTO_FIELD(addon_item_id), VELTO_FIELD(quantity), VELTO_FIELD(unit_price));
   }
   bool operator==(const AddonInput&) const = default;
 };
@@ -46,9 +45,8 @@ struct StaffDrinkLine {
 
   static constexpr std::string_view json_name = "StaffDrinkLine";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&StaffDrinkLine::comp_minor>("comp_minor"), field<&StaffDrinkLine::id>("id"),
-                           field<&StaffDrinkLine::note>("note"), field<&StaffDrinkLine::overspent>("overspent"));
+    using R = StaffDrinkLine;
+    return std::make_tuple(VELTO_FIELD(comp_minor), VELTO_FIELD(id), VELTO_FIELD(note), VELTO_FIELD(overspent));
   }
   bool operator==(const StaffDrinkLine&) const = default;
 };
@@ -67,13 +65,10 @@ struct ComboPickInput {
 
   static constexpr std::string_view json_name = "ComboPickInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(
-        field<&ComboPickInput::addons>("addons"), field<&ComboPickInput::menu_item_id>("menu_item_id"),
-        field<&ComboPickInput::notes>("notes"), field<&ComboPickInput::optional_field_ids>("optional_field_ids"),
-        field<&ComboPickInput::quantity>("quantity"), field<&ComboPickInput::share>("share"),
-        field<&ComboPickInput::size_label>("size_label"), field<&ComboPickInput::slot_id>("slot_id"),
-        field<&ComboPickInput::surcharge>("surcharge"));
+    using R = ComboPickInput;
+    return std::make_tuple(VELTO_FIELD(addons), VELTO_FIELD(menu_item_id), VELTO_FIELD(notes),
+                           VELTO_FIELD(optional_field_ids), VELTO_FIELD(quantity), VELTO_FIELD(share),
+                           VELTO_FIELD(size_label), VELTO_FIELD(slot_id), VELTO_FIELD(surcharge));
   }
   bool operator==(const ComboPickInput&) const = default;
 };
@@ -83,8 +78,8 @@ struct ComboInput {
 
   static constexpr std::string_view json_name = "ComboInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&ComboInput::picks>("picks"));
+    using R = ComboInput;
+    return std::make_tuple(VELTO_FIELD(picks));
   }
   bool operator==(const ComboInput&) const = default;
 };
@@ -102,13 +97,10 @@ struct OrderItemInput {
 
   static constexpr std::string_view json_name = "OrderItemInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(
-        field<&OrderItemInput::addons>("addons"), field<&OrderItemInput::combo>("combo"),
-        field<&OrderItemInput::menu_item_id>("menu_item_id"), field<&OrderItemInput::notes>("notes"),
-        field<&OrderItemInput::optional_field_ids>("optional_field_ids"), field<&OrderItemInput::quantity>("quantity"),
-        field<&OrderItemInput::size_label>("size_label"), field<&OrderItemInput::staff_drink>("staff_drink"),
-        field<&OrderItemInput::unit_price>("unit_price"));
+    using R = OrderItemInput;
+    return std::make_tuple(VELTO_FIELD(addons), VELTO_FIELD(combo), VELTO_FIELD(menu_item_id), VELTO_FIELD(notes),
+                           VELTO_FIELD(optional_field_ids), VELTO_FIELD(quantity), VELTO_FIELD(size_label),
+                           VELTO_FIELD(staff_drink), VELTO_FIELD(unit_price));
   }
   bool operator==(const OrderItemInput&) const = default;
 };

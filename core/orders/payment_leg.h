@@ -25,9 +25,8 @@ struct PaymentLeg {
 
   static constexpr std::string_view json_name = "PaymentLeg";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&PaymentLeg::amount>("amount"), field<&PaymentLeg::is_cash>("is_cash"),
-                           field<&PaymentLeg::method>("method"));
+    using R = PaymentLeg;
+    return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(is_cash), VELTO_FIELD(method));
   }
   bool operator==(const PaymentLeg&) const = default;
 };

@@ -24,10 +24,8 @@ struct PaymentSplitInput {
 
   static constexpr std::string_view json_name = "PaymentSplitInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&PaymentSplitInput::amount>("amount"),
-                           field<&PaymentSplitInput::method>("method"),
-                           field<&PaymentSplitInput::reference>("reference"));
+    using R = PaymentSplitInput;
+    return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(method), VELTO_FIELD(reference));
   }
   bool operator==(const PaymentSplitInput&) const = default;
 };

@@ -29,11 +29,9 @@ struct ReceiptModifierView {
 
   static constexpr std::string_view json_name = "ReceiptModifierView";
   static constexpr auto json_fields() {
-    using json::field;
     using json::Presence;
     using R = ReceiptModifierView;
-    return std::make_tuple(field<&R::name>("name", Presence::defaulted),
-                           field<&R::price_minor>("price_minor", Presence::defaulted));
+    return std::make_tuple(VELTO_FIELD(name, Presence::defaulted), VELTO_FIELD(price_minor, Presence::defaulted));
   }
   bool operator==(const ReceiptModifierView&) const = default;
 };
@@ -51,16 +49,12 @@ struct ReceiptPartView {
 
   static constexpr std::string_view json_name = "ReceiptPartView";
   static constexpr auto json_fields() {
-    using json::field;
     using json::Presence;
     using R = ReceiptPartView;
-    return std::make_tuple(
-        field<&R::name>("name", Presence::defaulted), field<&R::qty>("qty", Presence::defaulted),
-        field<&R::size_label>("size_label", Presence::defaulted),
-        field<&R::slot_name>("slot_name", Presence::defaulted),
-        field<&R::surcharge_minor>("surcharge_minor", Presence::defaulted),
-        field<&R::addons>("addons", Presence::defaulted), field<&R::optionals>("optionals", Presence::defaulted),
-        field<&R::note>("note", Presence::defaulted));
+    return std::make_tuple(VELTO_FIELD(name, Presence::defaulted), VELTO_FIELD(qty, Presence::defaulted),
+                           VELTO_FIELD(size_label, Presence::defaulted), VELTO_FIELD(slot_name, Presence::defaulted),
+                           VELTO_FIELD(surcharge_minor, Presence::defaulted), VELTO_FIELD(addons, Presence::defaulted),
+                           VELTO_FIELD(optionals, Presence::defaulted), VELTO_FIELD(note, Presence::defaulted));
   }
   bool operator==(const ReceiptPartView&) const = default;
 };
@@ -84,21 +78,16 @@ struct ReceiptLineView {
 
   static constexpr std::string_view json_name = "ReceiptLineView";
   static constexpr auto json_fields() {
-    using json::field;
     using json::Presence;
     using R = ReceiptLineView;
     return std::make_tuple(
-        field<&R::name>("name", Presence::defaulted), field<&R::qty>("qty", Presence::defaulted),
-        field<&R::size_label>("size_label", Presence::defaulted),
-        field<&R::line_total_minor>("line_total_minor", Presence::defaulted),
-        field<&R::reward_label>("reward_label", Presence::defaulted),
-        field<&R::staff_label>("staff_label", Presence::defaulted),
-        field<&R::staff_comp_minor>("staff_comp_minor", Presence::defaulted),
-        field<&R::addons>("addons", Presence::defaulted), field<&R::optionals>("optionals", Presence::defaulted),
-        field<&R::kind>("kind", Presence::defaulted),
-        field<&R::unit_price_minor>("unit_price_minor", Presence::defaulted),
-        field<&R::parts>("parts", Presence::defaulted), field<&R::deal_minor>("deal_minor", Presence::defaulted),
-        field<&R::note>("note", Presence::defaulted));
+        VELTO_FIELD(name, Presence::defaulted), VELTO_FIELD(qty, Presence::defaulted),
+        VELTO_FIELD(size_label, Presence::defaulted), VELTO_FIELD(line_total_minor, Presence::defaulted),
+        VELTO_FIELD(reward_label, Presence::defaulted), VELTO_FIELD(staff_label, Presence::defaulted),
+        VELTO_FIELD(staff_comp_minor, Presence::defaulted), VELTO_FIELD(addons, Presence::defaulted),
+        VELTO_FIELD(optionals, Presence::defaulted), VELTO_FIELD(kind, Presence::defaulted),
+        VELTO_FIELD(unit_price_minor, Presence::defaulted), VELTO_FIELD(parts, Presence::defaulted),
+        VELTO_FIELD(deal_minor, Presence::defaulted), VELTO_FIELD(note, Presence::defaulted));
   }
   bool operator==(const ReceiptLineView&) const = default;
 };
@@ -110,11 +99,9 @@ struct ReceiptDealView {
 
   static constexpr std::string_view json_name = "ReceiptDealView";
   static constexpr auto json_fields() {
-    using json::field;
     using json::Presence;
     using R = ReceiptDealView;
-    return std::make_tuple(field<&R::name>("name", Presence::defaulted),
-                           field<&R::discount_minor>("discount_minor", Presence::defaulted));
+    return std::make_tuple(VELTO_FIELD(name, Presence::defaulted), VELTO_FIELD(discount_minor, Presence::defaulted));
   }
   bool operator==(const ReceiptDealView&) const = default;
 };
@@ -126,11 +113,9 @@ struct ReceiptPaymentView {
 
   static constexpr std::string_view json_name = "ReceiptPaymentView";
   static constexpr auto json_fields() {
-    using json::field;
     using json::Presence;
     using R = ReceiptPaymentView;
-    return std::make_tuple(field<&R::label>("label", Presence::defaulted),
-                           field<&R::amount_minor>("amount_minor", Presence::defaulted));
+    return std::make_tuple(VELTO_FIELD(label, Presence::defaulted), VELTO_FIELD(amount_minor, Presence::defaulted));
   }
   bool operator==(const ReceiptPaymentView&) const = default;
 };

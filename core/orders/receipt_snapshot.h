@@ -67,30 +67,22 @@ struct ReceiptView {
 
   static constexpr std::string_view json_name = "ReceiptView";
   static constexpr auto json_fields() {
-    using json::field;
     using R = ReceiptView;
     constexpr auto d = json::Presence::defaulted;
     return std::make_tuple(
-        field<&R::local_order_id>("local_order_id", d), field<&R::order_number>("order_number", d),
-        field<&R::order_ref>("order_ref", d), field<&R::display_number>("display_number", d),
-        field<&R::is_voided>("is_voided", d), field<&R::lines>("lines", d),
-        field<&R::payment_label>("payment_label", d), field<&R::subtotal_minor>("subtotal_minor", d),
-        field<&R::discount_minor>("discount_minor", d), field<&R::tax_minor>("tax_minor", d),
-        field<&R::service_charge_minor>("service_charge_minor", d), field<&R::tax_inclusive>("tax_inclusive", d),
-        field<&R::tax_rate>("tax_rate", d), field<&R::service_charge_waived_minor>("service_charge_waived_minor", d),
-        field<&R::service_charge_waived_by_name>("service_charge_waived_by_name", d),
-        field<&R::delivery_fee_minor>("delivery_fee_minor", d), field<&R::total_minor>("total_minor", d),
-        field<&R::tip_minor>("tip_minor", d), field<&R::amount_tendered_minor>("amount_tendered_minor", d),
-        field<&R::change_minor>("change_minor", d), field<&R::is_cash>("is_cash", d),
-        field<&R::customer_name>("customer_name", d), field<&R::teller_name>("teller_name", d),
-        field<&R::is_delivery>("is_delivery", d), field<&R::delivery_channel>("delivery_channel", d),
-        field<&R::customer_phone>("customer_phone", d), field<&R::delivery_address>("delivery_address", d),
-        field<&R::delivery_zone>("delivery_zone", d), field<&R::delivery_ref>("delivery_ref", d),
-        field<&R::payment_hint>("payment_hint", d), field<&R::delivery_notes>("delivery_notes", d),
-        field<&R::note>("note", d), field<&R::queued_offline>("queued_offline", d),
-        field<&R::created_at>("created_at", d), field<&R::payments>("payments", d),
-        field<&R::loyalty_notice>("loyalty_notice", d), field<&R::staff_notice>("staff_notice", d),
-        field<&R::deals>("deals", d), field<&R::service_mode>("service_mode", d));
+        VELTO_FIELD(local_order_id, d), VELTO_FIELD(order_number, d), VELTO_FIELD(order_ref, d),
+        VELTO_FIELD(display_number, d), VELTO_FIELD(is_voided, d), VELTO_FIELD(lines, d), VELTO_FIELD(payment_label, d),
+        VELTO_FIELD(subtotal_minor, d), VELTO_FIELD(discount_minor, d), VELTO_FIELD(tax_minor, d),
+        VELTO_FIELD(service_charge_minor, d), VELTO_FIELD(tax_inclusive, d), VELTO_FIELD(tax_rate, d),
+        VELTO_FIELD(service_charge_waived_minor, d), VELTO_FIELD(service_charge_waived_by_name, d),
+        VELTO_FIELD(delivery_fee_minor, d), VELTO_FIELD(total_minor, d), VELTO_FIELD(tip_minor, d),
+        VELTO_FIELD(amount_tendered_minor, d), VELTO_FIELD(change_minor, d), VELTO_FIELD(is_cash, d),
+        VELTO_FIELD(customer_name, d), VELTO_FIELD(teller_name, d), VELTO_FIELD(is_delivery, d),
+        VELTO_FIELD(delivery_channel, d), VELTO_FIELD(customer_phone, d), VELTO_FIELD(delivery_address, d),
+        VELTO_FIELD(delivery_zone, d), VELTO_FIELD(delivery_ref, d), VELTO_FIELD(payment_hint, d),
+        VELTO_FIELD(delivery_notes, d), VELTO_FIELD(note, d), VELTO_FIELD(queued_offline, d),
+        VELTO_FIELD(created_at, d), VELTO_FIELD(payments, d), VELTO_FIELD(loyalty_notice, d),
+        VELTO_FIELD(staff_notice, d), VELTO_FIELD(deals, d), VELTO_FIELD(service_mode, d));
   }
   bool operator==(const ReceiptView&) const = default;
 };

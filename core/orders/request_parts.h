@@ -33,12 +33,9 @@ struct ReplayApproval {
 
   static constexpr std::string_view json_name = "ReplayApproval";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&ReplayApproval::amount_minor>("amount_minor"),
-                           field<&ReplayApproval::approver_id>("approver_id"),
-                           field<&ReplayApproval::capability>("capability"), field<&ReplayApproval::id>("id"),
-                           field<&ReplayApproval::percent_bps>("percent_bps"),
-                           field<&ReplayApproval::value_minor>("value_minor"));
+    using R = ReplayApproval;
+    return std::make_tuple(VELTO_FIELD(amount_minor), VELTO_FIELD(approver_id), VELTO_FIELD(capability),
+                           VELTO_FIELD(id), VELTO_FIELD(percent_bps), VELTO_FIELD(value_minor));
   }
   bool operator==(const ReplayApproval&) const = default;
 };
@@ -51,10 +48,8 @@ struct LoyaltyRedemptionInput {
 
   static constexpr std::string_view json_name = "LoyaltyRedemptionInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&LoyaltyRedemptionInput::item_index>("item_index"),
-                           field<&LoyaltyRedemptionInput::ticket_line_id>("ticket_line_id"),
-                           field<&LoyaltyRedemptionInput::units>("units"));
+    using R = LoyaltyRedemptionInput;
+    return std::make_tuple(VELTO_FIELD(item_index), VELTO_FIELD(ticket_line_id), VELTO_FIELD(units));
   }
   bool operator==(const LoyaltyRedemptionInput&) const = default;
 };
@@ -66,8 +61,8 @@ struct DealLineInput {
 
   static constexpr std::string_view json_name = "DealLineInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&DealLineInput::line_index>("line_index"), field<&DealLineInput::units>("units"));
+    using R = DealLineInput;
+    return std::make_tuple(VELTO_FIELD(line_index), VELTO_FIELD(units));
   }
   bool operator==(const DealLineInput&) const = default;
 };
@@ -81,10 +76,8 @@ struct DealApplicationInput {
 
   static constexpr std::string_view json_name = "DealApplicationInput";
   static constexpr auto json_fields() {
-    using json::field;
-    return std::make_tuple(field<&DealApplicationInput::deal_rule_id>("deal_rule_id"),
-                           field<&DealApplicationInput::discount>("discount"),
-                           field<&DealApplicationInput::lines>("lines"), field<&DealApplicationInput::times>("times"));
+    using R = DealApplicationInput;
+    return std::make_tuple(VELTO_FIELD(deal_rule_id), VELTO_FIELD(discount), VELTO_FIELD(lines), VELTO_FIELD(times));
   }
   bool operator==(const DealApplicationInput&) const = default;
 };

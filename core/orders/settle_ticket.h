@@ -48,21 +48,15 @@ struct SettleOpenTicketRequest {
 
   static constexpr std::string_view json_name = "SettleOpenTicketRequest";
   static constexpr auto json_fields() {
-    using json::field;
     using R = SettleOpenTicketRequest;
     return std::make_tuple(
-        field<&R::amount_tendered>("amount_tendered"), field<&R::change_given>("change_given"),
-        field<&R::customer_id>("customer_id"), field<&R::discount_amount>("discount_amount"),
-        field<&R::discount_applied_by>("discount_applied_by"),
-        field<&R::discount_approval_id>("discount_approval_id"), field<&R::discount_id>("discount_id"),
-        field<&R::discount_kind>("discount_kind"), field<&R::discount_percent_bps>("discount_percent_bps"),
-        field<&R::discount_type>("discount_type"), field<&R::discount_value>("discount_value"),
-        field<&R::live_approval>("live_approval"), field<&R::loyalty_customer_id>("loyalty_customer_id"),
-        field<&R::loyalty_redemptions>("loyalty_redemptions"), field<&R::payment_method>("payment_method"),
-        field<&R::payment_splits>("payment_splits"), field<&R::settled_at>("settled_at"),
-        field<&R::till_id>("till_id"), field<&R::tip_amount>("tip_amount"),
-        field<&R::tip_payment_method>("tip_payment_method"), field<&R::total_amount>("total_amount"),
-        field<&R::waive_service_charge>("waive_service_charge"));
+        VELTO_FIELD(amount_tendered), VELTO_FIELD(change_given), VELTO_FIELD(customer_id), VELTO_FIELD(discount_amount),
+        VELTO_FIELD(discount_applied_by), VELTO_FIELD(discount_approval_id), VELTO_FIELD(discount_id),
+        VELTO_FIELD(discount_kind), VELTO_FIELD(discount_percent_bps), VELTO_FIELD(discount_type),
+        VELTO_FIELD(discount_value), VELTO_FIELD(live_approval), VELTO_FIELD(loyalty_customer_id),
+        VELTO_FIELD(loyalty_redemptions), VELTO_FIELD(payment_method), VELTO_FIELD(payment_splits),
+        VELTO_FIELD(settled_at), VELTO_FIELD(till_id), VELTO_FIELD(tip_amount), VELTO_FIELD(tip_payment_method),
+        VELTO_FIELD(total_amount), VELTO_FIELD(waive_service_charge));
   }
   bool operator==(const SettleOpenTicketRequest&) const = default;
 };

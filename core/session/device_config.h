@@ -38,23 +38,14 @@ struct DeviceConfig {
 
   static constexpr std::string_view json_name = "DeviceConfig";
   static constexpr auto json_fields() {
-    using json::field;
+    using R = DeviceConfig;
     using json::Presence;
-    return std::make_tuple(field<&DeviceConfig::branch_id>("branch_id"),
-                           field<&DeviceConfig::branch_name>("branch_name"),
-                           field<&DeviceConfig::station_id>("station_id"),
-                           field<&DeviceConfig::printer_host>("printer_host"),
-                           field<&DeviceConfig::printer_port>("printer_port"),
-                           field<&DeviceConfig::printer_brand>("printer_brand"),
-                           field<&DeviceConfig::printer_transport>("printer_transport"),
-                           field<&DeviceConfig::printer_bt_address>("printer_bt_address"),
-                           field<&DeviceConfig::printer_bt_name>("printer_bt_name"),
-                           field<&DeviceConfig::printer_paper_dots>("printer_paper_dots"),
-                           field<&DeviceConfig::reconfiguring>("reconfiguring", Presence::defaulted),
-                           field<&DeviceConfig::lan_hub>("lan_hub"),
-                           field<&DeviceConfig::scan_camera>("scan_camera"),
-                           field<&DeviceConfig::hide_receipt_stub>("hide_receipt_stub", Presence::defaulted),
-                           field<&DeviceConfig::hide_receipt_get_velto>("hide_receipt_get_velto", Presence::defaulted));
+    return std::make_tuple(
+        VELTO_FIELD(branch_id), VELTO_FIELD(branch_name), VELTO_FIELD(station_id), VELTO_FIELD(printer_host),
+        VELTO_FIELD(printer_port), VELTO_FIELD(printer_brand), VELTO_FIELD(printer_transport),
+        VELTO_FIELD(printer_bt_address), VELTO_FIELD(printer_bt_name), VELTO_FIELD(printer_paper_dots),
+        VELTO_FIELD(reconfiguring, Presence::defaulted), VELTO_FIELD(lan_hub), VELTO_FIELD(scan_camera),
+        VELTO_FIELD(hide_receipt_stub, Presence::defaulted), VELTO_FIELD(hide_receipt_get_velto, Presence::defaulted));
   }
 };
 

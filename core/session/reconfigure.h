@@ -35,7 +35,10 @@ struct Kept {
   DeviceConfig printer;
 
   static constexpr std::string_view json_name = "Kept";
-  static constexpr auto json_fields() { return std::make_tuple(json::field<&Kept::printer>("printer")); }
+  static constexpr auto json_fields() {
+    using R = Kept;
+    return std::make_tuple(VELTO_FIELD(printer));
+  }
 };
 std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text);
 
