@@ -18,7 +18,7 @@
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
 #include "core/ledger/migrate.h"
-#include "core/orders/checkout_command.h"
+#include "api/models/queued_commands.h"
 #include "core/store/store.h"
 #include "testing/temp_dir.h"
 
@@ -99,7 +99,7 @@ void write_v3_store(const std::string& path, int n, bool legacy) {
           R"("00000000-0000-4000-8000-0000000000e1","quantity":1,"unit_price":1140}]},)"
           R"("device":{"device_id":"d","device_code":"K7","verification":null,"order_number":)" +
           std::to_string(i) + "}}";
-      must(velto::orders::decode_create_order_payload(payload).has_value(), "a queued sale that decodes");
+      must(velto::api::decode_create_order_payload(payload).has_value(), "a queued sale that decodes");
       must(c->execute("INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, till_id) "
                       "VALUES (?1, 'create_order', ?1, ?2, '2024-03-10T07:00:00Z', 't', ?3)",
                       id, payload, uuid(1, 0))

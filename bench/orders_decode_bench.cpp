@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/json/json.h"
-#include "core/orders/order_lists.h"
+#include "api/models/orders.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const bool kHeapKept = [] {
 
 using velto::DateTime;
 using velto::Uuid;
-using namespace velto::orders;
+using namespace velto::api;
 
 Uuid uuid_for(int n, int kind) {
   Uuid u = Uuid::v5(Uuid{}, std::to_string(kind) + ":" + std::to_string(n));

@@ -7,7 +7,7 @@
 #include "core/ledger/projection.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/writer.h"
-#include "core/orders/checkout_command.h"
+#include "api/models/queued_commands.h"
 #include "core/store/kv.h"
 #include "core/store/outbox.h"
 #include "rules/member.h"
@@ -450,7 +450,7 @@ class QueuedConversion {
       auto okey = ledger_order_okey(db_, e.id);
       if (!okey) return fail(std::move(okey.error()));
       if (!*okey) {
-        const auto cmd = orders::decode_create_order_payload_value(payload);
+        const auto cmd = api::decode_create_order_payload_value(payload);
         const LocalSaleFields sale = cmd ? local_sale_fields(*cmd) : sale_from_payload(payload, branch_id_, e);
         auto w = ledger_upsert(db_, kOrder, e.id, local_sale_json(sale, e.id, e.user_id.value_or(""), teller_name, methods_),
                                LedgerWriteOrigin::Local());

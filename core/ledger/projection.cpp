@@ -27,7 +27,7 @@ T or_zero(const json::Maybe<T>& v) {
 
 }  // namespace
 
-json::Value order_items_to_json(const std::vector<orders::OrderItemInput>& items) { return json::to_value(items); }
+json::Value order_items_to_json(const std::vector<api::OrderItemInput>& items) { return json::to_value(items); }
 
 json::Value payment_leg_json(std::string_view method, std::int64_t amount, bool is_cash) {
   json::Object leg;
@@ -43,13 +43,13 @@ json::Value tip_is_cash_json(std::int64_t tip_amount, const std::optional<std::s
   return Value(method_is_cash(methods, tip_method.value_or(payment_method)));
 }
 
-LocalSaleFields local_sale_fields(const orders::CheckoutCommand& command) {
-  const orders::CreateOrderRequest& r = command.request;
+LocalSaleFields local_sale_fields(const api::CheckoutCommand& command) {
+  const api::CreateOrderRequest& r = command.request;
   LocalSaleFields s;
   s.branch_id = r.branch_id.to_string();
   s.till_id = r.till_id.to_string();
   if (command.device) {
-    const orders::OrderDeviceStamp& d = *command.device;
+    const api::OrderDeviceStamp& d = *command.device;
     s.order_number = Value(d.order_number);
     s.device_code = Value(d.device_code);
     s.display_number = rules::display_order_number(d.device_code, d.order_number);
@@ -76,7 +76,7 @@ LocalSaleFields local_sale_fields(const orders::CheckoutCommand& command) {
   if (r.payment_splits.has_value()) {
     auto& splits = s.splits.emplace();
     splits.reserve(r.payment_splits.value().size());
-    for (const orders::PaymentSplitInput& split : r.payment_splits.value()) splits.emplace_back(split.method, split.amount);
+    for (const api::PaymentSplitInput& split : r.payment_splits.value()) splits.emplace_back(split.method, split.amount);
   }
   s.customer_name = maybe_json(r.customer_name);
   s.customer_id = maybe_json(r.customer_id);
@@ -145,7 +145,7 @@ json::Value local_sale_json(const LocalSaleFields& s, std::string_view local_ord
   return Value(std::move(o));
 }
 
-json::Value project_local_order(const orders::CheckoutCommand& command, std::string_view local_order_id,
+json::Value project_local_order(const api::CheckoutCommand& command, std::string_view local_order_id,
                                 std::string_view teller_id, std::string_view teller_name,
                                 std::span<const CachedPaymentMethod> methods) {
   return local_sale_json(local_sale_fields(command), local_order_id, teller_id, teller_name, methods);

@@ -30,7 +30,7 @@
 
 #include "base/json/value.h"
 #include "core/menu/payment_methods.h"
-#include "core/orders/checkout_command.h"
+#include "api/models/queued_commands.h"
 
 namespace velto::ledger {
 
@@ -69,19 +69,19 @@ struct LocalSaleFields {
   json::Value local_items;
 };
 
-LocalSaleFields local_sale_fields(const orders::CheckoutCommand& command);
+LocalSaleFields local_sale_fields(const api::CheckoutCommand& command);
 
 json::Value local_sale_json(const LocalSaleFields& sale, std::string_view local_order_id, std::string_view teller_id,
                             std::string_view teller_name, std::span<const CachedPaymentMethod> methods);
 
 // local_sale_json over local_sale_fields.
-json::Value project_local_order(const orders::CheckoutCommand& command, std::string_view local_order_id,
+json::Value project_local_order(const api::CheckoutCommand& command, std::string_view local_order_id,
                                 std::string_view teller_id, std::string_view teller_name,
                                 std::span<const CachedPaymentMethod> methods);
 
 // The request's lines as JSON: one object per line in order, absent optional members left out,
 // null ones null.
-json::Value order_items_to_json(const std::vector<orders::OrderItemInput>& items);
+json::Value order_items_to_json(const std::vector<api::OrderItemInput>& items);
 
 // One payment leg as the ledger stores it: {"amount","is_cash","method"}.
 json::Value payment_leg_json(std::string_view method, std::int64_t amount, bool is_cash);

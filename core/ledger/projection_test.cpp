@@ -21,10 +21,10 @@ CachedPaymentMethod method(std::string name, bool is_cash, bool is_active = true
   return m;
 }
 
-orders::CheckoutCommand command(std::string_view payload) {
-  auto c = orders::decode_create_order_payload(payload);
+api::CheckoutCommand command(std::string_view payload) {
+  auto c = api::decode_create_order_payload(payload);
   EXPECT_TRUE(c.has_value()) << payload << ": " << (c ? "" : c.error().display());
-  return c ? std::move(*c) : orders::CheckoutCommand{};
+  return c ? std::move(*c) : api::CheckoutCommand{};
 }
 
 // A payload whose request is the required members plus `extra` (JSON members with a leading comma
@@ -192,15 +192,15 @@ TEST(MethodIsCashTest, FirstEntryOfTheNameDecidesElseOnlyExactlyCash) {
 TEST(CheckoutCommandTest, DecodesPayloadsAndRefusesBrokenOnes) {
   const std::string request = R"({"branch_id":"11111111-1111-4111-8111-111111111111","items":[],)"
                               R"("payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"})";
-  auto bare = orders::decode_create_order_payload(R"({"request":)" + request + "}");
-  auto null_approval = orders::decode_create_order_payload(R"({"request":)" + request + R"(,"approval":null,"device":null})");
+  auto bare = api::decode_create_order_payload(R"({"request":)" + request + "}");
+  auto null_approval = api::decode_create_order_payload(R"({"request":)" + request + R"(,"approval":null,"device":null})");
   ASSERT_TRUE(bare.has_value());
   ASSERT_TRUE(null_approval.has_value());
   EXPECT_EQ(*bare, *null_approval);
   EXPECT_FALSE(bare->device.has_value());
   EXPECT_FALSE(bare->approval.has_value());
 
-  auto positional = orders::decode_create_order_payload(
+  auto positional = api::decode_create_order_payload(
       "[" + request + R"(,{"ok":true},["d","K",41,"lan"],"starter"])");
   ASSERT_TRUE(positional.has_value()) << positional.error().display();
   EXPECT_EQ(positional->device->order_number, 41);
@@ -219,7 +219,7 @@ TEST(CheckoutCommandTest, DecodesPayloadsAndRefusesBrokenOnes) {
        "missing field `verification`"},
   };
   for (const Bad& b : bad) {
-    auto r = orders::decode_create_order_payload(b.payload);
+    auto r = api::decode_create_order_payload(b.payload);
     ASSERT_FALSE(r.has_value()) << b.payload;
     EXPECT_NE(r.error().message.find(b.message), std::string::npos) << r.error().message;
   }

@@ -58,7 +58,7 @@ void apply_intent(Value& order, const LocalIntent& intent) {
   order.set("status", Value(intent.refunded >= *total ? "refunded" : "partially_refunded"));
 }
 
-std::optional<OrderFull> detail_with_intent(Value order, const LocalIntent& intent) {
+std::optional<api::OrderFull> detail_with_intent(Value order, const LocalIntent& intent) {
   apply_intent(order, intent);
   return order_detail_from_ledger(std::move(order));
 }
@@ -119,7 +119,7 @@ bool has_items(const Value& order) {
 
 }  // namespace
 
-std::optional<OrderFull> order_detail_from_ledger(Value order) {
+std::optional<api::OrderFull> order_detail_from_ledger(Value order) {
   json::Object* o = order.as_object();
   if (o == nullptr) return std::nullopt;
   default_key(*o, "delivery_fee", Value(0));
@@ -134,12 +134,12 @@ std::optional<OrderFull> order_detail_from_ledger(Value order) {
   if (json::Array* items = (*o)["items"].as_array()) {
     for (Value& line : *items) complete_line(line);
   }
-  auto full = order_full_from_value(order);
+  auto full = api::order_full_from_value(order);
   if (!full) return std::nullopt;
   return std::move(*full);
 }
 
-Result<std::optional<OrderFull>> order_detail_local(Store& store, std::string_view order_id) {
+Result<std::optional<api::OrderFull>> order_detail_local(Store& store, std::string_view order_id) {
   Result<Reads> reads = [&] {
     auto locked = store.store_lock();
     return read_sources(locked.conn(), order_id);
@@ -149,9 +149,9 @@ Result<std::optional<OrderFull>> order_detail_local(Store& store, std::string_vi
   if (reads->cached) {
     if (auto full = detail_with_intent(ledger::parse_lenient(*reads->cached), reads->intent)) return full;
   }
-  if (!reads->row || !std::get<1>(*reads->row)) return std::optional<OrderFull>{};
+  if (!reads->row || !std::get<1>(*reads->row)) return std::optional<api::OrderFull>{};
   Value order = ledger::parse_lenient(std::get<2>(*reads->row));
-  if (!has_items(order)) return std::optional<OrderFull>{};
+  if (!has_items(order)) return std::optional<api::OrderFull>{};
   return detail_with_intent(std::move(order), reads->intent);
 }
 

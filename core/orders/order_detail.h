@@ -5,7 +5,7 @@
 // "discount_amount" and "discount_value" 0, "order_type" "takeaway", "payment_legs" and "items" [],
 // "shift_id" a copy of "till_id", each where absent or null; on every line object a missing
 // "cost_missing" true, "addons" and "optionals" [] and "name_translations" {}) and reads the object
-// as an OrderFull; none when the value is not an object or does not read.
+// as an api::OrderFull; none when the value is not an object or does not read.
 //
 // order_detail_local(store, id) finds the detail by server id or local key: the cached server copy
 // (`order_details`) when it reads, else the ledger row when it has a server id and a non-empty
@@ -26,7 +26,7 @@
 
 #include "base/error.h"
 #include "base/json/value.h"
-#include "core/orders/order_full.h"
+#include "api/models/orders.h"
 
 namespace velto {
 class Store;
@@ -34,8 +34,8 @@ class Store;
 
 namespace velto::orders {
 
-std::optional<OrderFull> order_detail_from_ledger(json::Value order);
+std::optional<api::OrderFull> order_detail_from_ledger(json::Value order);
 
-Result<std::optional<OrderFull>> order_detail_local(Store& store, std::string_view order_id);
+Result<std::optional<api::OrderFull>> order_detail_local(Store& store, std::string_view order_id);
 
 }  // namespace velto::orders

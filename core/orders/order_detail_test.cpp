@@ -7,7 +7,7 @@
 #include "core/ledger/ledger_test_fixture.h"
 #include "core/ledger/local.h"
 #include "core/ledger/writer.h"
-#include "core/orders/order_test_fixtures.h"
+#include "api/models/order_test_fixtures.h"
 
 namespace velto::orders {
 namespace {
@@ -24,7 +24,7 @@ constexpr std::string_view kLine =
 
 // A server order as the ledger or the cache holds it, with one field changed when asked.
 std::string order_text(std::string_view teller_name, std::string_view extra_key = "", std::string_view extra = "") {
-  json::Value v = test::parse_or_die(test::kMinimalOrder);
+  json::Value v = api::test::parse_or_die(api::test::kMinimalOrder);
   v.set("idempotency_key", json::Value(kOkey));
   v.set("teller_name", json::Value(teller_name));
   v.set("items", j("[" + std::string(kLine) + "]"));

@@ -5,7 +5,7 @@
 #include "base/json/json.h"
 #include "base/wide_int.h"
 #include "core/core.h"
-#include "core/orders/create_order_request.h"
+#include "api/models/order_requests.h"
 #include "core/store/outbox_queries.h"
 #include "core/till/local_till_report.h"
 
@@ -25,14 +25,14 @@ std::optional<json::Value> payload_request(std::string_view payload) {
 std::optional<i128> queued_sale_cash(const OutboxEntry& item, std::span<const CachedPaymentMethod> methods) {
   auto value = payload_request(item.payload);
   if (!value) return std::nullopt;
-  auto request = orders::create_order_request_from_peer_value(std::move(*value));
+  auto request = api::create_order_request_from_peer_value(std::move(*value));
   if (!request) return std::nullopt;
   const auto is_cash = [&](std::string_view code) { return method_is_cash(methods, code); };
 
   i128 cash = 0;
   const auto& splits = request->payment_splits;
   if (splits.has_value() && !splits.value().empty()) {
-    for (const orders::PaymentSplitInput& s : splits.value()) {
+    for (const api::PaymentSplitInput& s : splits.value()) {
       if (is_cash(s.method)) cash += s.amount;
     }
   } else if (is_cash(request->payment_method) && request->total_amount.has_value()) {

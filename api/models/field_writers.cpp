@@ -1,9 +1,9 @@
-#include "core/orders/record_writer.h"
+#include "api/models/field_writers.h"
 
 #include <cmath>
 #include <utility>
 
-namespace velto::orders {
+namespace velto::api {
 
 Result<std::int32_t> to_minor32(std::int64_t minor, std::string_view field) {
   if (!std::in_range<std::int32_t>(minor)) [[unlikely]] {
@@ -48,4 +48,4 @@ void write_field_payment_legs(json::Object& o, const std::vector<PaymentLeg>& le
   o.set("payment_legs", json::to_value(legs));
 }
 
-}  // namespace velto::orders
+}  // namespace velto::api

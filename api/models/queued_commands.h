@@ -1,3 +1,20 @@
+// The payloads of queued commands as the outbox keeps them and the replay sends them: the
+// create-order command (`CheckoutCommand`) wrapping its request, and the device stamp of a sale.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "api/models/order_requests.h"
+#include "base/json/json.h"
+
+namespace velto::api {
+
+// ---- checkout command ----
+//
 // CheckoutCommand: the payload of a queued "create_order" command, and the device stamp a sale
 // carries when it has an order number.
 //
@@ -12,19 +29,6 @@
 //
 // These records belong to the checkout area; they sit here beside the request they carry until
 // that area exists, and move there whole.
-#pragma once
-
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <tuple>
-
-#include "base/json/json.h"
-#include "core/orders/create_order_request.h"
-
-namespace velto::orders {
-
 struct OrderDeviceStamp {
   std::string device_id;
   std::string device_code;
@@ -60,4 +64,4 @@ json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view p
 // The same over a payload already parsed; the older "shift_id" of its request is read as "till_id".
 json::JsonResult<CheckoutCommand> decode_create_order_payload_value(json::Value payload);
 
-}  // namespace velto::orders
+}  // namespace velto::api

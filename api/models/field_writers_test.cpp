@@ -1,11 +1,11 @@
-#include "core/orders/record_writer.h"
+#include "api/models/field_writers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <limits>
 
-namespace velto::orders {
+
+namespace velto::api {
 namespace {
 
 std::string text(const json::Object& o) { return json::to_string(json::Value(o)); }
@@ -128,4 +128,4 @@ TEST(RecordWriterTest, RequestFieldWritersOfApprovalsAndRedemptions) {
 }
 
 }  // namespace
-}  // namespace velto::orders
+}  // namespace velto::api

@@ -8,7 +8,7 @@
 
 #include "base/json/json.h"
 
-namespace velto::orders::test {
+namespace velto::api::test {
 
 // An order with only its 18 required keys, in canonical form (compact, keys in byte order).
 inline constexpr std::string_view kMinimalOrder =
@@ -59,4 +59,4 @@ std::string outcome(const json::JsonResult<T>& r) {
   return r ? std::string("ok") : r.error().display();
 }
 
-}  // namespace velto::orders::test
+}  // namespace velto::api::test

@@ -1,3 +1,30 @@
+// Field writers shared by the writers of the records of this folder: one field of an order,
+// delivery order, receipt snapshot or request put into a JSON object under construction, with
+// the null and absent rules those records share, and the checked narrowing of money to the
+// 32-bit amounts of the wire.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "api/models/order_requests.h"
+#include "api/models/orders.h"
+#include "api/models/receipts.h"
+#include "base/error.h"
+#include "base/json/json.h"
+#include "base/time/datetime.h"
+#include "base/uuid.h"
+
+namespace velto::api {
+
+// ---- record writer ----
+//
 // Field writers: put one field of an order, delivery order, receipt snapshot or request into a
 // JSON object under construction, with the null and absent rules those records share.
 //
@@ -11,28 +38,6 @@
 // Money: the core's amounts are 64-bit, these records' are 32-bit. Narrow with to_minor32, which
 // refuses what does not fit; the 32-bit field writers take any integer width and refuse, with
 // the object left unchanged, a value outside the 32-bit range. Nothing is ever wrapped.
-#pragma once
-
-#include <concepts>
-#include <cstdint>
-#include <limits>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-#include "base/error.h"
-#include "base/json/json.h"
-#include "base/time/datetime.h"
-#include "base/uuid.h"
-#include "core/orders/payment_leg.h"
-#include "core/orders/payment_split.h"
-#include "core/orders/receipt_records.h"
-#include "core/orders/request_parts.h"
-
-namespace velto::orders {
-
 // ---- checked narrowing of money ----
 
 // `minor` as a 32-bit amount, or a validation error naming `field` when it does not fit.
@@ -171,4 +176,4 @@ void write_field_deals(json::Object& o, const std::vector<ReceiptDealView>& deal
 void write_field_payments(json::Object& o, const std::vector<ReceiptPaymentView>& payments);
 void write_field_payment_legs(json::Object& o, const std::vector<PaymentLeg>& legs);
 
-}  // namespace velto::orders
+}  // namespace velto::api

@@ -1,11 +1,105 @@
-#include "core/orders/create_order_request.h"
+#include "api/models/order_requests.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
 
-#include "core/orders/order_test_fixtures.h"
+#include "api/models/order_test_fixtures.h"
 
-namespace velto::orders {
+namespace velto::api {
+namespace {
+
+using json::ErrorKind;
+using test::parse_or_die;
+using ::testing::HasSubstr;
+
+TEST(PaymentSplitTest, ReadsBothFormsAndKeepsReferenceStates) {
+  auto null_list = read_payment_splits(parse_or_die("null"));
+  ASSERT_TRUE(null_list.has_value());
+  EXPECT_TRUE(null_list->is_null());
+
+  auto empty = read_payment_splits(parse_or_die("[]"));
+  ASSERT_TRUE(empty.has_value());
+  ASSERT_TRUE(empty->has_value());
+  EXPECT_TRUE(empty->value().empty());
+
+  auto legs = read_payment_splits(parse_or_die(
+      R"([{"amount":500,"method":"cash","extra":[{"x":[1]}]},
+          {"amount":-2147483648,"method":"card","reference":null},
+          {"reference":"R-9","method":"voucher","amount":2147483647},
+          [250,"cash"],
+          [1,"card",null],
+          [2,"card","R-2"]])"));
+  ASSERT_TRUE(legs.has_value()) << legs.error().display();
+  const std::vector<PaymentSplitInput> want = {
+      {500, "cash", json::Maybe<std::string>::absent()},
+      {-2147483647 - 1, "card", json::Maybe<std::string>::null()},
+      {2147483647, "voucher", std::string("R-9")},
+      {250, "cash", json::Maybe<std::string>::absent()},
+      {1, "card", json::Maybe<std::string>::null()},
+      {2, "card", std::string("R-2")},
+  };
+  EXPECT_EQ(legs->value(), want);
+}
+
+TEST(PaymentSplitTest, RefusesBadInputsWithTheirErrors) {
+  struct Case {
+    const char* json;
+    ErrorKind kind;
+    const char* message_part;
+  } cases[] = {
+      {R"({})", ErrorKind::invalid_type, ", expected a sequence"},
+      {R"("cash")", ErrorKind::invalid_type, ", expected a sequence"},
+      {R"([{"method":"cash"}])", ErrorKind::missing_field, "missing field `amount`"},
+      {R"([{"amount":500}])", ErrorKind::missing_field, "missing field `method`"},
+      {R"([{}])", ErrorKind::missing_field, "missing field `amount`"},
+      {R"([{"amount":12.0,"method":"cash"}])", ErrorKind::invalid_type, ", expected i32"},
+      {R"([{"amount":1e3,"method":"cash"}])", ErrorKind::invalid_type, ", expected i32"},
+      {R"([{"amount":2147483648,"method":"cash"}])", ErrorKind::invalid_value, ", expected i32"},
+      {R"([{"amount":"500","method":"cash"}])", ErrorKind::invalid_type, ", expected i32"},
+      {R"([{"amount":500,"method":null}])", ErrorKind::invalid_type, ", expected a string"},
+      {R"([{"amount":500,"method":"cash","reference":7}])", ErrorKind::invalid_type, ", expected a string"},
+      // Keys are visited in byte order: a bad amount is reported before a bad method.
+      {R"([{"method":7,"amount":1.5}])", ErrorKind::invalid_type, "floating point `1.5`, expected i32"},
+      {R"([[]])", ErrorKind::invalid_length, "invalid length 0, expected struct PaymentSplitInput with 3 elements"},
+      {R"([[500]])", ErrorKind::invalid_length, "invalid length 1, expected struct PaymentSplitInput with 3 elements"},
+      {R"([[500,"cash","R",1]])", ErrorKind::invalid_length, "invalid length 4, expected fewer elements in array"},
+      {R"(["cash"])", ErrorKind::invalid_type, ", expected struct PaymentSplitInput"},
+      // The second leg fails: nothing of the list survives.
+      {R"([{"amount":1,"method":"cash"},null])", ErrorKind::invalid_type, ", expected struct PaymentSplitInput"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto r = read_payment_splits(parse_or_die(c.json));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, c.kind);
+    EXPECT_THAT(r.error().message, HasSubstr(c.message_part));
+    EXPECT_FALSE(r.error().has_position);
+  }
+}
+
+TEST(PaymentSplitTest, WritesReferenceByItsStateAndReadsBackEqual) {
+  const PaymentSplits splits(std::vector<PaymentSplitInput>{
+      {500, "cash", json::Maybe<std::string>::absent()},
+      {250, "card", std::string("R-1")},
+      {-100, "voucher", json::Maybe<std::string>::null()},
+  });
+  const json::Value written = payment_splits_to_value(splits);
+  EXPECT_EQ(json::to_string(written),
+            R"([{"amount":500,"method":"cash"},{"amount":250,"method":"card","reference":"R-1"},)"
+            R"({"amount":-100,"method":"voucher","reference":null}])");
+  auto back = read_payment_splits(written);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, splits);
+
+  EXPECT_EQ(json::to_string(payment_splits_to_value(PaymentSplits::null())), "null");
+  EXPECT_EQ(json::to_string(payment_splits_to_value(PaymentSplits(std::vector<PaymentSplitInput>{}))), "[]");
+}
+
+}  // namespace
+}  // namespace velto::api
+
+namespace velto::api {
 namespace {
 
 using json::ErrorKind;
@@ -269,4 +363,92 @@ TEST(OrderItemInputTest, ReadsAndWritesTheLineRulesOfRequests) {
 }
 
 }  // namespace
-}  // namespace velto::orders
+}  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+using ::testing::HasSubstr;
+
+Uuid id(std::string_view text) { return Uuid::parse(text).value(); }
+
+SettleOpenTicketRequest minimal() {
+  SettleOpenTicketRequest r;
+  r.payment_method = "cash";
+  r.till_id = id("55555555-5555-4555-8555-555555555555");
+  return r;
+}
+
+std::string written(const SettleOpenTicketRequest& r) { return json::to_string(write_settle_open_ticket_request(r)); }
+
+TEST(SettleTicketTest, OnlyPresentFieldsAreWritten) {
+  EXPECT_EQ(written(minimal()), R"({"payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"})");
+
+  SettleOpenTicketRequest r = minimal();
+  r.customer_id = json::Maybe<Uuid>::null();
+  r.loyalty_redemptions = std::vector<LoyaltyRedemptionInput>{};
+  r.waive_service_charge = false;
+  r.payment_splits = PaymentSplits::null();
+  r.till_id = id("ABCDEF01-2345-4678-89AB-CDEF01234567");
+  EXPECT_EQ(written(r), R"({"customer_id":null,"loyalty_redemptions":[],"payment_method":"cash",)"
+                        R"("payment_splits":null,"till_id":"abcdef01-2345-4678-89ab-cdef01234567",)"
+                        R"("waive_service_charge":false})");
+}
+
+TEST(SettleTicketTest, ValueFormsOfDoublesStampsAndLegs) {
+  struct Case {
+    double discount;
+    const char* member;
+  } doubles[] = {
+      {std::numeric_limits<double>::quiet_NaN(), R"("discount_value":null)"},
+      {std::numeric_limits<double>::infinity(), R"("discount_value":null)"},
+      {-std::numeric_limits<double>::infinity(), R"("discount_value":null)"},
+      {12.5, R"("discount_value":12.5)"},
+      {10.0, R"("discount_value":10.0)"},
+  };
+  for (const auto& c : doubles) {
+    SettleOpenTicketRequest r = minimal();
+    r.discount_value = c.discount;
+    EXPECT_THAT(written(r), HasSubstr(c.member));
+  }
+
+  SettleOpenTicketRequest r = minimal();
+  r.settled_at = DateTime::parse_rfc3339("2024-07-15T12:00:00.250+02:00").value();
+  r.payment_splits = std::vector<PaymentSplitInput>{{600, "cash", json::Maybe<std::string>::absent()},
+                                                    {540, "card", std::string("AUTH-1")}};
+  EXPECT_EQ(written(r), R"({"payment_method":"cash","payment_splits":[{"amount":600,"method":"cash"},)"
+                        R"({"amount":540,"method":"card","reference":"AUTH-1"}],"settled_at":"2024-07-15T12:00:00.250+02:00",)"
+                        R"("till_id":"55555555-5555-4555-8555-555555555555"})");
+  r.settled_at = DateTime::parse_rfc3339("2024-07-15T10:00:00+00:00").value();
+  EXPECT_THAT(written(r), HasSubstr(R"("settled_at":"2024-07-15T10:00:00Z")"));
+}
+
+TEST(SettleTicketTest, WrittenRequestReadsBackEqual) {
+  SettleOpenTicketRequest r = minimal();
+  r.amount_tendered = 2000;
+  r.change_given = 860;
+  r.customer_id = id("66666666-6666-4666-8666-666666666666");
+  r.discount_amount = json::Maybe<std::int32_t>::null();
+  r.discount_kind = std::string("manual_amount");
+  r.discount_value = 100.0;
+  r.live_approval = ReplayApproval{.approver_id = id("11111111-1111-4111-8111-111111111111"),
+                                   .capability = "orders.discount",
+                                   .id = id("22222222-2222-4222-8222-222222222222"),
+                                   .percent_bps = std::int64_t{500}};
+  r.loyalty_customer_id = json::Maybe<Uuid>::null();
+  r.loyalty_redemptions = std::vector<LoyaltyRedemptionInput>{
+      {.ticket_line_id = id("77777777-7777-4777-8777-777777777777"), .units = 1}};
+  r.payment_splits = std::vector<PaymentSplitInput>{{1140, "cash", json::Maybe<std::string>::null()}};
+  r.settled_at = DateTime::parse_rfc3339("2024-07-15T12:00:00.000000001-03:30").value();
+  r.tip_amount = 50;
+  r.tip_payment_method = json::Maybe<std::string>::null();
+  r.total_amount = -1;
+  r.waive_service_charge = true;
+  const json::Value value = write_settle_open_ticket_request(r);
+  auto back = json::from_value<SettleOpenTicketRequest>(value);
+  ASSERT_TRUE(back.has_value()) << back.error().display();
+  EXPECT_EQ(*back, r);
+}
+
+}  // namespace
+}  // namespace velto::api

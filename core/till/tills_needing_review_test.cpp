@@ -1,4 +1,4 @@
-#include "core/orders/tills_needing_review.h"
+#include "core/till/tills_needing_review.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 
-namespace velto::orders {
+namespace velto::till {
 namespace {
 
 using ::testing::ElementsAre;
@@ -106,4 +106,4 @@ TEST_F(TillsNeedingReviewTest, StoreFailureIsAnInternalDbError) {
 }
 
 }  // namespace
-}  // namespace velto::orders
+}  // namespace velto::till

@@ -1,8 +1,8 @@
-#include "core/orders/checkout_command.h"
+#include "api/models/queued_commands.h"
 
 #include <utility>
 
-namespace velto::orders {
+namespace velto::api {
 
 json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view payload) {
   auto value = json::parse(payload);
@@ -17,4 +17,4 @@ json::JsonResult<CheckoutCommand> decode_create_order_payload_value(json::Value 
   return json::from_value<CheckoutCommand>(payload);
 }
 
-}  // namespace velto::orders
+}  // namespace velto::api

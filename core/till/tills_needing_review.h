@@ -20,7 +20,7 @@
 #include "base/sqlite/connection.h"
 #include "base/time/clock.h"
 
-namespace velto::orders {
+namespace velto::till {
 
 // The cutoff the query compares against: now - 172,800 s as RFC 3339 with a 3/6/9-digit
 // fraction only when not zero and the offset written "+00:00".
@@ -28,4 +28,4 @@ std::string review_cutoff_text(const Clock& clock);
 
 Result<std::vector<std::string>> tills_needing_review(sqlite::Connection& db, const Clock& clock);
 
-}  // namespace velto::orders
+}  // namespace velto::till

@@ -1,8 +1,14 @@
-#include "core/orders/create_order_request.h"
+#include "api/models/order_requests.h"
 
 #include <utility>
 
-namespace velto::orders {
+namespace velto::api {
+
+json::JsonResult<PaymentSplits> read_payment_splits(const json::Value& value) {
+  return json::from_value<PaymentSplits>(value);
+}
+
+json::Value payment_splits_to_value(const PaymentSplits& splits) { return json::to_value(splits); }
 
 // `shift_id` is the older name of `till_id`; a request that has both keeps its own `till_id`.
 void move_legacy_till_key(json::Value& request) {
@@ -32,4 +38,10 @@ json::JsonResult<CreateOrderRequest> create_order_request_from_peer_value(json::
 
 json::Value create_order_request_to_value(const CreateOrderRequest& request) { return json::to_value(request); }
 
-}  // namespace velto::orders
+static_assert(std::tuple_size_v<decltype(SettleOpenTicketRequest::json_fields())> == 22);
+
+json::Value write_settle_open_ticket_request(const SettleOpenTicketRequest& request) {
+  return json::to_value(request);
+}
+
+}  // namespace velto::api

@@ -1,6 +1,6 @@
-#include "core/orders/receipt_records.h"
+#include "api/models/receipts.h"
 
-namespace velto::orders {
+namespace velto::api {
 
 json::JsonResult<std::vector<ReceiptLineView>> receipt_lines_from_value(const json::Value& value) {
   return json::from_value<std::vector<ReceiptLineView>>(value);
@@ -30,4 +30,8 @@ std::vector<ReceiptPaymentView> receipt_payments_from_legs(const std::vector<Pay
   return rows;
 }
 
-}  // namespace velto::orders
+json::JsonResult<ReceiptView> receipt_view_from_value(const json::Value& value) {
+  return json::from_value<ReceiptView>(value);
+}
+
+}  // namespace velto::api

@@ -1,9 +1,9 @@
-#include "core/orders/tills_needing_review.h"
+#include "core/till/tills_needing_review.h"
 
 #include <cstdint>
 #include <string_view>
 
-namespace velto::orders {
+namespace velto::till {
 namespace {
 
 constexpr std::int64_t kReviewWindowSeconds = 172'800;
@@ -34,4 +34,4 @@ Result<std::vector<std::string>> tills_needing_review(sqlite::Connection& db, co
   return std::move(*ids);
 }
 
-}  // namespace velto::orders
+}  // namespace velto::till

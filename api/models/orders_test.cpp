@@ -1,0 +1,553 @@
+#include "api/models/orders.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "api/models/order_test_fixtures.h"
+
+namespace velto::api {
+namespace {
+
+using json::ErrorKind;
+using test::parse_or_die;
+using ::testing::HasSubstr;
+
+json::JsonResult<std::vector<PaymentLeg>> decode(std::string_view text) {
+  json::TextReader reader(text);
+  auto legs = decode_payment_leg_list(reader);
+  if (legs && !reader.finish()) return std::unexpected(reader.take_error());
+  return legs;
+}
+
+TEST(PaymentLegTest, ReadsBothFormsFromText) {
+  auto legs = decode(R"([
+    {"amount":500,"method":"cash"},
+    {"method":"card","is_cash":null,"amount":-2147483648,"extra":{"a":[1,{"b":[[]]}]}},
+    [2147483647,null,"voucher"],
+    [1,true,"cash"],
+    [2,false,"card"]
+  ])");
+  ASSERT_TRUE(legs.has_value()) << legs.error().display();
+  const std::vector<PaymentLeg> want = {
+      {500, json::Maybe<bool>::absent(), "cash"},     {-2147483647 - 1, json::Maybe<bool>::null(), "card"},
+      {2147483647, json::Maybe<bool>::null(), "voucher"}, {1, true, "cash"},
+      {2, false, "card"},
+  };
+  EXPECT_EQ(*legs, want);
+  EXPECT_EQ(decode("[]").value_or(want), std::vector<PaymentLeg>{});
+}
+
+TEST(PaymentLegTest, TextErrorsCarryKindAndPosition) {
+  struct Case {
+    const char* text;
+    ErrorKind kind;
+    const char* message_part;
+    std::uint32_t line, column;
+  } cases[] = {
+      {"null", ErrorKind::invalid_type, ", expected a sequence", 1, 4},
+      {R"([{"amount":500.0,"method":"cash"}])", ErrorKind::invalid_type, ", expected i32", 1, 16},
+      {R"([{"amount":2147483648,"method":"cash"}])", ErrorKind::invalid_value, ", expected i32", 1, 21},
+      // A repeated key fails before its value is read.
+      {R"([{"amount":1,"amount":2,"method":"x"}])", ErrorKind::duplicate_field, "duplicate field `amount`", 1, 22},
+      {R"([{"amount":1,"method":"x","method":null}])", ErrorKind::duplicate_field, "duplicate field `method`", 1, 35},
+      {R"([{"is_cash":true}])", ErrorKind::missing_field, "missing field `amount`", 1, 17},
+      {"[\n  {\"amount\": 1}\n]", ErrorKind::missing_field, "missing field `method`", 2, 15},
+      {R"([{"amount":1,"is_cash":"yes","method":"x"}])", ErrorKind::invalid_type, ", expected a boolean", 1, 28},
+      {"[[]]", ErrorKind::invalid_length, "invalid length 0, expected struct PaymentLeg with 3 elements", 1, 3},
+      {"[[1]]", ErrorKind::invalid_length, "invalid length 2, expected struct PaymentLeg with 3 elements", 1, 4},
+      {"[[1,true]]", ErrorKind::invalid_length, "invalid length 2, expected struct PaymentLeg with 3 elements", 1, 9},
+      {R"([[1,"x","cash"]])", ErrorKind::invalid_type, ", expected a boolean", 1, 7},
+      {R"([[1,true,"cash",4]])", ErrorKind::trailing_characters, "", 1, 17},
+      {R"([[1,true,"cash",]])", ErrorKind::syntax, "trailing comma", 1, 17},
+      {R"([{"amount":1,"method":"x"},])", ErrorKind::syntax, "trailing comma", 1, 28},
+      {R"([{"amount":1,"method":"x"} [1,true,"x"]])", ErrorKind::syntax, "", 1, 28},
+      {R"(["cash"])", ErrorKind::invalid_type, ", expected struct PaymentLeg", 1, 7},
+      {R"([{"amount":1,"method":"x"})", ErrorKind::eof, "", 1, 26},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto legs = decode(c.text);
+    ASSERT_FALSE(legs.has_value());
+    const json::Error& e = legs.error();
+    EXPECT_EQ(e.kind, c.kind) << e.display();
+    EXPECT_THAT(e.message, HasSubstr(c.message_part));
+    EXPECT_TRUE(e.has_position);
+    EXPECT_EQ(e.line, c.line) << e.display();
+    EXPECT_EQ(e.column, c.column) << e.display();
+  }
+  EXPECT_EQ(decode(R"([{"amount":1,"amount":2,"method":"x"}])").error().display(),
+            "duplicate field `amount` at line 1 column 22");
+}
+
+TEST(PaymentLegTest, ReaderStandsAfterTheListOnSuccess) {
+  json::TextReader reader(R"([[5,null,"cash"]]  , "rest")");
+  auto legs = decode_payment_leg_list(reader);
+  ASSERT_TRUE(legs.has_value());
+  EXPECT_EQ(legs->size(), 1u);
+  EXPECT_FALSE(reader.finish());  // the rest of the text is still there
+}
+
+TEST(PaymentLegTest, ReadsFromParsedValue) {
+  auto legs = payment_legs_from_value(
+      parse_or_die(R"([{"amount":2147483647,"method":"cash"},{"amount":1,"is_cash":null,"method":"card"},
+                      [7,true,"cash"]])"));
+  ASSERT_TRUE(legs.has_value());
+  EXPECT_TRUE((*legs)[0].is_cash.is_absent());
+  EXPECT_TRUE((*legs)[1].is_cash.is_null());
+  EXPECT_EQ((*legs)[2], (PaymentLeg{7, true, "cash"}));
+
+  struct Case {
+    const char* json;
+    const char* message_part;
+  } cases[] = {
+      {R"([{"amount":2147483648,"method":"cash"}])", ", expected i32"},
+      {R"([{"amount":1}])", "missing field `method`"},
+      {R"([{"method":"cash"}])", "missing field `amount`"},
+      {"[[1]]", "invalid length 2, expected struct PaymentLeg with 3 elements"},
+      {"[[1,true]]", "invalid length 2, expected struct PaymentLeg with 3 elements"},
+      {R"([[1,true,"cash",4]])", "invalid length 4, expected fewer elements in array"},
+      {"null", ", expected a sequence"},
+      {"{}", ", expected a sequence"},
+      {"[7]", ", expected struct PaymentLeg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto r = payment_legs_from_value(parse_or_die(c.json));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_THAT(r.error().message, HasSubstr(c.message_part));
+  }
+}
+
+TEST(PaymentLegTest, CashFlagFallsBackToTheCachedMethodThenToTheWordCash) {
+  struct Case {
+    json::Maybe<bool> is_cash;
+    const char* method;
+    std::optional<bool> cached;
+    bool want;
+  } cases[] = {
+      {true, "card", false, true},
+      {false, "cash", std::nullopt, false},
+      {json::Maybe<bool>::null(), "wallet", true, true},
+      {json::Maybe<bool>::absent(), "cash", false, false},
+      {json::Maybe<bool>::absent(), "cash", std::nullopt, true},
+      {json::Maybe<bool>::null(), "Cash", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(payment_leg_is_cash(PaymentLeg{100, c.is_cash, c.method}, c.cached), c.want) << c.method;
+  }
+}
+
+}  // namespace
+}  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+using json::ErrorKind;
+using test::kFullOrder;
+using test::kMinimalOrder;
+using test::parse_or_die;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// `object` (JSON text of an object) with `members` written before its own, so they may repeat a key.
+std::string prepend(std::string_view members, std::string_view object) {
+  return "{" + std::string(members) + "," + std::string(object.substr(1));
+}
+std::string with_first(std::string_view members) { return prepend(members, kMinimalOrder); }
+
+// The minimal order with `key` set to the JSON `value`, or removed when `value` is empty.
+std::string with(std::string_view key, std::string_view value) {
+  json::Value v = parse_or_die(kMinimalOrder);
+  if (value.empty()) v.as_object()->erase(key);
+  else v.set(std::string(key), parse_or_die(value));
+  return json::to_string(v);
+}
+
+// The minimal order without the given keys.
+std::string without(std::initializer_list<std::string_view> keys) {
+  json::Value v = parse_or_die(kMinimalOrder);
+  for (std::string_view k : keys) v.as_object()->erase(k);
+  return json::to_string(v);
+}
+
+TEST(ServerOrderTest, RequiredKeysAloneReadAndWriteBackAsThemselves) {
+  auto order = order_from_json(kMinimalOrder);
+  ASSERT_TRUE(order.has_value()) << order.error().display();
+  EXPECT_TRUE(order->amount_tendered.is_absent());
+  EXPECT_TRUE(order->waiter_name.is_absent());
+  EXPECT_TRUE(order->voided_at.is_absent());
+  EXPECT_FALSE(order->discount_rate.has_value());
+  EXPECT_FALSE(order->display_number.has_value());
+  EXPECT_TRUE(order->payment_legs.empty());
+  EXPECT_EQ(order->created_at.offset_seconds, 3 * 3600);
+  EXPECT_EQ(json::to_string(write_order_json(*order)), kMinimalOrder);
+}
+
+TEST(ServerOrderTest, EveryFieldRoundTripsThroughTheStoredForm) {
+  auto order = order_from_json(kFullOrder);
+  ASSERT_TRUE(order.has_value()) << order.error().display();
+  const json::Value stored = write_order_json(*order);
+  EXPECT_EQ(json::to_string(stored), kFullOrder);
+  auto back = json::from_value<Order>(stored);
+  ASSERT_TRUE(back.has_value()) << back.error().display();
+  EXPECT_EQ(*back, *order);
+}
+
+TEST(ServerOrderTest, ReadsValueKindsAndPresenceStates) {
+  auto read = [](const std::string& text) {
+    auto r = order_from_json(text);
+    EXPECT_TRUE(r.has_value()) << text << ": " << r.error().display();
+    return r.value_or(Order{});
+  };
+  const Order notes_null = read(with("notes", "null"));
+  EXPECT_TRUE(notes_null.notes.is_null());
+  EXPECT_THAT(json::to_string(write_order_json(notes_null)), ::testing::HasSubstr(R"("notes":null)"));
+  // A null optional field is empty, like a missing one, and is written without its key.
+  EXPECT_EQ(json::to_string(write_order_json(read(with("display_number", "null")))), kMinimalOrder);
+  EXPECT_TRUE(read(with("tax_inclusive", "null")).tax_inclusive.is_null());
+  EXPECT_EQ(read(with("subtotal", "-2147483648")).subtotal, -2147483647 - 1);
+  EXPECT_EQ(read(with("discount_value", "9223372036854775807")).discount_value, INT64_MAX);
+  EXPECT_EQ(read(with("delivery_lat", "30")).delivery_lat, json::Maybe<double>(30.0));
+  EXPECT_EQ(read(with("notes", R"("")")).notes, json::Maybe<std::string>(std::string()));
+  EXPECT_EQ(read(with("created_at", R"("2024-07-15 07:00:00Z")")).created_at.unix_seconds, 1721026800);
+  EXPECT_EQ(read(with("created_at", "\"2024-07-15T05:00:00\xE2\x88\x92" "02:00\"")).created_at.unix_seconds,
+            1721026800);
+  // Unknown keys are skipped whatever they hold; `ID` is not `id`; an escaped `id` is `id`.
+  EXPECT_EQ(read(with_first(R"("items":[{"a":[1,{"b":null}]}],"ID":5)")), read(std::string(kMinimalOrder)));
+  const std::string without_id = with("id", "");
+  EXPECT_EQ(read(prepend(R"("\u0069d":"22222222-2222-4222-8222-222222222222")", without_id)),
+            read(std::string(kMinimalOrder)));
+  auto upper = order_from_json(prepend(R"("ID":"22222222-2222-4222-8222-222222222222")", without_id));
+  ASSERT_FALSE(upper.has_value());
+  EXPECT_EQ(upper.error().message, "missing field `id`");
+}
+
+TEST(ServerOrderTest, RefusesBadObjectsWithTheirErrors) {
+  struct Case {
+    std::string text;
+    ErrorKind kind;
+    const char* message;  // a part of the message
+  } cases[] = {
+      {"{}", ErrorKind::missing_field, "missing field `branch_id`"},
+      {with("total_amount", ""), ErrorKind::missing_field, "missing field `total_amount`"},
+      {without({"status", "id"}), ErrorKind::missing_field, "missing field `id`"},
+      {with("payment_legs", ""), ErrorKind::missing_field, "missing field `payment_legs`"},
+      {with_first(R"("id":"22222222-2222-4222-8222-222222222222")"), ErrorKind::duplicate_field,
+       "duplicate field `id`"},
+      {with_first(R"("notes":null,"notes":"x")"), ErrorKind::duplicate_field, "duplicate field `notes`"},
+      {with_first(R"("display_number":null,"display_number":null)"), ErrorKind::duplicate_field,
+       "duplicate field `display_number`"},
+      {with("status", "null"), ErrorKind::invalid_type, ", expected a string"},
+      {with("subtotal", "null"), ErrorKind::invalid_type, ", expected i32"},
+      {with("subtotal", "12.0"), ErrorKind::invalid_type, ", expected i32"},
+      {with("subtotal", "2147483648"), ErrorKind::invalid_value, ", expected i32"},
+      {with("discount_value", "9223372036854775808"), ErrorKind::invalid_value, ", expected i64"},
+      {with("discount_value", "1.5"), ErrorKind::invalid_type, ", expected i64"},
+      {with("price_flagged", R"("true")"), ErrorKind::invalid_type, ", expected a boolean"},
+      {with("price_flagged", "1"), ErrorKind::invalid_type, ", expected a boolean"},
+      {with("payment_legs", "null"), ErrorKind::invalid_type, ", expected a sequence"},
+      {with("payment_legs", R"([{"amount":1}])"), ErrorKind::missing_field, "missing field `method`"},
+      {with("created_at", R"("2024-07-15T10:00:00")"), ErrorKind::custom, ""},
+      {with("voided_at", R"("2024-07-15T10:00:00+24:00")"), ErrorKind::custom, ""},
+      {with("id", R"("xyz")"), ErrorKind::custom, ""},
+      {with("id", "5"), ErrorKind::invalid_type, ""},
+      {"[]", ErrorKind::invalid_length, "invalid length 1, expected struct Order with 68 elements"},
+      {"5", ErrorKind::invalid_type, ", expected struct Order"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = order_from_json(c.text);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, c.kind) << r.error().display();
+    EXPECT_THAT(r.error().message, HasSubstr(c.message));
+    EXPECT_TRUE(r.error().has_position);
+  }
+  EXPECT_EQ(test::outcome(order_from_json("{}")), "missing field `branch_id` at line 1 column 2");
+  EXPECT_THAT(test::outcome(order_from_json(with("id", R"("xyz")"))), StartsWith("UUID parsing failed: "));
+}
+
+}  // namespace
+}  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+using test::kFullOrder;
+using test::kMinimalOrder;
+using test::outcome;
+using test::parse_or_die;
+using ::testing::HasSubstr;
+
+constexpr std::string_view kLine =
+    R"({"addons":[],"cost_missing":false,"deductions_snapshot":null,"id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd",)"
+    R"("item_name":"Latte","line_total":1000,"name_translations":{},"optionals":[],)"
+    R"("order_id":"22222222-2222-4222-8222-222222222222","quantity":1,"unit_price":1000})";
+
+constexpr std::string_view kDeal =
+    R"({"deal_rule_id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee","discount":200,"id":"ffffffff-ffff-4fff-8fff-ffffffffffff",)"
+    R"("lines":[{"discount":200,"order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","units":1}],)"
+    R"("name":"Morning","name_translations":null,"times":1})";
+
+// The minimal order with its 19th required key, `items`, as an empty list.
+json::Value minimal() {
+  json::Value v = parse_or_die(kMinimalOrder);
+  v.set("items", json::Value(json::Array()));
+  return v;
+}
+
+// `base` with `key` set to the JSON `value`, or removed when `value` is empty.
+json::Value with(json::Value base, std::string_view key, std::string_view value) {
+  if (value.empty()) base.as_object()->erase(key);
+  else base.set(std::string(key), parse_or_die(value));
+  return base;
+}
+
+// Every key given: the server order's 68 and the five of the full record.
+json::Value full() {
+  json::Value v = parse_or_die(kFullOrder);
+  v.set("deals", parse_or_die("[" + std::string(kDeal) + "]"));
+  v.set("delivery", parse_or_die(R"({"channel":"in_mall","customer_phone":"0100","floor":"2","road_distance_meters":900})"));
+  v.set("items", parse_or_die("[" + std::string(kLine) + "]"));
+  v.set("loyalty_redemption_refused", json::Value("over the limit"));
+  v.set("warnings", parse_or_die(R"(["price changed"])"));
+  return v;
+}
+
+TEST(OrderFullTest, OnlyTheRequiredKeysLeaveEveryOptionalNone) {
+  auto r = order_full_from_value(minimal());
+  ASSERT_TRUE(r.has_value()) << outcome(r);
+  EXPECT_EQ(r->id.to_string(), "22222222-2222-4222-8222-222222222222");
+  EXPECT_EQ(r->order_number, 7);
+  EXPECT_FALSE(r->amount_tendered.has_value());
+  EXPECT_FALSE(r->display_number.has_value());
+  EXPECT_FALSE(r->service_charge_amount.has_value());
+  EXPECT_FALSE(r->deals.has_value());
+  EXPECT_FALSE(r->delivery.has_value());
+  EXPECT_FALSE(r->warnings.has_value());
+  EXPECT_TRUE(r->loyalty_redemption_refused.is_absent());
+  EXPECT_TRUE(r->items.empty());
+}
+
+TEST(OrderFullTest, EveryKeyReadsAndThePositionalFormIsTheSameRecord) {
+  const json::Value object = full();
+  auto r = order_full_from_value(object);
+  ASSERT_TRUE(r.has_value()) << outcome(r);
+  ASSERT_EQ(r->items.size(), 1u);
+  EXPECT_EQ(r->items[0].item_name, "Latte");
+  ASSERT_TRUE(r->deals.has_value());
+  EXPECT_EQ((*r->deals)[0].lines[0].units, 1);
+  EXPECT_TRUE((*r->deals)[0].name_translations.is_null());
+  EXPECT_TRUE((*r->deals)[0].discount_server.is_absent());
+  EXPECT_EQ(r->delivery->floor, json::Maybe<std::string>("2"));
+  EXPECT_TRUE(r->delivery->address_line.is_absent());
+  EXPECT_EQ(r->loyalty_redemption_refused, json::Maybe<std::string>("over the limit"));
+  EXPECT_EQ(r->warnings, (std::vector<std::string>{"price changed"}));
+  EXPECT_EQ(r->created_at.offset_seconds, 3 * 3600);
+
+  // The array form: the 73 values in declared order.
+  json::Array positional;
+  for (std::string_view name : json::detail::RecordTable<OrderFull>::names) positional.push_back(*object.find(name));
+  ASSERT_EQ(positional.size(), 73u);
+  auto p = order_full_from_value(json::Value(positional));
+  ASSERT_TRUE(p.has_value()) << outcome(p);
+  EXPECT_EQ(*p, *r);
+  positional.push_back(json::Value());
+  EXPECT_EQ(outcome(order_full_from_value(json::Value(positional))),
+            "invalid length 74, expected fewer elements in array");
+}
+
+TEST(OrderFullTest, OneKeyChangedReadsOrFailsAsItsKindSays) {
+  struct Case {
+    std::string_view key;
+    std::string_view value;  // JSON; empty removes the key
+    std::string_view outcome;  // "ok" or the error's text
+  };
+  const Case cases[] = {
+      {"amount_tendered", "null", "ok"},
+      {"loyalty_redemption_refused", "\"\"", "ok"},
+      {"discount_value", "5000000000", "ok"},
+      {"delivery_lat", "30", "ok"},
+      {"id", "\"22222222222242228222222222222222\"", "ok"},
+      {"id", "\"{22222222-2222-4222-8222-222222222222}\"", "ok"},
+      {"id", "\"urn:uuid:22222222-2222-4222-8222-222222222222\"", "ok"},
+      {"warnings", "null", "ok"},
+      {"deals", "null", "ok"},
+      {"deals", "[]", "ok"},
+      {"delivery", "null", "ok"},
+      {"delivery", R"(["Mall gate","in_mall","0100"])", "ok"},
+      {"payments", R"([{"anything":1}])", "ok"},
+      {"local_receipt", "{}", "ok"},
+      {"subtotal", "1.5", "invalid type: floating point `1.5`, expected i32"},
+      {"subtotal", "2147483648", "invalid value: integer `2147483648`, expected i32"},
+      {"total_amount", "-2147483649", "invalid value: integer `-2147483649`, expected i32"},
+      {"price_flagged", "0", "invalid type: integer `0`, expected a boolean"},
+      {"status", "null", "invalid type: null, expected a string"},
+      {"items", "null", "invalid type: null, expected a sequence"},
+      {"id", "\"abc\"", "UUID parsing failed: "},
+      {"service_charge_waived_by", "\"\"", "UUID parsing failed: "},
+      {"created_at", "\"yesterday\"", "invalid date-time: "},
+      {"warnings", "[1]", "invalid type: integer `1`, expected a string"},
+      {"deals", "{}", "invalid type: map, expected a sequence"},
+      {"delivery", "\"x\"", "invalid type: string \"x\", expected struct OrderDeliveryInfo"},
+      {"delivery", R"(["Mall gate","in_mall"])", "invalid length 2, expected struct OrderDeliveryInfo with 12 elements"},
+      {"delivery", R"({"channel":"in_mall"})", "missing field `customer_phone`"},
+      {"id", "", "missing field `id`"},
+  };
+  for (const Case& c : cases) {
+    auto r = order_full_from_value(with(minimal(), c.key, c.value));
+    const std::string got = outcome(r);
+    if (c.outcome == "ok") {
+      EXPECT_EQ(got, "ok") << c.key << "=" << c.value;
+    } else {
+      EXPECT_THAT(got, HasSubstr(c.outcome)) << c.key << "=" << c.value;
+    }
+  }
+
+  // The forms of a UUID name the same id; a null and a missing optional are both none.
+  auto braces = order_full_from_value(with(minimal(), "id", "\"{22222222-2222-4222-8222-222222222222}\""));
+  EXPECT_EQ(braces->id.to_string(), "22222222-2222-4222-8222-222222222222");
+  EXPECT_FALSE(order_full_from_value(with(minimal(), "amount_tendered", "null"))->amount_tendered.has_value());
+  EXPECT_TRUE(order_full_from_value(with(minimal(), "loyalty_redemption_refused", "null"))
+                  ->loyalty_redemption_refused.is_null());
+  EXPECT_EQ(order_full_from_value(with(minimal(), "delivery_lat", "30"))->delivery_lat, json::Maybe<double>(30.0));
+}
+
+TEST(OrderFullTest, TheFirstFailureInKeyOrderIsReported) {
+  // Two bad values: the key that sorts first decides.
+  json::Value two_bad = with(with(minimal(), "voided_at", "\"never\""), "amount_tendered", "\"x\"");
+  EXPECT_EQ(outcome(order_full_from_value(two_bad)), "invalid type: string \"x\", expected i32");
+  // Two absent required keys: declared order decides.
+  json::Value no_id_no_status = with(with(minimal(), "status", ""), "id", "");
+  EXPECT_EQ(outcome(order_full_from_value(no_id_no_status)), "missing field `id`");
+  // A key that differs in case only is another key.
+  json::Value cased = with(with(minimal(), "status", ""), "Status", "\"completed\"");
+  EXPECT_EQ(outcome(order_full_from_value(cased)), "missing field `status`");
+  // Not a record at all.
+  EXPECT_EQ(outcome(order_full_from_value(json::Value("order"))),
+            "invalid type: string \"order\", expected struct OrderFull");
+}
+
+TEST(OrderFullTest, TextReadsGiveTheLineAndColumnOfTheFailure) {
+  std::string text = json::to_string(minimal());
+  text.insert(1, "\n\"subtotal\":\n  1.5,\n");
+  EXPECT_EQ(outcome(json::from_json<OrderFull>(text)), "invalid type: floating point `1.5`, expected i32 at line 3 column 5");
+  std::string dup = json::to_string(minimal());
+  dup.insert(1, "\"status\":\"voided\",");
+  EXPECT_THAT(outcome(json::from_json<OrderFull>(dup)), HasSubstr("duplicate field `status` at line 1 column "));
+}
+
+}  // namespace
+}  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+using json::ErrorKind;
+using test::kFullOrder;
+using test::kMinimalOrder;
+using test::parse_or_die;
+using ::testing::HasSubstr;
+
+// The full order's array form cut to its first `n` values (n <= 68), or padded with nulls.
+json::Array full_array(std::size_t n) {
+  const json::Value full = parse_or_die(kFullOrder);
+  json::Array values;
+  for (const auto& [key, value] : *full.as_object()) values.push_back(value);
+  values.resize(n);
+  return values;
+}
+
+std::string text_of(json::Array a) { return json::to_string(json::Value(std::move(a))); }
+
+TEST(OrderListsTest, ReadsObjectAndArrayFormsInOrder) {
+  const std::string list = "[" + std::string(kMinimalOrder) + ", " + text_of(full_array(68)) + "]";
+  auto orders = order_list_from_json(list);
+  ASSERT_TRUE(orders.has_value()) << orders.error().display();
+  ASSERT_EQ(orders->size(), 2u);
+  EXPECT_EQ((*orders)[0], order_from_json(kMinimalOrder).value());
+  EXPECT_EQ((*orders)[1], order_from_json(kFullOrder).value());
+  EXPECT_EQ(order_list_from_json(" [ ] ").value().size(), 0u);
+}
+
+TEST(OrderListsTest, ArrayFormMayLeaveOffOnlyTheTrailingThreeStateFields) {
+  auto short_form = order_list_from_json("[" + text_of(full_array(61)) + "]");
+  ASSERT_TRUE(short_form.has_value()) << short_form.error().display();
+  const Order& o = short_form->front();
+  EXPECT_EQ(o.total_amount, 1140);
+  EXPECT_TRUE(o.verification.is_absent());
+  EXPECT_TRUE(o.void_note.is_absent());
+  EXPECT_TRUE(o.waiter_name.is_absent());
+
+  json::Array nulls = full_array(68);
+  const json::Value null;
+  nulls[24] = null;  // display_number: optional, null empties it
+  nulls[62] = null;  // void_note: three-state, null stays null
+  nulls[34] = json::Value(json::Array{});
+  auto with_nulls = order_list_from_json("[" + text_of(nulls) + "]");
+  ASSERT_TRUE(with_nulls.has_value()) << with_nulls.error().display();
+  EXPECT_FALSE(with_nulls->front().display_number.has_value());
+  EXPECT_TRUE(with_nulls->front().void_note.is_null());
+  EXPECT_TRUE(with_nulls->front().payment_legs.empty());
+}
+
+TEST(OrderListsTest, RefusesBadListsWholeWithTheirErrors) {
+  auto with_null_at = [](std::size_t i) {
+    json::Array a = full_array(68);
+    static const json::Value null;
+    a[i] = null;
+    return "[" + text_of(std::move(a)) + "]";
+  };
+  const std::string good = std::string(kMinimalOrder);
+  struct Case {
+    std::string text;
+    ErrorKind kind;
+    const char* message;
+  } cases[] = {
+      {"null", ErrorKind::invalid_type, ", expected a sequence"},
+      {"{}", ErrorKind::invalid_type, ", expected a sequence"},
+      {"[" + good + "," + good + "," + "{}" + "]", ErrorKind::missing_field, "missing field `branch_id`"},
+      {"[" + good + ",]", ErrorKind::syntax, "trailing comma"},
+      {"[" + good + " " + good + "]", ErrorKind::syntax, ""},
+      {"[" + good, ErrorKind::eof, ""},
+      {"[\"order\"]", ErrorKind::invalid_type, ", expected struct Order"},
+      {"[" + text_of(full_array(60)) + "]", ErrorKind::invalid_length,
+       "invalid length 60, expected struct Order with 68 elements"},
+      {"[" + text_of(full_array(5)) + "]", ErrorKind::invalid_length,
+       "invalid length 7, expected struct Order with 68 elements"},
+      {"[" + text_of(full_array(23)) + "]", ErrorKind::invalid_length,
+       "invalid length 23, expected struct Order with 68 elements"},
+      {"[" + text_of(full_array(69)) + "]", ErrorKind::trailing_characters, ""},
+      {with_null_at(1), ErrorKind::invalid_type, "UUID string"},
+      {with_null_at(34), ErrorKind::invalid_type, ", expected a sequence"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    auto r = order_list_from_json(c.text);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, c.kind) << r.error().display();
+    EXPECT_THAT(r.error().message, HasSubstr(c.message));
+    EXPECT_TRUE(r.error().has_position);
+  }
+}
+
+TEST(OrderListsTest, ReadsTheListInsideAPageAndLeavesTheReaderAfterIt) {
+  const std::string page = R"({"data": [)" + std::string(kMinimalOrder) + R"(], "total": 1})";
+  json::TextReader reader(page);
+  json::TextReader::ObjectState st;
+  ASSERT_EQ(reader.peek(), json::Token::object);
+  ASSERT_TRUE(reader.begin_object(st));
+  bool more = false;
+  std::string_view key;
+  ASSERT_TRUE(reader.next_key(st, more, key));
+  ASSERT_EQ(key, "data");
+  auto orders = decode_order_list(reader);
+  ASSERT_TRUE(orders.has_value()) << orders.error().display();
+  EXPECT_EQ(orders->size(), 1u);
+  ASSERT_TRUE(reader.next_key(st, more, key));
+  EXPECT_EQ(key, "total");
+}
+
+}  // namespace
+}  // namespace velto::api
