@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/schema/migrate.h"
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
@@ -37,7 +38,7 @@ velto::testing::TempDir& dir() {
 }
 
 std::shared_ptr<velto::Store> open_store(const std::string& name) {
-  auto store = velto::store_open(dir().file(name), velto::SystemClock::instance());
+  auto store = velto::open_store(dir().file(name), velto::SystemClock::instance());
   if (!store) {
     std::fprintf(stderr, "open: %s\n", store.error().display().c_str());
     std::abort();

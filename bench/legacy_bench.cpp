@@ -17,7 +17,7 @@
 
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
-#include "core/ledger/migrate.h"
+#include "core/schema/migrate.h"
 #include "api/models/queued_commands.h"
 #include "core/store/store.h"
 #include "testing/temp_dir.h"
@@ -135,7 +135,7 @@ void BM_UpgradeLegacyStore(benchmark::State& state) {
     state.PauseTiming();
     const std::string path = fresh_copy(from, round++);
     state.ResumeTiming();
-    auto store = velto::store_open(path, velto::SystemClock::instance());
+    auto store = velto::open_store(path, velto::SystemClock::instance());
     must(store.has_value() && (*store)->migration().from_version == 3, "upgrade");
     state.PauseTiming();
     store->reset();
@@ -158,7 +158,7 @@ void BM_BaselineOpenAndBareInserts(benchmark::State& state) {
     state.PauseTiming();
     const std::string path = fresh_copy(from, round++);
     state.ResumeTiming();
-    auto store = velto::store_open(path, velto::SystemClock::instance());
+    auto store = velto::open_store(path, velto::SystemClock::instance());
     must(store.has_value(), "open");
     {
       auto locked = (*store)->store_lock();

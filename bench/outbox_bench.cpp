@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "core/schema/migrate.h"
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
 #include "core/store/outbox_queries.h"
@@ -33,7 +34,7 @@ struct Seeded {
 Seeded seed(int items, Layout layout) {
   static velto::testing::TempDir dir;
   const std::string path = dir.file("outbox-" + std::to_string(items) + "-" + std::to_string(layout) + ".db");
-  auto store = velto::store_open(path, velto::SystemClock::instance());
+  auto store = velto::open_store(path, velto::SystemClock::instance());
   if (!store) {
     std::fprintf(stderr, "seed: %s\n", store.error().display().c_str());
     std::abort();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/schema/migrate.h"
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
@@ -57,7 +58,7 @@ std::string sale(const std::string& key, const std::string& id, const std::strin
 
 std::shared_ptr<velto::Store> seeded_store() {
   static velto::testing::TempDir dir;
-  auto opened = velto::store_open(dir.file("till-report.db"), velto::SystemClock::instance());
+  auto opened = velto::open_store(dir.file("till-report.db"), velto::SystemClock::instance());
   must(opened.has_value(), "open");
   auto store = std::move(*opened);
   auto locked = store->store_lock();

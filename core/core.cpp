@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/core.h"
 
 #include <fstream>
@@ -6,11 +7,11 @@
 
 #include "base/json/json.h"
 #include "base/uuid.h"
-#include "core/floor/held_orders.h"
+#include "core/cart/held_orders.h"
 #include "core/print/display_format.h"
+#include "core/schema/migrate.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
-#include "core/store/integrity.h"
 #include "core/text/locale.h"
 #include "core/text/utf8.h"
 
@@ -72,23 +73,23 @@ struct Core::Parts {
 };
 
 Core::Core(Parts parts)
-    : config(std::move(parts.config)),
-      store(std::move(parts.store)),
-      net(std::move(parts.net)),
-      clock_skew(std::move(parts.clock_skew)),
-      images_dir(std::move(parts.images_dir)),
-      animations_dir(std::move(parts.animations_dir)),
-      event_log(std::move(parts.event_log)),
-      active_scope(std::move(parts.active_scope)),
+    : config_(std::move(parts.config)),
+      store_(std::move(parts.store)),
+      net_(std::move(parts.net)),
+      clock_skew_(std::move(parts.clock_skew)),
+      images_dir_(std::move(parts.images_dir)),
+      animations_dir_(std::move(parts.animations_dir)),
+      active_scope_(std::move(parts.active_scope)),
       clock_(*parts.clock),
       sleeper_(*parts.sleeper),
-      locale_(config.locale),
+      event_log_(std::move(parts.event_log)),
+      locale_(config_.locale),
       reporter_(std::move(parts.reporter)) {}
 
 Core::~Core() { threads_.stop_all(); }
 
 bool Core::spawn_task(std::string name, BackgroundThreads::Body body) {
-  std::weak_ptr<EventLogRing> log = event_log;
+  std::weak_ptr<EventLogRing> log = event_log_;
   return threads_.spawn(std::move(name), std::move(body), [log](std::string_view thread, std::string_view what) {
     if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
   });
@@ -132,7 +133,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   Sleeper& sleeper = env.sleeper != nullptr ? *env.sleeper : real_sleeper();
 
   // 1. The store.
-  auto opened = store_open(config.db_path, clock);
+  auto opened = open_store(config.db_path, clock);
   if (!opened) return fail(std::move(opened.error()));
   std::shared_ptr<Store> store = std::move(*opened);
 
@@ -192,45 +193,39 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
               std::move(images_dir), std::move(animations_dir), std::move(event_log), std::move(reporter),
               std::move(scope),      &clock,                    &sleeper};
   std::shared_ptr<Core> core(new Core(std::move(parts)));
+  Core* raw = core.get();
+  core->scheduler_.bind(Scheduler::Host{
+      .owner = std::weak_ptr<const void>(core),
+      .spawn = [raw](std::string name, BackgroundThreads::Body body) { return raw->spawn_task(std::move(name), std::move(body)); },
+      .sleeper = &sleeper,
+      .clock = &clock,
+      .session = &core->session_,
+  });
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.
-  if (!core->config.db_path.empty()) {
-    std::weak_ptr<Core> weak = core;
-    (void)core->spawn_task("velto-integrity",
-                           [weak, &sleeper](std::stop_token stop) { integrity_thread_main(weak, sleeper, stop); });
+  if (!core->config_.db_path.empty()) {
+    (void)core->spawn_task("velto-integrity", [target = integrity_target(*core), &sleeper](std::stop_token stop) {
+      integrity_thread_main(target, sleeper, stop);
+    });
   }
 
   // 15. Held orders that no longer belong on the floor.
-  sweep_held_orders(*core);
+  sweep_held_orders(core->cart_, *core->store_);
   return core;
+}
+
+IntegrityTarget integrity_target(const Core& core) {
+  return IntegrityTarget{core.store_ptr(), core.db_path(), core.event_log_ptr(), &core.clock()};
 }
 
 // --- accessors ---
 
-std::optional<SessionSnapshot> Core::session_snapshot() const {
-  std::shared_lock lock(session_mutex);
-  if (!session) return std::nullopt;
-  return session->snapshot;
-}
-
-bool Core::is_signed_in() const {
-  std::shared_lock lock(session_mutex);
-  return session.has_value();
-}
-
-Result<std::string> Core::session_branch_id() const {
-  std::shared_lock lock(session_mutex);
-  if (!session) return fail(VeltoError::unauthenticated("not signed in"));
-  if (!session->snapshot.branch_id) return fail(VeltoError::validation("branch_id", "session has no branch"));
-  return *session->snapshot.branch_id;
-}
-
-std::string Core::lan_device_id() { return ensure_lan_device_id(*store); }
+std::string Core::lan_device_id() { return ensure_lan_device_id(*store_); }
 
 DateTime Core::now_with_clock_skew() const {
   std::int64_t skew_ms = 0;
-  const std::int64_t skew = clock_skew->load();
+  const std::int64_t skew = clock_skew_->load();
   if (__builtin_mul_overflow(skew, std::int64_t{1000}, &skew_ms)) {
     skew_ms = skew > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   }
@@ -257,10 +252,10 @@ bool Core::is_rtl() const { return is_rtl_locale(current_locale()); }
 
 // --- facades ---
 
-void Core::clear_logs() { event_log->clear(); }
+void Core::clear_logs() { event_log_->clear(); }
 
 std::string Core::format_time(std::string_view stamp, TimeStyle style) {
-  const TimeZone zone = branch_tz(*store);
+  const TimeZone zone = branch_tz(*store_);
   return format_time_in_tz(zone, stamp, time_style_pattern(style), current_locale());
 }
 
@@ -276,10 +271,10 @@ std::string Core::format_elapsed(std::int64_t seconds) const {
   return format_duration_compact(seconds, current_locale());
 }
 
-std::string Core::branch_timezone() { return std::string(branch_tz(*store).name()); }
+std::string Core::branch_timezone() { return std::string(branch_tz(*store_).name()); }
 
 std::int32_t Core::clock_skew_minutes() const {
-  const std::int64_t minutes = clock_skew->load() / 60;  // toward zero
+  const std::int64_t minutes = clock_skew_->load() / 60;  // toward zero
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes, std::numeric_limits<std::int32_t>::min(),
                                                              std::numeric_limits<std::int32_t>::max()));
 }

@@ -1,4 +1,5 @@
-// Core: the one core object per process, and its construction from a VeltoConfig.
+// Core: the one core object per process, the composition root that owns the area objects, and
+// its construction from a VeltoConfig.
 //
 // core_new opens the store (read-only, with a "store.future_schema" report, when the file is
 // newer than this build), clears the cart context, reads the clock skew, purges dead held-order
@@ -12,7 +13,9 @@
 // outlive the core. Background threads hold only weak references and are stopped and joined when
 // the core goes.
 //
-// The fields below are the state that the core's areas share; each says what guards it.
+// Area functions take the narrowest thing they need (the store, the clock, an area object); the
+// Core itself is passed only at start and at the bridge boundary. Every area object below
+// provides its own synchronisation; the core hands out references that live as long as it does.
 #pragma once
 
 #include <atomic>
@@ -27,16 +30,17 @@
 
 #include "base/error.h"
 #include "base/time/clock.h"
+#include "core/cart/cart_lock.h"
 #include "core/menu/catalog_view.h"
 #include "core/net/net_state.h"
-#include "core/net/realtime.h"
 #include "core/obs/background.h"
+#include "core/obs/event_log.h"
+#include "core/obs/integrity.h"
 #include "core/obs/report.h"
 #include "core/obs/reporter.h"
 #include "core/print/time_format.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
-#include "core/sync/event_log.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
 
@@ -70,12 +74,38 @@ class Core : public std::enable_shared_from_this<Core> {
   Core& operator=(const Core&) = delete;
   ~Core();
 
+  // --- constant after construction ---
+  const VeltoConfig& config() const { return config_; }
+  std::string db_path() const { return config_.db_path; }
+  std::string base_url() const { return config_.base_url; }
+  Store& store() const { return *store_; }
+  const std::shared_ptr<Store>& store_ptr() const { return store_; }
+  const NetState& net() const { return net_; }
+  // Seconds added to the local clock, shared with the network state that keeps it current.
+  const std::shared_ptr<std::atomic<std::int64_t>>& clock_skew() const { return clock_skew_; }
+  const Clock& clock() const { return clock_; }
+  Sleeper& sleeper() const { return sleeper_; }
+  const std::optional<std::filesystem::path>& images_dir() const { return images_dir_; }
+  const std::optional<std::filesystem::path>& animations_dir() const { return animations_dir_; }
+  const std::optional<ActiveScopeView>& active_scope() const { return active_scope_; }
+  std::weak_ptr<Core> self_ref() { return weak_from_this(); }
+
+  // --- area objects; each provides its own synchronisation ---
+  SessionSlot& session() { return session_; }
+  const SessionSlot& session() const { return session_; }
+  EventLogRing& event_log() const { return *event_log_; }
+  const std::shared_ptr<EventLogRing>& event_log_ptr() const { return event_log_; }
+  SyncStatusBoard& sync_status() { return sync_status_; }
+  Scheduler& scheduler() { return scheduler_; }
+  CatalogSlot& catalog() { return catalog_; }
+  CartLock& cart() { return cart_; }
+
   // --- accessors ---
-  std::optional<SessionSnapshot> session_snapshot() const;
-  bool is_signed_in() const;
+  std::optional<SessionSnapshot> session_snapshot() const { return session_.snapshot(); }
+  bool is_signed_in() const { return session_.is_signed_in(); }
   // The signed-in session's branch: unauthenticated "not signed in" without a session,
   // validation branch_id "session has no branch" when it has none.
-  Result<std::string> session_branch_id() const;
+  Result<std::string> session_branch_id() const { return session_.branch_id(); }
   // kv "lan_device_id", made (random, version 4) and stored when missing or empty.
   std::string lan_device_id();
   // The current UTC time plus the server clock skew.
@@ -83,11 +113,6 @@ class Core : public std::enable_shared_from_this<Core> {
   std::string current_locale() const;
   void set_locale(std::string locale);
   bool is_rtl() const;
-  std::string db_path() const { return config.db_path; }
-  std::string base_url() const { return config.base_url; }
-  std::weak_ptr<Core> self_ref() { return weak_from_this(); }
-  const Clock& clock() const { return clock_; }
-  Sleeper& sleeper() const { return sleeper_; }
   // Runs `body` on a named background thread of this core; it is stopped and joined when the
   // core goes, and an exception it throws ends only that thread (noted in the event log). The
   // body must hold the core only weakly while it waits. False when no thread could be started.
@@ -103,57 +128,33 @@ class Core : public std::enable_shared_from_this<Core> {
   std::string branch_timezone();
   std::int32_t clock_skew_minutes() const;
 
-  // --- shared state ---
-  const VeltoConfig config;
-  const std::shared_ptr<Store> store;
-  NetState net;
-  const std::shared_ptr<std::atomic<std::int64_t>> clock_skew;  // seconds added to the local clock
-  const std::optional<std::filesystem::path> images_dir;
-  const std::optional<std::filesystem::path> animations_dir;
-
-  mutable std::shared_mutex session_mutex;  // guards `session`
-  std::optional<SessionState> session;
-
-  std::mutex catalog_view_mutex;  // guards `catalog_view`
-  std::shared_ptr<const CatalogView> catalog_view;
-
-  const std::shared_ptr<EventLogRing> event_log;  // has its own mutex
-
-  std::mutex realtime_mutex;  // guards `realtime`
-  std::optional<RealtimeHandle> realtime;
-  std::mutex realtime_restart_mutex;
-
-  mutable std::shared_mutex active_scope_mutex;  // guards `active_scope`
-  std::optional<ActiveScopeView> active_scope;
-
-  std::mutex sync_status_mutex;  // guards `sync_status`
-  SyncStatus sync_status;
-
-  // The sync a till opening started. Lock order: this mutex before the store lock, never after.
-  std::mutex till_open_sync_mutex;  // guards `till_open_sync`
-  TillOpenSyncRecord till_open_sync;
-
-  std::mutex cart_lock;  // serialises cart and held-order operations
-
-  std::atomic<bool> reauth_needed{false};
-  std::atomic<std::uint32_t> offline_count{0};
-  std::atomic<std::uint64_t> flush_count{0};
-  SchedulerState scheduler;
-
-  std::mutex lan_status_mutex;  // guards `lan_status`
-  std::optional<std::string> lan_status;
-  std::mutex session_restore_mutex;  // guards `session_restore_slot`
-  std::optional<std::string> session_restore_slot;
-
  private:
   friend Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env);
   struct Parts;
   explicit Core(Parts parts);
 
+  // Constant after construction.
+  const VeltoConfig config_;
+  const std::shared_ptr<Store> store_;
+  const NetState net_;
+  const std::shared_ptr<std::atomic<std::int64_t>> clock_skew_;  // seconds added to the local clock
+  const std::optional<std::filesystem::path> images_dir_;
+  const std::optional<std::filesystem::path> animations_dir_;
+  const std::optional<ActiveScopeView> active_scope_;
   const Clock& clock_;
   Sleeper& sleeper_;
-  mutable std::shared_mutex locale_mutex_;
+  const std::shared_ptr<EventLogRing> event_log_;  // shared with the tasks that log
+
+  // Area objects: each provides its own synchronisation.
+  SessionSlot session_;
+  SyncStatusBoard sync_status_;
+  Scheduler scheduler_;
+  CatalogSlot catalog_;
+  CartLock cart_;
+
+  mutable std::shared_mutex locale_mutex_;  // guards locale_
   std::string locale_;
+
   std::shared_ptr<CrashReporter> reporter_;  // null unless this core set reporting up
   BackgroundThreads threads_;  // last: stopped and joined first when the core goes
 };
@@ -169,5 +170,8 @@ std::int64_t parse_clock_skew(std::string_view text);
 
 // kv "dashboard:active_scope" as JSON (object or positional array); none when it does not read.
 std::optional<ActiveScopeView> parse_active_scope(std::string_view text);
+
+// What the store's integrity check of this core works on.
+IntegrityTarget integrity_target(const Core& core);
 
 }  // namespace velto

@@ -1,4 +1,5 @@
-#include "core/core.h"
+#include "core/schema/migrate.h"
+#include "core/core_test_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +17,8 @@
 #include "core/obs/reporter.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
-#include "core/store/integrity.h"
+#include "core/net/realtime.h"
+#include "core/obs/integrity.h"
 #include "core/store/kv.h"
 #include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
@@ -61,7 +63,7 @@ class CoreTest : public ::testing::Test {
   std::string db = dir.file("data/velto.db");
 
   Result<std::shared_ptr<Core>> make(const std::string& path) {
-    return core_new(VeltoConfig{"https://api.example.test", "prod", path, "en", "1.2.3"}, CoreEnv{&clock, &sleeper});
+    return test::make_test_core(clock, sleeper, {.db_path = path, .app_version = "1.2.3"});
   }
   std::shared_ptr<Core> make_ok(const std::string& path) {
     auto c = make(path);
@@ -70,7 +72,7 @@ class CoreTest : public ::testing::Test {
   }
   // Writes kv entries into the store at `path` before a core opens it.
   void seed(const std::string& path, const std::vector<KvPair>& pairs) {
-    auto store = store_open(path, clock).value();
+    auto store = open_store(path, clock).value();
     ASSERT_TRUE(store->kv_set_batch(pairs));
   }
 };
@@ -78,11 +80,11 @@ class CoreTest : public ::testing::Test {
 TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
   auto core = make_ok("");
   ASSERT_TRUE(core);
-  EXPECT_FALSE(core->images_dir);
-  EXPECT_FALSE(core->animations_dir);
+  EXPECT_FALSE(core->images_dir());
+  EXPECT_FALSE(core->animations_dir());
   EXPECT_FALSE(has_thread_named("velto-integrity"));
 
-  auto locked = core->store->store_lock();
+  auto locked = core->store().store_lock();
   auto& c = locked.conn();
   EXPECT_EQ(read_user_version(c).value(), 9);
   // The golden schema: every table and index of the base schema and the nine steps.
@@ -94,7 +96,7 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
     actual += "-- " + type + " " + name + " ON " + table + "\n" + sql.value_or("(made by SQLite)") + "\n";
   }
   const char* root = std::getenv("VELTO_TEST_DATA");
-  EXPECT_EQ(actual, read_all(std::string(root != nullptr ? root : ".") + "/core/ledger/testdata/schema_v9.sql"));
+  EXPECT_EQ(actual, read_all(std::string(root != nullptr ? root : ".") + "/core/schema/testdata/schema_v9.sql"));
 }
 
 TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
@@ -103,7 +105,7 @@ TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
             {"lan_device_id", "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10"},
             {"dashboard:active_scope", R"({"branch_id":"B1","extra":1})"}});
   {
-    auto store = store_open(db, clock).value();
+    auto store = open_store(db, clock).value();
     auto locked = store->store_lock();
     ASSERT_TRUE(locked.conn().exec(R"sql(
       INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status) VALUES
@@ -113,23 +115,23 @@ TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
   }
   auto core = make_ok(db);
   ASSERT_TRUE(core);
-  EXPECT_EQ(core->store->kv_get("cart:context").value(), std::nullopt);
-  EXPECT_EQ(core->clock_skew->load(), -90);
+  EXPECT_EQ(core->store().kv_get("cart:context").value(), std::nullopt);
+  EXPECT_EQ(core->clock_skew()->load(), -90);
   EXPECT_EQ(core->clock_skew_minutes(), -1);
   EXPECT_EQ(core->now_with_clock_skew().to_rfc3339(), "2024-07-15T08:58:30Z");
   EXPECT_EQ(core->lan_device_id(), "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
-  EXPECT_EQ(core->net.device_id, "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
-  EXPECT_EQ(core->net.base_url, "https://api.example.test");
-  EXPECT_EQ(core->net.clock_skew, core->clock_skew);
-  EXPECT_EQ(core->active_scope, (ActiveScopeView{std::nullopt, "B1"}));
-  EXPECT_EQ(core->images_dir, std::filesystem::path(dir.file("data/images")));
-  EXPECT_EQ(core->animations_dir, std::filesystem::path(dir.file("data/animations")));
+  EXPECT_EQ(core->net().device_id, "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
+  EXPECT_EQ(core->net().base_url, "https://api.example.test");
+  EXPECT_EQ(core->net().clock_skew, core->clock_skew());
+  EXPECT_EQ(core->active_scope(), (ActiveScopeView{std::nullopt, "B1"}));
+  EXPECT_EQ(core->images_dir(), std::filesystem::path(dir.file("data/images")));
+  EXPECT_EQ(core->animations_dir(), std::filesystem::path(dir.file("data/animations")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("data/images")));
   EXPECT_EQ(core->current_locale(), "en");
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));  // the integrity check waits its 20 s
   EXPECT_TRUE(has_thread_named("velto-integrity"));
 
-  auto locked = core->store->store_lock();
+  auto locked = core->store().store_lock();
   EXPECT_EQ(locked.conn().query_one<std::string>("SELECT group_concat(id) FROM outbox").value(), "h2");
 }
 
@@ -148,7 +150,7 @@ TEST_F(CoreTest, ClockSkewParsing) {
   seed(db, {{"clock_skew_secs", "119"}});
   auto core = make_ok(db);
   EXPECT_EQ(core->clock_skew_minutes(), 1);
-  core->clock_skew->store(INT64_MAX);  // saturates instead of overflowing
+  core->clock_skew()->store(INT64_MAX);  // saturates instead of overflowing
   EXPECT_EQ(core->now_with_clock_skew().unix_nanos(), INT64_MAX);
 }
 
@@ -162,7 +164,7 @@ TEST_F(CoreTest, LanDeviceIdIsMadeOnceAndKept) {
     ASSERT_TRUE(id) << first;
     EXPECT_EQ(id->version(), 4);
     EXPECT_EQ(id->to_string(), first);  // lower-case, hyphenated
-    EXPECT_EQ(core->store->kv_get("lan_device_id").value(), first);
+    EXPECT_EQ(core->store().kv_get("lan_device_id").value(), first);
   }
   auto again = make_ok(db);
   EXPECT_EQ(again->lan_device_id(), first);
@@ -194,20 +196,19 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   cloud.script("POST", "/api/1/envelope/", testing::Reply{.status = 201});
   const std::string path = dir.file("newer.db");
   {
-    auto store = store_open(path, clock).value();  // a store of this build ...
+    auto store = open_store(path, clock).value();  // a store of this build ...
     ASSERT_TRUE(store->kv_set("lan_device_id", "2f1c0f5e-3a31-4c59-9a55-0e1a8a1d1f11"));
   }
   {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
     ASSERT_TRUE(c.set_user_version(10));  // ... that a newer build has moved on
   }
-  auto made = core_new(VeltoConfig{"https://api.example.test", "prod", path, "en", "1.2.3"},
-                       CoreEnv{&clock, &sleeper, [&](std::string_view) -> std::optional<std::string> {
-                                 return "http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1";
-                               }});
+  auto made = test::make_test_core(
+      clock, sleeper,
+      {.db_path = path, .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1"});
   ASSERT_TRUE(made);
   auto core = *made;
-  EXPECT_TRUE(core->store->future_schema());
+  EXPECT_TRUE(core->store().future_schema());
   // The queue lives in the read-only store, so the report goes out from memory.
   ASSERT_TRUE(cloud.wait_for_requests(1, 5s));
   EXPECT_NE(cloud.requests()[0].body.find("store.future_schema"), std::string::npos);
@@ -215,10 +216,10 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   EXPECT_EQ(stats.offered, 1u);
   EXPECT_EQ(stats.store_failed, 1u);
   EXPECT_EQ(core->lan_device_id(), "2f1c0f5e-3a31-4c59-9a55-0e1a8a1d1f11");
-  auto w = core->store->kv_set("x", "y");
+  auto w = core->store().kv_set("x", "y");
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().display(), "internal: db: attempt to write a readonly database");
-  auto locked = core->store->store_lock();
+  auto locked = core->store().store_lock();
   EXPECT_EQ(read_user_version(locked.conn()).value(), 10);
 }
 
@@ -227,18 +228,11 @@ TEST_F(CoreTest, AccessorsWithoutASession) {
   EXPECT_FALSE(core->is_signed_in());
   EXPECT_EQ(core->session_snapshot(), std::nullopt);
   EXPECT_EQ(core->session_branch_id().error(), VeltoError::unauthenticated("not signed in"));
-  {
-    std::unique_lock lock(core->session_mutex);
-    core->session.emplace();
-    core->session->snapshot.user_id = "u1";
-  }
+  test::sign_in(*core, SessionState{.snapshot = {.user_id = "u1"}});
   EXPECT_TRUE(core->is_signed_in());
   EXPECT_EQ(core->session_snapshot()->user_id, "u1");
   EXPECT_EQ(core->session_branch_id().error(), VeltoError::validation("branch_id", "session has no branch"));
-  {
-    std::unique_lock lock(core->session_mutex);
-    core->session->snapshot.branch_id = "B9";
-  }
+  core->session().update([](SessionState& s) { s.snapshot.branch_id = "B9"; });
   EXPECT_EQ(core->session_branch_id().value(), "B9");
 
   EXPECT_FALSE(core->is_rtl());
@@ -252,12 +246,12 @@ TEST_F(CoreTest, AccessorsWithoutASession) {
   EXPECT_EQ(core->branch_timezone(), "Africa/Cairo");
   EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", TimeStyle::receipt), "05/01/2024 03:07 PM");
   EXPECT_EQ(core->format_time("soon", TimeStyle::time), "soon");
-  ASSERT_TRUE(core->store->kv_set("branch_tz", "Asia/Riyadh"));
+  ASSERT_TRUE(core->store().kv_set("branch_tz", "Asia/Riyadh"));
   EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", TimeStyle::time), "04:07 PM");
 
-  core->event_log->append("info", "x");
+  core->event_log().append("info", "x");
   core->clear_logs();
-  EXPECT_TRUE(core->event_log->entries().empty());
+  EXPECT_TRUE(core->event_log().entries().empty());
 
   auto finished = std::make_shared<std::atomic<bool>>(false);
   int aborts = 0;
@@ -284,7 +278,7 @@ class ReconfigureTest : public CoreTest {
               {"lan_device_id", "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10"},
               {"catalog:unified", "{}"},
               {"migr:custom", "done"}});
-    auto store = store_open(db, clock).value();
+    auto store = open_store(db, clock).value();
     ASSERT_TRUE(store->blob_set("session:blob", std::vector<std::uint8_t>{1, 2}));
     ASSERT_TRUE(store->store_auto_vacuum_once());
     auto locked = store->store_lock();
@@ -297,7 +291,7 @@ class ReconfigureTest : public CoreTest {
   }
   std::vector<std::string> kv_keys(Core& core) {
     std::vector<std::string> keys;
-    const auto pairs = core.store->kv_scan_prefix("").value();
+    const auto pairs = core.store().kv_scan_prefix("").value();
     for (const auto& [k, v] : pairs) keys.push_back(k);
     return keys;
   }
@@ -316,13 +310,13 @@ TEST_F(ReconfigureTest, MarkerWithKeptSettingsWipesTheStore) {
   DeviceConfig expected;
   expected.printer_host = "192.168.1.50";
   expected.printer_brand = "star";
-  EXPECT_EQ(device_config_load(*core->store), expected);
+  EXPECT_EQ(device_config_load(core->store()), expected);
   // The id the wipe stored is the one the core uses.
   const std::string id = core->lan_device_id();
   EXPECT_NE(id, "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
-  EXPECT_EQ(core->net.device_id, id);
-  EXPECT_EQ(core->store->blob_get("session:blob").value(), std::nullopt);
-  auto locked = core->store->store_lock();
+  EXPECT_EQ(core->net().device_id, id);
+  EXPECT_EQ(core->store().blob_get("session:blob").value(), std::nullopt);
+  auto locked = core->store().store_lock();
   auto& c = locked.conn();
   EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM ledger_orders").value(), 0);
   EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM outbox").value(), 0);
@@ -341,8 +335,8 @@ TEST_F(ReconfigureTest, UnreadableMarkerKeepsThePrinterPartOfTheStoredSettings) 
     expected.printer_port = 9100;
     expected.scan_camera = "front";
     expected.hide_receipt_stub = true;
-    EXPECT_EQ(device_config_load(*core->store), expected);
-    EXPECT_EQ(core->store->kv_get("catalog:unified").value(), std::nullopt);
+    EXPECT_EQ(device_config_load(core->store()), expected);
+    EXPECT_EQ(core->store().kv_get("catalog:unified").value(), std::nullopt);
   }
 }
 
@@ -350,19 +344,19 @@ TEST_F(ReconfigureTest, NoWipeWithoutAReadableMarker) {
   seed_terminal();
   {
     auto core = make_ok(db);  // no marker
-    EXPECT_EQ(core->store->kv_get("catalog:unified").value(), "{}");
+    EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
   }
   write_file(marker, "{\"printer\":{\"printer_host\":\"\xff\xfe\"}}");  // not UTF-8
   auto core = make_ok(db);
   EXPECT_TRUE(std::filesystem::exists(marker));
-  EXPECT_EQ(core->store->kv_get("catalog:unified").value(), "{}");
+  EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
   EXPECT_EQ(core->lan_device_id(), "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
 }
 
 TEST_F(ReconfigureTest, WipeWaitsForCommandsThatHaveNotReachedTheServer) {
   seed_terminal();
   {
-    auto store = store_open(db, clock).value();
+    auto store = open_store(db, clock).value();
     auto locked = store->store_lock();
     ASSERT_TRUE(locked.conn().exec(
         "INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status) "
@@ -372,42 +366,42 @@ TEST_F(ReconfigureTest, WipeWaitsForCommandsThatHaveNotReachedTheServer) {
   {
     auto core = make_ok(db);
     EXPECT_TRUE(std::filesystem::exists(marker));  // tried again at the next start
-    EXPECT_EQ(core->store->kv_get("catalog:unified").value(), "{}");
+    EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
     {
-      auto locked = core->store->store_lock();
+      auto locked = core->store().store_lock();
       EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT count(*) FROM outbox WHERE id='s1'").value(), 1);
     }
-    auto r = wipe_store_for_reconfigure(*core->store, db, DeviceConfig{}, {});
+    auto r = wipe_store_for_reconfigure(core->store(), db, DeviceConfig{}, {});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "invalid: reconfigure: 1 queued command(s) have not reached the server yet");
   }
   {
-    auto store = store_open(db, clock).value();
+    auto store = open_store(db, clock).value();
     auto locked = store->store_lock();
     ASSERT_TRUE(locked.conn().exec("UPDATE outbox SET status='acked' WHERE id='s1'"));
   }
   auto core = make_ok(db);
   EXPECT_FALSE(std::filesystem::exists(marker));
-  EXPECT_EQ(core->store->kv_get("catalog:unified").value(), std::nullopt);
+  EXPECT_EQ(core->store().kv_get("catalog:unified").value(), std::nullopt);
 }
 
 TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
   seed_terminal();
   auto core = make_ok(db);
   const std::vector<std::string> keep = {"catalog:unified", "absent:key"};
-  ASSERT_TRUE(wipe_store_for_reconfigure(*core->store, db, DeviceConfig{}, keep));
-  EXPECT_EQ(core->store->kv_get("catalog:unified").value(), "{}");
+  ASSERT_TRUE(wipe_store_for_reconfigure(core->store(), db, DeviceConfig{}, keep));
+  EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
 
   // A full disk part-way leaves the store as it was.
-  ASSERT_TRUE(core->store->kv_set("later", "1"));
-  core->store->arm_fault(StoreFaultMode::disk_full, 0);
+  ASSERT_TRUE(core->store().kv_set("later", "1"));
+  core->store().arm_fault(StoreFaultMode::disk_full, 0);
   std::string big(100'000, 'x');
   {
-    auto locked = core->store->store_lock();  // the fault fires here: no new page from now on
+    auto locked = core->store().store_lock();  // the fault fires here: no new page from now on
   }
-  auto r = wipe_store_for_reconfigure(*core->store, db, DeviceConfig{.printer_host = big}, {});
+  auto r = wipe_store_for_reconfigure(core->store(), db, DeviceConfig{.printer_host = big}, {});
   EXPECT_FALSE(r);
-  EXPECT_EQ(core->store->kv_get("later").value(), "1");
+  EXPECT_EQ(core->store().kv_get("later").value(), "1");
 }
 
 // --- the integrity check ---
@@ -417,7 +411,7 @@ class IntegrityTest : public CoreTest {
   // The check's own entries, without any background report line.
   std::vector<EventLogEntry> check_entries(Core& core) {
     std::vector<EventLogEntry> out;
-    for (auto& e : core.event_log->entries()) {
+    for (auto& e : core.event_log().entries()) {
       if (!e.message.starts_with("store.integrity: ")) out.push_back(std::move(e));
     }
     return out;
@@ -458,16 +452,16 @@ TEST_F(IntegrityTest, HealthyFileIsNotedTwentySecondsAfterStart) {
   auto core = make_ok(db);
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   clock.advance(19s);
-  EXPECT_EQ(core->store->kv_get("store:integrity").value(), std::nullopt);
+  EXPECT_EQ(core->store().kv_get("store:integrity").value(), std::nullopt);
   clock.advance(1s);
   // The check runs on its own thread; wait (bounded) for its note.
   std::optional<std::string> note;
   for (int i = 0; i < 5000 && !note; ++i) {
-    note = core->store->kv_get("store:integrity").value();
+    note = core->store().kv_get("store:integrity").value();
     if (!note) std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(note, "ok 1721034020000");
-  EXPECT_TRUE(core->event_log->entries().empty());
+  EXPECT_TRUE(core->event_log().entries().empty());
   for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);  // the core goes here
 }
 
@@ -478,19 +472,19 @@ TEST_F(IntegrityTest, ACoreDroppedEarlyEndsTheThreadWithoutACheck) {
     clock.advance(10s);
   }
   EXPECT_EQ(sleeper.sleepers(), 0u);
-  auto store = store_open(db, clock).value();
+  auto store = open_store(db, clock).value();
   EXPECT_EQ(store->kv_get("store:integrity").value(), std::nullopt);
 }
 
 TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
   {
-    auto store = store_open(db, clock).value();
+    auto store = open_store(db, clock).value();
     queue(*store);
   }
   damage();
   auto core = make_ok(db);
   ASSERT_TRUE(core);
-  store_quick_check(core);
+  store_quick_check(integrity_target(*core));
 
   const std::string export_path = db + ".outbox-1721034000000.json";
   struct stat st {};
@@ -551,7 +545,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
   }
 ])");
 
-  const std::string note = core->store->kv_get("store:integrity").value().value_or("");
+  const std::string note = core->store().kv_get("store:integrity").value().value_or("");
   EXPECT_TRUE(note.starts_with("failed 1721034000000: ")) << note;
   const auto entries = check_entries(*core);
   ASSERT_EQ(entries.size(), 1u);
@@ -561,7 +555,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
   EXPECT_TRUE(entries[0].message.ends_with("; live outbox exported to " + export_path)) << entries[0].message;
 
   // A second check in the same millisecond cannot overwrite the export.
-  store_quick_check(core);
+  store_quick_check(integrity_target(*core));
   const auto again = check_entries(*core);
   ASSERT_EQ(again.size(), 2u);
   EXPECT_TRUE(again[1].message.ends_with("; live outbox exported to (export failed)")) << again[1].message;
@@ -572,27 +566,20 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
 // thread 20 s after start, which leaves the export, the marker, the report and the log entry.
 TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   {
-    auto store = store_open(db, clock).value();
+    auto store = open_store(db, clock).value();
     queue(*store);
   }
   damage();
   // Reporting on, towards a closed local port: the report is made and queued, never delivered.
-  auto made = core_new(VeltoConfig{"https://api.example.test", "prod", db, "en", "1.2.3"},
-                       CoreEnv{&clock, &sleeper, [](std::string_view name) -> std::optional<std::string> {
-                                 if (name == "VELTO_SENTRY_DSN") return "http://pub@127.0.0.1:9/1";
-                                 return std::nullopt;
-                               }});
+  auto made = test::make_test_core(clock, sleeper,
+                                   {.db_path = db, .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:9/1"});
   ASSERT_TRUE(made) << made.error().display();
   auto core = *made;
   ASSERT_TRUE(core);
-  {
-    std::unique_lock lock(core->session_mutex);
-    core->session = SessionState{};
-    core->session->token = "bearer-secret-token";
-  }
+  test::sign_in(*core, SessionState{.token = "bearer-secret-token"});
   ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the integrity check and the report drain
   clock.advance(19s);
-  EXPECT_TRUE(core->event_log->entries().empty());
+  EXPECT_TRUE(core->event_log().entries().empty());
   clock.advance(1s);
   for (int i = 0; i < 5000 && check_entries(*core).empty(); ++i) std::this_thread::sleep_for(1ms);
 
@@ -605,11 +592,11 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   EXPECT_EQ(exported.find("\"x1\""), std::string::npos);  // acknowledged: not exported
   EXPECT_EQ(exported.find("bearer-secret-token"), std::string::npos);
 
-  EXPECT_TRUE(core->store->kv_get("store:integrity").value().value_or("").starts_with("failed 1721034020000: "));
+  EXPECT_TRUE(core->store().kv_get("store:integrity").value().value_or("").starts_with("failed 1721034020000: "));
   const auto reporter = current_crash_reporter();
   ASSERT_TRUE(reporter);
   EXPECT_EQ(reporter->stats().offered, 1u);  // the "store.integrity" report
-  const auto entries = core->event_log->entries();
+  const auto entries = core->event_log().entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].level, "error");  // the check's own entry
   EXPECT_TRUE(entries[0].message.starts_with("local store failed its integrity check: "));
@@ -623,7 +610,7 @@ TEST_F(IntegrityTest, CheckThatCannotRunCountsAsFailed) {
   auto core = make_ok(db);
   std::filesystem::remove(db);  // the read-only connection cannot open the file any more
   std::filesystem::remove(db + "-wal");
-  store_quick_check(core);
+  store_quick_check(integrity_target(*core));
   const auto entries = check_entries(*core);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].message.starts_with("local store failed its integrity check: quick_check failed to run: "))

@@ -4,7 +4,7 @@
 #include "core/ledger/overlay.h"
 #include "core/ledger/table_sql.h"
 #include "core/ledger/writer.h"
-#include "core/sync/op_views.h"
+#include "core/store/op_views.h"
 
 namespace velto::ledger {
 

@@ -32,7 +32,7 @@
 
 #include "base/error.h"
 #include "base/json/value.h"
-#include "core/menu/payment_methods.h"
+#include "core/menu/cached_payment_method.h"
 #include "core/ledger/rows.h"
 #include "core/store/outbox.h"
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "core/schema/migrate.h"
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "core/ledger/rows.h"
@@ -32,7 +33,7 @@ class LedgerFixture : public ::testing::Test {
  protected:
   velto::testing::TempDir dir;
   velto::testing::ManualClock clock;
-  std::shared_ptr<Store> store = store_open(dir.file("velto.db"), clock).value();
+  std::shared_ptr<Store> store = open_store(dir.file("velto.db"), clock).value();
 
   // Runs `f(LedgerConn)` in one committed transaction (rolled back when f fails).
   template <class F>

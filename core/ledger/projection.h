@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "base/json/value.h"
-#include "core/menu/payment_methods.h"
+#include "core/menu/cached_payment_method.h"
 #include "api/models/queued_commands.h"
 
 namespace velto::ledger {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "base/json/value.h"
-#include "core/menu/payment_methods.h"
+#include "core/menu/cached_payment_method.h"
 
 namespace velto::ledger {
 

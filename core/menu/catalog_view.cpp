@@ -1,14 +1,17 @@
 #include "core/menu/catalog_view.h"
 
-#include <mutex>
-
-#include "core/core.h"
-
 namespace velto {
 
-void invalidate_catalog_view(Core& core) {
-  std::lock_guard lock(core.catalog_view_mutex);
-  core.catalog_view.reset();
+std::shared_ptr<const CatalogView> CatalogSlot::get() const {
+  std::lock_guard lock(mutex_);
+  return view_;
 }
+
+void CatalogSlot::set(std::shared_ptr<const CatalogView> view) {
+  std::lock_guard lock(mutex_);
+  view_ = std::move(view);
+}
+
+void CatalogSlot::invalidate() { set(nullptr); }
 
 }  // namespace velto

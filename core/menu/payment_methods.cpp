@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/json/reader.h"
-#include "core/core.h"
 #include "core/store/store.h"
 #include "core/text/locale.h"
 #include "rules/text.h"
@@ -101,11 +100,11 @@ std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> met
   return derived_label(wanted);
 }
 
-PaymentLabelResolver payment_label_resolver(const std::shared_ptr<Core>& core) {
-  return [weak = std::weak_ptr<Core>(core)](std::string_view code) {
-    auto c = weak.lock();
-    if (!c) return lookup_payment_method_label({}, code, "en");
-    return lookup_payment_method_label(cached_payment_methods(*c->store), code, c->current_locale());
+PaymentLabelResolver payment_label_resolver(std::weak_ptr<Store> store, std::function<std::string()> current_locale) {
+  return [weak = std::move(store), current_locale = std::move(current_locale)](std::string_view code) {
+    auto s = weak.lock();
+    if (!s) return lookup_payment_method_label({}, code, "en");
+    return lookup_payment_method_label(cached_payment_methods(*s), code, current_locale());
   };
 }
 

@@ -1,12 +1,8 @@
 // The branch's payment methods: the cached list, which of them this terminal may offer, and the
 // label a stored payment method code is shown with.
 //
-// The kv entry "catalog:payment_methods" holds the organisation's methods as a JSON array.
-// read_payment_method_entries reads it leniently, one CachedPaymentMethod per usable element in
-// array order: an element needs a non-empty text "id" and "name" (anything else, including an
-// element that is not an object, is skipped); "is_cash" counts only as a JSON boolean (else
-// false), "is_active" likewise (else true), "created_at" only as non-empty text, and
-// "label_translations" is kept when present and not null. Other keys are ignored.
+// The kv entry "catalog:payment_methods" holds the organisation's methods as a JSON array of
+// CachedPaymentMethod (cached_payment_method.h).
 //
 // available_payment_methods narrows candidate ids to those in every availability list that is
 // present (branch, user, device; byte-for-byte comparison): an absent list sets no limit, a
@@ -28,28 +24,11 @@
 #include <vector>
 
 #include "base/json/value.h"
+#include "core/menu/cached_payment_method.h"
 
 namespace velto {
 
-class Core;
 class Store;
-
-struct CachedPaymentMethod {
-  std::string id;
-  std::string name;
-  std::optional<std::string> created_at;
-  bool is_cash = false;
-  bool is_active = true;
-  std::optional<json::Value> label_translations;
-
-  bool operator==(const CachedPaymentMethod&) const = default;
-};
-
-// The cash flag of the first method whose name equals `code` byte for byte (inactive ones too);
-// with no such method, whether `code` is exactly "cash".
-bool method_is_cash(std::span<const CachedPaymentMethod> methods, std::string_view code);
-
-std::vector<CachedPaymentMethod> read_payment_method_entries(std::span<const json::Value> elements);
 
 // The cached list; empty when the entry is missing, unreadable or not a JSON array. Never fails.
 std::vector<CachedPaymentMethod> cached_payment_methods(Store& store);
@@ -62,10 +41,10 @@ std::vector<std::string> available_payment_methods(std::span<const std::string> 
 std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> methods, std::string_view code,
                                         std::string_view locale);
 
-// Turns a stored payment method code into its label in the core's current locale, reading the
-// cached list at each call. It holds the core weakly: once the core is gone it gives the code's
-// derived text.
+// Turns a stored payment method code into its label in the locale `current_locale` gives at each
+// call, reading the cached list at each call. It holds the store weakly: once the store is gone it
+// gives the code's derived text in English.
 using PaymentLabelResolver = std::function<std::string(std::string_view code)>;
-PaymentLabelResolver payment_label_resolver(const std::shared_ptr<Core>& core);
+PaymentLabelResolver payment_label_resolver(std::weak_ptr<Store> store, std::function<std::string()> current_locale);
 
 }  // namespace velto

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.h"
-#include "core/core.h"
+#include "core/core_test_fixture.h"
 #include "testing/manual_clock.h"
 
 namespace velto {
@@ -81,18 +81,20 @@ TEST(PaymentMethodsTest, LabelsComeFromTheMatchingMethodsTranslations) {
 TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper(clock);
-  auto core = core_new({.base_url = "https://api.example.test", .locale = "ar"}, {.clock = &clock, .sleeper = &sleeper,
-                        .env = [](std::string_view) -> std::optional<std::string> { return std::nullopt; }})
+  auto core = test::make_test_core(clock, sleeper, {.locale = "ar"})
                   .value();
-  auto label = payment_label_resolver(core);
+  auto label = payment_label_resolver(core->store_ptr(), [weak = std::weak_ptr<Core>(core)] {
+    auto c = weak.lock();
+    return c ? c->current_locale() : std::string("en");
+  });
   EXPECT_EQ(label("cash"), "Cash");  // nothing cached yet
-  EXPECT_TRUE(cached_payment_methods(*core->store).empty());
+  EXPECT_TRUE(cached_payment_methods(core->store()).empty());
 
-  ASSERT_TRUE(core->store->kv_set("catalog:payment_methods",
+  ASSERT_TRUE(core->store().kv_set("catalog:payment_methods",
                                   R"([{"id":"m1","name":"cash","is_cash":true,"label_translations":{"ar":"نقدي"}}])"));
   EXPECT_EQ(label("cash"), "نقدي");
-  ASSERT_TRUE(core->store->kv_set("catalog:payment_methods", R"({"id":"m1","name":"cash"})"));  // not a list
-  EXPECT_TRUE(cached_payment_methods(*core->store).empty());
+  ASSERT_TRUE(core->store().kv_set("catalog:payment_methods", R"({"id":"m1","name":"cash"})"));  // not a list
+  EXPECT_TRUE(cached_payment_methods(core->store()).empty());
   core.reset();
   EXPECT_EQ(label("cash"), "Cash");
 }

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/obs/background.h"
-#include "core/sync/event_log.h"
+#include "core/obs/event_log.h"
 #include "testing/manual_clock.h"
 
 namespace velto {

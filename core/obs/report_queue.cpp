@@ -16,7 +16,6 @@ constexpr std::int64_t kRetryMaxMs = 300'000;
 constexpr std::int64_t kRetryAfterDefaultMs = 60'000;
 constexpr std::size_t kReplyCap = 64u << 10;  // the service answers with a small JSON object
 
-VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
 
 std::span<const std::uint8_t> bytes_of(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -53,7 +52,7 @@ Result<std::int64_t> sentry_outbox_insert(Store& store, std::string_view envelop
   auto& conn = locked.conn();
   auto r = conn.execute("INSERT INTO sentry_outbox(envelope, created_at) VALUES(?1, ?2)", bytes_of(envelope),
                         created_at_ms);
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return conn.last_insert_rowid();
 }
 
@@ -62,7 +61,7 @@ Result<std::vector<SentryOutboxRow>> sentry_outbox_due(Store& store, std::int64_
   auto rows = locked.conn().query_all<std::int64_t, std::int64_t, sqlite::Bytes>(
       "SELECT id, attempts, envelope FROM sentry_outbox WHERE next_attempt_at <= ?1 ORDER BY id ASC LIMIT ?2", now_ms,
       limit);
-  if (!rows) return fail(db_error(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::vector<SentryOutboxRow> out;
   out.reserve(rows->size());
   for (auto& [id, attempts, envelope] : *rows) {
@@ -73,7 +72,7 @@ Result<std::vector<SentryOutboxRow>> sentry_outbox_due(Store& store, std::int64_
 
 Result<void> sentry_outbox_delete(Store& store, std::int64_t id) {
   auto locked = store.store_lock();
-  if (auto r = locked.conn().execute("DELETE FROM sentry_outbox WHERE id = ?1", id); !r) return fail(db_error(r.error()));
+  if (auto r = locked.conn().execute("DELETE FROM sentry_outbox WHERE id = ?1", id); !r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -81,7 +80,7 @@ Result<void> sentry_outbox_bump(Store& store, std::int64_t id, std::int64_t next
   auto locked = store.store_lock();
   auto r = locked.conn().execute(
       "UPDATE sentry_outbox SET attempts = attempts + 1, next_attempt_at = ?2 WHERE id = ?1", id, next_attempt_at_ms);
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -89,24 +88,24 @@ Result<std::int64_t> sentry_outbox_cap(Store& store, std::int64_t cutoff_ms, std
   auto locked = store.store_lock();
   auto& conn = locked.conn();
   auto old = conn.execute("DELETE FROM sentry_outbox WHERE created_at < ?1", cutoff_ms);
-  if (!old) return fail(db_error(old.error()));
+  if (!old) return fail(sqlite::to_velto_error(old.error()));
   auto extra = conn.execute(
       "DELETE FROM sentry_outbox WHERE id NOT IN (SELECT id FROM sentry_outbox ORDER BY id DESC LIMIT ?1)", keep);
-  if (!extra) return fail(db_error(extra.error()));
+  if (!extra) return fail(sqlite::to_velto_error(extra.error()));
   return *old + *extra;
 }
 
 Result<void> sentry_outbox_clamp_next_attempt(Store& store, std::int64_t until_ms) {
   auto locked = store.store_lock();
   auto r = locked.conn().execute("UPDATE sentry_outbox SET next_attempt_at = ?1 WHERE next_attempt_at < ?1", until_ms);
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
 Result<std::int64_t> sentry_outbox_count(Store& store) {
   auto locked = store.store_lock();
   auto r = locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM sentry_outbox");
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return *r;
 }
 

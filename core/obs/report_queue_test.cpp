@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/obs/report_queue.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using testing::Reply;
 class ReportQueueTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = store_open("", clock).value();
+  std::shared_ptr<Store> store = open_store("", clock).value();
   const std::int64_t now = clock.now_unix_millis();
 
   std::int64_t insert(std::string envelope, std::int64_t created_at) {

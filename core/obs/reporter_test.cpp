@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/obs/reporter.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <thread>
 
 #include "base/json/json.h"
-#include "core/core.h"
+#include "core/core_test_fixture.h"
 #include "core/obs/dsn.h"
 #include "core/obs/report.h"
 #include "core/obs/report_queue.h"
@@ -132,7 +133,7 @@ class CrashReporterTest : public ::testing::Test {
   FakeCloud cloud;
   ManualClock clock;
   ManualSleeper sleeper{clock};
-  std::shared_ptr<Store> store = store_open("", clock).value();
+  std::shared_ptr<Store> store = open_store("", clock).value();
   std::shared_ptr<CrashReporter> reporter = std::make_shared<CrashReporter>(
       CrashReporterConfig{.store = store,
                           .dsn = *parse_dsn("http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1"),
@@ -265,7 +266,7 @@ class ObsInitTest : public ::testing::Test {
  protected:
   ManualClock clock;
   ManualSleeper sleeper{clock};
-  std::shared_ptr<Store> store = store_open("", clock).value();
+  std::shared_ptr<Store> store = open_store("", clock).value();
 
   std::shared_ptr<CrashReporter> init(std::optional<std::string> dsn) {
     return obs_init({.store = store, .environment = "prod", .clock = &clock, .sleeper = &sleeper, .env = env_with(dsn)});
@@ -330,7 +331,7 @@ class CoreReportingTest : public ::testing::Test {
   std::string dsn = "http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1";
 
   std::shared_ptr<Core> make(std::optional<std::string> dsn_value) {
-    auto core = core_new({.base_url = "https://api.example.test", .environment = "prod"}, {.clock = &clock, .sleeper = &sleeper, .env = env_with(dsn_value)});
+    auto core = test::make_test_core(clock, sleeper, {.dsn = dsn_value});
     EXPECT_TRUE(core) << (core ? "" : core.error().display());
     return core ? *core : nullptr;
   }
@@ -381,7 +382,7 @@ TEST_F(CoreReportingTest, ABackgroundReportArrivesScrubbedWithItsHeaders) {
   EXPECT_EQ(json::to_string(*second.find("tags")),
             R"({"bg.site":"nodot","core.storage":"memory","core.version":"0.1.0","pii.scrubbed":"true"})");
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
-  EXPECT_EQ(sentry_outbox_count(*core->store).value(), 0);
+  EXPECT_EQ(sentry_outbox_count(core->store()).value(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/schema/migrate.h"
+#include "base/json/json.h"
 #include "core/print/display_format.h"
 #include "core/print/time_format.h"
 #include "core/store/store.h"
@@ -89,7 +91,7 @@ TEST(TimeFormatTest, StylesInEnglishAndArabic) {
 
 TEST(TimeFormatTest, BranchZoneFromTheStoreWithItsFallback) {
   testing::ManualClock clock;
-  auto store = store_open("", clock).value();
+  auto store = open_store("", clock).value();
   EXPECT_EQ(branch_tz(*store).name(), "Africa/Cairo");
   for (const char* bad : {"", "Mars/Olympus", "africa/cairo"}) {
     ASSERT_TRUE(store->kv_set("branch_tz", bad));
@@ -104,6 +106,32 @@ TEST(LocaleTest, LanguagePartDecides) {
   for (const char* l : {"en", "arabic", "", "AR", "en-ar"}) EXPECT_FALSE(is_rtl_locale(l)) << l;
   EXPECT_TRUE(is_arabic_locale("ar-EG"));
   EXPECT_FALSE(is_arabic_locale("fa"));
+}
+
+TEST(TimeFormatTest, TimezoneFieldNamesAKnownZoneExactly) {
+  struct Case {
+    const char* json;
+    const char* zone;  // null: none
+  };
+  const Case cases[] = {{R"({"timezone":"Africa/Cairo"})", "Africa/Cairo"},
+                        {R"({"timezone":"Egypt","x":1})", "Egypt"},
+                        {R"({"timezone":""})", nullptr},
+                        {R"({"timezone":5})", nullptr},
+                        {R"({"timezone":"Mars/Olympus"})", nullptr},
+                        {R"({"timezone":"africa/cairo"})", nullptr},
+                        {R"({"timezone":" Africa/Cairo"})", nullptr},
+                        {R"({"tz":"Africa/Cairo"})", nullptr},
+                        {R"(["Africa/Cairo"])", nullptr},
+                        {"null", nullptr}};
+  for (const auto& c : cases) {
+    auto zone = json_timezone_field(json::parse(c.json).value());
+    if (c.zone == nullptr) {
+      EXPECT_FALSE(zone) << c.json;
+    } else {
+      ASSERT_TRUE(zone) << c.json;
+      EXPECT_EQ(zone->name(), c.zone);
+    }
+  }
 }
 
 }  // namespace

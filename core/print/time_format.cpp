@@ -118,4 +118,12 @@ std::string format_time_in_tz(const TimeZone& zone, std::string_view stamp, std:
   return format_local(zone.local_of(*at), pattern, language);
 }
 
+std::optional<TimeZone> json_timezone_field(const json::Value& value) {
+  const json::Value* member = value.find("timezone");
+  if (member == nullptr) return std::nullopt;
+  const std::string* name = member->as_string();
+  if (name == nullptr) return std::nullopt;
+  return TimeZone::locate(*name);
+}
+
 }  // namespace velto

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/json/value.h"
 #include "base/time/zone.h"
 
 namespace velto {
@@ -25,6 +27,11 @@ std::string_view time_style_pattern(TimeStyle style);
 TimeZone branch_tz(Store& store);
 // Formats a wall time of a zone with `pattern` in `language`.
 std::string format_local(const LocalDateTime& local, std::string_view pattern, std::string_view language);
+// The zone whose exact IANA name is the string member "timezone" of an object (a settings
+// record); none when the value is not an object, the member is missing or not a string, or the
+// name is unknown.
+std::optional<TimeZone> json_timezone_field(const json::Value& value);
+
 std::string format_time_in_tz(const TimeZone& zone, std::string_view stamp, std::string_view pattern,
                               std::string_view language);
 

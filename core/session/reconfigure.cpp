@@ -6,13 +6,11 @@
 #include "base/sqlite/transaction.h"
 #include "base/uuid.h"
 #include "core/store/kv.h"
-#include "core/store/statement_pieces.h"
 #include "core/store/store.h"
 
 namespace velto {
 
 namespace {
-VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
 }  // namespace
 
 std::string reconfigure_marker_path(std::string_view db_path) { return std::string(db_path) + ".reconfigure-wipe"; }
@@ -29,11 +27,11 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
     auto locked = store.store_lock();
     auto& conn = locked.conn();
     auto tx = sqlite::Transaction::begin(conn);
-    if (!tx) return fail(db_error(tx.error()));
+    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
 
     auto unsent = conn.query_one<std::int64_t>(
         "SELECT count(*) FROM outbox WHERE status IN ('pending','inflight','dead')");
-    if (!unsent) return fail(db_error(unsent.error()));
+    if (!unsent) return fail(sqlite::to_velto_error(unsent.error()));
     if (*unsent > 0) {
       return fail(VeltoError::validation(
           "reconfigure", std::to_string(*unsent) + " queued command(s) have not reached the server yet"));
@@ -42,7 +40,7 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
     std::vector<KvPair> pairs;
     {
       auto kept_statement = conn.prepare_cached(kKeptPairsSql);
-      if (!kept_statement) return fail(db_error(kept_statement.error()));
+      if (!kept_statement) return fail(sqlite::to_velto_error(kept_statement.error()));
       auto collected = collect_kept_pairs(*kept_statement);
       if (!collected) return fail(std::move(collected.error()));
       pairs = std::move(*collected);
@@ -55,28 +53,28 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
 
     auto tables = conn.query_all<std::string>(
         "SELECT name FROM sqlite_master WHERE type='table' AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name");
-    if (!tables) return fail(db_error(tables.error()));
+    if (!tables) return fail(sqlite::to_velto_error(tables.error()));
     for (const auto& t : *tables) {
       // Names come from sqlite_master; quoting keeps any of them a single identifier.
       std::string quoted = "\"";
       for (char c : t) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
       quoted += '"';
-      if (auto r = conn.execute("DELETE FROM " + quoted); !r) return fail(db_error(r.error()));
+      if (auto r = conn.execute("DELETE FROM " + quoted); !r) return fail(sqlite::to_velto_error(r.error()));
     }
     auto seq = sqlite_sequence_count(conn);
     if (!seq) return fail(std::move(seq.error()));
     if (*seq > 0) {
-      if (auto r = conn.execute("DELETE FROM sqlite_sequence"); !r) return fail(db_error(r.error()));
+      if (auto r = conn.execute("DELETE FROM sqlite_sequence"); !r) return fail(sqlite::to_velto_error(r.error()));
     }
 
     const std::string stamp = store.now_stamp();
     for (const auto& [k, v] : pairs) {
       auto r = conn.execute("INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, ?3)", k, v, stamp);
-      if (!r) return fail(db_error(r.error()));
+      if (!r) return fail(sqlite::to_velto_error(r.error()));
     }
     if (auto r = kv_set_on(conn, "device_config", json::to_json(kept), stamp); !r) return r;
     if (auto r = kv_set_on(conn, "lan_device_id", Uuid::v4().to_string(), stamp); !r) return r;
-    if (auto r = tx->commit(); !r) return fail(db_error(r.error()));
+    if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
   }
   // Every view changed.
   store.publish_view_change("*");
@@ -86,6 +84,24 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
   for (const char* folder : {"images", "animations", "assets"}) std::filesystem::remove_all(db.parent_path() / folder, ec);
   std::filesystem::remove(reconfigure_marker_path(db_path), ec);
   return {};
+}
+
+Result<std::int64_t> sqlite_sequence_count(sqlite::Connection& conn) {
+  auto n = conn.query_one<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_sequence'");
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  return *n;
+}
+
+Result<std::vector<KvPair>> collect_kept_pairs(sqlite::Statement& statement) {
+  std::vector<KvPair> pairs;
+  for (;;) {
+    auto step = statement.step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    if (*step == sqlite::Step::done) return pairs;
+    auto row = statement.row<std::string, std::string>();
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
+    pairs.emplace_back(std::move(std::get<0>(*row)), std::move(std::get<1>(*row)));
+  }
 }
 
 }  // namespace velto

@@ -18,8 +18,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
+#include "base/sqlite/connection.h"
+#include "core/store/store.h"
 #include "core/session/device_config.h"
 
 namespace velto {
@@ -44,5 +47,18 @@ std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text);
 
 Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, const DeviceConfig& kept,
                                         std::span<const std::string> kept_keys);
+
+// The statements the wipe runs on the connection it holds under the store lock (no transaction
+// of their own; a step failure, or a column of the wrong storage class, is internal "db: ...").
+// The one-time markers ("migr:*", with LIKE's ASCII case folding) and
+// "store:auto_vacuum_migrated" outlive a wipe.
+inline constexpr std::string_view kKeptPairsSql =
+    "SELECT k, v FROM kv WHERE k LIKE 'migr:%' OR k = 'store:auto_vacuum_migrated'";
+
+// Whether SQLite's AUTOINCREMENT table exists (0 or 1); the wipe empties it only when it does.
+Result<std::int64_t> sqlite_sequence_count(sqlite::Connection& conn);
+
+// Every row of a prepared, bound kKeptPairsSql, in row order; on a failure nothing is kept.
+Result<std::vector<KvPair>> collect_kept_pairs(sqlite::Statement& statement);
 
 }  // namespace velto

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core.h"
+#include "core/core_test_fixture.h"
 #include "testing/manual_clock.h"
 
 namespace velto {
@@ -50,8 +50,7 @@ TEST(ReconfigureGateTest, ReadinessShowsAFailedSummaryAsOneUnconfirmedBlocker) {
 TEST(ReconfigureGateTest, ThisBuildNeverStartsAWipe) {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper(clock);
-  auto core = core_new(VeltoConfig{"https://api.example.test", "prod", "", "en", std::nullopt},
-                       CoreEnv{&clock, &sleeper})
+  auto core = test::make_test_core(clock, sleeper)
                   .value();
   const auto report = reconfigure_readiness_report(*core);
   EXPECT_FALSE(report.ready);

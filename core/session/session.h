@@ -1,14 +1,20 @@
-// The signed-in session as the core keeps it (behind the core's session lock).
+// The signed-in session as the core keeps it: the records, and SessionSlot, the core's one holder
+// of the session in force.
 //
-// Minimal version: the records only. Sign-in, restore, the stored form in blob "session:blob"
-// and the token handling arrive with the session subsystem.
+// Minimal version: the records and the slot. Sign-in, restore, the stored form in blob
+// "session:blob" and the token handling arrive with the session subsystem.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/error.h"
 
 namespace velto {
 
@@ -56,6 +62,34 @@ struct SessionState {
   std::vector<PermissionEntry> permissions;
   std::optional<std::string> token;
   std::optional<AuthzGrants> authz;
+};
+
+// The session in force, or none while nobody is signed in. Thread-safe: readers copy what they
+// need under a shared lock, writers replace or change the state under an exclusive one; the lock
+// is never held while anything else runs, so it takes no place in the core's lock order.
+class SessionSlot {
+ public:
+  std::optional<SessionState> state() const;
+  std::optional<SessionSnapshot> snapshot() const;
+  bool is_signed_in() const;
+  // The session's branch: unauthenticated "not signed in" without a session, validation
+  // branch_id "session has no branch" when it has none.
+  Result<std::string> branch_id() const;
+
+  // Replaces the state (none signs out).
+  void set(std::optional<SessionState> state);
+  // Changes the state in place under the lock; false, with `change` not run, while signed out.
+  template <class F>
+  bool update(F&& change) {
+    std::unique_lock lock(mutex_);
+    if (!state_) return false;
+    std::forward<F>(change)(*state_);
+    return true;
+  }
+
+ private:
+  mutable std::shared_mutex mutex_;  // guards state_
+  std::optional<SessionState> state_;
 };
 
 }  // namespace velto

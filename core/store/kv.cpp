@@ -7,7 +7,6 @@ namespace velto {
 
 namespace {
 
-VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
 
 constexpr std::string_view kKvUpsert =
     "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
@@ -19,7 +18,7 @@ constexpr std::string_view kKvScan =
     "SELECT k, v FROM kv WHERE k >= ?1 AND substr(k, 1, length(?1)) = ?1 ORDER BY k";
 
 Result<void> lift_changes(sqlite::DbResult<std::int64_t> r) {
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -42,7 +41,7 @@ Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key) {
 
 Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix) {
   auto rows = conn.query_all<std::string, std::string>(kKvScan, prefix);
-  if (!rows) return fail(db_error(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::vector<KvPair> out;
   out.reserve(rows->size());
   for (auto& [k, v] : *rows) out.emplace_back(std::move(k), std::move(v));
@@ -73,7 +72,7 @@ Result<void> Store::kv_set_batch(std::span<const KvPair> pairs) {
   auto locked = store_lock();
   auto& conn = locked.conn();
   auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
-  if (!tx) return fail(db_error(tx.error()));
+  if (!tx) return fail(sqlite::to_velto_error(tx.error()));
   const std::string stamp = now_stamp();
   for (const auto& [k, v] : pairs) {
     if (auto r = kv_set_on(conn, k, v, stamp); !r) return r;  // the guard rolls back

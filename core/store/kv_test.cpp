@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/store/kv.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using testing::ManualClock;
 class KvTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = store_open("", clock).value();
+  std::shared_ptr<Store> store = open_store("", clock).value();
 
   std::string stamp_of(const std::string& table, const std::string& key) {
     auto locked = store->store_lock();

@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/sync/op_views.h"
+#include "core/store/op_views.h"
 
 namespace velto {
 
 namespace {
 
-VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
 
 Result<void> done_or_fail(const sqlite::DbResult<std::int64_t>& r) {
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
 // SQLite's count of changed rows as an unsigned 32-bit count.
 Result<std::uint32_t> count_or_fail(const sqlite::DbResult<std::int64_t>& r) {
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return static_cast<std::uint32_t>(
       std::clamp<std::int64_t>(*r, 0, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -74,9 +73,9 @@ Result<void> write_and_publish(Store& store, std::string_view sql, const A&... a
 
 Result<std::int64_t> outbox_insert(sqlite::Connection& conn, const NewOutboxEntry& entry,
                                    std::string_view enqueued_at) {
-  if (auto r = run_insert(conn, kInsert, entry, enqueued_at); !r) return fail(db_error(r.error()));
+  if (auto r = run_insert(conn, kInsert, entry, enqueued_at); !r) return fail(sqlite::to_velto_error(r.error()));
   auto seq = conn.query_one<std::int64_t>("SELECT seq FROM outbox WHERE id=?1", entry.id);
-  if (!seq) return fail(db_error(seq.error()));
+  if (!seq) return fail(sqlite::to_velto_error(seq.error()));
   return *seq;
 }
 
@@ -190,14 +189,14 @@ Result<void> outbox_clear(Store& store) {
 
 Result<std::optional<OutboxEntry>> read_outbox_row(sqlite::Statement& st) {
   auto step = st.step();
-  if (!step) return fail(db_error(step.error()));
+  if (!step) return fail(sqlite::to_velto_error(step.error()));
   if (*step == sqlite::Step::done) return std::optional<OutboxEntry>{};
   auto row = st.row<std::int64_t, std::string, std::string, std::string, std::string, std::string, std::string,
                     std::int64_t, std::optional<std::string>, std::optional<std::string>, std::optional<std::int64_t>,
                     std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
                     std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
                     std::optional<std::string>>();
-  if (!row) return fail(db_error(row.error()));
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
   auto& [seq, id, op_type, key, payload, event_at, status, attempts, last_error, server_id, depends_on, next_attempt,
          user_id, offset, till_id, device_id, entity_type, entity_id] = *row;
   return std::optional<OutboxEntry>{OutboxEntry{

@@ -7,7 +7,6 @@ namespace velto {
 
 namespace {
 
-VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
 
 std::string select_items(std::string_view rest) {
   std::string sql = "SELECT ";
@@ -32,8 +31,8 @@ template <class... A>
 Result<std::vector<OutboxEntry>> list(Store& store, const std::string& sql, const A&... args) {
   auto locked = store.store_lock();
   auto st = locked.conn().prepare_cached(sql);
-  if (!st) return fail(db_error(st.error()));
-  if (auto b = st->bind_all(args...); !b) return fail(db_error(b.error()));
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind_all(args...); !b) return fail(sqlite::to_velto_error(b.error()));
   return read_items(*st);
 }
 
@@ -45,7 +44,7 @@ template <class... A>
 Result<std::uint32_t> count(Store& store, std::string_view sql, const A&... args) {
   auto locked = store.store_lock();
   auto n = locked.conn().query_one<std::int64_t>(sql, args...);
-  if (!n) return fail(db_error(n.error()));
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
   return cut_count(*n);
 }
 
@@ -77,9 +76,9 @@ Result<std::vector<OutboxEntry>> outbox_list_open_of_types(Store& store, std::sp
   auto locked = store.store_lock();
   // Prepared per call: the text differs with the number of types.
   auto st = locked.conn().prepare(sql);
-  if (!st) return fail(db_error(st.error()));
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
   for (std::size_t i = 0; i < op_types.size(); ++i) {
-    if (auto b = st->bind(static_cast<int>(i + 1), op_types[i]); !b) return fail(db_error(b.error()));
+    if (auto b = st->bind(static_cast<int>(i + 1), op_types[i]); !b) return fail(sqlite::to_velto_error(b.error()));
   }
   return read_items(*st);
 }
@@ -102,14 +101,14 @@ Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Sto
       ",refused_cap FROM outbox    WHERE status='dead' AND refused_cap IS NOT NULL ORDER BY seq ASC");
   auto locked = store.store_lock();
   auto st = locked.conn().prepare_cached(sql);
-  if (!st) return fail(db_error(st.error()));
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
   std::vector<std::pair<OutboxEntry, std::string>> out;
   for (;;) {
     auto next = read_outbox_row(*st);
     if (!next) return fail(std::move(next.error()));
     if (!*next) return out;
     auto cap = st->column_text(18);
-    if (!cap) return fail(db_error(cap.error()));
+    if (!cap) return fail(sqlite::to_velto_error(cap.error()));
     out.emplace_back(std::move(**next), std::move(*cap));
   }
 }
@@ -118,14 +117,14 @@ Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string
   auto locked = store.store_lock();
   auto r = locked.conn().query_optional<std::int64_t>(
       "SELECT seq FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead')", id);
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return *r;
 }
 
 Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t seq) {
   auto locked = store.store_lock();
   auto r = locked.conn().query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", seq);
-  if (!r) return fail(db_error(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return std::move(*r);
 }
 
@@ -144,7 +143,7 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
       "outbox d WHERE d.seq=o.depends_on_seq AND d.status='dead') OR EXISTS (SELECT 1 FROM outbox e WHERE "
       "e.till_id=o.till_id AND e.seq<o.seq AND e.status='dead' AND e.op_type IN ('open_till','open_shift')) ) "
       "ORDER BY o.seq ASC");
-  if (!rows) return fail(db_error(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(rows->size());
   for (auto& [id, op] : *rows) out.emplace_back(std::move(id), std::move(op));

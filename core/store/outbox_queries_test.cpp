@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/store/outbox_queries.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 class OutboxQueriesTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = store_open("", clock).value();
+  std::shared_ptr<Store> store = open_store("", clock).value();
 
   // Queues an item and puts it into `status`; returns its seq.
   std::int64_t add(const std::string& id, const std::string& op_type, const std::string& status,

@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/store/outbox.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <functional>
 
 #include "base/sqlite/transaction.h"
-#include "core/sync/op_views.h"
+#include "core/store/op_views.h"
 #include "testing/manual_clock.h"
 
 namespace velto {
@@ -35,7 +36,7 @@ NewOutboxEntry item(std::string id, std::string op_type = "create_order") {
 class OutboxTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = store_open("", clock).value();
+  std::shared_ptr<Store> store = open_store("", clock).value();
 
   std::int64_t insert(const NewOutboxEntry& e) {
     auto locked = store->store_lock();

@@ -16,7 +16,6 @@ namespace velto {
 
 namespace {
 
-VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
 
 // Creates the missing folders above the database owner-only; folders that exist are left alone
 // (the application-support folder is not ours to change).
@@ -142,19 +141,26 @@ CREATE TABLE IF NOT EXISTS asset_files (
 
 // --- opening ---
 
-Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock) {
-  return store_open_with_fault(path, clock, StoreFaultMode::none);
+Result<std::int64_t> read_user_version(sqlite::Connection& conn) {
+  auto v = conn.query_one<std::int64_t>("PRAGMA user_version");
+  if (!v) return fail(sqlite::to_velto_error(v.error()));
+  return *v;
+}
+
+Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock, const StoreSchema& schema) {
+  return store_open_with_fault(path, clock, schema, StoreFaultMode::none);
 }
 
 Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
-                                                     StoreFaultMode mode, std::uint32_t budget) {
+                                                     const StoreSchema& schema, StoreFaultMode mode,
+                                                     std::uint32_t budget) {
   if (!path.empty()) {
     if (auto made = make_private_folders(std::filesystem::path(path).parent_path()); !made) {
       return fail(std::move(made.error()));
     }
   }
   auto opened = sqlite::Connection::open(path, sqlite::OpenMode::read_write_create);
-  if (!opened) return fail(db_error(opened.error()));
+  if (!opened) return fail(sqlite::to_velto_error(opened.error()));
   sqlite::Connection conn = std::move(*opened);
 
   // Auto-vacuum first: it only takes on a database that has no page yet, and switching to WAL
@@ -164,20 +170,20 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
   (void)conn.exec("PRAGMA synchronous=NORMAL");
   (void)conn.exec("PRAGMA foreign_keys=ON");
   (void)conn.exec("PRAGMA journal_size_limit=4194304");
-  if (auto r = conn.busy_timeout(std::chrono::seconds(5)); !r) return fail(db_error(r.error()));
+  if (auto r = conn.busy_timeout(std::chrono::seconds(5)); !r) return fail(sqlite::to_velto_error(r.error()));
 
   auto version = read_user_version(conn);
   if (!version) return fail(std::move(version.error()));
-  if (*version > kLedgerSchemaVersion) {
-    if (auto r = conn.exec("PRAGMA query_only=ON"); !r) return fail(db_error(r.error()));
+  if (*version > schema.version) {
+    if (auto r = conn.exec("PRAGMA query_only=ON"); !r) return fail(sqlite::to_velto_error(r.error()));
     MigrationOutcome outcome{*version, *version, true};
     return std::shared_ptr<Store>(new Store(std::move(conn), clock, true, outcome));
   }
 
-  if (auto r = conn.exec(kBaseBatch); !r) return fail(db_error(r.error()));
+  if (auto r = conn.exec(kBaseBatch); !r) return fail(sqlite::to_velto_error(r.error()));
   for (std::string_view alter : kOutboxColumnAdditions) (void)conn.exec(alter);
   (void)conn.exec("CREATE INDEX IF NOT EXISTS outbox_due ON outbox(status, next_attempt_at, seq)");
-  if (auto r = conn.exec(kSecondBatch); !r) return fail(db_error(r.error()));
+  if (auto r = conn.exec(kSecondBatch); !r) return fail(sqlite::to_velto_error(r.error()));
 
   if (auto r = migrate_outbox_tills_v1(conn, clock); !r) return fail(std::move(r.error()));
   const bool faulted = mode != StoreFaultMode::none;
@@ -186,7 +192,8 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
     if (auto limit = conn.query_one<std::int64_t>("PRAGMA max_page_count")) page_limit = *limit;
     arm_connection_fault(conn, mode, budget);
   }
-  auto outcome = run_ledger_migrations(conn, clock);
+  Result<MigrationOutcome> outcome = MigrationOutcome{*version, *version, false};
+  if (schema.migrate != nullptr) outcome = schema.migrate(conn, clock);
   if (!outcome) return fail(std::move(outcome.error()));
   if (faulted) {
     // The fault was for the migrations only: the store opens healthy.
@@ -203,7 +210,7 @@ Result<void> migrate_outbox_tills_v1(sqlite::Connection& conn, const Clock& cloc
   if (*marker == "done") return {};
 
   auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::immediate);
-  if (!tx) return fail(db_error(tx.error()));
+  if (!tx) return fail(sqlite::to_velto_error(tx.error()));
   // Tills used to be chained in one drawer per branch: each opening waited for the previous
   // close. Every till is independent now, so queued items lose that dependency and the type.
   constexpr std::string_view kRewrite = R"sql(
@@ -214,13 +221,13 @@ UPDATE outbox SET depends_on_seq = NULL
 UPDATE outbox SET op_type = 'open_till'  WHERE op_type = 'open_shift'  AND status IN ('pending','inflight','dead');
 UPDATE outbox SET op_type = 'close_till' WHERE op_type = 'close_shift' AND status IN ('pending','inflight','dead');
 )sql";
-  if (auto r = conn.exec(kRewrite); !r) return fail(db_error(r.error()));
+  if (auto r = conn.exec(kRewrite); !r) return fail(sqlite::to_velto_error(r.error()));
   auto ins = conn.execute(
       "INSERT INTO kv(k, v, updated_at) VALUES(?1, 'done', ?2)\n"
       "  ON CONFLICT(k) DO UPDATE SET v='done', updated_at=excluded.updated_at",
       "migr:tills_v1", utc_stamp(clock));
-  if (!ins) return fail(db_error(ins.error()));
-  if (auto r = tx->commit(); !r) return fail(db_error(r.error()));
+  if (!ins) return fail(sqlite::to_velto_error(ins.error()));
+  if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -304,7 +311,7 @@ Result<std::uint64_t> Store::outbox_purge_dead_held_order_ops() {
   auto n = locked.conn().execute(
       "DELETE FROM outbox WHERE status='dead' AND op_type IN ('park_held_order','claim_held_order',"
       "'release_held_order', 'discard_held_order','complete_held_order')");
-  if (!n) return fail(db_error(n.error()));
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
   return static_cast<std::uint64_t>(*n);
 }
 

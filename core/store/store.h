@@ -1,9 +1,10 @@
 // Store: the core's one SQLite database, its lock, its change broadcast and its small tables.
 //
 // store_open opens (or creates) the file, tunes the connection, creates the base tables, adds
-// the outbox columns of later builds, rewrites queued till items once, and runs the ledger
-// migrations. A file whose schema is newer than this build opens read-only (future_schema):
-// nothing is created or migrated and every write fails with the database's read-only error.
+// the outbox columns of later builds, rewrites queued till items once, and runs the migrations of
+// the schema its caller hands it (the ledger's, core/schema/). A file whose schema is newer than
+// that schema opens read-only (future_schema): nothing is created or migrated and every write
+// fails with the database's read-only error.
 // A new database folder is created 0700; the database, its WAL and SHM files are 0600.
 //
 // store_lock() is the only way to the connection. It returns a guard that holds the one mutex
@@ -35,10 +36,29 @@
 #include "base/error.h"
 #include "base/sqlite/connection.h"
 #include "base/time/clock.h"
-#include "core/ledger/migrate.h"
 #include "core/store/change_broadcast.h"
 
 namespace velto {
+
+// What a migration run did: the user_version found and reached, and whether the file was
+// written by a newer build (then nothing ran).
+struct MigrationOutcome {
+  std::int64_t from_version = 0;
+  std::int64_t to_version = 0;
+  bool schema_is_newer = false;
+
+  bool operator==(const MigrationOutcome&) const = default;
+};
+
+// The versioned schema a store is opened with: the version this build writes and the run that
+// brings a file up to it (on the store's own connection, before the store is shared).
+struct StoreSchema {
+  std::int64_t version = 0;
+  Result<MigrationOutcome> (*migrate)(sqlite::Connection& conn, const Clock& clock) = nullptr;
+};
+
+// PRAGMA user_version; a failure is internal "db: " + the database's text.
+Result<std::int64_t> read_user_version(sqlite::Connection& conn);
 
 enum class StoreFaultMode : std::uint8_t { interrupt = 0, disk_full = 1, none = 2 };
 
@@ -120,7 +140,8 @@ class Store {
 
  private:
   friend Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
-                                                              StoreFaultMode mode, std::uint32_t budget);
+                                                              const StoreSchema& schema, StoreFaultMode mode,
+                                                              std::uint32_t budget);
   Store(sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration);
   void apply_fault_locked(sqlite::Connection& conn);
 
@@ -138,14 +159,16 @@ class Store {
   ChangeBroadcast changes_;
 };
 
-// Opens the store at `path` ("" for a database in memory). `clock` must outlive the store.
-Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock);
+// Opens the store at `path` ("" for a database in memory) with `schema`. `clock` must outlive the
+// store. The product opens it through schema::open_store, which passes the ledger's schema.
+Result<std::shared_ptr<Store>> store_open(const std::string& path, const Clock& clock, const StoreSchema& schema);
 // Test facility: store_open with the fault hook's fault armed on the connection just before the
-// ledger migrations run, and lifted once they succeeded (no lock is taken at that point, so there
-// is no countdown): `mode` and `budget` as for arm_fault; StoreFaultMode::none is store_open.
-// Proves that a failing migration step leaves nothing behind.
+// schema's migrations run, and lifted once they succeeded (no lock is taken at that point, so
+// there is no countdown): `mode` and `budget` as for arm_fault; StoreFaultMode::none is
+// store_open. Proves that a failing migration step leaves nothing behind.
 Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
-                                                     StoreFaultMode mode, std::uint32_t budget = 0);
+                                                     const StoreSchema& schema, StoreFaultMode mode,
+                                                     std::uint32_t budget = 0);
 
 // The one-time rewrite of queued till items from the per-branch shift chain to independent
 // tills (kv marker "migr:tills_v1"). Runs during store_open on the unshared connection.

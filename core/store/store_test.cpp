@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/store/store.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ unsigned file_mode(const std::string& path) {
 }
 
 std::shared_ptr<Store> open_ok(const std::string& path, const Clock& clock) {
-  auto s = store_open(path, clock);
+  auto s = open_store(path, clock);
   EXPECT_TRUE(s.has_value()) << s.error().display();
   return s ? *s : nullptr;
 }
@@ -79,7 +80,7 @@ TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {
   TempDir dir;
   ManualClock clock;
   std::filesystem::create_directory(dir.file("a-folder"));
-  auto s = store_open(dir.file("a-folder"), clock);
+  auto s = open_store(dir.file("a-folder"), clock);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::internal);
   EXPECT_TRUE(s.error().detail.starts_with("db: ")) << s.error().detail;

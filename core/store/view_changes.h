@@ -11,7 +11,7 @@
 #include <stop_token>
 
 #include "base/time/clock.h"
-#include "core/bridge/stream_sink.h"
+#include "core/store/string_list_sink.h"
 #include "core/store/change_broadcast.h"
 
 namespace velto {

@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/store/view_changes.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ class CollectingSink : public StringListSink {
 
 TEST(ChangeBroadcastTest, PublishSortsDeduplicatesAndDropsWhatNobodyHears) {
   ManualClock clock;
-  auto store = store_open("", clock).value();
+  auto store = open_store("", clock).value();
   store->publish_view_change("orders");  // nobody listens: lost for good
   auto rx = store->store_subscribe_changes();
   EXPECT_EQ(rx.try_recv().status, ChangeReceiver::Status::empty);
@@ -85,7 +86,7 @@ class ForwarderTest : public ::testing::Test {
  protected:
   ManualClock clock;
   ManualSleeper sleeper{clock};
-  std::shared_ptr<Store> store = store_open("", clock).value();
+  std::shared_ptr<Store> store = open_store("", clock).value();
   CollectingSink sink;
   std::jthread forwarder;
 

@@ -2,32 +2,33 @@
 
 #include <unordered_set>
 
-#include "core/core.h"
+#include "core/obs/event_log.h"
 #include "core/store/outbox_queries.h"
+#include "core/sync/sync_status.h"
 
 namespace velto {
 
-TillOpenSyncView sync_on_till_open_status(Core& core) {
-  std::lock_guard lock(core.till_open_sync_mutex);
-  const TillOpenSyncRecord& r = core.till_open_sync;
-  TillOpenSyncView v{r.state, r.till_id, r.started_at, r.finished_at, r.reason, r.count};
-  if (auto n = outbox_pending_count(*core.store)) v.pending = *n;
-  if (auto blocked = outbox_blocked_by_dead(*core.store)) {
-    v.blocked = static_cast<std::uint32_t>(blocked->size());
-    for (const auto& [id, op_type] : *blocked) {
-      if (op_type == "close_till" || op_type == "close_shift") v.blocked_close = true;
+TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, Store& store) {
+  return status.with_till_open_sync([&store](const TillOpenSyncRecord& r) {
+    TillOpenSyncView v{r.state, r.till_id, r.started_at, r.finished_at, r.reason, r.count};
+    if (auto n = outbox_pending_count(store)) v.pending = *n;
+    if (auto blocked = outbox_blocked_by_dead(store)) {
+      v.blocked = static_cast<std::uint32_t>(blocked->size());
+      for (const auto& [id, op_type] : *blocked) {
+        if (op_type == "close_till" || op_type == "close_shift") v.blocked_close = true;
+      }
     }
-  }
-  return v;
+    return v;
+  });
 }
 
-Result<std::vector<OutboxItemView>> list_outbox(Core& core) {
-  auto blocked = outbox_blocked_by_dead(*core.store);
+Result<std::vector<OutboxItemView>> list_outbox(Store& store) {
+  auto blocked = outbox_blocked_by_dead(store);
   if (!blocked) return fail(std::move(blocked.error()));
   std::unordered_set<std::string> blocked_ids;
   for (auto& [id, op_type] : *blocked) blocked_ids.insert(std::move(id));
 
-  auto open = outbox_list_open(*core.store);
+  auto open = outbox_list_open(store);
   if (!open) return fail(std::move(open.error()));
   std::vector<OutboxItemView> views;
   views.reserve(open->size());
@@ -39,8 +40,8 @@ Result<std::vector<OutboxItemView>> list_outbox(Core& core) {
   return views;
 }
 
-std::vector<DiagLogView> recent_logs(const Core& core) {
-  auto entries = core.event_log->entries();  // oldest first
+std::vector<DiagLogView> recent_logs(const EventLogRing& log) {
+  auto entries = log.entries();  // oldest first
   std::vector<DiagLogView> views;
   views.reserve(entries.size());
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {

@@ -4,7 +4,7 @@
 //   outbox (pending, held back by a dead item, and whether a held-back item closes a till).
 //   Read on the UI thread, so it reads only memory and the store, and never fails: a store
 //   failure gives zero counts. It holds the till-open record's mutex while it takes the store
-//   lock (the core's lock order).
+//   lock (the lock order of SyncStatusBoard).
 // - list_outbox: every open item (pending, inflight, dead) in queue order, each marked when a
 //   dead item holds it back. The two reads are separate statements.
 // - recent_logs: the event log, newest first (at most 200 entries).
@@ -22,7 +22,9 @@
 
 namespace velto {
 
-class Core;
+class EventLogRing;
+class Store;
+class SyncStatusBoard;
 
 struct TillOpenSyncView {
   std::string state;  // "running", "done", "stale"; empty before the first till opening
@@ -60,9 +62,9 @@ struct DiagLogView {
 
 enum class QueueAct { resume, discard };
 
-TillOpenSyncView sync_on_till_open_status(Core& core);
-Result<std::vector<OutboxItemView>> list_outbox(Core& core);
-std::vector<DiagLogView> recent_logs(const Core& core);
+TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, Store& store);
+Result<std::vector<OutboxItemView>> list_outbox(Store& store);
+std::vector<DiagLogView> recent_logs(const EventLogRing& log);
 // Validation "act" / "unknown queue act" for any other text.
 Result<QueueAct> parse_queue_act(std::string_view word);
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core.h"
+#include "core/core_test_fixture.h"
 #include "core/store/outbox.h"
 #include "testing/manual_clock.h"
 
@@ -12,18 +12,13 @@ namespace {
 using testing::ManualClock;
 using testing::ManualSleeper;
 
-class QueueViewsTest : public ::testing::Test {
+class QueueViewsTest : public test::CoreFixture {
  protected:
-  ManualClock clock;
-  ManualSleeper sleeper{clock};
-  std::shared_ptr<Core> core =
-      core_new(VeltoConfig{"https://api.example.test", "prod", "", "en", std::nullopt}, CoreEnv{&clock, &sleeper})
-          .value();
 
   void add(const std::string& id, const std::string& op_type, const std::string& status, const std::string& till,
            std::optional<std::string> error = std::nullopt) {
     NewOutboxEntry e{id, op_type, id, "{}", "2024-07-15T08:00:00+00:00", {}, {}, {}, till, {}, {}, {}};
-    auto locked = core->store->store_lock();
+    auto locked = core->store().store_lock();
     const std::int64_t seq = outbox_insert(locked, e).value();
     ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2, last_error=?3, attempts=?4 WHERE seq=?1", seq,
                                       status, error, error ? 3 : 0));
@@ -38,7 +33,7 @@ TEST_F(QueueViewsTest, ADeadOpeningHoldsBackItsTillsLaterItems) {
   add("done", "create_order", "acked", "T1");
   add("elsewhere", "create_order", "pending", "T2");
 
-  EXPECT_EQ(list_outbox(*core).value(),
+  EXPECT_EQ(list_outbox(core->store()).value(),
             (std::vector<OutboxItemView>{
                 {"open", "open_till", "dead", 3, "422 till exists", "2024-07-15T08:00:00+00:00", false},
                 {"sale", "create_order", "pending", 0, std::nullopt, "2024-07-15T08:00:00+00:00", true},
@@ -48,14 +43,11 @@ TEST_F(QueueViewsTest, ADeadOpeningHoldsBackItsTillsLaterItems) {
             }));
 
   // Before any till opening: the record as construction made it, with the live counts.
-  EXPECT_EQ(sync_on_till_open_status(*core), (TillOpenSyncView{"", {}, {}, {}, {}, 0, 4, 3, true}));
+  EXPECT_EQ(sync_on_till_open_status(core->sync_status(), core->store()), (TillOpenSyncView{"", {}, {}, {}, {}, 0, 4, 3, true}));
 
-  {
-    std::lock_guard lock(core->till_open_sync_mutex);
-    core->till_open_sync = TillOpenSyncRecord{"stale", "T1", "2024-07-15T09:00:00+00:00",
-                                              "2024-07-15T09:00:05+00:00", "offline", 0};
-  }
-  EXPECT_EQ(sync_on_till_open_status(*core),
+  core->sync_status().set_till_open_sync(TillOpenSyncRecord{"stale", "T1", "2024-07-15T09:00:00+00:00",
+                                                           "2024-07-15T09:00:05+00:00", "offline", 0});
+  EXPECT_EQ(sync_on_till_open_status(core->sync_status(), core->store()),
             (TillOpenSyncView{"stale", "T1", "2024-07-15T09:00:00+00:00", "2024-07-15T09:00:05+00:00", "offline", 0,
                               4, 3, true}));
 }
@@ -63,32 +55,29 @@ TEST_F(QueueViewsTest, ADeadOpeningHoldsBackItsTillsLaterItems) {
 TEST_F(QueueViewsTest, ADeadCloseOnItsOwnIsNotHeldBack) {
   add("close", "close_till", "dead", "T1");
   add("sale", "create_order", "pending", "T1");  // a dead close holds nothing back
-  EXPECT_EQ(sync_on_till_open_status(*core), (TillOpenSyncView{"", {}, {}, {}, {}, 0, 1, 0, false}));
+  EXPECT_EQ(sync_on_till_open_status(core->sync_status(), core->store()), (TillOpenSyncView{"", {}, {}, {}, {}, 0, 1, 0, false}));
 }
 
 TEST_F(QueueViewsTest, StoreFailuresGiveZeroCountsOrTheFailure) {
   add("open", "open_till", "dead", "T1");
   // Enough items that every statement runs long enough for the interrupt to land.
   for (int i = 0; i < 40; ++i) add("sale" + std::to_string(i), "create_order", "pending", "T1");
-  {
-    std::lock_guard lock(core->till_open_sync_mutex);
-    core->till_open_sync.state = "running";
-  }
-  core->store->arm_fault(StoreFaultMode::interrupt, 0);
-  EXPECT_EQ(sync_on_till_open_status(*core), (TillOpenSyncView{"running", {}, {}, {}, {}, 0, 0, 0, false}));
-  auto listed = list_outbox(*core);
+  core->sync_status().set_till_open_sync(TillOpenSyncRecord{.state = "running"});
+  core->store().arm_fault(StoreFaultMode::interrupt, 0);
+  EXPECT_EQ(sync_on_till_open_status(core->sync_status(), core->store()), (TillOpenSyncView{"running", {}, {}, {}, {}, 0, 0, 0, false}));
+  auto listed = list_outbox(core->store());
   ASSERT_FALSE(listed);
   EXPECT_TRUE(listed.error().display().starts_with("internal: db: ")) << listed.error().display();
 }
 
 TEST_F(QueueViewsTest, RecentLogsNewestFirstAtMostTwoHundred) {
-  EXPECT_TRUE(recent_logs(*core).empty());
-  for (int i = 0; i < 250; ++i) core->event_log->append(i % 2 ? "warn" : "info", "entry " + std::to_string(i));
-  const auto logs = recent_logs(*core);
+  EXPECT_TRUE(recent_logs(core->event_log()).empty());
+  for (int i = 0; i < 250; ++i) core->event_log().append(i % 2 ? "warn" : "info", "entry " + std::to_string(i));
+  const auto logs = recent_logs(core->event_log());
   ASSERT_EQ(logs.size(), 200u);
   EXPECT_EQ(logs.front(), (DiagLogView{"2024-07-15T09:00:00+00:00", "warn", "entry 249"}));
   EXPECT_EQ(logs.back().message, "entry 50");
-  EXPECT_EQ(core->event_log->entries().size(), 200u);  // reading removes nothing
+  EXPECT_EQ(core->event_log().entries().size(), 200u);  // reading removes nothing
 }
 
 TEST(QueueActTest, OnlyTheExactWords) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/core.h"
+#include "core/session/session.h"
 
 namespace velto {
 
@@ -17,110 +17,109 @@ constexpr seconds kLoopSlowest{60};
 // A realtime event younger than this keeps the terminal current without a periodic run.
 constexpr std::uint64_t kRealtimeFreshMs = 120'001;
 
-void drain_and_pull_once(Core& core, const SyncTasks& tasks, Result<std::uint32_t>* pulled) {
-  tasks.flush_outbox(core);
-  Result<std::uint32_t> r = tasks.pull_sync_with_status(core);
-  if (pulled != nullptr) *pulled = std::move(r);
+Result<std::uint32_t> drain_and_pull_once(const SyncTasks& tasks) {
+  tasks.flush_outbox();
+  return tasks.pull_sync_with_status();
 }
 
 }  // namespace
-
-void SchedulerState::set_sync_tasks(SyncTasks tasks) {
-  std::lock_guard lock(tasks_mutex_);
-  tasks_ = std::move(tasks);
-}
-
-SyncTasks SchedulerState::sync_tasks() const {
-  SyncTasks t;
-  {
-    std::lock_guard lock(tasks_mutex_);
-    t = tasks_;
-  }
-  if (!t.flush_outbox) t.flush_outbox = [](Core&) {};
-  if (!t.pull_sync_with_status) t.pull_sync_with_status = [](Core&) -> Result<std::uint32_t> { return 0u; };
-  return t;
-}
 
 std::uint64_t realtime_stamp_now(const Clock& clock) {
   return static_cast<std::uint64_t>(std::max<std::int64_t>(clock.monotonic_millis(), 0)) + 1;
 }
 
-void request_sync_soon(Core& core) {
-  auto& s = core.scheduler;
-  s.requests.fetch_add(1);
-  if (!core.is_signed_in()) return;
-  if (s.paused.load()) {
-    s.skipped.fetch_add(1);
+void Scheduler::bind(Host host) { host_ = std::move(host); }
+
+void Scheduler::set_sync_tasks(SyncTasks tasks) {
+  std::lock_guard lock(tasks_mutex_);
+  tasks_ = std::move(tasks);
+}
+
+SyncTasks Scheduler::sync_tasks() const {
+  SyncTasks t;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    t = tasks_;
+  }
+  if (!t.flush_outbox) t.flush_outbox = [] {};
+  if (!t.pull_sync_with_status) t.pull_sync_with_status = []() -> Result<std::uint32_t> { return 0u; };
+  return t;
+}
+
+bool Scheduler::signed_in() const { return host_.session != nullptr && host_.session->is_signed_in(); }
+
+void Scheduler::request_sync_soon() {
+  requests_.fetch_add(1);
+  if (!signed_in()) return;
+  if (paused_.load()) {
+    skipped_.fetch_add(1);
     return;
   }
-  if (s.kick_pending.exchange(true)) return;
-  std::weak_ptr<Core> weak = core.self_ref();
-  Sleeper& sleeper = core.sleeper();
-  if (!core.spawn_task("velto-sync-kick",
-                       [weak, &sleeper](std::stop_token stop) { sync_kick_task(weak, sleeper, stop); })) {
-    s.kick_pending.store(false);
+  if (kick_pending_.exchange(true)) return;
+  if (!host_.spawn || !host_.spawn("velto-sync-kick", [this](std::stop_token stop) { kick_task(stop); })) {
+    kick_pending_.store(false);
   }
 }
 
-void arm_retry_timer(Core& core, std::chrono::nanoseconds delay) {
-  if (core.scheduler.paused.load()) {
-    core.scheduler.skipped.fetch_add(1);
+void Scheduler::arm_retry_timer(std::chrono::nanoseconds delay) {
+  if (paused_.load()) {
+    skipped_.fetch_add(1);
     return;
   }
-  std::weak_ptr<Core> weak = core.self_ref();
-  Sleeper& sleeper = core.sleeper();
-  (void)core.spawn_task("velto-sync-retry", [weak, &sleeper, delay](std::stop_token stop) {
-    sync_kick_loop(weak, sleeper, delay, stop);
-  });
-}
-
-void start_sync_loop(Core& core) {
-  auto& s = core.scheduler;
-  if (s.paused.load()) {
-    s.loop_wanted.store(true);
-    return;
-  }
-  if (s.loop_running.exchange(true)) return;
-  std::weak_ptr<Core> weak = core.self_ref();
-  Sleeper& sleeper = core.sleeper();
-  if (!core.spawn_task("velto-sync-loop",
-                       [weak, &sleeper](std::stop_token stop) { periodic_sync_loop(weak, sleeper, stop); })) {
-    s.loop_running.store(false);
+  if (host_.spawn) {
+    (void)host_.spawn("velto-sync-retry", [this, delay](std::stop_token stop) { kick_after(delay, stop); });
   }
 }
 
-void sync_kick_task(const std::weak_ptr<Core>& weak, Sleeper& sleeper, std::stop_token stop) {
+void Scheduler::start_sync_loop() {
+  if (paused_.load()) {
+    loop_wanted_.store(true);
+    return;
+  }
+  if (loop_running_.exchange(true)) return;
+  if (!host_.spawn || !host_.spawn("velto-sync-loop", [this](std::stop_token stop) { periodic_loop(stop); })) {
+    loop_running_.store(false);
+  }
+}
+
+// The task bodies copy what they need of the host before waiting: after a wait, `this` may be
+// touched only once the owner is held again.
+
+void Scheduler::kick_task(std::stop_token stop) {
+  const std::weak_ptr<const void> owner = host_.owner;
+  Sleeper& sleeper = *host_.sleeper;
   // Requests made during this wait share the run below.
   if (!sleeper.sleep_for(kKickDelay, stop)) return;
-  const std::shared_ptr<Core> core = weak.lock();
-  if (!core) return;
+  const auto alive = owner.lock();
+  if (!alive) return;
   // Cleared before the drain: a change made while it runs schedules the next kick.
-  core->scheduler.kick_pending.store(false);
-  core->scheduler.runs.fetch_add(1);
-  drain_and_pull_once(*core, core->scheduler.sync_tasks(), nullptr);
+  kick_pending_.store(false);
+  runs_.fetch_add(1);
+  (void)drain_and_pull_once(sync_tasks());
 }
 
-void sync_kick_loop(const std::weak_ptr<Core>& weak, Sleeper& sleeper, std::chrono::nanoseconds delay,
-                    std::stop_token stop) {
-  if (!sleeper.sleep_for(delay, stop)) return;
-  if (const std::shared_ptr<Core> core = weak.lock()) request_sync_soon(*core);
+void Scheduler::kick_after(std::chrono::nanoseconds delay, std::stop_token stop) {
+  const std::weak_ptr<const void> owner = host_.owner;
+  if (!host_.sleeper->sleep_for(delay, stop)) return;
+  if (const auto alive = owner.lock()) request_sync_soon();
 }
 
-void periodic_sync_loop(const std::weak_ptr<Core>& weak, Sleeper& sleeper, std::stop_token stop) {
+void Scheduler::periodic_loop(std::stop_token stop) {
+  const std::weak_ptr<const void> owner = host_.owner;
+  Sleeper& sleeper = *host_.sleeper;
   seconds interval = kLoopFastest;
   for (;;) {
     if (!sleeper.sleep_for(interval, stop)) return;
-    const std::shared_ptr<Core> core = weak.lock();
-    if (!core) return;
-    auto& s = core->scheduler;
-    if (!core->is_signed_in()) {
-      s.loop_running.store(false);
+    const auto alive = owner.lock();
+    if (!alive) return;
+    if (!signed_in()) {
+      loop_running_.store(false);
       return;
     }
-    const bool connected = s.realtime_connected.load();
-    const std::uint64_t last_event = s.last_realtime_event.load();
+    const bool connected = realtime_connected_.load();
+    const std::uint64_t last_event = last_realtime_event_.load();
     if (connected && last_event != 0) {
-      const std::uint64_t now = realtime_stamp_now(core->clock()) - 1;
+      const std::uint64_t now = realtime_stamp_now(*host_.clock) - 1;
       const std::uint64_t age = now + 1 > last_event ? now + 1 - last_event : 0;
       if (age < kRealtimeFreshMs) {
         interval = kLoopFastest;  // the stream keeps the terminal current
@@ -128,12 +127,12 @@ void periodic_sync_loop(const std::weak_ptr<Core>& weak, Sleeper& sleeper, std::
       }
     }
     if (connected) interval = kLoopSlowest;
-    s.runs.fetch_add(1);
+    runs_.fetch_add(1);
     const seconds remembered = interval;
-    Result<std::uint32_t> pulled = 0u;
-    drain_and_pull_once(*core, s.sync_tasks(), &pulled);
-    interval = pulled && *pulled > 0 ? kLoopFastest : std::clamp(remembered * 2, seconds(kLoopFastest), seconds(kLoopSlowest));
-    // `core` is released here, before the next wait.
+    const Result<std::uint32_t> pulled = drain_and_pull_once(sync_tasks());
+    interval = pulled && *pulled > 0 ? kLoopFastest
+                                     : std::clamp(remembered * 2, seconds(kLoopFastest), seconds(kLoopSlowest));
+    // `alive` is released here, before the next wait.
   }
 }
 

@@ -8,20 +8,21 @@
 //   applied changes it waits 5 s again, otherwise twice its last wait, within 5 to 60 s. While
 //   the realtime stream is connected and its last event is less than 120 s old the loop skips
 //   its tick and checks again after 5 s; connected but quiet, it waits 60 s. It ends when
-//   nobody is signed in (clearing loop running) or the core goes.
+//   nobody is signed in (clearing loop running) or its owner goes.
 // - arm_retry_timer: a kick requested after a delay (retry timers).
-// While `paused` is set the starters start nothing (they count the skip, or note that the loop
-// was wanted).
+// While paused the starters start nothing (they count the skip, or note that the loop was
+// wanted).
 //
-// Each task is a named background thread of the core (see obs/background.h) waiting on the
-// core's Sleeper, so tests drive every timer on the manual clock. The tasks hold the core only
-// weakly while they wait and strongly while they drain and pull; the core's end stops and joins
-// them. A kick and a loop run may drain and pull at the same time: serialising them is the
-// drain's and the pull's own business.
+// Each task is a named background task of the owner (Host::spawn) waiting on the owner's
+// Sleeper, so tests drive every timer on the manual clock. A task holds the owner (Host::owner)
+// only weakly while it waits and strongly while it drains and pulls; it touches the scheduler
+// only while it holds the owner, so an owner that goes while a task runs never leaves the task
+// reading freed state. A kick and a loop run may drain and pull at the same time: serialising
+// them is the drain's and the pull's own business.
 //
-// The drain and the pull are reached through SyncTasks on the scheduler state, which their
-// subsystems set. Minimal version: until they do, the drain does nothing and the pull applies
-// nothing (it reports 0 changes), so the scheduler keeps its rhythm with nothing to do.
+// The drain and the pull are the SyncTasks their subsystems set. Minimal version: until they do,
+// the drain does nothing and the pull applies nothing (it reports 0 changes), so the scheduler
+// keeps its rhythm with nothing to do.
 #pragma once
 
 #include <atomic>
@@ -31,55 +32,82 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 
 #include "base/error.h"
 #include "base/time/clock.h"
+#include "core/obs/background.h"
 
 namespace velto {
 
-class Core;
+class SessionSlot;
 
 struct SyncTasks {
   // Drains the due outbox items once; its outcome is recorded by the drain itself.
-  std::function<void(Core&)> flush_outbox;
+  std::function<void()> flush_outbox;
   // Pulls once; the number of changes it applied.
-  std::function<Result<std::uint32_t>(Core&)> pull_sync_with_status;
-};
-
-// The scheduler's flags and counters on the core; all sequentially consistent atomics.
-struct SchedulerState {
-  std::atomic<std::uint64_t> requests{0};   // calls of request_sync_soon
-  std::atomic<std::uint64_t> runs{0};       // drain-and-pull runs of the kick and the loop
-  std::atomic<std::uint64_t> skipped{0};    // kicks and retry timers dropped while paused
-  std::atomic<bool> kick_pending{false};    // a kick waits and has not started its drain
-  std::atomic<bool> loop_running{false};    // a periodic loop exists
-  std::atomic<bool> paused{false};          // background synchronisation is suspended
-  std::atomic<bool> loop_wanted{false};     // start_sync_loop was called while paused
-  // Kept by the realtime stream: connected, and the monotonic stamp of its last event
-  // (realtime_stamp_now; 0 = none yet).
-  std::atomic<bool> realtime_connected{false};
-  std::atomic<std::uint64_t> last_realtime_event{0};
-
-  void set_sync_tasks(SyncTasks tasks);
-  // The tasks in force, with the do-nothing defaults for any not set.
-  SyncTasks sync_tasks() const;
-
- private:
-  mutable std::mutex tasks_mutex_;  // guards tasks_; never held while a task runs
-  SyncTasks tasks_;
+  std::function<Result<std::uint32_t>()> pull_sync_with_status;
 };
 
 // Monotonic milliseconds of `clock` plus 1 (0 means never), as the realtime stream stamps events.
 std::uint64_t realtime_stamp_now(const Clock& clock);
 
-void request_sync_soon(Core& core);
-void arm_retry_timer(Core& core, std::chrono::nanoseconds delay);
-void start_sync_loop(Core& core);
+class Scheduler {
+ public:
+  // What the scheduler needs of its owner; given once by bind(), before the first start. The
+  // owner's clock, sleeper and session must outlive the tasks it stops when it goes.
+  struct Host {
+    std::weak_ptr<const void> owner;
+    std::function<bool(std::string name, BackgroundThreads::Body body)> spawn;
+    Sleeper* sleeper = nullptr;
+    const Clock* clock = nullptr;
+    const SessionSlot* session = nullptr;
+  };
 
-// The task bodies, run on their own threads by the starters above.
-void sync_kick_task(const std::weak_ptr<Core>& core, Sleeper& sleeper, std::stop_token stop);
-void sync_kick_loop(const std::weak_ptr<Core>& core, Sleeper& sleeper, std::chrono::nanoseconds delay,
-                    std::stop_token stop);
-void periodic_sync_loop(const std::weak_ptr<Core>& core, Sleeper& sleeper, std::stop_token stop);
+  void bind(Host host);
+
+  void set_sync_tasks(SyncTasks tasks);
+  // The tasks in force, with the do-nothing defaults for any not set.
+  SyncTasks sync_tasks() const;
+
+  void request_sync_soon();
+  void arm_retry_timer(std::chrono::nanoseconds delay);
+  void start_sync_loop();
+
+  void set_paused(bool paused) { paused_.store(paused); }
+  // Kept by the realtime stream: connected, and the monotonic stamp of its last event
+  // (realtime_stamp_now; 0 = none yet).
+  void set_realtime_connected(bool connected) { realtime_connected_.store(connected); }
+  void set_last_realtime_event(std::uint64_t stamp) { last_realtime_event_.store(stamp); }
+
+  std::uint64_t requests() const { return requests_.load(); }  // calls of request_sync_soon
+  std::uint64_t runs() const { return runs_.load(); }          // drain-and-pull runs
+  std::uint64_t skipped() const { return skipped_.load(); }    // kicks and timers dropped while paused
+  bool kick_pending() const { return kick_pending_.load(); }   // a kick waits, its drain not begun
+  bool loop_running() const { return loop_running_.load(); }   // a periodic loop exists
+  bool loop_wanted() const { return loop_wanted_.load(); }     // start_sync_loop came while paused
+
+ private:
+  bool signed_in() const;
+  void kick_task(std::stop_token stop);
+  void kick_after(std::chrono::nanoseconds delay, std::stop_token stop);
+  void periodic_loop(std::stop_token stop);
+
+  Host host_;  // set by bind before any task starts, then only read
+
+  // Sequentially consistent flags and counters.
+  std::atomic<std::uint64_t> requests_{0};
+  std::atomic<std::uint64_t> runs_{0};
+  std::atomic<std::uint64_t> skipped_{0};
+  std::atomic<bool> kick_pending_{false};
+  std::atomic<bool> loop_running_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> loop_wanted_{false};
+  std::atomic<bool> realtime_connected_{false};
+  std::atomic<std::uint64_t> last_realtime_event_{0};
+
+  mutable std::mutex tasks_mutex_;  // guards tasks_; never held while a task runs
+  SyncTasks tasks_;
+};
 
 }  // namespace velto

@@ -6,7 +6,7 @@
 #include <deque>
 #include <thread>
 
-#include "core/core.h"
+#include "core/core_test_fixture.h"
 #include "testing/manual_clock.h"
 
 namespace velto {
@@ -22,18 +22,19 @@ class SyncProbe {
  public:
   explicit SyncProbe(const Clock& clock) : clock_(clock) {}
 
-  SyncTasks tasks() {
+  // `scheduler` takes the requests a drain makes.
+  SyncTasks tasks(Scheduler& scheduler) {
     return SyncTasks{
-        [this](Core& core) {
+        [this, &scheduler] {
           bool request = false;
           {
             std::lock_guard lock(m_);
             calls_.push_back("flush@" + now());
             request = std::exchange(request_during_next_flush_, false);
           }
-          if (request) request_sync_soon(core);
+          if (request) scheduler.request_sync_soon();
         },
-        [this](Core&) -> Result<std::uint32_t> {
+        [this]() -> Result<std::uint32_t> {
           std::lock_guard lock(m_);
           calls_.push_back("pull@" + now());
           Result<std::uint32_t> r = 0u;
@@ -89,12 +90,10 @@ class SchedulerTest : public ::testing::Test {
   ManualClock clock;
   ManualSleeper sleeper{clock};
   SyncProbe probe{clock};
-  std::shared_ptr<Core> core =
-      core_new(VeltoConfig{"https://api.example.test", "prod", "", "en", std::nullopt}, CoreEnv{&clock, &sleeper})
-          .value();
+  std::shared_ptr<Core> core = test::make_test_core(clock, sleeper).value();
 
   void SetUp() override {
-    core->scheduler.set_sync_tasks(probe.tasks());
+    core->scheduler().set_sync_tasks(probe.tasks(core->scheduler()));
     sign_in(true);
   }
   // A task that has just drained and pulled may still hold the core for a moment; the core
@@ -104,11 +103,10 @@ class SchedulerTest : public ::testing::Test {
     core.reset();
   }
   void sign_in(bool yes) {
-    std::unique_lock lock(core->session_mutex);
     if (yes) {
-      core->session = SessionState{};
+      test::sign_in(*core);
     } else {
-      core->session.reset();
+      test::sign_out(*core);
     }
   }
   // Moves the clock one second at a time for `total`, letting the woken tasks run and sleep
@@ -122,13 +120,13 @@ class SchedulerTest : public ::testing::Test {
 };
 
 TEST_F(SchedulerTest, AKickServesEveryRequestOfItsQuarterSecondWithOneDrainAndOnePull) {
-  request_sync_soon(*core);
+  core->scheduler().request_sync_soon();
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   for (int i = 0; i < 9; ++i) {  // nine more within 100 ms
     clock.advance(10ms);
-    request_sync_soon(*core);
+    core->scheduler().request_sync_soon();
   }
-  EXPECT_EQ(core->scheduler.requests.load(), 10u);
+  EXPECT_EQ(core->scheduler().requests(), 10u);
   EXPECT_EQ(sleeper.sleepers(), 1u);
   clock.advance(159ms);  // 249 ms after the first request
   EXPECT_TRUE(probe.calls().empty());
@@ -137,39 +135,39 @@ TEST_F(SchedulerTest, AKickServesEveryRequestOfItsQuarterSecondWithOneDrainAndOn
   clock.advance(1ms);
   ASSERT_TRUE(probe.wait_pulls(1));
   EXPECT_EQ(probe.calls(), (std::vector<std::string>{"flush@250", "pull@250"}));
-  EXPECT_EQ(core->scheduler.runs.load(), 1u);
+  EXPECT_EQ(core->scheduler().runs(), 1u);
 
   // ... gets a kick of its own, 250 ms after it was made.
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   clock.advance(250ms);
   ASSERT_TRUE(probe.wait_pulls(2));
   EXPECT_EQ(probe.calls(), (std::vector<std::string>{"flush@250", "pull@250", "flush@500", "pull@500"}));
-  EXPECT_EQ(core->scheduler.runs.load(), 2u);
-  EXPECT_EQ(core->scheduler.requests.load(), 11u);
+  EXPECT_EQ(core->scheduler().runs(), 2u);
+  EXPECT_EQ(core->scheduler().requests(), 11u);
 }
 
 TEST_F(SchedulerTest, NoKickWithoutASessionOrWhilePaused) {
   sign_in(false);
-  request_sync_soon(*core);
-  EXPECT_EQ(core->scheduler.requests.load(), 1u);
-  EXPECT_FALSE(core->scheduler.kick_pending.load());
+  core->scheduler().request_sync_soon();
+  EXPECT_EQ(core->scheduler().requests(), 1u);
+  EXPECT_FALSE(core->scheduler().kick_pending());
 
   sign_in(true);
-  core->scheduler.paused = true;
-  request_sync_soon(*core);
-  arm_retry_timer(*core, 1s);
-  start_sync_loop(*core);
-  EXPECT_EQ(core->scheduler.requests.load(), 2u);
-  EXPECT_EQ(core->scheduler.skipped.load(), 2u);
-  EXPECT_TRUE(core->scheduler.loop_wanted.load());
-  EXPECT_FALSE(core->scheduler.loop_running.load());
+  core->scheduler().set_paused(true);
+  core->scheduler().request_sync_soon();
+  core->scheduler().arm_retry_timer(1s);
+  core->scheduler().start_sync_loop();
+  EXPECT_EQ(core->scheduler().requests(), 2u);
+  EXPECT_EQ(core->scheduler().skipped(), 2u);
+  EXPECT_TRUE(core->scheduler().loop_wanted());
+  EXPECT_FALSE(core->scheduler().loop_running());
   EXPECT_EQ(sleeper.sleepers(), 0u);
 }
 
 TEST_F(SchedulerTest, LoopPaceDoublesToAMinuteAndDropsToFiveSecondsAfterAPullThatChangedSomething) {
   probe.script({0u, 0u, 0u, 0u, 0u, 3u, fail(VeltoError::offline("no route")), 0u});
-  start_sync_loop(*core);
-  start_sync_loop(*core);  // one loop only
+  core->scheduler().start_sync_loop();
+  core->scheduler().start_sync_loop();  // one loop only
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   EXPECT_EQ(sleeper.sleepers(), 1u);
   run_for(230s);
@@ -181,15 +179,15 @@ TEST_F(SchedulerTest, LoopPaceDoublesToAMinuteAndDropsToFiveSecondsAfterAPullTha
   for (std::size_t i = 0; i < calls.size(); i += 2) {
     EXPECT_EQ(calls[i], "flush@" + calls[i + 1].substr(5));  // each run drains, then pulls
   }
-  EXPECT_EQ(core->scheduler.runs.load(), 9u);
+  EXPECT_EQ(core->scheduler().runs(), 9u);
 }
 
 TEST_F(SchedulerTest, LoopSkipsWhileTheRealtimeStreamIsFresh) {
   clock.advance(100s);
-  core->scheduler.realtime_connected = true;
-  core->scheduler.last_realtime_event = realtime_stamp_now(clock);  // an event now (t = 100 s)
+  core->scheduler().set_realtime_connected(true);
+  core->scheduler().set_last_realtime_event(realtime_stamp_now(clock));  // an event now (t = 100 s)
   probe.script({0u, 1u});
-  start_sync_loop(*core);
+  core->scheduler().start_sync_loop();
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   run_for(120s);
   EXPECT_TRUE(probe.calls().empty());  // ticks every 5 s, the last one at 120.000 s of age
@@ -199,30 +197,30 @@ TEST_F(SchedulerTest, LoopSkipsWhileTheRealtimeStreamIsFresh) {
   EXPECT_EQ(probe.pulls(), (std::vector<std::string>{"225000", "285000", "290000"}));
 
   // A new event: quiet again until it is 120 s old.
-  core->scheduler.last_realtime_event = realtime_stamp_now(clock);
+  core->scheduler().set_last_realtime_event(realtime_stamp_now(clock));
   run_for(120s);
   EXPECT_EQ(probe.pulls().size(), 3u);
 }
 
 TEST_F(SchedulerTest, LoopEndsAtItsNextTickAfterSignOutAndStartsAgainLater) {
-  start_sync_loop(*core);
+  core->scheduler().start_sync_loop();
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   sign_in(false);
   clock.advance(5s);
-  for (int i = 0; i < 5000 && core->scheduler.loop_running.load(); ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_FALSE(core->scheduler.loop_running.load());
+  for (int i = 0; i < 5000 && core->scheduler().loop_running(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(core->scheduler().loop_running());
   EXPECT_TRUE(probe.calls().empty());
 
   sign_in(true);
-  start_sync_loop(*core);
-  EXPECT_TRUE(core->scheduler.loop_running.load());
+  core->scheduler().start_sync_loop();
+  EXPECT_TRUE(core->scheduler().loop_running());
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   clock.advance(5s);
   ASSERT_TRUE(probe.wait_pulls(1));
 }
 
 TEST_F(SchedulerTest, RetryTimerKicksAfterItsDelayAndEndsQuietlyWithTheCore) {
-  arm_retry_timer(*core, 2s);
+  core->scheduler().arm_retry_timer(2s);
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   clock.advance(2s);                          // the timer requests a kick ...
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));  // ... which waits its 250 ms
@@ -230,8 +228,8 @@ TEST_F(SchedulerTest, RetryTimerKicksAfterItsDelayAndEndsQuietlyWithTheCore) {
   ASSERT_TRUE(probe.wait_pulls(1));
   EXPECT_EQ(probe.pulls(), (std::vector<std::string>{"2250"}));
 
-  arm_retry_timer(*core, 2s);
-  request_sync_soon(*core);
+  core->scheduler().arm_retry_timer(2s);
+  core->scheduler().request_sync_soon();
   ASSERT_TRUE(sleeper.wait_for_sleepers(2));
   core.reset();  // the core goes: its waiting tasks end without running
   EXPECT_EQ(sleeper.sleepers(), 0u);

@@ -1,12 +1,14 @@
 // The synchronisation status the core keeps for the diagnostics and the till-open screen.
 //
-// Minimal version: the last sync note; the pull's own fields arrive with the pull. The record of
-// the sync that a till opening started lives beside it on the core, behind a mutex of its own.
+// Minimal version: the last sync note and the record of the sync a till opening started; the
+// pull's own fields arrive with the pull.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace velto {
 
@@ -20,8 +22,27 @@ struct TillOpenSyncRecord {
   std::uint32_t count = 0;
 };
 
-struct SyncStatus {
-  std::string last_sync_note;
+// The status records of a core, each behind a mutex of its own. Lock order: the till-open mutex
+// before the store lock, never after it (with_till_open_sync may read the store under it).
+class SyncStatusBoard {
+ public:
+  std::string last_sync_note() const;
+  void set_last_sync_note(std::string note);
+
+  TillOpenSyncRecord till_open_sync() const;
+  void set_till_open_sync(TillOpenSyncRecord record);
+  // Runs `read` on the record with its mutex held and returns what `read` returns.
+  template <class F>
+  auto with_till_open_sync(F&& read) const {
+    std::lock_guard lock(till_open_mutex_);
+    return std::forward<F>(read)(till_open_sync_);
+  }
+
+ private:
+  mutable std::mutex note_mutex_;  // guards last_sync_note_
+  std::string last_sync_note_;
+  mutable std::mutex till_open_mutex_;  // guards till_open_sync_
+  TillOpenSyncRecord till_open_sync_;
 };
 
 }  // namespace velto

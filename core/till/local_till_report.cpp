@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "base/json/json.h"
+#include "core/menu/payment_methods.h"
 #include "core/till/refund_split.h"
 #include "core/till/spot_views.h"
-#include "core/till/till_utils.h"
 
 namespace velto::till {
 namespace {

@@ -25,7 +25,7 @@
 #include "base/error.h"
 #include "base/json/value.h"
 #include "core/ledger/rows.h"
-#include "core/menu/payment_methods.h"
+#include "core/menu/cached_payment_method.h"
 #include "core/store/store.h"
 #include "core/till/till_figures.h"
 #include "core/till/till_records.h"

@@ -4,7 +4,10 @@
 
 #include "base/json/json.h"
 #include "base/wide_int.h"
-#include "core/core.h"
+#include "core/menu/payment_methods.h"
+#include "core/obs/event_log.h"
+#include "core/obs/report.h"
+#include "core/session/session.h"
 #include "api/models/order_requests.h"
 #include "core/store/outbox_queries.h"
 #include "core/till/local_till_report.h"
@@ -86,10 +89,10 @@ std::vector<std::string> diff_report_figures(std::string_view label, const Figur
   return lines;
 }
 
-void report_parity_divergence(Core& core, std::string_view kind, std::span<const std::string> lines) {
+void report_parity_divergence(EventLogRing& log, std::string_view kind, std::span<const std::string> lines) {
   if (lines.empty()) return;
   for (const std::string& line : lines) {
-    core.event_log->append("warn", "divergence [" + std::string(kind) + "] " + line);
+    log.append("warn", "divergence [" + std::string(kind) + "] " + line);
   }
   report_background_error("parity.divergence", ReportLevel::warning,
                           std::string(kind) + ": " + std::to_string(lines.size()) + " divergence(s)");
@@ -131,14 +134,14 @@ void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
   view.cash_movements_net = saturate_i64(in - out);
 }
 
-Result<std::optional<TillReportView>> check_till_parity(Core& core, std::string_view till_id,
-                                                        const TillReportSources& sources) {
+Result<std::optional<TillReportView>> check_till_parity(Store& store, EventLogRing& log, const SessionSlot& session_slot,
+                                                        std::string_view till_id, const TillReportSources& sources) {
   const auto ledger_report = [&]() -> Result<std::optional<TillReportView>> {
     if (!sources.ledger_report) return std::optional<TillReportView>{};
     return sources.ledger_report(till_id);
   };
 
-  if (till_is_complete(*core.store, till_id)) {
+  if (till_is_complete(store, till_id)) {
     auto local = ledger_report();
     if (!local || !*local) return local;
     if (sources.current_server_report && sources.figure_map) {
@@ -146,7 +149,7 @@ Result<std::optional<TillReportView>> check_till_parity(Core& core, std::string_
       if (server && *server) {
         const auto lines = diff_report_figures("till " + std::string(till_id) + " server vs local",
                                                sources.figure_map(**server), sources.figure_map(**local));
-        report_parity_divergence(core, kParityKindMoney, lines);
+        report_parity_divergence(log, kParityKindMoney, lines);
       }
     }
     return local;
@@ -157,10 +160,10 @@ Result<std::optional<TillReportView>> check_till_parity(Core& core, std::string_
   if (sources.cached_server_report) cached = sources.cached_server_report(till_id);
   if (!cached) return ledger_report();
 
-  const std::vector<CachedPaymentMethod> methods = cached_payment_methods(*core.store);
-  auto items = outbox_list_open_for_till(*core.store, till_id);
+  const std::vector<CachedPaymentMethod> methods = cached_payment_methods(store);
+  auto items = outbox_list_open_for_till(store, till_id);
   if (!items) return fail(std::move(items.error()));
-  const auto session = core.session_snapshot();
+  const auto session = session_slot.snapshot();
   const PendingTillCash pending =
       pending_till_cash(*items, till_id, methods, session ? std::string_view(session->display_name) : "");
 

@@ -26,7 +26,7 @@
 //   "<label>: <name> server <server text> local <local text>"
 //   "<label>: <name> only on the server"
 //   "<label>: <name> only on this device"
-// Each goes to the core's event log at level "warn" as "divergence [<kind>] <line>", and one
+// Each goes to the event log at level "warn" as "divergence [<kind>] <line>", and one
 // background report "parity.divergence" (warning, "<kind>: <n> divergence(s)") follows; the
 // background reporter lets that code through at most once every 300,000 ms.
 #pragma once
@@ -42,13 +42,15 @@
 #include <vector>
 
 #include "base/error.h"
-#include "core/menu/payment_methods.h"
+#include "core/menu/cached_payment_method.h"
 #include "core/store/outbox.h"
 #include "core/till/till_records.h"
 
 namespace velto {
-class Core;
-}
+class EventLogRing;
+class SessionSlot;
+class Store;
+}  // namespace velto
 
 namespace velto::till {
 
@@ -63,7 +65,7 @@ inline constexpr std::string_view kParityKindMoney = "money";
 std::vector<std::string> diff_report_figures(std::string_view label, const FigureMap& server, const FigureMap& local);
 
 // Records the lines (see the file comment); nothing for an empty list.
-void report_parity_divergence(Core& core, std::string_view kind, std::span<const std::string> lines);
+void report_parity_divergence(EventLogRing& log, std::string_view kind, std::span<const std::string> lines);
 
 // What the till's queued commands add to a cached server report.
 struct PendingTillCash {
@@ -99,7 +101,8 @@ struct TillReportSources {
 
 // The report of `till_id` (see the file comment); none when the till is not on this device.
 // Failures of the ledger report and of the outbox read are returned unchanged.
-Result<std::optional<TillReportView>> check_till_parity(Core& core, std::string_view till_id,
-                                                        const TillReportSources& sources);
+// The teller named on queued cash lines, and whether the terminal is online, come from the session.
+Result<std::optional<TillReportView>> check_till_parity(Store& store, EventLogRing& log, const SessionSlot& session,
+                                                        std::string_view till_id, const TillReportSources& sources);
 
 }  // namespace velto::till

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core.h"
+#include "core/core_test_fixture.h"
 #include "core/obs/reporter.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -129,16 +129,13 @@ class ParityCheckTest : public ::testing::Test {
 
   void SetUp() override {
     // Reporting on, towards a closed local port: reports are counted, never delivered.
-    core = core_new(VeltoConfig{"https://api.example.test", "prod", dir.file("velto.db"), "en", "1.2.3"},
-                    CoreEnv{&clock, &sleeper, [](std::string_view name) -> std::optional<std::string> {
-                              if (name == "VELTO_SENTRY_DSN") return "http://pub@127.0.0.1:9/1";
-                              return std::nullopt;
-                            }})
+    core = test::make_test_core(clock, sleeper,
+                                {.db_path = dir.file("velto.db"), .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:9/1"})
                .value();
   }
 
   void till_row(bool complete) {
-    auto locked = core->store->store_lock();
+    auto locked = core->store().store_lock();
     ASSERT_TRUE(locked.conn().execute(
         "INSERT INTO ledger_tills(id, branch_id, teller_id, status, opened_at, raw, origin, complete, local_updated_at)"
         " VALUES(?1,'B1','U1','open','2024-07-15T08:00:00Z','{}','local',?2,1)",
@@ -153,16 +150,13 @@ class ParityCheckTest : public ::testing::Test {
     e.payload = std::move(payload);
     e.event_at = "2024-07-15T09:05:00Z";
     e.till_id = std::string(kTill);
-    auto locked = core->store->store_lock();
+    auto locked = core->store().store_lock();
     const auto seq = outbox_insert(locked, e).value();
     ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
   }
 
   void sign_in(bool online) {
-    std::unique_lock lock(core->session_mutex);
-    core->session = SessionState{};
-    core->session->snapshot.display_name = "Mona";
-    core->session->snapshot.online = online;
+    test::sign_in(*core, SessionState{.snapshot = {.display_name = "Mona", .online = online}});
   }
 
   static TillReportView view(std::int64_t expected, bool from_server) {
@@ -189,7 +183,7 @@ class ParityCheckTest : public ::testing::Test {
 
   std::vector<EventLogEntry> divergences() {
     std::vector<EventLogEntry> out;
-    for (auto& e : core->event_log->entries()) {
+    for (auto& e : core->event_log().entries()) {
       if (e.message.starts_with("divergence ")) out.push_back(e);
     }
     return out;
@@ -200,7 +194,7 @@ class ParityCheckTest : public ::testing::Test {
 
 TEST_F(ParityCheckTest, ACompleteTillLogsEachDivergenceAndReturnsTheLedgerReport) {
   till_row(true);
-  const auto r = check_till_parity(*core, kTill, sources(5000, 4500));
+  const auto r = check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(5000, 4500));
   ASSERT_TRUE(r && *r);
   EXPECT_EQ(**r, view(4500, false));
   const auto logged = divergences();
@@ -213,12 +207,12 @@ TEST_F(ParityCheckTest, ACompleteTillLogsEachDivergenceAndReturnsTheLedgerReport
   EXPECT_EQ(reporter->stats().offered, 1u);  // "parity.divergence"
 
   // 25 differing figures: 20 lines; the report waits out its 300 s.
-  ASSERT_TRUE(check_till_parity(*core, kTill, sources(5000, 4500, 24)));
+  ASSERT_TRUE(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(5000, 4500, 24)));
   EXPECT_EQ(divergences().size(), 1u + 20u);
   EXPECT_EQ(reporter->stats().offered, 1u);
 
   // Reports that agree log nothing.
-  ASSERT_TRUE(check_till_parity(*core, kTill, sources(4500, 4500)));
+  ASSERT_TRUE(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(4500, 4500)));
   EXPECT_EQ(divergences().size(), 21u);
   EXPECT_EQ(ensure_calls, 0);
 }
@@ -227,32 +221,32 @@ TEST_F(ParityCheckTest, NotOnThisDevice) {
   TillReportSources none = sources(0, 0);
   none.ledger_report = [](std::string_view) -> Result<std::optional<TillReportView>> { return std::nullopt; };
   none.cached_server_report = [](std::string_view) -> std::optional<TillReportView> { return std::nullopt; };
-  EXPECT_EQ(check_till_parity(*core, kTill, none).value(), std::nullopt);
+  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, none).value(), std::nullopt);
   EXPECT_EQ(ensure_calls, 1);
   // Without a cached server report the ledger's report answers.
   TillReportSources ledger_only = sources(0, 700);
   ledger_only.cached_server_report = none.cached_server_report;
-  EXPECT_EQ(check_till_parity(*core, kTill, ledger_only).value(), view(700, false));
+  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, ledger_only).value(), view(700, false));
   // A failure of the ledger report is returned.
   ledger_only.ledger_report = [](std::string_view) -> Result<std::optional<TillReportView>> {
     return fail(VeltoError::internal("db: disk I/O error"));
   };
-  EXPECT_EQ(check_till_parity(*core, kTill, ledger_only).error(), VeltoError::internal("db: disk I/O error"));
+  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, ledger_only).error(), VeltoError::internal("db: disk I/O error"));
 }
 
 TEST_F(ParityCheckTest, TheCachedServerReportWithThisTerminalsQueuedCash) {
   till_row(false);
   sign_in(true);
   // Nothing queued and online: the server's report as it is.
-  EXPECT_EQ(check_till_parity(*core, kTill, sources(10'000, 0)).value(), view(10'000, true));
+  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(10'000, 0)).value(), view(10'000, true));
   sign_in(false);
-  EXPECT_EQ(check_till_parity(*core, kTill, sources(10'000, 0)).value(), view(10'000, false));
+  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(10'000, 0)).value(), view(10'000, false));
 
   sign_in(true);
   queue("m1", "cash_movement", movement_payload(2000, "float"), "pending");
   queue("o1", "create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":3000,"tip_amount":500)"), "pending");
   queue("o2", "create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":9000)"), "inflight");
-  const auto r = check_till_parity(*core, kTill, sources(10'000, 0));
+  const auto r = check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(10'000, 0));
   ASSERT_TRUE(r && *r);
   EXPECT_EQ((*r)->expected_cash, 15'500);
   EXPECT_FALSE((*r)->from_server);

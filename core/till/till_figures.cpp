@@ -1,5 +1,7 @@
 #include "core/till/till_figures.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -356,6 +358,11 @@ std::vector<std::pair<std::string, RefundSplit>> collect_refund_rows(std::int64_
     before = saturate_i64(i128{before} + r.amount);
   }
   return out;
+}
+
+std::optional<std::uint32_t> narrow_count_u32(std::int64_t count) {
+  if (count < 0 || count > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) return std::nullopt;
+  return static_cast<std::uint32_t>(count);
 }
 
 }  // namespace velto::till

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "base/time/datetime.h"
-#include "core/menu/payment_methods.h"
+#include "core/menu/cached_payment_method.h"
 #include "core/till/till_records.h"
 
 namespace velto::till {
@@ -229,5 +229,9 @@ struct StampKey {
   std::weak_ordering operator<=>(const StampKey& other) const;
   bool operator==(const StampKey& other) const { return (*this <=> other) == 0; }
 };
+
+// A count narrowed to the unsigned 32-bit fields of the till report, or none when it does not
+// fit; callers refuse such a count instead of wrapping it.
+std::optional<std::uint32_t> narrow_count_u32(std::int64_t count);
 
 }  // namespace velto::till

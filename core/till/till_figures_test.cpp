@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/reconcile.h"
+#include "rules/text.h"
+
 #include <functional>
 #include <limits>
 
@@ -406,6 +409,17 @@ TEST(TillFiguresTest, CashMovementsGetTheKindTheyCorrectAndTheReportOrder) {
   EXPECT_EQ(out[4].corrects_kind, "pay_out");
   EXPECT_EQ(out[1].corrects_id, "elsewhere");
   EXPECT_EQ(out[1].corrects_kind, std::nullopt);
+}
+
+TEST(TillFiguresTest, NarrowingHoldsOrRefuses) {
+  EXPECT_EQ(rules::clamp_to_i32(4294967296), 2147483647);
+  EXPECT_EQ(rules::clamp_to_i32(-4294967296), -2147483647 - 1);
+  EXPECT_EQ(rules::clamp_to_i32(-5), -5);
+  EXPECT_EQ(narrow_count_u32(4294967295), 4294967295u);
+  EXPECT_EQ(narrow_count_u32(4294967296), std::nullopt);
+  EXPECT_EQ(narrow_count_u32(-1), std::nullopt);
+  EXPECT_EQ(rules::opt_text_owned(" \t\n"), std::nullopt);
+  EXPECT_EQ(rules::opt_text_owned("  note  "), "note");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/schema/migrate.h"
 #include "core/till/tills_needing_review.h"
 
 #include <gmock/gmock.h>
@@ -40,7 +41,7 @@ class TillsNeedingReviewTest : public ::testing::Test {
   }
 
   velto::testing::ManualClock clock_{kNow};
-  std::shared_ptr<Store> store_ = store_open("", clock_).value();  // the schema as the store makes it
+  std::shared_ptr<Store> store_ = open_store("", clock_).value();  // the schema as the store makes it
 };
 
 TEST_F(TillsNeedingReviewTest, CutoffIsFortyEightHoursBackWrittenWithPlusZero) {

@@ -1,0 +1,55 @@
+// The core set-up the tests share: a core on the manual clock and sleeper, and sign-in helpers.
+//
+// make_test_core builds a core with a store in memory unless a path is given, and sees only the
+// environment the options give (no crash reporting unless `dsn` is set), so no test depends on
+// the process environment. CoreFixture holds one such core; a test that needs other options
+// makes its own with make_test_core.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/core.h"
+#include "testing/manual_clock.h"
+
+namespace velto::test {
+
+struct TestCoreOptions {
+  std::string db_path;  // empty: a store in memory
+  std::string locale = "en";
+  std::optional<std::string> app_version;
+  std::optional<std::string> dsn;  // VELTO_SENTRY_DSN as the core sees it
+  std::string environment = "prod";
+};
+
+inline EnvLookup env_with_dsn(std::optional<std::string> dsn) {
+  return [dsn = std::move(dsn)](std::string_view name) -> std::optional<std::string> {
+    if (name == "VELTO_SENTRY_DSN") return dsn;
+    return std::nullopt;
+  };
+}
+
+inline Result<std::shared_ptr<Core>> make_test_core(const testing::ManualClock& clock, testing::ManualSleeper& sleeper,
+                                                    TestCoreOptions options = {}) {
+  return core_new(VeltoConfig{"https://api.example.test", std::move(options.environment), std::move(options.db_path),
+                              std::move(options.locale), std::move(options.app_version)},
+                  CoreEnv{&clock, &sleeper, env_with_dsn(std::move(options.dsn))});
+}
+
+// Signs `core` in with `state` (replacing any session), or out.
+inline void sign_in(Core& core, SessionState state = {}) { core.session().set(std::move(state)); }
+inline void sign_out(Core& core) { core.session().set(std::nullopt); }
+
+class CoreFixture : public ::testing::Test {
+ protected:
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core = make_test_core(clock, sleeper).value();
+};
+
+}  // namespace velto::test

@@ -1,0 +1,14 @@
+#include "core/menu/org_logo.h"
+
+#include "core/menu/image_cache.h"
+#include "core/store/store.h"
+
+namespace velto {
+
+std::optional<std::string> org_logo_local_path(Store& store, const std::optional<std::filesystem::path>& images_dir) {
+  auto url = store.kv_get("org_logo_url");
+  if (!url || !*url || (*url)->empty()) return std::nullopt;
+  return image_cache_lookup(images_dir, **url);
+}
+
+}  // namespace velto

@@ -1,0 +1,37 @@
+#include "core/session/branch_settings.h"
+
+#include "core/session/session.h"
+#include "core/store/store.h"
+
+namespace velto {
+
+std::optional<json::Value> branch_settings_row(Store& store, std::string_view branch_id) {
+  auto locked = store.store_lock();
+  auto data = locked.conn().query_optional<std::string>(
+      "SELECT data FROM sync_rows WHERE branch_id=?1 AND type='branch_settings' AND id=?1", branch_id);
+  if (!data || !*data) return std::nullopt;
+  auto value = json::parse(**data);
+  if (!value) return std::nullopt;
+  return std::move(*value);
+}
+
+Result<BranchSettingsRead> read_branch_settings(Store& store, const SessionSlot& session,
+                                                const BranchSettingsSection& section) {
+  auto branch = session.branch_id();
+  if (!branch) return fail(std::move(branch.error()));
+
+  if (auto record = branch_settings_row(store, *branch); record && record->is_object()) {
+    if (const json::Value* v = record->find(section.name)) {
+      if (v->is_null()) return BranchSettingsRead{std::nullopt, BranchSettingsSource::synced};
+      return BranchSettingsRead{*v, BranchSettingsSource::synced};
+    }
+  }
+
+  auto cached = store.kv_get(section.cache_key);
+  if (!cached || !*cached) return BranchSettingsRead{std::nullopt, BranchSettingsSource::cache};
+  auto parsed = json::parse(**cached);
+  if (parsed) return BranchSettingsRead{std::move(*parsed), BranchSettingsSource::cache};
+  return BranchSettingsRead{json::Value(std::move(**cached)), BranchSettingsSource::cache};
+}
+
+}  // namespace velto

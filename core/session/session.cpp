@@ -1,0 +1,33 @@
+#include "core/session/session.h"
+
+namespace velto {
+
+std::optional<SessionState> SessionSlot::state() const {
+  std::shared_lock lock(mutex_);
+  return state_;
+}
+
+std::optional<SessionSnapshot> SessionSlot::snapshot() const {
+  std::shared_lock lock(mutex_);
+  if (!state_) return std::nullopt;
+  return state_->snapshot;
+}
+
+bool SessionSlot::is_signed_in() const {
+  std::shared_lock lock(mutex_);
+  return state_.has_value();
+}
+
+Result<std::string> SessionSlot::branch_id() const {
+  std::shared_lock lock(mutex_);
+  if (!state_) return fail(VeltoError::unauthenticated("not signed in"));
+  if (!state_->snapshot.branch_id) return fail(VeltoError::validation("branch_id", "session has no branch"));
+  return *state_->snapshot.branch_id;
+}
+
+void SessionSlot::set(std::optional<SessionState> state) {
+  std::unique_lock lock(mutex_);
+  state_ = std::move(state);
+}
+
+}  // namespace velto
