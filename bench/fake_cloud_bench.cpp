@@ -3,7 +3,8 @@
 // socket pair: the request bytes the client sent and the reply bytes FakeCloud sent, each side
 // writing its message at once and reading the other's to its Content-Length. The bare pair is the
 // least a request on this machine costs; every test and benchmark that talks to the cloud service
-// pays the difference once per request.
+// pays the difference once per request. A third row, the client against the bare server, splits
+// that difference between the client and FakeCloud.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -204,6 +205,23 @@ void BM_ClientToFakeCloud(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClientToFakeCloud)->Iterations(kRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// http::Client against the bare server, which answers with FakeCloud's reply bytes in one write.
+void BM_ClientToBareServer(benchmark::State& state) {
+  const Exchange& exchange = recorded_exchange();
+  BareServer server(exchange.reply);
+  velto::http::Client client;
+  const velto::http::Request request = command_request("http://127.0.0.1:" + std::to_string(server.port()));
+  for (auto _ : state) {
+    auto r = client.send(request);
+    if (!r || r->status != 200) {
+      state.SkipWithError("request failed");
+      return;
+    }
+    benchmark::DoNotOptimize(r->body.data());
+  }
+}
+BENCHMARK(BM_ClientToBareServer)->Iterations(kRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BareLoopbackExchange(benchmark::State& state) {
   const Exchange& exchange = recorded_exchange();
