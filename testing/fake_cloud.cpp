@@ -244,6 +244,8 @@ FakeCloud::FakeCloud() : impl_(std::make_unique<Impl>()) {
   // waits for the client's delayed acknowledgement (tens of milliseconds a request on loopback).
   // Accepted sockets take the option from the listening one.
   impl.server.set_tcp_nodelay(true);
+  // The library's default closes a kept connection after five requests; the reconnect that
+  // follows cost a sixth of a request on average.
   impl.server.set_keep_alive_max_count(1000);
 
   impl.port = impl.server.bind_to_any_port("127.0.0.1");
