@@ -214,7 +214,18 @@ struct FakeCloud::Impl {
       }
     }
     if (content_type.empty() && !reply.body.empty()) content_type = "application/json";
-    if (!reply.body.empty() || !content_type.empty()) out.set_content(reply.body, content_type.c_str());
+    if (reply.body.empty()) {
+      if (!content_type.empty()) out.set_content("", content_type.c_str());
+      return;
+    }
+    // A body set with set_content is compressed by the library whenever the client accepts it
+    // (brotli at its slowest setting: about half a millisecond a reply); a body of known length
+    // from a content provider goes out as it is.
+    auto body = std::make_shared<const std::string>(std::move(reply.body));
+    out.set_content_provider(body->size(), content_type,
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(body->data() + offset, length);
+                             });
   }
 };
 
@@ -229,6 +240,13 @@ FakeCloud::FakeCloud() : impl_(std::make_unique<Impl>()) {
   impl.server.Options(".*", handler);
   // Keeps teardown short when a client leaves an idle keep-alive connection open.
   impl.server.set_keep_alive_timeout(1);
+  // The library writes a reply's head and body separately; with Nagle's algorithm on, the body
+  // waits for the client's delayed acknowledgement (tens of milliseconds a request on loopback).
+  // Accepted sockets take the option from the listening one.
+  impl.server.set_tcp_nodelay(true);
+  // The library's default closes a kept connection after five requests; the reconnect that
+  // follows cost a sixth of a request on average.
+  impl.server.set_keep_alive_max_count(1000);
 
   impl.port = impl.server.bind_to_any_port("127.0.0.1");
   if (impl.port <= 0) {

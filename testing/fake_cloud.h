@@ -13,6 +13,10 @@
 // connection without any response (`drop_connection`). Every request is logged before it is
 // answered. All members are thread-safe.
 //
+// Replies leave at loopback speed: no-delay is on for every connection (the head and the body
+// are two writes), a connection serves up to 1,000 requests, and bodies are never compressed,
+// whatever the client accepts. bench/fake_cloud_bench measures a request.
+//
 // Destroy HTTP clients that keep idle connections open before the FakeCloud: teardown waits up
 // to a second for such a connection to close.
 #pragma once
@@ -44,7 +48,7 @@ struct Request {
 
 struct Reply {
   int status = 200;
-  // Sent as given. Without a Content-Type, a non-empty body is sent as application/json.
+  // Sent as given, byte for byte. Without a Content-Type, a non-empty body is sent as application/json.
   // Content-Length is always computed.
   HeaderList headers;
   std::string body;

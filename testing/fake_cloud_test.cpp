@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -107,6 +108,26 @@ TEST_F(FakeCloudTest, AnswersScriptedRepliesAndLogsTheRequest) {
   EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/items/a%2Fb").status, 200);
   EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/items/a/b").status, 404);
   EXPECT_EQ(cloud.requests()[1].path, "/v1/items/a%2Fb");
+}
+
+TEST_F(FakeCloudTest, BodiesGoAsScriptedWhateverTheClientAccepts) {
+  cloud.script("GET", "/v1/menu", Reply{.body = std::string(2000, 'm')});
+  cloud.script("GET", "/v1/packed", Reply{.headers = {{"Content-Encoding", "gzip"}}, .body = "not really gzip"});
+  const std::vector<std::string> accepts = {"Accept-Encoding: gzip, deflate, br, zstd"};
+
+  auto plain = fetch("GET", cloud.base_url() + "/v1/menu", "", accepts);
+  ASSERT_EQ(plain.code, CURLE_OK);
+  EXPECT_EQ(plain.body, std::string(2000, 'm'));
+  EXPECT_EQ(plain.header("content-encoding"), std::nullopt);
+  EXPECT_EQ(plain.header("content-length"), "2000");
+
+  auto packed = fetch("GET", cloud.base_url() + "/v1/packed", "", accepts);
+  ASSERT_EQ(packed.code, CURLE_OK);
+  EXPECT_EQ(packed.body, "not really gzip");
+  EXPECT_EQ(std::count_if(packed.headers.begin(), packed.headers.end(),
+                          [](const auto& h) { return h.first == "content-encoding"; }),
+            1);
+  EXPECT_EQ(packed.header("content-encoding"), "gzip");
 }
 
 TEST_F(FakeCloudTest, EachRequestTakesTheNextStepAndTheLastRepeats) {

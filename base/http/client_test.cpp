@@ -12,6 +12,7 @@ namespace velto::http {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_view_literals;
 using testing::FakeCloud;
 using testing::Reply;
 
@@ -141,6 +142,27 @@ TEST_F(HttpClientTest, BodiesAreCappedBeforeTheyAreKept) {
   auto r = small.send({.url = url("/big")});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, TransportErrorKind::too_large);
+}
+
+TEST_F(HttpClientTest, EncodedBodiesAreDecodedAndCappedAfterDecoding) {
+  // 1,000 'x' bytes, encoded once by gzip -9n, zstd -19 and the brotli encoder at quality 11.
+  const std::pair<std::string, std::string_view> encoded[] = {
+      {"gzip", "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xab\xa8\x18\x05\xa3\x60\x14\x0c\x77\x00\x00\xe6\xc9\x41"
+               "\x3b\xe8\x03\x00\x00"sv},
+      {"zstd", "\x28\xb5\x2f\xfd\x04\x68\x45\x00\x00\x08\x78\x01\x00\xe4\x2b\x20\x04\xe1\x00\xb7\x9c"sv},
+      {"br", "\x1b\xe7\x03\xf8\x25\xf0\xa2\xb1\x40\x20\x34"sv},
+  };
+  for (const auto& [coding, bytes] : encoded) {
+    SCOPED_TRACE(coding);
+    cloud.script("GET", "/" + coding,
+                 Reply{.headers = {{"Content-Encoding", coding}, {"Content-Type", "text/plain"}}, .body = std::string(bytes)});
+    auto r = client.send({.url = url("/" + coding), .max_response_bytes = 1000});
+    ASSERT_TRUE(r) << r.error().detail;
+    EXPECT_EQ(r->body, std::string(1000, 'x'));
+    auto over = client.send({.url = url("/" + coding), .max_response_bytes = 999});
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().kind, TransportErrorKind::too_large);
+  }
 }
 
 TEST_F(HttpClientTest, StreamsA2xxBodyToItsConsumer) {
