@@ -24,7 +24,7 @@ std::string seed_store(int orders) {
   static velto::testing::TempDir dir;
   {
     const std::string p = dir.file("velto-" + std::to_string(orders) + ".db");
-    auto store = velto::open_store(p, velto::SystemClock::instance());
+    auto store = velto::schema::open_store(p, velto::SystemClock::instance());
     if (!store) {
       std::fprintf(stderr, "seed: %s\n", store.error().display().c_str());
       std::abort();

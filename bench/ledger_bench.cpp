@@ -37,8 +37,8 @@ velto::testing::TempDir& dir() {
   return d;
 }
 
-std::shared_ptr<velto::Store> open_store(const std::string& name) {
-  auto store = velto::open_store(dir().file(name), velto::SystemClock::instance());
+std::shared_ptr<velto::store::Store> open_bench_store(const std::string& name) {
+  auto store = velto::schema::open_store(dir().file(name), velto::SystemClock::instance());
   if (!store) {
     std::fprintf(stderr, "open: %s\n", store.error().display().c_str());
     std::abort();
@@ -97,7 +97,7 @@ void bare_insert(velto::sqlite::Connection& conn, const std::string& key, const 
 // --- one sale, three legs ---
 
 void BM_ledger_upsert_order(benchmark::State& state) {
-  auto store = open_store("upsert.db");
+  auto store = open_bench_store("upsert.db");
   velto::json::Value record = sale("K", 3);
   static std::int64_t n = 0;  // the store file outlives a run: keys stay new
   for (auto _ : state) {
@@ -107,7 +107,8 @@ void BM_ledger_upsert_order(benchmark::State& state) {
     record.set("order_ref", velto::json::Value("R-" + key));
     auto locked = store->store_lock();
     auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
-    auto r = velto::ledger::ledger_upsert(velto::ledger::ledger_conn(locked), "order", key, record, LedgerWriteOrigin::Local());
+    auto r = velto::ledger::ledger_upsert(velto::ledger::ledger_conn(locked), "order", key, record,
+                                          velto::ledger::LedgerWriteOrigin::Local());
     must(r.has_value(), "upsert");
     must(tx.commit().has_value(), "commit");
   }
@@ -116,7 +117,7 @@ void BM_ledger_upsert_order(benchmark::State& state) {
 BENCHMARK(BM_ledger_upsert_order);
 
 void BM_bare_insert_order(benchmark::State& state) {
-  auto store = open_store("bare.db");
+  auto store = open_bench_store("bare.db");
   const std::string raw = velto::json::to_string(sale("K", 3));
   static std::int64_t n = 0;  // the store file outlives a run: keys stay new
   for (auto _ : state) {
@@ -134,7 +135,7 @@ BENCHMARK(BM_bare_insert_order);
 constexpr int kBatch = 100;
 
 void BM_ledger_upsert_order_x100(benchmark::State& state) {
-  auto store = open_store("upsert-batch.db");
+  auto store = open_bench_store("upsert-batch.db");
   velto::json::Value record = sale("K", 3);
   static std::int64_t n = 0;  // the store file outlives a run: keys stay new
   for (auto _ : state) {
@@ -145,7 +146,8 @@ void BM_ledger_upsert_order_x100(benchmark::State& state) {
       record.set("idempotency_key", velto::json::Value(key));
       record.set("id", velto::json::Value(key));
       record.set("order_ref", velto::json::Value("R-" + key));
-      auto r = velto::ledger::ledger_upsert(velto::ledger::ledger_conn(locked), "order", key, record, LedgerWriteOrigin::Local());
+      auto r = velto::ledger::ledger_upsert(velto::ledger::ledger_conn(locked), "order", key, record,
+                                            velto::ledger::LedgerWriteOrigin::Local());
       must(r.has_value(), "upsert");
     }
     must(tx.commit().has_value(), "commit");
@@ -155,7 +157,7 @@ void BM_ledger_upsert_order_x100(benchmark::State& state) {
 BENCHMARK(BM_ledger_upsert_order_x100)->Unit(benchmark::kMillisecond);
 
 void BM_bare_insert_order_x100(benchmark::State& state) {
-  auto store = open_store("bare-batch.db");
+  auto store = open_bench_store("bare-batch.db");
   const std::string raw = velto::json::to_string(sale("K", 3));
   static std::int64_t n = 0;  // the store file outlives a run: keys stay new
   for (auto _ : state) {
@@ -173,7 +175,7 @@ BENCHMARK(BM_bare_insert_order_x100)->Unit(benchmark::kMillisecond);
 constexpr int kPage = 500;
 
 void BM_feed_page_500_orders(benchmark::State& state) {
-  auto store = open_store("feed.db");
+  auto store = open_bench_store("feed.db");
   std::vector<velto::json::Value> rows(kPage, sale("K", 2));
   static std::int64_t page = 0;  // the store file outlives a run: keys stay new
   for (auto _ : state) {
@@ -203,7 +205,7 @@ void BM_feed_page_500_orders(benchmark::State& state) {
 BENCHMARK(BM_feed_page_500_orders)->Unit(benchmark::kMillisecond);
 
 void BM_bare_insert_500_orders(benchmark::State& state) {
-  auto store = open_store("feed-bare.db");
+  auto store = open_bench_store("feed-bare.db");
   const std::string raw = velto::json::to_string(sale("K", 2));
   static std::int64_t page = 0;  // the store file outlives a run: keys stay new
   for (auto _ : state) {
@@ -257,9 +259,9 @@ std::string stamp_days_ago(double days) {
   return velto::DateTime::from_unix_millis(now - static_cast<std::int64_t>(days * 86'400'000)).to_rfc3339();
 }
 
-std::shared_ptr<velto::Store>& retention_store() {
-  static std::shared_ptr<velto::Store> store = [] {
-    auto s = open_store("retention.db");
+std::shared_ptr<velto::store::Store>& retention_store() {
+  static std::shared_ptr<velto::store::Store> store = [] {
+    auto s = open_bench_store("retention.db");
     {
       auto locked = s->store_lock();
       auto& conn = locked.conn();
@@ -285,7 +287,7 @@ std::shared_ptr<velto::Store>& retention_store() {
                  .has_value(),
              "outbox");
       }
-      must(velto::kv_set_on(conn, "store:auto_vacuum_migrated", "1", "x").has_value(), "marker");
+      must(velto::store::kv_set_on(conn, "store:auto_vacuum_migrated", "1", "x").has_value(), "marker");
       must(tx.commit().has_value(), "commit");
     }
     return s;
@@ -300,7 +302,7 @@ class LockProbe {
  public:
   std::atomic<bool> armed{false};
 
-  explicit LockProbe(velto::Store& store)
+  explicit LockProbe(velto::store::Store& store)
       : thread_([this, &store](std::stop_token stop) {
           while (!stop.stop_requested()) {
             const bool counted = armed.load();

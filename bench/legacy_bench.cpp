@@ -62,7 +62,8 @@ void write_v3_store(const std::string& path, int n, bool legacy) {
   must(c.has_value(), "open template");
   must(c->exec(kBase).has_value(), "base");
   for (int k = 1; k <= 3; ++k) {
-    must(velto::ledger_migration_steps()[static_cast<std::size_t>(k - 1)].run(*c, velto::SystemClock::instance())
+    must(velto::schema::ledger_migration_steps()[static_cast<std::size_t>(k - 1)]
+             .run(*c, velto::SystemClock::instance())
              .has_value(),
          "steps");
   }
@@ -135,7 +136,7 @@ void BM_UpgradeLegacyStore(benchmark::State& state) {
     state.PauseTiming();
     const std::string path = fresh_copy(from, round++);
     state.ResumeTiming();
-    auto store = velto::open_store(path, velto::SystemClock::instance());
+    auto store = velto::schema::open_store(path, velto::SystemClock::instance());
     must(store.has_value() && (*store)->migration().from_version == 3, "upgrade");
     state.PauseTiming();
     store->reset();
@@ -158,7 +159,7 @@ void BM_BaselineOpenAndBareInserts(benchmark::State& state) {
     state.PauseTiming();
     const std::string path = fresh_copy(from, round++);
     state.ResumeTiming();
-    auto store = velto::open_store(path, velto::SystemClock::instance());
+    auto store = velto::schema::open_store(path, velto::SystemClock::instance());
     must(store.has_value(), "open");
     {
       auto locked = (*store)->store_lock();

@@ -26,15 +26,15 @@ constexpr std::int64_t kNow = 1'721'034'000'000;
 enum Layout { spread = 0, one_till = 1 };
 
 struct Seeded {
-  std::shared_ptr<velto::Store> store;
-  velto::OutboxEntry last_open;  // the till's last pending item: 19 earlier ones hold it back
+  std::shared_ptr<velto::store::Store> store;
+  velto::store::OutboxEntry last_open;  // the till's last pending item: 19 earlier ones hold it back
   std::int64_t first_open_seq = 0;
 };
 
 Seeded seed(int items, Layout layout) {
   static velto::testing::TempDir dir;
   const std::string path = dir.file("outbox-" + std::to_string(items) + "-" + std::to_string(layout) + ".db");
-  auto store = velto::open_store(path, velto::SystemClock::instance());
+  auto store = velto::schema::open_store(path, velto::SystemClock::instance());
   if (!store) {
     std::fprintf(stderr, "seed: %s\n", store.error().display().c_str());
     std::abort();
@@ -45,7 +45,7 @@ Seeded seed(int items, Layout layout) {
     auto tx = velto::sqlite::Transaction::begin(conn).value();
     for (int i = 0; i < items; ++i) {
       const bool open = i >= items - kOpen;
-      velto::NewOutboxEntry e;
+      velto::store::NewOutboxEntry e;
       e.id = "cmd-" + std::to_string(i);
       e.op_type = i % 500 == 0 ? "open_till" : "create_order";
       e.idempotency_key = e.id;
@@ -57,15 +57,15 @@ Seeded seed(int items, Layout layout) {
       e.device_id = "D1";
       e.entity_type = "order";
       e.entity_id = e.id;
-      auto seq = velto::outbox_insert(conn, e, "2024-07-15T09:00:00+00:00");
+      auto seq = velto::store::outbox_insert(conn, e, "2024-07-15T09:00:00+00:00");
       if (!seq) std::abort();
-      if (!open && !velto::outbox_mark_acked(conn, *seq, "srv-" + std::to_string(i), kNow - 1000)) std::abort();
+      if (!open && !velto::store::outbox_mark_acked(conn, *seq, "srv-" + std::to_string(i), kNow - 1000)) std::abort();
     }
     if (!tx.commit()) std::abort();
   }
   Seeded s;
   s.store = std::move(*store);
-  auto open = velto::outbox_list_open(*s.store).value();
+  auto open = velto::store::outbox_list_open(*s.store).value();
   if (open.size() != kOpen) std::abort();
   s.first_open_seq = open.front().seq;
   s.last_open = open.back();
@@ -84,7 +84,7 @@ void BM_due_for_user(benchmark::State& state) {
   auto& s = seeded(static_cast<int>(state.range(0)), static_cast<Layout>(state.range(1)));
   const std::optional<std::string> teller = "U1";
   for (auto _ : state) {
-    auto due = velto::outbox_due_for_user(*s.store, kNow, teller);
+    auto due = velto::store::outbox_due_for_user(*s.store, kNow, teller);
     if (!due) std::abort();
     benchmark::DoNotOptimize(due->size());
   }
@@ -93,13 +93,14 @@ void BM_due_for_user(benchmark::State& state) {
 // Baseline: the 20 open rows read by primary key.
 void BM_read_open_rows_by_key(benchmark::State& state) {
   auto& s = seeded(static_cast<int>(state.range(0)), static_cast<Layout>(state.range(1)));
-  const std::string sql = "SELECT " + std::string(velto::OUTBOX_COLS) + " FROM outbox WHERE seq>=?1 ORDER BY seq";
+  const std::string sql =
+      "SELECT " + std::string(velto::store::OUTBOX_COLS) + " FROM outbox WHERE seq>=?1 ORDER BY seq";
   for (auto _ : state) {
     auto locked = s.store->store_lock();
     auto st = locked.conn().prepare_cached(sql).value();
     if (!st.bind(1, s.first_open_seq)) std::abort();
     int n = 0;
-    while (auto row = velto::read_outbox_row(st).value()) n += row.has_value();
+    while (auto row = velto::store::read_outbox_row(st).value()) n += row.has_value();
     benchmark::DoNotOptimize(n);
   }
 }
@@ -107,7 +108,7 @@ void BM_read_open_rows_by_key(benchmark::State& state) {
 void BM_till_gate(benchmark::State& state) {
   auto& s = seeded(static_cast<int>(state.range(0)), static_cast<Layout>(state.range(1)));
   for (auto _ : state) {
-    auto blocked = velto::outbox_till_blockers_before(*s.store, s.last_open);
+    auto blocked = velto::store::outbox_till_blockers_before(*s.store, s.last_open);
     if (!blocked || !*blocked) std::abort();
     benchmark::DoNotOptimize(*blocked);
   }

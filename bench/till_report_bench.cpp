@@ -56,16 +56,16 @@ std::string sale(const std::string& key, const std::string& id, const std::strin
          R"("local_items":[{"menu_item_id":"m1","quantity":2,"unit_price":2250}]})";
 }
 
-std::shared_ptr<velto::Store> seeded_store() {
+std::shared_ptr<velto::store::Store> seeded_store() {
   static velto::testing::TempDir dir;
-  auto opened = velto::open_store(dir.file("till-report.db"), velto::SystemClock::instance());
+  auto opened = velto::schema::open_store(dir.file("till-report.db"), velto::SystemClock::instance());
   must(opened.has_value(), "open");
   auto store = std::move(*opened);
   auto locked = store->store_lock();
   auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
   const auto db = velto::ledger::ledger_conn(locked);
   const auto put = [&](std::string_view type, const std::string& key, const std::string& json,
-                       LedgerWriteOrigin origin = LedgerWriteOrigin::Local()) {
+                       velto::ledger::LedgerWriteOrigin origin = velto::ledger::LedgerWriteOrigin::Local()) {
     must(velto::ledger::ledger_upsert(db, type, key, parse(json), origin).has_value(), "upsert");
   };
   for (int t = 0; t <= kOtherTills; ++t) {
@@ -78,7 +78,8 @@ std::shared_ptr<velto::Store> seeded_store() {
       if (i % 2 == 0) {
         put("order", key, sale(key, key, till, i));
       } else {
-        put("order", key, sale(key, "srv-" + key, till, i), LedgerWriteOrigin::ServerFeed(t * kOrders + i + 1));
+        put("order", key, sale(key, "srv-" + key, till, i),
+            velto::ledger::LedgerWriteOrigin::ServerFeed(t * kOrders + i + 1));
       }
     }
   }
@@ -103,13 +104,13 @@ std::shared_ptr<velto::Store> seeded_store() {
   return store;
 }
 
-velto::Store& store() {
-  static std::shared_ptr<velto::Store> s = seeded_store();
+velto::store::Store& store() {
+  static std::shared_ptr<velto::store::Store> s = seeded_store();
   return *s;
 }
 
 void BM_local_till_report(benchmark::State& state) {
-  velto::Store& s = store();
+  velto::store::Store& s = store();
   for (auto _ : state) {
     auto r = velto::till::till_report_from_ledger(s, kTill);
     must(r && *r && (*r)->figures.refunds_issued_count == kRefunds, "report");
@@ -120,7 +121,7 @@ void BM_local_till_report(benchmark::State& state) {
 BENCHMARK(BM_local_till_report)->Unit(benchmark::kMillisecond);
 
 void BM_bare_sql_sums(benchmark::State& state) {
-  velto::Store& s = store();
+  velto::store::Store& s = store();
   for (auto _ : state) {
     auto locked = s.store_lock();
     auto& c = locked.conn();

@@ -43,16 +43,16 @@ std::optional<std::string> read_marker(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   std::string s = std::move(text).str();
-  if (!is_valid_utf8(s)) return std::nullopt;
+  if (!text::is_valid_utf8(s)) return std::nullopt;
   return s;
 }
 
-void handle_pending_reconfigure(Store& store, const std::string& db_path) {
-  auto text = read_marker(reconfigure_marker_path(db_path));
+void handle_pending_reconfigure(store::Store& store, const std::string& db_path) {
+  auto text = read_marker(session::reconfigure_marker_path(db_path));
   if (!text) return;
-  std::optional<DeviceConfig> kept = parse_reconfigure_marker(*text);
-  if (!kept) kept = reconfigure_kept_config(device_config_load(store));
-  (void)wipe_store_for_reconfigure(store, db_path, *kept, {});
+  std::optional<session::DeviceConfig> kept = session::parse_reconfigure_marker(*text);
+  if (!kept) kept = session::reconfigure_kept_config(session::device_config_load(store));
+  (void)session::wipe_store_for_reconfigure(store, db_path, *kept, {});
 }
 
 }  // namespace
@@ -60,13 +60,13 @@ void handle_pending_reconfigure(Store& store, const std::string& db_path) {
 // Everything core_new prepares before the core exists.
 struct Core::Parts {
   VeltoConfig config;
-  std::shared_ptr<Store> store;
-  NetState net;
+  std::shared_ptr<store::Store> store;
+  net::NetState net;
   std::shared_ptr<std::atomic<std::int64_t>> clock_skew;
   std::optional<std::filesystem::path> images_dir;
   std::optional<std::filesystem::path> animations_dir;
-  std::shared_ptr<EventLogRing> event_log;
-  std::shared_ptr<CrashReporter> reporter;
+  std::shared_ptr<obs::EventLogRing> event_log;
+  std::shared_ptr<obs::CrashReporter> reporter;
   std::optional<ActiveScopeView> active_scope;
   const Clock* clock;
   Sleeper* sleeper;
@@ -88,8 +88,8 @@ Core::Core(Parts parts)
 
 Core::~Core() { threads_.stop_all(); }
 
-bool Core::spawn_task(std::string name, BackgroundThreads::Body body) {
-  std::weak_ptr<EventLogRing> log = event_log_;
+bool Core::spawn_task(std::string name, obs::BackgroundThreads::Body body) {
+  std::weak_ptr<obs::EventLogRing> log = event_log_;
   return threads_.spawn(std::move(name), std::move(body), [log](std::string_view thread, std::string_view what) {
     if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
   });
@@ -121,7 +121,7 @@ std::optional<ActiveScopeView> parse_active_scope(std::string_view text) {
   return ActiveScopeView{std::move(r->org_id), std::move(r->branch_id)};
 }
 
-std::string ensure_lan_device_id(Store& store) {
+std::string ensure_lan_device_id(store::Store& store) {
   if (auto v = store.kv_get("lan_device_id"); v && *v && !(*v)->empty()) return std::move(**v);
   std::string id = Uuid::v4().to_string();
   (void)store.kv_set("lan_device_id", id);
@@ -133,27 +133,27 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   Sleeper& sleeper = env.sleeper != nullptr ? *env.sleeper : real_sleeper();
 
   // 1. The store.
-  auto opened = open_store(config.db_path, clock);
+  auto opened = schema::open_store(config.db_path, clock);
   if (!opened) return fail(std::move(opened.error()));
-  std::shared_ptr<Store> store = std::move(*opened);
+  std::shared_ptr<store::Store> store = std::move(*opened);
 
   // 2. No cart context survives a restart.
   if (auto ctx = store->kv_get("cart:context"); ctx && *ctx) (void)store->kv_delete("cart:context");
 
   // 3. Crash reporting, when the environment names an endpoint; its thread starts with the core.
-  auto event_log = std::make_shared<EventLogRing>(clock);
-  auto reporter = obs_init({.store = store,
-                            .environment = config.environment,
-                            .db_path_length = config.db_path.size(),
-                            .clock = &clock,
-                            .sleeper = &sleeper,
-                            .env = std::move(env.env)});
+  auto event_log = std::make_shared<obs::EventLogRing>(clock);
+  auto reporter = obs::obs_init({.store = store,
+                                 .environment = config.environment,
+                                 .db_path_length = config.db_path.size(),
+                                 .clock = &clock,
+                                 .sleeper = &sleeper,
+                                 .env = std::move(env.env)});
 
   // 4. A store written by a newer build works read-only; say so once.
   if (store->future_schema()) {
-    report_background_error("store.future_schema", ReportLevel::error,
-                            "local store is newer than this build (schema " + std::to_string(kLedgerSchemaVersion) +
-                                ")");
+    obs::report_background_error(
+        "store.future_schema", obs::ReportLevel::error,
+        "local store is newer than this build (schema " + std::to_string(schema::kLedgerSchemaVersion) + ")");
   }
 
   // 5. The server clock skew of the last run.
@@ -172,7 +172,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   std::string device_id = ensure_lan_device_id(*store);
 
   // 9. The network state.
-  auto net = net_state_new(config.base_url, clock_skew, std::move(device_id), config.app_version);
+  auto net = net::net_state_new(config.base_url, clock_skew, std::move(device_id), config.app_version);
   if (!net) return fail(std::move(net.error()));
 
   // 10. Folders beside the database (not created here).
@@ -194,9 +194,10 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
               std::move(scope),      &clock,                    &sleeper};
   std::shared_ptr<Core> core(new Core(std::move(parts)));
   Core* raw = core.get();
-  core->scheduler_.bind(Scheduler::Host{
+  core->scheduler_.bind(sync::Scheduler::Host{
       .owner = std::weak_ptr<const void>(core),
-      .spawn = [raw](std::string name, BackgroundThreads::Body body) { return raw->spawn_task(std::move(name), std::move(body)); },
+      .spawn = [raw](std::string name,
+                     obs::BackgroundThreads::Body body) { return raw->spawn_task(std::move(name), std::move(body)); },
       .sleeper = &sleeper,
       .clock = &clock,
       .session = &core->session_,
@@ -206,17 +207,17 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   // 14. The integrity check of a file store.
   if (!core->config_.db_path.empty()) {
     (void)core->spawn_task("velto-integrity", [target = integrity_target(*core), &sleeper](std::stop_token stop) {
-      integrity_thread_main(target, sleeper, stop);
+      obs::integrity_thread_main(target, sleeper, stop);
     });
   }
 
   // 15. Held orders that no longer belong on the floor.
-  sweep_held_orders(core->cart_, *core->store_);
+  cart::sweep_held_orders(core->cart_, *core->store_);
   return core;
 }
 
-IntegrityTarget integrity_target(const Core& core) {
-  return IntegrityTarget{core.store_ptr(), core.db_path(), core.event_log_ptr(), &core.clock()};
+obs::IntegrityTarget integrity_target(const Core& core) {
+  return obs::IntegrityTarget{core.store_ptr(), core.db_path(), core.event_log_ptr(), &core.clock()};
 }
 
 // --- accessors ---
@@ -248,30 +249,30 @@ void Core::set_locale(std::string locale) {
   locale_ = std::move(locale);
 }
 
-bool Core::is_rtl() const { return is_rtl_locale(current_locale()); }
+bool Core::is_rtl() const { return text::is_rtl_locale(current_locale()); }
 
 // --- facades ---
 
 void Core::clear_logs() { event_log_->clear(); }
 
-std::string Core::format_time(std::string_view stamp, TimeStyle style) {
-  const TimeZone zone = branch_tz(*store_);
-  return format_time_in_tz(zone, stamp, time_style_pattern(style), current_locale());
+std::string Core::format_time(std::string_view stamp, print::TimeStyle style) {
+  const TimeZone zone = print::branch_tz(*store_);
+  return print::format_time_in_tz(zone, stamp, print::time_style_pattern(style), current_locale());
 }
 
 std::string Core::format_money(std::int64_t amount_minor, std::string_view currency_code, bool plus_sign) const {
-  return format_money_minor(amount_minor, currency_code, current_locale(), plus_sign);
+  return print::format_money_minor(amount_minor, currency_code, current_locale(), plus_sign);
 }
 
 std::string Core::currency_label(std::string_view currency_code) const {
-  return currency_symbol(currency_code, current_locale());
+  return print::currency_symbol(currency_code, current_locale());
 }
 
 std::string Core::format_elapsed(std::int64_t seconds) const {
-  return format_duration_compact(seconds, current_locale());
+  return print::format_duration_compact(seconds, current_locale());
 }
 
-std::string Core::branch_timezone() { return std::string(branch_tz(*store_).name()); }
+std::string Core::branch_timezone() { return std::string(print::branch_tz(*store_).name()); }
 
 std::int32_t Core::clock_skew_minutes() const {
   const std::int64_t minutes = clock_skew_->load() / 60;  // toward zero

@@ -57,7 +57,7 @@ struct VeltoConfig {
 struct CoreEnv {
   const Clock* clock = nullptr;  // null: the system clock
   Sleeper* sleeper = nullptr;    // null: real sleeps
-  EnvLookup env;                 // empty: the process environment (VELTO_SENTRY_DSN)
+  obs::EnvLookup env;            // empty: the process environment (VELTO_SENTRY_DSN)
 };
 
 // The organisation and branch the dashboard views are scoped to (kv "dashboard:active_scope").
@@ -78,9 +78,9 @@ class Core : public std::enable_shared_from_this<Core> {
   const VeltoConfig& config() const { return config_; }
   std::string db_path() const { return config_.db_path; }
   std::string base_url() const { return config_.base_url; }
-  Store& store() const { return *store_; }
-  const std::shared_ptr<Store>& store_ptr() const { return store_; }
-  const NetState& net() const { return net_; }
+  store::Store& store() const { return *store_; }
+  const std::shared_ptr<store::Store>& store_ptr() const { return store_; }
+  const net::NetState& net() const { return net_; }
   // Seconds added to the local clock, shared with the network state that keeps it current.
   const std::shared_ptr<std::atomic<std::int64_t>>& clock_skew() const { return clock_skew_; }
   const Clock& clock() const { return clock_; }
@@ -91,17 +91,17 @@ class Core : public std::enable_shared_from_this<Core> {
   std::weak_ptr<Core> self_ref() { return weak_from_this(); }
 
   // --- area objects; each provides its own synchronisation ---
-  SessionSlot& session() { return session_; }
-  const SessionSlot& session() const { return session_; }
-  EventLogRing& event_log() const { return *event_log_; }
-  const std::shared_ptr<EventLogRing>& event_log_ptr() const { return event_log_; }
-  SyncStatusBoard& sync_status() { return sync_status_; }
-  Scheduler& scheduler() { return scheduler_; }
-  CatalogSlot& catalog() { return catalog_; }
-  CartLock& cart() { return cart_; }
+  session::SessionSlot& session() { return session_; }
+  const session::SessionSlot& session() const { return session_; }
+  obs::EventLogRing& event_log() const { return *event_log_; }
+  const std::shared_ptr<obs::EventLogRing>& event_log_ptr() const { return event_log_; }
+  sync::SyncStatusBoard& sync_status() { return sync_status_; }
+  sync::Scheduler& scheduler() { return scheduler_; }
+  menu::CatalogSlot& catalog() { return catalog_; }
+  cart::CartLock& cart() { return cart_; }
 
   // --- accessors ---
-  std::optional<SessionSnapshot> session_snapshot() const { return session_.snapshot(); }
+  std::optional<session::SessionSnapshot> session_snapshot() const { return session_.snapshot(); }
   bool is_signed_in() const { return session_.is_signed_in(); }
   // The signed-in session's branch: unauthenticated "not signed in" without a session,
   // validation branch_id "session has no branch" when it has none.
@@ -116,11 +116,11 @@ class Core : public std::enable_shared_from_this<Core> {
   // Runs `body` on a named background thread of this core; it is stopped and joined when the
   // core goes, and an exception it throws ends only that thread (noted in the event log). The
   // body must hold the core only weakly while it waits. False when no thread could be started.
-  bool spawn_task(std::string name, BackgroundThreads::Body body);
+  bool spawn_task(std::string name, obs::BackgroundThreads::Body body);
 
   // --- facades of bridge calls ---
   void clear_logs();
-  std::string format_time(std::string_view stamp, TimeStyle style);
+  std::string format_time(std::string_view stamp, print::TimeStyle style);
   std::string format_money(std::int64_t amount_minor, std::string_view currency_code, bool plus_sign) const;
   std::string currency_label(std::string_view currency_code) const;
   // Compact elapsed time of a number of seconds ("2h 05m").
@@ -135,35 +135,35 @@ class Core : public std::enable_shared_from_this<Core> {
 
   // Constant after construction.
   const VeltoConfig config_;
-  const std::shared_ptr<Store> store_;
-  const NetState net_;
+  const std::shared_ptr<store::Store> store_;
+  const net::NetState net_;
   const std::shared_ptr<std::atomic<std::int64_t>> clock_skew_;  // seconds added to the local clock
   const std::optional<std::filesystem::path> images_dir_;
   const std::optional<std::filesystem::path> animations_dir_;
   const std::optional<ActiveScopeView> active_scope_;
   const Clock& clock_;
   Sleeper& sleeper_;
-  const std::shared_ptr<EventLogRing> event_log_;  // shared with the tasks that log
+  const std::shared_ptr<obs::EventLogRing> event_log_;  // shared with the tasks that log
 
   // Area objects: each provides its own synchronisation.
-  SessionSlot session_;
-  SyncStatusBoard sync_status_;
-  Scheduler scheduler_;
-  CatalogSlot catalog_;
-  CartLock cart_;
+  session::SessionSlot session_;
+  sync::SyncStatusBoard sync_status_;
+  sync::Scheduler scheduler_;
+  menu::CatalogSlot catalog_;
+  cart::CartLock cart_;
 
   mutable std::shared_mutex locale_mutex_;  // guards locale_
   std::string locale_;
 
-  std::shared_ptr<CrashReporter> reporter_;  // null unless this core set reporting up
-  BackgroundThreads threads_;  // last: stopped and joined first when the core goes
+  std::shared_ptr<obs::CrashReporter> reporter_;  // null unless this core set reporting up
+  obs::BackgroundThreads threads_;                // last: stopped and joined first when the core goes
 };
 
 Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env = {});
 
 // The decision core_new and Core::lan_device_id share: kv "lan_device_id" when present and not
 // empty, else a new random id that is stored (a failed store is ignored).
-std::string ensure_lan_device_id(Store& store);
+std::string ensure_lan_device_id(store::Store& store);
 
 // kv "clock_skew_secs" as written: an optional sign and ASCII digits only, within int64; else 0.
 std::int64_t parse_clock_skew(std::string_view text);
@@ -172,6 +172,6 @@ std::int64_t parse_clock_skew(std::string_view text);
 std::optional<ActiveScopeView> parse_active_scope(std::string_view text);
 
 // What the store's integrity check of this core works on.
-IntegrityTarget integrity_target(const Core& core);
+obs::IntegrityTarget integrity_target(const Core& core);
 
 }  // namespace velto

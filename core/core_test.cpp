@@ -71,8 +71,8 @@ class CoreTest : public ::testing::Test {
     return c ? *c : nullptr;
   }
   // Writes kv entries into the store at `path` before a core opens it.
-  void seed(const std::string& path, const std::vector<KvPair>& pairs) {
-    auto store = open_store(path, clock).value();
+  void seed(const std::string& path, const std::vector<store::KvPair>& pairs) {
+    auto store = schema::open_store(path, clock).value();
     ASSERT_TRUE(store->kv_set_batch(pairs));
   }
 };
@@ -86,7 +86,7 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
 
   auto locked = core->store().store_lock();
   auto& c = locked.conn();
-  EXPECT_EQ(read_user_version(c).value(), 9);
+  EXPECT_EQ(store::read_user_version(c).value(), 9);
   // The golden schema: every table and index of the base schema and the nine steps.
   auto rows = c.query_all<std::string, std::string, std::string, std::optional<std::string>>(
                    "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type DESC, name")
@@ -105,7 +105,7 @@ TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
             {"lan_device_id", "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10"},
             {"dashboard:active_scope", R"({"branch_id":"B1","extra":1})"}});
   {
-    auto store = open_store(db, clock).value();
+    auto store = schema::open_store(db, clock).value();
     auto locked = store->store_lock();
     ASSERT_TRUE(locked.conn().exec(R"sql(
       INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status) VALUES
@@ -196,7 +196,7 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   cloud.script("POST", "/api/1/envelope/", testing::Reply{.status = 201});
   const std::string path = dir.file("newer.db");
   {
-    auto store = open_store(path, clock).value();  // a store of this build ...
+    auto store = schema::open_store(path, clock).value();  // a store of this build ...
     ASSERT_TRUE(store->kv_set("lan_device_id", "2f1c0f5e-3a31-4c59-9a55-0e1a8a1d1f11"));
   }
   {
@@ -212,7 +212,7 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   // The queue lives in the read-only store, so the report goes out from memory.
   ASSERT_TRUE(cloud.wait_for_requests(1, 5s));
   EXPECT_NE(cloud.requests()[0].body.find("store.future_schema"), std::string::npos);
-  const auto stats = current_crash_reporter()->stats();
+  const auto stats = obs::current_crash_reporter()->stats();
   EXPECT_EQ(stats.offered, 1u);
   EXPECT_EQ(stats.store_failed, 1u);
   EXPECT_EQ(core->lan_device_id(), "2f1c0f5e-3a31-4c59-9a55-0e1a8a1d1f11");
@@ -220,7 +220,7 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().display(), "internal: db: attempt to write a readonly database");
   auto locked = core->store().store_lock();
-  EXPECT_EQ(read_user_version(locked.conn()).value(), 10);
+  EXPECT_EQ(store::read_user_version(locked.conn()).value(), 10);
 }
 
 TEST_F(CoreTest, AccessorsWithoutASession) {
@@ -228,11 +228,11 @@ TEST_F(CoreTest, AccessorsWithoutASession) {
   EXPECT_FALSE(core->is_signed_in());
   EXPECT_EQ(core->session_snapshot(), std::nullopt);
   EXPECT_EQ(core->session_branch_id().error(), VeltoError::unauthenticated("not signed in"));
-  test::sign_in(*core, SessionState{.snapshot = {.user_id = "u1"}});
+  test::sign_in(*core, session::SessionState{.snapshot = {.user_id = "u1"}});
   EXPECT_TRUE(core->is_signed_in());
   EXPECT_EQ(core->session_snapshot()->user_id, "u1");
   EXPECT_EQ(core->session_branch_id().error(), VeltoError::validation("branch_id", "session has no branch"));
-  core->session().update([](SessionState& s) { s.snapshot.branch_id = "B9"; });
+  core->session().update([](session::SessionState& s) { s.snapshot.branch_id = "B9"; });
   EXPECT_EQ(core->session_branch_id().value(), "B9");
 
   EXPECT_FALSE(core->is_rtl());
@@ -244,10 +244,10 @@ TEST_F(CoreTest, AccessorsWithoutASession) {
   EXPECT_EQ(core->format_elapsed(2700), "45 \u062f");
   core->set_locale("en");
   EXPECT_EQ(core->branch_timezone(), "Africa/Cairo");
-  EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", TimeStyle::receipt), "05/01/2024 03:07 PM");
-  EXPECT_EQ(core->format_time("soon", TimeStyle::time), "soon");
+  EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", print::TimeStyle::receipt), "05/01/2024 03:07 PM");
+  EXPECT_EQ(core->format_time("soon", print::TimeStyle::time), "soon");
   ASSERT_TRUE(core->store().kv_set("branch_tz", "Asia/Riyadh"));
-  EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", TimeStyle::time), "04:07 PM");
+  EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", print::TimeStyle::time), "04:07 PM");
 
   core->event_log().append("info", "x");
   core->clear_logs();
@@ -256,10 +256,10 @@ TEST_F(CoreTest, AccessorsWithoutASession) {
   auto finished = std::make_shared<std::atomic<bool>>(false);
   int aborts = 0;
   {
-    RealtimeHandle handle(finished, [&aborts] { ++aborts; });
-    EXPECT_FALSE(realtime_task_finished(handle));
+    net::RealtimeHandle handle(finished, [&aborts] { ++aborts; });
+    EXPECT_FALSE(net::realtime_task_finished(handle));
     *finished = true;
-    EXPECT_TRUE(realtime_task_finished(handle));
+    EXPECT_TRUE(net::realtime_task_finished(handle));
   }
   EXPECT_EQ(aborts, 1);
 }
@@ -278,7 +278,7 @@ class ReconfigureTest : public CoreTest {
               {"lan_device_id", "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10"},
               {"catalog:unified", "{}"},
               {"migr:custom", "done"}});
-    auto store = open_store(db, clock).value();
+    auto store = schema::open_store(db, clock).value();
     ASSERT_TRUE(store->blob_set("session:blob", std::vector<std::uint8_t>{1, 2}));
     ASSERT_TRUE(store->store_auto_vacuum_once());
     auto locked = store->store_lock();
@@ -307,10 +307,10 @@ TEST_F(ReconfigureTest, MarkerWithKeptSettingsWipesTheStore) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("data/assets")));
   EXPECT_EQ(kv_keys(*core), (std::vector<std::string>{"device_config", "lan_device_id", "migr:custom",
                                                       "migr:tills_v1", "store:auto_vacuum_migrated"}));
-  DeviceConfig expected;
+  session::DeviceConfig expected;
   expected.printer_host = "192.168.1.50";
   expected.printer_brand = "star";
-  EXPECT_EQ(device_config_load(core->store()), expected);
+  EXPECT_EQ(session::device_config_load(core->store()), expected);
   // The id the wipe stored is the one the core uses.
   const std::string id = core->lan_device_id();
   EXPECT_NE(id, "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
@@ -330,12 +330,12 @@ TEST_F(ReconfigureTest, UnreadableMarkerKeepsThePrinterPartOfTheStoredSettings) 
     write_file(marker, content);
     auto core = make_ok(db);
     EXPECT_FALSE(std::filesystem::exists(marker));
-    DeviceConfig expected;
+    session::DeviceConfig expected;
     expected.printer_host = "10.0.0.9";
     expected.printer_port = 9100;
     expected.scan_camera = "front";
     expected.hide_receipt_stub = true;
-    EXPECT_EQ(device_config_load(core->store()), expected);
+    EXPECT_EQ(session::device_config_load(core->store()), expected);
     EXPECT_EQ(core->store().kv_get("catalog:unified").value(), std::nullopt);
   }
 }
@@ -356,7 +356,7 @@ TEST_F(ReconfigureTest, NoWipeWithoutAReadableMarker) {
 TEST_F(ReconfigureTest, WipeWaitsForCommandsThatHaveNotReachedTheServer) {
   seed_terminal();
   {
-    auto store = open_store(db, clock).value();
+    auto store = schema::open_store(db, clock).value();
     auto locked = store->store_lock();
     ASSERT_TRUE(locked.conn().exec(
         "INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status) "
@@ -371,12 +371,12 @@ TEST_F(ReconfigureTest, WipeWaitsForCommandsThatHaveNotReachedTheServer) {
       auto locked = core->store().store_lock();
       EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT count(*) FROM outbox WHERE id='s1'").value(), 1);
     }
-    auto r = wipe_store_for_reconfigure(core->store(), db, DeviceConfig{}, {});
+    auto r = session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{}, {});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "invalid: reconfigure: 1 queued command(s) have not reached the server yet");
   }
   {
-    auto store = open_store(db, clock).value();
+    auto store = schema::open_store(db, clock).value();
     auto locked = store->store_lock();
     ASSERT_TRUE(locked.conn().exec("UPDATE outbox SET status='acked' WHERE id='s1'"));
   }
@@ -389,17 +389,17 @@ TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
   seed_terminal();
   auto core = make_ok(db);
   const std::vector<std::string> keep = {"catalog:unified", "absent:key"};
-  ASSERT_TRUE(wipe_store_for_reconfigure(core->store(), db, DeviceConfig{}, keep));
+  ASSERT_TRUE(session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{}, keep));
   EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
 
   // A full disk part-way leaves the store as it was.
   ASSERT_TRUE(core->store().kv_set("later", "1"));
-  core->store().arm_fault(StoreFaultMode::disk_full, 0);
+  core->store().arm_fault(store::StoreFaultMode::disk_full, 0);
   std::string big(100'000, 'x');
   {
     auto locked = core->store().store_lock();  // the fault fires here: no new page from now on
   }
-  auto r = wipe_store_for_reconfigure(core->store(), db, DeviceConfig{.printer_host = big}, {});
+  auto r = session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{.printer_host = big}, {});
   EXPECT_FALSE(r);
   EXPECT_EQ(core->store().kv_get("later").value(), "1");
 }
@@ -409,14 +409,14 @@ TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
 class IntegrityTest : public CoreTest {
  protected:
   // The check's own entries, without any background report line.
-  std::vector<EventLogEntry> check_entries(Core& core) {
-    std::vector<EventLogEntry> out;
+  std::vector<obs::EventLogEntry> check_entries(Core& core) {
+    std::vector<obs::EventLogEntry> out;
     for (auto& e : core.event_log().entries()) {
       if (!e.message.starts_with("store.integrity: ")) out.push_back(std::move(e));
     }
     return out;
   }
-  void queue(Store& store) {
+  void queue(store::Store& store) {
     auto locked = store.store_lock();
     ASSERT_TRUE(locked.conn().exec(R"sql(
       INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status, attempts, last_error, depends_on_seq, till_id) VALUES
@@ -472,19 +472,19 @@ TEST_F(IntegrityTest, ACoreDroppedEarlyEndsTheThreadWithoutACheck) {
     clock.advance(10s);
   }
   EXPECT_EQ(sleeper.sleepers(), 0u);
-  auto store = open_store(db, clock).value();
+  auto store = schema::open_store(db, clock).value();
   EXPECT_EQ(store->kv_get("store:integrity").value(), std::nullopt);
 }
 
 TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
   {
-    auto store = open_store(db, clock).value();
+    auto store = schema::open_store(db, clock).value();
     queue(*store);
   }
   damage();
   auto core = make_ok(db);
   ASSERT_TRUE(core);
-  store_quick_check(integrity_target(*core));
+  obs::store_quick_check(integrity_target(*core));
 
   const std::string export_path = db + ".outbox-1721034000000.json";
   struct stat st {};
@@ -555,7 +555,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
   EXPECT_TRUE(entries[0].message.ends_with("; live outbox exported to " + export_path)) << entries[0].message;
 
   // A second check in the same millisecond cannot overwrite the export.
-  store_quick_check(integrity_target(*core));
+  obs::store_quick_check(integrity_target(*core));
   const auto again = check_entries(*core);
   ASSERT_EQ(again.size(), 2u);
   EXPECT_TRUE(again[1].message.ends_with("; live outbox exported to (export failed)")) << again[1].message;
@@ -566,7 +566,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
 // thread 20 s after start, which leaves the export, the marker, the report and the log entry.
 TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   {
-    auto store = open_store(db, clock).value();
+    auto store = schema::open_store(db, clock).value();
     queue(*store);
   }
   damage();
@@ -576,7 +576,7 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   ASSERT_TRUE(made) << made.error().display();
   auto core = *made;
   ASSERT_TRUE(core);
-  test::sign_in(*core, SessionState{.token = "bearer-secret-token"});
+  test::sign_in(*core, session::SessionState{.token = "bearer-secret-token"});
   ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the integrity check and the report drain
   clock.advance(19s);
   EXPECT_TRUE(core->event_log().entries().empty());
@@ -593,7 +593,7 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   EXPECT_EQ(exported.find("bearer-secret-token"), std::string::npos);
 
   EXPECT_TRUE(core->store().kv_get("store:integrity").value().value_or("").starts_with("failed 1721034020000: "));
-  const auto reporter = current_crash_reporter();
+  const auto reporter = obs::current_crash_reporter();
   ASSERT_TRUE(reporter);
   EXPECT_EQ(reporter->stats().offered, 1u);  // the "store.integrity" report
   const auto entries = core->event_log().entries();
@@ -610,7 +610,7 @@ TEST_F(IntegrityTest, CheckThatCannotRunCountsAsFailed) {
   auto core = make_ok(db);
   std::filesystem::remove(db);  // the read-only connection cannot open the file any more
   std::filesystem::remove(db + "-wal");
-  store_quick_check(integrity_target(*core));
+  obs::store_quick_check(integrity_target(*core));
   const auto entries = check_entries(*core);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].message.starts_with("local store failed its integrity check: quick_check failed to run: "))

@@ -27,7 +27,7 @@ struct TestCoreOptions {
   std::string environment = "prod";
 };
 
-inline EnvLookup env_with_dsn(std::optional<std::string> dsn) {
+inline obs::EnvLookup env_with_dsn(std::optional<std::string> dsn) {
   return [dsn = std::move(dsn)](std::string_view name) -> std::optional<std::string> {
     if (name == "VELTO_SENTRY_DSN") return dsn;
     return std::nullopt;
@@ -42,7 +42,7 @@ inline Result<std::shared_ptr<Core>> make_test_core(const testing::ManualClock& 
 }
 
 // Signs `core` in with `state` (replacing any session), or out.
-inline void sign_in(Core& core, SessionState state = {}) { core.session().set(std::move(state)); }
+inline void sign_in(Core& core, session::SessionState state = {}) { core.session().set(std::move(state)); }
 inline void sign_out(Core& core) { core.session().set(std::nullopt); }
 
 class CoreFixture : public ::testing::Test {

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace velto {
+namespace velto::cart {
 
 class CartLock {
  public:
@@ -16,4 +16,4 @@ class CartLock {
   std::mutex mutex_;
 };
 
-}  // namespace velto
+}  // namespace velto::cart

@@ -3,13 +3,13 @@
 #include "core/cart/cart_lock.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::cart {
 
-void sweep_held_orders(CartLock& cart, Store& store) {
+void sweep_held_orders(CartLock& cart, store::Store& store) {
   auto lock = cart.lock();
   auto held = store.kv_get("held:mirror");
   if (!held || !*held) return;  // nothing held, or unreadable: nothing to sweep
   // Held orders are kept until the floor's table states can tell which ones to discard.
 }
 
-}  // namespace velto
+}  // namespace velto::cart

@@ -5,11 +5,14 @@
 // with the tables area. Until then every held order is kept, which loses nothing.
 #pragma once
 
-namespace velto {
+namespace velto::store {
+class Store;
+}  // namespace velto::store
+
+namespace velto::cart {
 
 class CartLock;
-class Store;
 
-void sweep_held_orders(CartLock& cart, Store& store);
+void sweep_held_orders(CartLock& cart, store::Store& store);
 
-}  // namespace velto
+}  // namespace velto::cart

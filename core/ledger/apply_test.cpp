@@ -26,7 +26,7 @@ class FeedTest : public test::LedgerFixture {
   }
   // A sale made here: its projection and its item, in one transaction.
   std::int64_t sell(std::string key, std::string record) {
-    NewOutboxEntry e;
+    store::NewOutboxEntry e;
     e.id = "cmd-" + key;
     e.op_type = "create_order";
     e.idempotency_key = key;
@@ -39,12 +39,13 @@ class FeedTest : public test::LedgerFixture {
   }
   // The drain: the item acknowledged, the answer folded, the answer's sync sequence recorded.
   void acknowledge(std::int64_t seq, std::string_view answer, std::int64_t sync_seq) {
-    OutboxEntry e;
+    store::OutboxEntry e;
     {
       auto locked = store->store_lock();
-      auto st = locked.conn().prepare("SELECT " + std::string(OUTBOX_COLS) + " FROM outbox WHERE seq=?1").value();
+      auto st =
+          locked.conn().prepare("SELECT " + std::string(store::OUTBOX_COLS) + " FROM outbox WHERE seq=?1").value();
       EXPECT_TRUE(st.bind(1, seq));
-      e = read_outbox_row(st).value().value();
+      e = store::read_outbox_row(st).value().value();
     }
     ASSERT_TRUE(in_tx([&](LedgerConn db) -> Result<void> {
       if (auto r = db.conn.execute("UPDATE outbox SET status='acked' WHERE seq=?1", seq); !r) return fail(core_error_from_db(r.error()));

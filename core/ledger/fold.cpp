@@ -99,8 +99,8 @@ Result<void> customer_update(LedgerConn db, std::string_view key, const json::Va
 }
 
 // The command-specific branch; false when the entry goes to the default branch.
-Result<bool> fold_branch(LedgerConn db, const OutboxEntry& entry, const json::Value& answer,
-                         std::span<const CachedPaymentMethod> methods, std::vector<std::string>& views) {
+Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const json::Value& answer,
+                         std::span<const menu::CachedPaymentMethod> methods, std::vector<std::string>& views) {
   const std::string& op = entry.op_type;
   const auto answer_id = json_text(answer, "id");
   const std::optional<std::string_view> entity_id =
@@ -191,7 +191,7 @@ Result<void> order_details_put(LedgerConn db, std::string_view order_id, const j
 }
 
 Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::Value& answer,
-                               std::span<const CachedPaymentMethod> methods) {
+                               std::span<const menu::CachedPaymentMethod> methods) {
   auto row = ledger_get(db, kOrder, key);
   if (!row) return fail(std::move(row.error()));
   const json::Value* stored = stored_record(*row);
@@ -219,7 +219,7 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
         const json::Value* sm = stored_legs[i].find("method");
         if (sm != nullptr && sm->is_string() && *sm->as_string() == method) flag = json_bool(stored_legs[i], "is_cash");
       }
-      leg.set("is_cash", json::Value(flag.value_or(method_is_cash(methods, method))));
+      leg.set("is_cash", json::Value(flag.value_or(menu::method_is_cash(methods, method))));
     }
     legs.push_back(std::move(leg));
   }
@@ -235,7 +235,7 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
       } else if (const json::Value* pm = merged.find("payment_method"); pm != nullptr && pm->is_string()) {
         method = *pm->as_string();
       }
-      flag = method_is_cash(methods, method);
+      flag = menu::method_is_cash(methods, method);
     }
     merged.set("tip_is_cash", json::Value(*flag));
   }
@@ -256,9 +256,9 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
   return ledger_overlay_pending(db, kOrder, *written);
 }
 
-Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const OutboxEntry& entry,
+Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
-                                               std::span<const CachedPaymentMethod> methods) {
+                                               std::span<const menu::CachedPaymentMethod> methods) {
   std::vector<std::string> views{"outbox"};
   if (answer) {
     auto handled = fold_branch(db, entry, *answer, methods, views);
@@ -272,7 +272,7 @@ Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const OutboxEntry&
   const std::string sql = "UPDATE " + std::string(t.table) + " SET acked=1, local_updated_at=?1 WHERE " +
                           std::string(t.key_column) + "=?2 AND srv_seq=0";
   if (auto r = db.conn.execute(sql, db.now_ms(), *entry.entity_id); !r) return fail(core_error_from_db(r.error()));
-  for (auto& v : views_for_op_type(entry.op_type)) views.push_back(std::move(v));
+  for (auto& v : store::views_for_op_type(entry.op_type)) views.push_back(std::move(v));
   return views;
 }
 

@@ -38,16 +38,16 @@
 
 namespace velto::ledger {
 
-Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const OutboxEntry& entry,
+Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
-                                               std::span<const CachedPaymentMethod> methods);
+                                               std::span<const menu::CachedPaymentMethod> methods);
 
 // Writes the server's order answer into the order row `key`: the answer's fields over the stored
 // record, the key as "idempotency_key", open cash flags of legs and tip filled (the stored leg of
 // the same method, else the cached method, else exactly "cash"), the stored legs kept when the
 // answer has none, a full order cached in order_details, then the queued void laid over again.
 Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::Value& answer,
-                               std::span<const CachedPaymentMethod> methods);
+                               std::span<const menu::CachedPaymentMethod> methods);
 
 // Caches a full server order under its id, stamped with the clock's epoch ms.
 Result<void> order_details_put(LedgerConn db, std::string_view order_id, const json::Value& order);

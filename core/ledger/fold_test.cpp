@@ -11,21 +11,22 @@ using Views = std::vector<std::string>;
 
 class FoldTest : public test::LedgerFixture {
  protected:
-  std::vector<CachedPaymentMethod> methods{{.id = "1", .name = "card"}, {.id = "2", .name = "wallet", .is_cash = true, .is_active = false}};
+  std::vector<menu::CachedPaymentMethod> methods{{.id = "1", .name = "card"},
+                                                 {.id = "2", .name = "wallet", .is_cash = true, .is_active = false}};
 
   void write(std::string_view type, std::string_view key, std::string_view record, LedgerWriteOrigin origin) {
     ASSERT_TRUE(in_tx([&](LedgerConn db) { return ledger_upsert(db, type, key, j(record), origin); }));
   }
-  OutboxEntry entry(std::int64_t seq) {
+  store::OutboxEntry entry(std::int64_t seq) {
     auto locked = store->store_lock();
-    auto st = locked.conn().prepare("SELECT " + std::string(OUTBOX_COLS) + " FROM outbox WHERE seq=?1").value();
+    auto st = locked.conn().prepare("SELECT " + std::string(store::OUTBOX_COLS) + " FROM outbox WHERE seq=?1").value();
     EXPECT_TRUE(st.bind(1, seq));
-    return read_outbox_row(st).value().value();
+    return store::read_outbox_row(st).value().value();
   }
   // As the drain does: the item is acknowledged in the transaction that folds its answer.
   Result<Views> fold(std::int64_t seq, std::optional<std::string_view> answer) {
     exec("UPDATE outbox SET status='acked' WHERE seq=" + std::to_string(seq));
-    const OutboxEntry e = entry(seq);
+    const store::OutboxEntry e = entry(seq);
     std::optional<json::Value> a;
     if (answer) a = j(*answer);
     return in_tx([&](LedgerConn db) { return fold_acked_op(db, e, a, methods); });
@@ -118,7 +119,7 @@ TEST_F(FoldTest, ARefundSetsTheOrderStatusUnlessTheOrderHasQueuedWork) {
   EXPECT_EQ(raw(kRefund, "R1"), R"({"amount":5,"client_ref":"R1","id":"SR1","order_id":"A","order_status":"refunded"})");
 
   // Found by the order's server id; the refund row is the answer's client key when the item names none.
-  NewOutboxEntry e;
+  store::NewOutboxEntry e;
   e.id = "r2";
   e.op_type = "refund_order";
   e.payload = "{}";
@@ -126,7 +127,7 @@ TEST_F(FoldTest, ARefundSetsTheOrderStatusUnlessTheOrderHasQueuedWork) {
   std::int64_t r2 = 0;
   {
     auto locked = store->store_lock();
-    r2 = outbox_insert(locked, e).value();
+    r2 = store::outbox_insert(locked, e).value();
   }
   ASSERT_TRUE(fold(r2, R"({"id":"SR2","client_ref":"R2","order_id":"SB","order_status":"refunded"})"));
   EXPECT_EQ(json::to_string(*get(kOrder, "B")->raw.find("status")), R"("refunded")");

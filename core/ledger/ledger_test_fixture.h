@@ -33,7 +33,7 @@ class LedgerFixture : public ::testing::Test {
  protected:
   velto::testing::TempDir dir;
   velto::testing::ManualClock clock;
-  std::shared_ptr<Store> store = open_store(dir.file("velto.db"), clock).value();
+  std::shared_ptr<store::Store> store = schema::open_store(dir.file("velto.db"), clock).value();
 
   // Runs `f(LedgerConn)` in one committed transaction (rolled back when f fails).
   template <class F>
@@ -52,7 +52,7 @@ class LedgerFixture : public ::testing::Test {
   std::int64_t queue(std::string id, std::string op_type, std::string entity_type, std::string entity_id,
                      std::string payload = "{}", std::string status = "pending",
                      std::optional<std::string> till_id = std::nullopt) {
-    NewOutboxEntry e;
+    store::NewOutboxEntry e;
     e.id = std::move(id);
     e.op_type = std::move(op_type);
     e.idempotency_key = e.id;
@@ -62,7 +62,7 @@ class LedgerFixture : public ::testing::Test {
     e.entity_id = std::move(entity_id);
     e.till_id = std::move(till_id);
     auto locked = store->store_lock();
-    const std::int64_t seq = outbox_insert(locked, e).value();
+    const std::int64_t seq = store::outbox_insert(locked, e).value();
     EXPECT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
     return seq;
   }

@@ -7,12 +7,12 @@ namespace velto::ledger {
 
 namespace {
 
-Result<std::int64_t> queue(LedgerConn db, const NewOutboxEntry& item) {
-  return outbox_insert(db.conn, item, utc_stamp(db.clock));
+Result<std::int64_t> queue(LedgerConn db, const store::NewOutboxEntry& item) {
+  return store::outbox_insert(db.conn, item, store::utc_stamp(db.clock));
 }
 
 // Queue, then write the record unless a row already stands under the key.
-Result<std::int64_t> append_if_absent(LedgerConn db, std::string_view type_word, const NewOutboxEntry& item,
+Result<std::int64_t> append_if_absent(LedgerConn db, std::string_view type_word, const store::NewOutboxEntry& item,
                                       const json::Value& record, const char* invariant) {
   if (!item.entity_id) return fail(VeltoError::internal(invariant));
   auto seq = queue(db, item);
@@ -27,19 +27,23 @@ Result<std::int64_t> append_if_absent(LedgerConn db, std::string_view type_word,
 
 }  // namespace
 
-Result<std::int64_t> ledger_append_local_order(LedgerConn db, const NewOutboxEntry& item, const json::Value& record) {
+Result<std::int64_t> ledger_append_local_order(LedgerConn db, const store::NewOutboxEntry& item,
+                                               const json::Value& record) {
   return append_if_absent(db, kOrder, item, record, "create_order names its row");
 }
 
-Result<std::int64_t> ledger_append_local_refund(LedgerConn db, const NewOutboxEntry& item, const json::Value& record) {
+Result<std::int64_t> ledger_append_local_refund(LedgerConn db, const store::NewOutboxEntry& item,
+                                                const json::Value& record) {
   return append_if_absent(db, kRefund, item, record, "refund_order names its row");
 }
 
-Result<std::int64_t> ledger_local_cash_movement(LedgerConn db, const NewOutboxEntry& item, const json::Value& record) {
+Result<std::int64_t> ledger_local_cash_movement(LedgerConn db, const store::NewOutboxEntry& item,
+                                                const json::Value& record) {
   return append_if_absent(db, kCashMovement, item, record, "cash_movement names its row");
 }
 
-Result<std::int64_t> ledger_append_local_till(LedgerConn db, const NewOutboxEntry& item, const json::Value& record) {
+Result<std::int64_t> ledger_append_local_till(LedgerConn db, const store::NewOutboxEntry& item,
+                                              const json::Value& record) {
   if (!item.entity_id) return fail(VeltoError::internal("open_till names its till"));
   auto seq = queue(db, item);
   if (!seq) return seq;

@@ -27,9 +27,13 @@
 
 namespace velto::ledger {
 
-Result<std::int64_t> ledger_append_local_order(LedgerConn db, const NewOutboxEntry& item, const json::Value& record);
-Result<std::int64_t> ledger_append_local_refund(LedgerConn db, const NewOutboxEntry& item, const json::Value& record);
-Result<std::int64_t> ledger_local_cash_movement(LedgerConn db, const NewOutboxEntry& item, const json::Value& record);
-Result<std::int64_t> ledger_append_local_till(LedgerConn db, const NewOutboxEntry& item, const json::Value& record);
+Result<std::int64_t> ledger_append_local_order(LedgerConn db, const store::NewOutboxEntry& item,
+                                               const json::Value& record);
+Result<std::int64_t> ledger_append_local_refund(LedgerConn db, const store::NewOutboxEntry& item,
+                                                const json::Value& record);
+Result<std::int64_t> ledger_local_cash_movement(LedgerConn db, const store::NewOutboxEntry& item,
+                                                const json::Value& record);
+Result<std::int64_t> ledger_append_local_till(LedgerConn db, const store::NewOutboxEntry& item,
+                                              const json::Value& record);
 
 }  // namespace velto::ledger

@@ -8,8 +8,9 @@ namespace {
 
 using test::j;
 
-NewOutboxEntry item(std::string id, std::string op_type, std::string entity_type, std::optional<std::string> entity_id) {
-  NewOutboxEntry e;
+store::NewOutboxEntry item(std::string id, std::string op_type, std::string entity_type,
+                           std::optional<std::string> entity_id) {
+  store::NewOutboxEntry e;
   e.id = std::move(id);
   e.op_type = std::move(op_type);
   e.idempotency_key = e.id;
@@ -24,7 +25,7 @@ NewOutboxEntry item(std::string id, std::string op_type, std::string entity_type
 class LocalAppendTest : public test::LedgerFixture {};
 
 TEST_F(LocalAppendTest, AppendsQueueOnceAndWriteOnlyARowThatIsNotThereYet) {
-  using Append = Result<std::int64_t> (*)(LedgerConn, const NewOutboxEntry&, const json::Value&);
+  using Append = Result<std::int64_t> (*)(LedgerConn, const store::NewOutboxEntry&, const json::Value&);
   struct Case {
     Append append;
     const char* op;

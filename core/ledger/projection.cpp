@@ -38,9 +38,9 @@ json::Value payment_leg_json(std::string_view method, std::int64_t amount, bool 
 }
 
 json::Value tip_is_cash_json(std::int64_t tip_amount, const std::optional<std::string_view>& tip_method,
-                             std::string_view payment_method, std::span<const CachedPaymentMethod> methods) {
+                             std::string_view payment_method, std::span<const menu::CachedPaymentMethod> methods) {
   if (tip_amount <= 0) return Value();
-  return Value(method_is_cash(methods, tip_method.value_or(payment_method)));
+  return Value(menu::method_is_cash(methods, tip_method.value_or(payment_method)));
 }
 
 LocalSaleFields local_sale_fields(const api::CheckoutCommand& command) {
@@ -87,7 +87,7 @@ LocalSaleFields local_sale_fields(const api::CheckoutCommand& command) {
 }
 
 json::Value local_sale_json(const LocalSaleFields& s, std::string_view local_order_id, std::string_view teller_id,
-                            std::string_view teller_name, std::span<const CachedPaymentMethod> methods) {
+                            std::string_view teller_name, std::span<const menu::CachedPaymentMethod> methods) {
   json::Object o;
   o.set("id", Value(local_order_id));
   o.set("idempotency_key", Value(local_order_id));
@@ -128,10 +128,10 @@ json::Value local_sale_json(const LocalSaleFields& s, std::string_view local_ord
   if (s.splits) {
     legs.reserve(s.splits->size());
     for (const auto& [method, amount] : *s.splits) {
-      legs.push_back(payment_leg_json(method, amount, method_is_cash(methods, method)));
+      legs.push_back(payment_leg_json(method, amount, menu::method_is_cash(methods, method)));
     }
   } else {
-    legs.push_back(payment_leg_json(s.payment_method, s.total_amount, method_is_cash(methods, s.payment_method)));
+    legs.push_back(payment_leg_json(s.payment_method, s.total_amount, menu::method_is_cash(methods, s.payment_method)));
   }
   o.set("payment_legs", Value(std::move(legs)));
 
@@ -147,7 +147,7 @@ json::Value local_sale_json(const LocalSaleFields& s, std::string_view local_ord
 
 json::Value project_local_order(const api::CheckoutCommand& command, std::string_view local_order_id,
                                 std::string_view teller_id, std::string_view teller_name,
-                                std::span<const CachedPaymentMethod> methods) {
+                                std::span<const menu::CachedPaymentMethod> methods) {
   return local_sale_json(local_sale_fields(command), local_order_id, teller_id, teller_name, methods);
 }
 

@@ -72,12 +72,12 @@ struct LocalSaleFields {
 LocalSaleFields local_sale_fields(const api::CheckoutCommand& command);
 
 json::Value local_sale_json(const LocalSaleFields& sale, std::string_view local_order_id, std::string_view teller_id,
-                            std::string_view teller_name, std::span<const CachedPaymentMethod> methods);
+                            std::string_view teller_name, std::span<const menu::CachedPaymentMethod> methods);
 
 // local_sale_json over local_sale_fields.
 json::Value project_local_order(const api::CheckoutCommand& command, std::string_view local_order_id,
                                 std::string_view teller_id, std::string_view teller_name,
-                                std::span<const CachedPaymentMethod> methods);
+                                std::span<const menu::CachedPaymentMethod> methods);
 
 // The request's lines as JSON: one object per line in order, absent optional members left out,
 // null ones null.
@@ -89,6 +89,6 @@ json::Value payment_leg_json(std::string_view method, std::int64_t amount, bool 
 // The tip's cash flag of a sale or settled bill: null for a tip of 0 or less, else the cash test
 // of the tip's method, or of the payment method when the tip has none.
 json::Value tip_is_cash_json(std::int64_t tip_amount, const std::optional<std::string_view>& tip_method,
-                             std::string_view payment_method, std::span<const CachedPaymentMethod> methods);
+                             std::string_view payment_method, std::span<const menu::CachedPaymentMethod> methods);
 
 }  // namespace velto::ledger

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view kOrderId = "cccccccc-cccc-4ccc-8ccc-cccccccccccc";
 
-CachedPaymentMethod method(std::string name, bool is_cash, bool is_active = true) {
-  CachedPaymentMethod m;
+menu::CachedPaymentMethod method(std::string name, bool is_cash, bool is_active = true) {
+  menu::CachedPaymentMethod m;
   m.id = "id-" + name;
   m.name = std::move(name);
   m.is_cash = is_cash;
@@ -39,7 +39,7 @@ std::string payload(std::string_view extra, std::string_view tail = "") {
   return p;
 }
 
-std::string project(std::string_view payload_text, const std::vector<CachedPaymentMethod>& methods = {}) {
+std::string project(std::string_view payload_text, const std::vector<menu::CachedPaymentMethod>& methods = {}) {
   return json::to_string(project_local_order(command(payload_text), kOrderId, "", "", methods));
 }
 
@@ -60,7 +60,7 @@ TEST(LocalOrderProjectionTest, StampedSaleWithSplitsAndTipIsTheGoldenText) {
       R"("tip_amount":200,"tip_payment_method":"card","total_amount":3078,"verification":"req"},)"
       R"("approval":{"id":"x"},"started_by":"someone",)"
       R"("device":{"device_id":"dev-1","device_code":"K","order_number":41,"verification":"lan"}})";
-  const std::vector<CachedPaymentMethod> methods{method("card", false), method("cash", true)};
+  const std::vector<menu::CachedPaymentMethod> methods{method("card", false), method("cash", true)};
   const json::Value projected =
       project_local_order(command(p), kOrderId, "44444444-4444-4444-8444-444444444444", "Mona", methods);
   EXPECT_EQ(json::to_string(projected),
@@ -109,11 +109,11 @@ std::string keys_of(const std::string& projected_text, const std::vector<std::st
 }
 
 TEST(LocalOrderProjectionTest, LegsTipFlagStampAndTimeFollowTheRequest) {
-  const std::vector<CachedPaymentMethod> cash_is_not_cash{method("cash", false)};
+  const std::vector<menu::CachedPaymentMethod> cash_is_not_cash{method("cash", false)};
   struct Case {
     std::string name;
     std::string payload;
-    std::vector<CachedPaymentMethod> methods;
+    std::vector<menu::CachedPaymentMethod> methods;
     std::vector<std::string_view> keys;
     std::string want;
   };
@@ -169,7 +169,7 @@ TEST(LocalOrderProjectionTest, OlderTillKeyOfAQueuedRequestNamesTheTill) {
 
 TEST(MethodIsCashTest, FirstEntryOfTheNameDecidesElseOnlyExactlyCash) {
   struct Case {
-    std::vector<CachedPaymentMethod> methods;
+    std::vector<menu::CachedPaymentMethod> methods;
     std::string_view code;
     bool want;
   };
@@ -186,7 +186,7 @@ TEST(MethodIsCashTest, FirstEntryOfTheNameDecidesElseOnlyExactlyCash) {
       {{method("x", false), method("x", true)}, "x", false},
       {{method("x", true), method("x", false)}, "x", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(method_is_cash(c.methods, c.code), c.want) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(menu::method_is_cash(c.methods, c.code), c.want) << c.code;
 }
 
 TEST(CheckoutCommandTest, DecodesPayloadsAndRefusesBrokenOnes) {

@@ -164,7 +164,7 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
 
 }  // namespace
 
-Result<std::uint32_t> ledger_prune_retention(Store& store) {
+Result<std::uint32_t> ledger_prune_retention(store::Store& store) {
   const std::int64_t now = store.clock().now_unix_millis();
   std::uint32_t total = 0;
   {

@@ -30,6 +30,6 @@ inline constexpr std::int64_t kOrderDetailsKept = 2000;
 inline constexpr std::int64_t kTillReportsKept = 400;
 
 // One pass; the number of rows deleted (cascaded payment legs not counted; saturates).
-Result<std::uint32_t> ledger_prune_retention(Store& store);
+Result<std::uint32_t> ledger_prune_retention(store::Store& store);
 
 }  // namespace velto::ledger

@@ -12,7 +12,7 @@ using Views = std::vector<std::string>;
 
 class RetentionTest : public test::LedgerFixture {
  protected:
-  ChangeReceiver changes = store->store_subscribe_changes();
+  store::ChangeReceiver changes = store->store_subscribe_changes();
 
   void write(std::string_view type, std::string_view key, const std::string& record,
              LedgerWriteOrigin origin = LedgerWriteOrigin::ServerFeed(1)) {
@@ -41,7 +41,7 @@ class RetentionTest : public test::LedgerFixture {
   std::uint32_t prune() { return ledger_prune_retention(*store).value(); }
   std::vector<Views> published() {
     std::vector<Views> out;
-    for (auto r = changes.try_recv(); r.status == ChangeReceiver::Status::message; r = changes.try_recv())
+    for (auto r = changes.try_recv(); r.status == store::ChangeReceiver::Status::message; r = changes.try_recv())
       out.push_back(r.message);
     return out;
   }

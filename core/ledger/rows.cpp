@@ -193,7 +193,7 @@ Result<std::optional<std::string>> ledger_order_okey(LedgerConn db, std::string_
   return sqlite::to_result(db.conn.query_optional<std::string>("SELECT okey FROM ledger_orders WHERE okey=?1 OR server_id=?1 LIMIT 1", id));
 }
 
-Result<std::optional<std::string>> find_ledger_order_key(Store& store, std::string_view id) {
+Result<std::optional<std::string>> find_ledger_order_key(store::Store& store, std::string_view id) {
   auto locked = store.store_lock();
   return ledger_order_okey(ledger_conn(locked), id);
 }

@@ -33,7 +33,9 @@ struct LedgerConn {
   std::int64_t now_ms() const { return clock.now_unix_millis(); }
 };
 
-inline LedgerConn ledger_conn(Store::Locked& locked) { return LedgerConn{locked.conn(), locked.store().clock()}; }
+inline LedgerConn ledger_conn(store::Store::Locked& locked) {
+  return LedgerConn{locked.conn(), locked.store().clock()};
+}
 
 // A SQLite failure as the core's error: internal "db: " + SQLite's text.
 VeltoError core_error_from_db(const sqlite::DbError& e);
@@ -111,7 +113,7 @@ Result<bool> outbox_holds_entity(LedgerConn db, std::string_view entity_type, st
 // The okey of the order whose key or server id is `id`.
 Result<std::optional<std::string>> ledger_order_okey(LedgerConn db, std::string_view id);
 // The same under the store lock, taken and released here.
-Result<std::optional<std::string>> find_ledger_order_key(Store& store, std::string_view id);
+Result<std::optional<std::string>> find_ledger_order_key(store::Store& store, std::string_view id);
 
 // kv "sync:next:" + scope as a signed decimal (optional sign, digits only); 0 when absent or not
 // such a number.

@@ -11,7 +11,7 @@
 
 namespace velto::ledger {
 
-Result<void> ledger_apply_server_till(Store& store, const json::Value& till) {
+Result<void> ledger_apply_server_till(store::Store& store, const json::Value& till) {
   const auto id_text = json_text(till, "id");
   if (!id_text) return fail(VeltoError::internal("ledger: a server till without an id"));
   const std::string id(*id_text);

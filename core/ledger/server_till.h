@@ -17,6 +17,6 @@
 
 namespace velto::ledger {
 
-Result<void> ledger_apply_server_till(Store& store, const json::Value& till);
+Result<void> ledger_apply_server_till(store::Store& store, const json::Value& till);
 
 }  // namespace velto::ledger

@@ -11,10 +11,10 @@ using test::j;
 
 class ServerTillTest : public test::LedgerFixture {
  protected:
-  ChangeReceiver changes = store->store_subscribe_changes();
+  store::ChangeReceiver changes = store->store_subscribe_changes();
   bool tills_published() {
     auto r = changes.try_recv();
-    return r.status == ChangeReceiver::Status::message && r.message == std::vector<std::string>{"tills"};
+    return r.status == store::ChangeReceiver::Status::message && r.message == std::vector<std::string>{"tills"};
   }
 };
 
@@ -49,7 +49,7 @@ TEST_F(ServerTillTest, ANewTillBecomesAServerRowAndFailuresAnnounceNothing) {
   auto r = ledger_apply_server_till(*store, j(R"({"id":"N","status":"closed"})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().detail, "db: no");
-  EXPECT_EQ(changes.try_recv().status, ChangeReceiver::Status::empty);
+  EXPECT_EQ(changes.try_recv().status, store::ChangeReceiver::Status::empty);
   EXPECT_EQ(one<std::string>("SELECT status FROM ledger_tills WHERE id='N'"), "open");
 
   auto locked = store->store_lock();

@@ -17,7 +17,7 @@ Value text_or_null(const std::optional<std::string>& text) { return text ? Value
 
 }  // namespace
 
-json::Value project_settled_ticket(const SettledTicket& s, std::span<const CachedPaymentMethod> methods) {
+json::Value project_settled_ticket(const SettledTicket& s, std::span<const menu::CachedPaymentMethod> methods) {
   const TicketBillView& bill = s.bill;
   const bool waived = s.service_charge_waived_by.has_value();
   json::Object o;
@@ -52,11 +52,11 @@ json::Value project_settled_ticket(const SettledTicket& s, std::span<const Cache
 
   json::Array legs;
   if (s.legs.empty()) {
-    legs.push_back(payment_leg_json(s.payment_method, bill.total, method_is_cash(methods, s.payment_method)));
+    legs.push_back(payment_leg_json(s.payment_method, bill.total, menu::method_is_cash(methods, s.payment_method)));
   } else {
     legs.reserve(s.legs.size());
     for (const SettleLeg& leg : s.legs) {
-      legs.push_back(payment_leg_json(leg.method, leg.amount, method_is_cash(methods, leg.method)));
+      legs.push_back(payment_leg_json(leg.method, leg.amount, menu::method_is_cash(methods, leg.method)));
     }
   }
   o.set("payment_legs", Value(std::move(legs)));

@@ -67,6 +67,6 @@ struct SettledTicket {
   std::string created_at;  // RFC 3339, written as given
 };
 
-json::Value project_settled_ticket(const SettledTicket& settled, std::span<const CachedPaymentMethod> methods);
+json::Value project_settled_ticket(const SettledTicket& settled, std::span<const menu::CachedPaymentMethod> methods);
 
 }  // namespace velto::ledger

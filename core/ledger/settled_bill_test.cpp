@@ -33,11 +33,11 @@ SettledTicket ticket() {
   return s;
 }
 
-std::vector<CachedPaymentMethod> methods() {
-  CachedPaymentMethod card;
+std::vector<menu::CachedPaymentMethod> methods() {
+  menu::CachedPaymentMethod card;
   card.id = "m1";
   card.name = "card";
-  CachedPaymentMethod cash;
+  menu::CachedPaymentMethod cash;
   cash.id = "m2";
   cash.name = "cash";
   cash.is_cash = true;

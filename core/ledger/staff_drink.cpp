@@ -37,8 +37,8 @@ Result<void> upsert_staff_drink_row(LedgerConn db, const json::Value& drink, std
   return {};
 }
 
-Result<std::int64_t> queue_staff_drink_op(LedgerConn db, const NewOutboxEntry& item, const json::Value& drink) {
-  auto seq = outbox_insert(db.conn, item, utc_stamp(db.clock));
+Result<std::int64_t> queue_staff_drink_op(LedgerConn db, const store::NewOutboxEntry& item, const json::Value& drink) {
+  auto seq = store::outbox_insert(db.conn, item, store::utc_stamp(db.clock));
   if (!seq) return seq;
   if (auto r = upsert_staff_drink_row(db, drink, "local"); !r) return fail(std::move(r.error()));
   return seq;

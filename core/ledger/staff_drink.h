@@ -24,6 +24,6 @@ Result<void> upsert_staff_drink_row(LedgerConn db, const json::Value& drink, std
 
 // Records a drink of this terminal: queues the item, then writes the row as "local". Returns the
 // item's seq; a failure of either leaves both to the caller's rollback.
-Result<std::int64_t> queue_staff_drink_op(LedgerConn db, const NewOutboxEntry& item, const json::Value& drink);
+Result<std::int64_t> queue_staff_drink_op(LedgerConn db, const store::NewOutboxEntry& item, const json::Value& drink);
 
 }  // namespace velto::ledger

@@ -57,7 +57,7 @@ TEST_F(StaffDrinkTest, IncompleteRecordsWriteNothingAndALaterSideReplacesTheRow)
 }
 
 TEST_F(StaffDrinkTest, ARecordedDrinkIsQueuedWithItsRowOrNotAtAll) {
-  NewOutboxEntry e;
+  store::NewOutboxEntry e;
   e.id = "cmd-1";
   e.op_type = "record_staff_drink";
   e.idempotency_key = "cmd-1";

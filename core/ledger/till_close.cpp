@@ -8,9 +8,9 @@
 
 namespace velto::ledger {
 
-Result<std::int64_t> ledger_record_close_till(LedgerConn db, const NewOutboxEntry& item, std::string_view closed_at,
-                                              std::int64_t counted_cash) {
-  auto seq = outbox_insert(db.conn, item, utc_stamp(db.clock));
+Result<std::int64_t> ledger_record_close_till(LedgerConn db, const store::NewOutboxEntry& item,
+                                              std::string_view closed_at, std::int64_t counted_cash) {
+  auto seq = store::outbox_insert(db.conn, item, store::utc_stamp(db.clock));
   if (!seq) return seq;
   if (!item.entity_id) return seq;
 

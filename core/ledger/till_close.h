@@ -24,7 +24,7 @@
 namespace velto::ledger {
 
 // The queued item's seq.
-Result<std::int64_t> ledger_record_close_till(LedgerConn db, const NewOutboxEntry& item, std::string_view closed_at,
-                                              std::int64_t counted_cash);
+Result<std::int64_t> ledger_record_close_till(LedgerConn db, const store::NewOutboxEntry& item,
+                                              std::string_view closed_at, std::int64_t counted_cash);
 
 }  // namespace velto::ledger

@@ -10,9 +10,9 @@ namespace {
 
 using test::j;
 
-NewOutboxEntry close_item(std::string id, std::optional<std::string> till,
-                          std::string payload = R"({"request":{"closing_cash_declared":1}})") {
-  NewOutboxEntry e;
+store::NewOutboxEntry close_item(std::string id, std::optional<std::string> till,
+                                 std::string payload = R"({"request":{"closing_cash_declared":1}})") {
+  store::NewOutboxEntry e;
   e.id = std::move(id);
   e.op_type = "close_till";
   e.idempotency_key = e.id;
@@ -26,7 +26,7 @@ NewOutboxEntry close_item(std::string id, std::optional<std::string> till,
 
 class TillCloseTest : public test::LedgerFixture {
  protected:
-  Result<std::int64_t> close(const NewOutboxEntry& item, std::string_view at, std::int64_t cash) {
+  Result<std::int64_t> close(const store::NewOutboxEntry& item, std::string_view at, std::int64_t cash) {
     return in_tx([&](LedgerConn db) { return ledger_record_close_till(db, item, at, cash); });
   }
   std::string raw(std::string_view key) { return json::to_string(get(kTill, key)->raw); }
@@ -34,7 +34,7 @@ class TillCloseTest : public test::LedgerFixture {
 };
 
 TEST_F(TillCloseTest, ALocalTillReadsClosedAtOnceAndStaysLocal) {
-  NewOutboxEntry open;
+  store::NewOutboxEntry open;
   open.id = "o1";
   open.op_type = "open_till";
   open.idempotency_key = "o1";

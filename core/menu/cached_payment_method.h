@@ -16,7 +16,7 @@
 
 #include "base/json/value.h"
 
-namespace velto {
+namespace velto::menu {
 
 struct CachedPaymentMethod {
   std::string id;
@@ -35,4 +35,4 @@ bool method_is_cash(std::span<const CachedPaymentMethod> methods, std::string_vi
 
 std::vector<CachedPaymentMethod> read_payment_method_entries(std::span<const json::Value> elements);
 
-}  // namespace velto
+}  // namespace velto::menu

@@ -1,6 +1,6 @@
 #include "core/menu/catalog_view.h"
 
-namespace velto {
+namespace velto::menu {
 
 std::shared_ptr<const CatalogView> CatalogSlot::get() const {
   std::lock_guard lock(mutex_);
@@ -14,4 +14,4 @@ void CatalogSlot::set(std::shared_ptr<const CatalogView> view) {
 
 void CatalogSlot::invalidate() { set(nullptr); }
 
-}  // namespace velto
+}  // namespace velto::menu

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-namespace velto {
+namespace velto::menu {
 
 struct CatalogView;
 
@@ -25,4 +25,4 @@ class CatalogSlot {
   std::shared_ptr<const CatalogView> view_;
 };
 
-}  // namespace velto
+}  // namespace velto::menu

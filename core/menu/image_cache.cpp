@@ -6,7 +6,7 @@
 
 #include "base/crypto.h"
 
-namespace velto {
+namespace velto::menu {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::optional<std::string> image_cache_lookup(const std::optional<std::filesyste
   return file.string();
 }
 
-}  // namespace velto
+}  // namespace velto::menu

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-namespace velto {
+namespace velto::menu {
 
 std::string image_cache_name(std::string_view url);
 // The path of the cached file of `url` when the cache has a directory and the file exists.
 std::optional<std::string> image_cache_lookup(const std::optional<std::filesystem::path>& dir, std::string_view url);
 
-}  // namespace velto
+}  // namespace velto::menu

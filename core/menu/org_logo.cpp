@@ -3,12 +3,13 @@
 #include "core/menu/image_cache.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::menu {
 
-std::optional<std::string> org_logo_local_path(Store& store, const std::optional<std::filesystem::path>& images_dir) {
+std::optional<std::string> org_logo_local_path(store::Store& store,
+                                               const std::optional<std::filesystem::path>& images_dir) {
   auto url = store.kv_get("org_logo_url");
   if (!url || !*url || (*url)->empty()) return std::nullopt;
   return image_cache_lookup(images_dir, **url);
 }
 
-}  // namespace velto
+}  // namespace velto::menu

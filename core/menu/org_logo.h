@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
 
-std::optional<std::string> org_logo_local_path(Store& store, const std::optional<std::filesystem::path>& images_dir);
+namespace velto::menu {
 
-}  // namespace velto
+std::optional<std::string> org_logo_local_path(store::Store& store,
+                                               const std::optional<std::filesystem::path>& images_dir);
+
+}  // namespace velto::menu

@@ -9,7 +9,7 @@
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
-namespace velto {
+namespace velto::menu {
 namespace {
 
 using testing::ManualClock;
@@ -58,4 +58,4 @@ TEST(OrgLogoTest, TheCachedFileOfTheLogoUrlOnceDownloaded) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::menu

@@ -7,7 +7,7 @@
 #include "core/text/locale.h"
 #include "rules/text.h"
 
-namespace velto {
+namespace velto::menu {
 
 namespace {
 
@@ -65,7 +65,7 @@ std::vector<CachedPaymentMethod> read_payment_method_entries(std::span<const jso
   return out;
 }
 
-std::vector<CachedPaymentMethod> cached_payment_methods(Store& store) {
+std::vector<CachedPaymentMethod> cached_payment_methods(store::Store& store) {
   auto text = store.kv_get("catalog:payment_methods");
   if (!text || !*text) return {};
   auto elements = json::parse_json_value_list(**text);
@@ -90,7 +90,7 @@ std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> met
   for (const auto& m : methods) {
     if (!ascii_iequals(m.name, wanted)) continue;
     if (m.label_translations) {
-      for (std::string_view tag : {locale, language_part(locale), std::string_view("en")}) {
+      for (std::string_view tag : {locale, text::language_part(locale), std::string_view("en")}) {
         const json::Value* text = m.label_translations->find(tag);
         if (text != nullptr && text->as_string() != nullptr && !text->as_string()->empty()) return *text->as_string();
       }
@@ -100,7 +100,8 @@ std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> met
   return derived_label(wanted);
 }
 
-PaymentLabelResolver payment_label_resolver(std::weak_ptr<Store> store, std::function<std::string()> current_locale) {
+PaymentLabelResolver payment_label_resolver(std::weak_ptr<store::Store> store,
+                                            std::function<std::string()> current_locale) {
   return [weak = std::move(store), current_locale = std::move(current_locale)](std::string_view code) {
     auto s = weak.lock();
     if (!s) return lookup_payment_method_label({}, code, "en");
@@ -115,4 +116,4 @@ bool method_is_cash(std::span<const CachedPaymentMethod> methods, std::string_vi
   return code == "cash";
 }
 
-}  // namespace velto
+}  // namespace velto::menu

@@ -26,12 +26,14 @@
 #include "base/json/value.h"
 #include "core/menu/cached_payment_method.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::menu {
 
 // The cached list; empty when the entry is missing, unreadable or not a JSON array. Never fails.
-std::vector<CachedPaymentMethod> cached_payment_methods(Store& store);
+std::vector<CachedPaymentMethod> cached_payment_methods(store::Store& store);
 
 std::vector<std::string> available_payment_methods(std::span<const std::string> candidates,
                                                    const std::optional<std::vector<std::string>>& branch,
@@ -45,6 +47,7 @@ std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> met
 // call, reading the cached list at each call. It holds the store weakly: once the store is gone it
 // gives the code's derived text in English.
 using PaymentLabelResolver = std::function<std::string(std::string_view code)>;
-PaymentLabelResolver payment_label_resolver(std::weak_ptr<Store> store, std::function<std::string()> current_locale);
+PaymentLabelResolver payment_label_resolver(std::weak_ptr<store::Store> store,
+                                            std::function<std::string()> current_locale);
 
-}  // namespace velto
+}  // namespace velto::menu

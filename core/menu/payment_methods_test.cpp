@@ -6,7 +6,7 @@
 #include "core/core_test_fixture.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::menu {
 namespace {
 
 std::vector<json::Value> elements(std::string_view text) { return json::parse_json_value_list(text).value(); }
@@ -100,4 +100,4 @@ TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::menu

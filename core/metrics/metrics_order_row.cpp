@@ -2,14 +2,15 @@
 
 #include "core/text/utf8.h"
 
-namespace velto {
+namespace velto::metrics {
 
 namespace {
 
 Result<std::string> utf8_text(const sqlite::Statement& st, int i) {
   auto v = st.column_text(i);
   if (!v) return fail(sqlite::to_velto_error(v.error()));
-  if (!is_valid_utf8(*v)) return fail(VeltoError::internal("db: column " + std::to_string(i) + " is not valid UTF-8"));
+  if (!text::is_valid_utf8(*v))
+    return fail(VeltoError::internal("db: column " + std::to_string(i) + " is not valid UTF-8"));
   return std::move(*v);
 }
 
@@ -25,7 +26,8 @@ Result<std::optional<MetricsOrderRow>> read_metric_row(sqlite::Statement& statem
   row.order_key = std::move(*key);
   auto server_id = statement.column_optional_text(1);
   if (!server_id) return fail(sqlite::to_velto_error(server_id.error()));
-  if (*server_id && !is_valid_utf8(**server_id)) return fail(VeltoError::internal("db: column 1 is not valid UTF-8"));
+  if (*server_id && !text::is_valid_utf8(**server_id))
+    return fail(VeltoError::internal("db: column 1 is not valid UTF-8"));
   row.server_id = std::move(*server_id);
   auto status = utf8_text(statement, 2);
   if (!status) return fail(std::move(status.error()));
@@ -42,4 +44,4 @@ Result<std::optional<MetricsOrderRow>> read_metric_row(sqlite::Statement& statem
   return std::optional<MetricsOrderRow>{std::move(row)};
 }
 
-}  // namespace velto
+}  // namespace velto::metrics

@@ -14,7 +14,7 @@
 #include "base/error.h"
 #include "base/sqlite/connection.h"
 
-namespace velto {
+namespace velto::metrics {
 
 inline constexpr std::string_view kMetricsOrderRowsSql =
     "SELECT okey, server_id, status, total_amount, created_at, raw FROM ledger_orders WHERE branch_id = ?1";
@@ -33,4 +33,4 @@ struct MetricsOrderRow {
 // The next row of a prepared, bound kMetricsOrderRowsSql; none after the last.
 Result<std::optional<MetricsOrderRow>> read_metric_row(sqlite::Statement& statement);
 
-}  // namespace velto
+}  // namespace velto::metrics

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace velto {
+namespace velto::metrics {
 namespace {
 
 TEST(MetricsOrderRowTest, MetricRowsMapUntilTheEnd) {
@@ -47,4 +47,4 @@ TEST(MetricsOrderRowTest, MetricRowsMapUntilTheEnd) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::metrics

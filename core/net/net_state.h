@@ -14,7 +14,7 @@
 
 #include "base/error.h"
 
-namespace velto {
+namespace velto::net {
 
 struct NetState {
   std::string base_url;
@@ -26,4 +26,4 @@ struct NetState {
 Result<NetState> net_state_new(std::string base_url, std::shared_ptr<std::atomic<std::int64_t>> clock_skew,
                                std::string lan_device_id, std::optional<std::string> app_version);
 
-}  // namespace velto
+}  // namespace velto::net

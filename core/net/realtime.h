@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace velto {
+namespace velto::net {
 
 class RealtimeHandle {
  public:
@@ -34,4 +34,4 @@ inline bool realtime_task_finished(const RealtimeHandle& handle) {
   return handle.finished_flag() && handle.finished_flag()->load();
 }
 
-}  // namespace velto
+}  // namespace velto::net

@@ -5,7 +5,7 @@
 #include <exception>
 #include <system_error>
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -75,4 +75,4 @@ void BackgroundThreads::stop_all() {
   }
 }
 
-}  // namespace velto
+}  // namespace velto::obs

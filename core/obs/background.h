@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace velto {
+namespace velto::obs {
 
 class BackgroundThreads {
  public:
@@ -47,4 +47,4 @@ class BackgroundThreads {
   std::vector<Entry> threads_;
 };
 
-}  // namespace velto
+}  // namespace velto::obs

@@ -1,6 +1,6 @@
 #include "core/obs/dsn.h"
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::string report_auth_header(const Dsn& dsn, std::int64_t unix_seconds) {
   return v;
 }
 
-}  // namespace velto
+}  // namespace velto::obs

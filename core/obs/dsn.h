@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace velto {
+namespace velto::obs {
 
 struct Dsn {
   std::string scheme;  // "http" or "https", lower case
@@ -34,4 +34,4 @@ std::string report_endpoint_url(const Dsn& dsn);
 // sentry_client=velto-core/0.1.0" and, when the DSN has one, ", sentry_secret=<secret>".
 std::string report_auth_header(const Dsn& dsn, std::int64_t unix_seconds);
 
-}  // namespace velto
+}  // namespace velto::obs

@@ -1,6 +1,6 @@
 #include "core/obs/event_log.h"
 
-namespace velto {
+namespace velto::obs {
 
 void EventLogRing::append(std::string level, std::string message) {
   EventLogEntry e{clock_.now().to_rfc3339(UtcStyle::plus_zero), std::move(level), std::move(message)};
@@ -19,4 +19,4 @@ void EventLogRing::clear() {
   entries_.clear();
 }
 
-}  // namespace velto
+}  // namespace velto::obs

@@ -13,7 +13,7 @@
 
 #include "base/time/clock.h"
 
-namespace velto {
+namespace velto::obs {
 
 struct EventLogEntry {
   std::string timestamp;
@@ -40,4 +40,4 @@ class EventLogRing {
   std::deque<EventLogEntry> entries_;
 };
 
-}  // namespace velto
+}  // namespace velto::obs

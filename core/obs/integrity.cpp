@@ -12,7 +12,7 @@
 #include "core/obs/report.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -90,7 +90,7 @@ void integrity_thread_main(IntegrityTarget target, Sleeper& sleeper, std::stop_t
 }
 
 void store_quick_check(const IntegrityTarget& target) {
-  const std::shared_ptr<Store> store = target.store.lock();
+  const std::shared_ptr<store::Store> store = target.store.lock();
   if (!store || target.clock == nullptr) return;
   const std::int64_t t = target.clock->now_unix_millis();
   const std::string& path = target.db_path;
@@ -141,4 +141,4 @@ void store_quick_check(const IntegrityTarget& target) {
   if (auto log = target.event_log.lock()) log->append("error", std::move(message));
 }
 
-}  // namespace velto
+}  // namespace velto::obs

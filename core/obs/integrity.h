@@ -18,15 +18,18 @@
 #include "base/sqlite/connection.h"
 #include "base/time/clock.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::obs {
+
 class EventLogRing;
 
 // What the check works on: the store and its file, the log its failure goes to, and the clock
 // that stamps it (which must outlive the check). Nothing is done once the store is gone.
 struct IntegrityTarget {
-  std::weak_ptr<Store> store;
+  std::weak_ptr<store::Store> store;
   std::string db_path;
   std::weak_ptr<EventLogRing> event_log;
   const Clock* clock = nullptr;
@@ -40,4 +43,4 @@ Result<sqlite::Connection> open_readonly_store_connection(const std::string& pat
 // The live outbox as a JSON array of objects, in seq order.
 Result<json::Value> read_live_outbox_json(sqlite::Connection& conn);
 
-}  // namespace velto
+}  // namespace velto::obs

@@ -7,7 +7,7 @@
 #include "core/obs/event_log.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::obs {
 namespace {
 
 using namespace std::chrono_literals;
@@ -86,4 +86,4 @@ TEST(BackgroundThreadsTest, AThreadThatStopsItsOwnOwnerDetachesInsteadOfJoiningI
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::obs

@@ -9,7 +9,7 @@
 #include "core/text/utf8.h"
 #include "rules/text.h"
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::shared_ptr<CrashReporter> obs_init(const ObsSetup& setup) {
   if (!r.current.expired()) return nullptr;
   const std::optional<std::string> raw =
       setup.env ? setup.env("VELTO_SENTRY_DSN") : process_env("VELTO_SENTRY_DSN");
-  if (!raw || !is_valid_utf8(*raw)) return nullptr;
+  if (!raw || !text::is_valid_utf8(*raw)) return nullptr;
   const std::string_view text = rules::trim_white_space(*raw);
   if (text.empty()) return nullptr;
   auto dsn = parse_dsn(text);
@@ -108,4 +108,4 @@ void set_report_scope_tags(const std::optional<std::string>& device_id, const st
   if (device_role) reporter->set_scope_tag("device.role", *device_role);
 }
 
-}  // namespace velto
+}  // namespace velto::obs

@@ -27,16 +27,19 @@
 #include "base/time/clock.h"
 #include "core/obs/report_event.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::obs {
+
 class CrashReporter;
 
 // Reads one environment variable; none when it is not set. Tests give their own.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
 struct ObsSetup {
-  std::shared_ptr<Store> store;  // where the report queue lives
+  std::shared_ptr<store::Store> store;  // where the report queue lives
   std::string_view environment;  // the configuration's environment name
   std::size_t db_path_length = 0;  // 0: a store in memory (tag core.storage)
   const Clock* clock = nullptr;
@@ -59,4 +62,4 @@ void report_background_error(std::string_view code, ReportLevel level, std::stri
 void set_report_scope_tags(const std::optional<std::string>& device_id, const std::optional<std::string>& branch_id,
                            const std::optional<std::string>& device_role);
 
-}  // namespace velto
+}  // namespace velto::obs

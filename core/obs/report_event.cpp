@@ -3,7 +3,7 @@
 #include "base/json/writer.h"
 #include "base/time/datetime.h"
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string report_envelope(const ReportEvent& event, std::int64_t sent_at_ms) {
   return out;
 }
 
-}  // namespace velto
+}  // namespace velto::obs

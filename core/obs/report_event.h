@@ -16,7 +16,7 @@
 
 #include "base/json/value.h"
 
-namespace velto {
+namespace velto::obs {
 
 enum class ReportLevel { warning, error };
 
@@ -66,4 +66,4 @@ json::Value report_event_value(const ReportEvent& event);
 // The whole envelope; `sent_at_ms` is the wall time of serialising, in epoch milliseconds.
 std::string report_envelope(const ReportEvent& event, std::int64_t sent_at_ms);
 
-}  // namespace velto
+}  // namespace velto::obs

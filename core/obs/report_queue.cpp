@@ -5,7 +5,7 @@
 
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -47,7 +47,7 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-Result<std::int64_t> sentry_outbox_insert(Store& store, std::string_view envelope, std::int64_t created_at_ms) {
+Result<std::int64_t> sentry_outbox_insert(store::Store& store, std::string_view envelope, std::int64_t created_at_ms) {
   auto locked = store.store_lock();
   auto& conn = locked.conn();
   auto r = conn.execute("INSERT INTO sentry_outbox(envelope, created_at) VALUES(?1, ?2)", bytes_of(envelope),
@@ -56,7 +56,7 @@ Result<std::int64_t> sentry_outbox_insert(Store& store, std::string_view envelop
   return conn.last_insert_rowid();
 }
 
-Result<std::vector<SentryOutboxRow>> sentry_outbox_due(Store& store, std::int64_t now_ms, std::uint32_t limit) {
+Result<std::vector<SentryOutboxRow>> sentry_outbox_due(store::Store& store, std::int64_t now_ms, std::uint32_t limit) {
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::int64_t, std::int64_t, sqlite::Bytes>(
       "SELECT id, attempts, envelope FROM sentry_outbox WHERE next_attempt_at <= ?1 ORDER BY id ASC LIMIT ?2", now_ms,
@@ -70,13 +70,13 @@ Result<std::vector<SentryOutboxRow>> sentry_outbox_due(Store& store, std::int64_
   return out;
 }
 
-Result<void> sentry_outbox_delete(Store& store, std::int64_t id) {
+Result<void> sentry_outbox_delete(store::Store& store, std::int64_t id) {
   auto locked = store.store_lock();
   if (auto r = locked.conn().execute("DELETE FROM sentry_outbox WHERE id = ?1", id); !r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
-Result<void> sentry_outbox_bump(Store& store, std::int64_t id, std::int64_t next_attempt_at_ms) {
+Result<void> sentry_outbox_bump(store::Store& store, std::int64_t id, std::int64_t next_attempt_at_ms) {
   auto locked = store.store_lock();
   auto r = locked.conn().execute(
       "UPDATE sentry_outbox SET attempts = attempts + 1, next_attempt_at = ?2 WHERE id = ?1", id, next_attempt_at_ms);
@@ -84,7 +84,7 @@ Result<void> sentry_outbox_bump(Store& store, std::int64_t id, std::int64_t next
   return {};
 }
 
-Result<std::int64_t> sentry_outbox_cap(Store& store, std::int64_t cutoff_ms, std::uint32_t keep) {
+Result<std::int64_t> sentry_outbox_cap(store::Store& store, std::int64_t cutoff_ms, std::uint32_t keep) {
   auto locked = store.store_lock();
   auto& conn = locked.conn();
   auto old = conn.execute("DELETE FROM sentry_outbox WHERE created_at < ?1", cutoff_ms);
@@ -95,14 +95,14 @@ Result<std::int64_t> sentry_outbox_cap(Store& store, std::int64_t cutoff_ms, std
   return *old + *extra;
 }
 
-Result<void> sentry_outbox_clamp_next_attempt(Store& store, std::int64_t until_ms) {
+Result<void> sentry_outbox_clamp_next_attempt(store::Store& store, std::int64_t until_ms) {
   auto locked = store.store_lock();
   auto r = locked.conn().execute("UPDATE sentry_outbox SET next_attempt_at = ?1 WHERE next_attempt_at < ?1", until_ms);
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
-Result<std::int64_t> sentry_outbox_count(Store& store) {
+Result<std::int64_t> sentry_outbox_count(store::Store& store) {
   auto locked = store.store_lock();
   auto r = locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM sentry_outbox");
   if (!r) return fail(sqlite::to_velto_error(r.error()));
@@ -174,7 +174,7 @@ Posted post_envelope(const http::Client& client, const ReportEndpoint& endpoint,
 
 }  // namespace
 
-UploadOutcome upload_error_envelopes(Store& store, const http::Client& client, const ReportEndpoint& endpoint,
+UploadOutcome upload_error_envelopes(store::Store& store, const http::Client& client, const ReportEndpoint& endpoint,
                                      const Clock& clock, std::stop_token stop) {
   const std::int64_t now = clock.now_unix_millis();
   auto due = sentry_outbox_due(store, now, kReportsPerPass);
@@ -218,4 +218,4 @@ UploadOutcome upload_unstored_envelopes(std::deque<std::string>& envelopes, cons
   return UploadOutcome::progress;
 }
 
-}  // namespace velto
+}  // namespace velto::obs

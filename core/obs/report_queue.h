@@ -30,9 +30,11 @@
 #include "base/http/client.h"
 #include "base/time/clock.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::obs {
 
 struct SentryOutboxRow {
   std::int64_t id = 0;
@@ -46,18 +48,18 @@ inline constexpr std::int64_t kReportMaxAgeMs = 1'209'600'000;  // 14 days
 inline constexpr std::uint32_t kReportKeepRows = 200;
 inline constexpr std::uint32_t kReportsPerPass = 8;
 
-Result<std::int64_t> sentry_outbox_insert(Store& store, std::string_view envelope, std::int64_t created_at_ms);
+Result<std::int64_t> sentry_outbox_insert(store::Store& store, std::string_view envelope, std::int64_t created_at_ms);
 // Rows with next_attempt_at <= now, in id order.
-Result<std::vector<SentryOutboxRow>> sentry_outbox_due(Store& store, std::int64_t now_ms, std::uint32_t limit);
-Result<void> sentry_outbox_delete(Store& store, std::int64_t id);
+Result<std::vector<SentryOutboxRow>> sentry_outbox_due(store::Store& store, std::int64_t now_ms, std::uint32_t limit);
+Result<void> sentry_outbox_delete(store::Store& store, std::int64_t id);
 // attempts + 1, next_attempt_at = the given time.
-Result<void> sentry_outbox_bump(Store& store, std::int64_t id, std::int64_t next_attempt_at_ms);
+Result<void> sentry_outbox_bump(store::Store& store, std::int64_t id, std::int64_t next_attempt_at_ms);
 // Deletes rows created before `cutoff_ms`, then all but the `keep` highest ids (under one hold of
 // the lock); the number of rows deleted.
-Result<std::int64_t> sentry_outbox_cap(Store& store, std::int64_t cutoff_ms, std::uint32_t keep);
+Result<std::int64_t> sentry_outbox_cap(store::Store& store, std::int64_t cutoff_ms, std::uint32_t keep);
 // Moves every row due before `until_ms` to `until_ms`.
-Result<void> sentry_outbox_clamp_next_attempt(Store& store, std::int64_t until_ms);
-Result<std::int64_t> sentry_outbox_count(Store& store);
+Result<void> sentry_outbox_clamp_next_attempt(store::Store& store, std::int64_t until_ms);
+Result<std::int64_t> sentry_outbox_count(store::Store& store);
 
 // How long a row waits after its failed upload: 15 s << min(attempts, 5) (negative counts as 0).
 std::int64_t report_retry_delay_ms(std::int64_t attempts);
@@ -78,7 +80,7 @@ struct ReportEndpoint {
   std::string auth_header;  // holds the public key: never logged
 };
 
-UploadOutcome upload_error_envelopes(Store& store, const http::Client& client, const ReportEndpoint& endpoint,
+UploadOutcome upload_error_envelopes(store::Store& store, const http::Client& client, const ReportEndpoint& endpoint,
                                      const Clock& clock, std::stop_token stop = {});
 
 // Reports the table would not take (a store a newer build wrote opens read-only): one pass over
@@ -88,4 +90,4 @@ UploadOutcome upload_error_envelopes(Store& store, const http::Client& client, c
 UploadOutcome upload_unstored_envelopes(std::deque<std::string>& envelopes, const http::Client& client,
                                         const ReportEndpoint& endpoint, std::stop_token stop = {});
 
-}  // namespace velto
+}  // namespace velto::obs

@@ -9,7 +9,7 @@
 #include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::obs {
 namespace {
 
 using namespace std::chrono_literals;
@@ -20,7 +20,7 @@ using testing::Reply;
 class ReportQueueTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<store::Store> store = schema::open_store("", clock).value();
   const std::int64_t now = clock.now_unix_millis();
 
   std::int64_t insert(std::string envelope, std::int64_t created_at) {
@@ -248,4 +248,4 @@ TEST_F(UploadPassTest, ReportsHeldInMemoryGoByTheSameReplyRules) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::obs

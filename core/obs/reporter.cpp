@@ -5,7 +5,7 @@
 #include "core/obs/report_queue.h"
 #include "core/obs/scrub.h"
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -187,4 +187,4 @@ void CrashReporter::drain(std::stop_token stop) {
   while (auto more = channel_.try_receive()) store_envelope(*more);
 }
 
-}  // namespace velto
+}  // namespace velto::obs

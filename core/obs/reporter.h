@@ -34,9 +34,11 @@
 #include "core/obs/dsn.h"
 #include "core/obs/report_event.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::obs {
 
 // A bounded first-in first-out channel of envelopes: many senders that never wait, one receiver
 // that waits on a Sleeper (so tests drive it with a manual clock).
@@ -61,7 +63,7 @@ class EnvelopeChannel {
 };
 
 struct CrashReporterConfig {
-  std::shared_ptr<Store> store;
+  std::shared_ptr<store::Store> store;
   Dsn dsn;
   std::string environment;
   bool file_storage = false;  // the tag core.storage: "file" or "memory"
@@ -104,7 +106,7 @@ class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
   void drain(std::stop_token stop);
   void store_envelope(std::string envelope);
 
-  const std::shared_ptr<Store> store_;
+  const std::shared_ptr<store::Store> store_;
   const Dsn dsn_;
   const std::string environment_;
   const Clock& clock_;
@@ -122,4 +124,4 @@ class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
   std::atomic<std::uint64_t> store_failed_{0};
 };
 
-}  // namespace velto
+}  // namespace velto::obs

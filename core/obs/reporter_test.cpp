@@ -16,7 +16,7 @@
 #include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::obs {
 namespace {
 
 using namespace std::chrono_literals;
@@ -133,7 +133,7 @@ class CrashReporterTest : public ::testing::Test {
   FakeCloud cloud;
   ManualClock clock;
   ManualSleeper sleeper{clock};
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<store::Store> store = schema::open_store("", clock).value();
   std::shared_ptr<CrashReporter> reporter = std::make_shared<CrashReporter>(
       CrashReporterConfig{.store = store,
                           .dsn = *parse_dsn("http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1"),
@@ -266,7 +266,7 @@ class ObsInitTest : public ::testing::Test {
  protected:
   ManualClock clock;
   ManualSleeper sleeper{clock};
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<store::Store> store = schema::open_store("", clock).value();
 
   std::shared_ptr<CrashReporter> init(std::optional<std::string> dsn) {
     return obs_init({.store = store, .environment = "prod", .clock = &clock, .sleeper = &sleeper, .env = env_with(dsn)});
@@ -386,4 +386,4 @@ TEST_F(CoreReportingTest, ABackgroundReportArrivesScrubbedWithItsHeaders) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::obs

@@ -4,7 +4,7 @@
 
 #include "rules/text.h"
 
-namespace velto {
+namespace velto::obs {
 
 namespace {
 
@@ -129,4 +129,4 @@ void scrub_personal_data(ReportEvent& event) {
   event.tags["pii.scrubbed"] = "true";
 }
 
-}  // namespace velto
+}  // namespace velto::obs

@@ -20,7 +20,7 @@
 #include "base/json/value.h"
 #include "core/obs/report_event.h"
 
-namespace velto {
+namespace velto::obs {
 
 bool is_sensitive_report_key(std::string_view key);
 
@@ -34,4 +34,4 @@ void scrub_report_value(json::Value& value);
 
 void scrub_personal_data(ReportEvent& event);
 
-}  // namespace velto
+}  // namespace velto::obs

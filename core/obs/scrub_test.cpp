@@ -5,7 +5,7 @@
 #include "base/json/json.h"
 #include "core/obs/report_event.h"
 
-namespace velto {
+namespace velto::obs {
 namespace {
 
 json::Value parse(std::string_view text) { return json::parse(text).value(); }
@@ -116,4 +116,4 @@ TEST(ReportEnvelopeTest, HeaderItemHeaderAndEvent) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::obs

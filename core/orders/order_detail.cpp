@@ -139,7 +139,7 @@ std::optional<api::OrderFull> order_detail_from_ledger(Value order) {
   return std::move(*full);
 }
 
-Result<std::optional<api::OrderFull>> order_detail_local(Store& store, std::string_view order_id) {
+Result<std::optional<api::OrderFull>> order_detail_local(store::Store& store, std::string_view order_id) {
   Result<Reads> reads = [&] {
     auto locked = store.store_lock();
     return read_sources(locked.conn(), order_id);

@@ -28,14 +28,14 @@
 #include "base/json/value.h"
 #include "api/models/orders.h"
 
-namespace velto {
+namespace velto::store {
 class Store;
-}
+}  // namespace velto::store
 
 namespace velto::orders {
 
 std::optional<api::OrderFull> order_detail_from_ledger(json::Value order);
 
-Result<std::optional<api::OrderFull>> order_detail_local(Store& store, std::string_view order_id);
+Result<std::optional<api::OrderFull>> order_detail_local(store::Store& store, std::string_view order_id);
 
 }  // namespace velto::orders

@@ -78,8 +78,10 @@ class OrderDetailLocalTest : public ledger::test::LedgerFixture {
     ASSERT_TRUE(locked.conn().execute("INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, ?2, 1)",
                                       order_id, raw));
   }
-  void ledger_row(std::string_view record, LedgerWriteOrigin origin = LedgerWriteOrigin::ServerFeed(5)) {
-    ASSERT_TRUE(in_tx([&](LedgerConn db) { return ledger::ledger_upsert(db, ledger::kOrder, kOkey, j(record), origin); }));
+  void ledger_row(std::string_view record,
+                  ledger::LedgerWriteOrigin origin = ledger::LedgerWriteOrigin::ServerFeed(5)) {
+    ASSERT_TRUE(in_tx(
+        [&](ledger::LedgerConn db) { return ledger::ledger_upsert(db, ledger::kOrder, kOkey, j(record), origin); }));
   }
   // The teller name of the detail found, "none", or the error's detail.
   std::string found(std::string_view id) {
@@ -93,7 +95,7 @@ class OrderDetailLocalTest : public ledger::test::LedgerFixture {
     return r && *r ? (*r)->status : "";
   }
   void local_refund(std::string key, std::int64_t amount, std::string_view order_id) {
-    NewOutboxEntry e;
+    store::NewOutboxEntry e;
     e.id = key;
     e.op_type = "refund_order";
     e.idempotency_key = key;
@@ -104,7 +106,7 @@ class OrderDetailLocalTest : public ledger::test::LedgerFixture {
     const std::string record = R"({"client_ref":")" + key + R"(","order_id":")" + std::string(order_id) +
                                R"(","till_id":"T","amount":)" + std::to_string(amount) +
                                R"(,"method":"cash","is_cash":true,"issued_at":"2024-07-15T12:00:00Z"})";
-    ASSERT_TRUE(in_tx([&](LedgerConn db) { return ledger::ledger_append_local_refund(db, e, j(record)); }));
+    ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) { return ledger::ledger_append_local_refund(db, e, j(record)); }));
   }
 };
 
@@ -121,27 +123,32 @@ TEST_F(OrderDetailLocalTest, FallsBackOrFindsNothingAsTheSourcesAllow) {
     const char* name;
     std::optional<std::string> cached;
     std::optional<std::string> row;
-    LedgerWriteOrigin origin;
+    ledger::LedgerWriteOrigin origin;
     std::string want;
   };
   const Case cases[] = {
-      {"cache not JSON", "not json", order_text("Ledger"), LedgerWriteOrigin::ServerFeed(5), "Ledger"},
-      {"cache not an object", "[1,2]", order_text("Ledger"), LedgerWriteOrigin::ServerFeed(5), "Ledger"},
-      {"cache does not convert", R"({"id":"x"})", order_text("Ledger"), LedgerWriteOrigin::ServerFeed(5), "Ledger"},
-      {"cache does not convert, no row", R"({"id":"x"})", std::nullopt, LedgerWriteOrigin::ServerFeed(5), "none"},
-      {"cache alone", order_text("Cached"), std::nullopt, LedgerWriteOrigin::ServerFeed(5), "Cached"},
-      {"row without a server id", std::nullopt, order_text("Ledger"), LedgerWriteOrigin::Local(), "none"},
-      {"row with no lines", std::nullopt, order_text("Ledger", "items", "[]"), LedgerWriteOrigin::ServerFeed(5), "none"},
-      {"row without items", std::nullopt, order_text("Ledger", "items"), LedgerWriteOrigin::ServerFeed(5), "none"},
+      {"cache not JSON", "not json", order_text("Ledger"), ledger::LedgerWriteOrigin::ServerFeed(5), "Ledger"},
+      {"cache not an object", "[1,2]", order_text("Ledger"), ledger::LedgerWriteOrigin::ServerFeed(5), "Ledger"},
+      {"cache does not convert", R"({"id":"x"})", order_text("Ledger"), ledger::LedgerWriteOrigin::ServerFeed(5),
+       "Ledger"},
+      {"cache does not convert, no row", R"({"id":"x"})", std::nullopt, ledger::LedgerWriteOrigin::ServerFeed(5),
+       "none"},
+      {"cache alone", order_text("Cached"), std::nullopt, ledger::LedgerWriteOrigin::ServerFeed(5), "Cached"},
+      {"row without a server id", std::nullopt, order_text("Ledger"), ledger::LedgerWriteOrigin::Local(), "none"},
+      {"row with no lines", std::nullopt, order_text("Ledger", "items", "[]"), ledger::LedgerWriteOrigin::ServerFeed(5),
+       "none"},
+      {"row without items", std::nullopt, order_text("Ledger", "items"), ledger::LedgerWriteOrigin::ServerFeed(5),
+       "none"},
       {"row with items not a list", std::nullopt, order_text("Ledger", "items", "\"x\""),
-       LedgerWriteOrigin::ServerFeed(5), "none"},
+       ledger::LedgerWriteOrigin::ServerFeed(5), "none"},
       {"row whose teller id is empty", std::nullopt, order_text("Ledger", "teller_id", "\"\""),
-       LedgerWriteOrigin::ServerFeed(5), "none"},
+       ledger::LedgerWriteOrigin::ServerFeed(5), "none"},
       {"row whose waiver names no id", std::nullopt, order_text("Ledger", "service_charge_waived_by", "\"Omar\""),
-       LedgerWriteOrigin::ServerFeed(5), "none"},
+       ledger::LedgerWriteOrigin::ServerFeed(5), "none"},
       {"row without its time", std::nullopt, order_text("Ledger", "created_at", "null"),
-       LedgerWriteOrigin::ServerFeed(5), "none"},
-      {"row with lines and a server id", std::nullopt, order_text("Ledger"), LedgerWriteOrigin::ServerFeed(5), "Ledger"},
+       ledger::LedgerWriteOrigin::ServerFeed(5), "none"},
+      {"row with lines and a server id", std::nullopt, order_text("Ledger"), ledger::LedgerWriteOrigin::ServerFeed(5),
+       "Ledger"},
   };
   for (const Case& c : cases) {
     exec("DELETE FROM order_details; DELETE FROM ledger_orders;");
@@ -151,7 +158,7 @@ TEST_F(OrderDetailLocalTest, FallsBackOrFindsNothingAsTheSourcesAllow) {
       // A local row keeps its own key and has no server id.
       EXPECT_EQ(found(kOkey), c.want) << c.name;
     }
-    if (c.origin != LedgerWriteOrigin::Local()) {
+    if (c.origin != ledger::LedgerWriteOrigin::Local()) {
       EXPECT_EQ(found(kServerId), c.want) << c.name;
     }
   }
@@ -197,11 +204,12 @@ TEST_F(OrderDetailLocalTest, AQueuedRefundShowsOverTheCachedCopy) {
   EXPECT_EQ(status(kOkey), "partially_refunded");
 
   // A refund the server already has, taken before the server named the order, completes it.
-  ASSERT_TRUE(in_tx([&](LedgerConn db) {
-    return ledger::ledger_upsert(db, ledger::kRefund, "r0",
-                                 j(R"({"id":"srv-r0","client_ref":"r0","order_id":"cccccccc-cccc-4ccc-8ccc-cccccccccccc",)"
-                                   R"("till_id":"T","amount":640,"method":"card","is_cash":false,"issued_at":"2024-07-15T11:00:00Z"})"),
-                                 LedgerWriteOrigin::ServerFeed(3));
+  ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) {
+    return ledger::ledger_upsert(
+        db, ledger::kRefund, "r0",
+        j(R"({"id":"srv-r0","client_ref":"r0","order_id":"cccccccc-cccc-4ccc-8ccc-cccccccccccc",)"
+          R"("till_id":"T","amount":640,"method":"card","is_cash":false,"issued_at":"2024-07-15T11:00:00Z"})"),
+        ledger::LedgerWriteOrigin::ServerFeed(3));
   }));
   EXPECT_EQ(status(kServerId), "refunded");
 

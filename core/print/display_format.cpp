@@ -5,7 +5,7 @@
 
 #include "core/text/locale.h"
 
-namespace velto {
+namespace velto::print {
 
 namespace {
 
@@ -40,7 +40,7 @@ std::string currency_symbol(std::string_view code, std::string_view language) {
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (is_arabic_locale(language)) {
+  if (text::is_arabic_locale(language)) {
     for (const auto& [iso, symbol] : kArabicSymbols) {
       if (iso == upper) return std::string(symbol);
     }
@@ -75,7 +75,7 @@ std::string format_money_minor(std::int64_t amount_minor, std::string_view curre
   }
   const std::string digits = format_amount_grouped(amount_minor);
   const std::string symbol = currency_symbol(currency_code, locale);
-  if (is_arabic_locale(locale)) {
+  if (text::is_arabic_locale(locale)) {
     std::string out = std::string(kIsolateLtr) + sign + digits + std::string(kPopIsolate);
     if (!symbol.empty()) out += " " + symbol;
     return out;
@@ -86,7 +86,7 @@ std::string format_money_minor(std::int64_t amount_minor, std::string_view curre
 
 std::string format_duration_compact(std::int64_t seconds, std::string_view language) {
   const std::int64_t s = seconds < 0 ? 0 : seconds;
-  const bool ar = is_arabic_locale(language);
+  const bool ar = text::is_arabic_locale(language);
   if (s < 3600) {
     const std::string n = std::to_string(s / 60);
     return ar ? n + " \u062f" : n + "m";
@@ -101,4 +101,4 @@ std::string format_duration_compact(std::int64_t seconds, std::string_view langu
   return ar ? d + " \u064a " + h + " \u0633" : d + "d " + h + "h";
 }
 
-}  // namespace velto
+}  // namespace velto::print

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace velto {
+namespace velto::print {
 
 std::string currency_symbol(std::string_view code, std::string_view language);
 // The unsigned amount text of minor units: "1,234.56".
@@ -21,4 +21,4 @@ std::string format_money_minor(std::int64_t amount_minor, std::string_view curre
 // Seconds as "45m", "2h 05m" or "3d 04h" (Arabic letters in an Arabic locale); below 0 counts as 0.
 std::string format_duration_compact(std::int64_t seconds, std::string_view language);
 
-}  // namespace velto
+}  // namespace velto::print

@@ -8,7 +8,7 @@
 #include "core/text/locale.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::print {
 namespace {
 
 const std::string kMinus = "\u2212";
@@ -91,7 +91,7 @@ TEST(TimeFormatTest, StylesInEnglishAndArabic) {
 
 TEST(TimeFormatTest, BranchZoneFromTheStoreWithItsFallback) {
   testing::ManualClock clock;
-  auto store = open_store("", clock).value();
+  auto store = schema::open_store("", clock).value();
   EXPECT_EQ(branch_tz(*store).name(), "Africa/Cairo");
   for (const char* bad : {"", "Mars/Olympus", "africa/cairo"}) {
     ASSERT_TRUE(store->kv_set("branch_tz", bad));
@@ -102,10 +102,10 @@ TEST(TimeFormatTest, BranchZoneFromTheStoreWithItsFallback) {
 }
 
 TEST(LocaleTest, LanguagePartDecides) {
-  for (const char* l : {"ar", "ar_EG", "fa-IR", "he", "ur_PK"}) EXPECT_TRUE(is_rtl_locale(l)) << l;
-  for (const char* l : {"en", "arabic", "", "AR", "en-ar"}) EXPECT_FALSE(is_rtl_locale(l)) << l;
-  EXPECT_TRUE(is_arabic_locale("ar-EG"));
-  EXPECT_FALSE(is_arabic_locale("fa"));
+  for (const char* l : {"ar", "ar_EG", "fa-IR", "he", "ur_PK"}) EXPECT_TRUE(text::is_rtl_locale(l)) << l;
+  for (const char* l : {"en", "arabic", "", "AR", "en-ar"}) EXPECT_FALSE(text::is_rtl_locale(l)) << l;
+  EXPECT_TRUE(text::is_arabic_locale("ar-EG"));
+  EXPECT_FALSE(text::is_arabic_locale("fa"));
 }
 
 TEST(TimeFormatTest, TimezoneFieldNamesAKnownZoneExactly) {
@@ -135,4 +135,4 @@ TEST(TimeFormatTest, TimezoneFieldNamesAKnownZoneExactly) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::print

@@ -8,7 +8,7 @@
 #include "core/store/store.h"
 #include "core/text/locale.h"
 
-namespace velto {
+namespace velto::print {
 
 namespace {
 
@@ -52,20 +52,20 @@ std::string_view time_style_pattern(TimeStyle style) {
   return "%I:%M %p";
 }
 
-TimeZone branch_tz(Store& store) {
+TimeZone branch_tz(store::Store& store) {
   if (auto stored = store.kv_get("branch_tz"); stored && *stored) {
     if (auto zone = TimeZone::locate(**stored)) return *zone;
   }
   if (!g_fallback_reported.exchange(true)) {
-    report_background_error("timefmt.fallback_tz", ReportLevel::warning,
-                            "no cached branch timezone; using Africa/Cairo");
+    obs::report_background_error("timefmt.fallback_tz", obs::ReportLevel::warning,
+                                 "no cached branch timezone; using Africa/Cairo");
   }
   return *TimeZone::locate("Africa/Cairo");
 }
 
 std::string format_local(const LocalDateTime& local, std::string_view pattern, std::string_view language) {
   std::string rewritten(pattern);
-  if (is_arabic_locale(language)) {
+  if (text::is_arabic_locale(language)) {
     const bool before_noon = local.hour < 12;
     rewritten = replace_all(std::move(rewritten), "%p", before_noon ? kAm : kPm);
     rewritten = replace_all(std::move(rewritten), "%b", kMonthsAr[(local.month + 11) % 12]);
@@ -126,4 +126,4 @@ std::optional<TimeZone> json_timezone_field(const json::Value& value) {
   return TimeZone::locate(*name);
 }
 
-}  // namespace velto
+}  // namespace velto::print

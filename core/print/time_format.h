@@ -15,16 +15,18 @@
 #include "base/json/value.h"
 #include "base/time/zone.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::print {
 
 // The four display styles, in wire order.
 enum class TimeStyle : std::uint8_t { time = 0, date = 1, date_time = 2, receipt = 3 };
 
 std::string_view time_style_pattern(TimeStyle style);
 
-TimeZone branch_tz(Store& store);
+TimeZone branch_tz(store::Store& store);
 // Formats a wall time of a zone with `pattern` in `language`.
 std::string format_local(const LocalDateTime& local, std::string_view pattern, std::string_view language);
 // The zone whose exact IANA name is the string member "timezone" of an object (a settings
@@ -35,4 +37,4 @@ std::optional<TimeZone> json_timezone_field(const json::Value& value);
 std::string format_time_in_tz(const TimeZone& zone, std::string_view stamp, std::string_view pattern,
                               std::string_view language);
 
-}  // namespace velto
+}  // namespace velto::print

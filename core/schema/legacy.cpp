@@ -12,7 +12,7 @@
 #include "core/store/outbox.h"
 #include "rules/member.h"
 
-namespace velto::ledger {
+namespace velto::schema {
 
 namespace {
 
@@ -31,22 +31,26 @@ json::Value text_or_null(std::optional<std::string_view> text) {
 }
 
 // A non-empty string under `key` as JSON, else null.
-json::Value text_json(const json::Value& record, std::string_view key) { return text_or_null(json_text(record, key)); }
+json::Value text_json(const json::Value& record, std::string_view key) {
+  return text_or_null(ledger::json_text(record, key));
+}
 
 json::Value int_or_null(std::optional<std::int64_t> v) { return v ? json::Value(*v) : json::Value(); }
 
 // A payload that does not decode: the same keys read one by one, so that the sale still shows
 // in its till; a missing time is the moment the teller acted.
-LocalSaleFields sale_from_payload(const json::Value& payload, std::string_view device_branch,
-                             const OutboxEntry& entry) {
+ledger::LocalSaleFields sale_from_payload(const json::Value& payload, std::string_view device_branch,
+                                          const store::OutboxEntry& entry) {
   const json::Value& r = member(payload, "request");
-  LocalSaleFields s;
-  s.branch_id = std::string(json_text(r, "branch_id").value_or(device_branch));
-  if (auto till = json_text(r, "till_id")) s.till_id = std::string(*till);
-  else if (auto shift = json_text(r, "shift_id")) s.till_id = std::string(*shift);
+  ledger::LocalSaleFields s;
+  s.branch_id = std::string(ledger::json_text(r, "branch_id").value_or(device_branch));
+  if (auto till = ledger::json_text(r, "till_id"))
+    s.till_id = std::string(*till);
+  else if (auto shift = ledger::json_text(r, "shift_id"))
+    s.till_id = std::string(*shift);
   else s.till_id = entry.till_id.value_or("");
   const json::Value& device = member(payload, "device");
-  if (auto number = json_int(device, "order_number")) {
+  if (auto number = ledger::json_int(device, "order_number")) {
     const std::string* code = member(device, "device_code").as_string();
     const std::string device_code = code != nullptr ? *code : std::string();
     s.order_number = json::Value(*number);
@@ -54,30 +58,30 @@ LocalSaleFields sale_from_payload(const json::Value& payload, std::string_view d
     s.display_number = rules::display_order_number(device_code, *number);
     s.verification = text_json(device, "verification");
   } else {
-    s.order_number = int_or_null(json_int(r, "order_number"));
+    s.order_number = int_or_null(ledger::json_int(r, "order_number"));
   }
   s.order_ref = text_json(r, "order_ref");
-  s.subtotal = json_int(r, "subtotal").value_or(0);
+  s.subtotal = ledger::json_int(r, "subtotal").value_or(0);
   s.discount_type = text_json(r, "discount_type");
-  s.discount_amount = json_int(r, "discount_amount").value_or(0);
+  s.discount_amount = ledger::json_int(r, "discount_amount").value_or(0);
   s.discount_id = text_json(r, "discount_id");
   s.discount_kind = text_json(r, "discount_kind");
-  s.discount_percent_bps = int_or_null(json_int(r, "discount_percent_bps"));
+  s.discount_percent_bps = int_or_null(ledger::json_int(r, "discount_percent_bps"));
   s.discount_applied_by = text_json(r, "discount_applied_by");
   s.discount_approval_id = text_json(r, "discount_approval_id");
-  s.tax_amount = json_int(r, "tax_amount").value_or(0);
-  s.total_amount = json_int(r, "total_amount").value_or(0);
-  s.amount_tendered = int_or_null(json_int(r, "amount_tendered"));
-  s.change_given = int_or_null(json_int(r, "change_given"));
-  s.tip_amount = json_int(r, "tip_amount").value_or(0);
-  if (auto tip_method = json_text(r, "tip_payment_method")) s.tip_payment_method = std::string(*tip_method);
-  s.payment_method = std::string(json_text(r, "payment_method").value_or(""));
+  s.tax_amount = ledger::json_int(r, "tax_amount").value_or(0);
+  s.total_amount = ledger::json_int(r, "total_amount").value_or(0);
+  s.amount_tendered = int_or_null(ledger::json_int(r, "amount_tendered"));
+  s.change_given = int_or_null(ledger::json_int(r, "change_given"));
+  s.tip_amount = ledger::json_int(r, "tip_amount").value_or(0);
+  if (auto tip_method = ledger::json_text(r, "tip_payment_method")) s.tip_payment_method = std::string(*tip_method);
+  s.payment_method = std::string(ledger::json_text(r, "payment_method").value_or(""));
   if (const json::Array* splits = member(r, "payment_splits").as_array()) s.splits = payment_splits_from_json(*splits);
   const std::string* customer_name = member(r, "customer_name").as_string();
   s.customer_name = customer_name != nullptr ? json::Value(*customer_name) : json::Value();
   s.customer_id = text_json(r, "customer_id");
   s.notes = text_json(r, "notes");
-  s.created_at = json::Value(json_text(r, "created_at").value_or(entry.event_at));
+  s.created_at = json::Value(ledger::json_text(r, "created_at").value_or(entry.event_at));
   const json::Value& items = member(r, "items");
   s.local_items = items.is_array() ? items : json::Value();
   return s;
@@ -85,15 +89,15 @@ LocalSaleFields sale_from_payload(const json::Value& payload, std::string_view d
 
 // --- store helpers ---
 
-Result<bool> row_exists(LedgerConn db, std::string_view type_word, std::string_view key) {
-  auto row = ledger_get(db, type_word, key);
+Result<bool> row_exists(ledger::LedgerConn db, std::string_view type_word, std::string_view key) {
+  auto row = ledger::ledger_get(db, type_word, key);
   if (!row) return fail(std::move(row.error()));
   return row->has_value();
 }
 
-Result<void> mark_till_complete(LedgerConn db, std::string_view till_id) {
+Result<void> mark_till_complete(ledger::LedgerConn db, std::string_view till_id) {
   if (auto r = db.conn.execute("UPDATE ledger_tills SET complete=1 WHERE id=?1", till_id); !r)
-    return fail(core_error_from_db(r.error()));
+    return fail(ledger::core_error_from_db(r.error()));
   return {};
 }
 
@@ -184,32 +188,34 @@ json::Value lookup_record(const json::Value& source, std::string_view id, std::s
 }
 
 // Whether the record, resolved like a write of it would be, already has a row.
-Result<bool> resolved_row_exists(LedgerConn db, std::string_view type_word, const json::Value& lookup,
+Result<bool> resolved_row_exists(ledger::LedgerConn db, std::string_view type_word, const json::Value& lookup,
                                  std::string_view id) {
-  auto key = ledger_resolve_key(db, type_word, lookup, id);
+  auto key = ledger::ledger_resolve_key(db, type_word, lookup, id);
   if (!key) return fail(std::move(key.error()));
   return row_exists(db, type_word, *key);
 }
 
-Result<void> convert_cached_tills(LedgerConn db, std::string_view branch_id) {
-  auto text = kv_value_on(db.conn, "cache:tills");
+Result<void> convert_cached_tills(ledger::LedgerConn db, std::string_view branch_id) {
+  auto text = store::kv_value_on(db.conn, "cache:tills");
   if (!text) return fail(std::move(text.error()));
   if (!*text) return {};
   for (const json::Value& till : legacy_json_list(**text)) {
-    auto id = json_text(till, "id");
+    auto id = ledger::json_text(till, "id");
     if (!id) continue;
-    auto exists = row_exists(db, kTill, *id);
+    auto exists = row_exists(db, ledger::kTill, *id);
     if (!exists) return fail(std::move(exists.error()));
     if (*exists) continue;
-    if (auto w = ledger_upsert(db, kTill, *id, legacy_till_record(till, branch_id), LedgerWriteOrigin::Server()); !w)
+    if (auto w = ledger::ledger_upsert(db, ledger::kTill, *id, legacy_till_record(till, branch_id),
+                                       ledger::LedgerWriteOrigin::Server());
+        !w)
       return fail(std::move(w.error()));
   }
   return {};
 }
 
-Result<void> convert_cached_order_lists(LedgerConn db, std::string_view branch_id) {
+Result<void> convert_cached_order_lists(ledger::LedgerConn db, std::string_view branch_id) {
   for (std::string_view prefix : {std::string_view("cache:till_orders:"), std::string_view("cache:shift_orders:")}) {
-    auto entries = kv_scan_prefix_on(db.conn, prefix);
+    auto entries = store::kv_scan_prefix_on(db.conn, prefix);
     if (!entries) return fail(std::move(entries.error()));
     for (const auto& [key, value] : *entries) {
       const std::string_view till_id = strip_key_prefix(key, prefix);
@@ -218,12 +224,14 @@ Result<void> convert_cached_order_lists(LedgerConn db, std::string_view branch_i
       if (!till_branch) return fail(std::move(till_branch.error()));
       const std::string branch = *till_branch && !(*till_branch)->empty() ? **till_branch : std::string(branch_id);
       for (const json::Value& order : legacy_json_list(value)) {
-        auto id = json_text(order, "id");
+        auto id = ledger::json_text(order, "id");
         if (!id) continue;
-        auto exists = resolved_row_exists(db, kOrder, lookup_record(order, *id, "order_ref"), *id);
+        auto exists = resolved_row_exists(db, ledger::kOrder, lookup_record(order, *id, "order_ref"), *id);
         if (!exists) return fail(std::move(exists.error()));
         if (*exists) continue;
-        if (auto w = ledger_upsert(db, kOrder, *id, legacy_order_record(order, branch, till_id), LedgerWriteOrigin::Server()); !w)
+        if (auto w = ledger::ledger_upsert(db, ledger::kOrder, *id, legacy_order_record(order, branch, till_id),
+                                           ledger::LedgerWriteOrigin::Server());
+            !w)
           return fail(std::move(w.error()));
       }
     }
@@ -231,26 +239,28 @@ Result<void> convert_cached_order_lists(LedgerConn db, std::string_view branch_i
   return {};
 }
 
-Result<void> convert_cached_cash(LedgerConn db) {
-  auto entries = kv_scan_prefix_on(db.conn, "cache:cash:");
+Result<void> convert_cached_cash(ledger::LedgerConn db) {
+  auto entries = store::kv_scan_prefix_on(db.conn, "cache:cash:");
   if (!entries) return fail(std::move(entries.error()));
   for (const auto& [key, value] : *entries) {
     const std::string_view till_id = strip_key_prefix(key, "cache:cash:");
     for (const json::Value& movement : legacy_json_list(value)) {
-      auto id = json_text(movement, "id");
+      auto id = ledger::json_text(movement, "id");
       if (!id) continue;
-      auto exists = resolved_row_exists(db, kCashMovement, lookup_record(movement, *id, "client_ref"), *id);
+      auto exists = resolved_row_exists(db, ledger::kCashMovement, lookup_record(movement, *id, "client_ref"), *id);
       if (!exists) return fail(std::move(exists.error()));
       if (*exists) continue;
-      if (auto w = ledger_upsert(db, kCashMovement, *id, legacy_cash_record(movement, till_id), LedgerWriteOrigin::Server()); !w)
+      if (auto w = ledger::ledger_upsert(db, ledger::kCashMovement, *id, legacy_cash_record(movement, till_id),
+                                         ledger::LedgerWriteOrigin::Server());
+          !w)
         return fail(std::move(w.error()));
     }
   }
   return {};
 }
 
-Result<void> convert_cached_order_details(LedgerConn db) {
-  auto entries = kv_scan_prefix_on(db.conn, "cache:order:");
+Result<void> convert_cached_order_details(ledger::LedgerConn db) {
+  auto entries = store::kv_scan_prefix_on(db.conn, "cache:order:");
   if (!entries) return fail(std::move(entries.error()));
   for (const auto& [key, value] : *entries) {
     const std::string order_id(strip_key_prefix(key, "cache:order:"));
@@ -260,23 +270,23 @@ Result<void> convert_cached_order_details(LedgerConn db) {
     auto put = db.conn.execute(
         "INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, ?2, ?3) ON CONFLICT(order_id) DO NOTHING",
         order_id, json::to_string(order), db.now_ms());
-    if (!put) return fail(core_error_from_db(put.error()));
+    if (!put) return fail(ledger::core_error_from_db(put.error()));
     // Only an order record makes a ledger order; anything else would be a row of defaults.
     if (!order.is_object()) continue;
-    auto resolved = ledger_resolve_key(db, kOrder, order, order_id);
+    auto resolved = ledger::ledger_resolve_key(db, ledger::kOrder, order, order_id);
     if (!resolved) return fail(std::move(resolved.error()));
-    auto exists = row_exists(db, kOrder, *resolved);
+    auto exists = row_exists(db, ledger::kOrder, *resolved);
     if (!exists) return fail(std::move(exists.error()));
     if (*exists) continue;
-    if (auto w = ledger_upsert(db, kOrder, *resolved, order, LedgerWriteOrigin::Server()); !w)
+    if (auto w = ledger::ledger_upsert(db, ledger::kOrder, *resolved, order, ledger::LedgerWriteOrigin::Server()); !w)
       return fail(std::move(w.error()));
   }
   return {};
 }
 
-Result<void> convert_cached_till_reports(LedgerConn db) {
+Result<void> convert_cached_till_reports(ledger::LedgerConn db) {
   for (std::string_view prefix : {std::string_view("cache:till_report:"), std::string_view("cache:shift_report:")}) {
-    auto entries = kv_scan_prefix_on(db.conn, prefix);
+    auto entries = store::kv_scan_prefix_on(db.conn, prefix);
     if (!entries) return fail(std::move(entries.error()));
     for (const auto& [key, value] : *entries) {
       auto list = legacy_json_list(value);
@@ -284,16 +294,16 @@ Result<void> convert_cached_till_reports(LedgerConn db) {
       auto put = db.conn.execute(
           "INSERT INTO till_reports(till_id, raw, fetched_at) VALUES(?1, ?2, ?3) ON CONFLICT(till_id) DO NOTHING",
           strip_key_prefix(key, prefix), json::to_string(list.front()), db.now_ms());
-      if (!put) return fail(core_error_from_db(put.error()));
+      if (!put) return fail(ledger::core_error_from_db(put.error()));
     }
   }
   return {};
 }
 
-Result<void> convert_cached_refunds(LedgerConn db) {
+Result<void> convert_cached_refunds(ledger::LedgerConn db) {
   constexpr std::string_view kPrefix = "cache:refunds:";
   constexpr std::string_view kTillPrefix = "cache:refunds:shift:";
-  auto entries = kv_scan_prefix_on(db.conn, kPrefix);
+  auto entries = store::kv_scan_prefix_on(db.conn, kPrefix);
   if (!entries) return fail(std::move(entries.error()));
   for (const auto& [key, value] : *entries) {
     std::optional<std::string> key_till;
@@ -302,22 +312,22 @@ Result<void> convert_cached_refunds(LedgerConn db) {
       const json::Array* refunds = member(group, "refunds").as_array();
       if (refunds == nullptr) continue;
       for (const json::Value& refund : *refunds) {
-        auto id = json_text(refund, "id");
+        auto id = ledger::json_text(refund, "id");
         if (!id) continue;
         const json::Value lookup = lookup_record(refund, *id, "client_ref");
         // A refund still queued is the outbox's: its command becomes its row.
         if (member(refund, "queued") == json::Value(true)) continue;
-        auto resolved = ledger_resolve_key(db, kRefund, lookup, *id);
+        auto resolved = ledger::ledger_resolve_key(db, ledger::kRefund, lookup, *id);
         if (!resolved) return fail(std::move(resolved.error()));
-        auto exists = row_exists(db, kRefund, *resolved);
+        auto exists = row_exists(db, ledger::kRefund, *resolved);
         if (!exists) return fail(std::move(exists.error()));
         if (*exists) continue;
         std::optional<std::string> till = key_till;
         if (!till) {
           // A list kept per order names no till: the refunded order's row gives it.
-          const auto order_id = json_text(refund, "order_id");
+          const auto order_id = ledger::json_text(refund, "order_id");
           if (!order_id) continue;
-          auto okey = ledger_order_okey(db, *order_id);
+          auto okey = ledger::ledger_order_okey(db, *order_id);
           if (!okey) return fail(std::move(okey.error()));
           if (!*okey) continue;
           auto order_till = sqlite::to_result(db.conn.query_optional<std::string>("SELECT till_id FROM ledger_orders WHERE okey=?1", **okey));
@@ -325,7 +335,9 @@ Result<void> convert_cached_refunds(LedgerConn db) {
           if (!*order_till || (*order_till)->empty()) continue;
           till = std::move(**order_till);
         }
-        if (auto w = ledger_upsert(db, kRefund, *id, legacy_refund_record(refund, *till), LedgerWriteOrigin::Server()); !w)
+        if (auto w = ledger::ledger_upsert(db, ledger::kRefund, *id, legacy_refund_record(refund, *till),
+                                           ledger::LedgerWriteOrigin::Server());
+            !w)
           return fail(std::move(w.error()));
       }
     }
@@ -341,37 +353,37 @@ struct Converted {
 };
 
 // The till column of the entry, when it has one.
-std::optional<std::string_view> entry_till(const OutboxEntry& e) {
+std::optional<std::string_view> entry_till(const store::OutboxEntry& e) {
   if (e.till_id) return std::string_view(*e.till_id);
   return std::nullopt;
 }
 
-json::Value queued_till_record(const OutboxEntry& e, const json::Value& payload, const json::Value& request,
+json::Value queued_till_record(const store::OutboxEntry& e, const json::Value& payload, const json::Value& request,
                                std::string_view id, std::string_view device_branch, std::string_view teller_name) {
   json::Object o;
   o.set("id", json::Value(id));
-  o.set("branch_id", json::Value(json_text(payload, "branch_id").value_or(device_branch)));
+  o.set("branch_id", json::Value(ledger::json_text(payload, "branch_id").value_or(device_branch)));
   o.set("teller_id", json::Value(e.user_id.value_or("")));
   o.set("teller_name", json::Value(teller_name));
   o.set("status", json::Value("open"));
   const json::Value* opening = request.find("opening_cash");
   o.set("opening_cash", opening != nullptr ? *opening : json::Value(0));
-  const auto edit_reason = json_text(request, "edit_reason");
+  const auto edit_reason = ledger::json_text(request, "edit_reason");
   o.set("opening_cash_was_edited", json::Value(edit_reason.has_value()));
   o.set("opening_cash_edit_reason", text_or_null(edit_reason));
-  o.set("opened_at", json::Value(json_text(request, "opened_at").value_or(e.event_at)));
+  o.set("opened_at", json::Value(ledger::json_text(request, "opened_at").value_or(e.event_at)));
   o.set("device_id", text_json(payload, "device_id"));
   o.set("device_code", text_json(payload, "device_code"));
   o.set("verification", text_json(payload, "verification"));
   return json::Value(std::move(o));
 }
 
-json::Value queued_refund_record(const OutboxEntry& e, const json::Value& request, std::string_view id,
-                                 std::string_view teller_name, std::span<const CachedPaymentMethod> methods) {
-  std::optional<std::string_view> till = json_text(request, "till_id");
-  if (!till) till = json_text(request, "shift_id");
+json::Value queued_refund_record(const store::OutboxEntry& e, const json::Value& request, std::string_view id,
+                                 std::string_view teller_name, std::span<const menu::CachedPaymentMethod> methods) {
+  std::optional<std::string_view> till = ledger::json_text(request, "till_id");
+  if (!till) till = ledger::json_text(request, "shift_id");
   if (!till) till = entry_till(e);
-  const std::string_view method = json_text(request, "method").value_or("");
+  const std::string_view method = ledger::json_text(request, "method").value_or("");
   json::Object o;
   o.set("id", json::Value(id));
   o.set("client_ref", json::Value(id));
@@ -380,157 +392,165 @@ json::Value queued_refund_record(const OutboxEntry& e, const json::Value& reques
   const json::Value* amount = request.find("amount");
   o.set("amount", amount != nullptr ? *amount : json::Value(0));
   o.set("method", json::Value(method));
-  o.set("is_cash", json::Value(method_is_cash(methods, method)));
+  o.set("is_cash", json::Value(menu::method_is_cash(methods, method)));
   o.set("reason", text_json(request, "reason"));
   o.set("note", text_json(request, "note"));
   o.set("issued_by_name", json::Value(teller_name));
-  o.set("issued_at", json::Value(json_text(request, "issued_at").value_or(e.event_at)));
+  o.set("issued_at", json::Value(ledger::json_text(request, "issued_at").value_or(e.event_at)));
   o.set("lines", json::Value(json::Array{}));
   return json::Value(std::move(o));
 }
 
-json::Value queued_cash_record(const OutboxEntry& e, const json::Value& payload, const json::Value& request,
+json::Value queued_cash_record(const store::OutboxEntry& e, const json::Value& payload, const json::Value& request,
                                std::string_view id, std::string_view teller_name) {
-  std::optional<std::string_view> till = json_text(payload, "till_id");
-  if (!till) till = json_text(payload, "shift_id");
+  std::optional<std::string_view> till = ledger::json_text(payload, "till_id");
+  if (!till) till = ledger::json_text(payload, "shift_id");
   if (!till) till = entry_till(e);
-  const std::int64_t amount = json_int(request, "amount").value_or(0);
+  const std::int64_t amount = ledger::json_int(request, "amount").value_or(0);
   json::Object o;
   o.set("id", json::Value(id));
   o.set("client_ref", json::Value(id));
   o.set("till_id", text_or_null(till));
   o.set("amount", json::Value(amount));
-  o.set("kind", json::Value(json_text(request, "kind").value_or(cash_kind_for_amount(amount))));
+  o.set("kind", json::Value(ledger::json_text(request, "kind").value_or(cash_kind_for_amount(amount))));
   o.set("corrects_id", text_json(request, "corrects_id"));
   o.set("note", text_json(request, "note"));
   o.set("moved_by_name", json::Value(teller_name));
-  o.set("created_at", json::Value(json_text(request, "created_at").value_or(e.event_at)));
+  o.set("created_at", json::Value(ledger::json_text(request, "created_at").value_or(e.event_at)));
   return json::Value(std::move(o));
 }
 
 class QueuedConversion {
  public:
-  QueuedConversion(LedgerConn db, std::string_view branch_id, std::span<const CachedPaymentMethod> methods,
-                   const TellerNames& tellers)
+  QueuedConversion(ledger::LedgerConn db, std::string_view branch_id,
+                   std::span<const menu::CachedPaymentMethod> methods, const TellerNames& tellers)
       : db_(db), branch_id_(branch_id), methods_(methods), tellers_(tellers) {}
 
   // The entity the entry acts on, after writing its row when missing; none to leave it alone.
-  Result<std::optional<Converted>> convert(const OutboxEntry& e) {
-    const json::Value payload = parse_lenient(e.payload);
+  Result<std::optional<Converted>> convert(const store::OutboxEntry& e) {
+    const json::Value payload = ledger::parse_lenient(e.payload);
     const json::Value& request = member(payload, "request");
     const std::string teller_name = teller_name_for(tellers_, e.user_id);
     const std::string_view op = e.op_type;
 
     if (op == "open_till" || op == "open_shift") {
-      const std::string id(json_text(request, "id").value_or(e.id));
-      auto exists = row_exists(db_, kTill, id);
+      const std::string id(ledger::json_text(request, "id").value_or(e.id));
+      auto exists = row_exists(db_, ledger::kTill, id);
       if (!exists) return fail(std::move(exists.error()));
       if (!*exists) {
-        auto w = ledger_upsert(db_, kTill, id, queued_till_record(e, payload, request, id, branch_id_, teller_name),
-                               LedgerWriteOrigin::Local());
+        auto w = ledger::ledger_upsert(db_, ledger::kTill, id,
+                                       queued_till_record(e, payload, request, id, branch_id_, teller_name),
+                                       ledger::LedgerWriteOrigin::Local());
         if (!w) return fail(std::move(w.error()));
       }
       if (auto r = mark_till_complete(db_, id); !r) return fail(std::move(r.error()));
-      return Converted{std::string(kTill), id};
+      return Converted{std::string(ledger::kTill), id};
     }
     if (op == "close_till" || op == "close_shift") {
-      std::optional<std::string_view> till = json_text(payload, "till_id");
-      if (!till) till = json_text(payload, "shift_id");
+      std::optional<std::string_view> till = ledger::json_text(payload, "till_id");
+      if (!till) till = ledger::json_text(payload, "shift_id");
       if (!till) till = entry_till(e);
       if (!till) return std::optional<Converted>{};
-      return Converted{std::string(kTill), std::string(*till)};
+      return Converted{std::string(ledger::kTill), std::string(*till)};
     }
     if (op == "void_order") {
-      const std::string order_id(json_text(payload, "order_id").value_or(""));
-      auto okey = ledger_order_okey(db_, order_id);
+      const std::string order_id(ledger::json_text(payload, "order_id").value_or(""));
+      auto okey = ledger::ledger_order_okey(db_, order_id);
       if (!okey) return fail(std::move(okey.error()));
-      return Converted{std::string(kOrder), okey->value_or(order_id)};
+      return Converted{std::string(ledger::kOrder), okey->value_or(order_id)};
     }
     if (op == "create_order") {
-      auto okey = ledger_order_okey(db_, e.id);
+      auto okey = ledger::ledger_order_okey(db_, e.id);
       if (!okey) return fail(std::move(okey.error()));
       if (!*okey) {
         const auto cmd = api::decode_create_order_payload_value(payload);
-        const LocalSaleFields sale = cmd ? local_sale_fields(*cmd) : sale_from_payload(payload, branch_id_, e);
-        auto w = ledger_upsert(db_, kOrder, e.id, local_sale_json(sale, e.id, e.user_id.value_or(""), teller_name, methods_),
-                               LedgerWriteOrigin::Local());
+        const ledger::LocalSaleFields sale =
+            cmd ? ledger::local_sale_fields(*cmd) : sale_from_payload(payload, branch_id_, e);
+        auto w =
+            ledger::ledger_upsert(db_, ledger::kOrder, e.id,
+                                  ledger::local_sale_json(sale, e.id, e.user_id.value_or(""), teller_name, methods_),
+                                  ledger::LedgerWriteOrigin::Local());
         if (!w) return fail(std::move(w.error()));
       }
-      return Converted{std::string(kOrder), e.id};
+      return Converted{std::string(ledger::kOrder), e.id};
     }
     if (op == "refund_order") {
-      const std::string id(json_text(request, "client_ref").value_or(e.idempotency_key));
-      auto exists = row_exists(db_, kRefund, id);
+      const std::string id(ledger::json_text(request, "client_ref").value_or(e.idempotency_key));
+      auto exists = row_exists(db_, ledger::kRefund, id);
       if (!exists) return fail(std::move(exists.error()));
       if (!*exists) {
-        auto w = ledger_upsert(db_, kRefund, id, queued_refund_record(e, request, id, teller_name, methods_),
-                               LedgerWriteOrigin::Local());
+        auto w =
+            ledger::ledger_upsert(db_, ledger::kRefund, id, queued_refund_record(e, request, id, teller_name, methods_),
+                                  ledger::LedgerWriteOrigin::Local());
         if (!w) return fail(std::move(w.error()));
       }
-      return Converted{std::string(kRefund), id};
+      return Converted{std::string(ledger::kRefund), id};
     }
     if (op == "cash_movement") {
-      const std::string id(json_text(request, "client_ref").value_or(e.id));
-      auto exists = row_exists(db_, kCashMovement, id);
+      const std::string id(ledger::json_text(request, "client_ref").value_or(e.id));
+      auto exists = row_exists(db_, ledger::kCashMovement, id);
       if (!exists) return fail(std::move(exists.error()));
       if (!*exists) {
-        auto w = ledger_upsert(db_, kCashMovement, id, queued_cash_record(e, payload, request, id, teller_name),
-                               LedgerWriteOrigin::Local());
+        auto w = ledger::ledger_upsert(db_, ledger::kCashMovement, id,
+                                       queued_cash_record(e, payload, request, id, teller_name),
+                                       ledger::LedgerWriteOrigin::Local());
         if (!w) return fail(std::move(w.error()));
       }
-      return Converted{std::string(kCashMovement), id};
+      return Converted{std::string(ledger::kCashMovement), id};
     }
     if (op == "settle_open_ticket") {
-      const auto ticket_id = json_text(payload, "ticket_id");
+      const auto ticket_id = ledger::json_text(payload, "ticket_id");
       if (!ticket_id) return std::optional<Converted>{};
-      auto okey = ledger_order_okey(db_, *ticket_id);
+      auto okey = ledger::ledger_order_okey(db_, *ticket_id);
       if (!okey) return fail(std::move(okey.error()));
       if (!*okey) {
         if (auto r = write_settled_ticket(e, request, *ticket_id, teller_name); !r) return fail(std::move(r.error()));
       }
-      return Converted{std::string(kOrder), std::string(*ticket_id)};
+      return Converted{std::string(ledger::kOrder), std::string(*ticket_id)};
     }
     return std::optional<Converted>{};
   }
 
  private:
-  Result<void> write_settled_ticket(const OutboxEntry& e, const json::Value& request, std::string_view ticket_id,
+  Result<void> write_settled_ticket(const store::OutboxEntry& e, const json::Value& request, std::string_view ticket_id,
                                     std::string_view teller_name) {
-    auto cached = kv_value_on(db_.conn, "cache:open_tickets");
+    auto cached = store::kv_value_on(db_.conn, "cache:open_tickets");
     if (!cached) return fail(std::move(cached.error()));
     // Without its cached ticket the bill is all zeros; the server's order corrects it on replay.
     std::optional<json::Value> ticket;
     if (*cached) ticket = find_by_id(legacy_json_list(**cached), ticket_id);
-    const TicketBillView bill = cached_ticket_bill(ticket.value_or(json::Value()));
-    std::vector<SettleLeg> legs;
+    const ledger::TicketBillView bill = cached_ticket_bill(ticket.value_or(json::Value()));
+    std::vector<ledger::SettleLeg> legs;
     if (const json::Array* splits = member(request, "payment_splits").as_array()) {
       for (auto& [method, amount] : payment_splits_from_json(*splits)) legs.push_back({std::move(method), amount});
     }
-    std::optional<std::string_view> till = json_text(request, "till_id");
-    if (!till) till = json_text(request, "shift_id");
+    std::optional<std::string_view> till = ledger::json_text(request, "till_id");
+    if (!till) till = ledger::json_text(request, "shift_id");
     if (!till) till = entry_till(e);
     std::optional<std::string> tip_method;
-    if (auto m = json_text(request, "tip_payment_method")) tip_method = std::string(*m);
-    const SettledTicket t{.ticket_id = std::string(ticket_id),
-                          .branch_id = std::string(branch_id_),
-                          .till_id = std::string(till.value_or("")),
-                          .teller_id = e.user_id.value_or(""),
-                          .teller_name = std::string(teller_name),
-                          .payment_method = std::string(json_text(request, "payment_method").value_or("")),
-                          .legs = std::move(legs),
-                          .bill = bill,
-                          .service_charge_waived_by = std::nullopt,
-                          .tip_amount = json_int(request, "tip_amount").value_or(0),
-                          .tip_payment_method = std::move(tip_method),
-                          .created_at = std::string(e.event_at)};
-    auto w = ledger_upsert(db_, kOrder, ticket_id, project_settled_ticket(t, methods_), LedgerWriteOrigin::Local());
+    if (auto m = ledger::json_text(request, "tip_payment_method")) tip_method = std::string(*m);
+    const ledger::SettledTicket t{
+        .ticket_id = std::string(ticket_id),
+        .branch_id = std::string(branch_id_),
+        .till_id = std::string(till.value_or("")),
+        .teller_id = e.user_id.value_or(""),
+        .teller_name = std::string(teller_name),
+        .payment_method = std::string(ledger::json_text(request, "payment_method").value_or("")),
+        .legs = std::move(legs),
+        .bill = bill,
+        .service_charge_waived_by = std::nullopt,
+        .tip_amount = ledger::json_int(request, "tip_amount").value_or(0),
+        .tip_payment_method = std::move(tip_method),
+        .created_at = std::string(e.event_at)};
+    auto w = ledger::ledger_upsert(db_, ledger::kOrder, ticket_id, ledger::project_settled_ticket(t, methods_),
+                                   ledger::LedgerWriteOrigin::Local());
     if (!w) return fail(std::move(w.error()));
     return {};
   }
 
-  LedgerConn db_;
+  ledger::LedgerConn db_;
   std::string_view branch_id_;
-  std::span<const CachedPaymentMethod> methods_;
+  std::span<const menu::CachedPaymentMethod> methods_;
   const TellerNames& tellers_;
 };
 
@@ -539,7 +559,7 @@ class QueuedConversion {
 // --- lenient readers ---
 
 std::vector<json::Value> legacy_json_list(std::string_view text) {
-  json::Value v = parse_lenient(text);
+  json::Value v = ledger::parse_lenient(text);
   if (v.is_null()) return {};
   if (json::Array* arr = v.as_array()) return std::move(*arr);
   std::vector<json::Value> one;
@@ -555,7 +575,7 @@ std::string_view strip_key_prefix(std::string_view key, std::string_view prefix)
 
 std::optional<json::Value> find_by_id(std::vector<json::Value> values, std::string_view id) {
   for (json::Value& v : values) {
-    if (json_text(v, "id") == id) return std::move(v);
+    if (ledger::json_text(v, "id") == id) return std::move(v);
   }
   return std::nullopt;
 }
@@ -586,58 +606,59 @@ std::vector<std::pair<std::string, std::int64_t>> payment_splits_from_json(std::
   std::vector<std::pair<std::string, std::int64_t>> out;
   out.reserve(splits.size());
   for (const json::Value& s : splits) {
-    out.emplace_back(std::string(json_text(s, "method").value_or("")), json_int(s, "amount").value_or(0));
+    out.emplace_back(std::string(ledger::json_text(s, "method").value_or("")),
+                     ledger::json_int(s, "amount").value_or(0));
   }
   return out;
 }
 
-TicketBillView cached_ticket_bill(const json::Value& ticket) {
-  TicketBillView b;
+ledger::TicketBillView cached_ticket_bill(const json::Value& ticket) {
+  ledger::TicketBillView b;
   b.service_charge_taxable = true;
   const json::Value& bill = member(ticket, "bill");
-  const auto bill_total = json_int(bill, "total");
-  b.total = bill_total ? *bill_total : json_int(ticket, "subtotal").value_or(0);
+  const auto bill_total = ledger::json_int(bill, "total");
+  b.total = bill_total ? *bill_total : ledger::json_int(ticket, "subtotal").value_or(0);
   if (!bill.is_object()) {
     b.subtotal = b.total;
     return b;
   }
-  b.subtotal = json_int(bill, "subtotal").value_or(0);
+  b.subtotal = ledger::json_int(bill, "subtotal").value_or(0);
   if (bill_total) {
-    b.discount = json_int(bill, "discount_amount").value_or(0);
-    b.service_charge = json_int(bill, "service_charge_amount").value_or(0);
-    b.tax = json_int(bill, "tax_amount").value_or(0);
+    b.discount = ledger::json_int(bill, "discount_amount").value_or(0);
+    b.service_charge = ledger::json_int(bill, "service_charge_amount").value_or(0);
+    b.tax = ledger::json_int(bill, "tax_amount").value_or(0);
   }
   b.tax_rate = member(bill, "tax_rate").as_double().value_or(0.0);
   b.service_charge_rate = member(bill, "service_charge_rate").as_double().value_or(0.0);
-  b.tax_inclusive = json_bool(bill, "tax_inclusive").value_or(false);
-  b.service_charge_taxable = json_bool(bill, "service_charge_taxable").value_or(true);
+  b.tax_inclusive = ledger::json_bool(bill, "tax_inclusive").value_or(false);
+  b.service_charge_taxable = ledger::json_bool(bill, "service_charge_taxable").value_or(true);
   return b;
 }
 
 // --- the conversions ---
 
 // Written without the views, then the record put back whole: nothing of it is lost.
-Result<std::string> upsert_server_till(LedgerConn db, std::string_view key, const json::Value& record,
-                                       LedgerWriteOrigin origin) {
-  if (record.find("spot_views") == nullptr) return ledger_upsert(db, kTill, key, record, origin);
+Result<std::string> upsert_server_till(ledger::LedgerConn db, std::string_view key, const json::Value& record,
+                                       ledger::LedgerWriteOrigin origin) {
+  if (record.find("spot_views") == nullptr) return ledger::ledger_upsert(db, ledger::kTill, key, record, origin);
   json::Value without = record;
   without.as_object()->erase("spot_views");
-  auto written = ledger_upsert(db, kTill, key, without, origin);
+  auto written = ledger::ledger_upsert(db, ledger::kTill, key, without, origin);
   if (!written) return written;
   if (auto r = db.conn.execute("UPDATE ledger_tills SET raw=?1 WHERE id=?2", json::to_string(record), *written); !r)
-    return fail(core_error_from_db(r.error()));
+    return fail(ledger::core_error_from_db(r.error()));
   return written;
 }
 
-Result<void> migrate_till_cache_rows(LedgerConn db) {
+Result<void> migrate_till_cache_rows(ledger::LedgerConn db) {
   constexpr std::string_view kPrefix = "till:rec:";
-  auto entries = kv_scan_prefix_on(db.conn, kPrefix);
+  auto entries = store::kv_scan_prefix_on(db.conn, kPrefix);
   if (!entries) return fail(std::move(entries.error()));
   for (const auto& [key, value] : *entries) {
     const std::string_view id = strip_key_prefix(key, kPrefix);
-    const json::Value record = parse_lenient(value);
+    const json::Value record = ledger::parse_lenient(value);
     if (record.is_null()) continue;
-    auto exists = row_exists(db, kTill, id);
+    auto exists = row_exists(db, ledger::kTill, id);
     if (!exists) return fail(std::move(exists.error()));
     if (*exists) continue;
     // A till whose opening is still queued was opened here: every row of it is held here.
@@ -647,16 +668,17 @@ Result<void> migrate_till_cache_rows(LedgerConn db) {
         id));
     if (!opened_here) return fail(std::move(opened_here.error()));
     if (opened_here->has_value()) {
-      if (auto w = ledger_upsert(db, kTill, id, record, LedgerWriteOrigin::Local()); !w) return fail(std::move(w.error()));
+      if (auto w = ledger::ledger_upsert(db, ledger::kTill, id, record, ledger::LedgerWriteOrigin::Local()); !w)
+        return fail(std::move(w.error()));
       if (auto r = mark_till_complete(db, id); !r) return r;
-    } else if (auto w = upsert_server_till(db, id, record, LedgerWriteOrigin::Server()); !w) {
+    } else if (auto w = upsert_server_till(db, id, record, ledger::LedgerWriteOrigin::Server()); !w) {
       return fail(std::move(w.error()));
     }
   }
   return {};
 }
 
-Result<void> convert_legacy_kv_caches(LedgerConn db, std::string_view branch_id) {
+Result<void> convert_legacy_kv_caches(ledger::LedgerConn db, std::string_view branch_id) {
   if (auto r = convert_cached_tills(db, branch_id); !r) return r;
   if (auto r = convert_cached_order_lists(db, branch_id); !r) return r;
   if (auto r = convert_cached_cash(db); !r) return r;
@@ -665,34 +687,34 @@ Result<void> convert_legacy_kv_caches(LedgerConn db, std::string_view branch_id)
   return convert_cached_refunds(db);
 }
 
-Result<void> convert_legacy_order_rows(LedgerConn db, std::string_view branch_id,
-                                       std::span<const CachedPaymentMethod> payment_methods,
+Result<void> convert_legacy_order_rows(ledger::LedgerConn db, std::string_view branch_id,
+                                       std::span<const menu::CachedPaymentMethod> payment_methods,
                                        const TellerNames& teller_names) {
   // Every entry is read before the first is converted: the conversion changes the outbox.
-  std::vector<OutboxEntry> entries;
+  std::vector<store::OutboxEntry> entries;
   {
-    auto st = db.conn.prepare_cached("SELECT " + std::string(OUTBOX_COLS) +
+    auto st = db.conn.prepare_cached("SELECT " + std::string(store::OUTBOX_COLS) +
                                      " FROM outbox WHERE status IN ('pending','inflight','dead') ORDER BY seq");
-    if (!st) return fail(core_error_from_db(st.error()));
+    if (!st) return fail(ledger::core_error_from_db(st.error()));
     for (;;) {
-      auto row = read_outbox_row(*st);
+      auto row = store::read_outbox_row(*st);
       if (!row) return fail(std::move(row.error()));
       if (!*row) break;
       entries.push_back(std::move(**row));
     }
   }
   QueuedConversion conversion(db, branch_id, payment_methods, teller_names);
-  for (const OutboxEntry& e : entries) {
+  for (const store::OutboxEntry& e : entries) {
     auto converted = conversion.convert(e);
     if (!converted) return fail(std::move(converted.error()));
     if (!*converted) continue;
     const Converted& c = **converted;
     auto stamp = db.conn.execute("UPDATE outbox SET entity_type=?1, entity_id=?2 WHERE seq=?3", c.entity_type,
                                  c.entity_id, e.seq);
-    if (!stamp) return fail(core_error_from_db(stamp.error()));
-    if (auto r = ledger_overlay_pending(db, c.entity_type, c.entity_id); !r) return r;
+    if (!stamp) return fail(ledger::core_error_from_db(stamp.error()));
+    if (auto r = ledger::ledger_overlay_pending(db, c.entity_type, c.entity_id); !r) return r;
   }
   return {};
 }
 
-}  // namespace velto::ledger
+}  // namespace velto::schema

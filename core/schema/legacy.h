@@ -41,7 +41,7 @@
 #include "core/ledger/writer.h"
 #include "core/menu/cached_payment_method.h"
 
-namespace velto::ledger {
+namespace velto::schema {
 
 // User id -> display name of the tellers an older build knew (its offline credential bundle).
 using TellerNames = std::map<std::string, std::string, std::less<>>;
@@ -75,27 +75,27 @@ std::vector<std::pair<std::string, std::int64_t>> payment_splits_from_json(std::
 // The bill of a ticket an older build cached: the total from "bill"."total" when a 64-bit
 // integer, else the ticket's "subtotal" (0 when not an integer); the bill's other amounts only
 // when its total was used; rates as numbers (else 0); flags when booleans (else false / true).
-TicketBillView cached_ticket_bill(const json::Value& ticket);
+ledger::TicketBillView cached_ticket_bill(const json::Value& ticket);
 
 // --- the conversions of schema step 4 (on the step's connection and transaction) ---
 
 // Writes a server till whose record may carry cash spot views while their table does not exist
 // yet (schema step 7 makes it): the views stay in the record and no spot view row is written.
-Result<std::string> upsert_server_till(LedgerConn db, std::string_view key, const json::Value& record,
-                                       LedgerWriteOrigin origin);
+Result<std::string> upsert_server_till(ledger::LedgerConn db, std::string_view key, const json::Value& record,
+                                       ledger::LedgerWriteOrigin origin);
 
 // Till records of kv "till:rec:" + id that the ledger lacks: origin local and complete when the
 // till's own open_till / open_shift command is still queued, else origin server.
-Result<void> migrate_till_cache_rows(LedgerConn db);
+Result<void> migrate_till_cache_rows(ledger::LedgerConn db);
 
 // Cached tills, order lists, cash movements, order details, till reports and refunds.
-Result<void> convert_legacy_kv_caches(LedgerConn db, std::string_view branch_id);
+Result<void> convert_legacy_kv_caches(ledger::LedgerConn db, std::string_view branch_id);
 
 // The open outbox items of the seven command types that act on a ledger entity: the entity's row
 // is written (origin local) when missing, the item is stamped with its entity, and the entity's
 // queued voids and closes are laid over its row.
-Result<void> convert_legacy_order_rows(LedgerConn db, std::string_view branch_id,
-                                       std::span<const CachedPaymentMethod> payment_methods,
+Result<void> convert_legacy_order_rows(ledger::LedgerConn db, std::string_view branch_id,
+                                       std::span<const menu::CachedPaymentMethod> payment_methods,
                                        const TellerNames& teller_names);
 
-}  // namespace velto::ledger
+}  // namespace velto::schema

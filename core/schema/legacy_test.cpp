@@ -16,7 +16,7 @@
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
-namespace velto::ledger {
+namespace velto::schema {
 namespace {
 
 using velto::testing::ManualClock;
@@ -131,7 +131,7 @@ TEST(LegacyUpgradeTest, AStoreAtVersion3OpensWithEveryRecordInTheLedgerAndTheCac
   {
     auto store = open_store(path, clock);
     ASSERT_TRUE(store) << store.error().display();
-    EXPECT_EQ((*store)->migration(), (MigrationOutcome{3, 9, false}));
+    EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{3, 9, false}));
   }
   expect_golden(ledger_dump_of(path), "legacy_v3.golden");
   EXPECT_EQ(queue_text(path), queue_before);
@@ -146,7 +146,7 @@ TEST(LegacyUpgradeTest, AStoreAtVersion0OpensThroughTheCoreWithEveryRecordInTheL
   {
     auto core = test::make_test_core(clock, sleeper, {.db_path = path, .app_version = "1.2.3"});
     ASSERT_TRUE(core) << core.error().display();
-    EXPECT_EQ((*core)->store().migration(), (MigrationOutcome{0, 9, false}));
+    EXPECT_EQ((*core)->store().migration(), (store::MigrationOutcome{0, 9, false}));
   }
   expect_golden(ledger_dump_of(path), "legacy_v0.golden");
 }
@@ -157,7 +157,7 @@ std::string dump_after_steps(const std::string& path, int last_step) {
   ManualClock clock;
   build_store(path, "legacy_v3.sql", 3);
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
-  EXPECT_TRUE(migrate_outbox_tills_v1(c, clock));
+  EXPECT_TRUE(store::migrate_outbox_tills_v1(c, clock));
   for (int k = 4; k <= last_step; ++k) {
     auto tx = sqlite::Transaction::begin(c).value();
     auto r = ledger_migration_steps()[static_cast<std::size_t>(k - 1)].run(c, clock);
@@ -185,7 +185,7 @@ TEST(LegacyUpgradeTest, AFailingConversionLeavesTheStoreAsItWasAndTheNextOpenCom
   // through every conversion and step 5, until the data moves are done.
   for (std::uint32_t budget = 0;; ++budget) {
     SCOPED_TRACE("budget " + std::to_string(budget));
-    auto store = open_store_with_fault(path, clock, StoreFaultMode::interrupt, budget);
+    auto store = open_store_with_fault(path, clock, store::StoreFaultMode::interrupt, budget);
     if (store) break;
     EXPECT_EQ(store.error().display(), "internal: db: interrupted");
     const std::string dump = ledger_dump_of(path);
@@ -217,10 +217,10 @@ TEST(LegacyUpgradeTest, ConvertingAgainAddsNothing) {
   // The caches are still there after step 4: convert them, and the queue, a second time.
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
   auto tx = sqlite::Transaction::begin(c).value();
-  const LedgerConn db{c, clock};
+  const ledger::LedgerConn db{c, clock};
   ASSERT_TRUE(migrate_till_cache_rows(db));
   ASSERT_TRUE(convert_legacy_kv_caches(db, "00000000-0000-4000-8000-0000000000b1"));
-  const std::vector<CachedPaymentMethod> methods;
+  const std::vector<menu::CachedPaymentMethod> methods;
   ASSERT_TRUE(convert_legacy_order_rows(db, "00000000-0000-4000-8000-0000000000b1", methods, TellerNames{}));
   ASSERT_TRUE(tx.commit());
   EXPECT_EQ(ledger_dump(c), once);
@@ -252,7 +252,7 @@ TEST(LegacyReadersTest, CachedListsReadLeniently) {
 TEST(LegacyReadersTest, CachedTicketBills) {
   struct Case {
     const char* ticket;
-    TicketBillView bill;
+    ledger::TicketBillView bill;
   };
   const Case cases[] = {
       // The bill's total: its other amounts count.
@@ -273,4 +273,4 @@ TEST(LegacyReadersTest, CachedTicketBills) {
 }
 
 }  // namespace
-}  // namespace velto::ledger
+}  // namespace velto::schema

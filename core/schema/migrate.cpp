@@ -14,7 +14,7 @@
 #include "core/menu/cached_payment_method.h"
 #include "core/store/kv.h"
 
-namespace velto {
+namespace velto::schema {
 
 namespace {
 
@@ -196,25 +196,25 @@ Result<void> migrate_v3_report_caches(sqlite::Connection& conn, const Clock&) { 
 
 // kv "device_config"'s "branch_id" when a non-empty string, else "".
 Result<std::string> device_branch_id(sqlite::Connection& conn) {
-  auto text = kv_value_on(conn, "device_config");
+  auto text = store::kv_value_on(conn, "device_config");
   if (!text) return fail(std::move(text.error()));
   if (!*text) return std::string();
   return std::string(ledger::json_text(ledger::parse_lenient(**text), "branch_id").value_or(""));
 }
 
 // The branch's payment methods as the older build cached them.
-Result<std::vector<CachedPaymentMethod>> legacy_payment_methods(sqlite::Connection& conn) {
-  auto text = kv_value_on(conn, "catalog:payment_methods");
+Result<std::vector<menu::CachedPaymentMethod>> legacy_payment_methods(sqlite::Connection& conn) {
+  auto text = store::kv_value_on(conn, "catalog:payment_methods");
   if (!text) return fail(std::move(text.error()));
-  if (!*text) return std::vector<CachedPaymentMethod>{};
-  return read_payment_method_entries(ledger::legacy_json_list(**text));
+  if (!*text) return std::vector<menu::CachedPaymentMethod>{};
+  return menu::read_payment_method_entries(legacy_json_list(**text));
 }
 
 // User id -> name of the tellers of the offline credential bundle (a later one wins).
-Result<ledger::TellerNames> legacy_teller_names(sqlite::Connection& conn) {
-  auto text = kv_value_on(conn, "offline_auth_bundle");
+Result<TellerNames> legacy_teller_names(sqlite::Connection& conn) {
+  auto text = store::kv_value_on(conn, "offline_auth_bundle");
   if (!text) return fail(std::move(text.error()));
-  ledger::TellerNames names;
+  TellerNames names;
   if (!*text) return names;
   const json::Value bundle = ledger::parse_lenient(**text);
   const json::Value* tellers = bundle.find("tellers");
@@ -233,10 +233,10 @@ Result<ledger::TellerNames> legacy_teller_names(sqlite::Connection& conn) {
 Result<std::map<std::string, DateTime, std::less<>>> open_sync_windows(sqlite::Connection& conn) {
   constexpr std::string_view kPrefix = "sync:last_full_at:";
   std::map<std::string, DateTime, std::less<>> windows;
-  auto entries = kv_scan_prefix_on(conn, kPrefix);
+  auto entries = store::kv_scan_prefix_on(conn, kPrefix);
   if (!entries) return fail(std::move(entries.error()));
   for (const auto& [key, value] : *entries) {
-    const std::string branch(ledger::strip_key_prefix(key, kPrefix));
+    const std::string branch(strip_key_prefix(key, kPrefix));
     auto at = DateTime::parse_rfc3339(value);
     if (!at) continue;
     const DateTime window_from = DateTime::from_unix_nanos(at->unix_nanos() - 172'800LL * 1'000'000'000LL);
@@ -277,7 +277,7 @@ Result<void> move_ledger_sync_rows(ledger::LedgerConn db, const std::map<std::st
       if (!key) continue;
       const auto origin = ledger::LedgerWriteOrigin::ServerFeed(seq);
       if (type == ledger::kTill) {
-        auto written = ledger::upsert_server_till(db, *key, record, origin);
+        auto written = upsert_server_till(db, *key, record, origin);
         if (!written) return fail(std::move(written.error()));
         if (moved_till_is_complete(record, branch, windows)) {
           auto r = db.conn.execute("UPDATE ledger_tills SET complete=1 WHERE id=?1", *key);
@@ -304,9 +304,9 @@ Result<void> migrate_v4_move_ledger_rows(sqlite::Connection& conn, const Clock& 
   auto windows = open_sync_windows(conn);
   if (!windows) return fail(std::move(windows.error()));
   if (auto r = move_ledger_sync_rows(db, *windows); !r) return r;
-  if (auto r = ledger::migrate_till_cache_rows(db); !r) return r;
-  if (auto r = ledger::convert_legacy_kv_caches(db, *branch_id); !r) return r;
-  return ledger::convert_legacy_order_rows(db, *branch_id, *methods, *tellers);
+  if (auto r = migrate_till_cache_rows(db); !r) return r;
+  if (auto r = convert_legacy_kv_caches(db, *branch_id); !r) return r;
+  return convert_legacy_order_rows(db, *branch_id, *methods, *tellers);
 }
 
 // An older till or shift report in the shape of the server's till report: a report of a shift
@@ -477,24 +477,24 @@ static_assert(kSteps.size() == kLedgerSchemaVersion);
 
 std::span<const MigrationStep> ledger_migration_steps() { return kSteps; }
 
-const StoreSchema& ledger_schema() {
-  static constexpr StoreSchema kSchema{kLedgerSchemaVersion, &run_ledger_migrations};
+const store::StoreSchema& ledger_schema() {
+  static constexpr store::StoreSchema kSchema{kLedgerSchemaVersion, &run_ledger_migrations};
   return kSchema;
 }
 
-Result<std::shared_ptr<Store>> open_store(const std::string& path, const Clock& clock) {
-  return store_open(path, clock, ledger_schema());
+Result<std::shared_ptr<store::Store>> open_store(const std::string& path, const Clock& clock) {
+  return store::store_open(path, clock, ledger_schema());
 }
 
-Result<std::shared_ptr<Store>> open_store_with_fault(const std::string& path, const Clock& clock, StoreFaultMode mode,
-                                                     std::uint32_t budget) {
-  return store_open_with_fault(path, clock, ledger_schema(), mode, budget);
+Result<std::shared_ptr<store::Store>> open_store_with_fault(const std::string& path, const Clock& clock,
+                                                            store::StoreFaultMode mode, std::uint32_t budget) {
+  return store::store_open_with_fault(path, clock, ledger_schema(), mode, budget);
 }
 
-Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock) {
-  auto from = read_user_version(conn);
+Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock) {
+  auto from = store::read_user_version(conn);
   if (!from) return fail(std::move(from.error()));
-  if (*from > kLedgerSchemaVersion) return MigrationOutcome{*from, *from, true};
+  if (*from > kLedgerSchemaVersion) return store::MigrationOutcome{*from, *from, true};
 
   for (std::int64_t k = std::max<std::int64_t>(*from, 0) + 1; k <= kLedgerSchemaVersion; ++k) {
     auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
@@ -504,7 +504,7 @@ Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const C
     if (auto r = conn.set_user_version(static_cast<int>(k)); !r) return fail(sqlite::to_velto_error(r.error()));
     if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
   }
-  return MigrationOutcome{*from, kLedgerSchemaVersion, false};
+  return store::MigrationOutcome{*from, kLedgerSchemaVersion, false};
 }
 
-}  // namespace velto
+}  // namespace velto::schema

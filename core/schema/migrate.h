@@ -23,7 +23,7 @@
 #include "base/time/clock.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::schema {
 
 // The schema version of this build: the number of steps.
 inline constexpr std::int64_t kLedgerSchemaVersion = 9;
@@ -40,15 +40,15 @@ std::span<const MigrationStep> ledger_migration_steps();
 
 // Brings the store up to kLedgerSchemaVersion (see the file comment). A failed step is rolled
 // back and its error returned; steps committed before it stay committed.
-Result<MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock);
+Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock);
 
 // This build's schema: kLedgerSchemaVersion and run_ledger_migrations.
-const StoreSchema& ledger_schema();
+const store::StoreSchema& ledger_schema();
 
 // store_open and store_open_with_fault with this build's schema: how the core and the tests open
 // a store.
-Result<std::shared_ptr<Store>> open_store(const std::string& path, const Clock& clock);
-Result<std::shared_ptr<Store>> open_store_with_fault(const std::string& path, const Clock& clock, StoreFaultMode mode,
-                                                     std::uint32_t budget = 0);
+Result<std::shared_ptr<store::Store>> open_store(const std::string& path, const Clock& clock);
+Result<std::shared_ptr<store::Store>> open_store_with_fault(const std::string& path, const Clock& clock,
+                                                            store::StoreFaultMode mode, std::uint32_t budget = 0);
 
-}  // namespace velto
+}  // namespace velto::schema

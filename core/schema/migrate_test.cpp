@@ -12,7 +12,7 @@
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
-namespace velto {
+namespace velto::schema {
 namespace {
 
 using testing::ManualClock;
@@ -81,7 +81,7 @@ TEST(LedgerSchemaTest, NewStoreHasExactlyTheGoldenSchema) {
   ManualClock clock;
   auto store = open_store("", clock).value();
   auto locked = store->store_lock();
-  EXPECT_EQ(read_user_version(locked.conn()).value(), 9);
+  EXPECT_EQ(store::read_user_version(locked.conn()).value(), 9);
   const std::string actual = master_text(locked.conn());
   const std::string expected = read_file(data_path("schema_v9.sql"));
   ASSERT_FALSE(expected.empty()) << "missing " << data_path("schema_v9.sql");
@@ -167,11 +167,11 @@ TEST(LedgerMigrationTest, StoresOfEveryEarlierVersionMigrateToTheSameSchema) {
     auto opened = open_store(path, clock);
     ASSERT_TRUE(opened) << opened.error().display();
     auto& store = **opened;
-    EXPECT_EQ(store.migration(), (MigrationOutcome{v, 9, false}));
+    EXPECT_EQ(store.migration(), (store::MigrationOutcome{v, 9, false}));
     auto locked = store.store_lock();
     auto& c = locked.conn();
     EXPECT_EQ(schema_shape(c), fresh_shape);
-    EXPECT_EQ(kv_value_on(c, "keep").value(), "me");
+    EXPECT_EQ(store::kv_value_on(c, "keep").value(), "me");
     EXPECT_EQ(c.query_one<std::int64_t>("SELECT next_attempt_at FROM outbox WHERE id='q1'").value(), 0);
     EXPECT_EQ(c.query_one<std::int64_t>("SELECT seq FROM sync_rows WHERE id='m1'").value(), 7);
   }
@@ -189,13 +189,13 @@ TEST(LedgerMigrationTest, AFailedStepRollsBackAndTheNextOpenResumesThere) {
   EXPECT_EQ(failed.error().display(), "internal: db: there is already an index named lan_authz_flags");
   {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
-    EXPECT_EQ(read_user_version(c).value(), 5);
+    EXPECT_EQ(store::read_user_version(c).value(), 5);
     EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM sqlite_master WHERE name LIKE 'ledger_spot%'").value(), 0);
     ASSERT_TRUE(c.exec("DROP INDEX lan_authz_flags"));
   }
   auto store = open_store(path, clock);
   ASSERT_TRUE(store) << store.error().display();
-  EXPECT_EQ((*store)->migration(), (MigrationOutcome{5, 9, false}));
+  EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{5, 9, false}));
 }
 
 TEST(LedgerMigrationTest, StepOneTakesAnExistingPeerSeqColumnAsDone) {
@@ -205,7 +205,7 @@ TEST(LedgerMigrationTest, StepOneTakesAnExistingPeerSeqColumnAsDone) {
   write_store_at(path, 0, "ALTER TABLE sync_rows ADD COLUMN peer_seq INTEGER;");
   auto store = open_store(path, clock);
   ASSERT_TRUE(store) << store.error().display();
-  EXPECT_EQ((*store)->migration(), (MigrationOutcome{0, 9, false}));
+  EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{0, 9, false}));
 }
 
 TEST(LedgerMigrationTest, StepFourOpensSyncWindowsFromTheLastFullPull) {
@@ -226,7 +226,7 @@ TEST(LedgerMigrationTest, StepFourOpensSyncWindowsFromTheLastFullPull) {
   using Row = std::tuple<std::string, std::string, std::string, std::string>;
   EXPECT_EQ(rows, (std::vector<Row>{{"branch:B1", "B1", "bootstrapping", "2024-03-08T08:00:00+00:00"},
                                     {"branch:B2", "B2", "bootstrapping", "2024-03-08T08:30:00.500+00:00"}}));
-  EXPECT_TRUE(kv_value_on(locked.conn(), "sync:last_full_at:B1").value().has_value());
+  EXPECT_TRUE(store::kv_value_on(locked.conn(), "sync:last_full_at:B1").value().has_value());
 }
 
 TEST(LedgerMigrationTest, StepFiveDropsTheCachesTheLedgerReplaced) {
@@ -250,11 +250,11 @@ TEST(LedgerMigrationTest, RunnerReportsVersionsAndLeavesANewerStoreAlone) {
   auto c = sqlite::Connection::open("", sqlite::OpenMode::read_write_create).value();
   ASSERT_TRUE(c.exec(kOldBuildBase));
   ASSERT_TRUE(c.exec(kLaterOutboxColumns));
-  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (MigrationOutcome{0, 9, false}));
-  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (MigrationOutcome{9, 9, false}));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{0, 9, false}));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{9, 9, false}));
   ASSERT_TRUE(c.set_user_version(12));
-  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (MigrationOutcome{12, 12, true}));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{12, 12, true}));
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::schema

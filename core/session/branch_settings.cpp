@@ -3,9 +3,9 @@
 #include "core/session/session.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::session {
 
-std::optional<json::Value> branch_settings_row(Store& store, std::string_view branch_id) {
+std::optional<json::Value> branch_settings_row(store::Store& store, std::string_view branch_id) {
   auto locked = store.store_lock();
   auto data = locked.conn().query_optional<std::string>(
       "SELECT data FROM sync_rows WHERE branch_id=?1 AND type='branch_settings' AND id=?1", branch_id);
@@ -15,7 +15,7 @@ std::optional<json::Value> branch_settings_row(Store& store, std::string_view br
   return std::move(*value);
 }
 
-Result<BranchSettingsRead> read_branch_settings(Store& store, const SessionSlot& session,
+Result<BranchSettingsRead> read_branch_settings(store::Store& store, const SessionSlot& session,
                                                 const BranchSettingsSection& section) {
   auto branch = session.branch_id();
   if (!branch) return fail(std::move(branch.error()));
@@ -34,4 +34,4 @@ Result<BranchSettingsRead> read_branch_settings(Store& store, const SessionSlot&
   return BranchSettingsRead{json::Value(std::move(**cached)), BranchSettingsSource::cache};
 }
 
-}  // namespace velto
+}  // namespace velto::session

@@ -16,10 +16,13 @@
 #include "base/error.h"
 #include "base/json/json.h"
 
-namespace velto {
+namespace velto::store {
+class Store;
+}  // namespace velto::store
+
+namespace velto::session {
 
 class SessionSlot;
-class Store;
 
 struct BranchSettingsSection {
   std::string name;       // the section's field in the branch settings record
@@ -39,9 +42,9 @@ struct BranchSettingsRead {
 };
 
 // The synced settings record of the branch as JSON; none when absent, unreadable or not JSON.
-std::optional<json::Value> branch_settings_row(Store& store, std::string_view branch_id);
+std::optional<json::Value> branch_settings_row(store::Store& store, std::string_view branch_id);
 
-Result<BranchSettingsRead> read_branch_settings(Store& store, const SessionSlot& session,
+Result<BranchSettingsRead> read_branch_settings(store::Store& store, const SessionSlot& session,
                                                 const BranchSettingsSection& section);
 
-}  // namespace velto
+}  // namespace velto::session

@@ -5,7 +5,7 @@
 #include "core/core_test_fixture.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::session {
 namespace {
 
 using testing::ManualClock;
@@ -82,4 +82,4 @@ TEST_F(BranchSettingsTest, OnlyTheSessionsErrorIsReturned) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::session

@@ -2,9 +2,9 @@
 
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::session {
 
-DeviceConfig device_config_load(Store& store) {
+DeviceConfig device_config_load(store::Store& store) {
   auto text = store.kv_get("device_config");
   if (!text || !*text) return {};
   auto config = json::from_json<DeviceConfig>(**text);
@@ -26,4 +26,4 @@ DeviceConfig reconfigure_kept_config(const DeviceConfig& config) {
   return kept;
 }
 
-}  // namespace velto
+}  // namespace velto::session

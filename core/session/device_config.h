@@ -13,9 +13,11 @@
 
 #include "base/json/json.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::session {
 
 struct DeviceConfig {
   std::optional<std::string> branch_id;
@@ -49,7 +51,7 @@ struct DeviceConfig {
   }
 };
 
-DeviceConfig device_config_load(Store& store);
+DeviceConfig device_config_load(store::Store& store);
 DeviceConfig reconfigure_kept_config(const DeviceConfig& config);
 
-}  // namespace velto
+}  // namespace velto::session

@@ -8,7 +8,7 @@
 #include "core/store/kv.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::session {
 
 namespace {
 }  // namespace
@@ -21,7 +21,7 @@ std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text) {
   return std::move(kept->printer);
 }
 
-Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, const DeviceConfig& kept,
+Result<void> wipe_store_for_reconfigure(store::Store& store, std::string_view db_path, const DeviceConfig& kept,
                                         std::span<const std::string> kept_keys) {
   {
     auto locked = store.store_lock();
@@ -37,7 +37,7 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
           "reconfigure", std::to_string(*unsent) + " queued command(s) have not reached the server yet"));
     }
 
-    std::vector<KvPair> pairs;
+    std::vector<store::KvPair> pairs;
     {
       auto kept_statement = conn.prepare_cached(kKeptPairsSql);
       if (!kept_statement) return fail(sqlite::to_velto_error(kept_statement.error()));
@@ -46,7 +46,7 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
       pairs = std::move(*collected);
     }
     for (const auto& key : kept_keys) {
-      auto v = kv_value_on(conn, key);
+      auto v = store::kv_value_on(conn, key);
       if (!v) return fail(std::move(v.error()));
       if (*v) pairs.emplace_back(key, std::move(**v));
     }
@@ -72,8 +72,8 @@ Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, 
       auto r = conn.execute("INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, ?3)", k, v, stamp);
       if (!r) return fail(sqlite::to_velto_error(r.error()));
     }
-    if (auto r = kv_set_on(conn, "device_config", json::to_json(kept), stamp); !r) return r;
-    if (auto r = kv_set_on(conn, "lan_device_id", Uuid::v4().to_string(), stamp); !r) return r;
+    if (auto r = store::kv_set_on(conn, "device_config", json::to_json(kept), stamp); !r) return r;
+    if (auto r = store::kv_set_on(conn, "lan_device_id", Uuid::v4().to_string(), stamp); !r) return r;
     if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
   }
   // Every view changed.
@@ -92,8 +92,8 @@ Result<std::int64_t> sqlite_sequence_count(sqlite::Connection& conn) {
   return *n;
 }
 
-Result<std::vector<KvPair>> collect_kept_pairs(sqlite::Statement& statement) {
-  std::vector<KvPair> pairs;
+Result<std::vector<store::KvPair>> collect_kept_pairs(sqlite::Statement& statement) {
+  std::vector<store::KvPair> pairs;
   for (;;) {
     auto step = statement.step();
     if (!step) return fail(sqlite::to_velto_error(step.error()));
@@ -104,4 +104,4 @@ Result<std::vector<KvPair>> collect_kept_pairs(sqlite::Statement& statement) {
   }
 }
 
-}  // namespace velto
+}  // namespace velto::session

@@ -25,9 +25,11 @@
 #include "core/store/store.h"
 #include "core/session/device_config.h"
 
-namespace velto {
-
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::session {
 
 // The marker's path for a database path.
 std::string reconfigure_marker_path(std::string_view db_path);
@@ -45,7 +47,7 @@ struct Kept {
 };
 std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text);
 
-Result<void> wipe_store_for_reconfigure(Store& store, std::string_view db_path, const DeviceConfig& kept,
+Result<void> wipe_store_for_reconfigure(store::Store& store, std::string_view db_path, const DeviceConfig& kept,
                                         std::span<const std::string> kept_keys);
 
 // The statements the wipe runs on the connection it holds under the store lock (no transaction
@@ -59,6 +61,6 @@ inline constexpr std::string_view kKeptPairsSql =
 Result<std::int64_t> sqlite_sequence_count(sqlite::Connection& conn);
 
 // Every row of a prepared, bound kKeptPairsSql, in row order; on a failure nothing is kept.
-Result<std::vector<KvPair>> collect_kept_pairs(sqlite::Statement& statement);
+Result<std::vector<store::KvPair>> collect_kept_pairs(sqlite::Statement& statement);
 
-}  // namespace velto
+}  // namespace velto::session

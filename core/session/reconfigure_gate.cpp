@@ -1,6 +1,6 @@
 #include "core/session/reconfigure_gate.h"
 
-namespace velto {
+namespace velto::session {
 
 namespace {
 
@@ -27,16 +27,16 @@ Result<void> start_reconfigure_when_ready(Result<ReconfigureReadinessView> summa
   return fail(VeltoError::validation("reconfigure", std::move(detail)));
 }
 
-ReconfigureReadinessView reconfigure_readiness_report(Core& core) {
-  return readiness_from_summary(reconfigure_block_summary(core));
+ReconfigureReadinessView reconfigure_readiness_report(store::Store& store) {
+  return readiness_from_summary(reconfigure_block_summary(store));
 }
 
-Result<void> start_reconfigure(Core& core) {
-  return start_reconfigure_when_ready(reconfigure_block_summary(core), [&core] { return begin_reconfigure(core); });
+Result<void> start_reconfigure(store::Store& store) {
+  return start_reconfigure_when_ready(reconfigure_block_summary(store), [&store] { return begin_reconfigure(store); });
 }
 
-Result<ReconfigureReadinessView> reconfigure_block_summary(Core&) { return fail(not_built()); }
+Result<ReconfigureReadinessView> reconfigure_block_summary(store::Store&) { return fail(not_built()); }
 
-Result<void> begin_reconfigure(Core&) { return fail(not_built()); }
+Result<void> begin_reconfigure(store::Store&) { return fail(not_built()); }
 
-}  // namespace velto
+}  // namespace velto::session

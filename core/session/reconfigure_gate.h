@@ -20,9 +20,11 @@
 
 #include "base/error.h"
 
-namespace velto {
+namespace velto::store {
+class Store;
+}  // namespace velto::store
 
-class Core;
+namespace velto::session {
 
 struct ReconfigureBlockerView {
   std::string kind;  // "dead", "pending", "inflight", "lan_mirror", "till_open", "unconfirmed", "offline"
@@ -47,11 +49,11 @@ ReconfigureReadinessView readiness_from_summary(Result<ReconfigureReadinessView>
 Result<void> start_reconfigure_when_ready(Result<ReconfigureReadinessView> summary,
                                           const std::function<Result<void>()>& begin);
 
-ReconfigureReadinessView reconfigure_readiness_report(Core& core);
-Result<void> start_reconfigure(Core& core);
+ReconfigureReadinessView reconfigure_readiness_report(store::Store& store);
+Result<void> start_reconfigure(store::Store& store);
 
 // The enrolment side's summary and start (minimal versions; see the file comment).
-Result<ReconfigureReadinessView> reconfigure_block_summary(Core& core);
-Result<void> begin_reconfigure(Core& core);
+Result<ReconfigureReadinessView> reconfigure_block_summary(store::Store& store);
+Result<void> begin_reconfigure(store::Store& store);
 
-}  // namespace velto
+}  // namespace velto::session

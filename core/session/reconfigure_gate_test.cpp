@@ -5,7 +5,7 @@
 #include "core/core_test_fixture.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::session {
 namespace {
 
 ReconfigureBlockerView blocker(std::string kind, std::string detail) {
@@ -52,12 +52,12 @@ TEST(ReconfigureGateTest, ThisBuildNeverStartsAWipe) {
   testing::ManualSleeper sleeper(clock);
   auto core = test::make_test_core(clock, sleeper)
                   .value();
-  const auto report = reconfigure_readiness_report(*core);
+  const auto report = reconfigure_readiness_report(core->store());
   EXPECT_FALSE(report.ready);
   ASSERT_EQ(report.blockers.size(), 1u);
   EXPECT_EQ(report.blockers[0].kind, "unconfirmed");
-  EXPECT_FALSE(start_reconfigure(*core));
+  EXPECT_FALSE(start_reconfigure(core->store()));
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::session

@@ -7,13 +7,13 @@
 
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::session {
 namespace {
 
 class WipeStatementsTest : public ::testing::Test {
  protected:
   testing::ManualClock clock;
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<store::Store> store = schema::open_store("", clock).value();
 };
 
 TEST_F(WipeStatementsTest, SequenceTableCount) {
@@ -36,10 +36,10 @@ TEST_F(WipeStatementsTest, KeptPairsAreTheOneTimeMarkers) {
   auto st = conn.prepare(kKeptPairsSql).value();
   auto pairs = collect_kept_pairs(st).value();
   std::sort(pairs.begin(), pairs.end());
-  EXPECT_EQ(pairs, (std::vector<KvPair>{{"MIGR:upper", "done"},
-                                        {"migr:other", "done"},
-                                        {"migr:tills_v1", "done"},
-                                        {"store:auto_vacuum_migrated", "1"}}));
+  EXPECT_EQ(pairs, (std::vector<store::KvPair>{{"MIGR:upper", "done"},
+                                               {"migr:other", "done"},
+                                               {"migr:tills_v1", "done"},
+                                               {"store:auto_vacuum_migrated", "1"}}));
 
   // A value of the wrong storage class ends the collection.
   auto broken = sqlite::Connection::open("", sqlite::OpenMode::read_write_create).value();
@@ -51,4 +51,4 @@ TEST_F(WipeStatementsTest, KeptPairsAreTheOneTimeMarkers) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::session

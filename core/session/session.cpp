@@ -1,6 +1,6 @@
 #include "core/session/session.h"
 
-namespace velto {
+namespace velto::session {
 
 std::optional<SessionState> SessionSlot::state() const {
   std::shared_lock lock(mutex_);
@@ -30,4 +30,4 @@ void SessionSlot::set(std::optional<SessionState> state) {
   state_ = std::move(state);
 }
 
-}  // namespace velto
+}  // namespace velto::session

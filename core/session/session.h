@@ -16,7 +16,7 @@
 
 #include "base/error.h"
 
-namespace velto {
+namespace velto::session {
 
 struct SessionSnapshot {
   std::string user_id;
@@ -92,4 +92,4 @@ class SessionSlot {
   std::optional<SessionState> state_;
 };
 
-}  // namespace velto
+}  // namespace velto::session

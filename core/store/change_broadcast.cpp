@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-namespace velto {
+namespace velto::store {
 
 namespace detail {
 struct BroadcastState {
@@ -115,4 +115,4 @@ ChangeReceiver::Received ChangeReceiver::try_recv() {
   return take_locked();
 }
 
-}  // namespace velto
+}  // namespace velto::store

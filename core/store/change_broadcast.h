@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace velto {
+namespace velto::store {
 
 using ChangeMessage = std::vector<std::string>;
 
@@ -76,4 +76,4 @@ class ChangeReceiver {
   std::uint64_t next_ = 0;  // sequence number of the next message to read
 };
 
-}  // namespace velto
+}  // namespace velto::store

@@ -3,7 +3,7 @@
 #include "base/sqlite/transaction.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::store {
 
 namespace {
 
@@ -113,4 +113,4 @@ Result<std::optional<std::string>> Store::id_map_get(std::string_view entity_typ
       "SELECT server_id FROM id_map WHERE entity_type=?1 AND client_temp_id=?2", entity_type, client_temp_id));
 }
 
-}  // namespace velto
+}  // namespace velto::store

@@ -16,7 +16,7 @@
 #include "base/time/clock.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::store {
 
 // The current UTC time in the store's stamp form.
 std::string utc_stamp(const Clock& clock);
@@ -30,4 +30,4 @@ Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key);
 // Keys that begin with exactly `prefix`, in ascending byte order.
 Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix);
 
-}  // namespace velto
+}  // namespace velto::store

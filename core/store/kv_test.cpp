@@ -7,7 +7,7 @@
 
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::store {
 namespace {
 
 using namespace std::chrono_literals;
@@ -16,7 +16,7 @@ using testing::ManualClock;
 class KvTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<Store> store = schema::open_store("", clock).value();
 
   std::string stamp_of(const std::string& table, const std::string& key) {
     auto locked = store->store_lock();
@@ -124,4 +124,4 @@ TEST_F(KvTest, IdMapKeepsOneServerIdPerTypeAndTemporaryId) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::store

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace velto {
+namespace velto::store {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::vector<std::string> views_for_op_type(std::string_view op_type) {
   return out;
 }
 
-}  // namespace velto
+}  // namespace velto::store

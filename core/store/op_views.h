@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-namespace velto {
+namespace velto::store {
 
 std::vector<std::string> views_for_op_type(std::string_view op_type);
 
-}  // namespace velto
+}  // namespace velto::store

@@ -5,7 +5,7 @@
 
 #include "core/store/op_views.h"
 
-namespace velto {
+namespace velto::store {
 
 namespace {
 
@@ -206,4 +206,4 @@ Result<std::optional<OutboxEntry>> read_outbox_row(sqlite::Statement& st) {
       std::move(entity_id)}};
 }
 
-}  // namespace velto
+}  // namespace velto::store

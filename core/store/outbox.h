@@ -33,7 +33,7 @@
 #include "base/sqlite/connection.h"
 #include "core/store/store.h"
 
-namespace velto {
+namespace velto::store {
 
 // The columns of every read of whole items, in the order of OutboxEntry.
 inline constexpr std::string_view OUTBOX_COLS =
@@ -142,4 +142,4 @@ Result<void> outbox_clear(Store& store);
 // row. A NULL in a required column or a value of another storage class is a failure.
 Result<std::optional<OutboxEntry>> read_outbox_row(sqlite::Statement& st);
 
-}  // namespace velto
+}  // namespace velto::store

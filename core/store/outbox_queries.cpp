@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace velto {
+namespace velto::store {
 
 namespace {
 
@@ -177,4 +177,4 @@ Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, s
   return *n > 0;
 }
 
-}  // namespace velto
+}  // namespace velto::store

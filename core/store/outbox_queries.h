@@ -27,7 +27,7 @@
 #include "base/error.h"
 #include "core/store/outbox.h"
 
-namespace velto {
+namespace velto::store {
 
 // Pending, inflight and dead items.
 Result<std::vector<OutboxEntry>> outbox_list_open(Store& store);
@@ -61,4 +61,4 @@ Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry)
 // out item `seq`; with `seq` >= 0 only items before it count, with a negative `seq` all do.
 Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq);
 
-}  // namespace velto
+}  // namespace velto::store

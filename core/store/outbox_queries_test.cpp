@@ -5,7 +5,7 @@
 
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::store {
 namespace {
 
 using testing::ManualClock;
@@ -14,7 +14,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 class OutboxQueriesTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<Store> store = schema::open_store("", clock).value();
 
   // Queues an item and puts it into `status`; returns its seq.
   std::int64_t add(const std::string& id, const std::string& op_type, const std::string& status,
@@ -209,4 +209,4 @@ TEST_F(OutboxQueriesTest, AnUnreadableRowFailsTheWholeList) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::store

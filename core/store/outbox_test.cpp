@@ -10,7 +10,7 @@
 #include "core/store/op_views.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::store {
 namespace {
 
 using namespace std::chrono_literals;
@@ -36,7 +36,7 @@ NewOutboxEntry item(std::string id, std::string op_type = "create_order") {
 class OutboxTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<Store> store = schema::open_store("", clock).value();
 
   std::int64_t insert(const NewOutboxEntry& e) {
     auto locked = store->store_lock();
@@ -397,4 +397,4 @@ TEST(OpViewsTest, OutboxFirstThenTheViewsOfTheType) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::store

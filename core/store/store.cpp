@@ -12,7 +12,7 @@
 #include "base/sqlite/transaction.h"
 #include "core/store/kv.h"
 
-namespace velto {
+namespace velto::store {
 
 namespace {
 
@@ -336,4 +336,4 @@ Result<void> Store::store_auto_vacuum_once() {
   return {};
 }
 
-}  // namespace velto
+}  // namespace velto::store

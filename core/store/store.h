@@ -38,7 +38,7 @@
 #include "base/time/clock.h"
 #include "core/store/change_broadcast.h"
 
-namespace velto {
+namespace velto::store {
 
 // What a migration run did: the user_version found and reached, and whether the file was
 // written by a newer build (then nothing ran).
@@ -174,4 +174,4 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
 // tills (kv marker "migr:tills_v1"). Runs during store_open on the unshared connection.
 Result<void> migrate_outbox_tills_v1(sqlite::Connection& conn, const Clock& clock);
 
-}  // namespace velto
+}  // namespace velto::store

@@ -12,7 +12,7 @@
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
-namespace velto {
+namespace velto::store {
 namespace {
 
 using testing::ManualClock;
@@ -25,7 +25,7 @@ unsigned file_mode(const std::string& path) {
 }
 
 std::shared_ptr<Store> open_ok(const std::string& path, const Clock& clock) {
-  auto s = open_store(path, clock);
+  auto s = schema::open_store(path, clock);
   EXPECT_TRUE(s.has_value()) << s.error().display();
   return s ? *s : nullptr;
 }
@@ -80,7 +80,7 @@ TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {
   TempDir dir;
   ManualClock clock;
   std::filesystem::create_directory(dir.file("a-folder"));
-  auto s = open_store(dir.file("a-folder"), clock);
+  auto s = schema::open_store(dir.file("a-folder"), clock);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::internal);
   EXPECT_TRUE(s.error().detail.starts_with("db: ")) << s.error().detail;
@@ -321,4 +321,4 @@ TEST(StoreUpkeepTest, AutoVacuumMarkerOnlyWhenTheSwitchTook) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::store

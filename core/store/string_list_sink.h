@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velto {
+namespace velto::store {
 
 class StringListSink {
  public:
@@ -22,4 +22,4 @@ inline bool emit_string_list_event(StringListSink& sink, std::vector<std::string
   return sink.post(std::move(list));
 }
 
-}  // namespace velto
+}  // namespace velto::store

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace velto {
+namespace velto::store {
 
 void forward_view_changes(ChangeReceiver receiver, StringListSink& sink, std::chrono::milliseconds window,
                           Sleeper& sleeper, std::stop_token stop) {
@@ -42,4 +42,4 @@ void forward_view_changes(ChangeReceiver receiver, StringListSink& sink, std::ch
   }
 }
 
-}  // namespace velto
+}  // namespace velto::store

@@ -14,9 +14,9 @@
 #include "core/store/string_list_sink.h"
 #include "core/store/change_broadcast.h"
 
-namespace velto {
+namespace velto::store {
 
 void forward_view_changes(ChangeReceiver receiver, StringListSink& sink, std::chrono::milliseconds window,
                           Sleeper& sleeper, std::stop_token stop = {});
 
-}  // namespace velto
+}  // namespace velto::store

@@ -11,7 +11,7 @@
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::store {
 namespace {
 
 using namespace std::chrono_literals;
@@ -55,7 +55,7 @@ class CollectingSink : public StringListSink {
 
 TEST(ChangeBroadcastTest, PublishSortsDeduplicatesAndDropsWhatNobodyHears) {
   ManualClock clock;
-  auto store = open_store("", clock).value();
+  auto store = schema::open_store("", clock).value();
   store->publish_view_change("orders");  // nobody listens: lost for good
   auto rx = store->store_subscribe_changes();
   EXPECT_EQ(rx.try_recv().status, ChangeReceiver::Status::empty);
@@ -86,7 +86,7 @@ class ForwarderTest : public ::testing::Test {
  protected:
   ManualClock clock;
   ManualSleeper sleeper{clock};
-  std::shared_ptr<Store> store = open_store("", clock).value();
+  std::shared_ptr<Store> store = schema::open_store("", clock).value();
   CollectingSink sink;
   std::jthread forwarder;
 
@@ -151,4 +151,4 @@ TEST_F(ForwarderTest, EndsWhenTheUiGoesOrTheStoreCloses) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::store

@@ -6,13 +6,13 @@
 #include "core/store/outbox_queries.h"
 #include "core/sync/sync_status.h"
 
-namespace velto {
+namespace velto::sync {
 
-TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, Store& store) {
+TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, store::Store& store) {
   return status.with_till_open_sync([&store](const TillOpenSyncRecord& r) {
     TillOpenSyncView v{r.state, r.till_id, r.started_at, r.finished_at, r.reason, r.count};
-    if (auto n = outbox_pending_count(store)) v.pending = *n;
-    if (auto blocked = outbox_blocked_by_dead(store)) {
+    if (auto n = store::outbox_pending_count(store)) v.pending = *n;
+    if (auto blocked = store::outbox_blocked_by_dead(store)) {
       v.blocked = static_cast<std::uint32_t>(blocked->size());
       for (const auto& [id, op_type] : *blocked) {
         if (op_type == "close_till" || op_type == "close_shift") v.blocked_close = true;
@@ -22,13 +22,13 @@ TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, Store& 
   });
 }
 
-Result<std::vector<OutboxItemView>> list_outbox(Store& store) {
-  auto blocked = outbox_blocked_by_dead(store);
+Result<std::vector<OutboxItemView>> list_outbox(store::Store& store) {
+  auto blocked = store::outbox_blocked_by_dead(store);
   if (!blocked) return fail(std::move(blocked.error()));
   std::unordered_set<std::string> blocked_ids;
   for (auto& [id, op_type] : *blocked) blocked_ids.insert(std::move(id));
 
-  auto open = outbox_list_open(store);
+  auto open = store::outbox_list_open(store);
   if (!open) return fail(std::move(open.error()));
   std::vector<OutboxItemView> views;
   views.reserve(open->size());
@@ -40,7 +40,7 @@ Result<std::vector<OutboxItemView>> list_outbox(Store& store) {
   return views;
 }
 
-std::vector<DiagLogView> recent_logs(const EventLogRing& log) {
+std::vector<DiagLogView> recent_logs(const obs::EventLogRing& log) {
   auto entries = log.entries();  // oldest first
   std::vector<DiagLogView> views;
   views.reserve(entries.size());
@@ -56,4 +56,4 @@ Result<QueueAct> parse_queue_act(std::string_view word) {
   return fail(VeltoError::validation("act", "unknown queue act"));
 }
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -20,10 +20,16 @@
 
 #include "base/error.h"
 
-namespace velto {
-
+namespace velto::obs {
 class EventLogRing;
+}  // namespace velto::obs
+
+namespace velto::store {
 class Store;
+}  // namespace velto::store
+
+namespace velto::sync {
+
 class SyncStatusBoard;
 
 struct TillOpenSyncView {
@@ -62,10 +68,10 @@ struct DiagLogView {
 
 enum class QueueAct { resume, discard };
 
-TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, Store& store);
-Result<std::vector<OutboxItemView>> list_outbox(Store& store);
-std::vector<DiagLogView> recent_logs(const EventLogRing& log);
+TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, store::Store& store);
+Result<std::vector<OutboxItemView>> list_outbox(store::Store& store);
+std::vector<DiagLogView> recent_logs(const obs::EventLogRing& log);
 // Validation "act" / "unknown queue act" for any other text.
 Result<QueueAct> parse_queue_act(std::string_view word);
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -6,7 +6,7 @@
 #include "core/store/outbox.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::sync {
 namespace {
 
 using testing::ManualClock;
@@ -17,9 +17,9 @@ class QueueViewsTest : public test::CoreFixture {
 
   void add(const std::string& id, const std::string& op_type, const std::string& status, const std::string& till,
            std::optional<std::string> error = std::nullopt) {
-    NewOutboxEntry e{id, op_type, id, "{}", "2024-07-15T08:00:00+00:00", {}, {}, {}, till, {}, {}, {}};
+    store::NewOutboxEntry e{id, op_type, id, "{}", "2024-07-15T08:00:00+00:00", {}, {}, {}, till, {}, {}, {}};
     auto locked = core->store().store_lock();
-    const std::int64_t seq = outbox_insert(locked, e).value();
+    const std::int64_t seq = store::outbox_insert(locked, e).value();
     ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2, last_error=?3, attempts=?4 WHERE seq=?1", seq,
                                       status, error, error ? 3 : 0));
   }
@@ -63,7 +63,7 @@ TEST_F(QueueViewsTest, StoreFailuresGiveZeroCountsOrTheFailure) {
   // Enough items that every statement runs long enough for the interrupt to land.
   for (int i = 0; i < 40; ++i) add("sale" + std::to_string(i), "create_order", "pending", "T1");
   core->sync_status().set_till_open_sync(TillOpenSyncRecord{.state = "running"});
-  core->store().arm_fault(StoreFaultMode::interrupt, 0);
+  core->store().arm_fault(store::StoreFaultMode::interrupt, 0);
   EXPECT_EQ(sync_on_till_open_status(core->sync_status(), core->store()), (TillOpenSyncView{"running", {}, {}, {}, {}, 0, 0, 0, false}));
   auto listed = list_outbox(core->store());
   ASSERT_FALSE(listed);
@@ -91,4 +91,4 @@ TEST(QueueActTest, OnlyTheExactWords) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::sync

@@ -4,7 +4,7 @@
 
 #include "core/session/session.h"
 
-namespace velto {
+namespace velto::sync {
 
 namespace {
 
@@ -136,4 +136,4 @@ void Scheduler::periodic_loop(std::stop_token stop) {
   }
 }
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -38,9 +38,11 @@
 #include "base/time/clock.h"
 #include "core/obs/background.h"
 
-namespace velto {
-
+namespace velto::session {
 class SessionSlot;
+}  // namespace velto::session
+
+namespace velto::sync {
 
 struct SyncTasks {
   // Drains the due outbox items once; its outcome is recorded by the drain itself.
@@ -58,10 +60,10 @@ class Scheduler {
   // owner's clock, sleeper and session must outlive the tasks it stops when it goes.
   struct Host {
     std::weak_ptr<const void> owner;
-    std::function<bool(std::string name, BackgroundThreads::Body body)> spawn;
+    std::function<bool(std::string name, obs::BackgroundThreads::Body body)> spawn;
     Sleeper* sleeper = nullptr;
     const Clock* clock = nullptr;
-    const SessionSlot* session = nullptr;
+    const session::SessionSlot* session = nullptr;
   };
 
   void bind(Host host);
@@ -110,4 +112,4 @@ class Scheduler {
   SyncTasks tasks_;
 };
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -9,7 +9,7 @@
 #include "core/core_test_fixture.h"
 #include "testing/manual_clock.h"
 
-namespace velto {
+namespace velto::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -238,4 +238,4 @@ TEST_F(SchedulerTest, RetryTimerKicksAfterItsDelayAndEndsQuietlyWithTheCore) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::sync

@@ -1,6 +1,6 @@
 #include "core/sync/sync_status.h"
 
-namespace velto {
+namespace velto::sync {
 
 std::string SyncStatusBoard::last_sync_note() const {
   std::lock_guard lock(note_mutex_);
@@ -22,4 +22,4 @@ void SyncStatusBoard::set_till_open_sync(TillOpenSyncRecord record) {
   till_open_sync_ = std::move(record);
 }
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace velto {
+namespace velto::sync {
 
 // The sync a till opening started: state "running", "done" or "stale" (empty before any).
 struct TillOpenSyncRecord {
@@ -45,4 +45,4 @@ class SyncStatusBoard {
   TillOpenSyncRecord till_open_sync_;
 };
 
-}  // namespace velto
+}  // namespace velto::sync

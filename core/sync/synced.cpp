@@ -7,7 +7,7 @@
 #include "base/crypto.h"
 #include "base/uuid.h"
 
-namespace velto {
+namespace velto::sync {
 
 std::string rows_checksum(std::span<const ChecksumRow> rows) {
   std::vector<std::string> lines;
@@ -53,4 +53,4 @@ std::string kitchen_item_uuid(std::string_view ticket_uuid, std::uint32_t positi
   return Uuid::v5(ticket, std::string_view(name.data(), name.size())).to_string();
 }
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace velto {
+namespace velto::sync {
 
 struct ChecksumRow {
   std::string id;
@@ -33,4 +33,4 @@ std::optional<std::string> kitchen_uuid(std::string_view source_uuid);
 // as the nil UUID.
 std::string kitchen_item_uuid(std::string_view ticket_uuid, std::uint32_t position);
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace velto {
+namespace velto::sync {
 namespace {
 
 // Expected values were computed once with Python's hashlib and uuid modules.
@@ -54,4 +54,4 @@ TEST(SyncedTest, KitchenIdsAreVersionFiveUuidsInTheKitchenNamespace) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::sync

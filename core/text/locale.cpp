@@ -1,6 +1,6 @@
 #include "core/text/locale.h"
 
-namespace velto {
+namespace velto::text {
 
 std::string_view language_part(std::string_view locale) {
   const auto cut = locale.find_first_of("_-");
@@ -14,4 +14,4 @@ bool is_rtl_locale(std::string_view locale) {
   return lang == "ar" || lang == "fa" || lang == "he" || lang == "ur";
 }
 
-}  // namespace velto
+}  // namespace velto::text

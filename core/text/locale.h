@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace velto {
+namespace velto::text {
 
 std::string_view language_part(std::string_view locale);
 // The language part is exactly "ar".
@@ -16,4 +16,4 @@ bool is_arabic_locale(std::string_view locale);
 // The language part is one of "ar", "fa", "he", "ur".
 bool is_rtl_locale(std::string_view locale);
 
-}  // namespace velto
+}  // namespace velto::text

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace velto {
+namespace velto::text {
 
 bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -38,4 +38,4 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-}  // namespace velto
+}  // namespace velto::text

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-namespace velto {
+namespace velto::text {
 
 bool is_valid_utf8(std::string_view text);
 
-}  // namespace velto
+}  // namespace velto::text

@@ -65,14 +65,14 @@ Result<std::uint32_t> narrow_count(Result<std::int64_t> count, std::string_view 
   return *n;
 }
 
-Result<std::vector<TillOrderFigures>> read_orders(LedgerConn db, std::string_view till_id) {
+Result<std::vector<TillOrderFigures>> read_orders(ledger::LedgerConn db, std::string_view till_id) {
   auto rows = db.conn.query_all<std::string, std::string, std::string, std::int64_t, std::int64_t,
                                 std::optional<std::string>, std::optional<std::int64_t>, std::int64_t, std::int64_t,
                                 std::int64_t, std::optional<std::string>, std::string>(kOrdersSql, till_id);
-  if (!rows) return fail(core_error_from_db(rows.error()));
+  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
   auto pays = db.conn.query_all<std::string, std::int64_t, std::string, std::int64_t, std::optional<std::int64_t>>(
       kPaymentsSql, till_id);
-  if (!pays) return fail(core_error_from_db(pays.error()));
+  if (!pays) return fail(ledger::core_error_from_db(pays.error()));
 
   // Sorted here rather than by SQLite, which would copy every order's JSON into a sorter.
   auto& pay_rows = *pays;
@@ -97,10 +97,10 @@ Result<std::vector<TillOrderFigures>> read_orders(LedgerConn db, std::string_vie
   return summarize_till_orders(std::move(order_rows), payments);
 }
 
-Result<std::vector<CashMovementSummaryRow>> read_movements(LedgerConn db, std::string_view till_id) {
+Result<std::vector<CashMovementSummaryRow>> read_movements(ledger::LedgerConn db, std::string_view till_id) {
   auto rows = db.conn.query_all<std::string, std::optional<std::string>, std::int64_t, std::string,
                                 std::optional<std::string>, std::string, std::string>(kCashSql, till_id);
-  if (!rows) return fail(core_error_from_db(rows.error()));
+  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
   std::vector<TillCashRow> cash;
   cash.reserve(rows->size());
   for (auto& [ckey, server_id, amount, kind, corrects_id, created_at, raw] : *rows) {
@@ -114,7 +114,7 @@ Result<std::vector<CashMovementSummaryRow>> read_movements(LedgerConn db, std::s
 
 // Splits the refunds of the till's orders, fills each counted order's refunded shares, and gives
 // the split of every refund found by its key.
-Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(LedgerConn db,
+Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(ledger::LedgerConn db,
                                                                               std::vector<TillOrderFigures>& orders) {
   std::unordered_map<std::string_view, std::size_t> order_of;  // local key, then server id
   for (std::size_t i = 0; i < orders.size(); ++i) order_of.emplace(orders[i].okey, i);
@@ -127,7 +127,7 @@ Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(Le
   for (const auto& [id, index] : order_of) ids.emplace_back(id);
   auto rows = db.conn.query_all<std::string, std::int64_t, std::string, std::string, std::string>(
       kOrderRefundsSql, json::to_string(json::Value(std::move(ids))));
-  if (!rows) return fail(core_error_from_db(rows.error()));
+  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
   std::map<std::size_t, std::vector<OrderRefundRow>> by_order;
   for (auto& [rkey, amount, issued_at, raw, order_id] : *rows) {
     const auto it = order_of.find(order_id);
@@ -154,11 +154,11 @@ Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(Le
   return splits;
 }
 
-Result<std::vector<TillRefundFigures>> read_refunds(LedgerConn db, std::string_view till_id,
+Result<std::vector<TillRefundFigures>> read_refunds(ledger::LedgerConn db, std::string_view till_id,
                                                     std::unordered_map<std::string, RefundSplit>& splits) {
   auto rows =
       db.conn.query_all<std::string, std::int64_t, std::string, std::int64_t, std::string>(kTillRefundsSql, till_id);
-  if (!rows) return fail(core_error_from_db(rows.error()));
+  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
   // Orders of other tills, split once each.
   std::unordered_map<std::string, std::map<std::string, RefundSplit>> elsewhere;
   std::vector<TillRefundFigures> out;
@@ -183,10 +183,10 @@ Result<std::vector<TillRefundFigures>> read_refunds(LedgerConn db, std::string_v
 
 }  // namespace
 
-Result<std::optional<LedgerTillReport>> ledger_till_report(LedgerConn db, std::string_view till_id,
-                                                           std::span<const CachedPaymentMethod> methods) {
+Result<std::optional<LedgerTillReport>> ledger_till_report(ledger::LedgerConn db, std::string_view till_id,
+                                                           std::span<const menu::CachedPaymentMethod> methods) {
   auto till_row = db.conn.query_optional<std::string, std::int64_t, std::int64_t>(kTillSql, till_id);
-  if (!till_row) return fail(core_error_from_db(till_row.error()));
+  if (!till_row) return fail(ledger::core_error_from_db(till_row.error()));
   if (!*till_row) return std::optional<LedgerTillReport>{};
 
   LedgerTillReport report;
@@ -224,13 +224,13 @@ Result<std::optional<LedgerTillReport>> ledger_till_report(LedgerConn db, std::s
   return std::optional<LedgerTillReport>{std::move(report)};
 }
 
-Result<std::optional<LedgerTillReport>> till_report_from_ledger(Store& store, std::string_view till_id) {
-  const std::vector<CachedPaymentMethod> methods = cached_payment_methods(store);
+Result<std::optional<LedgerTillReport>> till_report_from_ledger(store::Store& store, std::string_view till_id) {
+  const std::vector<menu::CachedPaymentMethod> methods = menu::cached_payment_methods(store);
   auto locked = store.store_lock();
   return ledger_till_report(ledger::ledger_conn(locked), till_id, methods);
 }
 
-bool till_is_complete(Store& store, std::string_view till_id) {
+bool till_is_complete(store::Store& store, std::string_view till_id) {
   auto locked = store.store_lock();
   auto r = locked.conn().query_optional<std::int64_t>("SELECT complete FROM ledger_tills WHERE id=?1", till_id);
   return r && *r && **r == 1;

@@ -47,13 +47,13 @@ struct LedgerTillReport {
 // The report of `till_id`, none when the ledger has no row for the till. Only reads; runs on the
 // caller's held connection (the caller holds the store lock for the whole report).
 Result<std::optional<LedgerTillReport>> ledger_till_report(ledger::LedgerConn db, std::string_view till_id,
-                                                           std::span<const CachedPaymentMethod> methods);
+                                                           std::span<const menu::CachedPaymentMethod> methods);
 
 // Reads the cached payment methods, then takes the store lock for the report and releases it.
-Result<std::optional<LedgerTillReport>> till_report_from_ledger(Store& store, std::string_view till_id);
+Result<std::optional<LedgerTillReport>> till_report_from_ledger(store::Store& store, std::string_view till_id);
 
 // Whether the till's ledger row has `complete` set; false when there is no row or the read fails.
 // Takes the store lock for its one statement.
-bool till_is_complete(Store& store, std::string_view till_id);
+bool till_is_complete(store::Store& store, std::string_view till_id);
 
 }  // namespace velto::till

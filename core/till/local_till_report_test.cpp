@@ -33,7 +33,7 @@ TEST_F(LocalTillReportTest, ATillFromItsLedgerRows) {
   refund("r1", "a", "T1", 1500, "2024-07-15T10:00:00Z", R"("method":"card","is_cash":false)");
   movement("m1", "T1", "pay_out", -200, "2024-07-15T10:00:00+03:00", R"("note":"milk","moved_by_name":"Mona")");
   movement("m2", "T1", "correction", 200, "2024-07-15T08:30:00Z", R"("corrects_id":"m1")");
-  ASSERT_TRUE(in_tx([&](LedgerConn db) {
+  ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) {
     return ledger::insert_spot_view_row(db, j(R"({"id":"V1","till_id":"T1","viewed_at":"2024-07-15T09:30:00Z","viewed_by_name":"Sara","approved_by_name":"","printed":true})"), "local");
   }));
   queue("spot-1", "spot_report_view", "spot_report_view", "V1", "{}", "dead", "T1");

@@ -25,12 +25,13 @@ std::optional<json::Value> payload_request(std::string_view payload) {
 }
 
 // The cash a queued sale brings into the drawer; none when its request does not decode.
-std::optional<i128> queued_sale_cash(const OutboxEntry& item, std::span<const CachedPaymentMethod> methods) {
+std::optional<i128> queued_sale_cash(const store::OutboxEntry& item,
+                                     std::span<const menu::CachedPaymentMethod> methods) {
   auto value = payload_request(item.payload);
   if (!value) return std::nullopt;
   auto request = api::create_order_request_from_peer_value(std::move(*value));
   if (!request) return std::nullopt;
-  const auto is_cash = [&](std::string_view code) { return method_is_cash(methods, code); };
+  const auto is_cash = [&](std::string_view code) { return menu::method_is_cash(methods, code); };
 
   i128 cash = 0;
   const auto& splits = request->payment_splits;
@@ -56,7 +57,7 @@ struct QueuedMovement {
 
 // The amount and note of a queued cash movement: its request's "amount" (a 32-bit integer, as the
 // server's request carries it) and "note" (text); none when the payload does not hold them.
-std::optional<QueuedMovement> queued_movement(const OutboxEntry& item) {
+std::optional<QueuedMovement> queued_movement(const store::OutboxEntry& item) {
   auto request = payload_request(item.payload);
   if (!request || !request->is_object()) return std::nullopt;
   const json::Value* amount = request->find("amount");
@@ -89,20 +90,20 @@ std::vector<std::string> diff_report_figures(std::string_view label, const Figur
   return lines;
 }
 
-void report_parity_divergence(EventLogRing& log, std::string_view kind, std::span<const std::string> lines) {
+void report_parity_divergence(obs::EventLogRing& log, std::string_view kind, std::span<const std::string> lines) {
   if (lines.empty()) return;
   for (const std::string& line : lines) {
     log.append("warn", "divergence [" + std::string(kind) + "] " + line);
   }
-  report_background_error("parity.divergence", ReportLevel::warning,
-                          std::string(kind) + ": " + std::to_string(lines.size()) + " divergence(s)");
+  obs::report_background_error("parity.divergence", obs::ReportLevel::warning,
+                               std::string(kind) + ": " + std::to_string(lines.size()) + " divergence(s)");
 }
 
-PendingTillCash pending_till_cash(std::span<const OutboxEntry> open_items, std::string_view till_id,
-                                  std::span<const CachedPaymentMethod> methods, std::string_view teller_name) {
+PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items, std::string_view till_id,
+                                  std::span<const menu::CachedPaymentMethod> methods, std::string_view teller_name) {
   i128 cash = 0;
   PendingTillCash out;
-  for (const OutboxEntry& item : open_items) {
+  for (const store::OutboxEntry& item : open_items) {
     if (item.till_id != till_id) continue;
     if (item.status != "pending" && item.status != "dead") continue;
     if (item.op_type == "create_order") {
@@ -134,7 +135,8 @@ void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
   view.cash_movements_net = saturate_i64(in - out);
 }
 
-Result<std::optional<TillReportView>> check_till_parity(Store& store, EventLogRing& log, const SessionSlot& session_slot,
+Result<std::optional<TillReportView>> check_till_parity(store::Store& store, obs::EventLogRing& log,
+                                                        const session::SessionSlot& session_slot,
                                                         std::string_view till_id, const TillReportSources& sources) {
   const auto ledger_report = [&]() -> Result<std::optional<TillReportView>> {
     if (!sources.ledger_report) return std::optional<TillReportView>{};
@@ -160,8 +162,8 @@ Result<std::optional<TillReportView>> check_till_parity(Store& store, EventLogRi
   if (sources.cached_server_report) cached = sources.cached_server_report(till_id);
   if (!cached) return ledger_report();
 
-  const std::vector<CachedPaymentMethod> methods = cached_payment_methods(store);
-  auto items = outbox_list_open_for_till(store, till_id);
+  const std::vector<menu::CachedPaymentMethod> methods = menu::cached_payment_methods(store);
+  auto items = store::outbox_list_open_for_till(store, till_id);
   if (!items) return fail(std::move(items.error()));
   const auto session = session_slot.snapshot();
   const PendingTillCash pending =

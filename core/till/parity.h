@@ -46,11 +46,17 @@
 #include "core/store/outbox.h"
 #include "core/till/till_records.h"
 
-namespace velto {
+namespace velto::obs {
 class EventLogRing;
+}  // namespace velto::obs
+
+namespace velto::session {
 class SessionSlot;
+}  // namespace velto::session
+
+namespace velto::store {
 class Store;
-}  // namespace velto
+}  // namespace velto::store
 
 namespace velto::till {
 
@@ -65,7 +71,7 @@ inline constexpr std::string_view kParityKindMoney = "money";
 std::vector<std::string> diff_report_figures(std::string_view label, const FigureMap& server, const FigureMap& local);
 
 // Records the lines (see the file comment); nothing for an empty list.
-void report_parity_divergence(EventLogRing& log, std::string_view kind, std::span<const std::string> lines);
+void report_parity_divergence(obs::EventLogRing& log, std::string_view kind, std::span<const std::string> lines);
 
 // What the till's queued commands add to a cached server report.
 struct PendingTillCash {
@@ -76,8 +82,8 @@ struct PendingTillCash {
 };
 
 // From the open outbox items (any order; only those of `till_id`, not inflight, are read).
-PendingTillCash pending_till_cash(std::span<const OutboxEntry> open_items, std::string_view till_id,
-                                  std::span<const CachedPaymentMethod> methods, std::string_view teller_name);
+PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items, std::string_view till_id,
+                                  std::span<const menu::CachedPaymentMethod> methods, std::string_view teller_name);
 
 // Adds the pending cash to expected_cash, clears from_server, appends the lines and recomputes
 // cash_in, cash_out and cash_movements_net over all cash lines (saturating sums).
@@ -102,7 +108,8 @@ struct TillReportSources {
 // The report of `till_id` (see the file comment); none when the till is not on this device.
 // Failures of the ledger report and of the outbox read are returned unchanged.
 // The teller named on queued cash lines, and whether the terminal is online, come from the session.
-Result<std::optional<TillReportView>> check_till_parity(Store& store, EventLogRing& log, const SessionSlot& session,
-                                                        std::string_view till_id, const TillReportSources& sources);
+Result<std::optional<TillReportView>> check_till_parity(store::Store& store, obs::EventLogRing& log,
+                                                        const session::SessionSlot& session, std::string_view till_id,
+                                                        const TillReportSources& sources);
 
 }  // namespace velto::till

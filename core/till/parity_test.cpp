@@ -23,9 +23,9 @@ std::string movement_payload(std::int64_t amount, std::string_view note) {
          std::string(note) + R"("}})";
 }
 
-OutboxEntry item(std::string op, std::string payload, std::string status = "pending",
-                 std::string till = std::string(kTill)) {
-  OutboxEntry e;
+store::OutboxEntry item(std::string op, std::string payload, std::string status = "pending",
+                        std::string till = std::string(kTill)) {
+  store::OutboxEntry e;
   e.id = op + "-" + std::to_string(payload.size());
   e.op_type = std::move(op);
   e.payload = std::move(payload);
@@ -55,11 +55,11 @@ TEST(ParityDiffTest, LinesInTheirThreeFormsAndAtMostTwenty) {
 }
 
 TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
-  const std::vector<CachedPaymentMethod> methods = {{"c1", "drawer", std::nullopt, true, true, std::nullopt},
-                                                    {"k1", "card", std::nullopt, false, true, std::nullopt}};
+  const std::vector<menu::CachedPaymentMethod> methods = {{"c1", "drawer", std::nullopt, true, true, std::nullopt},
+                                                          {"k1", "card", std::nullopt, false, true, std::nullopt}};
   struct Case {
     const char* name;
-    std::vector<OutboxEntry> items;
+    std::vector<store::OutboxEntry> items;
     std::int64_t cash;
     std::size_t lines;
   };
@@ -143,7 +143,7 @@ class ParityCheckTest : public ::testing::Test {
   }
 
   void queue(std::string id, std::string op, std::string payload, std::string status) {
-    NewOutboxEntry e;
+    store::NewOutboxEntry e;
     e.id = std::move(id);
     e.op_type = std::move(op);
     e.idempotency_key = e.id;
@@ -151,12 +151,12 @@ class ParityCheckTest : public ::testing::Test {
     e.event_at = "2024-07-15T09:05:00Z";
     e.till_id = std::string(kTill);
     auto locked = core->store().store_lock();
-    const auto seq = outbox_insert(locked, e).value();
+    const auto seq = store::outbox_insert(locked, e).value();
     ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
   }
 
   void sign_in(bool online) {
-    test::sign_in(*core, SessionState{.snapshot = {.display_name = "Mona", .online = online}});
+    test::sign_in(*core, session::SessionState{.snapshot = {.display_name = "Mona", .online = online}});
   }
 
   static TillReportView view(std::int64_t expected, bool from_server) {
@@ -181,8 +181,8 @@ class ParityCheckTest : public ::testing::Test {
     return s;
   }
 
-  std::vector<EventLogEntry> divergences() {
-    std::vector<EventLogEntry> out;
+  std::vector<obs::EventLogEntry> divergences() {
+    std::vector<obs::EventLogEntry> out;
     for (auto& e : core->event_log().entries()) {
       if (e.message.starts_with("divergence ")) out.push_back(e);
     }
@@ -202,7 +202,7 @@ TEST_F(ParityCheckTest, ACompleteTillLogsEachDivergenceAndReturnsTheLedgerReport
   EXPECT_EQ(logged[0].level, "warn");
   EXPECT_EQ(logged[0].message, "divergence [money] till " + std::string(kTill) +
                                    " server vs local: expected_cash server 5000 local 4500");
-  const auto reporter = current_crash_reporter();
+  const auto reporter = obs::current_crash_reporter();
   ASSERT_TRUE(reporter);
   EXPECT_EQ(reporter->stats().offered, 1u);  // "parity.divergence"
 

@@ -56,15 +56,16 @@ bool blank_method(std::string_view method) {
   return method.find_first_not_of(' ') == std::string_view::npos;
 }
 
-const CachedPaymentMethod* method_named(std::span<const CachedPaymentMethod> methods, std::string_view name) {
-  for (const CachedPaymentMethod& m : methods) {
+const menu::CachedPaymentMethod* method_named(std::span<const menu::CachedPaymentMethod> methods,
+                                              std::string_view name) {
+  for (const menu::CachedPaymentMethod& m : methods) {
     if (m.name == name) return &m;
   }
   return nullptr;
 }
 
-std::optional<std::string> id_of_method(std::span<const CachedPaymentMethod> methods, std::string_view name) {
-  const CachedPaymentMethod* m = method_named(methods, name);
+std::optional<std::string> id_of_method(std::span<const menu::CachedPaymentMethod> methods, std::string_view name) {
+  const menu::CachedPaymentMethod* m = method_named(methods, name);
   if (m == nullptr) return std::nullopt;
   return m->id;
 }
@@ -77,7 +78,8 @@ struct MethodGroup {
 };
 
 void build_method_lines(TillFigures& f, std::span<const TillOrderFigures> orders,
-                        std::span<const TillRefundFigures> refunds, std::span<const CachedPaymentMethod> methods) {
+                        std::span<const TillRefundFigures> refunds,
+                        std::span<const menu::CachedPaymentMethod> methods) {
   std::map<std::string, MethodGroup> groups;  // byte order of method
   const auto add = [&](const std::string& method, bool is_cash, i128 amount, const std::string* okey) {
     if (blank_method(method)) return;
@@ -109,7 +111,7 @@ void build_method_lines(TillFigures& f, std::span<const TillOrderFigures> orders
   if (cash_label) {
     cash.method = *cash_label;
     cash.payment_method_id = id_of_method(methods, *cash_label);
-  } else if (const CachedPaymentMethod* m = pick_cash_method(methods)) {
+  } else if (const menu::CachedPaymentMethod* m = pick_cash_method(methods)) {
     cash.method = m->name;
     cash.payment_method_id = m->id;
   } else {
@@ -163,13 +165,13 @@ std::weak_ordering StampKey::operator<=>(const StampKey& other) const {
   return at->nanos <=> other.at->nanos;
 }
 
-const CachedPaymentMethod* pick_cash_method(std::span<const CachedPaymentMethod> methods) {
+const menu::CachedPaymentMethod* pick_cash_method(std::span<const menu::CachedPaymentMethod> methods) {
   struct Candidate {
-    const CachedPaymentMethod* method;
+    const menu::CachedPaymentMethod* method;
     StampKey created;
   };
   std::vector<Candidate> cash;
-  for (const CachedPaymentMethod& m : methods) {
+  for (const menu::CachedPaymentMethod& m : methods) {
     if (m.is_cash) cash.push_back(Candidate{&m, m.created_at ? StampKey::of(*m.created_at) : StampKey{}});
   }
   if (cash.empty()) return nullptr;
@@ -189,7 +191,7 @@ TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::in
                                 std::span<const TillOrderFigures> orders,
                                 std::span<const CashMovementSummaryRow> movements,
                                 std::span<const TillRefundFigures> refunds,
-                                std::span<const CachedPaymentMethod> methods) {
+                                std::span<const menu::CachedPaymentMethod> methods) {
   TillFigures f;
 
   Sum drawer;  // computed_expected_cash

@@ -140,12 +140,12 @@ TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::in
                                 std::span<const TillOrderFigures> orders,
                                 std::span<const CashMovementSummaryRow> movements,
                                 std::span<const TillRefundFigures> refunds,
-                                std::span<const CachedPaymentMethod> methods);
+                                std::span<const menu::CachedPaymentMethod> methods);
 
 // The cash tender method the cash line is named after when the till has no cash sale: among the
 // methods flagged cash, a name of exactly "cash" first, then active before inactive, then the
 // earliest created_at (absent or unreadable last), then list order. None without a cash method.
-const CachedPaymentMethod* pick_cash_method(std::span<const CachedPaymentMethod> methods);
+const menu::CachedPaymentMethod* pick_cash_method(std::span<const menu::CachedPaymentMethod> methods);
 
 // ---- order summaries ----------------------------------------------------------------------
 

@@ -50,9 +50,9 @@ TillRefundFigures refund(std::string method, std::int64_t amount, bool is_cash, 
   return {std::move(method), amount, tax, sc, is_cash};
 }
 
-CachedPaymentMethod method(std::string id, std::string name, bool is_cash, bool active = true,
-                           std::optional<std::string> created_at = std::nullopt) {
-  CachedPaymentMethod m;
+menu::CachedPaymentMethod method(std::string id, std::string name, bool is_cash, bool active = true,
+                                 std::optional<std::string> created_at = std::nullopt) {
+  menu::CachedPaymentMethod m;
   m.id = std::move(id);
   m.name = std::move(name);
   m.is_cash = is_cash;
@@ -73,7 +73,7 @@ struct Case {
   std::vector<TillOrderFigures> orders;
   std::vector<CashMovementSummaryRow> movements;
   std::vector<TillRefundFigures> refunds;
-  std::vector<CachedPaymentMethod> methods;
+  std::vector<menu::CachedPaymentMethod> methods;
   std::function<void(const TillFigures&)> check;
 };
 
@@ -299,19 +299,19 @@ TEST(TillFiguresTest, CaseTable) {
 }
 
 TEST(TillFiguresTest, PickCashMethodOrder) {
-  const std::vector<CachedPaymentMethod> methods = {
+  const std::vector<menu::CachedPaymentMethod> methods = {
       method("1", "card", false),
-      method("2", "b", true, true),                           // no created_at: after dated ones
+      method("2", "b", true, true),  // no created_at: after dated ones
       method("3", "a", true, true, "2024-05-01T00:00:00Z"),
       method("4", "z", true, true, "2024-05-01T02:00:00+03:00"),  // earlier instant than "a"
-      method("5", "cash", true, false, "not a time"),          // "cash" first, even inactive
+      method("5", "cash", true, false, "not a time"),             // "cash" first, even inactive
   };
   EXPECT_EQ(pick_cash_method(methods)->id, "5");
   EXPECT_EQ(pick_cash_method(std::span(methods).first(4))->id, "4");
   EXPECT_EQ(pick_cash_method(std::span(methods).first(3))->id, "3");
   EXPECT_EQ(pick_cash_method(std::span(methods).first(1)), nullptr);
-  const std::vector<CachedPaymentMethod> undated = {method("x", "q", true, false), method("y", "r", true, true),
-                                                    method("w", "s", true, true)};
+  const std::vector<menu::CachedPaymentMethod> undated = {method("x", "q", true, false), method("y", "r", true, true),
+                                                          method("w", "s", true, true)};
   EXPECT_EQ(pick_cash_method(undated)->id, "y");  // active first, then list order
 }
 

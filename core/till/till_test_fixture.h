@@ -21,8 +21,8 @@ using ledger::test::j;
 class TillFixture : public ledger::test::LedgerFixture {
  protected:
   void put(std::string_view type, std::string_view key, const json::Value& record,
-           LedgerWriteOrigin origin = LedgerWriteOrigin::Local()) {
-    ASSERT_TRUE(in_tx([&](LedgerConn db) { return ledger::ledger_upsert(db, type, key, record, origin); }));
+           ledger::LedgerWriteOrigin origin = ledger::LedgerWriteOrigin::Local()) {
+    ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) { return ledger::ledger_upsert(db, type, key, record, origin); }));
   }
 
   // A till row; `fields` is JSON text of further members (without braces), e.g. R"("opening_cash":500)".
@@ -36,7 +36,7 @@ class TillFixture : public ledger::test::LedgerFixture {
   // A sale as the local order projection stores it, keyed by its local id; `fields` adds or
   // overrides members (the projection's keys: "payment_legs", "tip_amount", "tax_amount", ...).
   void sale(std::string_view key, std::string_view till_id, std::string_view fields,
-            LedgerWriteOrigin origin = LedgerWriteOrigin::Local()) {
+            ledger::LedgerWriteOrigin origin = ledger::LedgerWriteOrigin::Local()) {
     json::Value v = j(R"({"id":")" + std::string(key) + R"(","idempotency_key":")" + std::string(key) +
                       R"(","branch_id":"B1","till_id":")" + std::string(till_id) +
                       R"(","status":"completed","order_type":"takeaway","payment_method":"cash","total_amount":0,)"
@@ -53,7 +53,7 @@ class TillFixture : public ledger::test::LedgerFixture {
     ASSERT_TRUE(row);
     json::Value v = row->raw;
     v.set("id", std::string(server_id));
-    put(ledger::kOrder, key, v, LedgerWriteOrigin::ServerAcked());
+    put(ledger::kOrder, key, v, ledger::LedgerWriteOrigin::ServerAcked());
   }
 
   void refund(std::string_view rkey, std::string_view order_id, std::string_view till_id, std::int64_t amount,
@@ -73,7 +73,7 @@ class TillFixture : public ledger::test::LedgerFixture {
   }
 
   std::optional<LedgerTillReport> report(std::string_view till_id,
-                                         const std::vector<CachedPaymentMethod>& methods = {}) {
+                                         const std::vector<menu::CachedPaymentMethod>& methods = {}) {
     auto locked = store->store_lock();
     auto r = ledger_till_report(ledger::ledger_conn(locked), till_id, methods);
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().display());

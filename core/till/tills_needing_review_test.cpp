@@ -41,7 +41,7 @@ class TillsNeedingReviewTest : public ::testing::Test {
   }
 
   velto::testing::ManualClock clock_{kNow};
-  std::shared_ptr<Store> store_ = open_store("", clock_).value();  // the schema as the store makes it
+  std::shared_ptr<store::Store> store_ = schema::open_store("", clock_).value();  // the schema as the store makes it
 };
 
 TEST_F(TillsNeedingReviewTest, CutoffIsFortyEightHoursBackWrittenWithPlusZero) {
