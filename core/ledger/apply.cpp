@@ -29,7 +29,7 @@ bool at_or_after(const DateTime& a, const DateTime& b) {
 Result<bool> till_has_open_items(LedgerConn db, std::string_view till_id) {
   auto r = db.conn.query_optional<std::int64_t>(
       "SELECT 1 FROM outbox WHERE till_id=?1 AND status IN ('pending','inflight','dead') LIMIT 1", till_id);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return r->has_value();
 }
 
@@ -122,7 +122,7 @@ Result<void> ledger_mark_till_complete(LedgerConn db, std::string_view till_key,
   }
   if (!complete) return {};
   auto r = db.conn.execute("UPDATE ledger_tills SET complete=1 WHERE id=?1", till_key);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -146,7 +146,7 @@ Result<bool> ledger_apply_tombstone(LedgerConn db, std::string_view type_word, s
   if (!(s.acked && s.srv_seq == 0)) return true;
   if (cursor && s.ack_seq) return *cursor >= *s.ack_seq;
   auto lua = db.conn.query_one<std::int64_t>(detail::table_sql(*kind).local_updated_at, key);
-  if (!lua) return fail(core_error_from_db(lua.error()));
+  if (!lua) return fail(sqlite::to_velto_error(lua.error()));
   const __int128 age = static_cast<__int128>(now_ms) - static_cast<__int128>(*lua);
   return age >= kAckGraceMs;
 }
@@ -159,7 +159,7 @@ Result<std::uint32_t> ledger_drop_unconfirmed_peer_rows(LedgerConn db, std::stri
   // Read the branch's rows whole before deleting any; the till of an order, refund or cash
   // movement comes with it from its column, which the writer keeps equal to the record's "till_id".
   auto rows = db.conn.query_all<std::string, std::string, std::optional<std::string>>(sweep_sql(*kind), branch_id);
-  if (!rows) return fail(core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::uint32_t deleted = 0;
   for (const auto& [key, time, till_status] : *rows) {
     if (seen.contains(key)) continue;

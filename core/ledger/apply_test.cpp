@@ -48,7 +48,8 @@ class FeedTest : public test::LedgerFixture {
       e = store::read_outbox_row(st).value().value();
     }
     ASSERT_TRUE(in_tx([&](LedgerConn db) -> Result<void> {
-      if (auto r = db.conn.execute("UPDATE outbox SET status='acked' WHERE seq=?1", seq); !r) return fail(core_error_from_db(r.error()));
+      if (auto r = db.conn.execute("UPDATE outbox SET status='acked' WHERE seq=?1", seq); !r)
+        return fail(sqlite::to_velto_error(r.error()));
       if (auto r = fold_acked_op(db, e, j(answer), {}); !r) return fail(std::move(r.error()));
       return ledger_set_ack_seq(db, *e.entity_type, *e.entity_id, sync_seq);
     }));

@@ -4,6 +4,7 @@
 #include "core/ledger/overlay.h"
 #include "core/ledger/table_sql.h"
 #include "core/ledger/writer.h"
+#include "core/store/names.h"
 #include "core/store/op_views.h"
 
 namespace velto::ledger {
@@ -106,13 +107,13 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   const std::optional<std::string_view> entity_id =
       entry.entity_id ? std::optional<std::string_view>(*entry.entity_id) : std::nullopt;
 
-  if (op == "create_order" && answer_id) {
+  if (op == store::op::create_order && answer_id) {
     const std::string key(entity_id.value_or(entry.id));
     if (auto r = fold_order_answer(db, key, answer, methods); !r) return fail(std::move(r.error()));
-    append(views, {"orders", "tills"});
+    append(views, {store::view::orders, store::view::tills});
     return true;
   }
-  if (op == "void_order" && answer_id) {
+  if (op == store::op::void_order && answer_id) {
     std::optional<std::string> key;
     if (entity_id) {
       key = std::string(*entity_id);
@@ -122,40 +123,40 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
     if (key) {
       if (auto r = fold_order_answer(db, *key, answer, methods); !r) return fail(std::move(r.error()));
     }
-    append(views, {"orders", "tills"});
+    append(views, {store::view::orders, store::view::tills});
     return true;
   }
-  if (op == "settle_open_ticket" && answer_id) {
+  if (op == store::op::settle_open_ticket && answer_id) {
     const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
     if (auto r = fold_order_answer(db, key, answer, methods); !r) return fail(std::move(r.error()));
-    append(views, {"orders", "tills", "open_tickets"});
+    append(views, {store::view::orders, store::view::tills, store::view::open_tickets});
     return true;
   }
-  if ((op == "open_till" || op == "open_shift") && answer_id) {
+  if ((op == store::op::open_till || op == store::op::open_shift) && answer_id) {
     if (auto r = till_open_fold(db, *answer_id, answer); !r) return fail(std::move(r.error()));
-    append(views, {"tills"});
+    append(views, {store::view::tills});
     return true;
   }
-  if (op == "close_till" || op == "close_shift") {
+  if (op == store::op::close_till || op == store::op::close_shift) {
     if (auto r = till_close_fold(db, answer); !r) return fail(std::move(r.error()));
-    append(views, {"tills"});
+    append(views, {store::view::tills});
     return true;
   }
-  if (op == "refund_order" && answer_id) {
+  if (op == store::op::refund_order && answer_id) {
     const std::string key = entity_id ? std::string(*entity_id) : ledger_client_key(kRefund, answer).value_or("");
     if (auto r = record_fold(db, kRefund, key, answer); !r) return fail(std::move(r.error()));
     if (auto r = refunded_order_status(db, answer); !r) return fail(std::move(r.error()));
-    append(views, {"refunds", "orders", "tills"});
+    append(views, {store::view::refunds, store::view::orders, store::view::tills});
     return true;
   }
-  if (op == "cash_movement" && answer_id) {
+  if (op == store::op::cash_movement && answer_id) {
     const std::string key =
         entity_id ? std::string(*entity_id) : ledger_client_key(kCashMovement, answer).value_or("");
     if (auto r = record_fold(db, kCashMovement, key, answer); !r) return fail(std::move(r.error()));
-    append(views, {"cash_movements", "tills"});
+    append(views, {store::view::cash_movements, store::view::tills});
     return true;
   }
-  if (op == "attach_customer") {
+  if (op == store::op::attach_customer) {
     const json::Value* customer_id = answer.find("customer_id");
     if (customer_id == nullptr) return false;
     if (entity_id) {
@@ -164,7 +165,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
       const std::string key = okey->value_or(std::string(*entity_id));
       if (auto r = customer_update(db, key, *customer_id); !r) return fail(std::move(r.error()));
     }
-    append(views, {"orders"});
+    append(views, {store::view::orders});
     return true;
   }
   return false;
@@ -186,7 +187,7 @@ Result<void> order_details_put(LedgerConn db, std::string_view order_id, const j
       "INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, ?2, ?3)\n"
       "         ON CONFLICT(order_id) DO UPDATE SET raw=excluded.raw, fetched_at=excluded.fetched_at",
       order_id, json::to_string(order), db.now_ms());
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -259,7 +260,7 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
                                                std::span<const menu::CachedPaymentMethod> methods) {
-  std::vector<std::string> views{"outbox"};
+  std::vector<std::string> views{std::string(store::view::outbox)};
   if (answer) {
     auto handled = fold_branch(db, entry, *answer, methods, views);
     if (!handled) return fail(std::move(handled.error()));
@@ -271,7 +272,7 @@ Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::Outbo
   const LedgerTableName t = ledger_table_of(*kind);
   const std::string sql = "UPDATE " + std::string(t.table) + " SET acked=1, local_updated_at=?1 WHERE " +
                           std::string(t.key_column) + "=?2 AND srv_seq=0";
-  if (auto r = db.conn.execute(sql, db.now_ms(), *entry.entity_id); !r) return fail(core_error_from_db(r.error()));
+  if (auto r = db.conn.execute(sql, db.now_ms(), *entry.entity_id); !r) return fail(sqlite::to_velto_error(r.error()));
   for (auto& v : store::views_for_op_type(entry.op_type)) views.push_back(std::move(v));
   return views;
 }

@@ -50,7 +50,7 @@ Result<std::int64_t> ledger_append_local_till(LedgerConn db, const store::NewOut
   auto key = ledger_upsert(db, kTill, *item.entity_id, record, LedgerWriteOrigin::Local());
   if (!key) return fail(std::move(key.error()));
   if (auto r = db.conn.execute("UPDATE ledger_tills SET complete=1 WHERE id=?1", *key); !r)
-    return fail(core_error_from_db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   return seq;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/ledger/table_sql.h"
 #include "core/ledger/writer.h"
+#include "core/store/names.h"
 
 namespace velto::ledger {
 
@@ -47,7 +48,7 @@ Result<bool> rewrite(LedgerConn db, std::string_view type_word, std::string_view
   if (!written) return fail(std::move(written.error()));
   // Peer writes reset the flag; put the row's own back.
   auto r = db.conn.execute(detail::table_sql(*kind).set_acked, (*row)->acked ? 1 : 0, *written);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return true;
 }
 
@@ -102,10 +103,10 @@ Result<bool> rewrite_with_local_intent(LedgerConn db, std::string_view type_word
 Result<std::optional<std::tuple<std::string, std::string, std::string>>> read_op_row(sqlite::Statement& st) {
   using Row = std::tuple<std::string, std::string, std::string>;
   auto s = st.step();
-  if (!s) return fail(core_error_from_db(s.error()));
+  if (!s) return fail(sqlite::to_velto_error(s.error()));
   if (*s == sqlite::Step::done) return std::optional<Row>{};
   auto row = st.row<std::string, std::string, std::string>();
-  if (!row) return fail(core_error_from_db(row.error()));
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
   return std::optional<Row>{std::move(*row)};
 }
 
@@ -113,10 +114,10 @@ Result<std::optional<std::tuple<std::string, std::string, std::optional<std::str
     sqlite::Statement& st) {
   using Row = std::tuple<std::string, std::string, std::optional<std::string>>;
   auto s = st.step();
-  if (!s) return fail(core_error_from_db(s.error()));
+  if (!s) return fail(sqlite::to_velto_error(s.error()));
   if (*s == sqlite::Step::done) return std::optional<Row>{};
   auto row = st.row<std::string, std::string, std::optional<std::string>>();
-  if (!row) return fail(core_error_from_db(row.error()));
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
   return std::optional<Row>{std::move(*row)};
 }
 
@@ -132,8 +133,8 @@ Result<void> ledger_overlay_pending(LedgerConn db, std::string_view entity_type,
     auto st = db.conn.prepare_cached(
         "SELECT op_type, payload, event_at FROM outbox\n"
         "    WHERE entity_type=?1 AND entity_id=?2 AND status IN ('pending','inflight','dead') ORDER BY seq");
-    if (!st) return fail(core_error_from_db(st.error()));
-    if (auto b = st->bind_all(entity_type, entity_id); !b) return fail(core_error_from_db(b.error()));
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    if (auto b = st->bind_all(entity_type, entity_id); !b) return fail(sqlite::to_velto_error(b.error()));
     for (;;) {
       auto row = read_op_row(*st);
       if (!row) return fail(std::move(row.error()));
@@ -143,8 +144,9 @@ Result<void> ledger_overlay_pending(LedgerConn db, std::string_view entity_type,
     }
   }
   for (const Op& op : ops) {
-    const bool is_void = entity_type == kOrder && op.op_type == "void_order";
-    const bool is_close = entity_type == kTill && (op.op_type == "close_till" || op.op_type == "close_shift");
+    const bool is_void = entity_type == kOrder && op.op_type == store::op::void_order;
+    const bool is_close =
+        entity_type == kTill && (op.op_type == store::op::close_till || op.op_type == store::op::close_shift);
     if (!is_void && !is_close) continue;
     const json::Value payload = parse_lenient(op.payload);
     const json::Value& request = request_of(payload);

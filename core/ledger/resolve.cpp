@@ -19,7 +19,7 @@ struct KeyState {
 Result<KeyState> key_state(LedgerConn db, const detail::TableSql& sql, const std::string& key) {
   // A found row that vanished is an error like any other: nothing else runs between the finds and here.
   auto r = db.conn.query_one<std::int64_t, std::int64_t, std::optional<std::string>>(sql.key_state, key);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   auto& [srv_seq, acked, server_id] = *r;
   return KeyState{srv_seq, acked, std::move(server_id)};
 }
@@ -41,7 +41,7 @@ bool order_ref_row_agrees(std::string_view row_raw, const std::optional<std::str
 
 Result<void> move_outbox(LedgerConn db, std::string_view type_word, const std::string& to, const std::string& from) {
   auto r = db.conn.execute("UPDATE outbox SET entity_id=?1 WHERE entity_type=?2 AND entity_id=?3", to, type_word, from);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -74,12 +74,12 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
   std::vector<std::string> found;
   for (const auto& c : candidates) {
     auto r = db.conn.query_optional<std::string>(sql.exists, c);
-    if (!r) return fail(core_error_from_db(r.error()));
+    if (!r) return fail(sqlite::to_velto_error(r.error()));
     if (*r) push_unique_key(found, **r);
   }
   if (server_id) {
     auto r = db.conn.query_optional<std::string>(sql.by_server_id, *server_id);
-    if (!r) return fail(core_error_from_db(r.error()));
+    if (!r) return fail(sqlite::to_velto_error(r.error()));
     if (*r) push_unique_key(found, **r);
   }
   if (order_ref) {
@@ -88,7 +88,7 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
         (server_id && (!client || *server_id != *client)) ? server_id : std::nullopt;
     auto rows = db.conn.query_all<std::string, std::optional<std::string>, std::string>(
         "SELECT okey, server_id, raw FROM ledger_orders WHERE order_ref=?1", *order_ref);
-    if (!rows) return fail(core_error_from_db(rows.error()));
+    if (!rows) return fail(sqlite::to_velto_error(rows.error()));
     for (const auto& [okey, row_server_id, raw] : *rows) {
       if (contains(found, okey)) continue;
       if (order_ref_row_agrees(raw, row_server_id, client, record_server)) found.push_back(okey);
@@ -156,20 +156,20 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
     const std::string kept = others[*keep];
     others.erase(others.begin() + static_cast<std::ptrdiff_t>(*keep));
     for (const auto& k : others) {
-      if (auto r = db.conn.execute(sql.del, k); !r) return fail(core_error_from_db(r.error()));
+      if (auto r = db.conn.execute(sql.del, k); !r) return fail(sqlite::to_velto_error(r.error()));
     }
-    if (auto r = db.conn.execute(sql.rekey, target, kept); !r) return fail(core_error_from_db(r.error()));
+    if (auto r = db.conn.execute(sql.rekey, target, kept); !r) return fail(sqlite::to_velto_error(r.error()));
     if (auto r = move_outbox(db, type_word, target, kept); !r) return fail(std::move(r.error()));
   } else {
     for (const auto& k : others) {
-      if (auto r = db.conn.execute(sql.del, k); !r) return fail(core_error_from_db(r.error()));
+      if (auto r = db.conn.execute(sql.del, k); !r) return fail(sqlite::to_velto_error(r.error()));
     }
   }
   for (const auto& k : others) {
     if (auto r = move_outbox(db, type_word, target, k); !r) return fail(std::move(r.error()));
   }
   if (auto r = db.conn.execute(sql.merge, max_srv_seq, max_acked, first_server_id, target); !r)
-    return fail(core_error_from_db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   return target;
 }
 

@@ -11,6 +11,7 @@
 #include "base/time/datetime.h"
 #include "core/ledger/apply.h"
 #include "core/ledger/rows.h"
+#include "core/store/names.h"
 
 namespace velto::ledger {
 
@@ -84,7 +85,7 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
   // Closed tills, newest first; those whose time does not parse after all others.
   auto rows = db.conn.query_all<std::string, std::string>(
       "SELECT id, COALESCE(closed_at, opened_at) FROM ledger_tills WHERE status <> 'open'");
-  if (!rows) return fail(core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::vector<ClosedTill> tills;
   tills.reserve(rows->size());
   for (auto& [id, time] : *rows) {
@@ -103,25 +104,25 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
     if (!old && pos < kClosedTillsKept) continue;
     auto branch = db.conn.query_one<std::string>(
         "SELECT COALESCE((SELECT branch_id FROM ledger_tills WHERE id=?1), '')", till.id);
-    if (!branch) return fail(core_error_from_db(branch.error()));
+    if (!branch) return fail(sqlite::to_velto_error(branch.error()));
     auto cursor = read_sync_cursor(db, *branch);
     if (!cursor) return fail(std::move(cursor.error()));
     auto pending = db.conn.query_one<std::int64_t>(kPendingSql, till.id, now - kRecentLocalWriteMs, *cursor);
-    if (!pending) return fail(core_error_from_db(pending.error()));
+    if (!pending) return fail(sqlite::to_velto_error(pending.error()));
     if (*pending > 0) continue;
     for (const char* sql : kTillDeletes) {
       auto n = db.conn.execute(sql, till.id);
-      if (!n) return fail(core_error_from_db(n.error()));
+      if (!n) return fail(sqlite::to_velto_error(n.error()));
       add_count(total, *n);
     }
   }
 
   for (const OrphanTable& t : kOrphans) {
     auto orphan_tills = db.conn.query_all<std::string>(t.orphan_tills);
-    if (!orphan_tills) return fail(core_error_from_db(orphan_tills.error()));
+    if (!orphan_tills) return fail(sqlite::to_velto_error(orphan_tills.error()));
     for (const std::string& till : *orphan_tills) {
       auto orphans = db.conn.query_all<std::string, std::string>(t.rows_of_till, till);
-      if (!orphans) return fail(core_error_from_db(orphans.error()));
+      if (!orphans) return fail(sqlite::to_velto_error(orphans.error()));
       for (const auto& [key, time] : *orphans) {
         auto parsed = DateTime::parse_rfc3339(time);
         if (!parsed || !before(*parsed, cutoff)) continue;
@@ -152,11 +153,11 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
   for (const CacheTrim& trim : trims) {
     if (trim.count_sql != nullptr) {
       auto rows = db.conn.query_one<std::int64_t>(trim.count_sql);
-      if (!rows) return fail(core_error_from_db(rows.error()));
+      if (!rows) return fail(sqlite::to_velto_error(rows.error()));
       if (*rows <= trim.arg) continue;
     }
     auto n = db.conn.execute(trim.sql, trim.arg);
-    if (!n) return fail(core_error_from_db(n.error()));
+    if (!n) return fail(sqlite::to_velto_error(n.error()));
     add_count(total, *n);
   }
   return total;
@@ -170,14 +171,15 @@ Result<std::uint32_t> ledger_prune_retention(store::Store& store) {
   {
     auto locked = store.store_lock();
     auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::deferred);
-    if (!tx) return fail(core_error_from_db(tx.error()));
+    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
     auto pruned = prune_locked(ledger_conn(locked), now);
     if (!pruned) return fail(std::move(pruned.error()));  // the guard rolls back
-    if (auto c = tx->commit(); !c) return fail(core_error_from_db(c.error()));
+    if (auto c = tx->commit(); !c) return fail(sqlite::to_velto_error(c.error()));
     total = *pruned;
   }
   if (total > 0) {
-    static constexpr std::array<std::string_view, 4> kViews = {"tills", "orders", "cash_movements", "refunds"};
+    static constexpr std::array<std::string_view, 4> kViews = {store::view::tills, store::view::orders,
+                                                               store::view::cash_movements, store::view::refunds};
     store.store_publish_changes(kViews);
     (void)store.store_auto_vacuum_once();
   }

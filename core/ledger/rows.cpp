@@ -53,8 +53,6 @@ const TableSql& table_sql(LedgerKind kind) {
 
 using detail::table_sql;
 
-VeltoError core_error_from_db(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
-
 std::optional<LedgerKind> ledger_kind_of(std::string_view type_word) {
   if (type_word == kTill) return LedgerKind::till;
   if (type_word == kOrder) return LedgerKind::order;
@@ -131,7 +129,7 @@ Result<std::optional<LedgerRow>> ledger_get(LedgerConn db, std::string_view type
   if (!kind) return std::optional<LedgerRow>{};
   auto row = db.conn.query_optional<std::string, std::optional<std::string>, std::int64_t, std::string, std::int64_t>(
       table_sql(*kind).get, key);
-  if (!row) return fail(core_error_from_db(row.error()));
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
   if (!*row) return std::optional<LedgerRow>{};
   auto& [raw, srv_raw, srv_seq, origin, acked] = **row;
   LedgerRow out;
@@ -151,7 +149,7 @@ Result<std::optional<LedgerRowState>> ledger_row_state(LedgerConn db, std::strin
   if (!kind) return std::optional<LedgerRowState>{};
   auto row = db.conn.query_optional<std::int64_t, std::string, std::int64_t, std::optional<std::int64_t>,
                                     std::optional<std::int64_t>>(table_sql(*kind).row_state, key);
-  if (!row) return fail(core_error_from_db(row.error()));
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
   if (!*row) return std::optional<LedgerRowState>{};
   auto& [srv_seq, origin, acked, ack_seq, peer_seq] = **row;
   return std::optional<LedgerRowState>{LedgerRowState{srv_seq, std::move(origin), acked != 0, ack_seq, peer_seq}};
@@ -168,7 +166,7 @@ Result<void> ledger_set_server_copy(LedgerConn db, std::string_view type_word, s
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return {};
   auto r = db.conn.execute(table_sql(*kind).set_server_copy, json::to_string(server_version), feed_seq, key);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -177,7 +175,7 @@ Result<void> ledger_set_ack_seq(LedgerConn db, std::string_view type_word, std::
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return {};
   auto r = db.conn.execute(table_sql(*kind).set_ack_seq, sync_seq, key);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -185,7 +183,7 @@ Result<bool> outbox_holds_entity(LedgerConn db, std::string_view entity_type, st
   auto r = db.conn.query_optional<std::int64_t>(
       "SELECT 1 FROM outbox WHERE entity_type=?1 AND entity_id=?2 AND status IN ('pending','inflight','dead') LIMIT 1",
       entity_type, entity_id);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return r->has_value();
 }
 
@@ -224,7 +222,7 @@ Result<std::int64_t> read_sync_cursor(LedgerConn db, std::string_view scope) {
   std::string key = "sync:next:";
   key.append(scope);
   auto r = db.conn.query_optional<std::optional<std::string>>("SELECT v FROM kv WHERE k=?1", key);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   if (!*r || !**r) return std::int64_t{0};
   return parse_sync_cursor(***r);
 }

@@ -37,9 +37,6 @@ inline LedgerConn ledger_conn(store::Store::Locked& locked) {
   return LedgerConn{locked.conn(), locked.store().clock()};
 }
 
-// A SQLite failure as the core's error: internal "db: " + SQLite's text.
-VeltoError core_error_from_db(const sqlite::DbError& e);
-
 enum class LedgerKind : std::uint8_t { till, order, refund, cash_movement };
 
 inline constexpr std::string_view kTill = "till";

@@ -8,6 +8,7 @@
 #include "core/ledger/overlay.h"
 #include "core/ledger/rows.h"
 #include "core/ledger/writer.h"
+#include "core/store/names.h"
 
 namespace velto::ledger {
 
@@ -19,7 +20,7 @@ Result<void> ledger_apply_server_till(store::Store& store, const json::Value& ti
     auto locked = store.store_lock();
     const LedgerConn db = ledger_conn(locked);
     auto tx = sqlite::Transaction::begin(db.conn, sqlite::Transaction::Kind::deferred);
-    if (!tx) return fail(core_error_from_db(tx.error()));
+    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
     auto held = outbox_holds_entity(db, kTill, id);
     if (!held) return fail(std::move(held.error()));
     auto row = ledger_get(db, kTill, id);
@@ -30,9 +31,9 @@ Result<void> ledger_apply_server_till(store::Store& store, const json::Value& ti
       if (auto r = ledger_upsert(db, kTill, id, till, LedgerWriteOrigin::Server()); !r) return fail(std::move(r.error()));
       if (auto r = ledger_overlay_pending(db, kTill, id); !r) return r;
     }
-    if (auto c = tx->commit(); !c) return fail(core_error_from_db(c.error()));
+    if (auto c = tx->commit(); !c) return fail(sqlite::to_velto_error(c.error()));
   }
-  static constexpr std::array<std::string_view, 1> kViews = {"tills"};
+  static constexpr std::array<std::string_view, 1> kViews = {store::view::tills};
   store.store_publish_changes(kViews);
   return {};
 }

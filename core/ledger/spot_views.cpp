@@ -15,13 +15,13 @@ Result<void> insert_spot_view_row(LedgerConn db, const json::Value& view, std::s
       "  ON CONFLICT(id) DO UPDATE SET till_id=excluded.till_id, viewed_at=excluded.viewed_at, raw=excluded.raw,\n"
       "  origin=excluded.origin, local_updated_at=excluded.local_updated_at",
       *id, *till_id, viewed_at, json::to_string(view), origin, db.now_ms());
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
 Result<std::optional<json::Value>> ledger_read_spot_view(LedgerConn db, std::string_view id) {
   auto r = db.conn.query_optional<std::string>("SELECT raw FROM ledger_spot_views WHERE id=?1", id);
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   if (!*r) return std::optional<json::Value>{};
   auto parsed = json::parse(**r);
   if (!parsed) return std::optional<json::Value>{};

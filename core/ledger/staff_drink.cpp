@@ -33,7 +33,7 @@ Result<void> upsert_staff_drink_row(LedgerConn db, const json::Value& drink, std
       "           origin=excluded.origin, local_updated_at=excluded.local_updated_at",
       *id, *branch_id, *business_date, drink_quantity(drink), json_text(drink, "recorded_at").value_or(""),
       json::to_string(drink), origin, db.now_ms());
-  if (!r) return fail(core_error_from_db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 

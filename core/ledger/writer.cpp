@@ -160,7 +160,7 @@ void bind_data_columns(Binder& b, LedgerKind kind, const json::Value& r, LedgerW
 
 Result<void> write_payment_legs(LedgerConn db, const std::string& okey, const json::Value& order) {
   if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
-    return fail(core_error_from_db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   const json::Value* legs = order.find("payment_legs");
   const json::Array* arr = legs != nullptr ? legs->as_array() : nullptr;
   if (arr == nullptr) return {};
@@ -169,7 +169,7 @@ Result<void> write_payment_legs(LedgerConn db, const std::string& okey, const js
     auto r = db.conn.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)",
                              okey, idx, json_text(leg, "method").value_or(""), json_int(leg, "amount").value_or(0),
                              json_bool(leg, "is_cash"));
-    if (!r) return fail(core_error_from_db(r.error()));
+    if (!r) return fail(sqlite::to_velto_error(r.error()));
     ++idx;
   }
   return {};
@@ -211,7 +211,7 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
 
   {
     auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind));
-    if (!st) return fail(core_error_from_db(st.error()));
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
     Binder b(*st);
     b(*key);
     bind_data_columns(b, *kind, record, origin);
@@ -223,10 +223,10 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
     b(origin.kind == Kind::server_feed ? origin.seq : std::int64_t{0});
     b(origin.kind == Kind::server_acked ? std::int64_t{1} : std::int64_t{0});
     if (origin.kind == Kind::peer) b(origin.seq);
-    if (!b.ok()) return fail(core_error_from_db(b.error()));
+    if (!b.ok()) return fail(sqlite::to_velto_error(b.error()));
     for (;;) {
       auto s = st->step();
-      if (!s) return fail(core_error_from_db(s.error()));
+      if (!s) return fail(sqlite::to_velto_error(s.error()));
       if (*s == sqlite::Step::done) break;
     }
   }

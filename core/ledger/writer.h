@@ -54,7 +54,6 @@ struct LedgerWriteOrigin {
 
   bool operator==(const LedgerWriteOrigin&) const = default;
 };
-using LedgerWriteKind = LedgerWriteOrigin;
 
 // Writes the record (see the file comment) and returns the key it now stands under, which differs
 // from `given_key` when resolution chose another. `server_version` is held in srv_raw.

@@ -72,12 +72,12 @@ struct Reads {
 Result<Reads> read_sources(sqlite::Connection& conn, std::string_view order_id) {
   Reads out;
   auto cached = conn.query_optional<std::string>("SELECT raw FROM order_details WHERE order_id=?1", order_id);
-  if (!cached) return fail(ledger::core_error_from_db(cached.error()));
+  if (!cached) return fail(sqlite::to_velto_error(cached.error()));
   out.cached = std::move(*cached);
 
   auto row = conn.query_optional<std::string, std::optional<std::string>, std::string>(
       "SELECT okey, server_id, raw FROM ledger_orders WHERE server_id=?1 OR okey=?1 LIMIT 1", order_id);
-  if (!row) return fail(ledger::core_error_from_db(row.error()));
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
   out.row = std::move(*row);
 
   // Commands may name the order by the id asked for, its local key or its server id.
@@ -92,14 +92,14 @@ Result<Reads> read_sources(sqlite::Connection& conn, std::string_view order_id) 
       "SELECT payload, event_at FROM outbox WHERE entity_type='order' AND entity_id IN (?1, ?2, ?3)\n"
       "    AND op_type='void_order' AND status IN ('pending','inflight','dead') ORDER BY seq",
       order_id, okey, server_id);
-  if (!voids) return fail(ledger::core_error_from_db(voids.error()));
+  if (!voids) return fail(sqlite::to_velto_error(voids.error()));
   for (auto& [payload, event_at] : *voids) out.intent.voids.emplace_back(std::move(payload), std::move(event_at));
 
   auto refunds = conn.query_all<std::int64_t, std::int64_t>(
       "SELECT r.amount, EXISTS(SELECT 1 FROM outbox o WHERE o.entity_type='refund' AND o.entity_id=r.rkey\n"
       "    AND o.status IN ('pending','inflight','dead')) FROM ledger_refunds r WHERE r.order_id IN (?1, ?2, ?3)",
       order_id, okey, server_id);
-  if (!refunds) return fail(ledger::core_error_from_db(refunds.error()));
+  if (!refunds) return fail(sqlite::to_velto_error(refunds.error()));
   for (const auto& [amount, queued] : *refunds) {
     if (queued != 0) out.intent.refund_queued = true;
     std::int64_t sum = 0;

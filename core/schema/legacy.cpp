@@ -2,13 +2,14 @@
 
 #include <tuple>
 
+#include "api/models/queued_commands.h"
 #include "base/json/json.h"
 #include "core/ledger/overlay.h"
 #include "core/ledger/projection.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/writer.h"
-#include "api/models/queued_commands.h"
 #include "core/store/kv.h"
+#include "core/store/names.h"
 #include "core/store/outbox.h"
 #include "rules/member.h"
 
@@ -97,7 +98,7 @@ Result<bool> row_exists(ledger::LedgerConn db, std::string_view type_word, std::
 
 Result<void> mark_till_complete(ledger::LedgerConn db, std::string_view till_id) {
   if (auto r = db.conn.execute("UPDATE ledger_tills SET complete=1 WHERE id=?1", till_id); !r)
-    return fail(ledger::core_error_from_db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   return {};
 }
 
@@ -270,7 +271,7 @@ Result<void> convert_cached_order_details(ledger::LedgerConn db) {
     auto put = db.conn.execute(
         "INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, ?2, ?3) ON CONFLICT(order_id) DO NOTHING",
         order_id, json::to_string(order), db.now_ms());
-    if (!put) return fail(ledger::core_error_from_db(put.error()));
+    if (!put) return fail(sqlite::to_velto_error(put.error()));
     // Only an order record makes a ledger order; anything else would be a row of defaults.
     if (!order.is_object()) continue;
     auto resolved = ledger::ledger_resolve_key(db, ledger::kOrder, order, order_id);
@@ -294,7 +295,7 @@ Result<void> convert_cached_till_reports(ledger::LedgerConn db) {
       auto put = db.conn.execute(
           "INSERT INTO till_reports(till_id, raw, fetched_at) VALUES(?1, ?2, ?3) ON CONFLICT(till_id) DO NOTHING",
           strip_key_prefix(key, prefix), json::to_string(list.front()), db.now_ms());
-      if (!put) return fail(ledger::core_error_from_db(put.error()));
+      if (!put) return fail(sqlite::to_velto_error(put.error()));
     }
   }
   return {};
@@ -309,7 +310,7 @@ Result<void> convert_cached_refunds(ledger::LedgerConn db) {
     std::optional<std::string> key_till;
     if (std::string_view(key).starts_with(kTillPrefix)) key_till = key.substr(kTillPrefix.size());
     for (const json::Value& group : legacy_json_list(value)) {
-      const json::Array* refunds = member(group, "refunds").as_array();
+      const json::Array* refunds = member(group, store::view::refunds).as_array();
       if (refunds == nullptr) continue;
       for (const json::Value& refund : *refunds) {
         auto id = ledger::json_text(refund, "id");
@@ -433,7 +434,7 @@ class QueuedConversion {
     const std::string teller_name = teller_name_for(tellers_, e.user_id);
     const std::string_view op = e.op_type;
 
-    if (op == "open_till" || op == "open_shift") {
+    if (op == store::op::open_till || op == store::op::open_shift) {
       const std::string id(ledger::json_text(request, "id").value_or(e.id));
       auto exists = row_exists(db_, ledger::kTill, id);
       if (!exists) return fail(std::move(exists.error()));
@@ -446,20 +447,20 @@ class QueuedConversion {
       if (auto r = mark_till_complete(db_, id); !r) return fail(std::move(r.error()));
       return Converted{std::string(ledger::kTill), id};
     }
-    if (op == "close_till" || op == "close_shift") {
+    if (op == store::op::close_till || op == store::op::close_shift) {
       std::optional<std::string_view> till = ledger::json_text(payload, "till_id");
       if (!till) till = ledger::json_text(payload, "shift_id");
       if (!till) till = entry_till(e);
       if (!till) return std::optional<Converted>{};
       return Converted{std::string(ledger::kTill), std::string(*till)};
     }
-    if (op == "void_order") {
+    if (op == store::op::void_order) {
       const std::string order_id(ledger::json_text(payload, "order_id").value_or(""));
       auto okey = ledger::ledger_order_okey(db_, order_id);
       if (!okey) return fail(std::move(okey.error()));
       return Converted{std::string(ledger::kOrder), okey->value_or(order_id)};
     }
-    if (op == "create_order") {
+    if (op == store::op::create_order) {
       auto okey = ledger::ledger_order_okey(db_, e.id);
       if (!okey) return fail(std::move(okey.error()));
       if (!*okey) {
@@ -474,7 +475,7 @@ class QueuedConversion {
       }
       return Converted{std::string(ledger::kOrder), e.id};
     }
-    if (op == "refund_order") {
+    if (op == store::op::refund_order) {
       const std::string id(ledger::json_text(request, "client_ref").value_or(e.idempotency_key));
       auto exists = row_exists(db_, ledger::kRefund, id);
       if (!exists) return fail(std::move(exists.error()));
@@ -486,7 +487,7 @@ class QueuedConversion {
       }
       return Converted{std::string(ledger::kRefund), id};
     }
-    if (op == "cash_movement") {
+    if (op == store::op::cash_movement) {
       const std::string id(ledger::json_text(request, "client_ref").value_or(e.id));
       auto exists = row_exists(db_, ledger::kCashMovement, id);
       if (!exists) return fail(std::move(exists.error()));
@@ -498,7 +499,7 @@ class QueuedConversion {
       }
       return Converted{std::string(ledger::kCashMovement), id};
     }
-    if (op == "settle_open_ticket") {
+    if (op == store::op::settle_open_ticket) {
       const auto ticket_id = ledger::json_text(payload, "ticket_id");
       if (!ticket_id) return std::optional<Converted>{};
       auto okey = ledger::ledger_order_okey(db_, *ticket_id);
@@ -646,7 +647,7 @@ Result<std::string> upsert_server_till(ledger::LedgerConn db, std::string_view k
   auto written = ledger::ledger_upsert(db, ledger::kTill, key, without, origin);
   if (!written) return written;
   if (auto r = db.conn.execute("UPDATE ledger_tills SET raw=?1 WHERE id=?2", json::to_string(record), *written); !r)
-    return fail(ledger::core_error_from_db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   return written;
 }
 
@@ -695,7 +696,7 @@ Result<void> convert_legacy_order_rows(ledger::LedgerConn db, std::string_view b
   {
     auto st = db.conn.prepare_cached("SELECT " + std::string(store::OUTBOX_COLS) +
                                      " FROM outbox WHERE status IN ('pending','inflight','dead') ORDER BY seq");
-    if (!st) return fail(ledger::core_error_from_db(st.error()));
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
     for (;;) {
       auto row = store::read_outbox_row(*st);
       if (!row) return fail(std::move(row.error()));
@@ -711,7 +712,7 @@ Result<void> convert_legacy_order_rows(ledger::LedgerConn db, std::string_view b
     const Converted& c = **converted;
     auto stamp = db.conn.execute("UPDATE outbox SET entity_type=?1, entity_id=?2 WHERE seq=?3", c.entity_type,
                                  c.entity_id, e.seq);
-    if (!stamp) return fail(ledger::core_error_from_db(stamp.error()));
+    if (!stamp) return fail(sqlite::to_velto_error(stamp.error()));
     if (auto r = ledger::ledger_overlay_pending(db, c.entity_type, c.entity_id); !r) return r;
   }
   return {};

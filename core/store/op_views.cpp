@@ -2,39 +2,41 @@
 
 #include <array>
 
+#include "core/store/names.h"
+
 namespace velto::store {
 
 namespace {
 
 struct OpViews {
   std::string_view op_type;
-  std::array<std::string_view, 4> views;  // after "outbox"; empty names end the list
+  std::array<std::string_view, 4> views;  // after view::outbox; empty names end the list
 };
 
 constexpr std::array kOpViews = {
-    OpViews{"open_till", {"tills"}},
-    OpViews{"close_till", {"tills"}},
-    OpViews{"open_shift", {"tills"}},
-    OpViews{"close_shift", {"tills"}},
-    OpViews{"create_order", {"orders", "tills"}},
-    OpViews{"void_order", {"orders", "tills"}},
-    OpViews{"refund_order", {"refunds", "orders", "tills"}},
-    OpViews{"cash_movement", {"cash_movements", "tills"}},
-    OpViews{"record_staff_drink", {"orders"}},
-    OpViews{"settle_open_ticket", {"open_tickets", "orders", "tills", "floor"}},
-    OpViews{"create_customer", {}},
-    OpViews{"attach_customer", {"orders"}},
-    OpViews{"set_ticket_customer", {"open_tickets"}},
-    OpViews{"open_ticket", {"open_tickets", "floor", "kitchen"}},
-    OpViews{"ticket_add_round", {"open_tickets", "floor", "kitchen"}},
-    OpViews{"void_ticket", {"open_tickets", "floor", "kitchen"}},
-    OpViews{"void_ticket_line", {"open_tickets", "floor", "kitchen"}},
+    OpViews{op::open_till, {view::tills}},
+    OpViews{op::close_till, {view::tills}},
+    OpViews{op::open_shift, {view::tills}},
+    OpViews{op::close_shift, {view::tills}},
+    OpViews{op::create_order, {view::orders, view::tills}},
+    OpViews{op::void_order, {view::orders, view::tills}},
+    OpViews{op::refund_order, {view::refunds, view::orders, view::tills}},
+    OpViews{op::cash_movement, {view::cash_movements, view::tills}},
+    OpViews{op::record_staff_drink, {view::orders}},
+    OpViews{op::settle_open_ticket, {view::open_tickets, view::orders, view::tills, view::floor}},
+    OpViews{op::create_customer, {}},
+    OpViews{op::attach_customer, {view::orders}},
+    OpViews{op::set_ticket_customer, {view::open_tickets}},
+    OpViews{op::open_ticket, {view::open_tickets, view::floor, view::kitchen}},
+    OpViews{op::ticket_add_round, {view::open_tickets, view::floor, view::kitchen}},
+    OpViews{op::void_ticket, {view::open_tickets, view::floor, view::kitchen}},
+    OpViews{op::void_ticket_line, {view::open_tickets, view::floor, view::kitchen}},
 };
 
 }  // namespace
 
 std::vector<std::string> views_for_op_type(std::string_view op_type) {
-  std::vector<std::string> out{"outbox"};
+  std::vector<std::string> out{std::string(view::outbox)};
   for (const auto& entry : kOpViews) {
     if (entry.op_type != op_type) continue;
     for (auto v : entry.views) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/store/names.h"
 #include "core/store/op_views.h"
 
 namespace velto::store {
@@ -65,7 +66,7 @@ Result<std::uint32_t> write_count(Store& store, std::string_view sql, const A&..
 template <class... A>
 Result<void> write_and_publish(Store& store, std::string_view sql, const A&... args) {
   auto r = write_one(store, sql, args...);
-  if (r) store.publish_view_change("outbox");
+  if (r) store.publish_view_change(view::outbox);
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/obs/event_log.h"
+#include "core/store/names.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/sync_status.h"
 
@@ -15,7 +16,7 @@ TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, store::
     if (auto blocked = store::outbox_blocked_by_dead(store)) {
       v.blocked = static_cast<std::uint32_t>(blocked->size());
       for (const auto& [id, op_type] : *blocked) {
-        if (op_type == "close_till" || op_type == "close_shift") v.blocked_close = true;
+        if (op_type == store::op::close_till || op_type == store::op::close_shift) v.blocked_close = true;
       }
     }
     return v;

@@ -15,7 +15,6 @@
 namespace velto::till {
 namespace {
 
-using ledger::core_error_from_db;
 using ledger::LedgerConn;
 
 constexpr std::string_view kTillSql = "SELECT raw, complete, srv_seq FROM ledger_tills WHERE id=?1";
@@ -69,10 +68,10 @@ Result<std::vector<TillOrderFigures>> read_orders(ledger::LedgerConn db, std::st
   auto rows = db.conn.query_all<std::string, std::string, std::string, std::int64_t, std::int64_t,
                                 std::optional<std::string>, std::optional<std::int64_t>, std::int64_t, std::int64_t,
                                 std::int64_t, std::optional<std::string>, std::string>(kOrdersSql, till_id);
-  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   auto pays = db.conn.query_all<std::string, std::int64_t, std::string, std::int64_t, std::optional<std::int64_t>>(
       kPaymentsSql, till_id);
-  if (!pays) return fail(ledger::core_error_from_db(pays.error()));
+  if (!pays) return fail(sqlite::to_velto_error(pays.error()));
 
   // Sorted here rather than by SQLite, which would copy every order's JSON into a sorter.
   auto& pay_rows = *pays;
@@ -100,7 +99,7 @@ Result<std::vector<TillOrderFigures>> read_orders(ledger::LedgerConn db, std::st
 Result<std::vector<CashMovementSummaryRow>> read_movements(ledger::LedgerConn db, std::string_view till_id) {
   auto rows = db.conn.query_all<std::string, std::optional<std::string>, std::int64_t, std::string,
                                 std::optional<std::string>, std::string, std::string>(kCashSql, till_id);
-  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::vector<TillCashRow> cash;
   cash.reserve(rows->size());
   for (auto& [ckey, server_id, amount, kind, corrects_id, created_at, raw] : *rows) {
@@ -127,7 +126,7 @@ Result<std::unordered_map<std::string, RefundSplit>> split_till_order_refunds(le
   for (const auto& [id, index] : order_of) ids.emplace_back(id);
   auto rows = db.conn.query_all<std::string, std::int64_t, std::string, std::string, std::string>(
       kOrderRefundsSql, json::to_string(json::Value(std::move(ids))));
-  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::map<std::size_t, std::vector<OrderRefundRow>> by_order;
   for (auto& [rkey, amount, issued_at, raw, order_id] : *rows) {
     const auto it = order_of.find(order_id);
@@ -158,7 +157,7 @@ Result<std::vector<TillRefundFigures>> read_refunds(ledger::LedgerConn db, std::
                                                     std::unordered_map<std::string, RefundSplit>& splits) {
   auto rows =
       db.conn.query_all<std::string, std::int64_t, std::string, std::int64_t, std::string>(kTillRefundsSql, till_id);
-  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   // Orders of other tills, split once each.
   std::unordered_map<std::string, std::map<std::string, RefundSplit>> elsewhere;
   std::vector<TillRefundFigures> out;
@@ -186,7 +185,7 @@ Result<std::vector<TillRefundFigures>> read_refunds(ledger::LedgerConn db, std::
 Result<std::optional<LedgerTillReport>> ledger_till_report(ledger::LedgerConn db, std::string_view till_id,
                                                            std::span<const menu::CachedPaymentMethod> methods) {
   auto till_row = db.conn.query_optional<std::string, std::int64_t, std::int64_t>(kTillSql, till_id);
-  if (!till_row) return fail(ledger::core_error_from_db(till_row.error()));
+  if (!till_row) return fail(sqlite::to_velto_error(till_row.error()));
   if (!*till_row) return std::optional<LedgerTillReport>{};
 
   LedgerTillReport report;

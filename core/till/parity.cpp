@@ -2,13 +2,14 @@
 
 #include <limits>
 
+#include "api/models/order_requests.h"
 #include "base/json/json.h"
 #include "base/wide_int.h"
 #include "core/menu/payment_methods.h"
 #include "core/obs/event_log.h"
 #include "core/obs/report.h"
 #include "core/session/session.h"
-#include "api/models/order_requests.h"
+#include "core/store/names.h"
 #include "core/store/outbox_queries.h"
 #include "core/till/local_till_report.h"
 
@@ -106,9 +107,9 @@ PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items
   for (const store::OutboxEntry& item : open_items) {
     if (item.till_id != till_id) continue;
     if (item.status != "pending" && item.status != "dead") continue;
-    if (item.op_type == "create_order") {
+    if (item.op_type == store::op::create_order) {
       if (auto c = queued_sale_cash(item, methods)) cash += *c;
-    } else if (item.op_type == "cash_movement") {
+    } else if (item.op_type == store::op::cash_movement) {
       if (auto m = queued_movement(item)) {
         cash += m->amount;
         out.lines.push_back(TillReportCashLine{m->amount, std::move(m->note), std::string(teller_name), item.event_at});

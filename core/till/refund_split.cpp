@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, RefundSplit>> split_order_refunds(std::int64_
 Result<std::map<std::string, RefundSplit>> order_refund_splits(ledger::LedgerConn db, std::string_view order_id) {
   auto order = db.conn.query_optional<std::string, std::optional<std::string>, std::string>(
       "SELECT okey, server_id, raw FROM ledger_orders WHERE server_id=?1 OR okey=?1 LIMIT 1", order_id);
-  if (!order) return fail(ledger::core_error_from_db(order.error()));
+  if (!order) return fail(sqlite::to_velto_error(order.error()));
 
   // The order's two ids; the given id alone when the ledger has no such order.
   std::string first(order_id);
@@ -53,7 +53,7 @@ Result<std::map<std::string, RefundSplit>> order_refund_splits(ledger::LedgerCon
 
   auto rows = db.conn.query_all<std::string, std::int64_t, std::string, std::string>(
       "SELECT rkey, amount, issued_at, raw FROM ledger_refunds WHERE order_id=?1 OR order_id=?2", first, second);
-  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   std::vector<OrderRefundRow> refunds;
   refunds.reserve(rows->size());
   for (auto& [rkey, amount, issued_at, raw] : *rows) {

@@ -12,7 +12,7 @@ Result<std::vector<SpotViewLineView>> list_spot_views(ledger::LedgerConn db, std
       "SELECT v.raw, EXISTS(SELECT 1 FROM outbox x WHERE x.entity_type='spot_report_view' AND x.entity_id=v.id"
       " AND x.status IN ('pending','inflight','dead')) FROM ledger_spot_views v WHERE v.till_id=?1",
       till_id);
-  if (!rows) return fail(ledger::core_error_from_db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
 
   struct Keyed {
     StampKey at;

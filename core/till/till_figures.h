@@ -69,7 +69,6 @@ struct TillOrderFigures {
 
   bool operator==(const TillOrderFigures&) const = default;
 };
-using TillOrderSummary = TillOrderFigures;
 
 // One refund issued in the till.
 struct TillRefundFigures {

@@ -1,0 +1,48 @@
+// The words many areas share: the names of the views a change notice names (what the UI reads
+// again) and the operation types of queued commands (the outbox's op_type). One home, so that a
+// name is spelled once.
+#pragma once
+
+#include <string_view>
+
+namespace velto::store::view {
+
+inline constexpr std::string_view outbox = "outbox";
+inline constexpr std::string_view tills = "tills";
+inline constexpr std::string_view orders = "orders";
+inline constexpr std::string_view refunds = "refunds";
+inline constexpr std::string_view cash_movements = "cash_movements";
+inline constexpr std::string_view open_tickets = "open_tickets";
+inline constexpr std::string_view floor = "floor";
+inline constexpr std::string_view kitchen = "kitchen";
+inline constexpr std::string_view sync = "sync";
+
+}  // namespace velto::store::view
+
+namespace velto::store::op {
+
+inline constexpr std::string_view open_till = "open_till";
+inline constexpr std::string_view close_till = "close_till";
+// The words of older builds, before tills replaced shifts; still read from older stores.
+inline constexpr std::string_view open_shift = "open_shift";
+inline constexpr std::string_view close_shift = "close_shift";
+inline constexpr std::string_view create_order = "create_order";
+inline constexpr std::string_view void_order = "void_order";
+inline constexpr std::string_view refund_order = "refund_order";
+inline constexpr std::string_view cash_movement = "cash_movement";
+inline constexpr std::string_view record_staff_drink = "record_staff_drink";
+inline constexpr std::string_view settle_open_ticket = "settle_open_ticket";
+inline constexpr std::string_view create_customer = "create_customer";
+inline constexpr std::string_view attach_customer = "attach_customer";
+inline constexpr std::string_view set_ticket_customer = "set_ticket_customer";
+inline constexpr std::string_view open_ticket = "open_ticket";
+inline constexpr std::string_view ticket_add_round = "ticket_add_round";
+inline constexpr std::string_view void_ticket = "void_ticket";
+inline constexpr std::string_view void_ticket_line = "void_ticket_line";
+inline constexpr std::string_view park_held_order = "park_held_order";
+inline constexpr std::string_view claim_held_order = "claim_held_order";
+inline constexpr std::string_view release_held_order = "release_held_order";
+inline constexpr std::string_view discard_held_order = "discard_held_order";
+inline constexpr std::string_view complete_held_order = "complete_held_order";
+
+}  // namespace velto::store::op
