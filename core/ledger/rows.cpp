@@ -7,6 +7,7 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "core/ledger/table_sql.h"
+#include "core/store/store.h"
 
 namespace velto::ledger {
 

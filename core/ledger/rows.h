@@ -21,7 +21,7 @@
 #include "base/json/value.h"
 #include "base/sqlite/connection.h"
 #include "base/time/clock.h"
-#include "core/store/store.h"
+#include "core/store/store_lock.h"
 
 namespace velto::ledger {
 
@@ -33,9 +33,7 @@ struct LedgerConn {
   std::int64_t now_ms() const { return clock.now_unix_millis(); }
 };
 
-inline LedgerConn ledger_conn(store::Store::Locked& locked) {
-  return LedgerConn{locked.conn(), locked.store().clock()};
-}
+inline LedgerConn ledger_conn(store::StoreLock& locked) { return LedgerConn{locked.conn(), locked.clock()}; }
 
 enum class LedgerKind : std::uint8_t { till, order, refund, cash_movement };
 

@@ -80,7 +80,7 @@ Result<std::int64_t> outbox_insert(sqlite::Connection& conn, const NewOutboxEntr
   return *seq;
 }
 
-Result<std::int64_t> outbox_insert(const Store::Locked& locked, const NewOutboxEntry& entry) {
+Result<std::int64_t> outbox_insert(const StoreLock& locked, const NewOutboxEntry& entry) {
   return outbox_insert(locked.conn(), entry, locked.store().now_stamp());
 }
 
@@ -109,8 +109,7 @@ Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const
                    synced_at_ms));
 }
 
-Result<void> outbox_mark_acked(const Store::Locked& locked, std::int64_t seq,
-                               const std::optional<std::string>& server_id) {
+Result<void> outbox_mark_acked(const StoreLock& locked, std::int64_t seq, const std::optional<std::string>& server_id) {
   return outbox_mark_acked(locked.conn(), seq, server_id, locked.store().clock().now_unix_millis());
 }
 

@@ -85,7 +85,7 @@ struct NewOutboxEntry {
 // Queues `entry` on the held lock (inside the caller's transaction when it also writes ledger
 // rows); `enqueued_at` is the store clock's UTC stamp. Returns the item's seq: the new one, or the
 // existing item's when the id is already queued (which stays unchanged).
-Result<std::int64_t> outbox_insert(const Store::Locked& locked, const NewOutboxEntry& entry);
+Result<std::int64_t> outbox_insert(const StoreLock& locked, const NewOutboxEntry& entry);
 // The same on a bare connection (a migration step), with the stamp given.
 Result<std::int64_t> outbox_insert(sqlite::Connection& conn, const NewOutboxEntry& entry,
                                    std::string_view enqueued_at);
@@ -103,8 +103,7 @@ Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::strin
 
 Result<void> outbox_mark_inflight(Store& store, std::int64_t seq);
 // Acked with the server's id, synced_at = now (epoch ms of the store clock), on the held lock.
-Result<void> outbox_mark_acked(const Store::Locked& locked, std::int64_t seq,
-                               const std::optional<std::string>& server_id);
+Result<void> outbox_mark_acked(const StoreLock& locked, std::int64_t seq, const std::optional<std::string>& server_id);
 Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,
                                std::int64_t synced_at_ms);
 // Back to pending with one more attempt, the error and the next attempt time (epoch ms).

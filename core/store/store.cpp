@@ -240,24 +240,31 @@ Store::~Store() { changes_.close(); }
 
 std::string Store::now_stamp() const { return utc_stamp(clock_); }
 
-Store::Locked::Locked(Store& store) : store_(&store), guard_(store.conn_mutex_, std::defer_lock) {
+StoreLock::StoreLock(Store& store, sqlite::Connection& conn, const Clock& clock, std::mutex& mutex,
+                     std::atomic<std::thread::id>& holder)
+    : store_(&store), conn_(&conn), clock_(&clock), holder_(&holder), guard_(mutex, std::defer_lock) {
   const auto self = std::this_thread::get_id();
-  if (store.holder_.load(std::memory_order_relaxed) == self) {
+  if (holder.load(std::memory_order_relaxed) == self) {
     std::fputs("velto: the store lock was taken twice on one thread\n", stderr);
     std::abort();
   }
   guard_.lock();
-  store.holder_.store(self, std::memory_order_relaxed);
+  holder.store(self, std::memory_order_relaxed);
 }
 
-Store::Locked::Locked(Locked&& other) noexcept : store_(other.store_), guard_(std::move(other.guard_)) {}
+StoreLock::StoreLock(StoreLock&& other) noexcept
+    : store_(other.store_),
+      conn_(other.conn_),
+      clock_(other.clock_),
+      holder_(other.holder_),
+      guard_(std::move(other.guard_)) {}
 
-Store::Locked::~Locked() {
-  if (guard_.owns_lock()) store_->holder_.store(std::thread::id{}, std::memory_order_relaxed);
+StoreLock::~StoreLock() {
+  if (guard_.owns_lock()) holder_->store(std::thread::id{}, std::memory_order_relaxed);
 }
 
-Store::Locked Store::store_lock() {
-  Locked locked(*this);
+StoreLock Store::store_lock() {
+  StoreLock locked(*this, conn_, clock_, conn_mutex_, holder_);
   // Never hand on a transaction that a previous holder left open.
   if (conn_.in_transaction()) (void)conn_.exec("ROLLBACK");
   apply_fault_locked(conn_);

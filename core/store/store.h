@@ -9,7 +9,7 @@
 //
 // store_lock() is the only way to the connection. It returns a guard that holds the one mutex
 // for one operation or one transaction; the mutex is not re-entrant, so code that already holds
-// the guard passes `Store::Locked&` (or the connection) down and never locks again (a second
+// the guard passes the StoreLock (or the connection) down and never locks again (a second
 // lock on the same thread aborts with a message instead of deadlocking). A transaction left
 // open by a previous holder is rolled back before the guard is handed on.
 //
@@ -37,6 +37,7 @@
 #include "base/sqlite/connection.h"
 #include "base/time/clock.h"
 #include "core/store/change_broadcast.h"
+#include "core/store/store_lock.h"
 
 namespace velto::store {
 
@@ -74,30 +75,12 @@ using KvPair = std::pair<std::string, std::string>;
 
 class Store {
  public:
-  class Locked {
-   public:
-    Locked(Locked&& other) noexcept;
-    Locked& operator=(Locked&&) = delete;
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    ~Locked();
-
-    sqlite::Connection& conn() const { return store_->conn_; }
-    Store& store() const { return *store_; }
-
-   private:
-    friend class Store;
-    explicit Locked(Store& store);
-    Store* store_;
-    std::unique_lock<std::mutex> guard_;
-  };
-
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
   ~Store();
 
   // The guard over the connection; applies an armed fault first.
-  [[nodiscard]] Locked store_lock();
+  [[nodiscard]] StoreLock store_lock();
 
   bool future_schema() const { return future_schema_; }
   const MigrationOutcome& migration() const { return migration_; }
