@@ -155,11 +155,11 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
 
 // The selection of `deal` over the inputs with the largest discount that `evaluate_deal` allows,
 // priced by it (what comes out always passes it unchanged); none when the deal is inactive, off
-// sale, unusable, or earns nothing, and none when that discount leaves the money range. Among
-// equal discounts it takes the fewest groups. Without a reward pool the groups are the dearest
-// units in turn; with one, the got units are chosen first, as evaluation chooses them, and the
-// bought units are the dearest that evaluation lets it buy beside them. The result depends on
-// the inputs' contents, not their order.
+// sale, unusable, or earns nothing, and none when that discount leaves the money range. Groups
+// that save nothing are left out. Without a reward pool the groups are the dearest units in
+// turn; with one, the got units are chosen first, as evaluation chooses them, and the bought
+// units are the dearest that evaluation lets it buy beside them. The result depends on the
+// inputs' contents, not their order.
 std::optional<DealProposal> best_deal_application(const DealView& deal, std::span<const DealInputLine> inputs,
                                                   const DealContext& context);
 
