@@ -44,6 +44,9 @@ TEST(BusinessDateTest, ClockChangesAtMidnight) {
   // It falls back from 24:00 to 23:00 at the end of the last Thursday of October.
   EXPECT_EQ(hours(business_day_bounds(cairo, {2024, 10, 31})), 25);
   EXPECT_EQ(hours(business_day_bounds(cairo, {2024, 11, 1})), 24);
+  // Past the transitions the zone file lists, its closing rule still moves the clocks.
+  EXPECT_EQ(hours(business_day_bounds(cairo, {2038, 4, 30})), 23);
+  EXPECT_EQ(hours(business_day_bounds(cairo, {2060, 10, 28})), 25);
   // Havana falls back from 01:00 to 00:00: local 00:00 happens twice and the earlier one counts.
   const TimeZone havana = zone("America/Havana");
   EXPECT_EQ(local_day_start(havana, {2024, 11, 3}), at("2024-11-03T04:00:00Z"));

@@ -1,6 +1,8 @@
 #include "rules/deal.h"
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 #include <utility>
 
 #include "rules/wide_math.h"
@@ -401,7 +403,9 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
 
 namespace {
 
-// Greedy groups from the front of sorted runs; counts the chosen units per run.
+// Greedy groups from the front of sorted runs; counts the chosen units per run. This is the best
+// selection: for k groups the k*size dearest units make every group's total (and its got units')
+// at least as large as any other choice, and each further group is worth no more than the last.
 i128 choose_single(const Terms& t, std::span<const Run> runs, i128 remaining, std::vector<i128>& chosen) {
   RunCursor cursor(runs);
   std::vector<Segment> segs;
@@ -418,61 +422,178 @@ i128 choose_single(const Terms& t, std::span<const Run> runs, i128 remaining, st
   return taken;
 }
 
-// Greedy steps for "buy_get" with a reward pool: bought units from the dear end, got units
-// from the cheap end. Units of a run are used from either side; a run's free units are its
-// count less both.
-i128 choose_paired(const Terms& t, std::span<const Run> runs, i128 remaining, std::vector<i128>& chosen) {
-  const i128 b = t.buy, g = t.get;
-  std::vector<i128> used(runs.size(), 0);
-  const auto free_units = [&](std::size_t i) { return runs[i].count - used[i]; };
-  std::size_t front = 0;         // runs before it are spent or outside the pool
-  std::size_t back = runs.size();  // runs from it on are spent or outside the reward pool
-  std::vector<std::pair<std::size_t, i128>> buys, gets;
-  i128 taken = 0;
-  while (taken < remaining) {
-    while (front < runs.size() && (!runs[front].in_pool || free_units(front) == 0)) ++front;
-    buys.clear();
-    i128 need = b;
-    for (std::size_t i = front; i < runs.size() && need > 0; ++i) {
-      if (!runs[i].in_pool || free_units(i) == 0) continue;
-      const i128 n = std::min(need, free_units(i));
-      buys.emplace_back(i, n);
-      used[i] += n;  // marked now so the got units of this step pass them over
-      need -= n;
+// The search for "buy_get" with a reward pool, built on what evaluation accepts.
+//
+// Evaluation takes a selection's cheapest reward candidates (`reward_candidate_order`) as its
+// got units and needs every other selected unit in the pool. So k groups are accepted exactly
+// when the k*G got units rank below every reward candidate that is bought, and the k*B bought
+// units come from lines in the pool only or from candidates in the pool ranked above the got
+// ones. The discount depends on the got units alone; with the dearest of them at rank T, the
+// best got units are the k*G candidates at ranks T and just below ("the block"), as each of its
+// units is at least as dear as the same place of any other choice.
+//
+// For a fixed T more groups never lower the discount, so the most groups T allows is best:
+// min(limit, T / G, (pool-only units + pool candidates above T) / B). Within a line, a higher T
+// only gives dearer got units unless the line is in the pool too, where it leaves one fewer
+// unit to buy: then the best T is the line's last candidate or one where the bound from the
+// bought units has just dropped, T_k = reach - k*B. While the block's bottom stays in one line,
+// the discount over k is linear on each class of k modulo G / gcd(B, G) (the chunks of G got
+// units keep their alignment), so the first and last members of each class are enough. The work
+// follows lines and that period, not units.
+class RewardSearch {
+ public:
+  // `runs` sorted with `sort_runs`, each `slot` its own index.
+  RewardSearch(const Terms& t, std::span<const Run> runs, i128 remaining)
+      : t_(t), runs_(runs), remaining_(remaining) {
+    std::vector<RewardCandidate> order;
+    for (const Run& r : runs) {
+      if (r.in_reward) order.push_back({r.unit, r.in_pool, r.slot});
+      if (r.in_pool && !r.in_reward) pool_only_ += r.count;
     }
-    if (need > 0) break;
-
-    while (back > 0 && (!runs[back - 1].in_reward || free_units(back - 1) == 0)) --back;
-    gets.clear();
-    need = g;
-    i128 got_total = 0;
-    for (std::size_t i = back; i > 0 && need > 0; --i) {
-      const std::size_t r = i - 1;
-      if (!runs[r].in_reward || free_units(r) == 0) continue;
-      const i128 n = std::min(need, free_units(r));
-      gets.emplace_back(r, n);
-      used[r] += n;
-      got_total += n * runs[r].unit.unit_price_minor;
-      need -= n;
+    std::stable_sort(order.begin(), order.end(), reward_candidate_order);
+    i128 rank = 0;
+    for (const RewardCandidate& c : order) {
+      const Run& r = runs[c.position];
+      ladder_.push_back({&r, rank, rank + r.count, 0});
+      rank += r.count;
     }
-    if (need > 0) break;
-    if (buy_get_discount(got_total, t.percent) < 1) break;
-
-    // A step drawn from one run on each side repeats unchanged while both runs last.
-    i128 repeat = 1;
-    if (buys.size() == 1 && gets.size() == 1) {
-      const std::size_t rb = buys[0].first, rg = gets[0].first;
-      repeat = rb == rg ? 1 + free_units(rb) / (b + g) : 1 + std::min(free_units(rb) / b, free_units(rg) / g);
-      repeat = std::min(repeat, remaining - taken);
-      used[rb] += b * (repeat - 1);
-      used[rg] += g * (repeat - 1);
+    i128 above = 0;
+    for (std::size_t i = ladder_.size(); i-- > 0;) {
+      ladder_[i].pool_above = above;
+      if (ladder_[i].run->in_pool) above += ladder_[i].run->count;
     }
-    for (const auto& [r, n] : buys) chosen[r] += n * repeat;
-    for (const auto& [r, n] : gets) chosen[r] += n * repeat;
-    taken += repeat;
   }
-  return taken;
-}
+
+  // Counts the units of the best selection per run in `chosen`; returns its groups.
+  i128 choose(std::vector<i128>& chosen) {
+    const i128 b = t_.buy, g = t_.get, size = t_.size;
+    const i128 period = g / std::gcd(static_cast<std::int64_t>(b), static_cast<std::int64_t>(g));
+    // From the dearest candidates down, so that the bound in `consider` skips more.
+    for (std::size_t r = ladder_.size(); r-- > 0 && remaining_ > 0;) {
+      const Ladder& l = ladder_[r];
+      const i128 base = pool_only_ + l.pool_above;
+      consider(r, l.end, std::min({remaining_, l.end / g, base / b}));
+      if (!l.run->in_pool) continue;
+      // Tops inside the line: T_k = reach - k*B within (start, end], with k*G units below it.
+      const i128 reach = l.end + base;
+      const i128 k_lo = std::max<i128>(1, (base + b - 1) / b);
+      const i128 k_hi = std::min({(base + l.run->count - 1) / b, remaining_, reach / size});
+      if (k_lo > k_hi) continue;
+      // The block's bottom, reach + 1 - k*size, falls in line j for one range of k.
+      for (std::size_t j = r + 1; j-- > 0;) {
+        const i128 from = std::max(k_lo, (reach + 1 - ladder_[j].end + size - 1) / size);
+        const i128 to = std::min(k_hi, (reach - ladder_[j].start) / size);
+        if (from > k_hi) break;
+        for (i128 k = from; k <= to && k < from + period; ++k) consider(r, reach - k * b, k);
+        for (i128 k = std::max(from + period, to - period + 1); k <= to; ++k) consider(r, reach - k * b, k);
+      }
+    }
+    if (best_.groups == 0) return 0;
+
+    // The got units: the block under the chosen top.
+    i128 left = best_.groups * g;
+    for (std::size_t i = best_.rung + 1; i-- > 0 && left > 0;) {
+      const i128 n = std::min(left, (i == best_.rung ? best_.top : ladder_[i].end) - ladder_[i].start);
+      chosen[ladder_[i].run->slot] += n;
+      left -= n;
+    }
+    // The bought units: the dearest of the pool-only lines and the pool candidates above the top.
+    std::vector<Segment> buyable;
+    for (const Run& r : runs_) {
+      if (r.in_pool && !r.in_reward) buyable.push_back({&r, r.count});
+    }
+    for (std::size_t i = best_.rung; i < ladder_.size(); ++i) {
+      const Ladder& l = ladder_[i];
+      const i128 above = i == best_.rung ? l.end - best_.top : l.run->count;
+      if (l.run->in_pool && above > 0) buyable.push_back({l.run, above});
+    }
+    std::stable_sort(buyable.begin(), buyable.end(),
+                     [](const Segment& x, const Segment& y) { return deal_unit_order(x.run->unit, y.run->unit); });
+    left = best_.groups * b;
+    for (const Segment& s : buyable) {
+      const i128 n = std::min(left, s.count);
+      chosen[s.run->slot] += n;
+      left -= n;
+    }
+    return best_.groups;
+  }
+
+ private:
+  // The reward candidates of one run at ranks (start, end], cheapest first.
+  struct Ladder {
+    const Run* run;
+    i128 start;
+    i128 end;
+    i128 pool_above;  // candidates in the pool ranked above this run
+  };
+
+  // Discounts above the money range all count as one value: evaluation refuses them anyway.
+  static constexpr i128 kOverRange = static_cast<i128>(kI64Max) + 1;
+
+  // The discount of the block of k groups whose top is `top` (in run `rung`), and how many of
+  // its groups save something: those come first, as the chunks only get cheaper downwards.
+  std::pair<i128, i128> value(std::size_t rung, i128 top, i128 k) const {
+    const i128 g = t_.get;
+    i128 discount = 0, groups = 0;
+    const auto add = [&](i128 got_total, i128 times) {
+      const i128 d = buy_get_discount(got_total, t_.percent);
+      if (d < 1) return false;
+      groups += times;
+      discount = times > (kOverRange - discount) / d ? kOverRange : discount + d * times;
+      return true;
+    };
+    i128 left = k * g, partial = 0, partial_units = 0;
+    for (std::size_t i = rung + 1; i-- > 0 && left > 0;) {
+      const Ladder& l = ladder_[i];
+      const i128 price = l.run->unit.unit_price_minor;
+      i128 n = std::min(left, (i == rung ? top : l.end) - l.start);
+      left -= n;
+      if (partial_units > 0) {
+        const i128 take = std::min(n, g - partial_units);
+        partial += take * price;
+        partial_units += take;
+        n -= take;
+        if (partial_units < g) continue;
+        if (!add(partial, 1)) break;
+        partial = partial_units = 0;
+      }
+      if (n >= g && !add(g * price, n / g)) break;
+      partial_units = n % g;
+      partial = partial_units * price;
+    }
+    return {discount, groups};
+  }
+
+  // Keeps the better of the best so far and k groups under `top`: the larger discount, then
+  // fewer groups, then the lower top.
+  void consider(std::size_t rung, i128 top, i128 k) {
+    if (k < 1) return;
+    if (best_.groups > 0) {
+      // No group saves more than G units at the top's price: skip what cannot reach the best.
+      const i128 most = buy_get_discount(t_.get * ladder_[rung].run->unit.unit_price_minor, t_.percent);
+      if (most < 1 || k < (best_.discount + most - 1) / most) return;
+    }
+    const auto [discount, groups] = value(rung, top, k);
+    if (groups < 1) return;
+    if (best_.groups > 0 &&
+        std::tie(discount, best_.groups, best_.top) <= std::tie(best_.discount, groups, top)) {
+      return;
+    }
+    best_ = {discount, groups, top, rung};
+  }
+
+  const Terms& t_;
+  std::span<const Run> runs_;
+  i128 remaining_;
+  i128 pool_only_ = 0;        // units of lines in the pool but not in the reward pool
+  std::vector<Ladder> ladder_;  // the reward candidates' runs in `reward_candidate_order`
+  struct {
+    i128 discount = 0;
+    i128 groups = 0;  // 0: nothing found yet
+    i128 top = 0;
+    std::size_t rung = 0;
+  } best_;
+};
 
 }  // namespace
 
@@ -498,7 +619,7 @@ std::optional<DealProposal> best_deal_application(const DealView& deal, std::spa
   for (std::size_t i = 0; i < runs.size(); ++i) runs[i].slot = i;
 
   std::vector<i128> chosen(runs.size(), 0);
-  const i128 taken = shape == Shape::buy_get_reward ? choose_paired(*terms, runs, remaining, chosen)
+  const i128 taken = shape == Shape::buy_get_reward ? RewardSearch(*terms, runs, remaining).choose(chosen)
                                                     : choose_single(*terms, runs, remaining, chosen);
   if (taken == 0) return std::nullopt;
 

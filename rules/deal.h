@@ -1,6 +1,6 @@
 // The deal engine: deal definitions, checking and pricing a chosen selection of cart units
-// (`evaluate_deal`), the greedy best selection of one deal (`best_deal_application`) and the
-// ranked suggestions over the catalog's deals (`suggest_deals`).
+// (`evaluate_deal`), the best selection of one deal (`best_deal_application`) and the ranked
+// suggestions over the catalog's deals (`suggest_deals`).
 //
 // Two kinds: "buy_get" (buy `qty`, get `get_qty` further units `get_percent` per cent off, the
 // got units from `reward_pool` when it is not empty) and "n_for_price" (`qty` units for `price`).
@@ -153,8 +153,13 @@ std::expected<DealApplication, DealRejection> evaluate_deal(const DealView& deal
                                                             std::span<const LineUnits> selection,
                                                             const DealContext& context);
 
-// The greedy best selection of `deal` over the inputs, priced by `evaluate_deal`; none when the
-// deal is inactive, off sale, unusable, or earns nothing.
+// The selection of `deal` over the inputs with the largest discount that `evaluate_deal` allows,
+// priced by it (what comes out always passes it unchanged); none when the deal is inactive, off
+// sale, unusable, or earns nothing, and none when that discount leaves the money range. Groups
+// that save nothing are left out. Without a reward pool the groups are the dearest units in
+// turn; with one, the got units are chosen first, as evaluation chooses them, and the bought
+// units are the dearest that evaluation lets it buy beside them. The result depends on the
+// inputs' contents, not their order.
 std::optional<DealProposal> best_deal_application(const DealView& deal, std::span<const DealInputLine> inputs,
                                                   const DealContext& context);
 

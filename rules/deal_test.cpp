@@ -256,7 +256,13 @@ TEST(EvaluateDeal, TakesGotUnitsFromTheRewardPool) {
   EXPECT_EQ(evaluate_deal(deal, stranger, all_of(stranger), context()).error(), (DealRejection{Kind::not_in_pool, 1}));
 }
 
-TEST(BestDealApplication, ChoosesGreedily) {
+DealInputLine bakery(std::uint64_t line, const char* item_id, std::int64_t price, std::int64_t units) {
+  DealInputLine l = input(line, item_id, price, units);
+  l.category_id = "bakery";
+  return l;
+}
+
+TEST(BestDealApplication, ChoosesTheBestSelection) {
   struct Case {
     const char* name;
     DealView deal;
@@ -282,6 +288,12 @@ TEST(BestDealApplication, ChoosesGreedily) {
       {"a unit in both pools is got, not in its own step", both_pools, {input(4, "A", 100, 2)}, context(),
        DealProposal{"D", {{4, 2}}, 1, 100}},
       {"a lone unit in both pools", both_pools, {input(4, "A", 100, 1)}, context(), std::nullopt},
+      // The cake is the only reward candidate, so it is got and the croissant bought.
+      {"the dearest unit is the one to get", buy_get(1, 1, 50, {{std::nullopt, "bakery", std::nullopt}}, {item("cake")}),
+       {bakery(0, "cake", 500, 1), bakery(1, "croissant", 300, 1)}, context(), DealProposal{"D", {{0, 1}, {1, 1}}, 1, 250}},
+      // Two groups would have to get the two 10s; one group gets the 900 beside the 1000.
+      {"one group saves more than two", buy_get(1, 1, 50, {item("A")}, {item("A")}), singles({1000, 900, 10, 10}),
+       context(), DealProposal{"D", {{0, 1}, {1, 1}}, 1, 450}},
       {"lines outside the pool offer nothing", n_for_price(2, 100), {input(0, "B", 500, 4)}, context(), std::nullopt},
       {"no units", n_for_price(2, 100), {input(0, "A", 500, 0), input(1, "A", 500, -3)}, context(), std::nullopt},
   };
@@ -545,6 +557,8 @@ std::expected<DealApplication, DealRejection> ref_evaluate(const DealView& d, co
   return app;
 }
 
+// The greedy reading of the best selection for deals without a reward pool (with one, the best
+// is checked against a brute force below).
 std::optional<DealProposal> ref_best(const DealView& d, const std::vector<DealInputLine>& inputs, const DealContext& ctx) {
   const bool buyget = d.kind == "buy_get";
   const bool valid = buyget ? d.get_qty && d.get_percent && d.qty >= 1 && *d.get_qty >= 1 && *d.get_percent >= 1 &&
@@ -556,48 +570,23 @@ std::optional<DealProposal> ref_best(const DealView& d, const std::vector<DealIn
     remaining = *d.max_per_order;
     for (const auto& a : ctx.applied) remaining -= a.deal_id == d.id ? a.times : 0;
   }
-  const bool reward = buyget && !d.reward_pool.empty();
   std::vector<RefUnit> units;
   for (const DealInputLine& in : inputs) {
-    const bool in_pool = pool_contains(d.pool, in);
-    if (!reward && !in_pool) continue;
-    for (std::int64_t k = 0; k < in.units; ++k) {
-      units.push_back({0, in.line, in.unit_price_minor, in_pool, reward && pool_contains(d.reward_pool, in)});
-    }
+    if (!pool_contains(d.pool, in)) continue;
+    for (std::int64_t k = 0; k < in.units; ++k) units.push_back({0, in.line, in.unit_price_minor, true, false});
   }
   std::stable_sort(units.begin(), units.end(), ref_dearer);
   std::vector<bool> chosen(units.size(), false);
   std::int64_t taken = 0;
   const std::int64_t b = d.qty, g = buyget ? *d.get_qty : 0;
-  if (!reward) {
-    const std::size_t size = static_cast<std::size_t>(b + g);
-    for (std::size_t at = 0; taken < remaining && at + size <= units.size(); at += size) {
-      std::int64_t sum = 0, got_sum = 0;
-      for (std::size_t i = at; i < at + size; ++i) sum += units[i].price;
-      for (std::size_t i = at + size - g; i < at + size; ++i) got_sum += units[i].price;
-      if (!buyget ? sum - *d.price < 1 : ref_got_discount(got_sum, *d.get_percent) < 1) break;
-      for (std::size_t i = at; i < at + size; ++i) chosen[i] = true;
-      ++taken;
-    }
-  } else {
-    while (taken < remaining) {
-      std::vector<std::size_t> buys, gets;
-      for (std::size_t i = 0; i < units.size() && static_cast<std::int64_t>(buys.size()) < b; ++i) {
-        if (units[i].in_pool && !chosen[i]) buys.push_back(i);
-      }
-      if (static_cast<std::int64_t>(buys.size()) < b) break;
-      for (std::size_t i = units.size(); i > 0 && static_cast<std::int64_t>(gets.size()) < g; --i) {
-        const std::size_t x = i - 1;
-        if (units[x].in_reward && !chosen[x] && std::find(buys.begin(), buys.end(), x) == buys.end()) gets.push_back(x);
-      }
-      if (static_cast<std::int64_t>(gets.size()) < g) break;
-      std::int64_t got_sum = 0;
-      for (std::size_t x : gets) got_sum += units[x].price;
-      if (ref_got_discount(got_sum, *d.get_percent) < 1) break;
-      for (std::size_t x : buys) chosen[x] = true;
-      for (std::size_t x : gets) chosen[x] = true;
-      ++taken;
-    }
+  const std::size_t size = static_cast<std::size_t>(b + g);
+  for (std::size_t at = 0; taken < remaining && at + size <= units.size(); at += size) {
+    std::int64_t sum = 0, got_sum = 0;
+    for (std::size_t i = at; i < at + size; ++i) sum += units[i].price;
+    for (std::size_t i = at + size - g; i < at + size; ++i) got_sum += units[i].price;
+    if (!buyget ? sum - *d.price < 1 : ref_got_discount(got_sum, *d.get_percent) < 1) break;
+    for (std::size_t i = at; i < at + size; ++i) chosen[i] = true;
+    ++taken;
   }
   if (taken == 0) return std::nullopt;
   std::vector<LineUnits> selection;
@@ -666,7 +655,9 @@ TEST(DealEngine, RunsOfUnitsMatchTheUnitByUnitReading) {
     ctx.applied.clear();
     if (r.rng() % 3 == 0) ctx.applied.push_back({"D", 1});
     const auto best = best_deal_application(d, inputs, ctx);
-    ASSERT_EQ(best, ref_best(d, inputs, ctx)) << "round " << round;
+    if (d.reward_pool.empty()) {
+      ASSERT_EQ(best, ref_best(d, inputs, ctx)) << "round " << round;
+    }
     // Selections of every sort: random ones, whole lines, and the best one with a unit added.
     auto sel = r.rng() % 2 ? r.selection(inputs) : all_of(inputs);
     if (best && r.rng() % 2) {
@@ -675,6 +666,80 @@ TEST(DealEngine, RunsOfUnitsMatchTheUnitByUnitReading) {
     }
     ASSERT_EQ(evaluate_deal(d, inputs, sel, ctx), ref_evaluate(d, inputs, sel, ctx)) << "round " << round;
   }
+}
+
+// The largest discount `evaluate_deal` gives any selection of the inputs: every count of every line.
+std::int64_t best_by_brute_force(const DealView& d, const std::vector<DealInputLine>& inputs, const DealContext& ctx) {
+  const std::int64_t size = d.qty + (d.kind == "buy_get" ? d.get_qty.value_or(0) : 0);
+  std::vector<std::int64_t> counts(inputs.size(), 0);
+  std::int64_t best = 0;
+  for (;;) {
+    std::vector<LineUnits> selection;
+    std::int64_t units = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      if (counts[i] > 0) selection.push_back({inputs[i].line, counts[i]});
+      units += counts[i];
+    }
+    if (units > 0 && units % size == 0) {
+      if (auto r = evaluate_deal(d, inputs, selection, ctx)) best = std::max(best, r->discount_minor);
+    }
+    std::size_t i = 0;
+    while (i < counts.size() && counts[i] >= inputs[i].units) counts[i++] = 0;
+    if (i == counts.size()) return best;
+    ++counts[i];
+  }
+}
+
+TEST(DealEngine, FindsTheBestSelectionTheEvaluationAllows) {
+  // Small carts of every kind of deal, and a few carts of two or three long lines, where many
+  // group counts compete; reward pools in most of them.
+  struct Mix {
+    int rounds;
+    std::size_t max_lines;
+    std::vector<std::int64_t> units;
+  };
+  const Mix mixes[] = {{3000, 5, {0, 1, 1, 2, 3, 4}}, {150, 3, {6, 11, 17, 23}}};
+  RandomCart r;
+  DealContext ctx = context();
+  int found = 0;
+  for (const Mix& mix : mixes) {
+    for (int round = 0; round < mix.rounds; ++round) {
+      const auto pool = [&] {
+        std::vector<PoolEntry> p;
+        while (p.empty()) p = r.pool();
+        return p;
+      };
+      DealView d = r.deal();
+      d.pool = pool();
+      if (r.rng() % 4 != 0) {
+        d = buy_get(r.pick({1, 2, 3}), r.pick({1, 2, 3}), r.pick({10, 33, 50, 100}), pool(), pool());
+        if (r.rng() % 4 == 0) d.max_per_order = r.pick({1, 2, 3});
+      }
+      std::vector<DealInputLine> inputs = r.inputs();
+      inputs.resize(std::min(inputs.size(), mix.max_lines));
+      for (auto& l : inputs) {
+        l.units = mix.units[r.rng() % mix.units.size()];
+        if (!l.category_id) l.category_id = "c1";
+      }
+      ctx.applied.clear();
+      if (r.rng() % 3 == 0) ctx.applied.push_back({"D", 1});
+      SCOPED_TRACE(testing::Message() << "mix of " << mix.rounds << ", round " << round);
+
+      const auto best = best_deal_application(d, inputs, ctx);
+      const std::int64_t brute = best_by_brute_force(d, inputs, ctx);
+      ASSERT_EQ(best ? best->discount_minor : 0, brute);
+      if (!best) continue;
+      found += d.reward_pool.empty() ? 0 : 1;
+      // What it proposes is what the evaluation gives, and the order of the inputs does not matter.
+      const auto priced = evaluate_deal(d, inputs, best->selection, ctx);
+      ASSERT_TRUE(priced);
+      EXPECT_EQ(priced->times, best->times);
+      EXPECT_EQ(priced->discount_minor, best->discount_minor);
+      std::shuffle(inputs.begin(), inputs.end(), r.rng);
+      EXPECT_EQ(best_deal_application(d, inputs, ctx), best);
+    }
+  }
+  EXPECT_GT(found, 500);  // carts where a deal with a reward pool applies
 }
 
 TEST(DealEngine, HugeQuantitiesBehaveLikeSmallOnes) {

@@ -2,7 +2,10 @@
 """Writes rules/testdata/business_date_vectors.txt: business dates computed with Python's zoneinfo.
 
 Around the clock changes of Africa/Cairo (2023-2025, which moves its clocks at midnight) and, for
-the opposite direction at midnight, America/Havana; with a fixed zone and UTC beside them.
+the opposite direction at midnight, America/Havana; with a fixed zone and UTC beside them. Then
+the years 2038-2060, past the transitions the zone files list, where each zone's closing rule
+decides: the days around every change in Africa/Cairo, Europe/London, America/New_York,
+America/Santiago and Australia/Lord_Howe, and the first of July of each year.
 
 Line formats (instants are Unix seconds):
   day ZONE YYYY-MM-DD -> START END          business_day_bounds (start included, end excluded)
@@ -60,6 +63,29 @@ def transitions(zone, first, last):
     return out
 
 
+def changes_between(zone, first, last):
+    """Like `transitions`, for long spans: a daily scan, then bisection to the second."""
+    def offset(t):
+        return datetime.fromtimestamp(t, zone).utcoffset()
+
+    out = []
+    t = int(datetime(first.year, first.month, first.day, tzinfo=UTC).timestamp())
+    end = int(datetime(last.year, last.month, last.day, tzinfo=UTC).timestamp())
+    while t < end:
+        nxt = t + 86400
+        if offset(nxt) != offset(t):
+            a, b = t, nxt
+            while b - a > 1:
+                m = (a + b) // 2
+                if offset(m) == offset(t):
+                    a = m
+                else:
+                    b = m
+            out.append(b)
+        t = nxt
+    return out
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser()
@@ -103,6 +129,15 @@ def main():
     for _ in range(300):
         day = date(2000, 1, 1) + timedelta(days=rng.randrange(0, 40000))
         lines.append(f"week {day} -> {day - timedelta(days=(day.weekday() + 2) % 7)}")
+
+    for name in ("Africa/Cairo", "Europe/London", "America/New_York", "America/Santiago", "Australia/Lord_Howe"):
+        zone = ZoneInfo(name)
+        days = {date(year, 7, 1) for year in range(2038, 2061)}
+        for t in changes_between(zone, date(2038, 1, 1), date(2061, 1, 1)):
+            for k in (-1, 0, 1):
+                days.add(local_date(zone, t) + timedelta(days=k))
+        for day in sorted(days):
+            lines.append(f"day {name} {day} -> {day_start(zone, day)} {day_start(zone, day + timedelta(days=1))}")
 
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     with open(args.out, "w") as f:

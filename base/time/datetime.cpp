@@ -124,9 +124,12 @@ std::expected<DateTime, std::string> DateTime::parse_rfc3339(std::string_view s)
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
     return std::unexpected(std::string("input is out of range: no such date"));
   }
-  if (hour > 23 || minute > 59 || second > 59) {
+  if (hour > 23 || minute > 59 || second > 60) {
     return std::unexpected(std::string("input is out of range: no such time of day"));
   }
+  // A leap second has no instant of its own here: it reads as the last nanosecond of its
+  // minute, whatever fraction it carries (see the header).
+  const bool leap_second = second == 60;
   std::uint32_t nanos = 0;
   if (pos < s.size() && s[pos] == '.') {
     ++pos;
@@ -164,6 +167,10 @@ std::expected<DateTime, std::string> DateTime::parse_rfc3339(std::string_view s)
   if (pos != s.size()) return std::unexpected(std::string("trailing input after the offset"));
 
   DateTime t;
+  if (leap_second) {
+    second = 59;
+    nanos = 999'999'999;
+  }
   const std::int64_t local = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
   t.unix_seconds = local - offset;
   t.nanos = nanos;

@@ -4,6 +4,12 @@
 // more digits (digits past the ninth are dropped), and an offset of "Z", "z", "UTC"
 // in any letter case, or +HH:MM / -HH:MM less than a day (the minus also as U+2212). Text without an offset fails. The offset is kept, so the value writes back at its own offset.
 //
+// A leap second (second 60, in any minute: writers that count it may put it at the end of
+// any local minute) reads as the last instant of its minute that a DateTime holds,
+// hh:mm:59.999999999, with any fraction it carries dropped. So "23:59:60" and
+// "23:59:60.5" read alike, never before a stamp of 23:59:59.x of the same minute and never
+// in the next minute (nor the next day); it writes back as "23:59:59.999999999".
+//
 // Writing gives the date, "T", the time to the second, a fraction of 3, 6 or 9
 // digits only when it is not zero (the fewest that hold it exactly), and the offset:
 // "Z" for a zero offset or "+00:00", as the caller asks; other offsets as +HH:MM.

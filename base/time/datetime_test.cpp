@@ -36,9 +36,44 @@ TEST(DateTimeTest, RefusesMalformedText) {
                            "2024-02-30T00:00:00Z", "2023-02-29T00:00:00Z", "2024-13-01T00:00:00Z",
                            "2024-07-15T24:00:00Z", "2024-07-15T12:30:00.Z", "2024-07-15T12:30:00+0300",
                            "2024-07-15X12:30:00Z", "2024-07-15T12:30:00Z ", "24-07-15T12:30:00Z",
-                           "2024-07-15T12:30:60Z", "2024-07-15T12:30:00GMT", "2024-07-15T12:30:00\xE2\x88"}) {
+                           "2024-07-15T12:30:61Z", "2024-07-15T12:60:00Z", "2024-07-15T12:30:00GMT",
+                           "2024-07-15T12:30:00\xE2\x88"}) {
     EXPECT_FALSE(DateTime::parse_rfc3339(text).has_value()) << text;
   }
+}
+
+TEST(DateTimeTest, ReadsALeapSecondAsTheLastInstantOfItsMinute) {
+  // 2016-12-31T23:59:59.999999999Z, however the leap second is written.
+  constexpr std::int64_t kLastSecondOf2016 = 1483228799;
+  struct Case {
+    const char* text;
+    std::int64_t unix_seconds;
+    std::int32_t offset;
+  } cases[] = {
+      {"2016-12-31T23:59:60Z", kLastSecondOf2016, 0},
+      {"2016-12-31T23:59:60.5Z", kLastSecondOf2016, 0},
+      {"2016-12-31T23:59:60.000Z", kLastSecondOf2016, 0},
+      {"2016-12-31t23:59:60.999999999999UTC", kLastSecondOf2016, 0},
+      {"2017-01-01T02:59:60+03:00", kLastSecondOf2016, 3 * 3600},
+      {"2016-12-31T18:29:60.25-05:30", kLastSecondOf2016, -(5 * 3600 + 1800)},
+      // Any minute may end in one, on any date: the text alone cannot tell which are real.
+      {"2024-07-15T12:30:60Z", 1721046659, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto t = DateTime::parse_rfc3339(c.text);
+    ASSERT_TRUE(t.has_value()) << t.error();
+    EXPECT_EQ(t->unix_seconds, c.unix_seconds);
+    EXPECT_EQ(t->nanos, 999'999'999u);
+    EXPECT_EQ(t->offset_seconds, c.offset);
+  }
+  // It sorts after every stamp of its minute's last second and before the next minute.
+  const DateTime leap = *DateTime::parse_rfc3339("2016-12-31T23:59:60.1Z");
+  EXPECT_LT(*DateTime::parse_rfc3339("2016-12-31T23:59:59.9Z"), leap);
+  EXPECT_LE(*DateTime::parse_rfc3339("2016-12-31T23:59:59.999999999Z"), leap);
+  EXPECT_LT(leap, *DateTime::parse_rfc3339("2017-01-01T00:00:00Z"));
+  EXPECT_EQ(leap.to_rfc3339(), "2016-12-31T23:59:59.999999999Z");
+  EXPECT_EQ(DateTime::parse_rfc3339("2017-01-01T02:59:60+03:00")->to_rfc3339(), "2017-01-01T02:59:59.999999999+03:00");
 }
 
 TEST(DateTimeTest, WritesFewestFractionDigitsAndChosenUtcForm) {

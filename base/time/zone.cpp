@@ -1,12 +1,18 @@
 #include "base/time/zone.h"
 
 #include "base/time/civil.h"
+#include "base/time/posix_tz.h"
 
 #include <date/tz.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace velto {
 namespace {
@@ -42,6 +48,50 @@ LocalDateTime local_from_seconds(std::int64_t secs, std::uint32_t nanos) {
 
 }  // namespace
 
+// The zone's rule past the last transition its file lists.
+struct detail::ZoneTail {
+  std::int64_t from;  // the last transition; the rule holds from it on
+  PosixTz rule;
+};
+
+namespace {
+
+// The folder date/tz reads the zone files from.
+constexpr std::string_view kZoneFolder = "/usr/share/zoneinfo/";
+
+// Larger than any zone file (the largest are a few kilobytes).
+constexpr std::streamsize kZoneFileLimit = 1 << 20;
+
+// The tail of a zone: none when its file has no usable footer, or when the footer disagrees with
+// the file at the last transition (then the last offset keeps holding, as before).
+std::unique_ptr<const detail::ZoneTail> read_tail(const date::time_zone& zone) {
+  std::ifstream in(std::string(kZoneFolder) + std::string(zone.name()), std::ios::binary);
+  if (!in) return nullptr;
+  std::string bytes(static_cast<std::size_t>(kZoneFileLimit), '\0');
+  in.read(bytes.data(), kZoneFileLimit);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const std::optional<std::string_view> footer = tzif_footer(bytes);
+  if (!footer) return nullptr;
+  std::optional<PosixTz> rule = PosixTz::parse(*footer);
+  if (!rule) return nullptr;
+  const date::sys_info last = zone.get_info(date::sys_seconds{std::chrono::seconds{kQueryLimit}});
+  const std::int64_t from = last.begin.time_since_epoch().count();
+  if (rule->offset_at(from) != last.offset.count()) return nullptr;
+  return std::make_unique<const detail::ZoneTail>(detail::ZoneTail{from, *rule});
+}
+
+// Each zone's tail, read once and kept for the program's life.
+const detail::ZoneTail* tail_of(const date::time_zone& zone) {
+  static std::mutex mutex;
+  static std::map<const date::time_zone*, std::unique_ptr<const detail::ZoneTail>> tails;
+  const std::lock_guard lock(mutex);
+  auto it = tails.find(&zone);
+  if (it == tails.end()) it = tails.emplace(&zone, read_tail(zone)).first;
+  return it->second.get();
+}
+
+}  // namespace
+
 std::optional<TimeZone> TimeZone::locate(std::string_view name) {
   // "localtime" is the host's own setting linked into the folder, not an IANA name.
   if (name.empty() || name == "localtime") return std::nullopt;
@@ -53,7 +103,7 @@ std::optional<TimeZone> TimeZone::locate(std::string_view name) {
     const date::time_zone* zone = date::locate_zone(name);
     // Reads the zone file now, so that a damaged file fails here rather than in a later query.
     (void)zone->get_info(date::sys_seconds{});
-    return TimeZone(zone);
+    return TimeZone(zone, tail_of(*zone));
   } catch (...) {
     return std::nullopt;
   }
@@ -62,8 +112,9 @@ std::optional<TimeZone> TimeZone::locate(std::string_view name) {
 std::string_view TimeZone::name() const { return zone_->name(); }
 
 std::int32_t TimeZone::offset_at(std::int64_t unix_seconds) const {
-  const date::sys_seconds t{std::chrono::seconds{clamp_query(unix_seconds)}};
-  return static_cast<std::int32_t>(zone_->get_info(t).offset.count());
+  const std::int64_t s = clamp_query(unix_seconds);
+  if (tail_ != nullptr && s >= tail_->from) return tail_->rule.offset_at(s);
+  return static_cast<std::int32_t>(zone_->get_info(date::sys_seconds{std::chrono::seconds{s}}).offset.count());
 }
 
 DateTime TimeZone::at(const DateTime& instant) const {
@@ -81,28 +132,27 @@ std::vector<DateTime> TimeZone::instants_of(const LocalDateTime& local) const {
   // Within int64 for every int32 year (about 6.8e16 seconds at most).
   const std::int64_t secs = days_from_civil(local.year, local.month, local.day) * 86400 +
                             std::int64_t{local.hour} * 3600 + std::int64_t{local.minute} * 60 + local.second;
-  const date::local_seconds query{std::chrono::seconds{clamp_query(secs)}};
-  const date::local_info info = zone_->get_info(query);
-  auto add = [&](const date::sys_info& si) {
-    DateTime t;
-    t.offset_seconds = static_cast<std::int32_t>(si.offset.count());
-    t.unix_seconds = secs - t.offset_seconds;
-    t.nanos = local.nanos;
-    out.push_back(t);
-  };
-  switch (info.result) {
-    case date::local_info::unique:
-      add(info.first);
-      break;
-    case date::local_info::ambiguous:
-      // `first` is the rule before the transition: the larger offset, so the earlier instant.
-      add(info.first);
-      add(info.second);
-      if (out[1] < out[0]) std::swap(out[0], out[1]);
-      break;
-    case date::local_info::nonexistent:
-      break;
+  // The offsets that may be in force around that wall time: those date/tz finds in the file,
+  // and the tail rule's two. An offset counts when it is the one in force at the instant it
+  // gives, so the file and the tail rule each answer for their own years.
+  const date::local_info info = zone_->get_info(date::local_seconds{std::chrono::seconds{clamp_query(secs)}});
+  std::vector<std::int32_t> offsets{static_cast<std::int32_t>(info.first.offset.count())};
+  if (info.result != date::local_info::unique) offsets.push_back(static_cast<std::int32_t>(info.second.offset.count()));
+  if (tail_ != nullptr) {
+    offsets.push_back(tail_->rule.standard_offset());
+    offsets.push_back(tail_->rule.daylight_offset());
   }
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  for (const std::int32_t offset : offsets) {
+    DateTime t;
+    t.offset_seconds = offset;
+    t.unix_seconds = secs - offset;
+    t.nanos = local.nanos;
+    if (offset_at(t.unix_seconds) == offset) out.push_back(t);
+  }
+  // The larger offset gives the earlier instant.
+  std::sort(out.begin(), out.end());
   return out;
 }
 

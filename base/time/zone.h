@@ -5,8 +5,11 @@
 // first use; after that `locate` is a lookup. A TimeZone is a small handle to rules that live
 // for the whole program: copy it freely and use it from any thread.
 //
-// Rules come from /usr/share/zoneinfo as compiled there: instants past the last transition
-// written in a zone file (2037 for the usual "fat" files) keep that zone's last offset.
+// Rules come from /usr/share/zoneinfo as compiled there. A zone file lists its transitions up
+// to some year (2037 for the usual "fat" files) and ends with the zone's ongoing rule as a POSIX
+// TZ string (see posix_tz.h); from the last listed transition on, that rule decides, so the
+// clock changes go on past 2037. A file without a usable rule keeps its last offset for ever.
+// Instants beyond about the year 30'000 are answered as at that bound.
 #pragma once
 
 #include <compare>
@@ -22,6 +25,10 @@ class time_zone;
 }
 
 namespace velto {
+
+namespace detail {
+struct ZoneTail;  // zone.cpp: a zone's rule past its last listed transition
+}
 
 // A civil date and time of day, without a zone or offset.
 struct LocalDateTime {
@@ -63,8 +70,9 @@ class TimeZone {
   bool operator==(const TimeZone& other) const { return zone_ == other.zone_; }
 
  private:
-  explicit TimeZone(const date::time_zone* zone) : zone_(zone) {}
+  TimeZone(const date::time_zone* zone, const detail::ZoneTail* tail) : zone_(zone), tail_(tail) {}
   const date::time_zone* zone_;
+  const detail::ZoneTail* tail_;  // null when the zone file has no usable rule past its last transition
 };
 
 // The civil fields of `t` at its own offset.

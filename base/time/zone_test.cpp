@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <thread>
 
 namespace velto {
@@ -47,6 +53,11 @@ TEST(TimeZoneTest, OffsetsMatchTheRules) {
       {"Australia/Lord_Howe", "2024-07-15T12:00:00Z", 37800},
       {"Pacific/Kiritimati", "2024-07-15T12:00:00Z", 50400},
       {"Europe/London", "1969-06-01T00:00:00Z", 3600},
+      // Past the transitions the zone files list: their closing rule goes on.
+      {"Africa/Cairo", "2038-07-15T12:00:00Z", 10800},
+      {"Europe/London", "2038-07-15T12:00:00Z", 3600},
+      {"America/Santiago", "2045-01-15T12:00:00Z", -10800},
+      {"Australia/Lord_Howe", "2099-01-15T12:00:00Z", 39600},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zone(c.zone).offset_at(at(c.instant).unix_seconds), c.offset) << c.zone << " " << c.instant;
@@ -133,6 +144,60 @@ TEST(TimeZoneTest, LocalOfOffsetUsesTheInstantsOwnOffset) {
   EXPECT_EQ(local_of_offset(at("2000-02-29T00:00:00+14:00")), (LocalDateTime{2000, 2, 29, 0, 0, 0}));
   EXPECT_EQ(local_of_offset(at("0001-01-01T00:00:00Z")), (LocalDateTime{1, 1, 1, 0, 0, 0}));
   EXPECT_LT((LocalDateTime{2024, 1, 31, 23, 59, 59}), (LocalDateTime{2024, 2, 1, 0, 0, 0}));
+}
+
+// ---- generated vectors (Python's zoneinfo; see scripts/gen-zone-vectors.py) -------------------
+
+std::filesystem::path vectors_path() {
+  if (const char* root = std::getenv("VELTO_TEST_DATA")) {
+    return std::filesystem::path(root) / "base" / "testdata" / "zone_vectors.txt";
+  }
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "zone_vectors.txt";
+}
+
+// 2036-2060 in zones whose closing rules differ in kind: offsets at and around every change, and
+// the instants of wall times at the edges of every gap and overlap.
+TEST(TimeZoneVectorsTest, MatchZoneinfoPastTheListedTransitions) {
+  const auto path = vectors_path();
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << "cannot open " << path;
+  std::map<std::string, TimeZone, std::less<>> zones;
+  std::string line;
+  int line_no = 0, cases = 0, failures = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t arrow = line.find(" -> ");
+    ASSERT_NE(arrow, std::string::npos) << "line " << line_no;
+    std::istringstream args(line.substr(0, arrow));
+    const std::string expected = line.substr(arrow + 4);
+    std::string op, name, got;
+    args >> op >> name;
+    auto it = zones.find(name);
+    if (it == zones.end()) it = zones.emplace(name, zone(name)).first;
+    const TimeZone& z = it->second;
+    if (op == "offset") {
+      std::int64_t seconds = 0;
+      args >> seconds;
+      got = std::to_string(z.offset_at(seconds));
+    } else if (op == "wall") {
+      std::string text;
+      args >> text;
+      LocalDateTime l;
+      ASSERT_EQ(std::sscanf(text.c_str(), "%d-%u-%uT%u:%u:%u", &l.year, &l.month, &l.day, &l.hour, &l.minute,
+                            &l.second),
+                6)
+          << "line " << line_no;
+      for (const DateTime& t : z.instants_of(l)) got += (got.empty() ? "" : " ") + t.to_rfc3339(UtcStyle::plus_zero);
+      if (got.empty()) got = "none";
+    } else {
+      FAIL() << "line " << line_no << ": unknown case " << op;
+    }
+    ++cases;
+    if (got != expected && ++failures <= 20) ADD_FAILURE() << "line " << line_no << ": " << line << "\n  got " << got;
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(cases, 4000);
 }
 
 TEST(TimeZoneTest, LocateIsSafeFromManyThreads) {
