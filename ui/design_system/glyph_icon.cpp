@@ -12,7 +12,7 @@ VeltoGlyphIcon::VeltoGlyphIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   setImplicitSize(size_, size_);
   connect(Theme::instance(), &Theme::colorsChanged, this, [this] { update(); });
-  connect(VeltoLocale::instance(), &VeltoLocale::changed, this, [this] {
+  connect(VeltoLocale::instance(), &VeltoLocale::localeChanged, this, [this] {
     if (!rtl_) {
       emit rtlChanged();
       update();

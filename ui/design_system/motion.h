@@ -136,6 +136,7 @@ class Haptics : public QObject {
   void called();
 
  private:
+  Haptics() = default;
   void record(const QString& kind);
   QStringList calls_;
 };

@@ -36,7 +36,7 @@ void VeltoLocale::set(const QString& code) {
   if (c == code_) return;
   code_ = c;
   rtl_ = is_arabic(c);
-  emit changed();
+  emit localeChanged();
   Texts::instance()->bump();
 }
 

@@ -32,6 +32,7 @@ class Texts : public QObject {
   void revisionChanged();
 
  private:
+  Texts() = default;  // one instance: QML reaches it through create()
   int revision_ = 0;
 };
 
@@ -39,8 +40,8 @@ class VeltoLocale : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  Q_PROPERTY(QString code READ code NOTIFY changed)
-  Q_PROPERTY(bool rtl READ rtl NOTIFY changed)
+  Q_PROPERTY(QString code READ code NOTIFY localeChanged)
+  Q_PROPERTY(bool rtl READ rtl NOTIFY localeChanged)
  public:
   static VeltoLocale* instance();
   static VeltoLocale* create(QQmlEngine*, QJSEngine*);
@@ -50,9 +51,10 @@ class VeltoLocale : public QObject {
   Q_INVOKABLE void set(const QString& code);
 
  signals:
-  void changed();
+  void localeChanged();
 
  private:
+  VeltoLocale() = default;
   QString code_ = QStringLiteral("en");
   bool rtl_ = false;
 };

@@ -74,6 +74,7 @@ class Platform : public QObject {
   void reduceMotionChanged();
 
  private:
+  Platform() = default;
   bool dark_ = false;
   bool reduce_motion_ = false;
 };

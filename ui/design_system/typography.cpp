@@ -49,6 +49,7 @@ constexpr const char* kFontFiles[] = {
 
 const QString kSansReal = QStringLiteral("IBM Plex Sans Arabic");
 const QString kMonoReal = QStringLiteral("IBM Plex Mono");
+const QString kIconReal = QStringLiteral("lucide");
 
 }  // namespace
 
@@ -60,12 +61,13 @@ bool load_bundled_fonts() {
     }
     QFont::insertSubstitution(QString::fromLatin1(kSansFamily), kSansReal);
     QFont::insertSubstitutions(QString::fromLatin1(kMonoFamily), {kMonoReal, kSansReal});
+    QFont::insertSubstitution(QString::fromLatin1(kIconFamily), kIconReal);
     return all;
   }();
   return ok;
 }
 
-QStringList bundled_font_families() { return {kSansReal, kMonoReal, QString::fromLatin1(kIconFamily)}; }
+QStringList bundled_font_families() { return {kSansReal, kMonoReal, kIconReal}; }
 
 QFont type_font(TypeStyle style) {
   static const std::array<QFont, 19> fonts = [] {
