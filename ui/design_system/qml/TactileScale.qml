@@ -1,17 +1,17 @@
 import QtQuick
 import Velto.DesignSystem
 
-// A pressable surface that shrinks under the finger and springs back (the press spring). The press
-// is observed without being taken, so children keep their own taps. With `tappable` or
+// A pressable surface that shrinks under the finger and springs back (the press spring). With `tappable` or
 // `longPressable` the whole box takes the tap and the long press itself.
 Item {
     id: root
+    objectName: "tactile"
     default property alias content: holder.data
     property real pressedScale: 0.97
     property bool haptic: true
     property bool tappable: false
     property bool longPressable: false
-    readonly property bool pressed: observer.active
+    readonly property bool pressed: observer.pressed
     readonly property real currentScale: spring.value
     // Hold hints inside a surface whose long press acts are switched off.
     readonly property bool veltoHoldHintsScope: longPressable
@@ -31,11 +31,15 @@ Item {
         scale: spring.value
     }
 
-    PointHandler {
+    // One handler both observes the press and, when the surface acts itself, takes the tap. Without
+    // actions it grabs passively, so the taps still reach whoever handles them around it.
+    TapHandler {
         id: observer
         enabled: root.enabled
-        onActiveChanged: {
-            if (active) {
+        gesturePolicy: root.tappable || root.longPressable ? TapHandler.ReleaseWithinBounds : TapHandler.DragThreshold
+        longPressThreshold: root.longPressable ? 0.5 : 3600
+        onPressedChanged: {
+            if (pressed) {
                 if (root.haptic)
                     Haptics.selection()
                 if (!Motion.reduced)
@@ -44,13 +48,7 @@ Item {
                 spring.target = 1
             }
         }
-    }
-
-    TapHandler {
-        enabled: root.enabled && (root.tappable || root.longPressable)
-        gesturePolicy: TapHandler.ReleaseWithinBounds
-        longPressThreshold: root.longPressable ? 0.5 : 3600
-        onTapped: root.tapped()
-        onLongPressed: root.longPressed()
+        onTapped: if (root.tappable) root.tapped()
+        onLongPressed: if (root.longPressable) root.longPressed()
     }
 }

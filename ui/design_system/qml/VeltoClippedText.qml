@@ -9,8 +9,10 @@ Text {
     property string hint
     property bool alwaysHint: false
     readonly property string fullText: hint !== "" ? hint : text
-    readonly property bool cut: (maximumLineCount > 0 && lineCount >= maximumLineCount && truncated)
-        || (elide !== Text.ElideNone && (implicitWidth > width + 0.5 || implicitHeight > height + 0.5))
+    // The unrounded advance of the whole text: implicitWidth is rounded up to whole pixels.
+    readonly property real fullWidth: metrics.advanceWidth
+    readonly property bool cut: maximumLineCount > 1 ? truncated
+        : (elide !== Text.ElideNone && (fullWidth > width + 0.5 || implicitHeight > height + 0.5))
     readonly property bool hintOffered: cut || (alwaysHint && hint !== "")
 
     textFormat: Text.PlainText
@@ -19,6 +21,7 @@ Text {
     maximumLineCount: 1
     wrapMode: maximumLineCount > 1 ? Text.Wrap : Text.NoWrap
 
+    TextMetrics { id: metrics; font: root.font; text: root.text }
     TapHandler {
         enabled: root.hintOffered && Hints.enabledAt(root)
         longPressThreshold: 0.5
