@@ -15,6 +15,12 @@ packages=(
   libcpp-httplib-dev
   libbenchmark-dev
   nlohmann-json3-dev libsimdjson-dev
+  # The UI (ui/): Qt 6 Quick, the QML modules it imports, Quick Test, and rsvg-convert as the
+  # independent SVG renderer its glyph tests compare with.
+  qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-templates qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qttest
+  qml6-module-qt-labs-lottieqt
+  librsvg2-bin
 )
 
 SUDO=""

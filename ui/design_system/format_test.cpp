@@ -1,0 +1,96 @@
+#include "design_system/format.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace velto::ui {
+namespace {
+
+const QString kMinus = QString(QChar(0x2212));
+const QString kLri = QString(QChar(0x2066));
+const QString kPdi = QString(QChar(0x2069));
+const QString kEgpAr = QStringLiteral("\u062C.\u0645");
+
+TEST(MoneyText, FollowsTheLanguageOrderSignAndGrouping) {
+  struct Case {
+    std::int64_t amount;
+    QString currency;
+    QString language;
+    bool signed_;
+    QString want;
+  };
+  const Case cases[] = {
+      {-500, "EGP", "en", false, kMinus + "EGP 5.00"},
+      {123456, "EGP", "en", false, "EGP 1,234.56"},
+      {1200, "", "en", true, "+12.00"},
+      {0, "EGP", "en", true, "EGP 0.00"},
+      {-5, "", "en", false, kMinus + "0.05"},
+      {150000, " egp ", "en", false, "EGP 1,500.00"},
+      {500, "EGP", "ar", true, kLri + "+5.00" + kPdi + " " + kEgpAr},
+      {-123456789, "KWD", "ar-EG", false, kLri + kMinus + "1,234,567.89" + kPdi + " \u062F.\u0643"},
+      {100, "usd", "ar", false, kLri + "1.00" + kPdi + " USD"},
+      {100, "", "ar", false, kLri + "1.00" + kPdi},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(money(c.amount, c.currency, c.language, c.signed_), c.want) << c.amount << " " << c.language.toStdString();
+  }
+}
+
+TEST(MoneyText, GroupsEveryAmountIncludingTheSmallest) {
+  EXPECT_EQ(group_amount(123456), "1,234.56");
+  EXPECT_EQ(group_amount(5), "0.05");
+  EXPECT_EQ(group_amount(-100000), "1,000.00");
+  EXPECT_EQ(group_amount(123456789), "1,234,567.89");
+  EXPECT_EQ(group_amount(std::numeric_limits<std::int64_t>::min()), "92,233,720,368,547,758.08");
+  EXPECT_EQ(group_amount(std::numeric_limits<std::int64_t>::max()), "92,233,720,368,547,758.07");
+  EXPECT_EQ(money(std::numeric_limits<std::int64_t>::min(), u"", u"en"), kMinus + "92,233,720,368,547,758.08");
+}
+
+TEST(MoneyText, KnowsTheEightArabicSymbolsAndKeepsOtherCodes) {
+  const std::pair<QString, QString> symbols[] = {
+      {"EGP", "\u062C.\u0645"}, {"SAR", "\u0631.\u0633"}, {"AED", "\u062F.\u0625"}, {"KWD", "\u062F.\u0643"},
+      {"QAR", "\u0631.\u0642"}, {"BHD", "\u062F.\u0628"}, {"OMR", "\u0631.\u0639"}, {"JOD", "\u062F.\u0623"},
+  };
+  for (const auto& [code, label] : symbols) {
+    EXPECT_EQ(currency_label(code, u"ar"), label);
+    EXPECT_EQ(currency_label(code.toLower(), u"en"), code);
+  }
+  EXPECT_EQ(currency_label(u"usd", u"ar"), "USD");
+}
+
+TEST(MoneyText, ArabicIsTheLanguagePartOnly) {
+  for (const char16_t* yes : {u"ar", u"AR", u"ar-EG", u"ar_EG"}) EXPECT_TRUE(is_arabic(yes));
+  for (const char16_t* no : {u"en", u"", u"arb", u"-ar"}) EXPECT_FALSE(is_arabic(no));
+  EXPECT_EQ(ltr(u"x"), kLri + "x" + kPdi);
+  EXPECT_EQ(isolate(u"x"), QString(QChar(0x2068)) + "x" + kPdi);
+}
+
+TEST(Elapsed, CountsMinutesHoursAndDaysInBothLanguages) {
+  struct Case {
+    std::int64_t seconds;
+    QString en;
+    QString ar;
+  };
+  const Case cases[] = {
+      {59, "0m", "0 \u062F"},
+      {61 * 60, "1h 01m", "1 \u0633 01 \u062F"},
+      {26 * 3600 + 5 * 60, "1d 02h", "1 \u064A 02 \u0633"},
+      {3600, "1h 00m", "1 \u0633 00 \u062F"},
+      {86400, "1d 00h", "1 \u064A 00 \u0633"},
+      {-30, "0m", "0 \u062F"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(elapsed(c.seconds, u"en"), c.en);
+    EXPECT_EQ(elapsed(c.seconds, u"ar"), c.ar);
+  }
+}
+
+TEST(RatePercent, KeepsOneDecimalAtMostHalvesAwayFromZero) {
+  const std::pair<double, QString> cases[] = {{0.14, "14"},   {0.125, "12.5"}, {0.1234, "12.3"}, {0.145, "14.5"},
+                                              {0, "0"},       {1, "100"},      {-0.0001, "0"},   {0.0005, "0.1"}};
+  for (const auto& [rate, want] : cases) EXPECT_EQ(rate_percent(rate), want) << rate;
+}
+
+}  // namespace
+}  // namespace velto::ui

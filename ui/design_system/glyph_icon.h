@@ -1,0 +1,60 @@
+// `VeltoGlyphIcon`: one built-in glyph painted in a square item.
+//
+// `glyph` names a glyph ("chevronBack"); an unknown name paints nothing. The colour is `glyphColor`,
+// else the theme's `text`; the contrast colour the theme's `surface`. Mirrored glyphs flip while
+// `rtl` is true, which follows the language unless set. Repaints only when what it draws changes.
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "design_system/glyphs.h"
+
+namespace velto::ui {
+
+class VeltoGlyphIcon : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString glyph READ glyph WRITE setGlyph NOTIFY glyphChanged)
+  Q_PROPERTY(double size READ size WRITE setSize NOTIFY sizeChanged)
+  Q_PROPERTY(QColor glyphColor READ glyphColor WRITE setGlyphColor NOTIFY glyphColorChanged)
+  Q_PROPERTY(bool duotone READ duotone WRITE setDuotone NOTIFY duotoneChanged)
+  Q_PROPERTY(bool rtl READ rtl WRITE setRtl NOTIFY rtlChanged)
+  Q_PROPERTY(bool flipped READ flipped NOTIFY rtlChanged)
+ public:
+  explicit VeltoGlyphIcon(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+
+  QString glyph() const { return name_; }
+  void setGlyph(const QString& name);
+  double size() const { return size_; }
+  void setSize(double s);
+  QColor glyphColor() const { return color_; }
+  void setGlyphColor(const QColor& c);
+  bool duotone() const { return duotone_; }
+  void setDuotone(bool d);
+  bool rtl() const;
+  void setRtl(bool r);
+  bool flipped() const { return glyph_ && glyph_mirrored(*glyph_) && rtl(); }
+
+ signals:
+  void glyphChanged();
+  void sizeChanged();
+  void glyphColorChanged();
+  void duotoneChanged();
+  void rtlChanged();
+
+ private:
+  QString name_;
+  std::optional<Glyph> glyph_;
+  double size_ = 24;
+  QColor color_;
+  bool duotone_ = false;
+  std::optional<bool> rtl_;
+};
+
+}  // namespace velto::ui

@@ -1,0 +1,70 @@
+import QtQuick
+import Velto.DesignSystem
+
+// An amount in the current language. With `quietCurrency` the currency label is its own smaller,
+// fainter run.
+Item {
+    id: root
+    property real minor: 0
+    property string currency
+    property font font: VeltoType.money
+    property color color: Theme.primary
+    property bool signed_: false
+    property bool quietCurrency: false
+    property bool struck: false
+    readonly property string text: VeltoFormat.money(minor, currency, VeltoLocale.code, signed_)
+    readonly property var parts: VeltoFormat.moneyParts(minor, currency, VeltoLocale.code, signed_)
+    readonly property bool quiet: quietCurrency && parts.label !== ""
+
+    implicitWidth: quiet ? quietRow.implicitWidth : plain.implicitWidth
+    implicitHeight: quiet ? quietRow.implicitHeight : plain.implicitHeight
+    LayoutMirroring.enabled: VeltoLocale.rtl
+    LayoutMirroring.childrenInherit: true
+
+    Text {
+        id: plain
+        visible: !root.quiet
+        text: root.text
+        textFormat: Text.PlainText
+        font.family: root.font.family; font.pixelSize: root.font.pixelSize; font.weight: root.font.weight
+        font.strikeout: root.struck
+        color: root.color
+    }
+    Row {
+        id: quietRow
+        visible: root.quiet
+        spacing: root.parts.arabic ? 5 : 0
+        Text {
+            visible: !root.parts.arabic && root.parts.sign !== ""
+            anchors.baseline: number.baseline
+            text: root.parts.sign
+            textFormat: Text.PlainText
+            font: root.font
+            color: root.color
+        }
+        Text {
+            id: label
+            visible: !root.parts.arabic
+            anchors.baseline: number.baseline
+            text: root.parts.label + " "
+            textFormat: Text.PlainText
+            font: VeltoType.with(root.font, VeltoType.num.pixelSize)
+            color: Theme.alpha(root.color, root.color.a * 0.75)
+        }
+        Text {
+            id: number
+            text: root.parts.number
+            textFormat: Text.PlainText
+            font: root.font
+            color: root.color
+        }
+        Text {
+            visible: root.parts.arabic
+            anchors.baseline: number.baseline
+            text: root.parts.label
+            textFormat: Text.PlainText
+            font: VeltoType.with(root.font, VeltoType.num.pixelSize)
+            color: Theme.alpha(root.color, root.color.a * 0.75)
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Velto.DesignSystem
+
+// A tinted chip: a glyph by name, or a 6 by 6 dot of the tone's colour.
+Rectangle {
+    id: root
+    property string label
+    property string tone: "neutral"   // info, accent, success, warning, danger, neutral
+    property string glyph             // an icon name
+    implicitHeight: Math.max(14, labelText.implicitHeight) + 10
+    implicitWidth: (glyph !== "" ? 14 : 6) + 5 + labelText.implicitWidth + 20
+    radius: height / 2
+    color: Theme.toneFill(tone)
+    border.width: 1
+    border.color: Theme.alpha(Theme.tone(tone), 0.25)
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 5
+        VeltoIcon {
+            visible: root.glyph !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            name: root.glyph; size: 14; color: Theme.tone(root.tone)
+        }
+        Rectangle {
+            objectName: "chip-dot"
+            visible: root.glyph === ""
+            anchors.verticalCenter: parent.verticalCenter
+            width: 6; height: 6; radius: 3
+            color: Theme.tone(root.tone)
+        }
+        VeltoClippedText {
+            id: labelText
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, root.width - 20 - 5 - (root.glyph !== "" ? 14 : 6)))
+            text: root.label
+            font: VeltoType.labelSm
+            color: Theme.tone(root.tone)
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import Velto.DesignSystem
+
+// A choice chip: selected chips are inked (large ones primary); a press gives the selection click.
+Item {
+    id: root
+    property string label
+    property bool selected: false
+    property string glyph
+    property var count: undefined
+    property bool large: false
+    signal tapped()
+    readonly property color fill: selected ? (large ? Theme.primary : (Theme.dark ? Theme.chromeFill : Theme.chromeRaised)) : Theme.surfaceMuted
+    readonly property color content: selected ? (large ? Theme.onPrimary : "#ffffff") : Theme.textSecondary
+    readonly property real pad: large ? 14 : 18
+
+    implicitHeight: large ? 52 : 44
+    implicitWidth: Math.max(large ? 64 : 0, (glyph !== "" ? 26 : 0) + labelText.implicitWidth
+                            + (countText.visible ? 8 + countText.implicitWidth : 0) + 2 * pad)
+    opacity: enabled ? 1 : 0.4
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.checked: selected
+
+    TactileScale {
+        anchors.fill: parent
+        pressedScale: 0.97
+        haptic: true
+        tappable: true
+        enabled: root.enabled
+        onTapped: root.tapped()
+        Rectangle {
+            width: root.width
+            height: root.height
+            radius: root.large ? 12 : height / 2
+            color: root.fill
+            Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+            Row {
+                id: row
+                anchors.centerIn: parent
+                spacing: 8
+                VeltoGlyphIcon {
+                    visible: root.glyph !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: root.glyph; size: 18; width: 18; height: 18
+                    glyphColor: root.content
+                }
+                VeltoClippedText {
+                    id: labelText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.label
+                    font: root.large ? VeltoType.with(VeltoType.numLg, 17) : VeltoType.buttonSm
+                    color: root.content
+                    width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.pad - (root.glyph !== "" ? 26 : 0)
+                                    - (countText.visible ? 8 + countText.implicitWidth : 0)))
+                }
+                Text {
+                    id: countText
+                    visible: root.count !== undefined && root.count !== null
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: visible ? String(root.count) : ""
+                    textFormat: Text.PlainText
+                    font: VeltoType.numMd
+                    color: root.content
+                    LayoutMirroring.enabled: false
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,180 @@
+import QtQuick
+import Velto.DesignSystem
+
+// A list row in four shapes: nav (glyph, value, chevron), ledger (signed amount in a +/- disc),
+// bill (amount or value with a status pill) and pick (radio glyph).
+Item {
+    id: root
+    property string variant: "nav"   // nav, ledger, bill, pick
+    property string title
+    property string subtitle
+    property string glyph
+    property var amount: undefined
+    property string currency
+    property string value
+    property Component trailingValue
+    property var status: undefined
+    property string tone
+    property color stripe: "transparent"
+    property string actionLabel
+    property bool hasAction: false
+    property bool tappable: false
+    property bool selected: false
+    property Component trailing
+    property bool showChevron: true
+    signal tapped()
+    signal action()
+    readonly property bool negative: amount !== undefined && amount < 0
+    readonly property color stripeColor: stripe.a > 0 ? stripe : tone !== "" ? Theme.tone(tone)
+        : (variant === "bill" && selected ? Theme.primary : "transparent")
+
+    implicitHeight: Math.max(64, texts.implicitHeight + 24)
+    implicitWidth: 360
+    Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: title
+    Accessible.checked: selected
+
+    TactileScale {
+        anchors.fill: parent
+        pressedScale: 0.985
+        haptic: false
+        enabled: root.tappable
+        Rectangle {
+            width: root.width
+            height: root.height
+            color: root.variant === "bill" && root.selected ? Theme.primarySoft : "transparent"
+            Rectangle {
+                objectName: "row-stripe"
+                visible: root.stripeColor.a > 0
+                width: 4
+                height: parent.height
+                x: VeltoLocale.rtl ? parent.width - 4 : 0
+                color: root.stripeColor
+            }
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                LayoutMirroring.enabled: VeltoLocale.rtl
+                LayoutMirroring.childrenInherit: true
+                Item {
+                    id: leadPart
+                    visible: root.variant === "ledger" || ((root.variant === "nav" || root.variant === "pick") && root.glyph !== "")
+                    width: visible ? (root.variant === "ledger" ? 32 : 22) + 16 : 0
+                    height: parent.height
+                    Rectangle {
+                        visible: root.variant === "ledger"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 32; height: 32; radius: 16
+                        color: root.negative ? Theme.dangerSoft : Theme.successSoft
+                        VeltoGlyphIcon {
+                            objectName: "ledger-glyph"
+                            anchors.centerIn: parent
+                            glyph: root.negative ? "minus" : "plus"; size: 16; width: 16; height: 16
+                            glyphColor: root.negative ? Theme.danger : Theme.success
+                        }
+                    }
+                    VeltoGlyphIcon {
+                        visible: root.variant !== "ledger"
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: root.glyph; size: 22; width: 22; height: 22
+                        glyphColor: Theme.textSecondary
+                    }
+                }
+                Column {
+                    id: texts
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - leadPart.width - ends.width
+                    spacing: 2
+                    VeltoClippedText { width: parent.width; text: root.title; font: VeltoType.title; color: Theme.text }
+                    VeltoClippedText { width: parent.width; visible: root.subtitle !== ""; text: root.subtitle; font: VeltoType.bodySm; color: Theme.textSecondary }
+                }
+                Row {
+                    id: ends
+                    height: parent.height
+                    Item { width: trailingPart.width > 0 ? 16 : 0; height: 1 }
+                    Item {
+                        id: trailingPart
+                        height: parent.height
+                        width: root.variant === "nav" ? (root.value !== "" ? navValue.implicitWidth : 0)
+                             : root.variant === "ledger" ? ledgerAmount.implicitWidth
+                             : root.variant === "pick" ? 22
+                             : billColumn.implicitWidth
+                        Text {
+                            id: navValue
+                            visible: root.variant === "nav" && root.value !== ""
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.value; textFormat: Text.PlainText
+                            font: VeltoType.body; color: Theme.textSecondary
+                        }
+                        MoneyText {
+                            id: ledgerAmount
+                            visible: root.variant === "ledger"
+                            anchors.verticalCenter: parent.verticalCenter
+                            minor: root.amount !== undefined ? root.amount : 0
+                            currency: root.currency
+                            signed_: true
+                            font: VeltoType.money
+                            color: root.negative ? Theme.danger : Theme.success
+                        }
+                        VeltoGlyphIcon {
+                            visible: root.variant === "pick"
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: root.selected ? "checkCircle" : "radio"; size: 22; width: 22; height: 22
+                            glyphColor: root.selected ? Theme.primary : Theme.textMuted
+                        }
+                        Column {
+                            id: billColumn
+                            visible: root.variant === "bill"
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            Loader { anchors.right: parent.right; sourceComponent: root.trailingValue }
+                            MoneyText {
+                                anchors.right: parent.right
+                                visible: !root.trailingValue && root.amount !== undefined
+                                minor: root.amount !== undefined ? root.amount : 0
+                                currency: root.currency
+                                font: VeltoType.money; color: Theme.text
+                            }
+                            Text {
+                                anchors.right: parent.right
+                                visible: !root.trailingValue && root.amount === undefined && root.value !== ""
+                                text: root.value; textFormat: Text.PlainText
+                                font: VeltoType.numMd; color: Theme.text
+                            }
+                            VeltoStatusPill {
+                                anchors.right: parent.right
+                                visible: root.status !== undefined
+                                status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
+                            }
+                        }
+                    }
+                    Item { visible: root.actionLabel !== ""; width: 12; height: 1 }
+                    VeltoButton {
+                        visible: root.actionLabel !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        variant: "secondary"; size: "compact"
+                        label: root.actionLabel
+                        enabled: root.hasAction
+                        onClicked: root.action()
+                    }
+                    Item { visible: !!root.trailing; width: 12; height: 1 }
+                    Loader { anchors.verticalCenter: parent.verticalCenter; sourceComponent: root.trailing }
+                    Item { visible: chevron.visible; width: 12; height: 1 }
+                    VeltoGlyphIcon {
+                        id: chevron
+                        objectName: "row-chevron"
+                        visible: root.variant !== "pick" && root.tappable && root.showChevron
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: "chevronForward"; size: 18; width: 18; height: 18
+                        glyphColor: Theme.textMuted
+                    }
+                }
+            }
+        }
+    }
+    TapHandler {
+        enabled: root.tappable
+        onTapped: { Haptics.selection(); root.tapped() }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import Velto.DesignSystem
+
+// A segmented choice over `items` ({value, label, key, badge, glyph}): as compact buttons or as a
+// track. Choosing the selected item again changes nothing.
+Item {
+    id: root
+    property var items: []
+    property var value
+    property string style: "buttons"   // buttons, track
+    property bool glyphsOnly: false
+    signal picked(var value)
+
+    implicitHeight: style === "track" ? 48 : 44
+    implicitWidth: 320
+
+    Row {
+        visible: root.style === "buttons"
+        anchors.fill: parent
+        spacing: 8
+        Repeater {
+            model: root.style === "buttons" ? root.items : []
+            VeltoButton {
+                required property var modelData
+                objectName: modelData.key || ""
+                width: (root.width - 8 * (root.items.length - 1)) / Math.max(1, root.items.length)
+                size: "compact"
+                variant: modelData.value === root.value ? "primary" : "secondary"
+                glyph: modelData.glyph || ""
+                label: root.glyphsOnly && modelData.glyph ? "" : modelData.label
+                hint: root.glyphsOnly && modelData.glyph ? modelData.label : ""
+                Accessible.checked: modelData.value === root.value
+                trailing: modelData.badge !== undefined && modelData.badge !== null ? badgeText : null
+                property Component badgeText: Component {
+                    Text { text: String(modelData.badge); textFormat: Text.PlainText; font: VeltoType.numMd; color: Theme.text }
+                }
+                onClicked: if (modelData.value !== root.value) root.picked(modelData.value)
+            }
+        }
+    }
+
+    Rectangle {
+        visible: root.style === "track"
+        anchors.fill: parent
+        radius: 12
+        color: Theme.surfaceMuted
+        Row {
+            anchors.fill: parent
+            anchors.margins: 4
+            spacing: 4
+            Repeater {
+                model: root.style === "track" ? root.items : []
+                Item {
+                    id: seg
+                    required property var modelData
+                    readonly property bool selected: modelData.value === root.value
+                    readonly property bool glyphOnly: root.glyphsOnly && !!modelData.glyph
+                    objectName: modelData.key || ""
+                    width: (parent.width - 4 * (root.items.length - 1)) / Math.max(1, root.items.length)
+                    height: parent.height
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.checked: selected
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 9
+                        color: seg.selected ? Theme.surface : Theme.alpha(Theme.surface, 0)
+                        border.width: seg.selected ? 0.5 : 0
+                        border.color: Theme.alpha(Theme.chrome, 0.06)
+                        Behavior on color { ColorAnimation { duration: 220 } }
+                    }
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        VeltoGlyphIcon {
+                            visible: !!seg.modelData.glyph
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: seg.modelData.glyph || ""; size: 18; width: 18; height: 18
+                            glyphColor: seg.selected ? Theme.primary : Theme.textSecondary
+                        }
+                        VeltoClippedText {
+                            visible: !seg.glyphOnly
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: seg.modelData.label
+                            font: VeltoType.buttonSm
+                            color: seg.selected ? Theme.primary : Theme.textSecondary
+                            width: Math.min(implicitWidth, Math.max(0, seg.width - 8))
+                        }
+                    }
+                    TapHandler {
+                        enabled: !seg.selected
+                        onTapped: { Haptics.selection(); root.picked(seg.modelData.value) }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import Velto.DesignSystem
+
+// A label with an amount (or a value, always isolated left to right) on one line of a breakdown.
+Item {
+    id: root
+    property string label
+    property var amount: undefined
+    property string currency
+    property string value
+    property bool signed_: false
+    property string tone
+    property bool total: false
+    property bool muted: false
+    property bool struck: false
+    readonly property color figureColor: struck || muted ? Theme.textMuted : tone !== "" ? Theme.tone(tone) : Theme.text
+    readonly property font figureFont: total ? VeltoType.moneyMd : VeltoType.money
+
+    implicitHeight: Math.max(total ? 48 : 36, labelText.implicitHeight)
+    implicitWidth: 360
+
+    Row {
+        anchors.fill: parent
+        spacing: 16
+        VeltoClippedText {
+            id: labelText
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - figure.width - 16
+            maximumLineCount: 2
+            text: root.label
+            font: root.total ? VeltoType.title : VeltoType.body
+            color: root.total ? Theme.text : root.muted ? Theme.textMuted : Theme.textSecondary
+        }
+        Item {
+            id: figure
+            objectName: "summary-figure"
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.amount !== undefined ? money.implicitWidth : valueText.implicitWidth
+            height: root.amount !== undefined ? money.implicitHeight : valueText.implicitHeight
+            MoneyText {
+                id: money
+                visible: root.amount !== undefined
+                minor: root.amount !== undefined ? root.amount : 0
+                currency: root.currency
+                signed_: root.signed_
+                font: root.figureFont
+                color: root.figureColor
+                struck: root.struck
+            }
+            Text {
+                id: valueText
+                visible: root.amount === undefined
+                text: VeltoFormat.ltr(root.value)
+                textFormat: Text.PlainText
+                font.family: root.figureFont.family; font.pixelSize: root.figureFont.pixelSize; font.weight: root.figureFont.weight
+                font.strikeout: root.struck
+                color: root.figureColor
+            }
+        }
+    }
+}

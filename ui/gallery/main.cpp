@@ -1,0 +1,159 @@
+// velto_gallery: shows every control of the kit. A test host, never shipped.
+//
+//   velto_gallery                              a window (or under Xvfb)
+//   velto_gallery --screenshot DIR             writes every page, light and dark, English and
+//                                              Arabic, as PNGs into DIR, then exits
+//   velto_gallery --screenshot DIR --compare REF
+//                                              also compares them with the PNGs in REF; exits 1 when
+//                                              one differs beyond the tolerance, or when any text on a
+//                                              page is drawn by a font other than the committed ones
+//
+// Screenshots use the offscreen platform, the software scene graph, the kit's fonts only and a manual
+// animation clock, so they come out the same on every machine.
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRawFont>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "design_system/motion.h"
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/typography.h"
+#include "ui_test_support.h"
+
+Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+
+namespace {
+
+using namespace velto::ui;
+
+// Share of pixels whose colour differs by more than 40 in any channel; above this a page differs.
+constexpr double kMaxDifferentShare = 0.004;
+
+bool is_formatting(char32_t c) {
+  return (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || QChar::isSpace(c);
+}
+
+// Every visible text must be drawn by a committed font, and that font must hold every character
+// (the mono falls back to the sans, nothing else).
+int check_fonts(QQuickItem* item, const QString& page) {
+  int faults = 0;
+  if (item->isVisible()) {
+    const QMetaObject* mo = item->metaObject();
+    const int text_index = mo->indexOfProperty("text");
+    const int font_index = mo->indexOfProperty("font");
+    const bool is_text = item->inherits("QQuickText") || item->inherits("QQuickTextInput");
+    if (is_text && text_index >= 0 && font_index >= 0) {
+      QString text = item->property("text").toString();
+      if (item->property("echoMode").toInt() == 2) text.clear();  // password bullets: the field's own glyph
+      const QFont font = item->property("font").value<QFont>();
+      const QString family = QFontInfo(font).family();
+      if (!text.isEmpty() && !bundled_font_families().contains(family)) {
+        std::fprintf(stderr, "%s: \"%s\" is drawn by %s, not a committed font\n", qPrintable(page), qPrintable(text),
+                     qPrintable(family));
+        ++faults;
+      } else if (!text.isEmpty()) {
+        const QRawFont primary = QRawFont::fromFont(font);
+        QFont sans_font = font;
+        sans_font.setFamily(QString::fromLatin1(kSansFamily));
+        const QRawFont sans = QRawFont::fromFont(sans_font);
+        for (const char32_t c : text.toUcs4()) {
+          if (is_formatting(c) || primary.supportsCharacter(c) || sans.supportsCharacter(c)) continue;
+          std::fprintf(stderr, "%s: U+%04X of \"%s\" is in no committed font\n", qPrintable(page), unsigned(c),
+                       qPrintable(text));
+          ++faults;
+        }
+      }
+    }
+  }
+  for (QQuickItem* child : item->childItems()) faults += check_fonts(child, page);
+  return faults;
+}
+
+double different_share(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 1.0;
+  qint64 different = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                              std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
+      different += d > 40;
+    }
+  }
+  return double(different) / (double(a.width()) * a.height());
+}
+
+int screenshots(QQmlApplicationEngine& engine, ManualAnimationClock& clock, const QString& out_dir,
+                const QString& compare_dir) {
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  if (!window) return 2;
+  QDir().mkpath(out_dir);
+  window->setProperty("fitContent", true);
+  int faults = 0;
+  const QStringList pages{"controls", "lists", "glyphs"};
+  for (const char* theme : {"light", "dark"}) {
+    for (const char* lang : {"en", "ar"}) {
+      Theme::instance()->setChoice(QString::fromLatin1(theme));
+      VeltoLocale::instance()->set(QString::fromLatin1(lang));
+      for (const QString& page : pages) {
+        window->setProperty("page", page);
+        clock.advance(1000);  // the theme blend ends; spinners and pulses reach the same phase every run
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(page, QLatin1StringView(theme), QLatin1StringView(lang));
+        faults += check_fonts(window->contentItem(), name);
+        const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        shot.save(out_dir + u'/' + name);
+        if (compare_dir.isEmpty()) continue;
+        const QImage reference = QImage(compare_dir + u'/' + name).convertToFormat(QImage::Format_RGB32);
+        const double share = different_share(shot, reference);
+        if (reference.isNull() || share > kMaxDifferentShare) {
+          std::fprintf(stderr, "%s: %.2f %% of pixels differ from %s\n", qPrintable(name), share * 100,
+                       qPrintable(compare_dir));
+          ++faults;
+        }
+      }
+    }
+  }
+  std::printf("%d page(s) with faults\n", faults);
+  return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QString shot_dir;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (QByteArray(argv[i]) == "--screenshot") shot_dir = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  if (!shot_dir.isEmpty()) use_bundled_fonts_only();
+
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("The kit's gallery (a test host)."));
+  parser.addHelpOption();
+  parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write every page as PNG into <dir>."), QStringLiteral("dir")});
+  parser.addOption({QStringLiteral("compare"), QStringLiteral("Compare the pages with the PNGs in <dir>."), QStringLiteral("dir")});
+  parser.process(app);
+
+  load_bundled_fonts();
+  std::unique_ptr<ManualAnimationClock> clock;
+  if (!shot_dir.isEmpty()) clock = std::make_unique<ManualAnimationClock>();
+
+  QQmlApplicationEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velto/Gallery/Gallery.qml")));
+  if (engine.rootObjects().isEmpty()) return 2;
+  if (clock) return screenshots(engine, *clock, shot_dir, parser.value(QStringLiteral("compare")));
+  return app.exec();
+}

@@ -1,0 +1,154 @@
+import QtQuick
+import QtTest
+import Velto.DesignSystem
+
+Item {
+    id: host
+    width: 800
+    height: 600
+
+    Component { id: buttonC; VeltoButton { property int taps: 0; label: "Charge"; onClicked: taps++ } }
+    Component { id: fieldC; VeltoField { width: 300 } }
+    Component { id: amountC; VeltoAmountField { width: 300; property var reported: null; onAmountValue: (m) => reported = m } }
+    Component { id: clippedC; VeltoClippedText { font: VeltoType.body } }
+    Component { id: chipC; VeltoChip { label: "Latte" } }
+    Component { id: rowC; VeltoListRow { width: 400; title: "Table"; subtitle: "<img src=x>" } }
+    Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
+
+    TestCase {
+        name: "Controls"
+        when: windowShown
+
+        function init() {
+            Haptics.clear()
+            Motion.setChoice("full")
+            VeltoLocale.set("en")
+        }
+
+        function findByName(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findByName(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_busy_button_ignores_taps() {
+            const b = createTemporaryObject(buttonC, host, { busy: true })
+            mouseClick(b)
+            compare(b.taps, 0)
+            compare(Haptics.calls.length, 0)
+            b.busy = false
+            mouseClick(b)
+            compare(b.taps, 1)
+            compare(Haptics.calls, ["impact"])
+            b.enabled = false
+            mouseClick(b)
+            compare(b.taps, 1)
+        }
+
+        function test_pin_field_refuses_a_seventh_digit() {
+            const f = createTemporaryObject(fieldC, host, { kind: "pin", maxLength: 6 })
+            f.input.forceActiveFocus()
+            for (const k of [Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4, Qt.Key_5, Qt.Key_6, Qt.Key_7])
+                keyClick(k)
+            compare(f.text, "123456")
+            compare(f.input.echoMode, TextInput.Password)
+            verify(!f.input.selectByMouse)
+            compare(KeyboardDone.node, f.input)
+            f.input.focus = false
+            compare(KeyboardDone.node, null)
+        }
+
+        function test_numeric_fields_fold_arabic_digits() {
+            const f = createTemporaryObject(fieldC, host, { kind: "decimal" })
+            // What an Arabic keyboard types, delivered as a user edit.
+            f.input.text = "\u0661\u0662\u066B\u0665.x"
+            f.input.textEdited()
+            compare(f.text, "12.5")
+            const a = createTemporaryObject(amountC, host, { currency: "EGP" })
+            a.input.text = "\u0661\u0662\u066B\u0665"
+            a.input.textEdited()
+            compare(a.input.text, "12.5")
+            compare(a.reported, 1250)
+            a.value = 1250          // the field's own report coming back keeps the text
+            compare(a.input.text, "12.5")
+            a.value = 2000
+            compare(a.input.text, "20")
+        }
+
+        function test_clipped_text_hints_only_when_cut() {
+            const t = createTemporaryObject(clippedC, host, { text: "A rather long guest name" })
+            const natural = t.fullWidth
+            t.width = natural + 10
+            verify(!t.cut)
+            verify(!t.hintOffered)
+            t.width = natural - 0.4
+            verify(!t.cut)
+            t.width = natural - 0.6
+            verify(t.cut)
+            t.width = 40
+            verify(t.truncated)
+            verify(t.hintOffered)
+            t.width = natural + 10
+            t.hint = "Full"
+            t.alwaysHint = true
+            verify(t.hintOffered)
+        }
+
+        function test_reduced_motion_stops_the_shrink_not_the_click() {
+            const c = createTemporaryObject(chipC, host)
+            const press = findByName(c, "tactile")
+            Motion.setChoice("reduced")
+            mousePress(c)
+            testClock.advance(100)
+            compare(press.currentScale, 1)
+            compare(Haptics.calls, ["selection"])
+            mouseRelease(c)
+            Motion.setChoice("full")
+            mousePress(c)
+            testClock.advance(100)
+            verify(press.currentScale < 0.99)
+            mouseRelease(c)
+            testClock.advance(1000)
+            compare(press.currentScale, 1)
+        }
+
+        function test_markup_shows_as_typed() {
+            const r = createTemporaryObject(rowC, host)
+            const t = createTemporaryObject(clippedC, host, { text: "<img src=x>", width: 300 })
+            compare(t.textFormat, Text.PlainText)
+            verify(t.implicitWidth > 40)   // drawn as characters, not as an image
+            verify(r !== null)
+        }
+
+        function test_stepper_keys_follow_min_and_max() {
+            const s = createTemporaryObject(stepperC, host, { value: 1, min: 1, max: 3 })
+            mouseClick(findByName(s, "stepper-minus"))
+            compare(s.asked, -1)
+            mouseClick(findByName(s, "stepper-plus"))
+            compare(s.asked, 2)
+            s.value = 3
+            s.asked = -1
+            mouseClick(findByName(s, "stepper-plus"))
+            compare(s.asked, -1)
+        }
+
+        function test_icons_resolve_and_unknown_names_take_no_space() {
+            compare(Icons.glyphFor("chevron.forward"), "chevronForward")
+            compare(Icons.fontCharFor("chevron.right", true), Icons.fontCharFor("chevron.left", false))
+            compare(Icons.glyphFor("nonsense"), "")
+            compare(Icons.fontCharFor("nonsense", false), "")
+        }
+
+        function test_money_text_formats_in_the_language() {
+            compare(VeltoFormat.money(-500, "EGP", "en"), "\u2212EGP 5.00")
+            compare(VeltoFormat.money(500, "EGP", "ar", true), "\u2066+5.00\u2069 \u062C.\u0645")
+            compare(VeltoFormat.elapsed(3660, "en"), "1h 01m")
+            compare(Theme.hexColor("#800F7A8A"), Qt.color("#0F7A8A"))
+        }
+    }
+}
