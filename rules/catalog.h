@@ -32,9 +32,10 @@ struct SizeView {
   bool operator==(const SizeView&) const = default;
   static constexpr std::string_view json_name = "SizeView";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&SizeView::label>("label"), detail::optional_field<&SizeView::price>("price"),
-                           detail::defaulted_field<&SizeView::is_active>("is_active"),
-                           detail::optional_field<&SizeView::branch_price>("branch_price"));
+    using R = SizeView;
+    return std::make_tuple(VELTO_FIELD(label), detail::optional_field<&R::price>("price"),
+                           detail::defaulted_field<&R::is_active>("is_active"),
+                           detail::optional_field<&R::branch_price>("branch_price"));
   }
 };
 
@@ -47,9 +48,9 @@ struct RecipeLine {
   bool operator==(const RecipeLine&) const = default;
   static constexpr std::string_view json_name = "RecipeLine";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&RecipeLine::size_label>("size_label"),
-                           detail::optional_field<&RecipeLine::category>("category"),
-                           detail::optional_field<&RecipeLine::ingredient_id>("ingredient_id"));
+    using R = RecipeLine;
+    return std::make_tuple(VELTO_FIELD(size_label), detail::optional_field<&R::category>("category"),
+                           detail::optional_field<&R::ingredient_id>("ingredient_id"));
   }
 };
 
@@ -65,11 +66,10 @@ struct BaseCandidate {
   bool operator==(const BaseCandidate&) const = default;
   static constexpr std::string_view json_name = "BaseCandidate";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&BaseCandidate::option_id>("option_id"),
-                           json::field<&BaseCandidate::name>("name"), json::field<&BaseCandidate::kind>("kind"),
-                           json::field<&BaseCandidate::price>("price"),
-                           detail::optional_field<&BaseCandidate::group_id>("group_id"),
-                           detail::optional_field<&BaseCandidate::swap_category_id>("swap_category_id"));
+    using R = BaseCandidate;
+    return std::make_tuple(VELTO_FIELD(option_id), VELTO_FIELD(name), VELTO_FIELD(kind), VELTO_FIELD(price),
+                           detail::optional_field<&R::group_id>("group_id"),
+                           detail::optional_field<&R::swap_category_id>("swap_category_id"));
   }
 };
 
@@ -81,8 +81,8 @@ struct BaseCandidates {
   bool operator==(const BaseCandidates&) const = default;
   static constexpr std::string_view json_name = "BaseCandidates";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&BaseCandidates::ingredient_id>("ingredient_id"),
-                           detail::defaulted_field<&BaseCandidates::candidates>("candidates"));
+    using R = BaseCandidates;
+    return std::make_tuple(VELTO_FIELD(ingredient_id), detail::defaulted_field<&R::candidates>("candidates"));
   }
 };
 
@@ -95,8 +95,8 @@ struct OptionalView {
   bool operator==(const OptionalView&) const = default;
   static constexpr std::string_view json_name = "OptionalView";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&OptionalView::id>("id"), json::field<&OptionalView::price>("price"),
-                           detail::optional_field<&OptionalView::size_label>("size_label"));
+    using R = OptionalView;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(price), detail::optional_field<&R::size_label>("size_label"));
   }
 };
 
@@ -111,10 +111,10 @@ struct GroupOption {
   bool operator==(const GroupOption&) const = default;
   static constexpr std::string_view json_name = "GroupOption";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&GroupOption::id>("id"), json::field<&GroupOption::price>("price"),
-                           detail::optional_field<&GroupOption::branch_price>("branch_price"),
-                           detail::defaulted_field<&GroupOption::is_default>("is_default"),
-                           detail::defaulted_field<&GroupOption::is_active>("is_active"));
+    using R = GroupOption;
+    return std::make_tuple(
+        VELTO_FIELD(id), VELTO_FIELD(price), detail::optional_field<&R::branch_price>("branch_price"),
+        detail::defaulted_field<&R::is_default>("is_default"), detail::defaulted_field<&R::is_active>("is_active"));
   }
 };
 
@@ -132,12 +132,12 @@ struct GroupView {
   bool operator==(const GroupView&) const = default;
   static constexpr std::string_view json_name = "GroupView";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&GroupView::id>("id"), detail::defaulted_field<&GroupView::min>("min"),
-                           detail::defaulted_field<&GroupView::is_required>("is_required"),
-                           detail::defaulted_field<&GroupView::effect>("effect"),
-                           detail::optional_field<&GroupView::legacy_type>("legacy_type"),
-                           detail::optional_field<&GroupView::included>("included"),
-                           detail::defaulted_field<&GroupView::options>("options"));
+    using R = GroupView;
+    return std::make_tuple(
+        VELTO_FIELD(id), detail::defaulted_field<&R::min>("min"),
+        detail::defaulted_field<&R::is_required>("is_required"), detail::defaulted_field<&R::effect>("effect"),
+        detail::optional_field<&R::legacy_type>("legacy_type"), detail::optional_field<&R::included>("included"),
+        detail::defaulted_field<&R::options>("options"));
   }
 };
 
@@ -155,14 +155,13 @@ struct ItemView {
   bool operator==(const ItemView&) const = default;
   static constexpr std::string_view json_name = "ItemView";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&ItemView::id>("id"),
-                           detail::optional_field<&ItemView::branch_price>("branch_price"),
-                           detail::defaulted_field<&ItemView::sizes>("sizes"),
-                           detail::optional_field<&ItemView::default_recipe_size>("default_recipe_size"),
-                           detail::defaulted_field<&ItemView::recipe>("recipe"),
-                           detail::defaulted_field<&ItemView::bases>("bases"),
-                           detail::defaulted_field<&ItemView::optionals>("optionals"),
-                           detail::defaulted_field<&ItemView::groups>("groups"));
+    using R = ItemView;
+    return std::make_tuple(VELTO_FIELD(id), detail::optional_field<&R::branch_price>("branch_price"),
+                           detail::defaulted_field<&R::sizes>("sizes"),
+                           detail::optional_field<&R::default_recipe_size>("default_recipe_size"),
+                           detail::defaulted_field<&R::recipe>("recipe"), detail::defaulted_field<&R::bases>("bases"),
+                           detail::defaulted_field<&R::optionals>("optionals"),
+                           detail::defaulted_field<&R::groups>("groups"));
   }
 };
 
@@ -175,8 +174,8 @@ struct IngredientRef {
   bool operator==(const IngredientRef&) const = default;
   static constexpr std::string_view json_name = "IngredientRef";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&IngredientRef::id>("id"), json::field<&IngredientRef::name>("name"),
-                           json::field<&IngredientRef::unit>("unit"));
+    using R = IngredientRef;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(unit));
   }
 };
 
@@ -189,8 +188,8 @@ struct IngredientLine {
   bool operator==(const IngredientLine&) const = default;
   static constexpr std::string_view json_name = "IngredientLine";
   static constexpr auto json_fields() {
-    return std::make_tuple(detail::optional_field<&IngredientLine::id>("id"),
-                           json::field<&IngredientLine::name>("name"), json::field<&IngredientLine::unit>("unit"));
+    using R = IngredientLine;
+    return std::make_tuple(detail::optional_field<&R::id>("id"), VELTO_FIELD(name), VELTO_FIELD(unit));
   }
 };
 
@@ -204,8 +203,8 @@ struct SizedLine {
   bool operator==(const SizedLine&) const = default;
   static constexpr std::string_view json_name = "SizedLine";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&SizedLine::size_label>("size_label"), json::field<&SizedLine::id>("id"),
-                           json::field<&SizedLine::name>("name"), json::field<&SizedLine::unit>("unit"));
+    using R = SizedLine;
+    return std::make_tuple(VELTO_FIELD(size_label), VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(unit));
   }
 };
 
@@ -227,15 +226,14 @@ struct OptionView {
   bool operator==(const OptionView&) const = default;
   static constexpr std::string_view json_name = "OptionView";
   static constexpr auto json_fields() {
-    return std::make_tuple(json::field<&OptionView::id>("id"), json::field<&OptionView::name>("name"),
-                           json::field<&OptionView::kind>("kind"), json::field<&OptionView::price>("price"),
-                           detail::optional_field<&OptionView::group_id>("group_id"),
-                           detail::optional_field<&OptionView::effect>("effect"),
-                           detail::optional_field<&OptionView::swap_category_id>("swap_category_id"),
-                           detail::optional_field<&OptionView::swap_category_slug>("swap_category_slug"),
-                           detail::optional_field<&OptionView::replaces>("replaces"),
-                           detail::defaulted_field<&OptionView::ingredients>("ingredients"),
-                           detail::defaulted_field<&OptionView::sized>("sized"));
+    using R = OptionView;
+    return std::make_tuple(
+        VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(kind), VELTO_FIELD(price),
+        detail::optional_field<&R::group_id>("group_id"), detail::optional_field<&R::effect>("effect"),
+        detail::optional_field<&R::swap_category_id>("swap_category_id"),
+        detail::optional_field<&R::swap_category_slug>("swap_category_slug"),
+        detail::optional_field<&R::replaces>("replaces"), detail::defaulted_field<&R::ingredients>("ingredients"),
+        detail::defaulted_field<&R::sized>("sized"));
   }
 };
 

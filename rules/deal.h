@@ -38,9 +38,10 @@ struct PoolEntry {
   bool operator==(const PoolEntry&) const = default;
   static constexpr std::string_view json_name = "PoolEntry";
   static constexpr auto json_fields() {
-    return std::make_tuple(detail::optional_field<&PoolEntry::menu_item_id>("menu_item_id"),
-                           detail::optional_field<&PoolEntry::category_id>("category_id"),
-                           detail::optional_field<&PoolEntry::size_label>("size_label"));
+    using R = PoolEntry;
+    return std::make_tuple(detail::optional_field<&R::menu_item_id>("menu_item_id"),
+                           detail::optional_field<&R::category_id>("category_id"),
+                           detail::optional_field<&R::size_label>("size_label"));
   }
 };
 
@@ -64,15 +65,14 @@ struct DealView {
   bool operator==(const DealView&) const = default;
   static constexpr std::string_view json_name = "DealView";
   static constexpr auto json_fields() {
+    using R = DealView;
     return std::make_tuple(
-        json::field<&DealView::id>("id"), detail::defaulted_field<&DealView::name>("name"),
-        json::field<&DealView::kind>("kind"), json::field<&DealView::qty>("qty"),
-        detail::optional_field<&DealView::price>("price"), detail::optional_field<&DealView::get_qty>("get_qty"),
-        detail::optional_field<&DealView::get_percent>("get_percent"),
-        detail::optional_field<&DealView::max_per_order>("max_per_order"),
-        detail::defaulted_field<&DealView::sort>("sort"), detail::defaulted_field<&DealView::is_active>("is_active"),
-        detail::defaulted_field<&DealView::pool>("pool"), detail::defaulted_field<&DealView::reward_pool>("reward_pool"),
-        detail::defaulted_field<&DealView::windows>("windows"));
+        VELTO_FIELD(id), detail::defaulted_field<&R::name>("name"), VELTO_FIELD(kind), VELTO_FIELD(qty),
+        detail::optional_field<&R::price>("price"), detail::optional_field<&R::get_qty>("get_qty"),
+        detail::optional_field<&R::get_percent>("get_percent"),
+        detail::optional_field<&R::max_per_order>("max_per_order"), detail::defaulted_field<&R::sort>("sort"),
+        detail::defaulted_field<&R::is_active>("is_active"), detail::defaulted_field<&R::pool>("pool"),
+        detail::defaulted_field<&R::reward_pool>("reward_pool"), detail::defaulted_field<&R::windows>("windows"));
   }
 };
 

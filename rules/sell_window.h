@@ -32,12 +32,11 @@ struct Window {
   // Every key may be left out; texts take a string or null; `weekdays` an integer 0..255.
   static constexpr std::string_view json_name = "Window";
   static constexpr auto json_fields() {
-    return std::make_tuple(detail::optional_field<&Window::branch_id>("branch_id"),
-                           detail::defaulted_field<&Window::weekdays>("weekdays"),
-                           detail::optional_field<&Window::starts_at>("starts_at"),
-                           detail::optional_field<&Window::ends_at>("ends_at"),
-                           detail::optional_field<&Window::valid_from>("valid_from"),
-                           detail::optional_field<&Window::valid_to>("valid_to"));
+    using R = Window;
+    return std::make_tuple(
+        detail::optional_field<&R::branch_id>("branch_id"), detail::defaulted_field<&R::weekdays>("weekdays"),
+        detail::optional_field<&R::starts_at>("starts_at"), detail::optional_field<&R::ends_at>("ends_at"),
+        detail::optional_field<&R::valid_from>("valid_from"), detail::optional_field<&R::valid_to>("valid_to"));
   }
 };
 
