@@ -331,7 +331,7 @@ class CoreReportingTest : public ::testing::Test {
   std::string dsn = "http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1";
 
   std::shared_ptr<Core> make(std::optional<std::string> dsn_value) {
-    auto core = test::make_test_core(clock, sleeper, {.dsn = dsn_value});
+    auto core = velto::test::make_test_core(clock, sleeper, {.dsn = dsn_value});
     EXPECT_TRUE(core) << (core ? "" : core.error().display());
     return core ? *core : nullptr;
   }

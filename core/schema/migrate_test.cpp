@@ -11,6 +11,7 @@
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
+#include "testing/test_data.h"
 
 namespace velto::schema {
 namespace {
@@ -65,26 +66,14 @@ std::string schema_shape(sqlite::Connection& c) {
   return out;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string data_path(const std::string& name) {
-  const char* root = std::getenv("VELTO_TEST_DATA");
-  return std::string(root != nullptr ? root : ".") + "/core/schema/testdata/" + name;
-}
-
 TEST(LedgerSchemaTest, NewStoreHasExactlyTheGoldenSchema) {
   ManualClock clock;
   auto store = open_store("", clock).value();
   auto locked = store->store_lock();
   EXPECT_EQ(store::read_user_version(locked.conn()).value(), 9);
   const std::string actual = master_text(locked.conn());
-  const std::string expected = read_file(data_path("schema_v9.sql"));
-  ASSERT_FALSE(expected.empty()) << "missing " << data_path("schema_v9.sql");
+  const std::string expected = testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v9.sql"));
+  ASSERT_FALSE(expected.empty()) << "missing " << testing::test_data_path("core/schema/testdata/schema_v9.sql");
   EXPECT_EQ(actual, expected);
 }
 

@@ -129,7 +129,7 @@ class ParityCheckTest : public ::testing::Test {
 
   void SetUp() override {
     // Reporting on, towards a closed local port: reports are counted, never delivered.
-    core = test::make_test_core(clock, sleeper,
+    core = velto::test::make_test_core(clock, sleeper,
                                 {.db_path = dir.file("velto.db"), .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:9/1"})
                .value();
   }
@@ -156,7 +156,7 @@ class ParityCheckTest : public ::testing::Test {
   }
 
   void sign_in(bool online) {
-    test::sign_in(*core, session::SessionState{.snapshot = {.display_name = "Mona", .online = online}});
+    velto::test::sign_in(*core, session::SessionState{.snapshot = {.display_name = "Mona", .online = online}});
   }
 
   static TillReportView view(std::int64_t expected, bool from_server) {
