@@ -340,8 +340,8 @@ TEST(OrderFullTest, EveryKeyReadsAndThePositionalFormIsTheSameRecord) {
   EXPECT_EQ((*r->deals)[0].lines[0].units, 1);
   EXPECT_TRUE((*r->deals)[0].name_translations.is_null());
   EXPECT_TRUE((*r->deals)[0].discount_server.is_absent());
-  EXPECT_EQ(r->delivery->floor, json::Maybe<std::string>("2"));
-  EXPECT_TRUE(r->delivery->address_line.is_absent());
+  EXPECT_EQ(r->delivery.value().floor, json::Maybe<std::string>("2"));
+  EXPECT_TRUE(r->delivery.value().address_line.is_absent());
   EXPECT_EQ(r->loyalty_redemption_refused, json::Maybe<std::string>("over the limit"));
   EXPECT_EQ(r->warnings, (std::vector<std::string>{"price changed"}));
   EXPECT_EQ(r->created_at.offset_seconds, 3 * 3600);
@@ -411,7 +411,7 @@ TEST(OrderFullTest, OneKeyChangedReadsOrFailsAsItsKindSays) {
   EXPECT_FALSE(order_full_from_value(with(minimal(), "amount_tendered", "null"))->amount_tendered.has_value());
   EXPECT_TRUE(order_full_from_value(with(minimal(), "loyalty_redemption_refused", "null"))
                   ->loyalty_redemption_refused.is_null());
-  EXPECT_EQ(order_full_from_value(with(minimal(), "delivery_lat", "30"))->delivery_lat, json::Maybe<double>(30.0));
+  EXPECT_EQ(order_full_from_value(with(minimal(), "delivery_lat", "30"))->delivery_lat, std::optional<double>(30.0));
 }
 
 TEST(OrderFullTest, TheFirstFailureInKeyOrderIsReported) {
