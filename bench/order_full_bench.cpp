@@ -5,24 +5,18 @@
 // writing should cost little more than the generic tree: the same syntax is checked and the same
 // bytes come out, in records instead of a tree.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 
 #include "api/models/orders.h"
 #include "base/json/json.h"
+#include "bench/json_baseline.h"
 
 namespace {
 
 namespace json = velto::json;
 
-// A till keeps its heap for days. Left at the defaults, glibc gives the freed list back to the
-// OS after every iteration and the next one's page faults dominate both arms.
-const bool kHeapKept = [] {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return true;
-}();
+const bool kHeapKept = velto::bench::keep_heap();
 
 using velto::DateTime;
 using velto::Uuid;
@@ -177,15 +171,7 @@ void BM_ReadOrderFull(benchmark::State& state) {
 BENCHMARK(BM_ReadOrderFull)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same bytes into a generic tree.
-void BM_ParseValue(benchmark::State& state) {
-  const std::string& t = text();
-  for (auto _ : state) {
-    auto v = json::parse(t);
-    if (!v) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
-}
+void BM_ParseValue(benchmark::State& state) { velto::bench::parse_value_loop(state, text()); }
 BENCHMARK(BM_ParseValue)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteCacheText(benchmark::State& state) {
