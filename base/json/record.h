@@ -39,10 +39,10 @@
 //     static constexpr auto json_untagged = &ImageRef::shape;
 //   };
 //
-// It reads the whole value, then tries it as each alternative in declared order; the first that
-// reads is taken. When none does, the read fails with "data did not match any variant of
-// untagged enum ImageRef", without the alternatives' own failures. It writes the held one. Codec<T> reads and writes one type over any source (TextReader, ValueReader)
-// and any writer (Writer, ValueWriter); specialise it for a type of your own:
+// It reads the whole value and tries it as each alternative in order; the first that reads is
+// taken, else "data did not match any variant of untagged enum ImageRef" (the alternatives' own
+// failures dropped). It writes the held one. Codec<T> reads and writes one type over any source
+// (TextReader, ValueReader) and any writer (Writer, ValueWriter); specialise it for your type:
 //
 //   template <> struct json::Codec<Money> {
 //     template <class Src> static bool read(Src& s, Money& out);   // target is fresh
