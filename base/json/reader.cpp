@@ -747,6 +747,15 @@ bool ValueReader::end_fixed_array(ArrayState& st) {
   return true;
 }
 
+bool ValueReader::end_sequence(ArrayState& st, std::size_t slots) {
+  if (st.it != st.end) {
+    return fail(ErrorKind::invalid_length, "invalid length " + std::to_string(st.size) + ", expected " +
+                                               std::to_string(slots) + " elements in sequence");
+  }
+  ++depth_left_;
+  return true;
+}
+
 bool ValueReader::invalid_type(std::string_view expected) {
   return fail(ErrorKind::invalid_type, invalid_type_message(describe_value(*cur_), expected));
 }

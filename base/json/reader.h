@@ -174,6 +174,8 @@ class TextReader {
   }
   // After a record's last positional field: the array must end here.
   bool end_fixed_array(ArrayState& st);
+  // The same for a record read as a bare sequence of `slots` values (text has no count to give).
+  bool end_sequence(ArrayState& st, std::size_t /*slots*/) { return end_fixed_array(st); }
 
   bool begin_object(ObjectState&) {
     if (--depth_left_ == 0) return fail_recursion();
@@ -341,6 +343,8 @@ class ValueReader {
     return true;
   }
   bool end_fixed_array(ArrayState& st);
+  // A longer array fails with "invalid length L, expected {slots} elements in sequence".
+  bool end_sequence(ArrayState& st, std::size_t slots);
   bool begin_object(ObjectState& st) {
     if (--depth_left_ == 0) return fail_recursion();
     const Object& o = *cur_->as_object();

@@ -24,8 +24,25 @@
 // A record reads from an object (unknown keys skipped, a known key twice fails at once,
 // required keys checked at `}` in declaration order) or from an array of its values in
 // declaration order. Every failure ends the whole read with one Error; nothing partial is
-// returned. Codec<T> reads and writes one type over any source (TextReader, ValueReader)
-// and any writer (Writer, ValueWriter); specialise it for a type of your own:
+// returned. A record written to a Writer made with KeyOrder::byte writes its keys in byte order
+// (nested records too); otherwise in declaration order. A record whose array form is a bare
+// sequence of slots says `static constexpr bool json_sequence = true;`: an array longer than its
+// table, read from a parsed value, fails with "invalid length L, expected N elements in sequence"
+// rather than "... expected fewer elements in array".
+//
+// A value that is one of several records told apart by shape alone (no tag says which) is an
+// untagged choice: a struct with a std::variant member named by `json_untagged`,
+//
+//   struct ImageRef {
+//     std::variant<Pending, Ready> shape;
+//     static constexpr std::string_view json_name = "ImageRef";
+//     static constexpr auto json_untagged = &ImageRef::shape;
+//   };
+//
+// It reads the whole value and tries it as each alternative in order; the first that reads is
+// taken, else "data did not match any variant of untagged enum ImageRef" (the alternatives' own
+// failures dropped). It writes the held one. Codec<T> reads and writes one type over any source
+// (TextReader, ValueReader) and any writer (Writer, ValueWriter); specialise it for your type:
 //
 //   template <> struct json::Codec<Money> {
 //     template <class Src> static bool read(Src& s, Money& out);   // target is fresh
@@ -47,6 +64,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/json/error.h"
@@ -134,6 +152,12 @@ template <class T>
 concept Record = requires {
   T::json_fields();
   { T::json_name } -> std::convertible_to<std::string_view>;
+};
+
+template <class T>
+concept UntaggedChoice = requires(const T& t) {
+  { T::json_name } -> std::convertible_to<std::string_view>;
+  t.*(T::json_untagged);
 };
 
 namespace detail {
@@ -721,7 +745,13 @@ struct Codec<T> {
   template <class W>
   static void write(W& w, const T& v) {
     w.begin_object();
-    [&]<std::size_t... I>(std::index_sequence<I...>) { (write_field<I>(w, v), ...); }(std::make_index_sequence<N>{});
+    if (w.key_order() == KeyOrder::byte) {
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (write_field<Table::sorted[I]>(w, v), ...);
+      }(std::make_index_sequence<N>{});
+    } else {
+      [&]<std::size_t... I>(std::index_sequence<I...>) { (write_field<I>(w, v), ...); }(std::make_index_sequence<N>{});
+    }
     w.end_object();
   }
 
@@ -789,6 +819,9 @@ struct Codec<T> {
       }
       if (!readers<Src>[i](s, out)) return false;
     }
+    if constexpr (requires { T::json_sequence; }) {
+      if constexpr (T::json_sequence) return s.end_sequence(st, N);
+    }
     return s.end_fixed_array(st);
   }
 
@@ -812,6 +845,42 @@ struct Codec<T> {
     w.key_plain(Table::names[I]);
     w.set_utc_style(Table::utcs[I]);
     Codec<M>::write(w, m);
+  }
+};
+
+// ---- untagged choices ----
+
+template <UntaggedChoice T>
+struct Codec<T> {
+  using Shape = std::remove_cvref_t<decltype(std::declval<const T&>().*(T::json_untagged))>;
+
+  template <class Src>
+  static bool read(Src& s, T& out) {
+    if (s.peek() == Token::error) return false;
+    Value held;
+    if (!read_value(s, held)) return false;
+    if (try_each(held, out, std::make_index_sequence<std::variant_size_v<Shape>>{})) return true;
+    return s.fail(ErrorKind::custom, "data did not match any variant of untagged enum " + std::string(T::json_name));
+  }
+  template <class W>
+  static void write(W& w, const T& v) {
+    std::visit([&](const auto& shape) { Codec<std::remove_cvref_t<decltype(shape)>>::write(w, shape); },
+               v.*(T::json_untagged));
+  }
+
+ private:
+  template <std::size_t... I>
+  static bool try_each(const Value& held, T& out, std::index_sequence<I...>) {
+    return (try_one<I>(held, out) || ...);
+  }
+  template <std::size_t I>
+  static bool try_one(const Value& held, T& out) {
+    using Alt = std::variant_alternative_t<I, Shape>;
+    ValueReader r(held);
+    Alt alt{};
+    if (!Codec<Alt>::read(r, alt)) return false;
+    (out.*(T::json_untagged)).template emplace<I>(std::move(alt));
+    return true;
   }
 };
 
@@ -841,9 +910,9 @@ void write(Writer& w, const T& v) {
 }
 
 template <class T>
-std::string to_json(const T& v) {
+std::string to_json(const T& v, KeyOrder order = KeyOrder::declared) {
   std::string out;
-  Writer w(out);
+  Writer w(out, order);
   Codec<T>::write(w, v);
   return out;
 }

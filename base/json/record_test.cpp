@@ -138,6 +138,56 @@ struct Wide {
   }
 };
 
+// Slots that may each be absent, null or given; the array form is a bare sequence of them.
+struct Slots {
+  Maybe<std::int32_t> b;
+  Maybe<std::int32_t> a;
+  static constexpr std::string_view json_name = "Slots";
+  static constexpr bool json_sequence = true;
+  static constexpr auto json_fields() {
+    using R = Slots;
+    return std::make_tuple(VELTO_FIELD(b), VELTO_FIELD(a));
+  }
+  bool operator==(const Slots&) const = default;
+};
+
+// Two shapes told apart by their keys alone.
+struct Pending {
+  std::string job;
+  static constexpr std::string_view json_name = "Pending";
+  static constexpr auto json_fields() {
+    using R = Pending;
+    return std::make_tuple(VELTO_FIELD(job));
+  }
+  bool operator==(const Pending&) const = default;
+};
+struct Ready {
+  std::int32_t size = 0;
+  Maybe<std::string> label;
+  static constexpr std::string_view json_name = "Ready";
+  static constexpr auto json_fields() {
+    using R = Ready;
+    return std::make_tuple(VELTO_FIELD(size), VELTO_FIELD(label));
+  }
+  bool operator==(const Ready&) const = default;
+};
+struct ImageRef {
+  std::variant<Pending, Ready> shape;
+  static constexpr std::string_view json_name = "ImageRef";
+  static constexpr auto json_untagged = &ImageRef::shape;
+  bool operator==(const ImageRef&) const = default;
+};
+struct Holder {
+  std::optional<ImageRef> image;
+  std::vector<ImageRef> more;
+  static constexpr std::string_view json_name = "Holder";
+  static constexpr auto json_fields() {
+    using R = Holder;
+    return std::make_tuple(VELTO_FIELD(image), VELTO_FIELD(more, Presence::defaulted));
+  }
+  bool operator==(const Holder&) const = default;
+};
+
 template <class T>
 std::string failure(const JsonResult<T>& r) {
   return r ? std::string("<ok>") : r.error().display();
@@ -543,6 +593,67 @@ TEST(JsonRecordTest, WritingFollowsDeclarationOrderAndEmitRules) {
   write(w, PaymentLeg{"card", 2, "r"});
   w.end_array();
   EXPECT_EQ(out, R"([{"method":"cash","amount":1},{"method":"card","amount":2,"reference":"r"}])");
+}
+
+TEST(JsonRecordTest, ByteKeyOrderSortsRecordsAtEveryLevel) {
+  Order o;
+  o.id = *Uuid::parse("6F9619FF8B86D011B42D00C04FC964FF");
+  o.created_at = *DateTime::parse_rfc3339("2024-07-15T12:30:00Z");
+  o.closed_at = *DateTime::parse_rfc3339("2024-07-15T09:30:00.5Z");
+  o.lines = {{"x", 1}};
+  o.tags = {{"z", 1}, {"a", 2}};
+  o.extra = *parse(R"({"en":"Tea","ar":"شاي"})");
+  o.table = Maybe<std::string>::null();
+  // Each field keeps its own emit rule and its own zero-offset style.
+  const std::string sorted = to_json(o, KeyOrder::byte);
+  EXPECT_EQ(sorted,
+            R"({"channel":"dine_in","closed_at":"2024-07-15T09:30:00.500+00:00","coupon":null,)"
+            R"("created_at":"2024-07-15T12:30:00Z","extra":{"ar":"شاي","en":"Tea"},)"
+            R"("id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","lines":[{"name":"x","qty":1}],"marks":[],"paid":false,)"
+            R"("rate":0.0,"table":null,"tags":{"a":2,"z":1}})");
+  // The same text a Value of the record prints.
+  EXPECT_EQ(sorted, to_string(to_value(o)));
+  EXPECT_EQ(*from_json<Order>(sorted), o);
+  // The declared order is the default.
+  EXPECT_EQ(to_json(o).substr(0, 7), R"({"id":")");
+  Kinds k;
+  EXPECT_EQ(to_json(k, KeyOrder::byte), R"({"any":null,"fallback":7,"list":[],"nullable":null,"req":0})");
+}
+
+TEST(JsonRecordTest, SequenceRecordsNameTheirLengthWhenTooLong) {
+  EXPECT_EQ(*from_value<Slots>(*parse("[]")), Slots{});
+  EXPECT_EQ(*from_value<Slots>(*parse("[null]")), (Slots{Maybe<std::int32_t>::null(), {}}));
+  EXPECT_EQ(*from_value<Slots>(*parse("[1,2]")), (Slots{1, 2}));
+  EXPECT_EQ(failure(from_value<Slots>(*parse("[1,2,3]"))), "invalid length 3, expected 2 elements in sequence");
+  EXPECT_EQ(failure(from_json<Slots>("[1,2,3]")), "trailing characters at line 1 column 6");
+  EXPECT_EQ(failure(from_value<Slots>(*parse("5"))), "invalid type: integer `5`, expected struct Slots");
+  // Other records keep the general wording.
+  EXPECT_EQ(failure(from_value<Line>(*parse(R"(["a",1,2])"))), "invalid length 3, expected fewer elements in array");
+}
+
+TEST(JsonRecordTest, UntaggedChoiceTakesTheFirstShapeThatReads) {
+  auto read = [](std::string_view text) { return from_json<Holder>(text); };
+  EXPECT_EQ(read(R"({"image":{"job":"j","size":3}})")->image->shape, (std::variant<Pending, Ready>(Pending{"j"})));
+  EXPECT_EQ(read(R"({"image":{"size":3}})")->image->shape, (std::variant<Pending, Ready>(Ready{3, {}})));
+  // Positional forms of either shape; a failed first trial leaves nothing behind.
+  EXPECT_EQ(read(R"({"image":[4,null]})")->image->shape,
+            (std::variant<Pending, Ready>(Ready{4, Maybe<std::string>::null()})));
+  EXPECT_EQ(read(R"({"image":{"job":5,"size":3}})")->image->shape, (std::variant<Pending, Ready>(Ready{3, {}})));
+  EXPECT_FALSE(read(R"({"image":null})")->image.has_value());
+  // Neither shape: one message, positioned after the value; the trials' own failures are dropped.
+  EXPECT_EQ(failure(read(R"({"image":{"size":1.5}})")),
+            "data did not match any variant of untagged enum ImageRef at line 1 column 21");
+  EXPECT_EQ(failure(read(R"({"more":["x"]})")), "data did not match any variant of untagged enum ImageRef at line 1 column 12");
+  EXPECT_EQ(failure(from_value<Holder>(*parse(R"({"image":"x"})"))), "data did not match any variant of untagged enum ImageRef");
+  // Broken text fails as text does, not as a shape.
+  EXPECT_EQ(failure(read(R"({"image":nul})")), "expected ident at line 1 column 13");
+  // Written as the held shape; reads back equal.
+  Holder h;
+  h.image = ImageRef{Ready{2, std::string("x")}};
+  h.more = {ImageRef{Pending{"p"}}};
+  EXPECT_EQ(to_json(h), R"({"image":{"size":2,"label":"x"},"more":[{"job":"p"}]})");
+  EXPECT_EQ(*from_json<Holder>(to_json(h)), h);
+  EXPECT_EQ(*from_value<Holder>(to_value(h)), h);
 }
 
 TEST(JsonRecordTest, RecordsWithMoreThan64Fields) {
