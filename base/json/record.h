@@ -414,7 +414,7 @@ struct Codec<DateTime> {
   static bool read(Src& s, DateTime& out) {
     const Token t = s.peek();
     if (t != Token::string) [[unlikely]] {
-      if (t != Token::error) s.invalid_type("an RFC 3339 date-time string");
+      if (t != Token::error) s.invalid_type("an RFC 3339 formatted date and time string");
       return false;
     }
     std::string_view v;
@@ -770,6 +770,15 @@ struct RecordTable {
 };
 
 }  // namespace detail
+
+// The key matcher of a record: the position of `key` in R's field table (its declaration order,
+// as the array form and the writer use it), or field_count<R>() for a key R does not have.
+// Keys match byte for byte, case included.
+template <Record R>
+std::size_t field_index(std::string_view key) {
+  const std::size_t i = detail::RecordTable<R>::find(key);
+  return i == detail::RecordTable<R>::npos ? field_count<R>() : i;
+}
 
 template <Record T>
 struct Codec<T> {
