@@ -13,6 +13,7 @@ namespace {
 using test::array_form;
 using test::failure;
 using test::read_both;
+using test::with_member;
 
 const std::string kRequired =
     R"({"created_at":"2024-01-01T00:00:00Z","id":"11111111-1111-4111-8111-111111111111","is_active":true,)"
@@ -29,13 +30,6 @@ const std::string kFull =
     R"("standard_float":null,"tax_inclusive":false,"tax_rate":0.14,"timezone":"Africa/Cairo",)"
     R"("updated_at":"2025-03-01T09:00:00+02:00"})";
 
-std::string with(const std::string& base, std::string_view key, const char* value) {
-  json::Value v = *json::parse(base);
-  if (value == nullptr) v.as_object()->erase(key);
-  else v.set(std::string(key), *json::parse(value));
-  return json::to_string(v);
-}
-
 TEST(BranchTest, ReadsTheBranchAndTheBranchList) {
   auto bare = read_both<Branch>(kRequired);
   ASSERT_TRUE(bare) << bare.error().display();
@@ -48,9 +42,9 @@ TEST(BranchTest, ReadsTheBranchAndTheBranchList) {
   EXPECT_TRUE(full->org_receipt_footer.is_null());
   EXPECT_EQ(full->printer_brand, json::Maybe<PrinterBrand>(PrinterBrand::epson));
   EXPECT_EQ(*read_both<Branch>(array_form<Branch>(kFull)), *full);
-  EXPECT_EQ(read_both<Branch>(with(kRequired, "kind", R"({"branch":null})"))->kind, BranchKind::branch);
+  EXPECT_EQ(read_both<Branch>(with_member(kRequired, "kind", R"({"branch":null})"))->kind, BranchKind::branch);
 
-  auto list = read_both<std::vector<Branch>>("[" + kRequired + "," + with(kFull, "is_active", "false") + "]");
+  auto list = read_both<std::vector<Branch>>("[" + kRequired + "," + with_member(kFull, "is_active", "false") + "]");
   ASSERT_TRUE(list) << list.error().display();
   EXPECT_FALSE((*list)[1].is_active);
   EXPECT_EQ(read_both<std::vector<Branch>>("[]").value(), std::vector<Branch>{});
@@ -64,14 +58,14 @@ TEST(BranchTest, RefusesWhatTheRecordDoesNotAllow) {
     std::string message;
   } cases[] = {
       {"{}", "missing field `created_at`"},
-      {with(with(kRequired, "kind", nullptr), "timezone", nullptr), "missing field `kind`"},
-      {with(kRequired, "kind", R"("Warehouse")"), "unknown variant `Warehouse`, expected `branch` or `warehouse`"},
-      {with(kRequired, "printer_brand", R"("zebra")"), "unknown variant `zebra`, expected `star` or `epson`"},
-      {with(kRequired, "old_bill_hours", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
-      {with(kRequired, "old_bill_hours", "-1"), "invalid value: integer `-1`, expected u32"},
-      {with(kRequired, "old_bill_hours", "2.5"), "invalid type: floating point `2.5`, expected u32"},
-      {with(kRequired, "standard_float", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
-      {with(kRequired, "printer_port", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
+      {with_member(with_member(kRequired, "kind", nullptr), "timezone", nullptr), "missing field `kind`"},
+      {with_member(kRequired, "kind", R"("Warehouse")"), "unknown variant `Warehouse`, expected `branch` or `warehouse`"},
+      {with_member(kRequired, "printer_brand", R"("zebra")"), "unknown variant `zebra`, expected `star` or `epson`"},
+      {with_member(kRequired, "old_bill_hours", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
+      {with_member(kRequired, "old_bill_hours", "-1"), "invalid value: integer `-1`, expected u32"},
+      {with_member(kRequired, "old_bill_hours", "2.5"), "invalid type: floating point `2.5`, expected u32"},
+      {with_member(kRequired, "standard_float", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
+      {with_member(kRequired, "printer_port", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
       {"[]", "invalid length 2" + wrong_length},
       {R"([null,null])", "invalid length 2" + wrong_length},
       {array_form<Branch>(kFull, 25), "invalid length 25" + wrong_length},
@@ -80,7 +74,7 @@ TEST(BranchTest, RefusesWhatTheRecordDoesNotAllow) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(failure(read_both<Branch>(c.text)), c.message);
   }
-  EXPECT_TRUE(read_both<Branch>(with(kRequired, "standard_float", "null"))->standard_float.is_null());
+  EXPECT_TRUE(read_both<Branch>(with_member(kRequired, "standard_float", "null"))->standard_float.is_null());
 }
 
 }  // namespace

@@ -13,13 +13,7 @@ namespace {
 using test::array_form;
 using test::failure;
 using test::read_both;
-
-std::string with(const std::string& base, std::string_view key, const char* value) {
-  json::Value v = *json::parse(base);
-  if (value == nullptr) v.as_object()->erase(key);
-  else v.set(std::string(key), *json::parse(value));
-  return json::to_string(v);
-}
+using test::with_member;
 
 TEST(AwardRequestTest, WritesTheBodyByteForByte) {
   AwardRequest r;
@@ -77,7 +71,7 @@ const std::string kEntry =
 
 TEST(LoyaltyScanRecordsTest, RewardsAndEntriesReadInBothForms) {
   auto rewards = read_both<std::vector<RewardItem>>(
-      "[" + kReward + "," + with(kReward, "image_url", nullptr) + "," + with(kReward, "image_url", "null") + "," +
+      "[" + kReward + "," + with_member(kReward, "image_url", nullptr) + "," + with_member(kReward, "image_url", "null") + "," +
       array_form<RewardItem>(kReward) + "]");
   ASSERT_TRUE(rewards) << rewards.error().display();
   EXPECT_EQ((*rewards)[0], (*rewards)[3]);
@@ -95,11 +89,11 @@ TEST(LoyaltyScanRecordsTest, RewardsAndEntriesReadInBothForms) {
     std::string text;
     std::string message;
   } cases[] = {
-      {with(kReward, "sort_order", nullptr), "missing field `sort_order`"},
-      {with(with(kReward, "name", nullptr), "Name", R"("Tea")"), "missing field `name`"},
+      {with_member(kReward, "sort_order", nullptr), "missing field `sort_order`"},
+      {with_member(with_member(kReward, "name", nullptr), "Name", R"("Tea")"), "missing field `name`"},
       {R"([100,50,"points"])", "invalid length 4, expected struct RewardItem with 7 elements"},
-      {with(kReward, "base_price", "4500.0"), "invalid type: floating point `4500.0`, expected i32"},
-      {with(kReward, "base_price", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
+      {with_member(kReward, "base_price", "4500.0"), "invalid type: floating point `4500.0`, expected i32"},
+      {with_member(kReward, "base_price", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
       {R"("x")", "invalid type: string \"x\", expected struct RewardItem"},
   };
   for (const auto& c : cases) {
@@ -112,7 +106,7 @@ TEST(LoyaltyScanRecordsTest, RewardsAndEntriesReadInBothForms) {
   EXPECT_EQ(json::from_json<RewardItem>(R"({"name":"a","name":"b"})").error().display(),
             "duplicate field `name` at line 1 column 19");
   EXPECT_EQ(failure(read_both<LedgerEntry>("[]")), "invalid length 1, expected struct LedgerEntry with 15 elements");
-  EXPECT_FALSE(read_both<LedgerEntry>(with(kEntry, "created_at", R"("2025-03-01T19:00:00")")));
+  EXPECT_FALSE(read_both<LedgerEntry>(with_member(kEntry, "created_at", R"("2025-03-01T19:00:00")")));
   EXPECT_EQ(failure(read_both<std::vector<RewardItem>>("null")), "invalid type: null, expected a sequence");
   EXPECT_EQ(failure(read_both<std::vector<LedgerEntry>>("{}")), "invalid type: map, expected a sequence");
 }
@@ -129,9 +123,9 @@ TEST(MemberViewTest, EverythingIsRequired) {
   ASSERT_TRUE(member) << member.error().display();
   EXPECT_EQ(member->mode, "visits");
   EXPECT_EQ(*read_both<MemberView>(array_form<MemberView>(kMember)), *member);
-  EXPECT_EQ(failure(read_both<MemberView>(with(kMember, "phone", nullptr))), "missing field `phone`");
-  EXPECT_EQ(failure(read_both<MemberView>(with(kMember, "name", "null"))), "invalid type: null, expected a string");
-  EXPECT_EQ(failure(read_both<MemberView>(with(kMember, "rewards_ready", "2147483648"))),
+  EXPECT_EQ(failure(read_both<MemberView>(with_member(kMember, "phone", nullptr))), "missing field `phone`");
+  EXPECT_EQ(failure(read_both<MemberView>(with_member(kMember, "name", "null"))), "invalid type: null, expected a string");
+  EXPECT_EQ(failure(read_both<MemberView>(with_member(kMember, "rewards_ready", "2147483648"))),
             "invalid value: integer `2147483648`, expected i32");
   EXPECT_EQ(failure(read_both<MemberView>(array_form<MemberView>(kMember, 16))),
             "invalid length 16, expected struct MemberView with 17 elements");
@@ -155,10 +149,10 @@ TEST(LoyaltySettingsTest, TheCacheTextKeepsThreeStatesAndDropsEmptyOptionals) {
 
   // A null plain optional is left out, a null three-state one kept, an absent one left out; keys
   // the table does not name are not carried; UUIDs come out lower-case.
-  std::string reply = with(kSettings, "allow_negative_balance", "null");
-  reply = with(reply, "birthday_message", nullptr);
-  reply = with(reply, "branch_id", R"("11111111-1111-4111-8111-11111111111A")");
-  reply = with(reply, "points_per_visit", "3");
+  std::string reply = with_member(kSettings, "allow_negative_balance", "null");
+  reply = with_member(reply, "birthday_message", nullptr);
+  reply = with_member(reply, "branch_id", R"("11111111-1111-4111-8111-11111111111A")");
+  reply = with_member(reply, "points_per_visit", "3");
   auto read = read_both<LoyaltySettings>(reply);
   ASSERT_TRUE(read) << read.error().display();
   const std::string cached = json::to_json(*read);
@@ -178,8 +172,8 @@ TEST(LoyaltySettingsTest, TheCacheTextKeepsThreeStatesAndDropsEmptyOptionals) {
             "invalid length 25" + wrong_length);
   // The first missing position that must be there: 1 (`balance_cap`) keeps absent, 2 does not.
   EXPECT_EQ(failure(read_both<LoyaltySettings>("[true]")), "invalid length 2" + wrong_length);
-  EXPECT_EQ(failure(read_both<LoyaltySettings>(with(kSettings, "org_id", nullptr))), "missing field `org_id`");
-  EXPECT_EQ(failure(read_both<LoyaltySettings>(with(kSettings, "default_reward_cost", "2147483648"))),
+  EXPECT_EQ(failure(read_both<LoyaltySettings>(with_member(kSettings, "org_id", nullptr))), "missing field `org_id`");
+  EXPECT_EQ(failure(read_both<LoyaltySettings>(with_member(kSettings, "default_reward_cost", "2147483648"))),
             "invalid value: integer `2147483648`, expected i32");
 }
 

@@ -41,6 +41,17 @@ std::string failure(const json::JsonResult<T>& r) {
   return r ? std::string("ok") : r.error().message;
 }
 
+// `object_text` with `key` set to the JSON text `value`, or removed when `value` is null; written
+// back compact, keys in byte order.
+inline std::string with_member(std::string_view object_text, std::string_view key, const char* value) {
+  auto object = json::parse(object_text);
+  EXPECT_TRUE(object.has_value());
+  if (!object) return {};
+  if (value == nullptr) object->as_object()->erase(key);
+  else object->set(std::string(key), *json::parse(value));
+  return json::to_string(*object);
+}
+
 // The first `count` values of a T given as an object, in T's declaration order, as array text (a
 // key the object lacks gives null).
 template <class T>

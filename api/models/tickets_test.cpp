@@ -15,6 +15,7 @@ namespace {
 using test::array_form;
 using test::failure;
 using test::read_both;
+using test::with_member;
 
 const std::string kBill =
     R"({"discount_amount":450,"service_charge_amount":486,"service_charge_rate":0.12,"service_charge_taxable":true,)"
@@ -38,24 +39,16 @@ const std::string kTicket =
     R"("table_id":"cdcdcdcd-cdcd-4dcd-8dcd-cdcdcdcdcdcd","ticket_ref":"T7","timezone":"Africa/Cairo",)"
     R"("void_note":null,"void_reason":null,"voided_at":null})";
 
-// `base` with `key` set to the JSON text `value`, or removed when `value` is null.
-std::string with(const std::string& base, std::string_view key, const char* value) {
-  json::Value v = *json::parse(base);
-  if (value == nullptr) v.as_object()->erase(key);
-  else v.set(std::string(key), *json::parse(value));
-  return json::to_string(v);
-}
-
 TEST(TicketBillTest, OneCodecForTextAndParsedValues) {
   auto bill = read_both<std::optional<TicketBill>>(kBill);
   ASSERT_TRUE(bill && *bill) << bill.error().display();
   EXPECT_EQ((*bill)->service_charge_rate, 0.12);
   EXPECT_EQ(read_both<std::optional<TicketBill>>("null").value(), std::nullopt);
-  EXPECT_EQ(read_both<TicketBill>(with(kBill, "tax_rate", "14"))->tax_rate, 14.0);
-  EXPECT_EQ(read_both<TicketBill>(with(kBill, "service_charge_taxable", nullptr))->service_charge_taxable,
+  EXPECT_EQ(read_both<TicketBill>(with_member(kBill, "tax_rate", "14"))->tax_rate, 14.0);
+  EXPECT_EQ(read_both<TicketBill>(with_member(kBill, "service_charge_taxable", nullptr))->service_charge_taxable,
             std::nullopt);
-  EXPECT_EQ(*read_both<TicketBill>(with(kBill, "service_charge_taxable", "null")),
-            *read_both<TicketBill>(with(kBill, "service_charge_taxable", nullptr)));
+  EXPECT_EQ(*read_both<TicketBill>(with_member(kBill, "service_charge_taxable", "null")),
+            *read_both<TicketBill>(with_member(kBill, "service_charge_taxable", nullptr)));
   auto array = read_both<TicketBill>(R"([450,486,0.12,null,4500,698,false,0.14,5234])");
   ASSERT_TRUE(array) << array.error().display();
   EXPECT_EQ(array->service_charge_taxable, std::nullopt);
@@ -66,13 +59,13 @@ TEST(TicketBillTest, OneCodecForTextAndParsedValues) {
     std::string text;
     std::string message;
   } cases[] = {
-      {with(kBill, "total", nullptr), "missing field `total`"},
-      {with(with(kBill, "total", nullptr), "subtotal", nullptr), "missing field `subtotal`"},
-      {with(with(kBill, "total", nullptr), "Total", "5234"), "missing field `total`"},
-      {with(kBill, "total", "10.5"), "invalid type: floating point `10.5`, expected i32"},
-      {with(kBill, "total", "1e3"), "invalid type: floating point `1000.0`, expected i32"},
-      {with(kBill, "subtotal", "3000000000"), "invalid value: integer `3000000000`, expected i32"},
-      {with(kBill, "tax_inclusive", "null"), "invalid type: null, expected a boolean"},
+      {with_member(kBill, "total", nullptr), "missing field `total`"},
+      {with_member(with_member(kBill, "total", nullptr), "subtotal", nullptr), "missing field `subtotal`"},
+      {with_member(with_member(kBill, "total", nullptr), "Total", "5234"), "missing field `total`"},
+      {with_member(kBill, "total", "10.5"), "invalid type: floating point `10.5`, expected i32"},
+      {with_member(kBill, "total", "1e3"), "invalid type: floating point `1000.0`, expected i32"},
+      {with_member(kBill, "subtotal", "3000000000"), "invalid value: integer `3000000000`, expected i32"},
+      {with_member(kBill, "tax_inclusive", "null"), "invalid type: null, expected a boolean"},
       {R"([450,486,0.12,null,4500,698,false,0.14])", "invalid length 8" + wrong_length},
       {R"("bill")", "invalid type: string \"bill\", expected struct TicketBill"},
   };
@@ -103,7 +96,7 @@ TEST(OpenTicketItemViewTest, ListsReadAlikeFromTextAndValues) {
   EXPECT_TRUE((*items)[1].line.is_null());
   EXPECT_TRUE((*items)[1].menu_item_id.is_absent());
   EXPECT_EQ((*items)[1].round_fired_at.offset_seconds, 2 * 3600);
-  auto nulled = read_both<OpenTicketItemView>(with(bare, "menu_item_id", "null"));
+  auto nulled = read_both<OpenTicketItemView>(with_member(bare, "menu_item_id", "null"));
   ASSERT_TRUE(nulled);
   EXPECT_TRUE(nulled->menu_item_id.is_null());
   EXPECT_NE(*nulled, (*items)[1]);
@@ -115,9 +108,9 @@ TEST(OpenTicketItemViewTest, ListsReadAlikeFromTextAndValues) {
     std::string message;
   } cases[] = {
       {"null", "invalid type: null, expected a sequence"},
-      {"[" + with(kItem, "line", nullptr) + "]", "missing field `line`"},
-      {"[" + with(kItem, "line_total", "2147483648") + "]", "invalid value: integer `2147483648`, expected i32"},
-      {"[" + with(kItem, "round_fired_at", R"("2025-03-01T19:05:00")") + "]", ""},
+      {"[" + with_member(kItem, "line", nullptr) + "]", "missing field `line`"},
+      {"[" + with_member(kItem, "line_total", "2147483648") + "]", "invalid value: integer `2147483648`, expected i32"},
+      {"[" + with_member(kItem, "round_fired_at", R"("2025-03-01T19:05:00")") + "]", ""},
       {"[" + array_form<OpenTicketItemView>(kItem, 3) + "]", "invalid length 4" + wrong_length},
       {"[" + array_form<OpenTicketItemView>(kItem, 6) + "]", "invalid length 6" + wrong_length},
   };
@@ -146,10 +139,10 @@ TEST(KitchenTicketItemViewTest, TheStationFieldsMayEndTheArray) {
   EXPECT_TRUE(five->station_name.is_absent());
   EXPECT_EQ(*read_both<KitchenTicketItemView>(array_form<KitchenTicketItemView>(line)),
             *read_both<KitchenTicketItemView>(line));
-  EXPECT_TRUE(read_both<KitchenTicketItemView>(with(line, "station_name", "null"))->station_name.is_null());
+  EXPECT_TRUE(read_both<KitchenTicketItemView>(with_member(line, "station_name", "null"))->station_name.is_null());
   EXPECT_EQ(failure(read_both<KitchenTicketItemView>(array_form<KitchenTicketItemView>(line, 3))),
             "invalid length 3, expected struct KitchenTicketItemView with 6 elements");
-  EXPECT_EQ(failure(read_both<KitchenTicketItemView>(with(line, "bumped", nullptr))), "missing field `bumped`");
+  EXPECT_EQ(failure(read_both<KitchenTicketItemView>(with_member(line, "bumped", nullptr))), "missing field `bumped`");
 }
 
 TEST(OpenTicketViewTest, ReadsAlikeFromTheReplyTextAndTheStoredRow) {
@@ -164,16 +157,16 @@ TEST(OpenTicketViewTest, ReadsAlikeFromTheReplyTextAndTheStoredRow) {
 
   // No bill and no ready mark: absent and null alike.
   for (const char* value : {static_cast<const char*>(nullptr), "null"}) {
-    auto t = read_both<OpenTicketView>(with(with(kTicket, "bill", value), "ready", value));
+    auto t = read_both<OpenTicketView>(with_member(with_member(kTicket, "bill", value), "ready", value));
     ASSERT_TRUE(t) << t.error().display();
     EXPECT_EQ(t->bill, std::nullopt);
     EXPECT_EQ(t->ready, std::nullopt);
   }
-  EXPECT_TRUE(read_both<OpenTicketView>(with(kTicket, "void_reason", nullptr))->void_reason.is_absent());
-  EXPECT_EQ(read_both<OpenTicketView>(with(kTicket, "discount_value", "10"))->discount_value,
+  EXPECT_TRUE(read_both<OpenTicketView>(with_member(kTicket, "void_reason", nullptr))->void_reason.is_absent());
+  EXPECT_EQ(read_both<OpenTicketView>(with_member(kTicket, "discount_value", "10"))->discount_value,
             json::Maybe<double>(10.0));
-  EXPECT_TRUE(read_both<OpenTicketView>(with(kTicket, "items", "[]"))->items.empty());
-  EXPECT_EQ(read_both<OpenTicketView>(with(kTicket, "status", R"("settled")"))->status, "settled");
+  EXPECT_TRUE(read_both<OpenTicketView>(with_member(kTicket, "items", "[]"))->items.empty());
+  EXPECT_EQ(read_both<OpenTicketView>(with_member(kTicket, "status", R"("settled")"))->status, "settled");
 
   // 21 values read: the six after `subtotal` are absent.
   auto short_array = read_both<OpenTicketView>(array_form<OpenTicketView>(kTicket, 21));
@@ -189,15 +182,15 @@ TEST(OpenTicketViewTest, RefusesAlikeOnBothRoads) {
     std::string text;
     std::string message;
   } cases[] = {
-      {with(kTicket, "items", nullptr), "missing field `items`"},
-      {with(with(with(kTicket, "branch_id", nullptr), "id", nullptr), "status", nullptr), "missing field `branch_id`"},
-      {with(kTicket, "status", "null"), "invalid type: null, expected a string"},
-      {with(kTicket, "subtotal", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
-      {with(kTicket, "guest_count", "2.5"), "invalid type: floating point `2.5`, expected i32"},
-      {with(kTicket, "guest_count", "4.0"), "invalid type: floating point `4.0`, expected i32"},
-      {with(kTicket, "items", "null"), "invalid type: null, expected a sequence"},
-      {with(kTicket, "bill", R"({"total":1})"), "missing field `discount_amount`"},
-      {with(kTicket, "opened_at", R"("2025-03-01T19:00:00")"), ""},
+      {with_member(kTicket, "items", nullptr), "missing field `items`"},
+      {with_member(with_member(with_member(kTicket, "branch_id", nullptr), "id", nullptr), "status", nullptr), "missing field `branch_id`"},
+      {with_member(kTicket, "status", "null"), "invalid type: null, expected a string"},
+      {with_member(kTicket, "subtotal", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
+      {with_member(kTicket, "guest_count", "2.5"), "invalid type: floating point `2.5`, expected i32"},
+      {with_member(kTicket, "guest_count", "4.0"), "invalid type: floating point `4.0`, expected i32"},
+      {with_member(kTicket, "items", "null"), "invalid type: null, expected a sequence"},
+      {with_member(kTicket, "bill", R"({"total":1})"), "missing field `discount_amount`"},
+      {with_member(kTicket, "opened_at", R"("2025-03-01T19:00:00")"), ""},
       {R"("T7")", "invalid type: string \"T7\", expected struct OpenTicketView"},
       {"7", "invalid type: integer `7`, expected struct OpenTicketView"},
       {array_form<OpenTicketView>(kTicket, 20), "invalid length 20" + wrong_length},

@@ -40,11 +40,7 @@ const std::string kMinimalTill =
     R"("teller_id":"44444444-4444-4444-8444-444444444444","teller_name":"Mona","verification":"lan"})";
 
 // `kMinimalTill` with `key` set to the JSON text `value` (the key added when missing).
-std::string till_with(std::string_view key, std::string_view value) {
-  json::Value v = *json::parse(kMinimalTill);
-  v.set(std::string(key), *json::parse(value));
-  return json::to_string(v);
-}
+std::string till_with(std::string_view key, const char* value) { return test::with_member(kMinimalTill, key, value); }
 
 TEST(TillTest, FullAndMinimalTillsReadAndWriteBackAsTheyCame) {
   auto full = read_both<Till>(kFullTill);
@@ -358,13 +354,8 @@ const std::string kReport =
     R"("reconciliation":[)" +
     kLine + R"(],"till":)" + kFullTill + "}";
 
-// `kReport` with `key` set to the JSON text `value` (null text to remove the key).
-std::string report_with(std::string_view key, const char* value) {
-  json::Value v = *json::parse(kReport);
-  if (value == nullptr) v.as_object()->erase(key);
-  else v.set(std::string(key), *json::parse(value));
-  return json::to_string(v);
-}
+// `kReport` with `key` set to the JSON text `value` (null to remove the key).
+std::string report_with(std::string_view key, const char* value) { return test::with_member(kReport, key, value); }
 
 TEST(TillReportResponseTest, TheCacheTextIsTheDeclaredOrderAndReadsBackEqual) {
   auto report = read_both<TillReportResponse>(kReport);

@@ -291,6 +291,11 @@ struct Codec<I> {
     }
     Number n;
     if (!s.read_number(n)) return false;
+    if (fits(n, out)) [[likely]] return true;
+    return s.bad_number(n, name);
+  }
+  // Whether `n` is an integer within I's range; if so, stores it.
+  static bool fits(const Number& n, I& out) {
     if (n.kind == Number::Kind::u64) {
       if (n.u <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) [[likely]] {
         out = static_cast<I>(n.u);
@@ -302,7 +307,7 @@ struct Codec<I> {
         return true;
       }
     }
-    return s.bad_number(n, name);
+    return false;
   }
   template <class W>
   static void write(W& w, I v) {
@@ -511,46 +516,19 @@ struct Codec<std::vector<T>> {
   }
 };
 
-template <class T>
-struct Codec<std::map<std::string, T>> {
-  template <class Src>
-  static bool read(Src& s, std::map<std::string, T>& out) {
-    const Token t = s.peek();
-    if (t != Token::object) [[unlikely]] {
-      if (t != Token::error) s.invalid_type("a map");
-      return false;
-    }
-    typename Src::ObjectState st;
-    if (!s.begin_object(st)) return false;
-    for (;;) {
-      bool more;
-      std::string_view key;
-      if (!s.next_key(st, more, key)) return false;
-      if (!more) return true;
-      std::string k(key);  // the key's view may not outlive the value's read
-      T v{};
-      if (!Codec<T>::read(s, v)) return false;
-      out.insert_or_assign(std::move(k), std::move(v));  // a repeated key keeps its last value
-    }
-  }
-  template <class W>
-  static void write(W& w, const std::map<std::string, T>& v) {
-    w.begin_object();
-    for (const auto& [k, e] : v) {
-      w.key(k);
-      Codec<T>::write(w, e);
-    }
-    w.end_object();
-  }
-};
+namespace detail {
+template <class K>
+inline constexpr bool is_map_key = std::is_same_v<K, std::string> || (std::is_integral_v<K> && !std::is_same_v<K, bool>);
+}  // namespace detail
 
-// A map whose keys are integers written in quotes ({"12": ..., "3": ...}), kept in ascending
-// numeric order. A key must start with a digit or a minus sign and hold one JSON integer within
-// the key type's width and nothing else: otherwise "invalid value: expected key to be a number
-// in quotes", or the integer's own invalid-value / invalid-type failure ("invalid value: integer
-// `70000`, expected u16"). A repeated number keeps its last value. Written with decimal keys.
+// A map from an object's keys to values. Keys are text (std::string) or integers written in
+// quotes ({"12": ..., "3": ...}), kept in ascending numeric order. An integer key must start with
+// a digit or a minus sign and hold one JSON integer within the key type's width and nothing else:
+// otherwise "invalid value: expected key to be a number in quotes", or the integer's own
+// invalid-value / invalid-type failure ("invalid value: integer `70000`, expected u16"). A
+// repeated key keeps its last value. Written with the keys as given, integers in decimal.
 template <class K, class T>
-  requires(std::is_integral_v<K> && !std::is_same_v<K, bool>)
+  requires detail::is_map_key<K>
 struct Codec<std::map<K, T>> {
   template <class Src>
   static bool read(Src& s, std::map<K, T>& out) {
@@ -566,18 +544,19 @@ struct Codec<std::map<K, T>> {
       std::string_view key;
       if (!s.next_key(st, more, key)) return false;
       if (!more) return true;
-      K k{};
+      K k{};  // taken before the value is read: the key's view may not outlive that read
       if (!read_key(s, key, k)) return false;
       T v{};
       if (!Codec<T>::read(s, v)) return false;
-      out.insert_or_assign(k, std::move(v));
+      out.insert_or_assign(std::move(k), std::move(v));
     }
   }
   template <class W>
   static void write(W& w, const std::map<K, T>& v) {
     w.begin_object();
     for (const auto& [k, e] : v) {
-      w.key(std::to_string(k));
+      if constexpr (std::is_same_v<K, std::string>) w.key(k);
+      else w.key(std::to_string(k));
       Codec<T>::write(w, e);
     }
     w.end_object();
@@ -586,25 +565,20 @@ struct Codec<std::map<K, T>> {
  private:
   template <class Src>
   static bool read_key(Src& s, std::string_view key, K& out) {
-    if (key.empty() || (key.front() != '-' && !detail::is_digit(key.front())) || detail::is_space(key.back())) {
-      return not_a_number(s);
-    }
-    // The key's text read as a number: the same grammar and classes as a number in the document.
-    TextReader number_text(key);
-    Number n;
-    if (!number_text.read_number(n) || !number_text.finish()) return not_a_number(s);
-    if (n.kind == Number::Kind::u64) {
-      if (n.u <= static_cast<std::uint64_t>(std::numeric_limits<K>::max())) {
-        out = static_cast<K>(n.u);
-        return true;
+    if constexpr (std::is_same_v<K, std::string>) {
+      out.assign(key);
+      return true;
+    } else {
+      if (key.empty() || (key.front() != '-' && !detail::is_digit(key.front())) || detail::is_space(key.back())) {
+        return not_a_number(s);
       }
-    } else if constexpr (std::is_signed_v<K>) {
-      if (n.kind == Number::Kind::i64 && n.i >= static_cast<std::int64_t>(std::numeric_limits<K>::min())) {
-        out = static_cast<K>(n.i);
-        return true;
-      }
+      // The key's text read as a number: the same grammar and classes as a number in the document.
+      TextReader number_text(key);
+      Number n;
+      if (!number_text.read_number(n) || !number_text.finish()) return not_a_number(s);
+      if (Codec<K>::fits(n, out)) return true;
+      return s.bad_number(n, Codec<K>::name);
     }
-    return s.bad_number(n, Codec<K>::name);
   }
   template <class Src>
   [[gnu::cold]] static bool not_a_number(Src& s) {
