@@ -33,7 +33,7 @@ constexpr std::string_view kDeliveryOrder =
     R"("status":"confirmed","subtotal":2000,"tax_amount":280,"tax_inclusive":false,"tax_rate_applied":0.14,)"
     R"("total":4780,"unit_number":"12","updated_at":"2024-05-01T07:05:00Z"})";
 
-constexpr std::string_view kRequiredOnly =
+constexpr std::string_view kDeliveryRequiredOnly =
     R"({"branch_id":"11111111-1111-4111-8111-111111111111","cart":null,"channel":"in_mall",)"
     R"("created_at":"2024-05-01T07:00:00Z","customer_name":"Salma","customer_phone":"0100","delivery_fee":0,)"
     R"("extra_prep_minutes":0,"id":"d0d0d0d0-d0d0-4d0d-8d0d-d0d0d0d0d0d0","org_id":"e0e0e0e0-e0e0-4e0e-8e0e-e0e0e0e0e0e0",)"
@@ -70,12 +70,12 @@ TEST(DeliveryOrderTest, ReadsBothFormsAndWritesItselfBack) {
 
   // Only the required keys: the 29 three-state fields absent, the nine others none; written back
   // as themselves, `contact_override` as null.
-  auto bare = delivery_order_from_json(kRequiredOnly);
+  auto bare = delivery_order_from_json(kDeliveryRequiredOnly);
   ASSERT_TRUE(bare.has_value()) << outcome(bare);
   EXPECT_TRUE(bare->address_id.is_absent());
   EXPECT_TRUE(bare->cart.is_null());
   EXPECT_FALSE(bare->tax_inclusive.has_value());
-  EXPECT_EQ(json::to_string(write_delivery_order_json(*bare)), with(kRequiredOnly, "contact_override", "null"));
+  EXPECT_EQ(json::to_string(write_delivery_order_json(*bare)), with(kDeliveryRequiredOnly, "contact_override", "null"));
   EXPECT_EQ(delivery_order_from_value(write_delivery_order_json(*bare)).value(), *bare);
 }
 
@@ -88,22 +88,22 @@ TEST(DeliveryOrderTest, PresenceAndValueRules) {
       {array_of(kDeliveryOrder, 3), "invalid length 6, expected struct DeliveryOrder with 53 elements"},
       {array_of(kDeliveryOrder, 52), "invalid length 52, expected struct DeliveryOrder with 53 elements"},
       {array_of(kDeliveryOrder, 53).insert(array_of(kDeliveryOrder, 53).size() - 1, ",0"), "trailing characters"},
-      {std::string(kRequiredOnly) + " {}", "trailing characters"},
+      {std::string(kDeliveryRequiredOnly) + " {}", "trailing characters"},
       {"null", "invalid type: null, expected struct DeliveryOrder"},
-      {with(kRequiredOnly, "cart", ""), "missing field `cart`"},
-      {with(with(kRequiredOnly, "branch_id", ""), "updated_at", ""), "missing field `branch_id`"},
-      {with(with(kRequiredOnly, "status", ""), "Status", "\"received\""), "missing field `status`"},
-      {with(kRequiredOnly, "status", "\"lost_in_space\""), "ok"},
-      {with(kRequiredOnly, "status", "null"), "invalid type: null, expected a string"},
-      {with(kRequiredOnly, "delivery_fee", "12.5"), "invalid type: floating point `12.5`, expected i32"},
-      {with(kRequiredOnly, "delivery_fee", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
-      {with(kRequiredOnly, "delivery_fee", "-5"), "ok"},
-      {with(kRequiredOnly, "discount_value", "9223372036854775807"), "ok"},
-      {with(kRequiredOnly, "discount_value", "9223372036854775808"), "expected i64"},
-      {with(kRequiredOnly, "customer_phone", "201000000000"), "invalid type: integer `201000000000`, expected a string"},
-      {with(kRequiredOnly, "zone_name", R"({"a":[1,{"b":[]}]})"), "ok"},
-      {with(kRequiredOnly, "created_at", "\"2024-05-01T08:33:51\""), "invalid date-time"},
-      {"{\"id\":\"d0d0d0d0-d0d0-4d0d-8d0d-d0d0d0d0d0d0\"," + std::string(kRequiredOnly).substr(1), "duplicate field `id`"},
+      {with(kDeliveryRequiredOnly, "cart", ""), "missing field `cart`"},
+      {with(with(kDeliveryRequiredOnly, "branch_id", ""), "updated_at", ""), "missing field `branch_id`"},
+      {with(with(kDeliveryRequiredOnly, "status", ""), "Status", "\"received\""), "missing field `status`"},
+      {with(kDeliveryRequiredOnly, "status", "\"lost_in_space\""), "ok"},
+      {with(kDeliveryRequiredOnly, "status", "null"), "invalid type: null, expected a string"},
+      {with(kDeliveryRequiredOnly, "delivery_fee", "12.5"), "invalid type: floating point `12.5`, expected i32"},
+      {with(kDeliveryRequiredOnly, "delivery_fee", "2147483648"), "invalid value: integer `2147483648`, expected i32"},
+      {with(kDeliveryRequiredOnly, "delivery_fee", "-5"), "ok"},
+      {with(kDeliveryRequiredOnly, "discount_value", "9223372036854775807"), "ok"},
+      {with(kDeliveryRequiredOnly, "discount_value", "9223372036854775808"), "expected i64"},
+      {with(kDeliveryRequiredOnly, "customer_phone", "201000000000"), "invalid type: integer `201000000000`, expected a string"},
+      {with(kDeliveryRequiredOnly, "zone_name", R"({"a":[1,{"b":[]}]})"), "ok"},
+      {with(kDeliveryRequiredOnly, "created_at", "\"2024-05-01T08:33:51\""), "invalid date-time"},
+      {"{\"id\":\"d0d0d0d0-d0d0-4d0d-8d0d-d0d0d0d0d0d0\"," + std::string(kDeliveryRequiredOnly).substr(1), "duplicate field `id`"},
   };
   for (const Case& c : cases) {
     const std::string got = outcome(delivery_order_from_json(c.text));
@@ -112,15 +112,15 @@ TEST(DeliveryOrderTest, PresenceAndValueRules) {
   }
   // Three-state fields keep null apart from absent; plain optional ones do not.
   auto read = [](const std::string& t) { return delivery_order_from_json(t).value(); };
-  EXPECT_NE(read(with(kRequiredOnly, "address_id", "null")), read(std::string(kRequiredOnly)));
-  EXPECT_EQ(read(with(kRequiredOnly, "tax_inclusive", "null")), read(std::string(kRequiredOnly)));
-  const DeliveryOrder shifted = read(with(kRequiredOnly, "created_at", "\"2024-05-01T08:33:51+02:00\""));
+  EXPECT_NE(read(with(kDeliveryRequiredOnly, "address_id", "null")), read(std::string(kDeliveryRequiredOnly)));
+  EXPECT_EQ(read(with(kDeliveryRequiredOnly, "tax_inclusive", "null")), read(std::string(kDeliveryRequiredOnly)));
+  const DeliveryOrder shifted = read(with(kDeliveryRequiredOnly, "created_at", "\"2024-05-01T08:33:51+02:00\""));
   EXPECT_EQ(shifted.created_at.unix_seconds, 1714545231);
   EXPECT_EQ(shifted.created_at.offset_seconds, 7200);
 }
 
 TEST(FinalizeResponseTest, ReadsTheFinalisedOrderAndItsSale) {
-  const std::string order(kRequiredOnly);
+  const std::string order(kDeliveryRequiredOnly);
   const std::string reply = R"({"delivery_order":)" + order +
                             R"(,"order_id":"22222222-2222-4222-8222-222222222222","warnings":[]})";
   auto r = finalize_response_from_json(reply);

@@ -14,7 +14,7 @@ using test::outcome;
 using test::parse_or_die;
 using ::testing::HasSubstr;
 
-constexpr std::string_view kLine =
+constexpr std::string_view kRefundLine =
     R"({"amount":500,"id":"a1a1a1a1-a1a1-4a1a-8a1a-a1a1a1a1a1a1","item_name":"Latte",)"
     R"("order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","quantity":1,"restock":true})";
 
@@ -25,7 +25,7 @@ std::string refund(std::string_view extra = "") {
          R"("issued_by":"44444444-4444-4444-8444-444444444444","issued_by_name":"Mona","method":"cash",)"
          R"("order_id":"22222222-2222-4222-8222-222222222222","reason":"wrong_order",)"
          R"("shift_id":"33333333-3333-4333-8333-333333333333","till_id":"55555555-5555-4555-8555-555555555555",)" +
-         std::string(extra) + R"("lines":[)" + std::string(kLine) + "]}";
+         std::string(extra) + R"("lines":[)" + std::string(kRefundLine) + "]}";
 }
 
 std::string refunds_of(std::string_view list) {

@@ -315,6 +315,11 @@ struct Codec<I> {
     }
     Number n;
     if (!s.read_number(n)) return false;
+    if (fits(n, out)) [[likely]] return true;
+    return s.bad_number(n, name);
+  }
+  // Whether `n` is an integer within I's range; if so, stores it.
+  static bool fits(const Number& n, I& out) {
     if (n.kind == Number::Kind::u64) {
       if (n.u <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) [[likely]] {
         out = static_cast<I>(n.u);
@@ -326,7 +331,7 @@ struct Codec<I> {
         return true;
       }
     }
-    return s.bad_number(n, name);
+    return false;
   }
   template <class W>
   static void write(W& w, I v) {
@@ -438,7 +443,7 @@ struct Codec<DateTime> {
   static bool read(Src& s, DateTime& out) {
     const Token t = s.peek();
     if (t != Token::string) [[unlikely]] {
-      if (t != Token::error) s.invalid_type("an RFC 3339 date-time string");
+      if (t != Token::error) s.invalid_type("an RFC 3339 formatted date and time string");
       return false;
     }
     std::string_view v;
@@ -535,10 +540,22 @@ struct Codec<std::vector<T>> {
   }
 };
 
-template <class T>
-struct Codec<std::map<std::string, T>> {
+namespace detail {
+template <class K>
+inline constexpr bool is_map_key = std::is_same_v<K, std::string> || (std::is_integral_v<K> && !std::is_same_v<K, bool>);
+}  // namespace detail
+
+// A map from an object's keys to values. Keys are text (std::string) or integers written in
+// quotes ({"12": ..., "3": ...}), kept in ascending numeric order. An integer key must start with
+// a digit or a minus sign and hold one JSON integer within the key type's width and nothing else:
+// otherwise "invalid value: expected key to be a number in quotes", or the integer's own
+// invalid-value / invalid-type failure ("invalid value: integer `70000`, expected u16"). A
+// repeated key keeps its last value. Written with the keys as given, integers in decimal.
+template <class K, class T>
+  requires detail::is_map_key<K>
+struct Codec<std::map<K, T>> {
   template <class Src>
-  static bool read(Src& s, std::map<std::string, T>& out) {
+  static bool read(Src& s, std::map<K, T>& out) {
     const Token t = s.peek();
     if (t != Token::object) [[unlikely]] {
       if (t != Token::error) s.invalid_type("a map");
@@ -551,20 +568,45 @@ struct Codec<std::map<std::string, T>> {
       std::string_view key;
       if (!s.next_key(st, more, key)) return false;
       if (!more) return true;
-      std::string k(key);  // the key's view may not outlive the value's read
+      K k{};  // taken before the value is read: the key's view may not outlive that read
+      if (!read_key(s, key, k)) return false;
       T v{};
       if (!Codec<T>::read(s, v)) return false;
-      out.insert_or_assign(std::move(k), std::move(v));  // a repeated key keeps its last value
+      out.insert_or_assign(std::move(k), std::move(v));
     }
   }
   template <class W>
-  static void write(W& w, const std::map<std::string, T>& v) {
+  static void write(W& w, const std::map<K, T>& v) {
     w.begin_object();
     for (const auto& [k, e] : v) {
-      w.key(k);
+      if constexpr (std::is_same_v<K, std::string>) w.key(k);
+      else w.key(std::to_string(k));
       Codec<T>::write(w, e);
     }
     w.end_object();
+  }
+
+ private:
+  template <class Src>
+  static bool read_key(Src& s, std::string_view key, K& out) {
+    if constexpr (std::is_same_v<K, std::string>) {
+      out.assign(key);
+      return true;
+    } else {
+      if (key.empty() || (key.front() != '-' && !detail::is_digit(key.front())) || detail::is_space(key.back())) {
+        return not_a_number(s);
+      }
+      // The key's text read as a number: the same grammar and classes as a number in the document.
+      TextReader number_text(key);
+      Number n;
+      if (!number_text.read_number(n) || !number_text.finish()) return not_a_number(s);
+      if (Codec<K>::fits(n, out)) return true;
+      return s.bad_number(n, Codec<K>::name);
+    }
+  }
+  template <class Src>
+  [[gnu::cold]] static bool not_a_number(Src& s) {
+    return s.fail(ErrorKind::invalid_value, "invalid value: expected key to be a number in quotes");
   }
 };
 
@@ -726,6 +768,15 @@ struct RecordTable {
 };
 
 }  // namespace detail
+
+// The key matcher of a record: the position of `key` in R's field table (its declaration order,
+// as the array form and the writer use it), or field_count<R>() for a key R does not have.
+// Keys match byte for byte, case included.
+template <Record R>
+std::size_t field_index(std::string_view key) {
+  const std::size_t i = detail::RecordTable<R>::find(key);
+  return i == detail::RecordTable<R>::npos ? field_count<R>() : i;
+}
 
 template <Record T>
 struct Codec<T> {

@@ -137,7 +137,7 @@ struct TillFigures {
 // the ids of the other lines.
 TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
                                 std::span<const TillOrderFigures> orders,
-                                std::span<const CashMovementSummaryRow> movements,
+                                std::span<const LedgerCashMovement> movements,
                                 std::span<const TillRefundFigures> refunds,
                                 std::span<const menu::CachedPaymentMethod> methods);
 
@@ -191,7 +191,7 @@ struct TillCashRow {
 // The report's movements: id = server id when known, else ckey; corrects_kind = the kind of the
 // till's movement whose ckey or server id is corrects_id (a later row wins when a key repeats).
 // Ordered stably by created_at as an instant (unreadable times first), then by id bytes.
-std::vector<CashMovementSummaryRow> resolve_cash_corrections(std::span<const TillCashRow> rows);
+std::vector<LedgerCashMovement> resolve_cash_corrections(std::span<const TillCashRow> rows);
 
 // ---- refund splits ------------------------------------------------------------------------
 
