@@ -1,5 +1,6 @@
 #include "core/till/closing_cash.h"
 
+#include "base/time/stamp_key.h"
 #include "core/till/till_figures.h"
 
 namespace velto::till {
