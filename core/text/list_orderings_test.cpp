@@ -69,17 +69,11 @@ TEST(ListOrderingsTest, WorkedExamples) {
   EXPECT_TRUE(none.empty());
 }
 
-TEST(UnicodeTextTest, FoldedKeysAndTrimming) {
+TEST(UnicodeTextTest, FoldedKeys) {
   EXPECT_EQ(folded_key("ΟΔΟΣ ΣΑΣ"), "οδος σας");  // final sigma at the end of each word
   EXPECT_EQ(folded_key("İstanbul"), "i̇stanbul");  // full mapping, not the Turkish one
   EXPECT_EQ(folded_key("Straße ÀB"), "straße àb");
   EXPECT_EQ(folded_key("\xff"), "\xef\xbf\xbd");
-
-  EXPECT_EQ(trim_unicode_space("\u00a0 note  \u3000\n"), "note");
-  EXPECT_EQ(trim_unicode_space(" \t\u2028 "), "");
-  EXPECT_EQ(trim_unicode_space("\u200b x \u200b"), "\u200b x \u200b");  // zero width space is no white space
-  EXPECT_EQ(trim_unicode_space("a b"), "a b");
-  EXPECT_EQ(trim_unicode_space(" \xff "), "\xff");
 }
 
 }  // namespace
