@@ -136,6 +136,18 @@ Result<std::uint32_t> outbox_dead_count(Store& store) {
   return count(store, "SELECT COUNT(*) FROM outbox WHERE status = 'dead'");
 }
 
+Result<std::vector<std::pair<std::string, std::string>>> outbox_open_entities(Store& store) {
+  auto locked = store.store_lock();
+  auto rows = locked.conn().query_all<std::string, std::string>(
+      "SELECT entity_type, entity_id FROM outbox WHERE status IN ('pending','inflight','dead') "
+      "AND entity_type IS NOT NULL AND entity_id IS NOT NULL");
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(rows->size());
+  for (auto& [type, id] : *rows) out.emplace_back(std::move(type), std::move(id));
+  return out;
+}
+
 Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(Store& store) {
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string, std::string>(

@@ -61,12 +61,10 @@ void OpenEntitySet::insert(std::string_view type, std::string_view id) { keys_.i
 bool OpenEntitySet::contains(std::string_view type, std::string_view id) const { return keys_.contains(key(type, id)); }
 
 Result<OpenEntitySet> open_outbox_entities(store::Store& store) {
-  auto open = store::outbox_list_open(store);
+  auto open = store::outbox_open_entities(store);
   if (!open) return fail(std::move(open.error()));
   OpenEntitySet set;
-  for (const store::OutboxEntry& e : *open) {
-    if (e.entity_type && e.entity_id) set.insert(*e.entity_type, *e.entity_id);
-  }
+  for (const auto& [type, id] : *open) set.insert(type, id);
   return set;
 }
 

@@ -61,7 +61,7 @@ TEST_F(PullPageTest, OpenEntitiesAreThePairsOfOpenItems) {
 
 TEST_F(PullPageTest, AFailedOutboxReadIsAnErrorNotAnEmptySet) {
   queue("a", "void_order", "order", "o1", "{}", "pending");
-  exec("UPDATE outbox SET attempts='many' WHERE id='a'");  // a row the reader refuses
+  exec("UPDATE outbox SET entity_id=X'00' WHERE id='a'");  // a row the reader refuses
   auto broken = open_outbox_entities(*store);
   ASSERT_FALSE(broken.has_value());
   EXPECT_EQ(broken.error().kind, ErrorKind::internal);
