@@ -6,51 +6,28 @@
 // 1.5x of the 1,000 one.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "bench/bench_store.h"
 #include "base/sqlite/transaction.h"
-#include "base/time/clock.h"
-#include "core/schema/migrate.h"
 #include "core/store/outbox.h"
 #include "core/sync/pull_page.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
 constexpr int kOpen = 50;
 
 std::shared_ptr<velto::store::Store> seed(int items) {
-  static velto::testing::TempDir dir;
-  auto store = velto::schema::open_store(dir.file("pull-" + std::to_string(items) + ".db"), velto::SystemClock::instance());
-  if (!store) {
-    std::fprintf(stderr, "seed: %s\n", store.error().display().c_str());
-    std::abort();
-  }
-  auto locked = (*store)->store_lock();
-  auto& conn = locked.conn();
-  auto tx = velto::sqlite::Transaction::begin(conn).value();
-  for (int i = 0; i < items; ++i) {
-    const bool open = i >= items - kOpen;
-    velto::store::NewOutboxEntry e;
-    e.id = "cmd-" + std::to_string(i);
+  auto store = velto::bench::open_bench_store(velto::bench::bench_file("pull-" + std::to_string(items) + ".db"));
+  velto::bench::seed_outbox(*store, items, kOpen, 1'721'034'000'000, [](int i, bool, velto::store::NewOutboxEntry& e) {
     e.op_type = i % 4 == 0 ? "open_ticket" : "create_order";
-    e.idempotency_key = e.id;
     e.payload = R"({"request":{}})";
-    e.event_at = "2024-07-15T09:00:00+00:00";
     e.till_id = "T" + std::to_string(i / 500);
     e.entity_type = i % 4 == 0 ? "open_ticket" : "order";
-    e.entity_id = e.id;
-    auto seq = velto::store::outbox_insert(conn, e, "2024-07-15T09:00:00+00:00");
-    if (!seq) std::abort();
-    if (!open && !velto::store::outbox_mark_acked(conn, *seq, "srv-" + std::to_string(i), 1'721'034'000'000)) {
-      std::abort();
-    }
-  }
-  if (!tx.commit()) std::abort();
-  return std::move(*store);
+  });
+  return store;
 }
 
 velto::store::Store& seeded(int items) {

@@ -61,22 +61,24 @@ void sort_by_folded_name(std::vector<Named>& items) {
   stable_sort_by_keys(items, std::move(keys), std::less<>());
 }
 
-// Refunds of a till: newest `issued_at` first, those that do not read last.
 template <class Refund>
-void sort_newest_first(std::vector<Refund>& refunds) {
+std::vector<StampKey> issued_keys(const std::vector<Refund>& refunds) {
   std::vector<StampKey> keys;
   keys.reserve(refunds.size());
   for (const Refund& r : refunds) keys.push_back(StampKey::of(r.issued_at));
-  stable_sort_by_keys(refunds, std::move(keys), std::greater<>());
+  return keys;
+}
+
+// Refunds of a till: newest `issued_at` first, those that do not read last.
+template <class Refund>
+void sort_newest_first(std::vector<Refund>& refunds) {
+  stable_sort_by_keys(refunds, issued_keys(refunds), std::greater<>());
 }
 
 // Refunds of one order: oldest `issued_at` first, those that do not read first.
 template <class Refund>
 void sort_oldest_first(std::vector<Refund>& refunds) {
-  std::vector<StampKey> keys;
-  keys.reserve(refunds.size());
-  for (const Refund& r : refunds) keys.push_back(StampKey::of(r.issued_at));
-  stable_sort_by_keys(refunds, std::move(keys), std::less<>());
+  stable_sort_by_keys(refunds, issued_keys(refunds), std::less<>());
 }
 
 // Pulled "floor_table" rows, before they are stored: by the folded "label" (a row without a text
