@@ -71,7 +71,8 @@ json::Value payment_splits_to_value(const PaymentSplits& splits);
 // `capability`, `approver_id` (texts, required), `approver_name` (text; missing or null gives
 // none, for requests queued without it), and the figures `amount_minor`, `value_minor`,
 // `percent_bps` (signed 64-bit; missing or null gives none). Written with all seven keys in this
-// order, none as null. The cloud service receives it without the name (live_approval_to_value).
+// order, a missing name or figure as null. The cloud service receives it without the name
+// (live_approval_to_value).
 struct ApprovalView {
   std::string id;
   std::string capability;

@@ -10,8 +10,9 @@
 // naming it. An array is read as the fields in declaration order: a missing element of a required
 // field is "invalid length N" (N the elements found before it), an element beyond the last field
 // is "trailing characters", optional fields at the end may be left off. Any other value fails as
-// an invalid type naming the record. Objects and arrays nest at most 127 levels, the payload's own
-// counting as the first ("recursion limit exceeded"). Messages end with the line and column at
+// an invalid type naming the record. Objects and arrays that are read nest at most 127 levels, the
+// payload's own counting as the first ("recursion limit exceeded"); a skipped value is only checked
+// for well-formedness, iteratively, whatever its depth. Messages end with the line and column at
 // which reading stopped. Nothing of a failed read survives; a reader keeps no state and changes
 // nothing, so any thread may call it. The replay stores a failure as "payload: " + the message.
 //
