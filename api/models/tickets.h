@@ -1,6 +1,6 @@
 // The open tickets group of the cloud API: an open ticket (`OpenTicketView`) with its bill and
-// lines, the lines of a kitchen ticket, and the fire-ticket command that the outbox keeps with the
-// create-open-ticket request it replays.
+// lines, and the lines of a kitchen ticket. The requests and queued commands that open a ticket
+// are in ticket_requests.h and floor_commands.h.
 //
 // Reading and writing follow the field tables (see tills.h for the shared rules): the same
 // record comes from a reply body (json::from_json) and from a stored sync row already parsed
@@ -149,57 +149,5 @@ struct OpenTicketView {
 };
 static_assert(json::field_count<OpenTicketView>() == 27);
 static_assert(json::keys_in_byte_order<OpenTicketView>());
-
-// ---- fire-ticket command ----
-//
-// CreateOpenTicketRequest: the request that opens a ticket (or adds its next round) at the cloud
-// service. Thirteen fields in key order; `branch_id` and `items` are always written, the others
-// keep absent (left out), null (written null) and a value apart. `discount_value` is written in
-// the shortest form that reads back the same, with ".0" for whole numbers (5 writes 5.0) and
-// null when not finite. Each line of `items` is written as the JSON value given (objects with
-// their keys in byte order).
-struct CreateOpenTicketRequest {
-  json::Maybe<Uuid> booking_id;
-  Uuid branch_id;
-  json::Maybe<Uuid> customer_id;
-  json::Maybe<std::string> customer_name;
-  json::Maybe<Uuid> discount_id;
-  json::Maybe<std::string> discount_type;
-  json::Maybe<double> discount_value;
-  json::Maybe<std::int32_t> guest_count;
-  json::Maybe<Uuid> idempotency_key;
-  std::vector<json::Value> items;
-  json::Maybe<std::string> notes;
-  json::Maybe<Uuid> round_idempotency_key;
-  json::Maybe<Uuid> table_id;
-
-  static constexpr std::string_view json_name = "CreateOpenTicketRequest";
-  static constexpr auto json_fields() {
-    using R = CreateOpenTicketRequest;
-    return std::make_tuple(VELTO_FIELD(booking_id), VELTO_FIELD(branch_id), VELTO_FIELD(customer_id),
-                           VELTO_FIELD(customer_name), VELTO_FIELD(discount_id), VELTO_FIELD(discount_type),
-                           VELTO_FIELD(discount_value), VELTO_FIELD(guest_count), VELTO_FIELD(idempotency_key),
-                           VELTO_FIELD(items), VELTO_FIELD(notes), VELTO_FIELD(round_idempotency_key),
-                           VELTO_FIELD(table_id));
-  }
-  bool operator==(const CreateOpenTicketRequest&) const = default;
-};
-static_assert(json::field_count<CreateOpenTicketRequest>() == 13);
-static_assert(json::keys_in_byte_order<CreateOpenTicketRequest>());
-
-// FireTicketCommand: the payload of a queued fire-ticket command: `ticket_id` first, then
-// `request` (declared in that order, although `request` sorts first). The minimal payload is
-// {"ticket_id":"T","request":{"branch_id":"…","items":[]}}.
-struct FireTicketCommand {
-  std::string ticket_id;
-  CreateOpenTicketRequest request;
-
-  static constexpr std::string_view json_name = "FireTicketCommand";
-  static constexpr auto json_fields() {
-    using R = FireTicketCommand;
-    return std::make_tuple(VELTO_FIELD(ticket_id), VELTO_FIELD(request));
-  }
-  bool operator==(const FireTicketCommand&) const = default;
-};
 
 }  // namespace velto::api

@@ -216,33 +216,5 @@ TEST(OpenTicketViewTest, RefusesAlikeOnBothRoads) {
   EXPECT_EQ(json::field_index<OpenTicketView>("Opened_by"), 27u);
 }
 
-TEST(FireTicketCommandTest, WritesThePayloadByteForByte) {
-  FireTicketCommand command;
-  command.ticket_id = "T";
-  command.request.branch_id = *Uuid::parse("11111111-1111-4111-8111-11111111111A");
-  EXPECT_EQ(json::to_json(command),
-            R"({"ticket_id":"T","request":{"branch_id":"11111111-1111-4111-8111-11111111111a","items":[]}})");
-
-  command.ticket_id = "T\"7\\";
-  command.request.table_id = json::Maybe<Uuid>::null();
-  command.request.discount_value = 5.0;
-  command.request.guest_count = -1;
-  command.request.customer_name = std::string("سلمى");
-  command.request.items = {*json::parse(R"({"qty":2,"menu_item_id":"m1","notes":null})"), json::Value(7)};
-  EXPECT_EQ(json::to_json(command),
-            R"({"ticket_id":"T\"7\\","request":{"branch_id":"11111111-1111-4111-8111-11111111111a",)"
-            R"("customer_name":"سلمى","discount_value":5.0,"guest_count":-1,)"
-            R"("items":[{"menu_item_id":"m1","notes":null,"qty":2},7],"table_id":null}})");
-
-  command.request.discount_value = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_NE(json::to_json(command).find(R"("discount_value":null,)"), std::string::npos);
-  command.request.discount_value = std::numeric_limits<double>::infinity();
-  EXPECT_NE(json::to_json(command).find(R"("discount_value":null,)"), std::string::npos);
-  command.request.discount_value = 0.25;
-  auto back = read_both<FireTicketCommand>(json::to_json(command));
-  ASSERT_TRUE(back) << back.error().display();
-  EXPECT_EQ(*back, command);
-}
-
 }  // namespace
 }  // namespace velto::api

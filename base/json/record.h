@@ -20,6 +20,9 @@
 // std::optional<T>: optional, Maybe<T>: tristate, Value: required with null held) unless
 // given as field<&R::x>("x", Presence::...). Emit is deduced from presence unless set with
 // .emit(Emit::...); date-time fields write "Z" for a zero offset unless .utc(plus_zero).
+// .alias("old_key") lets an object give the field under a second key: by default both keys are
+// one (both given is the duplicate of the field); with AliasRule::own_key_wins the second key is
+// an older name, read only when the field's own key is absent.
 //
 // A record reads from an object (unknown keys skipped, a known key twice fails at once,
 // required keys checked at `}` in declaration order) or from an array of its values in
@@ -82,6 +85,12 @@ enum class Presence : std::uint8_t {
   optional,           // absent and null both give none (std::optional member)
   tristate,           // absent, null and a value kept apart (Maybe member)
   defaulted,          // absent keeps the member's default; a present value reads as the type says
+};
+
+// What a second accepted key of a field (Field::alias) means when the object holds both keys.
+enum class AliasRule : std::uint8_t {
+  same_key,      // both keys are one: giving both, or either twice, is the field's duplicate
+  own_key_wins,  // an older name: read only when the field's own key is absent; else dropped unread
 };
 
 enum class Emit : std::uint8_t {
@@ -222,11 +231,21 @@ struct Field {
   Presence presence;
   Emit emit_mode;
   UtcStyle utc_style = UtcStyle::z;
+  std::string_view alias_name;  // empty: the field has one key
+  AliasRule alias_rule = AliasRule::same_key;
 
   constexpr Field(std::string_view n, Presence p) : name(n), presence(p), emit_mode(detail::emit_of(p)) {}
   constexpr Field emit(Emit e) const {
     Field f = *this;
     f.emit_mode = e;
+    return f;
+  }
+  // A second key that objects may give the field under (the object form only; writers use the
+  // field's own key). Errors name the field's own key.
+  constexpr Field alias(std::string_view key, AliasRule rule = AliasRule::same_key) const {
+    Field f = *this;
+    f.alias_name = key;
+    f.alias_rule = rule;
     return f;
   }
   constexpr Field utc(UtcStyle u) const {
@@ -688,8 +707,37 @@ struct RecordTable {
     return std::array<UtcStyle, size>{std::get<I>(fields).utc_style...};
   }(std::make_index_sequence<size>{});
 
-  // Field indices in byte order of their names, for the binary search.
+  static constexpr auto alias_names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, size>{std::get<I>(fields).alias_name...};
+  }(std::make_index_sequence<size>{});
+  static constexpr auto alias_rules = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<AliasRule, size>{std::get<I>(fields).alias_rule...};
+  }(std::make_index_sequence<size>{});
+  static constexpr std::size_t alias_count = [] {
+    std::size_t n = 0;
+    for (std::string_view a : alias_names) n += !a.empty();
+    return n;
+  }();
+
+  // Every accepted key, in byte order, for the binary search: slot i < size is field i's own
+  // key, slot size + i its alias.
+  static constexpr std::size_t key_count = size + alias_count;
+  static constexpr std::string_view key_text(std::size_t slot) {
+    return slot < size ? names[slot] : alias_names[slot - size];
+  }
   static constexpr auto sorted = [] {
+    std::array<std::uint16_t, key_count> idx{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) idx[n++] = static_cast<std::uint16_t>(i);
+    for (std::size_t i = 0; i < size; ++i) {
+      if (!alias_names[i].empty()) idx[n++] = static_cast<std::uint16_t>(size + i);
+    }
+    std::sort(idx.begin(), idx.end(), [](std::uint16_t a, std::uint16_t b) { return key_text(a) < key_text(b); });
+    return idx;
+  }();
+
+  // The fields in byte order of their own keys: the written order of KeyOrder::byte.
+  static constexpr auto sorted_fields = [] {
     std::array<std::uint16_t, size> idx{};
     for (std::size_t i = 0; i < size; ++i) idx[i] = static_cast<std::uint16_t>(i);
     std::sort(idx.begin(), idx.end(), [](std::uint16_t a, std::uint16_t b) { return names[a] < names[b]; });
@@ -713,14 +761,14 @@ struct RecordTable {
   }();
 
   static constexpr bool names_unique = [] {
-    for (std::size_t i = 1; i < size; ++i) {
-      if (names[sorted[i - 1]] == names[sorted[i]]) return false;
+    for (std::size_t i = 1; i < key_count; ++i) {
+      if (key_text(sorted[i - 1]) == key_text(sorted[i])) return false;
     }
     return true;
   }();
   static constexpr bool names_plain = [] {
-    for (std::string_view n : names) {
-      for (char c : n) {
+    for (std::size_t k = 0; k < key_count; ++k) {
+      for (char c : key_text(sorted[k])) {
         if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
       }
     }
@@ -745,7 +793,7 @@ struct RecordTable {
   }(std::make_index_sequence<size>{});
 
   static_assert(size < 65536, "too many fields");
-  static_assert(names_unique, "two fields of the record share a key");
+  static_assert(names_unique, "two fields of the record share a key (or an alias)");
   static_assert(names_plain, "field keys must need no escaping");
   static_assert(presences_fit,
                 "presence does not fit the member type: optional and required_nullable need std::optional, "
@@ -754,11 +802,12 @@ struct RecordTable {
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+  // The key's slot (see `sorted`), or npos.
   static std::size_t find(std::string_view key) {
-    std::size_t lo = 0, hi = size;
+    std::size_t lo = 0, hi = key_count;
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
-      const int c = names[sorted[mid]].compare(key);
+      const int c = key_text(sorted[mid]).compare(key);
       if (c == 0) return sorted[mid];
       if (c < 0) lo = mid + 1;
       else hi = mid;
@@ -774,8 +823,10 @@ struct RecordTable {
 // Keys match byte for byte, case included.
 template <Record R>
 std::size_t field_index(std::string_view key) {
-  const std::size_t i = detail::RecordTable<R>::find(key);
-  return i == detail::RecordTable<R>::npos ? field_count<R>() : i;
+  using Table = detail::RecordTable<R>;
+  const std::size_t slot = Table::find(key);
+  if (slot == Table::npos) return field_count<R>();
+  return slot < Table::size ? slot : slot - Table::size;  // an alias names its field
 }
 
 template <Record T>
@@ -798,7 +849,7 @@ struct Codec<T> {
     w.begin_object();
     if (w.key_order() == KeyOrder::byte) {
       [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (write_field<Table::sorted[I]>(w, v), ...);
+        (write_field<Table::sorted_fields[I]>(w, v), ...);
       }(std::make_index_sequence<N>{});
     } else {
       [&]<std::size_t... I>(std::index_sequence<I...>) { (write_field<I>(w, v), ...); }(std::make_index_sequence<N>{});
@@ -826,6 +877,9 @@ struct Codec<T> {
     typename Src::ObjectState st;
     if (!s.begin_object(st)) return false;
     std::array<bool, N> seen{};
+    // Where an older key's value stands (AliasRule::own_key_wins), read at `}` only when the
+    // field's own key never came.
+    std::array<std::optional<typename Src::Mark>, (Table::alias_count > 0 ? N : 0)> older{};
     // Keys mostly arrive in declaration order: the field after the last one read is tried first.
     std::size_t hint = 0;
     for (;;) {
@@ -834,15 +888,35 @@ struct Codec<T> {
       const std::string_view expected = hint < N ? Table::names[hint] : std::string_view();
       if (!s.next_key(st, more, key, expected, hit)) return false;
       if (!more) break;
-      const std::size_t i = hit ? hint : Table::find(key);
+      std::size_t i = hit ? hint : Table::find(key);
       if (i == Table::npos) {
         if (!s.skip_value()) return false;
         continue;
+      }
+      if constexpr (Table::alias_count > 0) {
+        if (i >= N) {
+          i -= N;
+          if (Table::alias_rules[i] == AliasRule::own_key_wins) {
+            if (older[i]) [[unlikely]] {
+              return s.fail(ErrorKind::duplicate_field, "duplicate field `" + std::string(key) + "`");
+            }
+            older[i] = s.mark();
+            if (!s.skip_value()) return false;
+            continue;
+          }
+        }
       }
       if (seen[i]) [[unlikely]] return s.fail(ErrorKind::duplicate_field, field_message("duplicate field `", i));
       seen[i] = true;
       if (!readers<Src>[i](s, out)) return false;
       hint = i + 1;
+    }
+    if constexpr (Table::alias_count > 0) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!older[i] || seen[i]) continue;
+        if (!s.read_at(*older[i], [&](Src& src) { return readers<Src>[i](src, out); })) return false;
+        seen[i] = true;
+      }
     }
     for (std::uint16_t i : Table::required) {
       if (!seen[i]) [[unlikely]] return s.fail(ErrorKind::missing_field, field_message("missing field `", i));

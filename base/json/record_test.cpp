@@ -110,6 +110,29 @@ struct Order {
   bool operator==(const Order&) const = default;
 };
 
+// A field with a second key that is the same key, and one whose older name yields to it.
+struct Aliased {
+  std::string till_id;
+  std::int32_t count = 0;
+  Maybe<std::string> note;
+  static constexpr std::string_view json_name = "Aliased";
+  static constexpr auto json_fields() {
+    using R = Aliased;
+    return std::make_tuple(VELTO_FIELD(till_id).alias("shift_id"),
+                           VELTO_FIELD(count).alias("qty", AliasRule::own_key_wins), VELTO_FIELD(note));
+  }
+  bool operator==(const Aliased&) const = default;
+};
+
+struct OlderValue {
+  Value v;
+  static constexpr std::string_view json_name = "OlderValue";
+  static constexpr auto json_fields() {
+    using R = OlderValue;
+    return std::make_tuple(VELTO_FIELD(v).alias("w", AliasRule::own_key_wins));
+  }
+};
+
 // A record that nests itself, for the depth budget.
 struct Nest {
   std::vector<Nest> c;
@@ -425,6 +448,60 @@ void expect_integer(const char* text, std::optional<T> value, const char* displa
   } else {
     std::string d = display;
     EXPECT_EQ(failure(rv), d.substr(0, d.find(" at line ")));
+  }
+}
+
+TEST(JsonRecordTest, AliasKeys) {
+  struct Case {
+    const char* text;
+    std::optional<Aliased> want;
+    const char* display;  // the failure's text, when `want` is none
+  } cases[] = {
+      {R"({"shift_id":"s1","count":2})", Aliased{"s1", 2, {}}, ""},
+      {R"({"till_id":"t1","qty":3})", Aliased{"t1", 3, {}}, ""},
+      // An older name yields to the own key in either order, and its value is never read then.
+      {R"({"till_id":"t1","count":1,"qty":"x"})", Aliased{"t1", 1, {}}, ""},
+      {R"({"qty":"x","till_id":"t1","count":1})", Aliased{"t1", 1, {}}, ""},
+      {R"({"till_id":"t1","shift_id":"t2","count":1})", std::nullopt,
+       "duplicate field `till_id` at line 1 column 27"},
+      {R"({"shift_id":"t1","shift_id":"t2","count":1})", std::nullopt,
+       "duplicate field `till_id` at line 1 column 28"},
+      {R"({"till_id":"t1","qty":1,"qty":2})", std::nullopt, "duplicate field `qty` at line 1 column 30"},
+      {R"({"count":1,"note":null})", std::nullopt, "missing field `till_id` at line 1 column 23"},
+      {R"({"till_id":"t1"})", std::nullopt, "missing field `count` at line 1 column 16"},
+      // An older name read alone is read as the field, failures positioned in its value.
+      {R"({"qty":"x","till_id":"t1"})", std::nullopt,
+       "invalid type: string \"x\", expected i32 at line 1 column 10"},
+      {R"({"qty":[[1]],"till_id":"t1"})", std::nullopt, "invalid type: sequence, expected i32 at line 1 column 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto text = from_json<Aliased>(c.text);
+    auto value = from_value<Aliased>(*parse(c.text));
+    if (c.want) {
+      ASSERT_TRUE(text.has_value()) << text.error().display();
+      EXPECT_EQ(*text, *c.want);
+      ASSERT_TRUE(value.has_value()) << value.error().display();
+      EXPECT_EQ(*value, *c.want);
+    } else {
+      EXPECT_EQ(failure(text), c.display);
+    }
+  }
+  // Parsed values hold each key once; both keys of one field still collide there.
+  EXPECT_EQ(failure(from_value<Aliased>(*parse(R"({"till_id":"a","shift_id":"b","count":1})"))),
+            "duplicate field `till_id`");
+  EXPECT_EQ(failure(from_value<Aliased>(*parse(R"({"qty":"x","till_id":"a"})"))), "invalid type: string \"x\", expected i32");
+  // Writers use the own keys only; the positional form knows no keys at all.
+  EXPECT_EQ(to_json(*from_json<Aliased>(R"({"shift_id":"s","qty":4})")), R"({"till_id":"s","count":4})");
+  EXPECT_EQ(*from_json<Aliased>(R"(["s",4,null])"), (Aliased{"s", 4, Maybe<std::string>::null()}));
+  // A deferred value is read at the depth it stands at: as deep as under the own key.
+  for (const char* key : {"v", "w"}) {
+    SCOPED_TRACE(key);
+    const auto doc = [&](int levels) {
+      return "{\"" + std::string(key) + "\":" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    EXPECT_TRUE(from_json<OlderValue>(doc(126)).has_value());
+    EXPECT_EQ(failure(from_json<OlderValue>(doc(127))).substr(0, 24), "recursion limit exceeded");
   }
 }
 

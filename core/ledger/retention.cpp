@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/sqlite/transaction.h"
 #include "base/time/datetime.h"
 #include "core/ledger/apply.h"
 #include "core/ledger/rows.h"
 #include "core/store/names.h"
+#include "core/store/store_tx.h"
 
 namespace velto::ledger {
 
@@ -167,22 +167,18 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
 
 Result<std::uint32_t> ledger_prune_retention(store::Store& store) {
   const std::int64_t now = store.clock().now_unix_millis();
-  std::uint32_t total = 0;
-  {
-    auto locked = store.store_lock();
-    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::deferred);
-    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
-    auto pruned = prune_locked(ledger_conn(locked), now);
-    if (!pruned) return fail(std::move(pruned.error()));  // the guard rolls back
-    if (auto c = tx->commit(); !c) return fail(sqlite::to_velto_error(c.error()));
-    total = *pruned;
-  }
-  if (total > 0) {
-    static constexpr std::array<std::string_view, 4> kViews = {store::view::tills, store::view::orders,
-                                                               store::view::cash_movements, store::view::refunds};
-    store.store_publish_changes(kViews);
-    (void)store.store_auto_vacuum_once();
-  }
+  auto total = store::write_in_store_tx(
+      store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<std::uint32_t> {
+        auto pruned = prune_locked(LedgerConn{locked.conn(), locked.clock()}, now);
+        if (pruned && *pruned > 0) {
+          for (std::string_view v : {store::view::tills, store::view::orders, store::view::cash_movements,
+                                     store::view::refunds}) {
+            views.emplace_back(v);
+          }
+        }
+        return pruned;
+      });
+  if (total && *total > 0) (void)store.store_auto_vacuum_once();
   return total;
 }
 

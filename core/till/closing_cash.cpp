@@ -1,6 +1,7 @@
 #include "core/till/closing_cash.h"
 
 #include "api/models/tills.h"
+#include "base/time/stamp_key.h"
 #include "core/till/till_figures.h"
 
 namespace velto::till {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/time/stamp_key.h"
 #include "base/wide_int.h"
 #include "core/ledger/rows.h"
 #include "rules/money.h"
@@ -152,18 +153,6 @@ void build_payment_summary(TillFigures& f, std::span<const TillOrderFigures> ord
 }
 
 }  // namespace
-
-StampKey StampKey::of(std::string_view text) {
-  auto parsed = DateTime::parse_rfc3339(text);
-  if (!parsed) return StampKey{};
-  return StampKey{*parsed};
-}
-
-std::weak_ordering StampKey::operator<=>(const StampKey& other) const {
-  if (!at || !other.at) return bool(at) <=> bool(other.at);
-  if (at->unix_seconds != other.at->unix_seconds) return at->unix_seconds <=> other.at->unix_seconds;
-  return at->nanos <=> other.at->nanos;
-}
 
 const menu::CachedPaymentMethod* pick_cash_method(std::span<const menu::CachedPaymentMethod> methods) {
   struct Candidate {

@@ -33,7 +33,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/time/datetime.h"
 #include "core/menu/cached_payment_method.h"
 #include "core/till/till_records.h"
 
@@ -219,15 +218,6 @@ std::vector<std::pair<std::string, RefundSplit>> collect_refund_rows(std::int64_
                                                                      std::span<const RefundShareInput> refunds);
 
 // ---- shared reading rules ------------------------------------------------------------------
-
-// The order of stored times: an unreadable (or absent) time before every readable one, readable
-// ones by instant. Equal keys compare equal; callers break ties.
-struct StampKey {
-  std::optional<DateTime> at;
-  static StampKey of(std::string_view text);
-  std::weak_ordering operator<=>(const StampKey& other) const;
-  bool operator==(const StampKey& other) const { return (*this <=> other) == 0; }
-};
 
 // A count narrowed to the unsigned 32-bit fields of the till report, or none when it does not
 // fit; callers refuse such a count instead of wrapping it.
