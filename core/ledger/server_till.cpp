@@ -19,7 +19,7 @@ Result<void> ledger_apply_server_till(store::Store& store, const json::Value& ti
   {
     auto locked = store.store_lock();
     const LedgerConn db = ledger_conn(locked);
-    auto tx = sqlite::Transaction::begin(db.conn, sqlite::Transaction::Kind::deferred);
+    auto tx = sqlite::Transaction::begin(db.conn, sqlite::Transaction::Kind::immediate);
     if (!tx) return fail(sqlite::to_velto_error(tx.error()));
     auto held = outbox_holds_entity(db, kTill, id);
     if (!held) return fail(std::move(held.error()));
