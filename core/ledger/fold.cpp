@@ -62,29 +62,18 @@ Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::
   return ledger_upsert(db, type_word, key, merged, LedgerWriteOrigin::ServerAcked());
 }
 
-// A refund or cash movement answer: the delivered version kept, else the stored record merged.
-Result<void> created_record_fold(LedgerConn db, std::string_view type_word, std::string_view key,
-                                 const json::Value& answer) {
+// The answer to a command that made the record: the delivered version kept, else `fold` run.
+template <class Fold>
+Result<void> fold_unless_delivered(LedgerConn db, std::string_view type_word, std::string_view key, Fold&& fold) {
   auto kept = keep_delivered_version(db, type_word, key);
   if (!kept) return fail(std::move(kept.error()));
   if (*kept) return {};
-  auto r = record_fold(db, type_word, key, answer);
+  auto r = fold();
   if (!r) return fail(std::move(r.error()));
   return {};
 }
 
-Result<void> created_order_fold(LedgerConn db, std::string_view key, const json::Value& answer,
-                                std::span<const menu::CachedPaymentMethod> methods) {
-  auto kept = keep_delivered_version(db, kOrder, key);
-  if (!kept) return fail(std::move(kept.error()));
-  if (*kept) return {};
-  return fold_order_answer(db, key, answer, methods);
-}
-
 Result<void> till_open_fold(LedgerConn db, std::string_view key, const json::Value& answer) {
-  auto kept = keep_delivered_version(db, kTill, key);
-  if (!kept) return fail(std::move(kept.error()));
-  if (*kept) return {};
   auto row = ledger_get(db, kTill, key);
   if (!row) return fail(std::move(row.error()));
   const json::Value* stored = stored_record(*row);
@@ -154,7 +143,8 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
 
   if (op == store::op::create_order && answer_id) {
     const std::string key(entity_id.value_or(entry.id));
-    if (auto r = created_order_fold(db, key, answer, methods); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kOrder, key, [&] { return fold_order_answer(db, key, answer, methods); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills});
     return true;
   }
@@ -173,12 +163,14 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   }
   if (op == store::op::settle_open_ticket && answer_id) {
     const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
-    if (auto r = created_order_fold(db, key, answer, methods); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kOrder, key, [&] { return fold_order_answer(db, key, answer, methods); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills, store::view::open_tickets});
     return true;
   }
   if ((op == store::op::open_till || op == store::op::open_shift) && answer_id) {
-    if (auto r = till_open_fold(db, *answer_id, answer); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kTill, *answer_id, [&] { return till_open_fold(db, *answer_id, answer); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::tills});
     return true;
   }
@@ -189,15 +181,17 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   }
   if (op == store::op::refund_order && answer_id) {
     const std::string key = entity_id ? std::string(*entity_id) : ledger_client_key(kRefund, answer).value_or("");
-    if (auto r = created_record_fold(db, kRefund, key, answer); !r) return fail(std::move(r.error()));
-    if (auto r = refunded_order_status(db, answer); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kRefund, key, [&] { return record_fold(db, kRefund, key, answer); });
+    if (!r) return fail(std::move(r.error()));
+    if (auto status = refunded_order_status(db, answer); !status) return fail(std::move(status.error()));
     append(views, {store::view::refunds, store::view::orders, store::view::tills});
     return true;
   }
   if (op == store::op::cash_movement && answer_id) {
     const std::string key =
         entity_id ? std::string(*entity_id) : ledger_client_key(kCashMovement, answer).value_or("");
-    if (auto r = created_record_fold(db, kCashMovement, key, answer); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kCashMovement, key, [&] { return record_fold(db, kCashMovement, key, answer); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::cash_movements, store::view::tills});
     return true;
   }

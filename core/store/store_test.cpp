@@ -234,10 +234,15 @@ int exit_code_of_child(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(StoreFileLockTest, ASecondStoreOnTheFileInThisProcessIsRefusedUntilTheFirstCloses) {
+// A store file in a fresh folder.
+class StoreFileTest : public ::testing::Test {
+ protected:
   TempDir dir;
   ManualClock clock;
   const std::string path = dir.file("velto.db");
+};
+
+TEST_F(StoreFileTest, ASecondStoreOnTheFileInThisProcessIsRefusedUntilTheFirstCloses) {
   auto first = open_ok(path, clock);
   ASSERT_TRUE(first);
   ASSERT_TRUE(first->kv_set("sale", "S1"));
@@ -266,10 +271,7 @@ TEST(StoreFileLockTest, ASecondStoreOnTheFileInThisProcessIsRefusedUntilTheFirst
   EXPECT_TRUE(m1 && m2);
 }
 
-TEST(StoreFileLockTest, AnotherProcessIsRefusedWhileAStoreIsOpenAndTakesOverWhenTheHolderDies) {
-  TempDir dir;
-  ManualClock clock;
-  const std::string path = dir.file("velto.db");
+TEST_F(StoreFileTest, AnotherProcessIsRefusedWhileAStoreIsOpenAndTakesOverWhenTheHolderDies) {
   {
     auto held = open_ok(path, clock);
     ASSERT_TRUE(held && held->kv_set("sale:1", "committed here"));
@@ -314,10 +316,7 @@ TEST(StoreFileLockTest, AnotherProcessIsRefusedWhileAStoreIsOpenAndTakesOverWhen
 // Another writer on the file (a maintenance tool, say) holds the write lock when the store begins
 // a write. Every write transaction takes the lock at its start, where the busy time-out waits; one
 // that read first would be refused at once ("database is locked") when it came to write.
-TEST(StoreBusyTest, WriteTransactionsWaitForAnotherWriterInsteadOfFailing) {
-  TempDir dir;
-  ManualClock clock;
-  const std::string path = dir.file("velto.db");
+TEST_F(StoreFileTest, WriteTransactionsWaitForAnotherWriterInsteadOfFailing) {
   auto store = open_ok(path, clock);
   ASSERT_TRUE(store);
   auto other = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
