@@ -216,6 +216,24 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   EXPECT_EQ(store::read_user_version(locked.conn()).value(), 10);
 }
 
+// Two cores on one file would share the LAN device id and fight over the file: the second is
+// refused, naming the store, and the first goes on; once it is gone the file opens again.
+TEST_F(CoreTest, ASecondCoreOnTheSameStoreIsRefused) {
+  auto first = make_ok(db);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->store().kv_set("sale", "S1"));
+  auto second = make(db);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().detail, "db: the store " + db + " is already open in another core (this process or another)");
+  EXPECT_EQ(first->store().kv_get("sale").value(), "S1");
+  const std::string device = first->lan_device_id();
+  first.reset();
+  auto again = make_ok(db);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->lan_device_id(), device);
+  EXPECT_EQ(again->store().kv_get("sale").value(), "S1");
+}
+
 TEST_F(CoreTest, AccessorsWithoutASession) {
   auto core = make_ok("");
   EXPECT_FALSE(core->is_signed_in());

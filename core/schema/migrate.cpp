@@ -497,7 +497,7 @@ Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, 
   if (*from > kLedgerSchemaVersion) return store::MigrationOutcome{*from, *from, true};
 
   for (std::int64_t k = std::max<std::int64_t>(*from, 0) + 1; k <= kLedgerSchemaVersion; ++k) {
-    auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
+    auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::immediate);
     if (!tx) return fail(sqlite::to_velto_error(tx.error()));
     // The guard rolls the step back on every failure below.
     if (auto r = kSteps[static_cast<std::size_t>(k - 1)].run(conn, clock); !r) return fail(std::move(r.error()));

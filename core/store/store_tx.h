@@ -8,7 +8,8 @@
 //     return count;
 //   });
 //
-// On every path: take the store lock, BEGIN DEFERRED, run the body with an empty list of changed
+// On every path: take the store lock, BEGIN IMMEDIATE (the write lock is
+// taken at the start, so a second process never turns a read into a busy failure half way), run the body with an empty list of changed
 // view names, COMMIT when the body succeeded, roll back whatever is still open (a failed body or a
 // failed commit), release the lock, and only after a successful commit publish the names the body
 // collected (sorted, distinct; nothing for an empty list; "*" means every view). So the broadcast is
@@ -36,7 +37,7 @@ std::invoke_result_t<Body&, const StoreLock&, std::vector<std::string>&> write_i
   std::vector<std::string> views;
   R result = [&]() -> R {
     auto locked = store.store_lock();
-    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::deferred);
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
     if (!tx) return fail(sqlite::to_velto_error(tx.error()));
     R r = body(std::as_const(locked), views);
     if (!r) return r;  // the guard rolls back
