@@ -414,7 +414,7 @@ struct Codec<DateTime> {
   static bool read(Src& s, DateTime& out) {
     const Token t = s.peek();
     if (t != Token::string) [[unlikely]] {
-      if (t != Token::error) s.invalid_type("an RFC 3339 date-time string");
+      if (t != Token::error) s.invalid_type("an RFC 3339 formatted date and time string");
       return false;
     }
     std::string_view v;
@@ -541,6 +541,74 @@ struct Codec<std::map<std::string, T>> {
       Codec<T>::write(w, e);
     }
     w.end_object();
+  }
+};
+
+// A map whose keys are integers written in quotes ({"12": ..., "3": ...}), kept in ascending
+// numeric order. A key must start with a digit or a minus sign and hold one JSON integer within
+// the key type's width and nothing else: otherwise "invalid value: expected key to be a number
+// in quotes", or the integer's own invalid-value / invalid-type failure ("invalid value: integer
+// `70000`, expected u16"). A repeated number keeps its last value. Written with decimal keys.
+template <class K, class T>
+  requires(std::is_integral_v<K> && !std::is_same_v<K, bool>)
+struct Codec<std::map<K, T>> {
+  template <class Src>
+  static bool read(Src& s, std::map<K, T>& out) {
+    const Token t = s.peek();
+    if (t != Token::object) [[unlikely]] {
+      if (t != Token::error) s.invalid_type("a map");
+      return false;
+    }
+    typename Src::ObjectState st;
+    if (!s.begin_object(st)) return false;
+    for (;;) {
+      bool more;
+      std::string_view key;
+      if (!s.next_key(st, more, key)) return false;
+      if (!more) return true;
+      K k{};
+      if (!read_key(s, key, k)) return false;
+      T v{};
+      if (!Codec<T>::read(s, v)) return false;
+      out.insert_or_assign(k, std::move(v));
+    }
+  }
+  template <class W>
+  static void write(W& w, const std::map<K, T>& v) {
+    w.begin_object();
+    for (const auto& [k, e] : v) {
+      w.key(std::to_string(k));
+      Codec<T>::write(w, e);
+    }
+    w.end_object();
+  }
+
+ private:
+  template <class Src>
+  static bool read_key(Src& s, std::string_view key, K& out) {
+    if (key.empty() || (key.front() != '-' && !detail::is_digit(key.front())) || detail::is_space(key.back())) {
+      return not_a_number(s);
+    }
+    // The key's text read as a number: the same grammar and classes as a number in the document.
+    TextReader number_text(key);
+    Number n;
+    if (!number_text.read_number(n) || !number_text.finish()) return not_a_number(s);
+    if (n.kind == Number::Kind::u64) {
+      if (n.u <= static_cast<std::uint64_t>(std::numeric_limits<K>::max())) {
+        out = static_cast<K>(n.u);
+        return true;
+      }
+    } else if constexpr (std::is_signed_v<K>) {
+      if (n.kind == Number::Kind::i64 && n.i >= static_cast<std::int64_t>(std::numeric_limits<K>::min())) {
+        out = static_cast<K>(n.i);
+        return true;
+      }
+    }
+    return s.bad_number(n, Codec<K>::name);
+  }
+  template <class Src>
+  [[gnu::cold]] static bool not_a_number(Src& s) {
+    return s.fail(ErrorKind::invalid_value, "invalid value: expected key to be a number in quotes");
   }
 };
 
@@ -702,6 +770,15 @@ struct RecordTable {
 };
 
 }  // namespace detail
+
+// The key matcher of a record: the position of `key` in R's field table (its declaration order,
+// as the array form and the writer use it), or field_count<R>() for a key R does not have.
+// Keys match byte for byte, case included.
+template <Record R>
+std::size_t field_index(std::string_view key) {
+  const std::size_t i = detail::RecordTable<R>::find(key);
+  return i == detail::RecordTable<R>::npos ? field_count<R>() : i;
+}
 
 template <Record T>
 struct Codec<T> {

@@ -545,6 +545,46 @@ TEST(JsonRecordTest, WritingFollowsDeclarationOrderAndEmitRules) {
   EXPECT_EQ(out, R"([{"method":"cash","amount":1},{"method":"card","amount":2,"reference":"r"}])");
 }
 
+TEST(JsonRecordTest, MapsKeyedByNumbersInQuotes) {
+  using ByNumber = std::map<std::uint16_t, std::int32_t>;
+  auto m = from_json<ByNumber>(R"({"12": 1, "3": 2, "65535": 3, "0": 4, "3": 5})");
+  ASSERT_TRUE(m) << m.error().display();
+  EXPECT_EQ(*m, (ByNumber{{0, 4}, {3, 5}, {12, 1}, {65535, 3}}));  // numeric order; a repeat keeps its last value
+  EXPECT_EQ(to_json(*m), R"({"0":4,"3":5,"12":1,"65535":3})");
+  EXPECT_EQ(*from_value<ByNumber>(*parse(R"({"12":1,"3":2})")), (ByNumber{{3, 2}, {12, 1}}));
+  using BySigned = std::map<std::int8_t, bool>;
+  EXPECT_EQ(*from_json<BySigned>(R"({"-128":true})"), (BySigned{{-128, true}}));
+
+  const std::string not_a_number = "invalid value: expected key to be a number in quotes";
+  struct Case {
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {R"({"x":1})", not_a_number},
+      {R"({"":1})", not_a_number},
+      {R"({" 1":1})", not_a_number},
+      {R"({"1 ":1})", not_a_number},
+      {R"({"12a":1})", not_a_number},
+      {R"({"-":1})", not_a_number},
+      {R"({"+1":1})", not_a_number},
+      {R"({"70000":1})", "invalid value: integer `70000`, expected u16"},
+      {R"({"-1":1})", "invalid value: integer `-1`, expected u16"},
+      {R"({"1.5":1})", "invalid type: floating point `1.5`, expected u16"},
+      {R"({"1e3":1})", "invalid type: floating point `1000.0`, expected u16"},
+      {R"({"1":"a"})", "invalid type: string \"a\", expected i32"},
+      {R"([])", "invalid type: sequence, expected a map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto text = from_json<ByNumber>(c.text);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().message, c.message);
+    auto value = from_value<ByNumber>(*parse(c.text));
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error().message, c.message);
+  }
+}
+
 TEST(JsonRecordTest, RecordsWithMoreThan64Fields) {
   EXPECT_EQ(failure(from_json<Wide>(R"({"f0":1})")), "missing field `f1` at line 1 column 8");
   std::string text = "{";
