@@ -115,12 +115,17 @@ QString SyncGlyph::stateName() const {
 void SyncGlyph::setStateName(const QString& name) {
   const SyncState s = sync_state_from_name(name).value_or(SyncState::online);
   if (s == state_) return;
+  if (!isComponentComplete()) {  // the first state shows without a transition
+    state_ = previous_ = s;
+    emit syncStateChanged();
+    return;
+  }
   previous_ = state_;
   state_ = s;
   if (reduced()) trans_.jump(1);
   else trans_.run_from(0);
   emit syncStateChanged();
-  if (isComponentComplete()) sync_loops();
+  sync_loops();
   update();
 }
 

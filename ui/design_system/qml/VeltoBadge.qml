@@ -13,6 +13,7 @@ Nudge {
     implicitHeight: pill.height
 
     Rectangle {
+        id: halo
         objectName: "badge-halo"
         visible: root.pulse
         anchors.centerIn: pill
@@ -25,7 +26,7 @@ Nudge {
             loops: Animation.Infinite
             NumberAnimation { from: 0.25; to: 1; duration: 750 }
             NumberAnimation { from: 1; to: 0.25; duration: 750 }
-            onRunningChanged: if (!running) parent.level = 0.25
+            onRunningChanged: if (!running) halo.level = 0.25
         }
     }
     Rectangle {

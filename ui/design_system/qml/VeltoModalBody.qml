@@ -17,6 +17,7 @@ Column {
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft   // the start edge: mirrored in right-to-left layouts
         font: VeltoType.h2
         color: Theme.text
     }
@@ -26,6 +27,7 @@ Column {
         text: root.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
         font: VeltoType.body
         color: Theme.textSecondary
     }

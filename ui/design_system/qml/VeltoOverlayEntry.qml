@@ -48,6 +48,9 @@ Item {
     }
     function finish() {
         finished()
+        // Gone for the user at once, whenever the deferred deletion comes.
+        entry.visible = false
+        entry.enabled = false
         entry.destroy()
     }
     // Back or Escape while this is the top entry. Kinds with a pop guard play their own dismissal.

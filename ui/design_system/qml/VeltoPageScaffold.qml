@@ -44,11 +44,11 @@ Rectangle {
     }
     VeltoContentFrame {
         id: bodyFrame
-        readonly property real top: root.hasHeader ? headerFrame.y + headerFrame.height + (held ? 16 : 0) : 0
+        readonly property real topY: root.hasHeader ? headerFrame.y + headerFrame.height + (held ? 16 : 0) : 0
         readonly property bool held: root.contentWidth !== "" && root.holdBody
-        y: top
+        y: topY
         width: root.width
-        height: root.height - top
+        height: root.height - topY
         contentWidth: held ? root.contentWidth : "full"
         gutter: held
         Item { id: bodyHolder; anchors.fill: parent }

@@ -6,8 +6,10 @@ import Velto.DesignSystem
 // over both, its label the text of "common.done", and the toast layer over everything.
 Rectangle {
     id: root
-    default property alias content: page.data
+    default property alias content: pageHolder.data
     readonly property alias overlays: overlayHost
+    // Where the app's pages go: under the overlays and the toasts.
+    readonly property Item page: pageHolder
     color: Theme.ground
     LayoutMirroring.enabled: VeltoLocale.rtl
     LayoutMirroring.childrenInherit: true
@@ -21,7 +23,7 @@ Rectangle {
         anchors.fill: parent
         VeltoKeyboardDoneBar {
             anchors.fill: parent
-            Item { id: page; anchors.fill: parent }
+            Item { id: pageHolder; anchors.fill: parent }
             VeltoOverlayHost { id: overlayHost; anchors.fill: parent }
         }
     }

@@ -211,7 +211,7 @@ Item {
         }
 
         function test_panel_host_shows_pages_and_clears_them_from_outside() {
-            const panel = createTemporaryObject(panelHostC, shell)
+            const panel = createTemporaryObject(panelHostC, shell.page)
             const grid = find(panel, "menu-grid")
             const first = Overlays.showVeltoSheet(grid, sheetContent)
             testClock.advance(300)
@@ -320,7 +320,7 @@ Item {
         }
 
         function test_a_tap_below_a_top_card_dismisses_it_and_presses_the_button() {
-            const below = createTemporaryObject(buttonC, shell, { x: 300, y: 600 })
+            const below = createTemporaryObject(buttonC, shell.page, { x: 300, y: 600 })
             const answer = Overlays.showVeltoTopCard(shell, topCardContent, { top: 16, start: 16, end: 16 }, "ignored")
             testClock.advance(300)
             const card = shell.overlays.topEntry
