@@ -120,7 +120,7 @@ Item {
             anchors.fill: parent
             model: visible ? table.model : null
             reuseItems: true
-            cacheBuffer: 320
+            cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
             header: visible && !table.phone ? headerC : null
@@ -311,7 +311,7 @@ Item {
             readonly property color stripe: tone !== "" ? Theme.tone(tone) : (selected ? Theme.primary : "transparent")
             readonly property real lineTop: rowIndex > 0 ? 1 : 0
             width: body.width
-            height: lineTop + line.height + expansion.height
+            height: lineTop + line.height + expansionLoader.height
 
             VeltoHairline { visible: rowItem.rowIndex > 0; subtle: true; width: parent.width }
             Item {
@@ -319,7 +319,7 @@ Item {
                 objectName: "table-row-line"
                 y: rowItem.lineTop
                 width: parent.width
-                height: table.phone ? phoneRow.height : 64
+                height: table.phone ? phoneLoader.height : 64
                 Accessible.role: table.rowsTappable || rowItem.expandable ? Accessible.Button : Accessible.Row
                 Accessible.checkable: true
                 Accessible.checked: rowItem.selected
@@ -401,75 +401,85 @@ Item {
                                 item.index = Qt.binding(() => rowItem.rowIndex)
                         }
                     }
-                    Item {
-                        objectName: "table-chevron"
-                        visible: table.chevronColumn && (rowItem.expandable || (table.rowsTappable && table.showChevron))
+                    Loader {
+                        // Only in tables with a chevron column.
+                        active: table.chevronColumn
                         readonly property real slotX: body.width - 20 - 20
                         x: table.cellX(slotX, 20, body.width) - 12
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 44
-                        height: 44
-                        VeltoGlyphIcon {
-                            anchors.centerIn: parent
-                            glyph: rowItem.expandable ? "chevronDown" : "chevronForward"
-                            size: 18; width: 18; height: 18
-                            glyphColor: Theme.textMuted
-                            rotation: rowItem.expandable && rowItem.expanded ? 180 : 0
-                            Behavior on rotation { NumberAnimation { duration: table.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-                        }
-                        // On a tappable row the chevron toggles by itself (without a haptic).
-                        TapHandler {
-                            enabled: rowItem.expandable && table.rowsTappable
-                            onTapped: table.toggle(rowItem.key)
+                        sourceComponent: Item {
+                            objectName: "table-chevron"
+                            visible: rowItem.expandable || (table.rowsTappable && table.showChevron)
+                            width: 44
+                            height: 44
+                            VeltoGlyphIcon {
+                                anchors.centerIn: parent
+                                glyph: rowItem.expandable ? "chevronDown" : "chevronForward"
+                                size: 18; width: 18; height: 18
+                                glyphColor: Theme.textMuted
+                                rotation: rowItem.expandable && rowItem.expanded ? 180 : 0
+                                Behavior on rotation { NumberAnimation { duration: table.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+                            }
+                            // On a tappable row the chevron toggles by itself (without a haptic).
+                            TapHandler {
+                                enabled: rowItem.expandable && table.rowsTappable
+                                onTapped: table.toggle(rowItem.key)
+                            }
                         }
                     }
                 }
 
-                VeltoListRow {
-                    id: phoneRow
-                    objectName: "table-phone-row"
-                    visible: table.phone
+                // Phone rows are made only on phones.
+                Loader {
+                    id: phoneLoader
+                    active: table.phone
                     width: parent.width
-                    height: visible ? implicitHeight : 0
-                    variant: "bill"
-                    readonly property var titleColumn: layout.titleColumn
-                    readonly property var valueColumn: layout.valueColumn
-                    readonly property var statusColumn: layout.statusColumn
-                    title: visible && titleColumn ? String(rowItem.row[titleColumn.textRole] ?? "") : ""
-                    subtitle: visible ? layout.phoneSubtitle(layout.metaColumns.map(c =>
-                        layout.figure(String(rowItem.row[c.textRole] ?? ""), c.numeric))) : ""
-                    amount: visible && valueColumn && valueColumn.amountRole !== "" ? rowItem.row[valueColumn.amountRole] : undefined
-                    currency: valueColumn ? valueColumn.currency : ""
-                    value: visible && valueColumn && valueColumn.amountRole === "" ? layout.figure(String(rowItem.row[valueColumn.textRole] ?? ""), valueColumn.numeric) : ""
-                    status: visible && statusColumn ? rowItem.row[statusColumn.statusRole] : undefined
-                    tone: rowItem.tone
-                    selected: rowItem.selected
-                    tappable: table.rowsTappable || rowItem.expandable
-                    showChevron: table.rowsTappable && table.showChevron
-                    trailing: !!table.trailing || rowItem.expandable ? phoneTrailing : null
-                    onTapped: {
-                        if (table.rowsTappable)
-                            table.rowTapped(rowItem.rowIndex, rowItem.key)
-                        else if (rowItem.expandable)
-                            table.toggle(rowItem.key)
-                    }
-                    Component {
-                        id: phoneTrailing
-                        Row {
-                            spacing: 8
-                            Loader {
-                                anchors.verticalCenter: parent.verticalCenter
-                                active: !!table.trailing
-                                sourceComponent: table.trailing
-                                onLoaded: if ("row" in item) item.row = Qt.binding(() => rowItem.row)
+                    sourceComponent: Component {
+                        VeltoListRow {
+                            id: phoneRow
+                            objectName: "table-phone-row"
+                            width: line.width
+                            variant: "bill"
+                            readonly property var titleColumn: layout.titleColumn
+                            readonly property var valueColumn: layout.valueColumn
+                            readonly property var statusColumn: layout.statusColumn
+                            title: titleColumn ? String(rowItem.row[titleColumn.textRole] ?? "") : ""
+                            subtitle: layout.phoneSubtitle(layout.metaColumns.map(c =>
+                                layout.figure(String(rowItem.row[c.textRole] ?? ""), c.numeric)))
+                            amount: valueColumn && valueColumn.amountRole !== "" ? rowItem.row[valueColumn.amountRole] : undefined
+                            currency: valueColumn ? valueColumn.currency : ""
+                            value: valueColumn && valueColumn.amountRole === "" ? layout.figure(String(rowItem.row[valueColumn.textRole] ?? ""), valueColumn.numeric) : ""
+                            status: statusColumn ? rowItem.row[statusColumn.statusRole] : undefined
+                            tone: rowItem.tone
+                            selected: rowItem.selected
+                            tappable: table.rowsTappable || rowItem.expandable
+                            showChevron: table.rowsTappable && table.showChevron
+                            trailing: !!table.trailing || rowItem.expandable ? phoneTrailing : null
+                            onTapped: {
+                                if (table.rowsTappable)
+                                    table.rowTapped(rowItem.rowIndex, rowItem.key)
+                                else if (rowItem.expandable)
+                                    table.toggle(rowItem.key)
                             }
-                            VeltoGlyphIcon {
-                                visible: rowItem.expandable
-                                anchors.verticalCenter: parent.verticalCenter
-                                glyph: "chevronDown"; size: 18; width: 18; height: 18
-                                glyphColor: Theme.textMuted
-                                rotation: rowItem.expanded ? 180 : 0
-                                Behavior on rotation { NumberAnimation { duration: table.motionMs } }
+                            Component {
+                                id: phoneTrailing
+                                Row {
+                                    spacing: 8
+                                    Loader {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        active: !!table.trailing
+                                        sourceComponent: table.trailing
+                                        onLoaded: if ("row" in item) item.row = Qt.binding(() => rowItem.row)
+                                    }
+                                    VeltoGlyphIcon {
+                                        visible: rowItem.expandable
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        glyph: "chevronDown"; size: 18; width: 18; height: 18
+                                        glyphColor: Theme.textMuted
+                                        rotation: rowItem.expanded ? 180 : 0
+                                        Behavior on rotation { NumberAnimation { duration: table.motionMs } }
+                                    }
+                                }
                             }
                         }
                     }
@@ -479,35 +489,42 @@ Item {
                     onTapped: table.tap(rowItem.rowIndex, rowItem.key, rowItem.expandable)
                 }
             }
-            // The expansion area: the nested panel while expanded and built, else nothing.
-            Item {
-                id: expansion
-                objectName: "table-expansion"
+            // The expansion area: the nested panel while expanded and built, else nothing (and nothing
+            // at all in a table without panels).
+            Loader {
+                id: expansionLoader
+                active: !!table.expandedPanel
                 y: rowItem.lineTop + line.height
                 width: parent.width
-                clip: true
-                readonly property bool open: rowItem.expanded && rowItem.panelBuilt
-                height: open ? panel.height : 0
-                Behavior on height { NumberAnimation { duration: table.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-                Rectangle {
-                    id: panel
-                    objectName: "table-panel"
-                    width: parent.width
-                    height: panelLoader.height + 12 + 16 + 1
-                    color: Theme.ground
-                    visible: expansion.height > 0
-                    VeltoHairline { subtle: true; width: parent.width }
-                    Loader {
-                        id: panelLoader
-                        x: 20; y: 13
-                        width: parent.width - 40
-                        active: expansion.open || expansion.height > 0
-                        sourceComponent: table.expandedPanel
-                        onLoaded: {
-                            if ("row" in item)
-                                item.row = Qt.binding(() => rowItem.row)
-                            if ("index" in item)
-                                item.index = Qt.binding(() => rowItem.rowIndex)
+                height: item ? item.height : 0
+                sourceComponent: Item {
+                    id: expansion
+                    objectName: "table-expansion"
+                    width: expansionLoader.width
+                    clip: true
+                    readonly property bool open: rowItem.expanded && rowItem.panelBuilt
+                    height: open ? panel.height : 0
+                    Behavior on height { NumberAnimation { duration: table.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+                    Rectangle {
+                        id: panel
+                        objectName: "table-panel"
+                        width: parent.width
+                        height: panelLoader.height + 12 + 16 + 1
+                        color: Theme.ground
+                        visible: expansion.height > 0
+                        VeltoHairline { subtle: true; width: parent.width }
+                        Loader {
+                            id: panelLoader
+                            x: 20; y: 13
+                            width: parent.width - 40
+                            active: expansion.open || expansion.height > 0
+                            sourceComponent: table.expandedPanel
+                            onLoaded: {
+                                if ("row" in item)
+                                    item.row = Qt.binding(() => rowItem.row)
+                                if ("index" in item)
+                                    item.index = Qt.binding(() => rowItem.rowIndex)
+                            }
                         }
                     }
                 }
