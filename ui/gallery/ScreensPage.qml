@@ -221,7 +221,7 @@ Item {
                 width: 340
                 height: parent.height
                 color: Theme.surface
-                Rectangle { width: 1; height: parent.height; color: Theme.hairline }
+                Rectangle { anchors.left: parent.left; width: 1; height: parent.height; color: Theme.hairline }
                 Column {
                     width: parent.width
                     VeltoSectionHeader { x: 20; y: 0; width: parent.width - 40; height: 48; title: "Cart"; glyph: "bag" }

@@ -106,6 +106,7 @@ Item {
                 height: 44
                 MonthArrow {
                     objectName: "month-previous"
+                    anchors.left: parent.left           // anchored, so it mirrors with its partner
                     glyph: "chevronBack"
                     label: content.labels.previousMonth || ""
                     enabled: true

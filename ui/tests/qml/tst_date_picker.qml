@@ -108,6 +108,27 @@ Item {
             compare(p.last.to, "2025-03-08")
         }
 
+        function test_the_month_arrows_mirror_in_arabic() {
+            const arrowsAt = () => {
+                const p = createTemporaryObject(pickerC, shell.page)
+                p.open()
+                testClock.advance(600)
+                const s = sheet()
+                const at = { previous: find(s, "month-previous").mapToItem(s, 0, 0).x,
+                             next: find(s, "month-next").mapToItem(s, 0, 0).x }
+                s.remove(undefined)
+                testClock.advance(600)
+                return at
+            }
+            const ltr = arrowsAt()
+            verify(ltr.previous < ltr.next)
+            VeltoLocale.set("ar")
+            const rtl = arrowsAt()
+            VeltoLocale.set("en")
+            verify(rtl.previous > rtl.next)
+            compare(rtl.previous, ltr.next)
+        }
+
         function test_dismissing_changes_nothing() {
             const p = createTemporaryObject(pickerC, shell.page)
             const answer = p.open()
