@@ -108,6 +108,21 @@ TEST_F(HttpClientTest, TimesOutOnTheTotalTimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST_F(HttpClientTest, AnIdleLimitEndsASilentExchangeAsATimeOut) {
+  cloud.script("GET", "/silent", Reply{.status = 200, .body = "late", .delay = 10s});
+  cloud.script("GET", "/quick", Reply{.status = 200, .body = "now"});
+  const auto start = std::chrono::steady_clock::now();
+  auto r = client.send({.url = url("/silent"), .total_timeout = 0ms, .idle_timeout = 150ms});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::timeout) << r.error().detail;
+  EXPECT_EQ(r.error().detail, "no data received for 150 ms");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+  r = client.send({.url = url("/quick"), .total_timeout = 0ms, .idle_timeout = 150ms});
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->body, "now");
+}
+
 TEST_F(HttpClientTest, AStopRequestCancelsAWaitingRequestAtOnce) {
   cloud.script("GET", "/slow", Reply{.status = 200, .delay = 10s});
   std::stop_source stop;
@@ -202,12 +217,14 @@ TEST_F(HttpClientTest, RedirectsOnlyWhenAskedAndOnlyToHttp) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 302);
   EXPECT_EQ(r->header("location"), "/new");
+  EXPECT_EQ(r->redirect_url, url("/new"));  // resolved against the request URL
 
   r = client.send({.url = url("/old"), .follow_redirects = true});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, "moved");
   EXPECT_EQ(r->header("location"), std::nullopt);  // the final response's headers only
+  EXPECT_EQ(r->redirect_url, std::nullopt);
 
   r = client.send({.url = url("/to-file"), .follow_redirects = true});
   ASSERT_FALSE(r);
@@ -238,6 +255,29 @@ TEST_F(HttpClientTest, RefusesWhatCouldBreakOutOfTheRequest) {
     EXPECT_EQ(r.error().to_velto_error().kind, ErrorKind::internal);
   }
   EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST(HttpUrl, OriginsAreComparableTexts) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"https://API.Example.test/v1/x?y=1", "https://api.example.test:443"},
+      {"https://api.example.test:443/", "https://api.example.test:443"},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080"},
+      {"http://127.0.0.1/a", "http://127.0.0.1:80"},
+      {"HTTP://user:pw@Host:81/p", "http://host:81"},
+      {"ftp://host/x", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"not a url", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [url, origin] : cases) EXPECT_EQ(url_origin(url), origin) << url;
+}
+
+TEST(HttpUrl, FormEncodingKeepsOnlyTheSafeBytes) {
+  EXPECT_EQ(form_urlencode("tickets,kitchen"), "tickets%2Ckitchen");
+  EXPECT_EQ(form_urlencode("a b/c"), "a+b%2Fc");
+  EXPECT_EQ(form_urlencode("*-._~"), "*-._%7E");
+  EXPECT_EQ(form_urlencode("\xC3\xA9"), "%C3%A9");
+  EXPECT_EQ(form_urlencode(""), "");
 }
 
 TEST_F(HttpClientTest, OneClientServesManyThreads) {
