@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
@@ -106,6 +107,68 @@ bool is_prefix_pattern(const std::string& path) { return !path.empty() && path.b
 
 }  // namespace
 
+void ReplyStream::send(std::string chunk) {
+  {
+    std::lock_guard lock(mutex_);
+    chunks_.push_back(std::move(chunk));
+  }
+  changed_.notify_all();
+}
+
+void ReplyStream::end() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool ReplyStream::wait_closed(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return closed_; });
+}
+
+std::optional<std::string> ReplyStream::take(std::chrono::milliseconds wait, bool* finished) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, wait, [&] { return !chunks_.empty() || ended_; });
+  *finished = chunks_.empty() && ended_;
+  if (chunks_.empty()) return std::nullopt;
+  std::string chunk = std::move(chunks_.front());
+  chunks_.pop_front();
+  return chunk;
+}
+
+void ReplyStream::mark_closed() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
+StreamReplies::StreamReplies(HeaderList headers, int status) : headers_(std::move(headers)), status_(status) {}
+
+ReplyHandler StreamReplies::handler() {
+  return [self = shared_from_this()](const Request& r) {
+    auto stream = std::make_shared<ReplyStream>();
+    {
+      std::lock_guard lock(self->mutex_);
+      self->opened_.emplace_back(r, stream);
+    }
+    self->arrived_.notify_all();
+    return Reply{.status = self->status_, .headers = self->headers_, .stream = stream};
+  };
+}
+
+std::shared_ptr<ReplyStream> StreamReplies::next(std::chrono::milliseconds timeout, Request* request) {
+  std::unique_lock lock(mutex_);
+  if (!arrived_.wait_for(lock, timeout, [&] { return !opened_.empty(); })) return nullptr;
+  auto [r, stream] = std::move(opened_.front());
+  opened_.pop_front();
+  if (request != nullptr) *request = std::move(r);
+  return stream;
+}
+
 std::optional<std::string> Request::header(std::string_view name) const {
   const std::string wanted = lower(name);
   for (const auto& [k, v] : headers) {
@@ -123,6 +186,7 @@ struct FakeCloud::Impl {
   mutable std::condition_variable logged;   // a request was logged
   std::condition_variable stopping_cv;      // the server is stopping
   bool stopping = false;
+  std::atomic<bool> stopping_flag{false};  // the same, for held-open streams that poll it
   std::vector<Request> log;
   // (method, path or prefix pattern) -> steps; the last one stays.
   std::map<std::pair<std::string, std::string>, std::deque<ReplyHandler>> scripts;
@@ -213,6 +277,25 @@ struct FakeCloud::Impl {
         out.headers.emplace(name, value);
       }
     }
+    if (reply.stream) {
+      if (content_type.empty()) content_type = "text/event-stream";
+      out.set_chunked_content_provider(
+          content_type,
+          [this, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
+            for (;;) {
+              if (stopping_flag.load()) return false;
+              bool finished = false;
+              auto chunk = stream->take(std::chrono::milliseconds(20), &finished);
+              if (chunk) return sink.write(chunk->data(), chunk->size());
+              if (finished) {
+                sink.done();
+                return true;
+              }
+            }
+          },
+          [stream = reply.stream](bool) { stream->mark_closed(); });
+      return;
+    }
     if (content_type.empty() && !reply.body.empty()) content_type = "application/json";
     if (reply.body.empty()) {
       if (!content_type.empty()) out.set_content("", content_type.c_str());
@@ -264,6 +347,7 @@ FakeCloud::~FakeCloud() {
     std::lock_guard lock(impl_->mu);
     impl_->stopping = true;
   }
+  impl_->stopping_flag.store(true);
   impl_->stopping_cv.notify_all();
   impl_->server.stop();
   impl_->thread.join();

@@ -140,6 +140,21 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     return 0;
   }
   std::string_view line = trim_blanks(std::string_view(data, len));
+  if (line.empty()) {
+    // The head ends; a 1xx or a followed redirect is not the final one.
+    long code = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    const bool followed = t->request->follow_redirects && code >= 300 && code <= 399;
+    if (t->request->on_head && code >= 200 && !followed) {
+      try {
+        t->request->on_head(static_cast<int>(code));
+      } catch (...) {
+        t->declined = true;
+        return 0;
+      }
+    }
+    return len;
+  }
   if (line.starts_with("HTTP/")) {
     // A new response begins (after a 1xx or a redirect): only the final one's headers count.
     t->response.headers.clear();

@@ -22,6 +22,8 @@
 // Streaming: with Request::on_body set, the chunks of a 2xx body go to that callback as they
 // arrive instead of into Response::body (no cap: the consumer bounds what it keeps); returning
 // false ends the transfer as cancelled. The body of any other status is collected as usual.
+// Request::on_head learns the final status as soon as the head is in. Both run on the thread
+// that called send(); an exception they throw ends the transfer, never crosses libcurl.
 //
 // Thread-safe: any number of threads may call send() on one Client. Each call takes an idle
 // handle from the client's small pool (connections stay open for reuse unless keep_connections
@@ -61,6 +63,9 @@ struct Request {
   std::optional<std::size_t> max_response_bytes;   // this request's cap instead of the client's
   // Takes the chunks of a 2xx body; false stops the transfer (TransportErrorKind::cancelled).
   std::function<bool(std::string_view chunk)> on_body;
+  // Told the status once the head of the final response is complete, before any of its body
+  // (a stream that stays silent is still known to be answered).
+  std::function<void(int status)> on_head;
 };
 
 struct Response {

@@ -208,6 +208,29 @@ TEST_F(HttpClientTest, StreamsA2xxBodyToItsConsumer) {
   EXPECT_EQ(r->body, "no");
 }
 
+TEST_F(HttpClientTest, TheHeadIsToldBeforeTheBody) {
+  auto streams = std::make_shared<testing::StreamReplies>();
+  cloud.script("GET", "/events", streams->handler());
+  cloud.script("GET", "/gone", Reply{.status = 404, .body = "no"});
+  std::atomic<int> head{0};
+  Request req{.url = url("/events"), .total_timeout = 0ms};
+  req.on_head = [&](int status) { head = status; };
+  req.on_body = [](std::string_view) { return true; };
+  std::thread reader([&] { (void)client.send(req); });
+  auto s = streams->next();
+  ASSERT_TRUE(s);
+  for (int i = 0; i < 500 && head.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(head.load(), 200);  // while the body has not begun
+  s->end();
+  reader.join();
+
+  req.url = url("/gone");
+  auto r = client.send(req);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(head.load(), 404);
+  EXPECT_EQ(r->body, "no");
+}
+
 TEST_F(HttpClientTest, RedirectsOnlyWhenAskedAndOnlyToHttp) {
   cloud.script("GET", "/old", Reply{.status = 302, .headers = {{"Location", "/new"}}});
   cloud.script("GET", "/new", Reply{.status = 200, .body = "moved"});

@@ -1,10 +1,15 @@
 // UTF-8 well-formedness (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velto::text {
 
 bool is_valid_utf8(std::string_view text);
+
+// `text` with every maximal ill-formed subsequence replaced by U+FFFD (the Unicode standard's
+// "substitution of maximal subparts"); well-formed text comes back unchanged.
+std::string to_valid_utf8(std::string_view text);
 
 }  // namespace velto::text

@@ -1,0 +1,34 @@
+#include "api/service_client.h"
+
+#include <utility>
+
+namespace velto::api {
+
+ServiceClient::ServiceClient(std::shared_ptr<const http::Client> http, std::string_view base_url,
+                             http::HeaderList identity, ServiceLimits limits)
+    : http_(std::move(http)), origin_(http::url_origin(base_url)), identity_(std::move(identity)), limits_(limits) {}
+
+bool ServiceClient::same_origin(std::string_view url) const {
+  if (!origin_) return false;
+  const auto origin = http::url_origin(url);
+  return origin && *origin == *origin_;
+}
+
+http::HttpResult<http::Response> ServiceClient::send(http::Request request,
+                                                     const std::optional<std::string>& bearer_token,
+                                                     std::stop_token stop) const {
+  request.connect_timeout = limits_.connect;
+  request.total_timeout = limits_.total;
+  request.idle_timeout = limits_.idle;
+  request.follow_redirects = false;
+  if (same_origin(request.url)) {
+    http::HeaderList headers = identity_;
+    if (bearer_token) headers.emplace_back("Authorization", "Bearer " + *bearer_token);
+    headers.insert(headers.end(), std::make_move_iterator(request.headers.begin()),
+                   std::make_move_iterator(request.headers.end()));
+    request.headers = std::move(headers);
+  }
+  return http_->send(request, stop);
+}
+
+}  // namespace velto::api

@@ -1,0 +1,50 @@
+#include "core/device_code.h"
+
+#include "api/models/devices.h"
+#include "base/uuid.h"
+#include "core/core.h"
+#include "core/net/device_registration.h"
+
+namespace velto {
+
+std::string normalize_device_code(std::string_view text) {
+  std::string code;
+  for (char c : text) {
+    if (code.size() == 6) break;
+    if (c >= 'a' && c <= 'z') {
+      code += static_cast<char>(c - 'a' + 'A');
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      code += c;
+    }
+  }
+  return code;
+}
+
+void set_device_code(Core& core, std::string_view text) {
+  std::string code = normalize_device_code(text);
+  if (code.empty()) return;
+  (void)core.store().kv_set("device_code", code);
+
+  const auto device_id = Uuid::parse(core.lan_device_id());
+  const auto session = core.session_snapshot();
+  if (!device_id || !session || !session->online || !session->branch_id) return;
+  const auto branch_id = Uuid::parse(*session->branch_id);
+  if (!branch_id) return;
+
+  api::RegisterDeviceRequest request{.app_version = net::app_version_word(core.config().app_version),
+                                     .branch_id = *branch_id,
+                                     .code = std::move(code),
+                                     .id = *device_id,
+                                     .kind = api::DeviceKind::pos,
+                                     .label = std::nullopt,
+                                     .platform = "windows"};
+  std::weak_ptr<Core> weak = core.self_ref();
+  (void)core.spawn_task("velto-register", [weak, request = std::move(request)](std::stop_token) {
+    const auto alive = weak.lock();
+    if (!alive) return;
+    // Built now, so the call carries the token held when it goes out.
+    (void)net::register_device(alive->net().api_configuration(), request);
+  });
+}
+
+}  // namespace velto
