@@ -6,10 +6,19 @@ namespace velto::api {
 
 ServiceClient::ServiceClient(std::shared_ptr<const http::Client> http, std::string_view base_url,
                              http::HeaderList identity, ServiceLimits limits)
-    : http_(std::move(http)), origin_(http::url_origin(base_url)), identity_(std::move(identity)), limits_(limits) {}
+    : http_(std::move(http)),
+      base_url_(base_url),
+      origin_(http::url_origin(base_url)),
+      identity_(std::move(identity)),
+      limits_(limits) {}
 
 bool ServiceClient::same_origin(std::string_view url) const {
   if (!origin_) return false;
+  // The base URL itself, or a path, query or fragment below it, needs no parsing.
+  if (url.starts_with(base_url_) &&
+      (url.size() == base_url_.size() || std::string_view("/?#").find(url[base_url_.size()]) != std::string_view::npos)) {
+    return true;
+  }
   const auto origin = http::url_origin(url);
   return origin && *origin == *origin_;
 }

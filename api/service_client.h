@@ -52,6 +52,7 @@ class ServiceClient {
 
  private:
   const std::shared_ptr<const http::Client> http_;
+  const std::string base_url_;
   const std::optional<std::string> origin_;  // none: the base URL is no http(s) URL, nothing is trusted
   const http::HeaderList identity_;
   const ServiceLimits limits_;

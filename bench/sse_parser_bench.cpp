@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/net/sse_parser.h"
 
@@ -33,18 +32,17 @@ const std::string& stream_bytes() {
 
 void BM_SseParse(benchmark::State& state) {
   const std::string& bytes = stream_bytes();
-  std::vector<velto::net::SseEvent> events;
+  velto::net::SseBatch batch;
   std::size_t delivered = 0;
   for (auto _ : state) {
     velto::net::SseParser parser;
     for (std::size_t at = 0; at < bytes.size(); at += kChunkBytes) {
-      events.clear();
-      if (!velto::net::sse_feed(parser, std::string_view(bytes).substr(at, kChunkBytes), events)) {
+      if (!velto::net::sse_feed(parser, std::string_view(bytes).substr(at, kChunkBytes), batch)) {
         state.SkipWithError("parser refused the stream");
         return;
       }
-      delivered += events.size();
-      benchmark::DoNotOptimize(events.data());
+      delivered += batch.size();
+      benchmark::DoNotOptimize(batch.events().data());
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));

@@ -23,15 +23,20 @@ std::string receipt(std::size_t n) {
   return bytes;
 }
 
-TEST(PrinterSendTest, ThePrinterGetsTheBytesUnchanged) {
-  PrinterSink sink;
-  const std::string bytes = receipt(200'000);
-  ASSERT_TRUE(send_to_network_printer("127.0.0.1", static_cast<std::uint16_t>(sink.port()), bytes, kQuick));
+// The sink's one connection got exactly `bytes` (compared whole: megabytes are not printed).
+void expect_received(const PrinterSink& sink, const std::string& bytes) {
   ASSERT_TRUE(sink.wait_for_closed(1));
   const auto got = sink.received();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].size(), bytes.size());
   EXPECT_TRUE(got[0] == bytes);
+}
+
+TEST(PrinterSendTest, ThePrinterGetsTheBytesUnchanged) {
+  PrinterSink sink;
+  const std::string bytes = receipt(200'000);
+  ASSERT_TRUE(send_to_network_printer("127.0.0.1", static_cast<std::uint16_t>(sink.port()), bytes, kQuick));
+  expect_received(sink, bytes);
 
   // Nothing to print: connect, write nothing, succeed.
   ASSERT_TRUE(send_to_network_printer("127.0.0.1", static_cast<std::uint16_t>(sink.port()), "", kQuick));
@@ -43,11 +48,7 @@ TEST(PrinterSendTest, APrinterThatTalksBackDoesNotStallTheSend) {
   PrinterSink sink({.talk_back = std::string(4096, '\x12')});
   const std::string bytes = receipt(2'000'000);
   ASSERT_TRUE(send_to_network_printer("127.0.0.1", static_cast<std::uint16_t>(sink.port()), bytes, kQuick));
-  ASSERT_TRUE(sink.wait_for_closed(1));
-  const auto got = sink.received();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].size(), bytes.size());
-  EXPECT_TRUE(got[0] == bytes);  // (not printed: two megabytes)
+  expect_received(sink, bytes);
 }
 
 TEST(PrinterSendTest, APrinterRefusingTwiceGetsTheBytesAtTheThirdAttempt) {
@@ -65,8 +66,7 @@ TEST(PrinterSendTest, APrinterRefusingTwiceGetsTheBytesAtTheThirdAttempt) {
   opener.join();
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_GE(took, 1000ms);  // two pauses
-  ASSERT_TRUE(sink.wait_for_closed(1));
-  EXPECT_EQ(sink.received(), std::vector<std::string>{"ESC@"});
+  expect_received(sink, "ESC@");
 
   // Refused three times: the last attempt's text.
   PrinterSink closed({.listening = false});

@@ -1,7 +1,6 @@
 #include "core/net/realtime_supervisor.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "base/json/json.h"
 #include "core/net/server_error.h"
@@ -68,7 +67,7 @@ class Supervisor {
                           .headers = {{"Accept", "text/event-stream"}}};
     if (last_event_id_) request.headers.emplace_back("Last-Event-ID", *last_event_id_);
     std::optional<SseParser> parser;
-    std::vector<SseEvent> events;
+    SseBatch batch;
     request.on_head = [&](int status) {
       if (status < 200 || status > 299) return;
       a.accepted = true;
@@ -77,9 +76,8 @@ class Supervisor {
       in_.sink->on_connection(true);
     };
     request.on_body = [&](std::string_view chunk) {
-      events.clear();
-      const bool ok = sse_feed(*parser, chunk, events);
-      for (SseEvent& e : events) deliver(std::move(e));
+      const bool ok = sse_feed(*parser, chunk, batch);
+      for (const SseEvent& e : batch.events()) deliver(e);
       if (!ok) a.over_limit = true;
       return ok;
     };
@@ -97,16 +95,11 @@ class Supervisor {
     return a;
   }
 
-  void deliver(SseEvent event) {
+  void deliver(const SseEvent& event) {
     note_last_event_id(last_event_id_, event);
     if (event.data.empty()) return;
-    const bool relay = in_.relay && event.id && relayed_type(event.event_type);
-    if (!relay) {
-      in_.sink->on_event(std::move(event.event_type), std::move(event.data));
-      return;
-    }
     in_.sink->on_event(event.event_type, event.data);
-    in_.relay->relay(std::move(*event.id), std::move(event.event_type), std::move(event.data));
+    if (in_.relay && event.id && relayed_type(event.event_type)) in_.relay->relay(*event.id, event.event_type, event.data);
   }
 
   void stop_for_good(std::string detail) {

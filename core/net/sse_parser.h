@@ -14,12 +14,14 @@
 // (1 MiB) ends the stream: sse_feed returns false and the parser takes nothing more.
 //
 // The parser scans raw bytes with memchr and reads the lines of a chunk in place; only the open
-// line at a chunk's end is kept over to the next. Not thread-safe (one per connection, on the
+// line at a chunk's end is kept over to the next. It keeps its buffers, and the batch its events,
+// so parsing a steady stream allocates nothing. Not thread-safe (one per connection, on the
 // reading thread).
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,25 +38,52 @@ struct SseEvent {
 
 inline constexpr std::size_t kMaxSseBytes = 1u << 20;
 
+class SseParser;
+class SseBatch;
+bool sse_feed(SseParser& parser, std::string_view chunk, SseBatch& batch);
+
+// The events one chunk completed, in stream order. Its storage is kept from one chunk to the next,
+// so a steady stream is parsed without allocating; the events stay valid until the next feed.
+class SseBatch {
+ public:
+  std::span<const SseEvent> events() const { return {slots_.data(), count_}; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  friend class SseParser;
+  friend bool sse_feed(SseParser& parser, std::string_view chunk, SseBatch& batch);
+  SseEvent& next() {
+    if (count_ == slots_.size()) slots_.emplace_back();
+    return slots_[count_++];
+  }
+
+  std::vector<SseEvent> slots_;
+  std::size_t count_ = 0;
+};
+
 class SseParser {
  public:
   explicit SseParser(std::size_t max_bytes = kMaxSseBytes) : max_bytes_(max_bytes) {}
 
  private:
-  friend bool sse_feed(SseParser& parser, std::string_view chunk, std::vector<SseEvent>& events);
-  bool take_line(std::string_view line, std::vector<SseEvent>& events);
+  friend bool sse_feed(SseParser& parser, std::string_view chunk, SseBatch& batch);
+  // `ascii`: the line is known to be ASCII, so its UTF-8 need not be checked.
+  bool take_line(std::string_view line, bool ascii, SseBatch& batch);
 
   std::size_t max_bytes_;
   std::string pending_;       // bytes of an open line (not yet ended by a line feed)
-  std::string data_;          // the data lines of the event being built, each with "\n"
-  std::optional<std::string> event_type_;
+  std::string data_;          // the data lines of the event being built, joined with "\n"
+  bool has_data_ = false;     // a data line was seen (data_ may still be empty)
+  std::string event_type_;    // the value of the last "event" line
+  bool has_event_type_ = false;
   std::optional<std::string> last_id_;
   bool has_fields_ = false;
   bool over_limit_ = false;
 };
 
-// Appends `chunk` and adds the events it completes to `events`, in stream order. False once a
-// line or an event went over the limit (events completed before that point are still added).
-bool sse_feed(SseParser& parser, std::string_view chunk, std::vector<SseEvent>& events);
+// Appends `chunk`; `batch` then holds the events it completed, in stream order. False once a line
+// or an event went over the limit (the events completed before that point are still in `batch`).
+bool sse_feed(SseParser& parser, std::string_view chunk, SseBatch& batch);
 
 }  // namespace velto::net

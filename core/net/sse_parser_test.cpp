@@ -5,9 +5,22 @@
 namespace velto::net {
 namespace {
 
+// Feeds `chunk`; the events it completed, copied out of the batch; `ok` is what sse_feed said.
+std::vector<SseEvent> feed(SseParser& parser, SseBatch& batch, std::string_view chunk, bool* ok = nullptr) {
+  const bool fed = sse_feed(parser, chunk, batch);
+  if (ok != nullptr) *ok = fed;
+  return {batch.events().begin(), batch.events().end()};
+}
+
 std::vector<SseEvent> feed_all(SseParser& parser, std::initializer_list<std::string_view> chunks) {
+  SseBatch batch;
   std::vector<SseEvent> events;
-  for (std::string_view c : chunks) EXPECT_TRUE(sse_feed(parser, c, events));
+  for (std::string_view c : chunks) {
+    bool ok = false;
+    auto got = feed(parser, batch, c, &ok);
+    EXPECT_TRUE(ok);
+    events.insert(events.end(), got.begin(), got.end());
+  }
   return events;
 }
 
@@ -51,7 +64,8 @@ TEST(SseParserTest, EventsCutAcrossChunksArriveOnceWhenTheyEnd) {
   SseParser parser;
   std::vector<SseEvent> events;
   for (char c : stream) {
-    ASSERT_TRUE(sse_feed(parser, std::string_view(&c, 1), events));
+    auto got = feed_all(parser, {std::string_view(&c, 1)});
+    events.insert(events.end(), got.begin(), got.end());
   }
   EXPECT_EQ(events, expected);
   SseParser cr;
@@ -60,21 +74,26 @@ TEST(SseParserTest, EventsCutAcrossChunksArriveOnceWhenTheyEnd) {
 }
 
 TEST(SseParserTest, ALineOrAnEventOverTheLimitEndsTheStream) {
+  SseBatch batch;
   SseParser line(16);
-  std::vector<SseEvent> events;
-  EXPECT_TRUE(sse_feed(line, "data: 0123456789", events));
-  EXPECT_FALSE(sse_feed(line, "x\n\n", events));
-  EXPECT_FALSE(sse_feed(line, "data: a\n\n", events));  // spent
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(sse_feed(line, "data: 0123456789", batch));
+  EXPECT_FALSE(sse_feed(line, "x\n\n", batch));
+  EXPECT_FALSE(sse_feed(line, "data: a\n\n", batch));  // spent
+  EXPECT_TRUE(batch.empty());
 
   SseParser event(16);
-  events.clear();
-  EXPECT_FALSE(sse_feed(event, "data: a\n\ndata: 0123456\ndata: 0123456\ndata: 0\n\n", events));
-  EXPECT_EQ(events, (std::vector<SseEvent>{{"message", "a", std::nullopt}}));  // those before still come
+  bool ok = true;
+  EXPECT_EQ(feed(event, batch, "data: a\n\ndata: 0123456\ndata: 0123456\ndata: 0\n\n", &ok),
+            (std::vector<SseEvent>{{"message", "a", std::nullopt}}));  // those before still come
+  EXPECT_FALSE(ok);
 
   SseParser open_line(16);
-  events.clear();
-  EXPECT_FALSE(sse_feed(open_line, std::string(17, 'a'), events));
+  EXPECT_FALSE(sse_feed(open_line, std::string(17, 'a'), batch));
+
+  // The batch's storage is reused: a second chunk's events replace the first's.
+  SseParser reuse;
+  EXPECT_EQ(feed(reuse, batch, "data: a long first event, longer than a short string\n\ndata: b\n\n").size(), 2u);
+  EXPECT_EQ(feed(reuse, batch, "event: x\ndata: c\n\n"), (std::vector<SseEvent>{{"x", "c", std::nullopt}}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace velto::text {
 
@@ -40,12 +41,39 @@ Sequence sequence_at(const std::uint8_t* p, const std::uint8_t* end) {
   return {true, n + 1};
 }
 
+// Skips whole 8-byte words of ASCII from p.
+const std::uint8_t* skip_ascii(const std::uint8_t* p, const std::uint8_t* end) {
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    p += 8;
+  }
+  return p;
+}
+
 }  // namespace
+
+bool is_ascii(std::string_view text) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto* end = p + text.size();
+  p = skip_ascii(p, end);
+  for (; p < end; ++p) {
+    if (*p >= 0x80) return false;
+  }
+  return true;
+}
 
 bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
+    p = skip_ascii(p, end);
+    if (p == end) break;
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
     const Sequence s = sequence_at(p, end);
     if (!s.valid) return false;
     p += s.length;
@@ -54,6 +82,7 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::string to_valid_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
   const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto* p = begin;
   const auto* end = p + text.size();
