@@ -1,5 +1,7 @@
 #include "api/service_client.h"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace velto::api {
@@ -31,7 +33,20 @@ http::HttpResult<http::Response> ServiceClient::send(http::Request request,
   request.idle_timeout = limits_.idle;
   request.follow_redirects = false;
   if (same_origin(request.url)) {
-    http::HeaderList headers = identity_;
+    // A header the request names itself replaces the identity header of that name.
+    const auto named_by_request = [&](std::string_view name) {
+      return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& h) {
+        return h.first.size() == name.size() &&
+               std::equal(name.begin(), name.end(), h.first.begin(), [](char a, char b) {
+                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+      });
+    };
+    http::HeaderList headers;
+    headers.reserve(identity_.size() + 1 + request.headers.size());
+    for (const auto& h : identity_) {
+      if (!named_by_request(h.first)) headers.push_back(h);
+    }
     if (bearer_token) headers.emplace_back("Authorization", "Bearer " + *bearer_token);
     headers.insert(headers.end(), std::make_move_iterator(request.headers.begin()),
                    std::make_move_iterator(request.headers.end()));

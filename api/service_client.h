@@ -40,8 +40,9 @@ class ServiceClient {
   bool same_origin(std::string_view url) const;
 
   // Sends `request` under this client's time limits, never following a redirect. For the
-  // service's origin the identity headers go first, then "Authorization: Bearer <token>" when a
-  // token is given, then the request's own headers; for another origin only the request's own.
+  // service's origin the identity headers go first (but for one the request names itself), then
+  // "Authorization: Bearer <token>" when a token is given, then the request's own headers; for
+  // another origin only the request's own.
   [[nodiscard]] http::HttpResult<http::Response> send(http::Request request,
                                                       const std::optional<std::string>& bearer_token = std::nullopt,
                                                       std::stop_token stop = {}) const;

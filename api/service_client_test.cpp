@@ -22,6 +22,7 @@ TEST(ServiceClientTest, CredentialsGoOnlyToTheServicesOrigin) {
   EXPECT_FALSE(client.same_origin("not a url"));
 
   ASSERT_TRUE(client.send({.url = service.base_url() + "/me", .headers = {{"X-Own", "1"}}}, "tok"));
+  ASSERT_TRUE(client.send({.url = service.base_url() + "/me", .headers = {{"x-staff-device", "mine"}}}));
   ASSERT_TRUE(client.send({.url = other.base_url() + "/x", .headers = {{"X-Own", "1"}}}, "tok"));
   // A redirect to another origin is not followed: its target is the caller's to judge.
   auto away = client.send({.url = service.base_url() + "/away", .follow_redirects = true}, "tok");
@@ -30,7 +31,9 @@ TEST(ServiceClientTest, CredentialsGoOnlyToTheServicesOrigin) {
   EXPECT_EQ(away->redirect_url, other.base_url() + "/x");
 
   const auto mine = service.requests();
-  ASSERT_EQ(mine.size(), 2u);
+  ASSERT_EQ(mine.size(), 3u);
+  ASSERT_EQ(mine[1].headers.size(), mine[0].headers.size() - 2);  // no second X-Staff-Device, no token
+  EXPECT_EQ(mine[1].header("x-staff-device"), "mine");
   EXPECT_EQ(mine[0].header("x-staff-device"), "cred");
   EXPECT_EQ(mine[0].header("authorization"), "Bearer tok");
   EXPECT_EQ(mine[0].header("x-own"), "1");

@@ -178,7 +178,8 @@ std::optional<std::string> Request::header(std::string_view name) const {
 }
 
 struct FakeCloud::Impl {
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> server;  // an SSLServer when TLS is asked for
+  bool tls = false;
   std::thread thread;
   int port = 0;
 
@@ -312,34 +313,47 @@ struct FakeCloud::Impl {
   }
 };
 
-FakeCloud::FakeCloud() : impl_(std::make_unique<Impl>()) {
+FakeCloud::FakeCloud() : FakeCloud(FakeCloudOptions{}) {}
+
+FakeCloud::FakeCloud(FakeCloudOptions options) : impl_(std::make_unique<Impl>()) {
   Impl& impl = *impl_;
+  if (options.tls_cert_file.empty()) {
+    impl.server = std::make_unique<httplib::Server>();
+  } else {
+    auto tls = std::make_unique<httplib::SSLServer>(options.tls_cert_file.c_str(), options.tls_key_file.c_str());
+    if (!tls->is_valid()) {
+      std::fprintf(stderr, "FakeCloud: cannot load the TLS certificate %s\n", options.tls_cert_file.c_str());
+      std::abort();
+    }
+    impl.server = std::move(tls);
+    impl.tls = true;
+  }
   auto handler = [&impl](const httplib::Request& in, httplib::Response& out) { impl.handle(in, out); };
-  impl.server.Get(".*", handler);
-  impl.server.Post(".*", handler);
-  impl.server.Put(".*", handler);
-  impl.server.Patch(".*", handler);
-  impl.server.Delete(".*", handler);
-  impl.server.Options(".*", handler);
+  impl.server->Get(".*", handler);
+  impl.server->Post(".*", handler);
+  impl.server->Put(".*", handler);
+  impl.server->Patch(".*", handler);
+  impl.server->Delete(".*", handler);
+  impl.server->Options(".*", handler);
   // Keeps teardown short when a client leaves an idle keep-alive connection open.
-  impl.server.set_keep_alive_timeout(1);
+  impl.server->set_keep_alive_timeout(1);
   // The library writes a reply's head and body separately; with Nagle's algorithm on, the body
   // waits for the client's delayed acknowledgement (tens of milliseconds a request on loopback).
   // Accepted sockets take the option from the listening one.
-  impl.server.set_tcp_nodelay(true);
+  impl.server->set_tcp_nodelay(true);
   // The library's default closes a kept connection after five requests; the reconnect that
   // follows cost a sixth of a request on average.
-  impl.server.set_keep_alive_max_count(1000);
+  impl.server->set_keep_alive_max_count(1000);
 
-  impl.port = impl.server.bind_to_any_port("127.0.0.1");
+  impl.port = impl.server->bind_to_any_port("127.0.0.1");
   if (impl.port <= 0) {
     std::fprintf(stderr, "FakeCloud: cannot listen on 127.0.0.1\n");
     std::abort();
   }
-  impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+  impl.thread = std::thread([&impl] { impl.server->listen_after_bind(); });
   // stop() does nothing before the accept loop has started, so wait for it; the socket already
   // queues connections, so this is only about a clean stop.
-  while (!impl.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!impl.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeCloud::~FakeCloud() {
@@ -349,13 +363,15 @@ FakeCloud::~FakeCloud() {
   }
   impl_->stopping_flag.store(true);
   impl_->stopping_cv.notify_all();
-  impl_->server.stop();
+  impl_->server->stop();
   impl_->thread.join();
 }
 
 int FakeCloud::port() const { return impl_->port; }
 
-std::string FakeCloud::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string FakeCloud::base_url() const {
+  return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port);
+}
 
 void FakeCloud::script(std::string method, std::string path, Reply reply) {
   impl_->add(std::move(method), std::move(path), [reply = std::move(reply)](const Request&) { return reply; });

@@ -99,6 +99,13 @@ struct Reply {
 
 using ReplyHandler = std::function<Reply(const Request&)>;
 
+struct FakeCloudOptions {
+  // Both set: serve HTTPS with this certificate chain and key (PEM files), e.g. the test
+  // authority's 127.0.0.1 certificate in testing/testdata/tls/ (scripts/gen-test-certs.sh).
+  std::string tls_cert_file;
+  std::string tls_key_file;
+};
+
 // A fresh ReplyStream for every request a script step answers, taken by the test in order.
 class StreamReplies : public std::enable_shared_from_this<StreamReplies> {
  public:
@@ -121,12 +128,13 @@ class StreamReplies : public std::enable_shared_from_this<StreamReplies> {
 class FakeCloud {
  public:
   FakeCloud();
+  explicit FakeCloud(FakeCloudOptions options);
   ~FakeCloud();
   FakeCloud(const FakeCloud&) = delete;
   FakeCloud& operator=(const FakeCloud&) = delete;
 
   int port() const;
-  std::string base_url() const;  // "http://127.0.0.1:PORT"
+  std::string base_url() const;  // "http://127.0.0.1:PORT" ("https://" with TLS)
 
   void script(std::string method, std::string path, Reply reply);
   void script(std::string method, std::string path, ReplyHandler handler);

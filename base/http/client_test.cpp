@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -278,6 +279,27 @@ TEST_F(HttpClientTest, RefusesWhatCouldBreakOutOfTheRequest) {
     EXPECT_EQ(r.error().to_velto_error().kind, ErrorKind::internal);
   }
   EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST(HttpTlsTest, TheServerIsCheckedAgainstTheTrustedRoots) {
+  const char* root = std::getenv("VELTO_TEST_DATA");
+  const std::string dir = std::string(root != nullptr ? root : ".") + "/testing/testdata/tls/";
+  FakeCloud cloud({.tls_cert_file = dir + "server.pem", .tls_key_file = dir + "server.key"});
+  cloud.script("GET", "/x", Reply{.body = "secure"});
+  {
+    // The handshake goes through with the client's suites and groups.
+    Client trusting({.ca_file = dir + "ca.pem"});
+    auto r = trusting.send({.url = cloud.base_url() + "/x"});
+    ASSERT_TRUE(r) << r.error().detail;
+    EXPECT_EQ(r->body, "secure");
+  }
+  {
+    Client system;  // the public roots do not know the test authority
+    auto r = system.send({.url = cloud.base_url() + "/x"});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, TransportErrorKind::tls) << r.error().detail;
+  }
+  EXPECT_EQ(cloud.requests().size(), 1u);
 }
 
 TEST(HttpUrl, OriginsAreComparableTexts) {
