@@ -1,5 +1,7 @@
 #include "core/device_code.h"
 
+#include <optional>
+
 #include "api/models/devices.h"
 #include "base/uuid.h"
 #include "core/core.h"
@@ -39,11 +41,13 @@ void set_device_code(Core& core, std::string_view text) {
                                      .label = std::nullopt,
                                      .platform = "windows"};
   std::weak_ptr<Core> weak = core.self_ref();
-  (void)core.spawn_task("velto-register", [weak, request = std::move(request)](std::stop_token) {
-    const auto alive = weak.lock();
-    if (!alive) return;
-    // Built now, so the call carries the token held when it goes out.
-    (void)net::register_device(alive->net().api_configuration(), request);
+  (void)core.spawn_task("velto-register", [weak, request = std::move(request)](std::stop_token stop) {
+    // Built now, so the call carries the token held when it goes out. The core is let go before
+    // the call: a task never holds it across a wait.
+    std::optional<api::ApiConfiguration> config;
+    if (const auto alive = weak.lock()) config = alive->net().api_configuration();
+    if (!config) return;
+    (void)net::register_device(*config, request, std::move(stop));
   });
 }
 

@@ -27,6 +27,16 @@ class RealtimeStartTest : public ::testing::Test {
   std::shared_ptr<Core> core =
       test::make_test_core(clock, sleeper, {.app_version = "2.1", .base_url = cloud.base_url()}).value();
 
+  // A supervisor still running holds the core for a moment whenever it tells the core sink
+  // something; were that the last hold, the core would end on its thread after this fixture's
+  // sleeper is gone. So the stream stops before the core is let go.
+  ~RealtimeStartTest() override {
+    if (const auto task = core ? core->realtime().task() : std::nullopt) {
+      realtime_unsubscribe(*core);
+      EXPECT_TRUE(task->wait_exited(10s));
+    }
+  }
+
   void sign_in_as(std::string role, std::optional<std::string> branch = std::string(kBranch), bool online = true) {
     session::SessionState s;
     s.snapshot.role = std::move(role);
