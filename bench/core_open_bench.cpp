@@ -4,16 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "core/schema/migrate.h"
+#include "bench/bench_store.h"
 #include "base/sqlite/transaction.h"
-#include "base/time/clock.h"
 #include "core/core.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
@@ -21,15 +18,10 @@ constexpr int kOrders = 100'000;
 
 // One store file per ledger size, seeded once per run.
 std::string seed_store(int orders) {
-  static velto::testing::TempDir dir;
+  const std::string p = velto::bench::bench_file("velto-" + std::to_string(orders) + ".db");
   {
-    const std::string p = dir.file("velto-" + std::to_string(orders) + ".db");
-    auto store = velto::schema::open_store(p, velto::SystemClock::instance());
-    if (!store) {
-      std::fprintf(stderr, "seed: %s\n", store.error().display().c_str());
-      std::abort();
-    }
-    auto locked = (*store)->store_lock();
+    auto store = velto::bench::open_bench_store(p);
+    auto locked = store->store_lock();
     auto& conn = locked.conn();
     auto tx = velto::sqlite::Transaction::begin(conn).value();
     for (int i = 0; i < orders; ++i) {

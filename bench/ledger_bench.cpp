@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/schema/migrate.h"
+#include "bench/bench_store.h"
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
@@ -25,25 +25,14 @@
 #include "core/ledger/retention.h"
 #include "core/ledger/writer.h"
 #include "core/store/kv.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
 using velto::ledger::LedgerConn;
 using velto::ledger::LedgerWriteOrigin;
 
-velto::testing::TempDir& dir() {
-  static velto::testing::TempDir d;
-  return d;
-}
-
 std::shared_ptr<velto::store::Store> open_bench_store(const std::string& name) {
-  auto store = velto::schema::open_store(dir().file(name), velto::SystemClock::instance());
-  if (!store) {
-    std::fprintf(stderr, "open: %s\n", store.error().display().c_str());
-    std::abort();
-  }
-  return std::move(*store);
+  return velto::bench::open_bench_store(velto::bench::bench_file(name));
 }
 
 void must(bool ok, const char* what) {

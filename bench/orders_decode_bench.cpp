@@ -2,24 +2,18 @@
 // parsing the same bytes into a generic json::Value. Typed decoding should cost little more
 // than parsing: it checks the same syntax and builds records instead of a tree.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 
 #include "base/json/json.h"
+#include "bench/json_baseline.h"
 #include "api/models/orders.h"
 
 namespace {
 
 namespace json = velto::json;
 
-// A till keeps its heap for days. Left at the defaults, glibc gives the freed list back to the
-// OS after every iteration and the next one's page faults dominate both arms.
-const bool kHeapKept = [] {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return true;
-}();
+const bool kHeapKept = velto::bench::keep_heap();
 
 using velto::DateTime;
 using velto::Uuid;
@@ -135,15 +129,7 @@ void BM_DecodeOrderList(benchmark::State& state) {
 BENCHMARK(BM_DecodeOrderList)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same bytes into a generic tree.
-void BM_ParseValue(benchmark::State& state) {
-  const std::string& text = page_text();
-  for (auto _ : state) {
-    auto value = json::parse(text);
-    if (!value) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(value);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+void BM_ParseValue(benchmark::State& state) { velto::bench::parse_value_loop(state, page_text()); }
 BENCHMARK(BM_ParseValue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates
   libasio-dev
   libhowardhinnant-date-dev tzdata
+  libicu-dev
   libfmt-dev
   libgtest-dev libgmock-dev googletest
   libcpp-httplib-dev

@@ -1,7 +1,10 @@
 #include "core/obs/reporter.h"
 
+#include <algorithm>
+
 #include "base/http/client.h"
 #include "base/uuid.h"
+#include "base/wide_int.h"
 #include "core/obs/report_queue.h"
 #include "core/obs/scrub.h"
 
@@ -10,12 +13,6 @@ namespace velto::obs {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) return INT64_MIN;
-  return r;
-}
 
 std::string new_event_id() {
   std::string id = Uuid::v4().to_string();
@@ -92,7 +89,8 @@ CrashReporter::CrashReporter(CrashReporterConfig config)
       dsn_(std::move(config.dsn)),
       environment_(std::move(config.environment)),
       clock_(*config.clock),
-      sleeper_(*config.sleeper) {
+      sleeper_(*config.sleeper),
+      flush_at_stop_(std::max(config.flush_at_stop, std::chrono::milliseconds::zero())) {
   scope_tags_["core.version"] = "0.1.0";
   scope_tags_["core.storage"] = config.file_storage ? "file" : "memory";
 }
@@ -172,7 +170,7 @@ void CrashReporter::drain(std::stop_token stop) {
       store_envelope(std::move(envelope));
       while (auto more = channel_.try_receive()) store_envelope(*more);
     }
-    (void)sentry_outbox_cap(*store_, saturating_sub(clock_.now_unix_millis(), kReportMaxAgeMs), kReportKeepRows);
+    (void)sentry_outbox_cap(*store_, saturate_i64(i128{clock_.now_unix_millis()} - kReportMaxAgeMs), kReportKeepRows);
     UploadOutcome outcome = upload_error_envelopes(*store_, client, endpoint, clock_, stop);
     if (!unstored_.empty() && !stop.stop_requested()) {
       const UploadOutcome from_memory = upload_unstored_envelopes(unstored_, client, endpoint, stop);
@@ -181,10 +179,15 @@ void CrashReporter::drain(std::stop_token stop) {
     if (stop.stop_requested()) break;
     wait = next_drain_wait(outcome, wait);
   }
-  // No network on the way out: what is still in the channel waits in the table for the next run
-  // (what the table does not take is lost with the process).
+  // On the way out, what is still in the channel goes to the table, then one last pass sends what
+  // it can within flush_at_stop (a report made just before the end would otherwise wait for the
+  // next run). What the pass does not send waits in the table; the memory list is lost.
   channel_.close();
   while (auto more = channel_.try_receive()) store_envelope(*more);
+  const UploadDeadline deadline{&clock_, saturate_i64(i128{clock_.monotonic_nanos()} +
+                                                      std::chrono::nanoseconds(flush_at_stop_).count())};
+  const UploadOutcome last = upload_error_envelopes(*store_, client, endpoint, clock_, {}, deadline);
+  if (last != UploadOutcome::stalled) (void)upload_unstored_envelopes(unstored_, client, endpoint, {}, deadline);
 }
 
 }  // namespace velto::obs

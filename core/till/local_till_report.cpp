@@ -96,7 +96,7 @@ Result<std::vector<TillOrderFigures>> read_orders(ledger::LedgerConn db, std::st
   return summarize_till_orders(std::move(order_rows), payments);
 }
 
-Result<std::vector<CashMovementSummaryRow>> read_movements(ledger::LedgerConn db, std::string_view till_id) {
+Result<std::vector<LedgerCashMovement>> read_movements(ledger::LedgerConn db, std::string_view till_id) {
   auto rows = db.conn.query_all<std::string, std::optional<std::string>, std::int64_t, std::string,
                                 std::optional<std::string>, std::string, std::string>(kCashSql, till_id);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));

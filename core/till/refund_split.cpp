@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/time/stamp_key.h"
+
 namespace velto::till {
 
 std::vector<std::pair<std::string, RefundSplit>> split_order_refunds(std::int64_t total_amount, std::int64_t tax_amount,
