@@ -5,7 +5,9 @@
 #include "base/json/error.h"
 #include "base/json/reader.h"
 #include "core/store/store.h"
-#include "core/text/locale.h"
+#include "core/text/catalog.h"
+#include "core/text/unicode.h"
+#include "rules/catalog.h"
 #include "rules/text.h"
 
 namespace velto::menu {
@@ -37,12 +39,20 @@ bool contains(const std::optional<std::vector<std::string>>& list, const std::st
   return !list || std::find(list->begin(), list->end(), id) != list->end();
 }
 
-std::string derived_label(std::string_view code) {
-  std::string out(code);
-  std::replace(out.begin(), out.end(), '-', ' ');
-  std::replace(out.begin(), out.end(), '_', ' ');
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return out;
+}
+
+// A code made readable: "-" and "_" as spaces, trimmed, its first character upper-cased.
+std::string derived_label(std::string_view code) {
+  std::string spaced(code);
+  std::replace(spaced.begin(), spaced.end(), '-', ' ');
+  std::replace(spaced.begin(), spaced.end(), '_', ' ');
+  return text::upper_first_character(rules::trim_white_space(spaced));
 }
 
 }  // namespace
@@ -95,15 +105,19 @@ std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> met
   const std::string_view wanted = rules::trim_white_space(code);
   for (const auto& m : methods) {
     if (!ascii_iequals(m.name, wanted)) continue;
-    if (m.label_translations) {
-      for (std::string_view tag : {locale, text::language_part(locale), std::string_view("en")}) {
-        const json::Value* text = m.label_translations->find(tag);
-        if (text != nullptr && text->as_string() != nullptr && !text->as_string()->empty()) return *text->as_string();
-      }
-    }
-    break;
+    return rules::pick_translation(m.label_translations.value_or(json::Value()), m.name, locale);
   }
+  const std::string key = "payment." + ascii_lower(wanted);
+  std::string translated = text::catalog_lookup(locale, key);
+  if (translated != key) return translated;
   return derived_label(wanted);
+}
+
+bool names_differ(std::string_view ours, std::string_view theirs) {
+  const std::string_view a = rules::trim_white_space(ours);
+  const std::string_view b = rules::trim_white_space(theirs);
+  if (a.empty()) return false;
+  return !ascii_iequals(a, b);
 }
 
 PaymentLabelResolver payment_label_resolver(std::weak_ptr<store::Store> store,

@@ -8,10 +8,15 @@
 // present (branch, user, device; byte-for-byte comparison): an absent list sets no limit, a
 // present empty one admits nothing.
 //
-// lookup_payment_method_label: the method whose name equals the trimmed code (ASCII case
-// ignored) gives the text of its label_translations for the locale tag, else its language part,
-// else "en"; without one, the code's own text with "-" and "_" as spaces and its first letter
-// upper-cased. (The text catalog's "payment.<name>" texts join in between once it exists.)
+// lookup_payment_method_label, in three steps:
+//   1. the first method whose name equals the trimmed code (ASCII case ignored, same length):
+//      its label_translations for the locale tag, else its language part, else "en", else the
+//      method's own name;
+//   2. no such method: the text catalog's "payment.<code in ASCII lower case>" when it has one;
+//   3. else the code made readable: "-" and "_" as spaces, trimmed, the first character in full
+//      upper case ("bank_transfer" gives "Bank transfer", "_" the empty text).
+// names_differ: whether a name the server sends differs from ours, both trimmed and ASCII case
+// ignored; an empty name of ours never differs.
 // All of these are pure; cached_payment_methods and payment_label_resolver read the store.
 #pragma once
 
@@ -47,6 +52,8 @@ std::vector<std::string> available_payment_methods(std::span<const std::string> 
 
 std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> methods, std::string_view code,
                                         std::string_view locale);
+
+bool names_differ(std::string_view ours, std::string_view theirs);
 
 // Turns a stored payment method code into its label in the locale `current_locale` gives at each
 // call, reading the cached list at each call. It holds the store weakly: once the store is gone it

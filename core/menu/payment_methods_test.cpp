@@ -58,24 +58,46 @@ TEST(PaymentMethodsTest, AvailabilityListsNarrowTheCandidates) {
   }
 }
 
-TEST(PaymentMethodsTest, LabelsComeFromTheMatchingMethodsTranslations) {
+TEST(PaymentMethodsTest, LabelsComeFromTheCatalogThenTheTextsThenTheCode) {
   const auto methods = read_payment_method_entries(elements(R"([
     {"id":"m1","name":"Cash","label_translations":{"en":"Cash","ar":"نقدي","ar-EG":"كاش"}},
-    {"id":"m2","name":"bank_transfer","label_translations":{"fr":"Virement"}},
-    {"id":"m3","name":"Card","label_translations":{"en":""}}
+    {"id":"m2","name":"wire_in","label_translations":{"fr":"Virement"}},
+    {"id":"m3","name":"Card","label_translations":{"en":""}},
+    {"id":"m4","name":"Cash","label_translations":{"en":"Second cash"}}
   ])"));
   const std::tuple<const char*, const char*, const char*> cases[] = {
-      {" cash ", "ar-EG", "كاش"},          // trimmed, case ignored, full tag first
-      {"CASH", "ar-SA", "نقدي"},           // then the language part
-      {"Cash", "de", "Cash"},              // then English
-      {"bank_transfer", "ar", "Bank transfer"},  // no usable translation: derived from the code
-      {"card", "en", "Card"},              // an empty translation does not count
-      {"mobile-wallet", "en", "Mobile wallet"},  // no such method
+      {" cash ", "ar-EG", "كاش"},         // trimmed, case ignored, full tag first
+      {"CASH", "ar-SA", "نقدي"},          // then the language part; the first match wins
+      {"CASH", "fr", "Cash"},             // then English
+      {"wire_in", "ar", "wire_in"},       // no usable translation: the method's own name
+      {"card", "en", "Card"},             // an empty translation does not count
+      {"mixed", "en", "Mixed"},           // not in the list: the text catalog
+      {"MIXED", "ar", "مختلط"},
+      {"bank_transfer", "ar", "Bank transfer"},  // no text either: the code made readable
+      {"BANK_TRANSFER", "en", "BANK TRANSFER"},
+      {"-mobile-wallet-", "en", "Mobile wallet"},
+      {"ßwallet", "en", "SSwallet"},      // the first character's full upper case
+      {"_", "en", ""},
       {"", "en", ""},
   };
   for (const auto& [code, locale, want] : cases) {
     EXPECT_EQ(lookup_payment_method_label(methods, code, locale), want) << code << " " << locale;
   }
+  // The same code against an empty list takes the later steps.
+  EXPECT_EQ(lookup_payment_method_label({}, "cash", "ar"), "نقدي");
+  EXPECT_EQ(lookup_payment_method_label({}, "wire_in", "en"), "Wire in");
+}
+
+TEST(PaymentMethodsTest, NamesDifferIgnoringBlanksAndLetterCase) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"", "Maadi", false},  // nothing of ours to compare
+      {"  ", "Maadi", false},
+      {" maadi ", "MAADI", false},
+      {"Maadi", "Zamalek", true},
+      {"Maadi", "Maadi 2", true},
+      {"Maadi", "", true},
+  };
+  for (const auto& [ours, theirs, want] : cases) EXPECT_EQ(names_differ(ours, theirs), want) << ours << "|" << theirs;
 }
 
 TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
@@ -87,14 +109,15 @@ TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
     auto c = weak.lock();
     return c ? c->current_locale() : std::string("en");
   });
-  EXPECT_EQ(label("cash"), "Cash");  // nothing cached yet
+  EXPECT_EQ(label("cash"), "نقدي");  // nothing cached yet: the text catalog
   EXPECT_TRUE(cached_payment_methods(core->store()).empty());
 
   ASSERT_TRUE(core->store().kv_set("catalog:payment_methods",
-                                  R"([{"id":"m1","name":"cash","is_cash":true,"label_translations":{"ar":"نقدي"}}])"));
-  EXPECT_EQ(label("cash"), "نقدي");
+                                  R"([{"id":"m1","name":"cash","is_cash":true,"label_translations":{"ar":"كاش"}}])"));
+  EXPECT_EQ(label("cash"), "كاش");
   ASSERT_TRUE(core->store().kv_set("catalog:payment_methods", R"({"id":"m1","name":"cash"})"));  // not a list
   EXPECT_TRUE(cached_payment_methods(core->store()).empty());
+  EXPECT_EQ(label("cash"), "نقدي");
   core.reset();
   EXPECT_EQ(label("cash"), "Cash");
 }

@@ -13,7 +13,16 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 7> kEnglish = {{
+constexpr std::array<Entry, 19> kEnglish = {{
+    {"metrics.items_missing", "Orders without item details: {count}"},
+    {"metrics.offline_note", "Offline: figures from this device, which holds {days} day(s) of sales since {since}"},
+    {"metrics.offline_nothing_held", "Offline: this device holds no sales yet"},
+    {"metrics.preset.custom", "Custom"},
+    {"metrics.preset.last_7_days", "Last 7 days"},
+    {"metrics.preset.this_month", "This month"},
+    {"metrics.preset.this_week", "This week"},
+    {"metrics.preset.today", "Today"},
+    {"metrics.preset.yesterday", "Yesterday"},
     {"notif.booking_arriving", "Guest arriving"},
     {"notif.new_booking", "New booking"},
     {"notif.new_delivery", "New delivery order"},
@@ -21,9 +30,21 @@ constexpr std::array<Entry, 7> kEnglish = {{
     {"notif.new_round", "New round"},
     {"notif.new_ticket", "New ticket"},
     {"notif.ready", "Order ready"},
+    {"payment.card", "Card"},
+    {"payment.cash", "Cash"},
+    {"payment.mixed", "Mixed"},
 }};
 
-constexpr std::array<Entry, 7> kArabic = {{
+constexpr std::array<Entry, 19> kArabic = {{
+    {"metrics.items_missing", "طلبات بلا تفاصيل أصناف: {count}"},
+    {"metrics.offline_note", "بدون اتصال: أرقام هذا الجهاز، وفيه مبيعات {days} يوم منذ {since}"},
+    {"metrics.offline_nothing_held", "بدون اتصال: لا مبيعات على هذا الجهاز بعد"},
+    {"metrics.preset.custom", "مخصص"},
+    {"metrics.preset.last_7_days", "آخر 7 أيام"},
+    {"metrics.preset.this_month", "هذا الشهر"},
+    {"metrics.preset.this_week", "هذا الأسبوع"},
+    {"metrics.preset.today", "اليوم"},
+    {"metrics.preset.yesterday", "أمس"},
     {"notif.booking_arriving", "\u0636\u064a\u0641 \u0641\u064a \u0627\u0644\u0637\u0631\u064a\u0642"},
     {"notif.new_booking", "\u062d\u062c\u0632 \u062c\u062f\u064a\u062f"},
     {"notif.new_delivery", "\u0637\u0644\u0628 \u062a\u0648\u0635\u064a\u0644 \u062c\u062f\u064a\u062f"},
@@ -31,7 +52,15 @@ constexpr std::array<Entry, 7> kArabic = {{
     {"notif.new_round", "\u062c\u0648\u0644\u0629 \u062c\u062f\u064a\u062f\u0629"},
     {"notif.new_ticket", "\u062a\u0630\u0643\u0631\u0629 \u062c\u062f\u064a\u062f\u0629"},
     {"notif.ready", "\u0627\u0644\u0637\u0644\u0628 \u062c\u0627\u0647\u0632"},
+    {"payment.card", "بطاقة"},
+    {"payment.cash", "نقدي"},
+    {"payment.mixed", "مختلط"},
 }};
+
+constexpr bool sorted_by_key(const auto& table) {
+  return std::is_sorted(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+}
+static_assert(sorted_by_key(kEnglish) && sorted_by_key(kArabic), "the look-up is a binary search");
 
 template <std::size_t N>
 const std::string_view* find(const std::array<Entry, N>& table, std::string_view key) {

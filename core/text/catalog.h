@@ -3,8 +3,10 @@
 // catalog_lookup gives the Arabic text when the locale's language is "ar" and the Arabic table
 // has the key, else the English text, else the key itself.
 //
-// Small version: the tables hold only the realtime alert titles ("notif.*"); the full tables,
-// plural categories and placeholders arrive with the text catalog itself.
+// Small version: the tables hold only the realtime alert titles ("notif.*"), the sales metrics'
+// texts ("metrics.*"; "{name}" placeholders are replaced by their callers as plain text) and the
+// payment method words ("payment.*"); the full tables and plural categories arrive with the text
+// catalog itself.
 #pragma once
 
 #include <string>

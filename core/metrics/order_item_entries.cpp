@@ -1,0 +1,85 @@
+#include "core/metrics/order_item_entries.h"
+
+#include "base/json/reader.h"
+#include "core/store/names.h"
+
+namespace velto::metrics {
+
+namespace {
+
+constexpr std::string_view kOutboxRowsSql =
+    "SELECT op_type, payload FROM outbox WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY seq";
+
+const json::Value kNull;
+
+const json::Value& member_or_null(const json::Value& object, std::string_view key) {
+  const json::Value* v = object.find(key);
+  return v != nullptr ? *v : kNull;
+}
+
+std::int64_t whole_or_zero(const json::Value& object, std::string_view key) {
+  const json::Value* v = object.find(key);
+  return v != nullptr ? v->as_i64().value_or(0) : 0;
+}
+
+const json::Array* non_empty_array(const json::Value& v) {
+  const json::Array* a = v.as_array();
+  return a != nullptr && !a->empty() ? a : nullptr;
+}
+
+std::vector<ItemFigure> entries_of(const json::Array& items) {
+  std::vector<ItemFigure> out;
+  out.reserve(items.size());
+  for (const json::Value& e : items) {
+    ItemFigure f;
+    if (const json::Value* name = e.find("item_name"); name != nullptr && name->as_string() != nullptr) {
+      f.name = *name->as_string();
+    }
+    if (const json::Value* id = e.find("menu_item_id");
+        id != nullptr && id->as_string() != nullptr && !id->as_string()->empty()) {
+      f.menu_item_id = *id->as_string();
+    }
+    f.quantity = whole_or_zero(e, "quantity");
+    f.line_total = whole_or_zero(e, "line_total");
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+}  // namespace
+
+ItemSources small_item_sources() {
+  return ItemSources{
+      [](sqlite::Connection&, const json::Value&, const json::Value&, ItemLookupCache&) -> Result<ItemEntries> {
+        return ItemEntries{};
+      },
+      [](sqlite::Connection&, std::string_view, ItemLookupCache&) -> Result<ItemEntries> { return ItemEntries{}; },
+  };
+}
+
+Result<ItemEntries> order_item_entries(sqlite::Connection& conn, std::string_view order_key,
+                                       const json::Value& order, ItemLookupCache& cache, const ItemSources& sources) {
+  if (const json::Array* items = non_empty_array(member_or_null(order, "items"))) return ItemEntries{entries_of(*items)};
+
+  auto rows = conn.query_all<std::string, std::string>(kOutboxRowsSql, std::string_view("order"), order_key);
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  for (const auto& [op_type, payload_text] : *rows) {
+    json::Value payload = json::parse(payload_text).value_or(json::Value());
+    std::string_view op = op_type;
+    if (op == store::op::lan_mirror) {
+      const json::Value* mirrored = payload.find("op");
+      if (mirrored == nullptr || mirrored->as_string() == nullptr || mirrored->as_string()->empty()) continue;
+      op = *mirrored->as_string();
+    }
+    if (op == store::op::create_order) {
+      const json::Value& request = member_or_null(payload, "request");
+      const json::Value& items = member_or_null(request, "items");
+      if (non_empty_array(items) == nullptr) continue;
+      return sources.expand_order_line_picks(conn, items, member_or_null(request, "loyalty_redemptions"), cache);
+    }
+    if (op == store::op::settle_open_ticket) return sources.open_ticket_with_pending_rounds(conn, order_key, cache);
+  }
+  return ItemEntries{};
+}
+
+}  // namespace velto::metrics

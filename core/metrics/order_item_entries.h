@@ -1,0 +1,69 @@
+// order_item_entries: the items one order sold, for the sales metrics.
+//
+// Sources, first that answers:
+//   1. the order's ledger JSON: "items" is an array with at least one element: one entry per
+//      element, in order: name = "item_name" when a text (else ""), menu_item_id = a non-empty
+//      text "menu_item_id" (else none), quantity and line_total = JSON integers within int64
+//      (anything else, 2.0 included, gives 0);
+//   2. the order's queued commands (outbox rows of entity "order" and the order's key, in queue
+//      order; a "lan_mirror" row stands for its payload's "op"):
+//        create_order        request.items non-empty: ItemSources::expand_order_line_picks
+//                            (that row ends the search); else the row is passed over
+//        settle_open_ticket  ItemSources::open_ticket_with_pending_rounds (ends the search)
+//        anything else       passed over
+//   3. none (the metrics count the order as one whose items are missing).
+// Payloads that do not parse read as null. A failed outbox read is internal "db: ..."; the item
+// sources' failures come back unchanged. Runs on a connection the caller holds under the store
+// lock, inside or outside a transaction.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "base/sqlite/connection.h"
+
+namespace velto::metrics {
+
+// One item sold: the entries of one order, and the merged rows of a window.
+struct ItemFigure {
+  std::string name;
+  std::optional<std::string> menu_item_id;
+  std::int64_t quantity = 0;
+  std::int64_t line_total = 0;  // minor units
+
+  bool operator==(const ItemFigure&) const = default;
+};
+
+// Menu item names by menu item id, filled and read by the item sources; one per computation.
+using ItemLookupCache = std::unordered_map<std::string, std::optional<std::string>>;
+
+using ItemEntries = std::optional<std::vector<ItemFigure>>;
+
+// Where the items of a queued command come from. The menu catalog names a queued sale's lines
+// (a combo line gives one entry per pick); the synced open ticket with its queued rounds gives
+// the lines of a settled table bill. Either may answer none.
+struct ItemSources {
+  // (connection, request "items" array, request "loyalty_redemptions" (null when absent), cache)
+  std::function<Result<ItemEntries>(sqlite::Connection&, const json::Value&, const json::Value&, ItemLookupCache&)>
+      expand_order_line_picks;
+  // (connection, order key, cache)
+  std::function<Result<ItemEntries>(sqlite::Connection&, std::string_view, ItemLookupCache&)>
+      open_ticket_with_pending_rounds;
+};
+
+// Small versions of the two sources: this device keeps neither the menu catalog's items nor the
+// synced open tickets yet, so neither can name a line and both answer none (never a guessed
+// item). The metrics then say how many orders lack their items.
+ItemSources small_item_sources();
+
+Result<ItemEntries> order_item_entries(sqlite::Connection& conn, std::string_view order_key,
+                                       const json::Value& order, ItemLookupCache& cache, const ItemSources& sources);
+
+}  // namespace velto::metrics

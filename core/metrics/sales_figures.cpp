@@ -1,0 +1,209 @@
+#include "core/metrics/sales_figures.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "base/json/reader.h"
+#include "base/time/civil.h"
+#include "base/wide_int.h"
+#include "core/metrics/metrics_order_row.h"
+#include "core/metrics/metrics_window.h"
+#include "rules/money.h"
+
+namespace velto::metrics {
+
+namespace {
+
+constexpr std::string_view kRefundRowsSql =
+    "SELECT r.order_id, r.amount, r.issued_at,\n"
+    "                    COALESCE(json_extract(r.raw, '$.branch_id'), t.branch_id)\n"
+    "               FROM ledger_refunds r LEFT JOIN ledger_tills t ON t.id = r.till_id";
+constexpr std::string_view kPaymentRowsSql = "SELECT method, amount FROM ledger_payments WHERE okey = ?1 ORDER BY idx";
+
+struct TenderSum {
+  i128 amount = 0;
+  std::int64_t orders = 0;
+};
+
+struct ItemSum {
+  i128 quantity = 0;
+  i128 line_total = 0;
+};
+
+// Item rows merge under (menu item id, name).
+using ItemKey = std::pair<std::optional<std::string>, std::string>;
+
+struct Sums {
+  i128 net = 0, gross = 0, refunded = 0, voided_amount = 0, issued_amount = 0;
+  std::array<std::pair<std::int64_t, i128>, 24> hours{};
+};
+
+std::optional<DateTime> instant_of(std::string_view stamp) {
+  auto t = DateTime::parse_rfc3339(stamp);
+  if (!t) return std::nullopt;
+  return *t;
+}
+
+// [from, to) by instant; offsets play no part.
+bool in_window(const DateTime& t, const DateTime& from, const DateTime& to) {
+  const auto instant = [](const DateTime& d) { return std::pair(d.unix_seconds, d.nanos); };
+  return instant(t) >= instant(from) && instant(t) < instant(to);
+}
+
+// The UTC date of an instant moved by `days`, as "YYYY-MM-DD".
+std::string utc_day_text(const DateTime& t, std::int64_t days) {
+  const std::int64_t day = civil::floor_div(t.unix_seconds, 86'400) + days;
+  const civil::Date d = civil::civil_from_days(day);
+  return day_text(rules::LocalDate{static_cast<std::int32_t>(d.year), d.month, d.day});
+}
+
+i128 refunded_of(const std::unordered_map<std::string, i128>& refunds, const std::string& key) {
+  const auto it = refunds.find(key);
+  return it == refunds.end() ? 0 : it->second;
+}
+
+Result<void> add_payments(sqlite::Statement& payments, const std::string& order_key,
+                          std::map<std::string, TenderSum, std::less<>>& tenders) {
+  payments.reset();
+  if (auto b = payments.bind(1, order_key); !b) return fail(sqlite::to_velto_error(b.error()));
+  std::vector<std::tuple<std::string, std::int64_t>> legs;
+  for (;;) {
+    auto step = payments.step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    if (*step == sqlite::Step::done) break;
+    auto leg = payments.row<std::string, std::int64_t>();
+    if (!leg) return fail(sqlite::to_velto_error(leg.error()));
+    legs.push_back(std::move(*leg));
+  }
+  std::vector<std::string_view> seen;
+  for (const auto& [method, amount] : legs) {
+    TenderSum& t = tenders[method];
+    t.amount += amount;
+    if (std::find(seen.begin(), seen.end(), method) == seen.end()) {
+      seen.push_back(method);
+      ++t.orders;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string_view branch_id, const TimeZone& zone,
+                                           const DateTime& from, const DateTime& to, const ItemSources& sources) {
+  SalesFigures out;
+  Sums sums;
+
+  // Refunds: every row reduces its order; rows of this branch issued in the window count as issued.
+  auto refund_rows = conn.query_all<std::string, std::int64_t, std::string, std::optional<std::string>>(kRefundRowsSql);
+  if (!refund_rows) return fail(sqlite::to_velto_error(refund_rows.error()));
+  std::unordered_map<std::string, i128> refunded_by_order;
+  for (const auto& [order_id, amount, issued_at, refund_branch] : *refund_rows) {
+    refunded_by_order[order_id] += amount;
+    if (!refund_branch || *refund_branch != branch_id) continue;
+    const auto issued = instant_of(issued_at);
+    if (!issued || !in_window(*issued, from, to)) continue;
+    ++out.refunds_issued_count;
+    sums.issued_amount += amount;
+  }
+
+  // Orders of the branch, narrowed by index to the days around the window.
+  std::vector<MetricsOrderRow> orders;
+  {
+    auto st = conn.prepare_cached(kMetricsOrderRowsInDaysSql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    const std::string first_day = utc_day_text(from, -1), after_last_day = utc_day_text(to, 2);
+    for (auto b : {st->bind(1, branch_id), st->bind(2, first_day), st->bind(3, after_last_day)}) {
+      if (!b) return fail(sqlite::to_velto_error(b.error()));
+    }
+    for (;;) {
+      auto row = read_metric_row(*st);
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) break;
+      orders.push_back(std::move(**row));
+    }
+  }
+
+  auto payments = conn.prepare_cached(kPaymentRowsSql);
+  if (!payments) return fail(sqlite::to_velto_error(payments.error()));
+  std::map<std::string, TenderSum, std::less<>> tenders;
+  std::map<ItemKey, ItemSum> items;
+  ItemLookupCache cache;
+
+  for (const MetricsOrderRow& row : orders) {
+    const auto created = instant_of(row.created_at);
+    if (!created || !in_window(*created, from, to)) continue;
+    if (row.status == "refunded") {
+      ++out.refunded_orders_count;
+      continue;
+    }
+    if (row.status == "voided") {
+      ++out.voided_count;
+      sums.voided_amount += row.total_minor;
+      continue;
+    }
+    i128 refunded = row.server_id ? refunded_of(refunded_by_order, *row.server_id) : 0;
+    if (row.server_id != row.order_key) refunded += refunded_of(refunded_by_order, row.order_key);
+    const i128 net = i128{row.total_minor} - refunded;
+    ++out.order_count;
+    sums.refunded += refunded;
+    sums.gross += row.total_minor;
+    sums.net += net;
+    auto& hour = sums.hours[zone.local_of(*created).hour];
+    ++hour.first;
+    hour.second += net;
+
+    if (auto r = add_payments(*payments, row.order_key, tenders); !r) return fail(std::move(r.error()));
+
+    const json::Value order = json::parse(row.raw).value_or(json::Value());
+    auto entries = order_item_entries(conn, row.order_key, order, cache, sources);
+    if (!entries) return fail(std::move(entries.error()));
+    if (!*entries) {
+      ++out.items_missing;
+      continue;
+    }
+    for (ItemFigure& e : **entries) {
+      ItemSum& s = items[ItemKey{std::move(e.menu_item_id), std::move(e.name)}];
+      s.quantity += e.quantity;
+      s.line_total += e.line_total;
+    }
+  }
+
+  out.net_sales = saturate_i64(sums.net);
+  out.gross_sales = saturate_i64(sums.gross);
+  out.refunded_amount = saturate_i64(sums.refunded);
+  out.voided_amount = saturate_i64(sums.voided_amount);
+  out.refunds_issued_amount = saturate_i64(sums.issued_amount);
+  out.average_ticket = rules::div_round_half_up(out.net_sales, out.order_count);
+  for (std::size_t h = 0; h < out.hourly.size(); ++h) {
+    out.hourly[h] = HourFigure{sums.hours[h].first, saturate_i64(sums.hours[h].second)};
+  }
+
+  out.tenders.reserve(tenders.size());
+  for (const auto& [method, t] : tenders) out.tenders.push_back({method, saturate_i64(t.amount), t.orders});
+  std::stable_sort(out.tenders.begin(), out.tenders.end(), [](const TenderFigure& a, const TenderFigure& b) {
+    return a.amount != b.amount ? a.amount > b.amount : a.method < b.method;
+  });
+
+  std::vector<ItemFigure> all_items;
+  all_items.reserve(items.size());
+  for (auto& [key, s] : items) {
+    all_items.push_back({key.second, key.first, saturate_i64(s.quantity), saturate_i64(s.line_total)});
+  }
+  const std::size_t keep = std::min(all_items.size(), kTopItems);
+  std::partial_sort(all_items.begin(), all_items.begin() + static_cast<std::ptrdiff_t>(keep), all_items.end(),
+                    [](const ItemFigure& a, const ItemFigure& b) {
+                      if (a.quantity != b.quantity) return a.quantity > b.quantity;
+                      if (a.line_total != b.line_total) return a.line_total > b.line_total;
+                      if (a.name != b.name) return a.name < b.name;
+                      return a.menu_item_id < b.menu_item_id;
+                    });
+  all_items.resize(keep);
+  out.top_items = std::move(all_items);
+  return out;
+}
+
+}  // namespace velto::metrics
