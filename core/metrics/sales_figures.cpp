@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/json/reader.h"
+#include "base/sqlite/transaction.h"
 #include "base/time/civil.h"
 #include "base/wide_int.h"
 #include "core/metrics/metrics_order_row.h"
@@ -21,7 +22,13 @@ constexpr std::string_view kRefundRowsSql =
     "SELECT r.order_id, r.amount, r.issued_at,\n"
     "                    COALESCE(json_extract(r.raw, '$.branch_id'), t.branch_id)\n"
     "               FROM ledger_refunds r LEFT JOIN ledger_tills t ON t.id = r.till_id";
-constexpr std::string_view kPaymentRowsSql = "SELECT method, amount FROM ledger_payments WHERE okey = ?1 ORDER BY idx";
+// The payment legs of the same orders as kMetricsOrderRowsInDaysSql, in leg order per order: one
+// statement for the window instead of one per order.
+constexpr std::string_view kPaymentRowsInDaysSql =
+    "SELECT p.okey, p.method, p.amount FROM ledger_orders o JOIN ledger_payments p ON p.okey = o.okey "
+    "WHERE o.branch_id = ?1 AND o.created_at >= ?2 AND o.created_at < ?3 ORDER BY p.okey, p.idx";
+
+using Legs = std::vector<std::pair<std::string, std::int64_t>>;
 
 struct TenderSum {
   i128 amount = 0;
@@ -65,19 +72,7 @@ i128 refunded_of(const std::unordered_map<std::string, i128>& refunds, const std
   return it == refunds.end() ? 0 : it->second;
 }
 
-Result<void> add_payments(sqlite::Statement& payments, const std::string& order_key,
-                          std::map<std::string, TenderSum, std::less<>>& tenders) {
-  payments.reset();
-  if (auto b = payments.bind(1, order_key); !b) return fail(sqlite::to_velto_error(b.error()));
-  std::vector<std::tuple<std::string, std::int64_t>> legs;
-  for (;;) {
-    auto step = payments.step();
-    if (!step) return fail(sqlite::to_velto_error(step.error()));
-    if (*step == sqlite::Step::done) break;
-    auto leg = payments.row<std::string, std::int64_t>();
-    if (!leg) return fail(sqlite::to_velto_error(leg.error()));
-    legs.push_back(std::move(*leg));
-  }
+void add_payments(const Legs& legs, std::map<std::string, TenderSum, std::less<>>& tenders) {
   std::vector<std::string_view> seen;
   for (const auto& [method, amount] : legs) {
     TenderSum& t = tenders[method];
@@ -87,13 +82,20 @@ Result<void> add_payments(sqlite::Statement& payments, const std::string& order_
       ++t.orders;
     }
   }
-  return {};
 }
 
 }  // namespace
 
 Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string_view branch_id, const TimeZone& zone,
                                            const DateTime& from, const DateTime& to, const ItemSources& sources) {
+  // One read snapshot for every query (and one file lock instead of one per statement); a
+  // caller's own transaction serves as it is. Nothing is written, so the guard only rolls back.
+  std::optional<sqlite::Transaction> snapshot;
+  if (!conn.in_transaction()) {
+    auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
+    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
+    snapshot.emplace(std::move(*tx));
+  }
   SalesFigures out;
   Sums sums;
 
@@ -110,12 +112,12 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
     sums.issued_amount += amount;
   }
 
-  // Orders of the branch, narrowed by index to the days around the window.
+  // Orders of the branch and their payment legs, narrowed by index to the days around the window.
+  const std::string first_day = utc_day_text(from, -1), after_last_day = utc_day_text(to, 2);
   std::vector<MetricsOrderRow> orders;
   {
     auto st = conn.prepare_cached(kMetricsOrderRowsInDaysSql);
     if (!st) return fail(sqlite::to_velto_error(st.error()));
-    const std::string first_day = utc_day_text(from, -1), after_last_day = utc_day_text(to, 2);
     for (auto b : {st->bind(1, branch_id), st->bind(2, first_day), st->bind(3, after_last_day)}) {
       if (!b) return fail(sqlite::to_velto_error(b.error()));
     }
@@ -126,9 +128,12 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
       orders.push_back(std::move(**row));
     }
   }
-
-  auto payments = conn.prepare_cached(kPaymentRowsSql);
-  if (!payments) return fail(sqlite::to_velto_error(payments.error()));
+  auto leg_rows = conn.query_all<std::string, std::string, std::int64_t>(kPaymentRowsInDaysSql, branch_id,
+                                                                          first_day, after_last_day);
+  if (!leg_rows) return fail(sqlite::to_velto_error(leg_rows.error()));
+  std::unordered_map<std::string, Legs> legs_by_order;
+  for (auto& [okey, method, amount] : *leg_rows) legs_by_order[okey].emplace_back(std::move(method), amount);
+  leg_rows->clear();
   std::map<std::string, TenderSum, std::less<>> tenders;
   std::map<ItemKey, ItemSum> items;
   ItemLookupCache cache;
@@ -156,7 +161,9 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
     ++hour.first;
     hour.second += net;
 
-    if (auto r = add_payments(*payments, row.order_key, tenders); !r) return fail(std::move(r.error()));
+    if (const auto legs = legs_by_order.find(row.order_key); legs != legs_by_order.end()) {
+      add_payments(legs->second, tenders);
+    }
 
     const json::Value order = json::parse(row.raw).value_or(json::Value());
     auto entries = order_item_entries(conn, row.order_key, order, cache, sources);

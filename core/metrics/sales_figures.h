@@ -18,8 +18,9 @@
 // then line total descending, then name; hourly all 24 hours of branch time, hour 0 first.
 // Sums are taken in 128 bits and saturated at the int64 limits.
 //
-// Runs on the caller's connection under the store lock (no transaction of its own); every
-// query's rows are read before the next step. A failed statement is internal "db: ..." and no
+// Runs on the caller's connection under the store lock, in the caller's transaction or else in a
+// deferred read transaction of its own (one snapshot for all queries); every query's rows are read
+// before the next step. A failed statement is internal "db: ..." and no
 // partial figures come back; the item sources' failures come back unchanged.
 #pragma once
 
