@@ -59,6 +59,7 @@ std::shared_ptr<store::Store> seeded_store() {
   auto& conn = locked.conn();
   auto tx = sqlite::Transaction::begin(conn).value();
   must(bool(metrics::test::put_till(conn, "T1", "B1")), "till");
+  must(bool(conn.execute("INSERT INTO kv(k, v, updated_at) VALUES('branch_tz', 'Africa/Cairo', '')")), "zone");
   int n = 0;
   for (int day = 0; day < kDays; ++day) {
     for (int i = 0; i < kOrdersPerDay; ++i, ++n) {
@@ -81,6 +82,8 @@ std::shared_ptr<store::Store> seeded_store() {
     }
   }
   must(bool(tx.commit()), "commit");
+  // Every benchmark reads the same file state: the seeding's log folded into the database.
+  must(bool(conn.exec("PRAGMA wal_checkpoint(TRUNCATE)")), "checkpoint");
   return store;
 }
 
@@ -115,7 +118,6 @@ BENCHMARK(BM_MetricsFigures7Days)->Unit(benchmark::kMillisecond);
 // The whole local road: access, window, the held window, the figures, the view.
 void BM_LocalPosMetrics7Days(benchmark::State& state) {
   auto& store = the_store();
-  must(bool(store.kv_set("branch_tz", "Africa/Cairo")), "zone");
   testing::ManualClock clock(at("2024-04-09T12:00:00Z"));
   session::SessionSlot session;
   session::SessionState s;
