@@ -11,6 +11,7 @@
 #include "api/floor_api.h"
 #include "api/kitchen_api.h"
 #include "api/loyalty_api.h"
+#include "api/models/loyalty_test_fixtures.h"
 #include "api/menu_api.h"
 #include "api/orders_api.h"
 #include "api/payment_methods_api.h"
@@ -25,6 +26,8 @@ namespace {
 using ::testing::HasSubstr;
 using testing::Reply;
 
+using test::kMember;
+const std::string& kLoyaltySettings = test::kSettings;
 const std::string kUuid = "11111111-1111-4111-8111-111111111111";
 const std::string kStamp = "2025-03-01T10:00:00+02:00";
 
@@ -64,21 +67,6 @@ struct Operation {
 
 const std::string kOpenBills =
     R"({"old_bill_hours":4,"old_bills_count":0,"open_bills_amount":0,"open_bills_count":0,"seated_tables_count":0})";
-const std::string kMember =
-    R"({"balance":9,"can_redeem":false,"enrolled_at":"2024-01-05T10:00:00Z",)"
-    R"("id":"9a9a9a9a-9a9a-4a9a-8a9a-9a9a9a9a9a9a","lifetime_points":120,"lifetime_visits":9,"locale":"ar",)"
-    R"("mode":"visits","name":"Salma","next_reward_cost":10,"org_id":"bcbcbcbc-bcbc-4cbc-8cbc-bcbcbcbcbcbc",)"
-    R"("phone":"+201000000000","points_balance":0,"points_to_next_reward":1,"progress_to_next":90,)"
-    R"("rewards_ready":0,"visits_balance":9})";
-const std::string kLoyaltySettings =
-    R"({"allow_negative_balance":false,"balance_cap":null,"balance_cap_enabled":false,"birthday_enabled":true,)"
-    R"("birthday_message":"Happy birthday","birthday_message_ar":"x","birthday_reward_amount":50,)"
-    R"("branch_id":"11111111-1111-4111-8111-111111111111","default_reward_cost":10,"earn_include_tax":false,)"
-    R"("earn_on_discounted":true,"earn_piastres_per_point":100,"effective_balance_cap":null,"enabled":true,)"
-    R"("geofenced_branches":1,"max_rewards_per_order":1,"mode":"visits",)"
-    R"("org_id":"bcbcbcbc-bcbc-4cbc-8cbc-bcbcbcbcbcbc","program_name":"Stamps","program_name_ar":"x",)"
-    R"("require_otp":false,"reward_any_item":true,"stamp_per_line_item":false,"terms":null,"terms_ar":null,)"
-    R"("winback_enabled":false,"winback_message":"We miss you","winback_reward_amount":20})";
 const std::string kDeliverySettings =
     R"({"branch_id":"11111111-1111-4111-8111-111111111111","in_mall_enabled":true,"in_mall_fee":500,)"
     R"("in_mall_override":"auto","in_mall_require_location":false,"otp_required":true,"outside_enabled":true,)"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api/models/loyalty.h"
+#include "api/models/loyalty_test_fixtures.h"
 #include "core/core_test_fixture.h"
 #include "core/session/settings_refresh.h"
 #include "core/store/store.h"
@@ -17,15 +18,7 @@ namespace {
 using testing::Reply;
 
 constexpr std::string_view kBranch = "11111111-1111-4111-8111-111111111111";
-const std::string kLoyalty =
-    R"({"allow_negative_balance":false,"balance_cap":null,"balance_cap_enabled":false,"birthday_enabled":true,)"
-    R"("birthday_message":"Happy birthday","birthday_message_ar":"x","birthday_reward_amount":50,)"
-    R"("branch_id":"11111111-1111-4111-8111-111111111111","default_reward_cost":10,"earn_include_tax":false,)"
-    R"("earn_on_discounted":true,"earn_piastres_per_point":100,"effective_balance_cap":null,"enabled":true,)"
-    R"("geofenced_branches":1,"max_rewards_per_order":1,"mode":"visits",)"
-    R"("org_id":"bcbcbcbc-bcbc-4cbc-8cbc-bcbcbcbcbcbc","program_name":"Stamps","program_name_ar":"x",)"
-    R"("require_otp":false,"reward_any_item":true,"stamp_per_line_item":false,"terms":null,"terms_ar":null,)"
-    R"("winback_enabled":false,"winback_message":"We miss you","winback_reward_amount":20})";
+const std::string& kLoyalty = api::test::kSettings;
 
 class SettingsRefreshTest : public ::testing::Test {
  protected:
