@@ -73,7 +73,9 @@ ApiResult<std::string> rest_exchange(const ApiConfiguration& config, const RestR
     req.headers.emplace_back("Content-Type", "application/json");
     req.body = *request.json_body;
   }
-  if (!config.api_client) return std::unexpected(ApiError{http::TransportError{http::TransportErrorKind::invalid_request, "no API client"}});
+  if (!config.api_client) {
+    return std::unexpected(ApiError{http::TransportError{http::TransportErrorKind::invalid_request, "no API client"}});
+  }
   auto response = config.api_client->send(std::move(req), config.bearer_access_token, std::move(stop));
   if (!response) return std::unexpected(ApiError{std::move(response.error())});
 

@@ -107,7 +107,8 @@ struct ErrorEntity {
 enum class ErrorShapes : std::uint8_t { body_then_value, value_only };
 
 // None when the text is not one JSON document.
-std::optional<ErrorEntity> decode_error_entity(std::string_view text, ErrorShapes shapes = ErrorShapes::body_then_value);
+std::optional<ErrorEntity> decode_error_entity(std::string_view text,
+                                              ErrorShapes shapes = ErrorShapes::body_then_value);
 
 // An error reply (status 400-599).
 struct StatusFailure {

@@ -137,7 +137,8 @@ std::vector<Operation> operations() {
         {R"({"any_item":false,"any_item_cost":3000000000,"member":)" + kMember + R"(,"recent":[],"rewards":[]})",
          "invalid value"}},
        [uuid](const auto& c) {
-         return dropped(LoyaltyLookup(c, LoyaltyLookupRequest{.branch_id = uuid, .phone = std::string("0100"), .token = std::string("T1")}));
+         const LoyaltyLookupRequest request{.branch_id = uuid, .phone = std::string("0100"), .token = std::string("T1")};
+         return dropped(LoyaltyLookup(c, request));
        },
        R"({"branch_id":")" + kUuid + R"(","phone":"0100","token":"T1"})"},
       {"GetRoutingMode", "GET", "/kitchen/routing-mode", "branch_id=b", "models::RoutingModeResponse",
@@ -259,7 +260,8 @@ TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
     EXPECT_EQ(sent[0].path, "/api" + op.path);
     EXPECT_EQ(sent[0].query, op.query);
     EXPECT_EQ(sent[0].body, op.body);
-    EXPECT_EQ(sent[0].header("content-type"), op.body.empty() ? std::nullopt : std::optional<std::string>("application/json"));
+    const std::optional<std::string> json_type = op.body.empty() ? std::nullopt : std::optional<std::string>("application/json");
+    EXPECT_EQ(sent[0].header("content-type"), json_type);
     EXPECT_EQ(sent[0].header("authorization"), "Bearer tok");
 
     for (const auto& bad : op.bad) {

@@ -165,7 +165,9 @@ Result<std::optional<LocalOrderDetail>> order_detail_local(store::Store& store, 
       lay_row_status(copy, ledger::parse_lenient(std::get<2>(*reads->row)));
       behind = true;
     }
-    if (auto full = detail_with_intent(std::move(copy), reads->intent)) return Found(LocalOrderDetail{std::move(*full), behind});
+    if (auto full = detail_with_intent(std::move(copy), reads->intent)) {
+      return Found(LocalOrderDetail{std::move(*full), behind});
+    }
   }
   if (!reads->row || !std::get<1>(*reads->row)) return Found{};
   Value order = ledger::parse_lenient(std::get<2>(*reads->row));
