@@ -41,6 +41,7 @@
 #include "core/obs/reporter.h"
 #include "core/print/time_format.h"
 #include "core/session/session.h"
+#include "core/session/settings_refresh.h"
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
@@ -104,6 +105,8 @@ class Core : public std::enable_shared_from_this<Core> {
   cart::CartLock& cart() { return cart_; }
   net::RealtimeState& realtime() { return realtime_; }
   const net::RealtimeState& realtime() const { return realtime_; }
+  // The settings whose one fetch has started (core/settings_refresh.h).
+  session::SettingsFetches& settings_fetches() { return settings_fetches_; }
 
   // --- accessors ---
   std::optional<session::SessionSnapshot> session_snapshot() const { return session_.snapshot(); }
@@ -157,6 +160,7 @@ class Core : public std::enable_shared_from_this<Core> {
   menu::CatalogSlot catalog_;
   cart::CartLock cart_;
   net::RealtimeState realtime_;
+  session::SettingsFetches settings_fetches_;
 
   mutable std::shared_mutex locale_mutex_;  // guards locale_
   std::string locale_;

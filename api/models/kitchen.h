@@ -1,13 +1,18 @@
 // The kitchen group of the cloud API: the reply of the two routing-mode requests on
-// /kitchen/routing-mode (`RoutingModeResponse`).
+// /kitchen/routing-mode (`RoutingModeResponse`) and a branch's kitchen stations
+// (`KitchenStation`, GET /kitchen/stations).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 
+#include "api/models/printer_brand.h"
 #include "base/json/json.h"
+#include "base/time/datetime.h"
+#include "base/uuid.h"
 
 namespace velto::api {
 
@@ -27,5 +32,37 @@ struct RoutingModeResponse {
   }
   bool operator==(const RoutingModeResponse&) const = default;
 };
+
+// KitchenStation: one kitchen station of a branch, an element of GET /kitchen/stations. Thirteen
+// fields in key order; `name_translations` must be given (null allowed, held as received); the
+// three printer fields keep absent, null and a value apart and are written back only when given.
+// `printer_brand` is "star" or "epson", case included; 32-bit whole numbers only.
+struct KitchenStation {
+  Uuid branch_id;
+  DateTime created_at;
+  Uuid id;
+  bool is_active = false;
+  bool is_default = false;
+  std::string name;
+  json::Value name_translations;
+  Uuid org_id;
+  json::Maybe<PrinterBrand> printer_brand;
+  json::Maybe<std::string> printer_ip;
+  json::Maybe<std::int32_t> printer_port;
+  std::int32_t sort_order = 0;
+  DateTime updated_at;
+
+  static constexpr std::string_view json_name = "KitchenStation";
+  static constexpr auto json_fields() {
+    using R = KitchenStation;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(created_at), VELTO_FIELD(id), VELTO_FIELD(is_active),
+                           VELTO_FIELD(is_default), VELTO_FIELD(name), VELTO_FIELD(name_translations),
+                           VELTO_FIELD(org_id), VELTO_FIELD(printer_brand), VELTO_FIELD(printer_ip),
+                           VELTO_FIELD(printer_port), VELTO_FIELD(sort_order), VELTO_FIELD(updated_at));
+  }
+  bool operator==(const KitchenStation&) const = default;
+};
+static_assert(json::field_count<KitchenStation>() == 13);
+static_assert(json::keys_in_byte_order<KitchenStation>());
 
 }  // namespace velto::api

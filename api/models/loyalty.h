@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "base/json/json.h"
 #include "base/time/datetime.h"
@@ -190,5 +191,44 @@ struct LoyaltySettings {
 };
 static_assert(json::field_count<LoyaltySettings>() == 28);
 static_assert(json::keys_in_byte_order<LoyaltySettings>());
+
+// LoyaltyLookupRequest: the body of POST /loyalty/lookup. `branch_id` is always written; each of
+// `customer_id`, `phone` and `token` is left out when not given, null when given without a value,
+// else its value, in this order (so `phone` comes before `token`).
+struct LoyaltyLookupRequest {
+  Uuid branch_id;
+  json::Maybe<Uuid> customer_id;
+  json::Maybe<std::string> phone;
+  json::Maybe<std::string> token;
+
+  static constexpr std::string_view json_name = "LoyaltyLookupRequest";
+  static constexpr auto json_fields() {
+    using R = LoyaltyLookupRequest;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(customer_id), VELTO_FIELD(phone), VELTO_FIELD(token));
+  }
+  bool operator==(const LoyaltyLookupRequest&) const = default;
+};
+static_assert(json::keys_in_byte_order<LoyaltyLookupRequest>());
+
+// ScanResult: the reply of a member look-up: the member, the rewards on offer and the recent
+// entries (both in the reply's order), and the programme's item rules. `max_rewards_per_order` is
+// none when absent or null; the 32-bit figures fail outside their range.
+struct ScanResult {
+  bool any_item = false;
+  std::int32_t any_item_cost = 0;
+  std::optional<std::int32_t> max_rewards_per_order;
+  MemberView member;
+  std::vector<LedgerEntry> recent;
+  std::vector<RewardItem> rewards;
+
+  static constexpr std::string_view json_name = "ScanResult";
+  static constexpr auto json_fields() {
+    using R = ScanResult;
+    return std::make_tuple(VELTO_FIELD(any_item), VELTO_FIELD(any_item_cost), VELTO_FIELD(max_rewards_per_order),
+                           VELTO_FIELD(member), VELTO_FIELD(recent), VELTO_FIELD(rewards));
+  }
+  bool operator==(const ScanResult&) const = default;
+};
+static_assert(json::field_count<ScanResult>() == 6);
 
 }  // namespace velto::api

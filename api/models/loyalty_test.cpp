@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "api/models/loyalty_test_fixtures.h"
 #include "api/models/record_test_support.h"
 
 namespace velto::api {
 namespace {
 
 using test::array_form;
+using test::kMember;
+using test::kSettings;
 using test::failure;
 using test::read_both;
 using test::with_member;
@@ -111,13 +114,6 @@ TEST(LoyaltyScanRecordsTest, RewardsAndEntriesReadInBothForms) {
   EXPECT_EQ(failure(read_both<std::vector<LedgerEntry>>("{}")), "invalid type: map, expected a sequence");
 }
 
-const std::string kMember =
-    R"({"balance":9,"can_redeem":false,"enrolled_at":"2024-01-05T10:00:00Z",)"
-    R"("id":"9a9a9a9a-9a9a-4a9a-8a9a-9a9a9a9a9a9a","lifetime_points":120,"lifetime_visits":9,"locale":"ar",)"
-    R"("mode":"visits","name":"Salma","next_reward_cost":10,"org_id":"bcbcbcbc-bcbc-4cbc-8cbc-bcbcbcbcbcbc",)"
-    R"("phone":"+201000000000","points_balance":0,"points_to_next_reward":1,"progress_to_next":90,)"
-    R"("rewards_ready":0,"visits_balance":9})";
-
 TEST(MemberViewTest, EverythingIsRequired) {
   auto member = read_both<MemberView>(kMember);
   ASSERT_TRUE(member) << member.error().display();
@@ -130,16 +126,6 @@ TEST(MemberViewTest, EverythingIsRequired) {
   EXPECT_EQ(failure(read_both<MemberView>(array_form<MemberView>(kMember, 16))),
             "invalid length 16, expected struct MemberView with 17 elements");
 }
-
-const std::string kSettings =
-    R"({"allow_negative_balance":false,"balance_cap":null,"balance_cap_enabled":false,"birthday_enabled":true,)"
-    R"("birthday_message":"Happy birthday","birthday_message_ar":"عيد ميلاد سعيد","birthday_reward_amount":50,)"
-    R"("branch_id":"11111111-1111-4111-8111-111111111111","default_reward_cost":10,"earn_include_tax":false,)"
-    R"("earn_on_discounted":true,"earn_piastres_per_point":100,"effective_balance_cap":null,"enabled":true,)"
-    R"("geofenced_branches":4294967296,"max_rewards_per_order":1,"mode":"visits",)"
-    R"("org_id":"bcbcbcbc-bcbc-4cbc-8cbc-bcbcbcbcbcbc","program_name":"Stamps","program_name_ar":"طوابع",)"
-    R"("require_otp":false,"reward_any_item":true,"stamp_per_line_item":false,"terms":null,"terms_ar":null,)"
-    R"("winback_enabled":false,"winback_message":"We miss you","winback_reward_amount":20})";
 
 TEST(LoyaltySettingsTest, TheCacheTextKeepsThreeStatesAndDropsEmptyOptionals) {
   auto settings = read_both<LoyaltySettings>(kSettings);

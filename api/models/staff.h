@@ -16,10 +16,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "base/json/json.h"
 #include "base/uuid.h"
@@ -160,5 +162,48 @@ struct Limits {
   }
   bool operator==(const Limits&) const = default;
 };
+
+// AuthPermissionsResponse: the reply of GET /auth/permissions, the staff member's permission items
+// in the reply's order (an empty list is a valid answer; a missing "permissions" fails).
+struct AuthPermissionsResponse {
+  std::vector<UserPermissionItem> permissions;
+
+  static constexpr std::string_view json_name = "AuthPermissionsResponse";
+  static constexpr auto json_fields() {
+    using R = AuthPermissionsResponse;
+    return std::make_tuple(VELTO_FIELD(permissions));
+  }
+  bool operator==(const AuthPermissionsResponse&) const = default;
+};
+
+// MyAuthz: the reply of GET /authz/me, the signed-in user's authorization summary. Eleven members
+// in key order; `branch_id` and `everywhere` are none when absent or null, the others required.
+// `spec_version` is unsigned 32-bit (-1 and 4294967296 fail); `limits` maps a capability to its
+// limits, kept sorted by key.
+struct MyAuthz {
+  std::vector<std::string> ask_manager;
+  std::optional<Uuid> branch_id;
+  std::vector<std::string> capabilities;
+  std::int64_t epoch = 0;
+  std::optional<std::vector<std::string>> everywhere;
+  std::map<std::string, LimitsView> limits;
+  bool owner = false;
+  bool platform = false;
+  std::vector<std::string> role_kinds;
+  std::uint32_t spec_version = 0;
+  Uuid user_id;
+
+  static constexpr std::string_view json_name = "MyAuthz";
+  static constexpr auto json_fields() {
+    using R = MyAuthz;
+    return std::make_tuple(VELTO_FIELD(ask_manager), VELTO_FIELD(branch_id), VELTO_FIELD(capabilities),
+                           VELTO_FIELD(epoch), VELTO_FIELD(everywhere), VELTO_FIELD(limits), VELTO_FIELD(owner),
+                           VELTO_FIELD(platform), VELTO_FIELD(role_kinds), VELTO_FIELD(spec_version),
+                           VELTO_FIELD(user_id));
+  }
+  bool operator==(const MyAuthz&) const = default;
+};
+static_assert(json::field_count<MyAuthz>() == 11);
+static_assert(json::keys_in_byte_order<MyAuthz>());
 
 }  // namespace velto::api

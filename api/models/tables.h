@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "base/json/json.h"
 #include "base/time/datetime.h"
@@ -48,5 +49,34 @@ struct TableSitting {
 };
 static_assert(json::field_count<TableSitting>() == 13);
 static_assert(json::keys_in_byte_order<TableSitting>());
+
+// TableHistory: the reply of GET /floor/tables/{id}/history: a table's sittings in a window (in the
+// reply's order) and the service's figures for that window. Eleven required fields in key order,
+// none nullable; `from` and `to` keep their offsets; `turns_per_day_x100` 250 is 2.5 turns a day.
+struct TableHistory {
+  std::int64_t average_bill_minor = 0;
+  std::int64_t average_minutes = 0;
+  std::int64_t covers = 0;
+  DateTime from;
+  std::string label;
+  std::int64_t settled_count = 0;
+  std::vector<TableSitting> sittings;
+  Uuid table_id;
+  DateTime to;
+  std::int64_t total_minor = 0;
+  std::int64_t turns_per_day_x100 = 0;
+
+  static constexpr std::string_view json_name = "TableHistory";
+  static constexpr auto json_fields() {
+    using R = TableHistory;
+    return std::make_tuple(VELTO_FIELD(average_bill_minor), VELTO_FIELD(average_minutes), VELTO_FIELD(covers),
+                           VELTO_FIELD(from), VELTO_FIELD(label), VELTO_FIELD(settled_count), VELTO_FIELD(sittings),
+                           VELTO_FIELD(table_id), VELTO_FIELD(to), VELTO_FIELD(total_minor),
+                           VELTO_FIELD(turns_per_day_x100));
+  }
+  bool operator==(const TableHistory&) const = default;
+};
+static_assert(json::field_count<TableHistory>() == 11);
+static_assert(json::keys_in_byte_order<TableHistory>());
 
 }  // namespace velto::api

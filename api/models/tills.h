@@ -437,4 +437,29 @@ struct OpenBillsNotice {
 static_assert(json::field_count<OpenBillsNotice>() == 7);
 static_assert(json::keys_in_byte_order<OpenBillsNotice>());
 
+// TillPreFill: the reply of GET /tills/branches/{id}/current, what the service knows of the
+// branch's tills when one is about to open. `last_close_declared` and `open_till` keep absent,
+// null and a value apart; `open_at_branch` is none when absent or null; `open_bills_notice` and
+// `open_elsewhere` are required and never null. The two amounts are 32-bit (3000000000 fails).
+struct TillPreFill {
+  bool has_open_till = false;
+  json::Maybe<std::int32_t> last_close_declared;
+  std::optional<std::vector<TillBrief>> open_at_branch;
+  OpenBillsNotice open_bills_notice;
+  std::vector<TillBrief> open_elsewhere;
+  json::Maybe<Till> open_till;
+  std::int32_t suggested_opening_cash = 0;
+
+  static constexpr std::string_view json_name = "TillPreFill";
+  static constexpr auto json_fields() {
+    using R = TillPreFill;
+    return std::make_tuple(VELTO_FIELD(has_open_till), VELTO_FIELD(last_close_declared), VELTO_FIELD(open_at_branch),
+                           VELTO_FIELD(open_bills_notice), VELTO_FIELD(open_elsewhere), VELTO_FIELD(open_till),
+                           VELTO_FIELD(suggested_opening_cash));
+  }
+  bool operator==(const TillPreFill&) const = default;
+};
+static_assert(json::field_count<TillPreFill>() == 7);
+static_assert(json::keys_in_byte_order<TillPreFill>());
+
 }  // namespace velto::api

@@ -64,19 +64,30 @@ std::optional<api::OrderFull> detail_with_intent(Value order, const LocalIntent&
 }
 
 struct Reads {
-  std::optional<std::string> cached;
-  std::optional<std::tuple<std::string, std::optional<std::string>, std::string>> row;  // okey, server_id, raw
+  std::optional<std::tuple<std::string, std::int64_t>> cached;  // raw, fetched_at
+  std::optional<std::tuple<std::string, std::optional<std::string>, std::string, std::int64_t>>
+      row;  // okey, server_id, raw, local_updated_at
   LocalIntent intent;
 };
 
+// The row's status and void fields over a cached copy the row has overtaken.
+void lay_row_status(Value& order, const Value& row) {
+  if (!order.is_object() || !row.is_object()) return;
+  for (std::string_view key : {"status", "voided_at", "void_reason", "void_note"}) {
+    if (const Value* v = row.find(key)) order.set(std::string(key), *v);
+  }
+}
+
 Result<Reads> read_sources(sqlite::Connection& conn, std::string_view order_id) {
   Reads out;
-  auto cached = conn.query_optional<std::string>("SELECT raw FROM order_details WHERE order_id=?1", order_id);
+  auto cached = conn.query_optional<std::string, std::int64_t>(
+      "SELECT raw, fetched_at FROM order_details WHERE order_id=?1", order_id);
   if (!cached) return fail(sqlite::to_velto_error(cached.error()));
   out.cached = std::move(*cached);
 
-  auto row = conn.query_optional<std::string, std::optional<std::string>, std::string>(
-      "SELECT okey, server_id, raw FROM ledger_orders WHERE server_id=?1 OR okey=?1 LIMIT 1", order_id);
+  auto row = conn.query_optional<std::string, std::optional<std::string>, std::string, std::int64_t>(
+      "SELECT okey, server_id, raw, local_updated_at FROM ledger_orders WHERE server_id=?1 OR okey=?1 LIMIT 1",
+      order_id);
   if (!row) return fail(sqlite::to_velto_error(row.error()));
   out.row = std::move(*row);
 
@@ -139,20 +150,31 @@ std::optional<api::OrderFull> order_detail_from_ledger(Value order) {
   return std::move(*full);
 }
 
-Result<std::optional<api::OrderFull>> order_detail_local(store::Store& store, std::string_view order_id) {
+Result<std::optional<LocalOrderDetail>> order_detail_local(store::Store& store, std::string_view order_id) {
   Result<Reads> reads = [&] {
     auto locked = store.store_lock();
     return read_sources(locked.conn(), order_id);
   }();
   if (!reads) return fail(std::move(reads.error()));
+  using Found = std::optional<LocalOrderDetail>;
 
   if (reads->cached) {
-    if (auto full = detail_with_intent(ledger::parse_lenient(*reads->cached), reads->intent)) return full;
+    Value copy = ledger::parse_lenient(std::get<0>(*reads->cached));
+    bool behind = false;
+    if (reads->row && std::get<3>(*reads->row) > std::get<1>(*reads->cached)) {
+      lay_row_status(copy, ledger::parse_lenient(std::get<2>(*reads->row)));
+      behind = true;
+    }
+    if (auto full = detail_with_intent(std::move(copy), reads->intent)) {
+      return Found(LocalOrderDetail{std::move(*full), behind});
+    }
   }
-  if (!reads->row || !std::get<1>(*reads->row)) return std::optional<api::OrderFull>{};
+  if (!reads->row || !std::get<1>(*reads->row)) return Found{};
   Value order = ledger::parse_lenient(std::get<2>(*reads->row));
-  if (!has_items(order)) return std::optional<api::OrderFull>{};
-  return detail_with_intent(std::move(order), reads->intent);
+  if (!has_items(order)) return Found{};
+  auto full = detail_with_intent(std::move(order), reads->intent);
+  if (!full) return Found{};
+  return Found(LocalOrderDetail{std::move(*full), false});
 }
 
 }  // namespace velto::orders

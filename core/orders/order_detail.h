@@ -16,6 +16,11 @@
 // "refunded" when the order's refunds in the ledger (under its server id or local key) reach its
 // total, else "partially_refunded".
 //
+// A cached copy is never trusted past a newer ledger row: when the order's row changed after the
+// copy was fetched (its local_updated_at after the copy's fetched_at), the row's "status" and void fields ("voided_at",
+// "void_reason", "void_note", where the row has them) are laid over the copy before the queued
+// intent, and the answer says `behind_ledger`, so a caller online can fetch the order anew.
+//
 // It takes the store lock for its reads only and releases it before any JSON work, so it must not
 // be called while this thread holds the lock. Store failures are internal "db: ..."; unreadable
 // texts never fail, they lead to the next source or to none.
@@ -34,8 +39,13 @@ class Store;
 
 namespace velto::orders {
 
+struct LocalOrderDetail {
+  api::OrderFull order;
+  bool behind_ledger = false;  // from a cached copy older than the order's ledger row
+};
+
 std::optional<api::OrderFull> order_detail_from_ledger(json::Value order);
 
-Result<std::optional<api::OrderFull>> order_detail_local(store::Store& store, std::string_view order_id);
+Result<std::optional<LocalOrderDetail>> order_detail_local(store::Store& store, std::string_view order_id);
 
 }  // namespace velto::orders

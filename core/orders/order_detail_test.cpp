@@ -87,12 +87,12 @@ class OrderDetailLocalTest : public ledger::test::LedgerFixture {
   std::string found(std::string_view id) {
     auto r = order_detail_local(*store, id);
     if (!r) return r.error().detail;
-    return *r ? (*r)->teller_name : "none";
+    return *r ? (*r)->order.teller_name : "none";
   }
   std::string status(std::string_view id) {
     auto r = order_detail_local(*store, id);
     EXPECT_TRUE(r && *r) << id;
-    return r && *r ? (*r)->status : "";
+    return r && *r ? (*r)->order.status : "";
   }
   void local_refund(std::string key, std::int64_t amount, std::string_view order_id) {
     store::NewOutboxEntry e;
@@ -171,11 +171,11 @@ TEST_F(OrderDetailLocalTest, AQueuedVoidShowsOverTheCachedCopy) {
         R"({"request":{"voided_at":"2024-07-15T11:00:00+03:00","reason":"wrong_item","note":"spilled"}})");
   auto r = order_detail_local(*store, kServerId);
   ASSERT_TRUE(r && *r);
-  EXPECT_EQ((*r)->teller_name, "Cached");
-  EXPECT_EQ((*r)->status, "voided");
-  EXPECT_EQ((*r)->void_reason, std::optional<std::string>("wrong_item"));
-  EXPECT_EQ((*r)->void_note, std::optional<std::string>("spilled"));
-  EXPECT_EQ((*r)->voided_at.value().to_rfc3339(), "2024-07-15T11:00:00+03:00");
+  EXPECT_EQ((*r)->order.teller_name, "Cached");
+  EXPECT_EQ((*r)->order.status, "voided");
+  EXPECT_EQ((*r)->order.void_reason, std::optional<std::string>("wrong_item"));
+  EXPECT_EQ((*r)->order.void_note, std::optional<std::string>("spilled"));
+  EXPECT_EQ((*r)->order.voided_at.value().to_rfc3339(), "2024-07-15T11:00:00+03:00");
 
   // Dead still means the terminal intends it; acknowledged means the server has it.
   exec("UPDATE outbox SET status='dead'");
@@ -189,9 +189,9 @@ TEST_F(OrderDetailLocalTest, AQueuedVoidShowsOnTheLedgerRowWithoutACache) {
   queue("v1", "void_order", "order", std::string(kOkey), "not json");
   auto r = order_detail_local(*store, kServerId);
   ASSERT_TRUE(r && *r);
-  EXPECT_EQ((*r)->status, "voided");
-  EXPECT_EQ((*r)->void_reason, std::optional<std::string>("other"));
-  EXPECT_EQ((*r)->voided_at.value().to_rfc3339(), "2024-07-15T08:59:00Z");  // the item's event time
+  EXPECT_EQ((*r)->order.status, "voided");
+  EXPECT_EQ((*r)->order.void_reason, std::optional<std::string>("other"));
+  EXPECT_EQ((*r)->order.voided_at.value().to_rfc3339(), "2024-07-15T08:59:00Z");  // the item's event time
 }
 
 TEST_F(OrderDetailLocalTest, AQueuedRefundShowsOverTheCachedCopy) {

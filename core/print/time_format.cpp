@@ -63,6 +63,13 @@ TimeZone branch_tz(store::Store& store) {
   return *TimeZone::locate("Africa/Cairo");
 }
 
+void save_branch_tz(store::Store& store, std::string_view name) {
+  if (name.empty() || !TimeZone::locate(name)) return;
+  auto stored = store.kv_get("branch_tz");
+  if (stored && *stored && **stored == name) return;
+  (void)store.kv_set("branch_tz", name);
+}
+
 std::string format_local(const LocalDateTime& local, std::string_view pattern, std::string_view language) {
   std::string rewritten(pattern);
   if (text::is_arabic_locale(language)) {

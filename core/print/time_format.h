@@ -27,6 +27,9 @@ enum class TimeStyle : std::uint8_t { time = 0, date = 1, date_time = 2, receipt
 std::string_view time_style_pattern(TimeStyle style);
 
 TimeZone branch_tz(store::Store& store);
+// Keeps `name` as kv "branch_tz" when it is a known IANA zone other than the one stored; an
+// unknown or empty name, or the same name, changes nothing. A store failure is dropped.
+void save_branch_tz(store::Store& store, std::string_view name);
 // Formats a wall time of a zone with `pattern` in `language`.
 std::string format_local(const LocalDateTime& local, std::string_view pattern, std::string_view language);
 // The zone whose exact IANA name is the string member "timezone" of an object (a settings
