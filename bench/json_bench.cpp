@@ -2,7 +2,6 @@
 // times, nested lines in English and Arabic, add-ons, money integers, a few floats and nulls.
 // Baselines: nlohmann::json (a general DOM library) and simdjson (the upper limit for DOM parsing).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -21,15 +20,6 @@ struct json::EnumWords<OrderStatus> {
 namespace {
 
 using json::field;
-
-// A till runs for days and keeps its heap. Left at the defaults, glibc hands the freed tree
-// back to the OS after every iteration, and the page faults of the next one then dominate
-// whichever parser's allocation pattern happens to trigger it. Applies to every contender.
-const bool kHeapKept = [] {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return true;
-}();
 
 struct Addon {
   Uuid id;

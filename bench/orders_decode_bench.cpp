@@ -2,7 +2,6 @@
 // parsing the same bytes into a generic json::Value. Typed decoding should cost little more
 // than parsing: it checks the same syntax and builds records instead of a tree.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 
@@ -12,14 +11,6 @@
 namespace {
 
 namespace json = velto::json;
-
-// A till keeps its heap for days. Left at the defaults, glibc gives the freed list back to the
-// OS after every iteration and the next one's page faults dominate both arms.
-const bool kHeapKept = [] {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return true;
-}();
 
 using velto::DateTime;
 using velto::Uuid;
