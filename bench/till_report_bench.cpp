@@ -216,6 +216,9 @@ constexpr LedgerShape kTwentyThousand{40'000, 20'000};
 void BM_local_till_report_20000(benchmark::State& state) {
   velto::store::Store& store = store_of(kTwentyThousand);
   const std::string till = velto::bench::current_till(kTwentyThousand);
+  // Measured once the store's page cache holds the till, as it does from the second report on;
+  // the first report after a start reads the file and takes longer.
+  report_once(store, till, kTwentyThousand.till_sales);
   velto::bench::LockProbe probe(store);
   for (auto _ : state) {
     probe.armed = true;
