@@ -1,4 +1,5 @@
 #include "base/decimal.h"
+#include "testing/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +33,10 @@ std::string show(const std::expected<Decimal, DecimalError>& r) {
   return "?";
 }
 
-std::filesystem::path vectors_path() {
-  if (const char* root = std::getenv("VELTO_TEST_DATA")) {
-    return std::filesystem::path(root) / "base" / "testdata" / "decimal_vectors.txt";
-  }
-  return std::filesystem::path(__FILE__).parent_path() / "testdata" / "decimal_vectors.txt";
-}
-
 // Every case of the generated file (Python's decimal module with a model of the 96-bit rule)
 // must come out with the same value and scale.
 TEST(DecimalTest, MatchesGeneratedVectors) {
-  const auto path = vectors_path();
+  const auto path = testing::test_data_path("base/testdata/decimal_vectors.txt");
   std::ifstream in(path);
   ASSERT_TRUE(in) << "cannot open " << path;
   std::string line;

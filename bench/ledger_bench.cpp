@@ -23,14 +23,13 @@
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
 #include "base/uuid.h"
+#include "bench/bench_store.h"
 #include "bench/ledger_seed.h"
 #include "bench/lock_probe.h"
 #include "core/ledger/apply.h"
 #include "core/ledger/retention.h"
 #include "core/ledger/writer.h"
-#include "core/schema/migrate.h"
 #include "core/store/kv.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
@@ -38,25 +37,11 @@ using velto::bench::must;
 using velto::ledger::LedgerConn;
 using velto::ledger::LedgerWriteOrigin;
 
-velto::testing::TempDir& dir() {
-  static velto::testing::TempDir d;
-  return d;
-}
-
-std::shared_ptr<velto::store::Store> open_bench_store(const std::string& path) {
-  auto store = velto::schema::open_store(path, velto::SystemClock::instance());
-  if (!store) {
-    std::fprintf(stderr, "open: %s\n", store.error().display().c_str());
-    std::abort();
-  }
-  return std::move(*store);
-}
-
 // The kept ledger of `orders` sales, opened once per run.
 velto::store::Store& ledger_of(std::int64_t orders) {
   static std::map<std::int64_t, std::shared_ptr<velto::store::Store>> open;
   auto& s = open[orders];
-  if (!s) s = open_bench_store(velto::bench::ledger_store({static_cast<int>(orders), 500}));
+  if (!s) s = velto::bench::open_bench_store(velto::bench::ledger_store({static_cast<int>(orders), 500}));
   return *s;
 }
 
@@ -316,7 +301,7 @@ std::string stamp_days_ago(double days) {
 
 std::shared_ptr<velto::store::Store>& retention_store() {
   static std::shared_ptr<velto::store::Store> store = [] {
-    auto s = open_bench_store(dir().file("retention.db"));
+    auto s = velto::bench::open_bench_store(velto::bench::bench_file("retention.db"));
     {
       auto locked = s->store_lock();
       auto& conn = locked.conn();

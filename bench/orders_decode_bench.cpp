@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/json/json.h"
+#include "bench/json_baseline.h"
 #include "api/models/orders.h"
 
 namespace {
@@ -126,15 +127,7 @@ void BM_DecodeOrderList(benchmark::State& state) {
 BENCHMARK(BM_DecodeOrderList)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same bytes into a generic tree.
-void BM_ParseValue(benchmark::State& state) {
-  const std::string& text = page_text();
-  for (auto _ : state) {
-    auto value = json::parse(text);
-    if (!value) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(value);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+void BM_ParseValue(benchmark::State& state) { velto::bench::parse_value_loop(state, page_text()); }
 BENCHMARK(BM_ParseValue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

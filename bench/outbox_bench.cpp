@@ -7,16 +7,13 @@
 // is also measured in the OR form of its statement, which is not bound by the index.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "core/schema/migrate.h"
+#include "bench/bench_store.h"
 #include "base/sqlite/transaction.h"
-#include "base/time/clock.h"
 #include "core/store/outbox_queries.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
@@ -32,39 +29,19 @@ struct Seeded {
 };
 
 Seeded seed(int items, Layout layout) {
-  static velto::testing::TempDir dir;
-  const std::string path = dir.file("outbox-" + std::to_string(items) + "-" + std::to_string(layout) + ".db");
-  auto store = velto::schema::open_store(path, velto::SystemClock::instance());
-  if (!store) {
-    std::fprintf(stderr, "seed: %s\n", store.error().display().c_str());
-    std::abort();
-  }
-  {
-    auto locked = (*store)->store_lock();
-    auto& conn = locked.conn();
-    auto tx = velto::sqlite::Transaction::begin(conn).value();
-    for (int i = 0; i < items; ++i) {
-      const bool open = i >= items - kOpen;
-      velto::store::NewOutboxEntry e;
-      e.id = "cmd-" + std::to_string(i);
-      e.op_type = i % 500 == 0 ? "open_till" : "create_order";
-      e.idempotency_key = e.id;
-      e.payload = R"({"idempotency_key":")" + e.id + R"(","items":[],"total_amount":1500})";
-      e.event_at = "2024-07-15T09:00:00+00:00";
-      // The open items are all due for teller U1 (theirs or nobody's); the history has other tellers too.
-      e.user_id = i % 3 == 0 ? std::optional<std::string>() : std::optional<std::string>("U" + std::to_string(open ? 1 : i % 4));
-      e.till_id = open || layout == one_till ? std::string("LIVE") : "T" + std::to_string(i / 500);
-      e.device_id = "D1";
-      e.entity_type = "order";
-      e.entity_id = e.id;
-      auto seq = velto::store::outbox_insert(conn, e, "2024-07-15T09:00:00+00:00");
-      if (!seq) std::abort();
-      if (!open && !velto::store::outbox_mark_acked(conn, *seq, "srv-" + std::to_string(i), kNow - 1000)) std::abort();
-    }
-    if (!tx.commit()) std::abort();
-  }
+  auto store = velto::bench::open_bench_store(
+      velto::bench::bench_file("outbox-" + std::to_string(items) + "-" + std::to_string(layout) + ".db"));
+  velto::bench::seed_outbox(*store, items, kOpen, kNow - 1000, [&](int i, bool open, velto::store::NewOutboxEntry& e) {
+    e.op_type = i % 500 == 0 ? "open_till" : "create_order";
+    e.payload = R"({"idempotency_key":")" + e.id + R"(","items":[],"total_amount":1500})";
+    // The open items are all due for teller U1 (theirs or nobody's); the history has other tellers too.
+    e.user_id = i % 3 == 0 ? std::optional<std::string>() : std::optional<std::string>("U" + std::to_string(open ? 1 : i % 4));
+    e.till_id = open || layout == one_till ? std::string("LIVE") : "T" + std::to_string(i / 500);
+    e.device_id = "D1";
+    e.entity_type = "order";
+  });
   Seeded s;
-  s.store = std::move(*store);
+  s.store = std::move(store);
   auto open = velto::store::outbox_list_open(*s.store).value();
   if (open.size() != kOpen) std::abort();
   s.first_open_seq = open.front().seq;

@@ -1,6 +1,6 @@
 // The local till report (till_report_from_ledger) on ledgers keyed by random UUIDs (ledger_seed.h):
 // - a till of 2,000 sales (two payment legs each, 200 refunds, 40 cash movements) in a ledger of
-//   10,000, beside the fair floor: the same rows read by the same SQL on the bare SQLite API, with
+//   10,000, beside the fair floor: the same rows read on the bare SQLite API in one pass, with
 //   the same fields taken out of the stored JSON by simdjson's on-demand reader, summed and
 //   dropped; the least any report over those rows must do. Both take the store lock for the reads.
 // - the current till of 500 sales in ledgers of 1,000, 100,000 and 1,000,000 sales: the report

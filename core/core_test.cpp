@@ -23,6 +23,7 @@
 #include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
+#include "testing/test_data.h"
 
 namespace velto {
 namespace {
@@ -42,13 +43,6 @@ bool has_thread_named(const std::string& name) {
   return false;
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void write_file(const std::string& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -63,7 +57,7 @@ class CoreTest : public ::testing::Test {
   std::string db = dir.file("data/velto.db");
 
   Result<std::shared_ptr<Core>> make(const std::string& path) {
-    return test::make_test_core(clock, sleeper, {.db_path = path, .app_version = "1.2.3"});
+    return velto::test::make_test_core(clock, sleeper, {.db_path = path, .app_version = "1.2.3"});
   }
   std::shared_ptr<Core> make_ok(const std::string& path) {
     auto c = make(path);
@@ -95,8 +89,7 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
   for (const auto& [type, name, table, sql] : rows) {
     actual += "-- " + type + " " + name + " ON " + table + "\n" + sql.value_or("(made by SQLite)") + "\n";
   }
-  const char* root = std::getenv("VELTO_TEST_DATA");
-  EXPECT_EQ(actual, read_all(std::string(root != nullptr ? root : ".") + "/core/schema/testdata/schema_v9.sql"));
+  EXPECT_EQ(actual, testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v9.sql")));
 }
 
 TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
@@ -203,7 +196,7 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
     ASSERT_TRUE(c.set_user_version(10));  // ... that a newer build has moved on
   }
-  auto made = test::make_test_core(
+  auto made = velto::test::make_test_core(
       clock, sleeper,
       {.db_path = path, .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1"});
   ASSERT_TRUE(made);
@@ -223,12 +216,30 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   EXPECT_EQ(store::read_user_version(locked.conn()).value(), 10);
 }
 
+// Two cores on one file would share the LAN device id and fight over the file: the second is
+// refused, naming the store, and the first goes on; once it is gone the file opens again.
+TEST_F(CoreTest, ASecondCoreOnTheSameStoreIsRefused) {
+  auto first = make_ok(db);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->store().kv_set("sale", "S1"));
+  auto second = make(db);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().detail, "db: the store " + db + " is already open in another core (this process or another)");
+  EXPECT_EQ(first->store().kv_get("sale").value(), "S1");
+  const std::string device = first->lan_device_id();
+  first.reset();
+  auto again = make_ok(db);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->lan_device_id(), device);
+  EXPECT_EQ(again->store().kv_get("sale").value(), "S1");
+}
+
 TEST_F(CoreTest, AccessorsWithoutASession) {
   auto core = make_ok("");
   EXPECT_FALSE(core->is_signed_in());
   EXPECT_EQ(core->session_snapshot(), std::nullopt);
   EXPECT_EQ(core->session_branch_id().error(), VeltoError::unauthenticated("not signed in"));
-  test::sign_in(*core, session::SessionState{.snapshot = {.user_id = "u1"}});
+  velto::test::sign_in(*core, session::SessionState{.snapshot = {.user_id = "u1"}});
   EXPECT_TRUE(core->is_signed_in());
   EXPECT_EQ(core->session_snapshot()->user_id, "u1");
   EXPECT_EQ(core->session_branch_id().error(), VeltoError::validation("branch_id", "session has no branch"));
@@ -490,7 +501,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
   struct stat st {};
   ASSERT_EQ(::stat(export_path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(read_all(export_path), R"([
+  EXPECT_EQ(testing::read_test_file(export_path), R"([
   {
     "attempts": 0,
     "depends_on_seq": null,
@@ -571,12 +582,12 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   }
   damage();
   // Reporting on, towards a closed local port: the report is made and queued, never delivered.
-  auto made = test::make_test_core(clock, sleeper,
+  auto made = velto::test::make_test_core(clock, sleeper,
                                    {.db_path = db, .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:9/1"});
   ASSERT_TRUE(made) << made.error().display();
   auto core = *made;
   ASSERT_TRUE(core);
-  test::sign_in(*core, session::SessionState{.token = "bearer-secret-token"});
+  velto::test::sign_in(*core, session::SessionState{.token = "bearer-secret-token"});
   ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the integrity check and the report drain
   clock.advance(19s);
   EXPECT_TRUE(core->event_log().entries().empty());
@@ -587,7 +598,7 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   struct stat st {};
   ASSERT_EQ(::stat(export_path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  const std::string exported = read_all(export_path);
+  const std::string exported = testing::read_test_file(export_path);
   for (const char* id : {"\"p1\"", "\"p2\"", "\"d1\"", "\"p3\""}) EXPECT_NE(exported.find(id), std::string::npos) << id;
   EXPECT_EQ(exported.find("\"x1\""), std::string::npos);  // acknowledged: not exported
   EXPECT_EQ(exported.find("bearer-secret-token"), std::string::npos);

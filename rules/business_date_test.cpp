@@ -1,4 +1,5 @@
 #include "rules/business_date.h"
+#include "testing/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +92,6 @@ TEST(BusinessDateTest, EndsOfTheRangeDoNotFail) {
 
 // ---- generated vectors (Python's zoneinfo; see scripts/gen-business-date-vectors.py) -----------
 
-std::filesystem::path vectors_path() {
-  if (const char* root = std::getenv("VELTO_TEST_DATA")) {
-    return std::filesystem::path(root) / "rules" / "testdata" / "business_date_vectors.txt";
-  }
-  return std::filesystem::path(__FILE__).parent_path() / "testdata" / "business_date_vectors.txt";
-}
-
 LocalDate date_of(const std::string& text) {
   LocalDate d;
   char dash1 = 0, dash2 = 0;
@@ -113,7 +107,7 @@ std::string text_of(const LocalDate& d) {
 }
 
 TEST(BusinessDateVectorsTest, MatchZoneinfo) {
-  const auto path = vectors_path();
+  const auto path = testing::test_data_path("rules/testdata/business_date_vectors.txt");
   std::ifstream in(path);
   ASSERT_TRUE(in) << "cannot open " << path;
   std::map<std::string, TimeZone, std::less<>> zones;

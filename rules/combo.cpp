@@ -1,5 +1,7 @@
 #include "rules/combo.h"
 
+#include "rules/text.h"
+
 #include <algorithm>
 
 #include "rules/money.h"
@@ -11,11 +13,6 @@ namespace velto::rules {
 namespace {
 
 using detail::i128;
-
-std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
-  if (!s) return std::nullopt;
-  return std::string_view(*s);
-}
 
 const ComboSlot* find_slot(const ComboModel& combo, std::string_view id, std::size_t* position = nullptr) {
   for (std::size_t i = 0; i < combo.slots.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "rules/configured_item.h"
 
+#include "rules/text.h"
+
 #include <algorithm>
 
 #include "rules/orderings.h"
@@ -10,11 +12,6 @@ namespace velto::rules {
 namespace {
 
 using detail::i128;
-
-std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
-  if (!s) return std::nullopt;
-  return std::string_view(*s);
-}
 
 std::string legacy_key(std::string_view slug, std::string_view category_id) {
   if (slug == "milk") return "milk_type";

@@ -54,7 +54,7 @@ ItemContext latte(std::int64_t whole_price = 0) {
   return c;
 }
 
-ItemSelection pick(std::optional<std::string> size, std::vector<AddonSelection> addons,
+ItemSelection selection(std::optional<std::string> size, std::vector<AddonSelection> addons,
                    std::vector<std::string> optionals = {}) {
   return {std::move(size), std::move(addons), std::move(optionals)};
 }
@@ -77,7 +77,7 @@ TEST(ConfiguredItem, CollapsesSwapsOfOneKind) {
       {"two syrup categories do not collide", {{"vanilla", 1}, {"hazel", 1}}, {{"vanilla", 1}, {"hazel", 1}}, false},
   };
   for (const Case& c : cases) {
-    auto r = resolve_configured_item(latte(), pick("M", c.addons));
+    auto r = resolve_configured_item(latte(), selection("M", c.addons));
     ASSERT_TRUE(r) << c.name;
     std::vector<std::pair<std::string, std::int64_t>> parts;
     for (const auto& p : r->parts) parts.emplace_back(p.option_id, p.qty);
@@ -102,7 +102,7 @@ TEST(ConfiguredItem, PricesSwapsAgainstTheBaseOption) {
       {"category swap against the base of its category", 0, "vanilla", 30, false},
   };
   for (const Case& c : cases) {
-    auto r = resolve_configured_item(latte(c.whole_price), pick("M", {{c.addon, 1}}));
+    auto r = resolve_configured_item(latte(c.whole_price), selection("M", {{c.addon, 1}}));
     ASSERT_TRUE(r) << c.name;
     const ConfiguredPart& p = r->parts.at(0);
     EXPECT_TRUE(p.is_swap) << c.name;
@@ -110,7 +110,7 @@ TEST(ConfiguredItem, PricesSwapsAgainstTheBaseOption) {
     EXPECT_EQ(p.is_recipe_default, c.recipe_default) << c.name;
   }
 
-  auto oat = resolve_configured_item(latte(450), pick("M", {{"oat", 1}}));
+  auto oat = resolve_configured_item(latte(450), selection("M", {{"oat", 1}}));
   const ConfiguredPart& p = oat->parts[0];
   EXPECT_EQ(p.swap, (SwapTarget{"milk", "milk_type", std::nullopt}));
   EXPECT_EQ(p.base_ingredient_id, "i-whole");
@@ -118,56 +118,56 @@ TEST(ConfiguredItem, PricesSwapsAgainstTheBaseOption) {
   EXPECT_EQ(p.base_option, (BaseOption{"whole", "Whole"}));
   EXPECT_EQ(p.base_price_minor, 450);
 
-  auto almond = resolve_configured_item(latte(), pick("M", {{"almond", 1}}));
+  auto almond = resolve_configured_item(latte(), selection("M", {{"almond", 1}}));
   EXPECT_EQ(almond->parts[0].swap, (SwapTarget{"milk", "milk_type", "c-milk"}));
   EXPECT_EQ(almond->parts[0].new_ingredient, (IngredientLine{"i-almond", "Almond milk", "ml"}));
   // Its category search finds no candidate of category c-milk: the full price.
   EXPECT_EQ(almond->parts[0].unit_price_minor, 450);
 
   // A legacy swap without ingredient lines is priced in full and is no swap.
-  auto bare = resolve_configured_item(latte(), pick("M", {{"bare_milk", 1}}));
+  auto bare = resolve_configured_item(latte(), selection("M", {{"bare_milk", 1}}));
   EXPECT_FALSE(bare->parts[0].is_swap);
   EXPECT_EQ(bare->parts[0].unit_price_minor, 120);
   EXPECT_EQ(bare->parts[0].base_ingredient_id, "i-whole");
 
   // A second swap of an already swapped category finds no base ingredient.
-  auto twice = resolve_configured_item(latte(), pick("M", {{"vanilla", 1}, {"hazel", 1}}));
+  auto twice = resolve_configured_item(latte(), selection("M", {{"vanilla", 1}, {"hazel", 1}}));
   EXPECT_EQ(twice->parts[0].base_ingredient_id, "i-caramel");
   EXPECT_FALSE(twice->parts[1].base_ingredient_id);
   EXPECT_EQ(twice->parts[1].unit_price_minor, 90);
 
   // Without a size and without a default recipe size, the "one_size" recipe; with one, that size.
-  auto no_size = resolve_configured_item(latte(), pick(std::nullopt, {{"vanilla", 1}}));
+  auto no_size = resolve_configured_item(latte(), selection(std::nullopt, {{"vanilla", 1}}));
   EXPECT_FALSE(no_size->parts[0].base_ingredient_id);
   ItemContext with_default = latte();
   with_default.item.default_recipe_size = "M";
-  EXPECT_EQ(resolve_configured_item(with_default, pick(std::nullopt, {{"vanilla", 1}}))->parts[0].base_ingredient_id,
+  EXPECT_EQ(resolve_configured_item(with_default, selection(std::nullopt, {{"vanilla", 1}}))->parts[0].base_ingredient_id,
             "i-caramel");
 
-  auto plain = resolve_configured_item(latte(), pick("M", {{"syrup", 2}, {"shot", 1}}));
+  auto plain = resolve_configured_item(latte(), selection("M", {{"syrup", 2}, {"shot", 1}}));
   EXPECT_TRUE(plain->parts[0].adds_ingredients);
   EXPECT_FALSE(plain->parts[1].adds_ingredients);
   EXPECT_EQ(plain->parts_total_minor, 180);
 
-  EXPECT_EQ(resolve_configured_item(latte(), pick("M", {{"shot", 1}, {"nope", 1}})).error(), UnknownAddon{"nope"});
+  EXPECT_EQ(resolve_configured_item(latte(), selection("M", {{"shot", 1}, {"nope", 1}})).error(), UnknownAddon{"nope"});
 }
 
 TEST(ConfiguredItem, ChoosesOptionalFieldsBySize) {
   const auto notices = [](const ConfiguredItem& c) { return c.notices; };
-  auto none = resolve_configured_item(latte(), pick(std::nullopt, {}, {"shot", "cream", "ghost"}));
+  auto none = resolve_configured_item(latte(), selection(std::nullopt, {}, {"shot", "cream", "ghost"}));
   EXPECT_EQ(none->optionals, (std::vector<ChosenOptional>{{"cream", 30}}));
   EXPECT_EQ(notices(*none), (std::vector<ConfigNotice>{{ConfigNoticeKind::optional_not_for_size, "shot", "L"},
                                                        {ConfigNoticeKind::unknown_optional, "ghost", std::nullopt}}));
-  auto large = resolve_configured_item(latte(), pick("L", {}, {"shot", "cream"}));
+  auto large = resolve_configured_item(latte(), selection("L", {}, {"shot", "cream"}));
   EXPECT_EQ(large->optionals, (std::vector<ChosenOptional>{{"shot", 50}, {"cream", 30}}));
   EXPECT_EQ(large->optionals_total_minor, 80);
-  EXPECT_EQ(resolve_configured_item(latte(), pick("M", {}, {"shot"}))->notices.size(), 1u);
+  EXPECT_EQ(resolve_configured_item(latte(), selection("M", {}, {"shot"}))->notices.size(), 1u);
 }
 
 TEST(ConfiguredItem, SaturatesTotalsInsteadOfWrapping) {
   ItemContext c = latte();
   c.options.push_back(addon("gold", "extra", std::numeric_limits<std::int64_t>::max() / 2));
-  auto r = resolve_configured_item(c, pick("M", {{"gold", 3}, {"syrup", 1}}));
+  auto r = resolve_configured_item(c, selection("M", {{"gold", 3}, {"syrup", 1}}));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->parts_total_minor, std::numeric_limits<std::int64_t>::max());
 }

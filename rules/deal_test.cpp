@@ -723,7 +723,7 @@ TEST(DealEngine, FindsTheBestSelectionTheEvaluationAllows) {
       }
       ctx.applied.clear();
       if (r.rng() % 3 == 0) ctx.applied.push_back({"D", 1});
-      SCOPED_TRACE(testing::Message() << "mix of " << mix.rounds << ", round " << round);
+      SCOPED_TRACE(::testing::Message() << "mix of " << mix.rounds << ", round " << round);
 
       const auto best = best_deal_application(d, inputs, ctx);
       const std::int64_t brute = best_by_brute_force(d, inputs, ctx);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "rules/discount.h"
+#include "testing/test_data.h"
 
 namespace velto::rules {
 namespace {
@@ -20,14 +21,14 @@ namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-Decimal dec(std::string_view text) {
+Decimal decimal_of(std::string_view text) {
   auto d = Decimal::parse(text);
   EXPECT_TRUE(d.has_value()) << text;
   return d.value_or(Decimal());
 }
 
 BillSettings settings(std::string_view tax, std::string_view service, bool inclusive, bool service_taxable) {
-  return BillSettings{dec(tax), dec(service), inclusive, service_taxable};
+  return BillSettings{decimal_of(tax), decimal_of(service), inclusive, service_taxable};
 }
 
 BillAmounts amounts(std::int64_t s, std::int64_t d, std::int64_t sc, std::int64_t t, std::int64_t total,
@@ -69,20 +70,20 @@ TEST(MoneyTest, DecimalConversions) {
   EXPECT_EQ(decimal_from_f64(0.14).to_string(), "0.14");
   EXPECT_EQ(decimal_from_f64(1e21).to_string(), "1000000000000000000000");
   EXPECT_TRUE(decimal_from_f64(std::nan("")).is_zero());
-  EXPECT_EQ(decimal_round_to_i64(dec("2.5")), 2);
-  EXPECT_EQ(decimal_round_to_i64(dec("3.5")), 4);
-  EXPECT_EQ(decimal_round_to_i64(dec("-2.5")), -2);
-  EXPECT_EQ(decimal_round_to_i64(dec("9223372036854775807.4")), kMax);
-  EXPECT_EQ(decimal_round_to_i64(dec("9223372036854775808")), 0);  // no int64 form
+  EXPECT_EQ(decimal_round_to_i64(decimal_of("2.5")), 2);
+  EXPECT_EQ(decimal_round_to_i64(decimal_of("3.5")), 4);
+  EXPECT_EQ(decimal_round_to_i64(decimal_of("-2.5")), -2);
+  EXPECT_EQ(decimal_round_to_i64(decimal_of("9223372036854775807.4")), kMax);
+  EXPECT_EQ(decimal_round_to_i64(decimal_of("9223372036854775808")), 0);  // no int64 form
 }
 
 TEST(MoneyTest, PercentOfAmountExamples) {
-  EXPECT_EQ(percent_of_amount_minor(999, BillDiscount::rate(dec("0.125"))), 125);
-  EXPECT_EQ(percent_of_amount_minor(999, BillDiscount::fixed(dec("5000"))), 999);
-  EXPECT_EQ(percent_of_amount_minor(999, BillDiscount::fixed(dec("-5"))), 0);
-  EXPECT_EQ(percent_of_amount_minor(-999, BillDiscount::rate(dec("0.5"))), 0);
+  EXPECT_EQ(percent_of_amount_minor(999, BillDiscount::rate(decimal_of("0.125"))), 125);
+  EXPECT_EQ(percent_of_amount_minor(999, BillDiscount::fixed(decimal_of("5000"))), 999);
+  EXPECT_EQ(percent_of_amount_minor(999, BillDiscount::fixed(decimal_of("-5"))), 0);
+  EXPECT_EQ(percent_of_amount_minor(-999, BillDiscount::rate(decimal_of("0.5"))), 0);
   EXPECT_EQ(percent_of_amount_minor(999, BillDiscount::none()), 0);
-  EXPECT_EQ(percent_of_amount_minor(1000, BillDiscount::fixed(dec("100.5"))), 101);  // half away, not even
+  EXPECT_EQ(percent_of_amount_minor(1000, BillDiscount::fixed(decimal_of("100.5"))), 101);  // half away, not even
 }
 
 TEST(MoneyTest, DivRoundHalfUpExamples) {
@@ -114,13 +115,13 @@ TEST(MoneyTest, PriceBillLinesExamples) {
     EXPECT_EQ(p.lines[0], c.expected) << c.name;
     EXPECT_EQ(p.bill.subtotal_minor, c.expected.net_minor) << c.name;
   }
-  const PricedLines empty = price_bill_lines({}, BillDiscount::rate(dec("0.1")), settings("0.14", "0.12", false, true));
+  const PricedLines empty = price_bill_lines({}, BillDiscount::rate(decimal_of("0.1")), settings("0.14", "0.12", false, true));
   EXPECT_TRUE(empty.lines.empty());
   EXPECT_EQ(empty.bill, BillAmounts{});
 
   // The discount is taken from the sum of the nets.
   const PriceLine rows[] = {{1000, 500, 1, 0}, {3000, 1000, 0, 0}};
-  const PricedLines p = price_bill_lines(rows, BillDiscount::rate(dec("0.1")), settings("0.14", "0", false, true));
+  const PricedLines p = price_bill_lines(rows, BillDiscount::rate(decimal_of("0.1")), settings("0.14", "0", false, true));
   EXPECT_EQ(p.reward_cover_minor, 500);
   EXPECT_EQ(p.bill, amounts(3500, 350, 0, 441, 3591, 3150));
 }
@@ -347,13 +348,6 @@ TEST(MoneyPropertyTest, ProRataRefundsAddUpToTheParts) {
 
 // ---- generated vectors (Python's decimal; see scripts/gen-money-vectors.py) -------------------
 
-std::filesystem::path vectors_path() {
-  if (const char* root = std::getenv("VELTO_TEST_DATA")) {
-    return std::filesystem::path(root) / "rules" / "testdata" / "money_vectors.txt";
-  }
-  return std::filesystem::path(__FILE__).parent_path() / "testdata" / "money_vectors.txt";
-}
-
 double f64_of(std::string_view hex) {
   std::uint64_t bits = std::stoull(std::string(hex), nullptr, 16);
   return std::bit_cast<double>(bits);
@@ -393,8 +387,8 @@ std::string run_vector(const std::string& op, std::istringstream& args) {
     std::string kind, value;
     std::int64_t base;
     args >> kind >> base >> value;
-    got << percent_of_amount_minor(base, kind == "rate" ? BillDiscount::rate(dec(value))
-                                                        : BillDiscount::fixed(dec(value)));
+    got << percent_of_amount_minor(base, kind == "rate" ? BillDiscount::rate(decimal_of(value))
+                                                        : BillDiscount::fixed(decimal_of(value)));
   } else if (op == "bps") {
     std::string bits;
     args >> bits;
@@ -402,7 +396,7 @@ std::string run_vector(const std::string& op, std::istringstream& args) {
   } else if (op == "round_even") {
     std::string d;
     args >> d;
-    got << decimal_round_to_i64(dec(d));
+    got << decimal_round_to_i64(decimal_of(d));
   } else if (op == "divhalf") {
     std::int64_t a, b;
     args >> a >> b;
@@ -443,8 +437,8 @@ std::string run_vector(const std::string& op, std::istringstream& args) {
       rows.push_back(PriceLine{std::stoll(f[0]), std::stoll(f[1]), std::stoll(f[2]), std::stoll(f[3])});
     }
     const BillDiscount d = dkind == "none"   ? BillDiscount::none()
-                           : dkind == "rate" ? BillDiscount::rate(dec(dvalue))
-                                             : BillDiscount::fixed(dec(dvalue));
+                           : dkind == "rate" ? BillDiscount::rate(decimal_of(dvalue))
+                                             : BillDiscount::fixed(decimal_of(dvalue));
     const PricedLines p = price_bill_lines(rows, d, settings(tax, sc, incl, taxable));
     got << p.reward_cover_minor << ' ' << p.staff_cover_minor << ' ' << p.bill.subtotal_minor << ' '
         << p.bill.discount_minor << ' ' << p.bill.service_charge_minor << ' ' << p.bill.tax_minor << ' '
@@ -458,7 +452,7 @@ std::string run_vector(const std::string& op, std::istringstream& args) {
     std::int64_t base;
     args >> kind >> dtype >> value >> amount >> percent >> base;
     std::optional<PresetValue> preset;
-    if (value != "-") preset = PresetValue{dtype == "-" ? std::nullopt : std::optional(dtype), dec(value)};
+    if (value != "-") preset = PresetValue{dtype == "-" ? std::nullopt : std::optional(dtype), decimal_of(value)};
     const auto r = discount_amount_minor(kind, preset, opt_i64(amount), opt_i64(percent), base);
     if (r) {
       got << opt_text(r->amount_minor) << ' ' << opt_text(r->percent_bps);
@@ -472,7 +466,7 @@ std::string run_vector(const std::string& op, std::istringstream& args) {
 }
 
 TEST(MoneyVectorsTest, MatchPythonDecimal) {
-  const auto path = vectors_path();
+  const auto path = testing::test_data_path("rules/testdata/money_vectors.txt");
   std::ifstream in(path);
   ASSERT_TRUE(in) << "cannot open " << path;
   std::string line;

@@ -50,7 +50,7 @@ TEST(StaffDrinks, JudgesTheDailyPool) {
   EXPECT_EQ(new_allowance_tally("d", 2, 7), (StaffPoolDay{"d", 2, 7, 0, 5}));
 }
 
-ItemView latte() {
+ItemView staff_latte() {
   ItemView i;
   i.id = "latte";
   i.sizes = {{"S", 350, true, std::nullopt}, {"M", 400, true, 380}, {"L", 450, true, std::nullopt},
@@ -74,7 +74,7 @@ StaffCompLine line(std::optional<std::string> size, std::vector<StaffCompAddon> 
 }
 
 TEST(StaffDrinks, BuildsTheCoverInputs) {
-  const StaffCompInput in = staff_comp_inputs(latte(), line("L"));
+  const StaffCompInput in = staff_comp_inputs(staff_latte(), line("L"));
   EXPECT_EQ(in.sizes, (std::vector<StaffSizePrice>{{"S", std::nullopt, 350, true},
                                                    {"M", 380, 400, true},
                                                    {"L", std::nullopt, 450, true},
@@ -86,7 +86,7 @@ TEST(StaffDrinks, BuildsTheCoverInputs) {
   EXPECT_EQ(in.groups[1].included, 1);
   ASSERT_EQ(in.groups[1].options.size(), 2u);
   EXPECT_EQ(in.groups[1].options[1].option_id, "hidden");
-  EXPECT_TRUE(staff_comp_inputs(latte(), line(std::nullopt)).sizes.empty());
+  EXPECT_TRUE(staff_comp_inputs(staff_latte(), line(std::nullopt)).sizes.empty());
 
   ItemView dear;
   dear.sizes = {{"L", std::numeric_limits<std::int64_t>::max(), true, std::numeric_limits<std::int64_t>::min()}};
@@ -96,7 +96,7 @@ TEST(StaffDrinks, BuildsTheCoverInputs) {
 }
 
 TEST(StaffDrinks, CoversTheCheapestSizeAndIncludedPicks) {
-  const StaffCompCover plain = staff_comp_total(staff_comp_inputs(latte(), line("L", {}, 2)));
+  const StaffCompCover plain = staff_comp_total(staff_comp_inputs(staff_latte(), line("L", {}, 2)));
   EXPECT_EQ(plain.total_minor, 450);
   EXPECT_EQ(plain.base_size_minor, 350);
   EXPECT_EQ(plain.base_cover_minor, 350);
@@ -105,7 +105,7 @@ TEST(StaffDrinks, CoversTheCheapestSizeAndIncludedPicks) {
   EXPECT_EQ(plain.covered_total_minor, 700);
   EXPECT_EQ(plain.uncovered_total_minor, 200);
 
-  const StaffCompCover no_size = staff_comp_total(staff_comp_inputs(latte(), line(std::nullopt)));
+  const StaffCompCover no_size = staff_comp_total(staff_comp_inputs(staff_latte(), line(std::nullopt)));
   EXPECT_EQ(no_size.base_size_minor, 450);
   EXPECT_EQ(no_size.covered_minor, 450);
   EXPECT_EQ(no_size.uncovered_minor, 0);
@@ -114,14 +114,14 @@ TEST(StaffDrinks, CoversTheCheapestSizeAndIncludedPicks) {
   // add-ons of 60 and 50 share that cap, the first taking all of it. The required group offers
   // vanilla too, but the syrup group claimed it first.
   const StaffCompCover syrups = staff_comp_total(
-      staff_comp_inputs(latte(), line("L", {{"vanilla", 60, 1}, {"caramel", 50, 1}, {"hidden", 5, 2}, {"oat", 80, 1}})));
+      staff_comp_inputs(staff_latte(), line("L", {{"vanilla", 60, 1}, {"caramel", 50, 1}, {"hidden", 5, 2}, {"oat", 80, 1}})));
   EXPECT_EQ(syrups.groups, (std::vector<StaffCompGroup>{{"syrup", 50, 110, 50}, {"required", 5, 10, 5}}));
   EXPECT_EQ(syrups.addons, (std::vector<StaffCompAddonCover>{{"vanilla", 50, 1}, {"caramel", 0, 1}, {"hidden", 5, 2},
                                                              {"oat", 0, 1}}));
   EXPECT_EQ(syrups.total_minor, 450 + 60 + 50 + 10 + 80);
   EXPECT_EQ(syrups.covered_minor, 350 + 50 + 5);
 
-  StaffCompInput off = staff_comp_inputs(latte(), line("L", {{"vanilla", 60, 1}}));
+  StaffCompInput off = staff_comp_inputs(staff_latte(), line("L", {{"vanilla", 60, 1}}));
   off.cover = false;
   const StaffCompCover none = staff_comp_total(off);
   EXPECT_EQ(none.covered_minor, 0);

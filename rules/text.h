@@ -26,4 +26,10 @@ std::string_view trim_white_space(std::string_view text);
 // None when the text is absent or blank after trimming; otherwise a copy of the trimmed text.
 std::optional<std::string> opt_text_owned(std::optional<std::string_view> text);
 
+// An optional text as an optional view of it (the view lives as long as the text).
+inline std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  return std::string_view(*s);
+}
+
 }  // namespace velto::rules

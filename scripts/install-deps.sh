@@ -10,6 +10,7 @@ packages=(
   libargon2-dev
   libcurl4-openssl-dev
   libhowardhinnant-date-dev tzdata
+  libicu-dev
   libfmt-dev
   libgtest-dev libgmock-dev googletest
   libcpp-httplib-dev

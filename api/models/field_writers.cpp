@@ -31,6 +31,36 @@ void write_field_opt_double(json::Object& object, std::string_view key, std::opt
 
 json::Value live_approval_to_value(const json::Maybe<ReplayApproval>& approval) { return json::to_value(approval); }
 
+json::Value live_approval_to_value(const json::Maybe<ApprovalView>& approval) {
+  if (!approval.has_value()) return json::Value();
+  const ApprovalView& a = approval.value();
+  const auto figure = [](std::optional<std::int64_t> v) { return v ? json::Value(*v) : json::Value(); };
+  json::Object o;
+  o.set("amount_minor", figure(a.amount_minor));
+  o.set("approver_id", json::Value(a.approver_id));
+  o.set("capability", json::Value(a.capability));
+  o.set("id", json::Value(a.id));
+  o.set("percent_bps", figure(a.percent_bps));
+  write_field_value_minor(o, a.value_minor);
+  return json::Value(std::move(o));
+}
+
+void write_field_value_minor(json::Object& o, std::optional<std::int64_t> value) {
+  o.set("value_minor", value ? json::Value(*value) : json::Value());
+}
+
+json::Value void_order_request_to_value(const VoidOrderRequest& request) {
+  json::Object o;
+  if (!request.live_approval.is_absent()) o.set("live_approval", live_approval_to_value(request.live_approval));
+  if (!request.note.is_absent()) write_field_note(o, request.note);
+  o.set("reason", json::Value(request.reason));
+  if (!request.restore_inventory.is_absent()) write_field(o, "restore_inventory", request.restore_inventory);
+  if (!request.voided_at.is_absent()) write_field(o, "voided_at", request.voided_at);
+  return json::Value(std::move(o));
+}
+
+json::Value void_ticket_request_to_value(const VoidOpenTicketRequest& request) { return json::to_value(request); }
+
 void write_field_loyalty_redemptions(json::Object& o,
                                      const std::optional<std::vector<LoyaltyRedemptionInput>>& redemptions) {
   o.set("loyalty_redemptions", json::to_value(redemptions));

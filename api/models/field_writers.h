@@ -16,6 +16,7 @@
 #include "api/models/order_requests.h"
 #include "api/models/orders.h"
 #include "api/models/receipts.h"
+#include "api/models/ticket_requests.h"
 #include "base/error.h"
 #include "base/json/json.h"
 #include "base/time/datetime.h"
@@ -164,9 +165,32 @@ inline void write_field_payment_splits(json::Object& o, const PaymentSplits& v) 
 // Null for a null approval, else {"amount_minor"?, "approver_id", "capability", "id",
 // "percent_bps"?, "value_minor"?} with each figure left out when absent and null when null.
 json::Value live_approval_to_value(const json::Maybe<ReplayApproval>& approval);
+// The same from a kept approval, without the approver's name: null for a null (or absent)
+// approval, else the six keys with each figure a JSON integer or null.
+json::Value live_approval_to_value(const json::Maybe<ApprovalView>& approval);
 // Null when there is no list (the settle writer never asks), else one object per redemption.
 void write_field_loyalty_redemptions(json::Object& o,
                                      const std::optional<std::vector<LoyaltyRedemptionInput>>& redemptions);
+
+// ---- queued request fields ----
+//
+// Single fields of the requests the replay sends, null when null (their callers leave an absent
+// field out): "value_minor" of a live approval as a JSON integer, "note" text, "till_id",
+// "round_idempotency_key" and "table_id" as 36-character lower-case UUID text.
+void write_field_value_minor(json::Object& o, std::optional<std::int64_t> value);
+inline void write_field_note(json::Object& o, const json::Maybe<std::string>& v) { write_field(o, "note", v); }
+inline void write_field_till_id(json::Object& o, const json::Maybe<Uuid>& v) { write_field(o, "till_id", v); }
+inline void write_field_round_idempotency_key(json::Object& o, const json::Maybe<Uuid>& v) {
+  write_field(o, "round_idempotency_key", v);
+}
+inline void write_field_table_id(json::Object& o, const json::Maybe<Uuid>& v) { write_field(o, "table_id", v); }
+
+// The void of an order as the replay sends it: "live_approval" (live_approval_to_value), "note",
+// "restore_inventory" and "voided_at" left out when absent and null when null, "reason" always.
+json::Value void_order_request_to_value(const VoidOrderRequest& request);
+// The void of a ticket or ticket line: "note" and "reason" (the VoidReason word) left out when
+// absent and null when null, so {} for a request with neither.
+json::Value void_ticket_request_to_value(const VoidOpenTicketRequest& request);
 
 // ---- lists, always written ----
 

@@ -127,5 +127,72 @@ TEST(RecordWriterTest, RequestFieldWritersOfApprovalsAndRedemptions) {
                      R"("payment_splits":null,"tip_payment_method":"card"})");
 }
 
+TEST(RecordWriterTest, VoidRequestWritersKeepAbsentAndNullApart) {
+  struct TicketCase {
+    VoidOpenTicketRequest request;
+    const char* text;
+  } tickets[] = {
+      {{}, "{}"},
+      {{json::Maybe<std::string>::null(), json::Maybe<VoidReason>::null()}, R"({"note":null,"reason":null})"},
+      {{std::string("spilt"), VoidReason::wrong_order}, R"({"note":"spilt","reason":"wrong_order"})"},
+      {{json::Maybe<std::string>::absent(), VoidReason::other}, R"({"reason":"other"})"},
+  };
+  for (const TicketCase& c : tickets) {
+    const json::Value written = void_ticket_request_to_value(c.request);
+    EXPECT_EQ(json::to_string(written), c.text);
+    EXPECT_EQ(json::from_value<VoidOpenTicketRequest>(written).value(), c.request);
+  }
+
+  const ApprovalView approval{.id = "a1", .capability = "orders.void", .approver_id = "m1", .approver_name = "Mona",
+                              .value_minor = -250};
+  struct OrderCase {
+    VoidOrderRequest request;
+    const char* text;
+  } orders[] = {
+      {{.reason = "wrong item"}, R"({"reason":"wrong item"})"},
+      {{.note = json::Maybe<std::string>::null(), .reason = "x", .restore_inventory = json::Maybe<bool>::null()},
+       R"({"note":null,"reason":"x","restore_inventory":null})"},
+      {{.live_approval = json::Maybe<ApprovalView>::null(), .reason = "x", .restore_inventory = false},
+       R"({"live_approval":null,"reason":"x","restore_inventory":false})"},
+      {{.live_approval = approval,
+        .reason = "x",
+        .restore_inventory = true,
+        .voided_at = DateTime::parse_rfc3339("2024-05-01T12:30:00.250+03:00").value()},
+       R"({"live_approval":{"amount_minor":null,"approver_id":"m1","capability":"orders.void","id":"a1",)"
+       R"("percent_bps":null,"value_minor":-250},"reason":"x","restore_inventory":true,)"
+       R"("voided_at":"2024-05-01T12:30:00.250+03:00"})"},
+  };
+  for (const OrderCase& c : orders) {
+    const json::Value written = void_order_request_to_value(c.request);
+    EXPECT_EQ(json::to_string(written), c.text);
+    // Read back, only the approver's name is gone.
+    VoidOrderRequest want = c.request;
+    if (want.live_approval.has_value()) want.live_approval.value().approver_name.reset();
+    EXPECT_EQ(json::from_value<VoidOrderRequest>(written).value(), want);
+  }
+  EXPECT_EQ(json::to_string(live_approval_to_value(json::Maybe<ApprovalView>::absent())), "null");
+  // The kept form holds every key, the name included.
+  EXPECT_EQ(json::to_json(approval), R"({"id":"a1","capability":"orders.void","approver_id":"m1",)"
+                                     R"("approver_name":"Mona","amount_minor":null,"value_minor":-250,)"
+                                     R"("percent_bps":null})");
+}
+
+TEST(RecordWriterTest, QueuedRequestFieldWriters) {
+  json::Object o;
+  write_field_value_minor(o, -250);
+  write_field_note(o, std::string("n"));
+  write_field_till_id(o, Uuid::parse("{AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE}").value());
+  write_field_round_idempotency_key(o, json::Maybe<Uuid>::null());
+  write_field_table_id(o, Uuid::parse("0F0E0D0C0B0A49088706050403020100").value());
+  EXPECT_EQ(text(o), R"({"note":"n","round_idempotency_key":null,"table_id":"0f0e0d0c-0b0a-4908-8706-050403020100",)"
+                     R"("till_id":"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee","value_minor":-250})");
+  // A key written again replaces its value.
+  write_field_value_minor(o, std::nullopt);
+  write_field_note(o, json::Maybe<std::string>::null());
+  write_field_table_id(o, json::Maybe<Uuid>::null());
+  EXPECT_EQ(text(o), R"({"note":null,"round_idempotency_key":null,"table_id":null,)"
+                     R"("till_id":"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee","value_minor":null})");
+}
+
 }  // namespace
 }  // namespace velto::api

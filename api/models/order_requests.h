@@ -4,6 +4,7 @@
 // applied deals).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,35 @@ json::Value payment_splits_to_value(const PaymentSplits& splits);
 //
 // These belong to the checkout, ticket and deal areas; they sit here beside the requests that
 // carry them until those areas exist, and move there whole.
+// ApprovalView: a manager's approval as the terminal keeps it and the UI shows it; the
+// `live_approval` of a queued void or refund request.
+//
+// Seven fields in this order (also the array form, which takes exactly seven values): `id`,
+// `capability`, `approver_id` (texts, required), `approver_name` (text; missing or null gives
+// none, for requests queued without it), and the figures `amount_minor`, `value_minor`,
+// `percent_bps` (signed 64-bit; missing or null gives none). Written with all seven keys in this
+// order, a missing name or figure as null. The cloud service receives it without the name
+// (live_approval_to_value).
+struct ApprovalView {
+  std::string id;
+  std::string capability;
+  std::string approver_id;
+  std::optional<std::string> approver_name;
+  std::optional<std::int64_t> amount_minor;
+  std::optional<std::int64_t> value_minor;
+  std::optional<std::int64_t> percent_bps;
+
+  static constexpr std::string_view json_name = "ApprovalView";
+  static constexpr auto json_fields() {
+    using R = ApprovalView;
+    constexpr auto always = json::Emit::always;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(capability), VELTO_FIELD(approver_id),
+                           VELTO_FIELD(approver_name).emit(always), VELTO_FIELD(amount_minor).emit(always),
+                           VELTO_FIELD(value_minor).emit(always), VELTO_FIELD(percent_bps).emit(always));
+  }
+  bool operator==(const ApprovalView&) const = default;
+};
+
 // A manager approval as the cloud service receives it inside a request (`live_approval`): the
 // approval without the approver's name.
 struct ReplayApproval {
@@ -235,8 +265,9 @@ struct OrderItemInput {
 // till_id) and at most 36. Amounts are 32-bit minor units: build them from the core's 64-bit
 // money with to_minor32 (field_writers.h), which refuses what does not fit.
 //
-// Readers work on a parsed value (a repeated key in text keeps its last value). The payload
-// decoders move the older key `shift_id` to `till_id` first. Nothing here touches the store.
+// Older builds queued the till as `shift_id`: an object without `till_id` is read with that key
+// in its place; beside `till_id` it is dropped unread. A key repeated in text fails; a parsed
+// value holds each key once. Nothing here touches the store.
 struct CreateOrderRequest {
   json::Maybe<std::int32_t> amount_tendered;
   Uuid branch_id;
@@ -287,7 +318,8 @@ struct CreateOrderRequest {
         VELTO_FIELD(idempotency_key), VELTO_FIELD(items), VELTO_FIELD(live_approval), VELTO_FIELD(loyalty_customer_id),
         VELTO_FIELD(loyalty_redemptions), VELTO_FIELD(notes), VELTO_FIELD(order_number), VELTO_FIELD(order_ref),
         VELTO_FIELD(payment_method), VELTO_FIELD(payment_splits), VELTO_FIELD(service_mode), VELTO_FIELD(started_by),
-        VELTO_FIELD(subtotal), VELTO_FIELD(tax_amount), VELTO_FIELD(till_id), VELTO_FIELD(tip_amount),
+        VELTO_FIELD(subtotal), VELTO_FIELD(tax_amount),
+        VELTO_FIELD(till_id).alias("shift_id", json::AliasRule::own_key_wins), VELTO_FIELD(tip_amount),
         VELTO_FIELD(tip_payment_method), VELTO_FIELD(total_amount), VELTO_FIELD(verification));
   }
   bool operator==(const CreateOrderRequest&) const = default;
@@ -295,23 +327,13 @@ struct CreateOrderRequest {
 static_assert(json::field_count<CreateOrderRequest>() == 36);
 static_assert(json::keys_in_byte_order<CreateOrderRequest>());
 
-// Reads a request from a parsed value: an object by key, an array by position. Any other value
-// is an invalid type naming the record. No legacy-key handling here.
+// Reads a request from a parsed value (the request of a command a peer mirrored) or from text: an
+// object by key, an array by position. Any other value is an invalid type naming the record.
 json::JsonResult<CreateOrderRequest> create_order_request_from_value(const json::Value& value);
-
-// The payload decoders' entry points: the `request` member as JSON text (a queued command) or
-// as a parsed value (a command mirrored by a peer). Both first move `shift_id` to `till_id` when
-// the request is an object: the key is removed, and its value becomes `till_id` only when the
-// object has none.
 json::JsonResult<CreateOrderRequest> create_order_request_from_text(std::string_view text);
-json::JsonResult<CreateOrderRequest> create_order_request_from_peer_value(json::Value value);
 
 // The request as a JSON object: keys in byte order, absent members left out, null ones null.
 json::Value create_order_request_to_value(const CreateOrderRequest& request);
-
-// The older key fold on its own, for readers of records that embed a request: in an object,
-// `shift_id` is removed and becomes `till_id` when the object has none. Other values unchanged.
-void move_legacy_till_key(json::Value& request);
 
 // ---- settle ticket ----
 //
@@ -321,7 +343,8 @@ void move_legacy_till_key(json::Value& request);
 // 22 fields in key byte order. payment_method and till_id are required; loyalty_redemptions and
 // waive_service_charge are absent or a value (never written as null); every other field is
 // absent, null or a value, kept apart. Amounts are 32-bit minor units: build them with to_minor32
-// (field_writers.h), which refuses what does not fit.
+// (field_writers.h), which refuses what does not fit. The older key `shift_id` is read as for
+// CreateOrderRequest.
 struct SettleOpenTicketRequest {
   json::Maybe<std::int32_t> amount_tendered;
   json::Maybe<std::int32_t> change_given;
@@ -355,7 +378,8 @@ struct SettleOpenTicketRequest {
         VELTO_FIELD(discount_kind), VELTO_FIELD(discount_percent_bps), VELTO_FIELD(discount_type),
         VELTO_FIELD(discount_value), VELTO_FIELD(live_approval), VELTO_FIELD(loyalty_customer_id),
         VELTO_FIELD(loyalty_redemptions), VELTO_FIELD(payment_method), VELTO_FIELD(payment_splits),
-        VELTO_FIELD(settled_at), VELTO_FIELD(till_id), VELTO_FIELD(tip_amount), VELTO_FIELD(tip_payment_method),
+        VELTO_FIELD(settled_at), VELTO_FIELD(till_id).alias("shift_id", json::AliasRule::own_key_wins),
+        VELTO_FIELD(tip_amount), VELTO_FIELD(tip_payment_method),
         VELTO_FIELD(total_amount), VELTO_FIELD(waive_service_charge));
   }
   bool operator==(const SettleOpenTicketRequest&) const = default;
@@ -366,5 +390,98 @@ static_assert(json::keys_in_byte_order<SettleOpenTicketRequest>());
 // The request as the JSON object the replay sends under "request": keys in byte order, absent
 // fields left out, null ones null, non-finite discount_value null. Cannot fail.
 json::Value write_settle_open_ticket_request(const SettleOpenTicketRequest& request);
+
+// ---- void and refund of an order ----
+//
+// VoidOrderRequest: the body of a queued void_order command. `reason` is required text (any
+// words); the other four fields are absent, null or a value, kept apart: `live_approval` an
+// ApprovalView, `note` text, `restore_inventory` a boolean, `voided_at` an RFC 3339 date-time
+// with its own offset kept. Read as it was queued, with no older-key handling.
+//
+// CreateRefundRequest: the body of a queued refund_order command, 11 fields in key byte order.
+// Required: amount (32-bit), method (text), order_id (UUID), reason (a RefundReason word),
+// checked in that order. Every other field is absent, null or a value: client_ref, device_id,
+// till_id (UUIDs), issued_at and note (texts), lines (RefundLineInput list), live_approval (an
+// ApprovalView). The older key `shift_id` is read as for CreateOrderRequest.
+//
+// A RefundReason (and a void's VoidReason) reads from its word or from {"word": null}; any
+// other word fails naming it and listing the words in code order. UUIDs read from any standard
+// text form and are written as 36 lower-case characters.
+struct VoidOrderRequest {
+  json::Maybe<ApprovalView> live_approval;
+  json::Maybe<std::string> note;
+  std::string reason;
+  json::Maybe<bool> restore_inventory;
+  json::Maybe<DateTime> voided_at;
+
+  static constexpr std::string_view json_name = "VoidOrderRequest";
+  static constexpr auto json_fields() {
+    using R = VoidOrderRequest;
+    return std::make_tuple(VELTO_FIELD(live_approval), VELTO_FIELD(note), VELTO_FIELD(reason),
+                           VELTO_FIELD(restore_inventory), VELTO_FIELD(voided_at));
+  }
+  bool operator==(const VoidOrderRequest&) const = default;
+};
+static_assert(json::keys_in_byte_order<VoidOrderRequest>());
+
+enum class RefundReason : std::uint8_t {
+  customer_request,
+  wrong_order,
+  quality_issue,
+  overcharged,
+  late_or_undelivered,
+  goodwill,
+  other,
+};
+
+}  // namespace velto::api
+
+template <>
+struct velto::json::EnumWords<velto::api::RefundReason> {
+  static constexpr std::array<std::string_view, 7> words{
+      "customer_request", "wrong_order", "quality_issue", "overcharged", "late_or_undelivered", "goodwill", "other"};
+};
+
+namespace velto::api {
+
+// One refunded line of the order.
+struct RefundLineInput {
+  std::int32_t amount = 0;
+  Uuid order_item_id;
+  std::int32_t quantity = 0;
+
+  static constexpr std::string_view json_name = "RefundLineInput";
+  static constexpr auto json_fields() {
+    using R = RefundLineInput;
+    return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(order_item_id), VELTO_FIELD(quantity));
+  }
+  bool operator==(const RefundLineInput&) const = default;
+};
+
+struct CreateRefundRequest {
+  std::int32_t amount = 0;
+  json::Maybe<Uuid> client_ref;
+  json::Maybe<Uuid> device_id;
+  json::Maybe<std::string> issued_at;
+  json::Maybe<std::vector<RefundLineInput>> lines;
+  json::Maybe<ApprovalView> live_approval;
+  std::string method;
+  json::Maybe<std::string> note;
+  Uuid order_id;
+  RefundReason reason = RefundReason::customer_request;
+  json::Maybe<Uuid> till_id;
+
+  static constexpr std::string_view json_name = "CreateRefundRequest";
+  static constexpr auto json_fields() {
+    using R = CreateRefundRequest;
+    return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(client_ref), VELTO_FIELD(device_id),
+                           VELTO_FIELD(issued_at), VELTO_FIELD(lines), VELTO_FIELD(live_approval),
+                           VELTO_FIELD(method), VELTO_FIELD(note), VELTO_FIELD(order_id), VELTO_FIELD(reason),
+                           VELTO_FIELD(till_id).alias("shift_id", json::AliasRule::own_key_wins));
+  }
+  bool operator==(const CreateRefundRequest&) const = default;
+};
+static_assert(json::field_count<CreateRefundRequest>() == 11);
+static_assert(json::keys_in_byte_order<CreateRefundRequest>());
 
 }  // namespace velto::api

@@ -107,14 +107,14 @@ using test::parse_or_die;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr std::string_view kBranch = "11111111-1111-4111-8111-111111111111";
-constexpr std::string_view kTill = "55555555-5555-4555-8555-555555555555";
+constexpr std::string_view kRequestBranch = "11111111-1111-4111-8111-111111111111";
+constexpr std::string_view kRequestTill = "55555555-5555-4555-8555-555555555555";
 constexpr std::string_view kMinimal =
     R"({"branch_id":"11111111-1111-4111-8111-111111111111","items":[],"payment_method":"cash",)"
     R"("till_id":"55555555-5555-4555-8555-555555555555"})";
 
 // The minimal request with `key` set to the JSON `value` (or removed when value is empty).
-json::Value with(std::string_view key, std::string_view value) {
+json::Value request_with(std::string_view key, std::string_view value) {
   json::Value v = parse_or_die(kMinimal);
   if (value.empty()) v.as_object()->erase(key);
   else v.set(std::string(key), parse_or_die(value));
@@ -127,18 +127,18 @@ json::Value positional(std::size_t size) {
   auto put = [&](std::size_t i, json::Value v) {
     if (i < size) a[i] = std::move(v);
   };
-  put(1, json::Value(kBranch));
+  put(1, json::Value(kRequestBranch));
   put(18, json::Value(json::Array{}));
   put(25, json::Value("cash"));
-  put(31, json::Value(kTill));
+  put(31, json::Value(kRequestTill));
   return json::Value(std::move(a));
 }
 
 TEST(CreateOrderRequestTest, MinimalObjectLeavesEveryOptionalMemberAbsent) {
   auto r = create_order_request_from_value(parse_or_die(kMinimal));
   ASSERT_TRUE(r.has_value()) << r.error().display();
-  EXPECT_EQ(r->branch_id.to_string(), kBranch);
-  EXPECT_EQ(r->till_id.to_string(), kTill);
+  EXPECT_EQ(r->branch_id.to_string(), kRequestBranch);
+  EXPECT_EQ(r->till_id.to_string(), kRequestTill);
   EXPECT_TRUE(r->items.empty());
   EXPECT_TRUE(r->amount_tendered.is_absent());
   EXPECT_TRUE(r->payment_splits.is_absent());
@@ -150,7 +150,7 @@ TEST(CreateOrderRequestTest, MinimalObjectLeavesEveryOptionalMemberAbsent) {
 
 TEST(CreateOrderRequestTest, ReadsMemberValuesAndStates) {
   auto read = [](std::string_view key, std::string_view value) {
-    auto r = create_order_request_from_value(with(key, value));
+    auto r = create_order_request_from_value(request_with(key, value));
     EXPECT_TRUE(r.has_value()) << key << ": " << r.error().display();
     return r.value_or(CreateOrderRequest{});
   };
@@ -204,17 +204,17 @@ TEST(CreateOrderRequestTest, RefusesBadMembersWithTheirErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
-    auto r = create_order_request_from_value(with(c.key, c.value));
+    auto r = create_order_request_from_value(request_with(c.key, c.value));
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind, c.kind) << r.error().message;
     EXPECT_THAT(r.error().message, HasSubstr(c.message));
   }
-  auto bad_uuid = create_order_request_from_value(with("customer_id", R"("")"));
+  auto bad_uuid = create_order_request_from_value(request_with("customer_id", R"("")"));
   EXPECT_THAT(bad_uuid.error().message, StartsWith("UUID parsing failed: "));
 }
 
 TEST(CreateOrderRequestTest, ReportsTheFirstMissingRequiredMemberInDeclarationOrder) {
-  json::Value v = with("branch_id", "");
+  json::Value v = request_with("branch_id", "");
   v.as_object()->erase("till_id");
   auto r = create_order_request_from_value(v);
   ASSERT_FALSE(r.has_value());
@@ -251,33 +251,38 @@ TEST(CreateOrderRequestTest, PositionalFormNeedsThirtyTwoToThirtySixElements) {
   }
 }
 
-TEST(CreateOrderRequestTest, LegacyShiftKeyBecomesTillIdOnlyWhenTillIdIsMissing) {
+TEST(CreateOrderRequestTest, OlderShiftKeyStandsInOnlyForAMissingTillId) {
   const std::string shift = "99999999-9999-4999-8999-999999999999";
-  json::Value legacy = with("till_id", "");
+  json::Value legacy = request_with("till_id", "");
   legacy.set("shift_id", json::Value(shift));
-  auto from_peer = create_order_request_from_peer_value(legacy);
-  ASSERT_TRUE(from_peer.has_value()) << from_peer.error().display();
-  EXPECT_EQ(from_peer->till_id.to_string(), shift);
+  for (const auto& r : {create_order_request_from_value(legacy), create_order_request_from_text(json::to_string(legacy))}) {
+    ASSERT_TRUE(r.has_value()) << r.error().display();
+    EXPECT_EQ(r->till_id.to_string(), shift);
+  }
 
+  // Beside till_id the older key is dropped unread, whichever comes first in the text.
   json::Value both = parse_or_die(kMinimal);
-  both.set("shift_id", json::Value(shift));
-  auto from_text = create_order_request_from_text(json::to_string(both));
-  ASSERT_TRUE(from_text.has_value());
-  EXPECT_EQ(from_text->till_id.to_string(), kTill);
-  EXPECT_EQ(json::to_string(create_order_request_to_value(*from_text)), kMinimal);
+  both.set("shift_id", json::Value("not a till"));
+  const std::string shift_last = std::string(kMinimal).insert(std::string(kMinimal).size() - 1, R"(,"shift_id":7)");
+  for (const auto& r : {create_order_request_from_value(both), create_order_request_from_text(json::to_string(both)),
+                        create_order_request_from_text(shift_last)}) {
+    ASSERT_TRUE(r.has_value()) << r.error().display();
+    EXPECT_EQ(r->till_id.to_string(), kRequestTill);
+    EXPECT_EQ(json::to_string(create_order_request_to_value(*r)), kMinimal);
+  }
 
   // The value taken over is read as a till id.
   legacy.set("shift_id", json::Value("nope"));
-  EXPECT_THAT(test::outcome(create_order_request_from_peer_value(legacy)), StartsWith("UUID parsing failed: "));
+  EXPECT_THAT(test::outcome(create_order_request_from_value(legacy)), StartsWith("UUID parsing failed: "));
   // Without either key, the request is still missing its till.
-  EXPECT_EQ(test::outcome(create_order_request_from_text(json::to_string(with("till_id", "")))),
-            "missing field `till_id`");
-  // A repeated key in text keeps its last value.
-  auto repeated = create_order_request_from_text(
-      R"({"branch_id":"11111111-1111-4111-8111-111111111111","items":[],"payment_method":"card",)"
-      R"("payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"})");
-  ASSERT_TRUE(repeated.has_value());
-  EXPECT_EQ(repeated->payment_method, "cash");
+  EXPECT_EQ(test::outcome(create_order_request_from_value(request_with("till_id", ""))), "missing field `till_id`");
+  // A key repeated in text fails, the older key too.
+  EXPECT_THAT(test::outcome(create_order_request_from_text(
+                  R"({"branch_id":"11111111-1111-4111-8111-111111111111","items":[],"payment_method":"card",)"
+                  R"("payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"})")),
+              StartsWith("duplicate field `payment_method`"));
+  EXPECT_THAT(test::outcome(create_order_request_from_text(json::to_string(legacy).insert(1, R"("shift_id":"x",)"))),
+              StartsWith("duplicate field `shift_id`"));
 }
 
 TEST(CreateOrderRequestTest, FullRequestRoundTripsThroughItsWrittenForm) {
@@ -372,7 +377,7 @@ using ::testing::HasSubstr;
 
 Uuid id(std::string_view text) { return Uuid::parse(text).value(); }
 
-SettleOpenTicketRequest minimal() {
+SettleOpenTicketRequest minimal_settle() {
   SettleOpenTicketRequest r;
   r.payment_method = "cash";
   r.till_id = id("55555555-5555-4555-8555-555555555555");
@@ -382,9 +387,9 @@ SettleOpenTicketRequest minimal() {
 std::string written(const SettleOpenTicketRequest& r) { return json::to_string(write_settle_open_ticket_request(r)); }
 
 TEST(SettleTicketTest, OnlyPresentFieldsAreWritten) {
-  EXPECT_EQ(written(minimal()), R"({"payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"})");
+  EXPECT_EQ(written(minimal_settle()), R"({"payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"})");
 
-  SettleOpenTicketRequest r = minimal();
+  SettleOpenTicketRequest r = minimal_settle();
   r.customer_id = json::Maybe<Uuid>::null();
   r.loyalty_redemptions = std::vector<LoyaltyRedemptionInput>{};
   r.waive_service_charge = false;
@@ -407,12 +412,12 @@ TEST(SettleTicketTest, ValueFormsOfDoublesStampsAndLegs) {
       {10.0, R"("discount_value":10.0)"},
   };
   for (const auto& c : doubles) {
-    SettleOpenTicketRequest r = minimal();
+    SettleOpenTicketRequest r = minimal_settle();
     r.discount_value = c.discount;
     EXPECT_THAT(written(r), HasSubstr(c.member));
   }
 
-  SettleOpenTicketRequest r = minimal();
+  SettleOpenTicketRequest r = minimal_settle();
   r.settled_at = DateTime::parse_rfc3339("2024-07-15T12:00:00.250+02:00").value();
   r.payment_splits = std::vector<PaymentSplitInput>{{600, "cash", json::Maybe<std::string>::absent()},
                                                     {540, "card", std::string("AUTH-1")}};
@@ -424,7 +429,7 @@ TEST(SettleTicketTest, ValueFormsOfDoublesStampsAndLegs) {
 }
 
 TEST(SettleTicketTest, WrittenRequestReadsBackEqual) {
-  SettleOpenTicketRequest r = minimal();
+  SettleOpenTicketRequest r = minimal_settle();
   r.amount_tendered = 2000;
   r.change_given = 860;
   r.customer_id = id("66666666-6666-4666-8666-666666666666");

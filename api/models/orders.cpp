@@ -18,13 +18,9 @@ bool payment_leg_is_cash(const PaymentLeg& leg, std::optional<bool> cached_metho
   return leg.method == "cash";
 }
 
-static_assert(std::tuple_size_v<decltype(Order::json_fields())> == 68);
-
 json::JsonResult<Order> order_from_json(std::string_view text) { return json::from_json<Order>(text); }
 
 json::Value write_order_json(const Order& order) { return json::to_value(order); }
-
-static_assert(std::tuple_size_v<decltype(OrderItemFull::json_fields())> == 30);
 
 json::JsonResult<OrderItemFull> order_item_full_from_value(const json::Value& value) {
   return json::from_value<OrderItemFull>(value);
@@ -34,8 +30,16 @@ json::JsonResult<std::vector<OrderItemFull>> order_items_from_value(const json::
   return json::from_value<std::vector<OrderItemFull>>(value);
 }
 
+json::JsonResult<OrderFull> order_full_from_json(std::string_view text) { return json::from_json<OrderFull>(text); }
+
 json::JsonResult<OrderFull> order_full_from_value(const json::Value& value) {
   return json::from_value<OrderFull>(value);
+}
+
+std::string order_full_cache_text(const OrderFull& order) { return json::to_json(order, json::KeyOrder::byte); }
+
+json::JsonResult<PaginatedOrders> paginated_orders_from_json(std::string_view text) {
+  return json::from_json<PaginatedOrders>(text);
 }
 
 json::JsonResult<std::vector<Order>> decode_order_list(json::TextReader& reader) {

@@ -1,5 +1,6 @@
-// The orders group of the cloud API: the server's order (`Order`), its payment legs, the full
-// order with its lines, deals and delivery block (`OrderFull`), and the order list reader.
+// The orders group of the cloud API: the server's order (`Order`) and its payment legs, the full
+// order with its lines, deals and delivery block (`OrderFull`) and the text the order-detail cache
+// keeps of it, and the order page (`PaginatedOrders` with its `OrderSummary`) and list reader.
 //
 // Every record reads from an object by key or from an array of its values in declaration order,
 // through its field table; the sections below state each record's own presence and kind rules.
@@ -54,97 +55,98 @@ json::JsonResult<std::vector<PaymentLeg>> payment_legs_from_value(const json::Va
 // `method` is exactly "cash".
 bool payment_leg_is_cash(const PaymentLeg& leg, std::optional<bool> cached_method_is_cash);
 
-// ---- server order ----
+// ---- order header ----
 //
-// Order: one sale as the cloud service's order pages describe it, and as the ledger stores a
-// server order row.
-//
-// 68 fields in key byte order, which is also the array form's positions (the order list reader below reads
-// lists of both forms). Presence follows the member type: a plain member is required (null is a
-// wrong type), json::Maybe is absent / null / value kept apart (written: left out / null /
-// value), std::optional is empty or a value (a missing key and null both empty it; written only
-// when set). The reader checks kinds and ranges only, no word lists: integers refuse a fraction
-// or exponent, floats take integers, UUIDs and time stamps must parse (a time stamp keeps its
-// offset and is written back in it, "Z" for zero).
-struct Order {
-  json::Maybe<std::int32_t> amount_tendered;
+// OrderHeader: the 68 fields that an order page's `Order` and the full order `OrderFull` share.
+// Keys, kinds and positions are the same in both (key byte order, positions 0..67 of either
+// array form); presence differs. `Opt` holds the 45 fields that `Order` keeps in three states
+// (json::Maybe: absent, null, a value) and `OrderFull` in two (std::optional: absent and null both
+// none). The five fields that both read absent and null alike (`discount_rate`,
+// `display_number`, `price_flagged`, `service_charge_amount`, `service_mode`) are std::optional in
+// both; the 18 plain members are required in both. The reader checks kinds and ranges only, no
+// word lists: integers refuse a fraction or exponent and values beyond their width (money is
+// 32-bit, `discount_value` 64-bit), floats take integers, UUIDs and time stamps must parse (a time
+// stamp keeps its offset). Its table is `header_fields<R>(utc)`, R the record built on it and
+// `utc` how its three time stamps write a zero offset.
+template <template <class> class Opt>
+struct OrderHeader {
+  Opt<std::int32_t> amount_tendered;
   Uuid branch_id;
-  json::Maybe<std::int32_t> change_given;
+  Opt<std::int32_t> change_given;
   DateTime created_at;
-  json::Maybe<Uuid> customer_id;
-  json::Maybe<std::string> customer_name;
-  json::Maybe<std::string> delivery_channel;
+  Opt<Uuid> customer_id;
+  Opt<std::string> customer_name;
+  Opt<std::string> delivery_channel;
   std::int32_t delivery_fee = 0;
-  json::Maybe<double> delivery_lat;
-  json::Maybe<double> delivery_lng;
-  json::Maybe<Uuid> delivery_order_id;
-  json::Maybe<std::string> device_code;
-  json::Maybe<Uuid> device_id;
+  Opt<double> delivery_lat;
+  Opt<double> delivery_lng;
+  Opt<Uuid> delivery_order_id;
+  Opt<std::string> device_code;
+  Opt<Uuid> device_id;
   std::int32_t discount_amount = 0;
-  json::Maybe<Uuid> discount_applied_by;
-  json::Maybe<std::string> discount_applied_by_name;
-  json::Maybe<Uuid> discount_approval_id;
-  json::Maybe<std::string> discount_approved_by_name;
-  json::Maybe<Uuid> discount_id;
-  json::Maybe<std::string> discount_kind;
-  json::Maybe<std::int32_t> discount_percent_bps;
+  Opt<Uuid> discount_applied_by;
+  Opt<std::string> discount_applied_by_name;
+  Opt<Uuid> discount_approval_id;
+  Opt<std::string> discount_approved_by_name;
+  Opt<Uuid> discount_id;
+  Opt<std::string> discount_kind;
+  Opt<std::int32_t> discount_percent_bps;
   std::optional<double> discount_rate;
-  json::Maybe<std::string> discount_type;
+  Opt<std::string> discount_type;
   std::int64_t discount_value = 0;
   std::optional<std::string> display_number;
   Uuid id;
-  json::Maybe<Uuid> idempotency_key;
-  json::Maybe<Uuid> loyalty_customer_id;
-  json::Maybe<std::string> loyalty_member_name;
-  json::Maybe<std::string> notes;
-  json::Maybe<Uuid> open_ticket_id;
+  Opt<Uuid> idempotency_key;
+  Opt<Uuid> loyalty_customer_id;
+  Opt<std::string> loyalty_member_name;
+  Opt<std::string> notes;
+  Opt<Uuid> open_ticket_id;
   std::int32_t order_number = 0;
-  json::Maybe<std::string> order_ref;
+  Opt<std::string> order_ref;
   std::string order_type;
   std::vector<PaymentLeg> payment_legs;
   std::string payment_method;
-  json::Maybe<std::int32_t> price_expected_total;
+  Opt<std::int32_t> price_expected_total;
   std::optional<bool> price_flagged;
   std::optional<std::int32_t> service_charge_amount;
-  json::Maybe<double> service_charge_rate_applied;
-  json::Maybe<bool> service_charge_taxable_applied;
-  json::Maybe<std::int32_t> service_charge_waived_amount;
-  json::Maybe<DateTime> service_charge_waived_at;
-  json::Maybe<Uuid> service_charge_waived_by;
-  json::Maybe<std::string> service_charge_waived_by_name;
+  Opt<double> service_charge_rate_applied;
+  Opt<bool> service_charge_taxable_applied;
+  Opt<std::int32_t> service_charge_waived_amount;
+  Opt<DateTime> service_charge_waived_at;
+  Opt<Uuid> service_charge_waived_by;
+  Opt<std::string> service_charge_waived_by_name;
   std::optional<std::string> service_mode;
   Uuid shift_id;
-  json::Maybe<Uuid> started_by;
-  json::Maybe<std::string> started_by_name;
+  Opt<Uuid> started_by;
+  Opt<std::string> started_by_name;
   std::string status;
   std::int32_t subtotal = 0;
   std::int32_t tax_amount = 0;
-  json::Maybe<bool> tax_inclusive;
-  json::Maybe<double> tax_rate_applied;
+  Opt<bool> tax_inclusive;
+  Opt<double> tax_rate_applied;
   Uuid teller_id;
   std::string teller_name;
   Uuid till_id;
-  json::Maybe<std::string> timezone;
-  json::Maybe<std::int32_t> tip_amount;
-  json::Maybe<std::string> tip_payment_method;
+  Opt<std::string> timezone;
+  Opt<std::int32_t> tip_amount;
+  Opt<std::string> tip_payment_method;
   std::int32_t total_amount = 0;
-  json::Maybe<std::string> verification;
-  json::Maybe<std::string> void_note;
-  json::Maybe<std::string> void_reason;
-  json::Maybe<DateTime> voided_at;
-  json::Maybe<Uuid> voided_by;
-  json::Maybe<Uuid> waiter_id;
-  json::Maybe<std::string> waiter_name;
+  Opt<std::string> verification;
+  Opt<std::string> void_note;
+  Opt<std::string> void_reason;
+  Opt<DateTime> voided_at;
+  Opt<Uuid> voided_by;
+  Opt<Uuid> waiter_id;
+  Opt<std::string> waiter_name;
 
-  static constexpr std::string_view json_name = "Order";
-  static constexpr auto json_fields() {
-    using R = Order;
+  template <class R>
+  static constexpr auto header_fields(UtcStyle utc) {
     return std::make_tuple(
-        VELTO_FIELD(amount_tendered), VELTO_FIELD(branch_id), VELTO_FIELD(change_given), VELTO_FIELD(created_at),
-        VELTO_FIELD(customer_id), VELTO_FIELD(customer_name), VELTO_FIELD(delivery_channel), VELTO_FIELD(delivery_fee),
-        VELTO_FIELD(delivery_lat), VELTO_FIELD(delivery_lng), VELTO_FIELD(delivery_order_id), VELTO_FIELD(device_code),
-        VELTO_FIELD(device_id), VELTO_FIELD(discount_amount), VELTO_FIELD(discount_applied_by),
-        VELTO_FIELD(discount_applied_by_name), VELTO_FIELD(discount_approval_id),
+        VELTO_FIELD(amount_tendered), VELTO_FIELD(branch_id), VELTO_FIELD(change_given),
+        VELTO_FIELD(created_at).utc(utc), VELTO_FIELD(customer_id), VELTO_FIELD(customer_name),
+        VELTO_FIELD(delivery_channel), VELTO_FIELD(delivery_fee), VELTO_FIELD(delivery_lat), VELTO_FIELD(delivery_lng),
+        VELTO_FIELD(delivery_order_id), VELTO_FIELD(device_code), VELTO_FIELD(device_id), VELTO_FIELD(discount_amount),
+        VELTO_FIELD(discount_applied_by), VELTO_FIELD(discount_applied_by_name), VELTO_FIELD(discount_approval_id),
         VELTO_FIELD(discount_approved_by_name), VELTO_FIELD(discount_id), VELTO_FIELD(discount_kind),
         VELTO_FIELD(discount_percent_bps), VELTO_FIELD(discount_rate), VELTO_FIELD(discount_type),
         VELTO_FIELD(discount_value), VELTO_FIELD(display_number), VELTO_FIELD(id), VELTO_FIELD(idempotency_key),
@@ -153,15 +155,31 @@ struct Order {
         VELTO_FIELD(payment_legs), VELTO_FIELD(payment_method), VELTO_FIELD(price_expected_total),
         VELTO_FIELD(price_flagged), VELTO_FIELD(service_charge_amount), VELTO_FIELD(service_charge_rate_applied),
         VELTO_FIELD(service_charge_taxable_applied), VELTO_FIELD(service_charge_waived_amount),
-        VELTO_FIELD(service_charge_waived_at), VELTO_FIELD(service_charge_waived_by),
+        VELTO_FIELD(service_charge_waived_at).utc(utc), VELTO_FIELD(service_charge_waived_by),
         VELTO_FIELD(service_charge_waived_by_name), VELTO_FIELD(service_mode), VELTO_FIELD(shift_id),
         VELTO_FIELD(started_by), VELTO_FIELD(started_by_name), VELTO_FIELD(status), VELTO_FIELD(subtotal),
         VELTO_FIELD(tax_amount), VELTO_FIELD(tax_inclusive), VELTO_FIELD(tax_rate_applied), VELTO_FIELD(teller_id),
         VELTO_FIELD(teller_name), VELTO_FIELD(till_id), VELTO_FIELD(timezone), VELTO_FIELD(tip_amount),
         VELTO_FIELD(tip_payment_method), VELTO_FIELD(total_amount), VELTO_FIELD(verification), VELTO_FIELD(void_note),
-        VELTO_FIELD(void_reason), VELTO_FIELD(voided_at), VELTO_FIELD(voided_by), VELTO_FIELD(waiter_id),
+        VELTO_FIELD(void_reason), VELTO_FIELD(voided_at).utc(utc), VELTO_FIELD(voided_by), VELTO_FIELD(waiter_id),
         VELTO_FIELD(waiter_name));
   }
+  bool operator==(const OrderHeader&) const = default;
+};
+
+// ---- server order ----
+//
+// Order: one sale as the cloud service's order pages describe it, and as the ledger stores a
+// server order row: the header above with its 45 three-state fields (written: left out when
+// absent, null when null) and five plain optional ones (written only when set).
+//
+// The array form may stop after position 60, `total_amount`, leaving the three-state fields after
+// it absent; stopping earlier fails with "invalid length N, expected struct Order with 68
+// elements", N the first position that must be there (five values name 7: positions 5 and 6 are
+// three-state). A time stamp is written back in its own offset, "Z" for zero.
+struct Order : OrderHeader<json::Maybe> {
+  static constexpr std::string_view json_name = "Order";
+  static constexpr auto json_fields() { return header_fields<Order>(UtcStyle::z); }
   bool operator==(const Order&) const = default;
 };
 static_assert(json::field_count<Order>() == 68);
@@ -174,20 +192,19 @@ json::JsonResult<Order> order_from_json(std::string_view text);
 // absent fields left out, null ones null, empty optional fields left out, non-finite floats null.
 json::Value write_order_json(const Order& order);
 
-// ---- order item full ----
+// ---- order lines ----
 //
-// OrderItemFull: one line of the cloud service's full order (`items`), with the add-ons sold on
-// it (OrderItemAddon) and the optional fields chosen on it (OrderItemOptional).
+// OrderItemFull: one line of the full order (`items`), with the add-ons sold on it
+// (OrderItemAddon) and the optional fields chosen on it (OrderItemOptional).
 //
 // Declared order is key byte order (for OrderItemFull, `addons` and `optionals` come last); it is
 // the array form's positions. Presence follows the member type: plain = required, a json::Value
 // member holds null; std::optional = absent and null both empty (`deductions_snapshot` must be
 // present but may be null); json::Maybe = absent / null / value kept apart. An OrderItemFull
-// array needs all 30 values; add-ons and optionals may stop early only before three-state
-// fields. Money is 32-bit minor units, costs 64-bit.
-//
-// These records belong to the cloud API models; they sit here for the stored order detail's
-// readers until that area exists, and move there whole.
+// array needs all 30 values ("struct OrderItemFull with 30 elements"); an add-on needs all 10
+// (three values name 4: `line_cost` is three-state); an optional reads from 10 or 11. Money is
+// 32-bit minor units, costs 64-bit. Written: optional fields only when set, three-state ones
+// when not absent, `deductions_snapshot` always (null when none), the lists always.
 struct OrderItemAddon {
   Uuid addon_item_id;
   std::string addon_name;
@@ -284,6 +301,10 @@ struct OrderItemFull {
   bool operator==(const OrderItemFull&) const = default;
 };
 
+static_assert(json::field_count<OrderItemAddon>() == 10 && json::keys_in_byte_order<OrderItemAddon>());
+static_assert(json::field_count<OrderItemOptional>() == 11 && json::keys_in_byte_order<OrderItemOptional>());
+static_assert(json::field_count<OrderItemFull>() == 30);
+
 // One element of a full order's `items`: an object by key or an array by position; any other
 // value is an invalid type naming the record.
 json::JsonResult<OrderItemFull> order_item_full_from_value(const json::Value& value);
@@ -291,28 +312,12 @@ json::JsonResult<OrderItemFull> order_item_full_from_value(const json::Value& va
 // A stored order detail's `items`: must be an array ("a sequence"); all lines or none.
 json::JsonResult<std::vector<OrderItemFull>> order_items_from_value(const json::Value& value);
 
-// ---- order full ----
+// ---- order deals and delivery block ----
 //
-// OrderFull: the cloud service's full order record (one sale with its header, lines, payment legs,
-// deals, delivery block and warnings), as GET /orders/{id} returns it, as the store caches it in
-// `order_details`, and as the order detail is built from it.
-//
-// 73 fields: the 68 of the server order (above: same keys, kinds and presence, key byte
-// order), then `deals`, `delivery`, `items`, `loyalty_redemption_refused` and `warnings`; the
-// declared order is also the array form's positions. Required (checked in declared order once
-// every given key has read): branch_id, created_at, delivery_fee, discount_amount, discount_value,
-// id, order_number, order_type, payment_legs, payment_method, shift_id, status, subtotal,
-// tax_amount, teller_id, teller_name, till_id, total_amount, items. Money is 32-bit (a value beyond
-// it is refused, never wrapped) except `discount_value` (64-bit). `deals`, `delivery` and `warnings`
-// are none when absent or null (none differs from an empty list); `loyalty_redemption_refused`
-// keeps absent, null and a text apart. Keys are matched whole and case-sensitively, unknown keys
-// skipped; from a parsed object, keys come in byte order, so of several bad values the one whose
-// key sorts first is reported.
-//
-// The nested records OrderDeal (with OrderDealLine) and OrderDeliveryInfo belong to the cloud API
-// models; they sit here for the stored order detail's readers until that area exists, and move
-// there whole.
-// One order line covered by a deal.
+// OrderDeal: one deal applied to an order, with the lines it covered (OrderDealLine). Eight
+// fields in key order; only `discount_server` is three-state, `name_translations` holds any value
+// (null included), `lines` must be a list. Its array form needs positions 0, 1 and 3..7 (two
+// values name 3). OrderDealLine's three fields are all required.
 struct OrderDealLine {
   std::int32_t discount = 0;
   Uuid order_item_id;
@@ -347,8 +352,11 @@ struct OrderDeal {
   bool operator==(const OrderDeal&) const = default;
 };
 
-// The delivery block of a delivery order. `channel` and `customer_phone` are required; the array
-// form needs at least those three values and at most twelve.
+static_assert(json::field_count<OrderDeal>() == 8 && json::keys_in_byte_order<OrderDeal>());
+
+// OrderDeliveryInfo: the delivery block of a delivery order. `channel` and `customer_phone` are
+// required texts; the ten others are three-state. The array form needs at least three values
+// ([] and [a] name 1, [a, b] names 2) and at most twelve.
 struct OrderDeliveryInfo {
   json::Maybe<std::string> address_line;
   std::string channel;
@@ -374,9 +382,30 @@ struct OrderDeliveryInfo {
   bool operator==(const OrderDeliveryInfo&) const = default;
 };
 
-struct OrderFull : Order {
+static_assert(json::field_count<OrderDeliveryInfo>() == 12 && json::keys_in_byte_order<OrderDeliveryInfo>());
+
+// ---- order full ----
+//
+// OrderFull: the cloud service's full order record (one sale with its header, lines, payment legs,
+// deals, delivery block and warnings), as GET /orders/{id} returns it, as the store caches it in
+// `order_details`, and as the order detail is built from it.
+//
+// 73 fields: the 68 of the header (above) with its 45 variable fields in two states, then
+// `deals`, `delivery`, `items`, `loyalty_redemption_refused` and `warnings`; the declared order is
+// also the array form's positions. Required (checked in declared order once every given key has
+// read): branch_id, created_at, delivery_fee, discount_amount, discount_value, id, order_number,
+// order_type, payment_legs, payment_method, shift_id, status, subtotal, tax_amount, teller_id,
+// teller_name, till_id, total_amount, items. The 52 other plain optional fields (`deals` and
+// `warnings` among them) are none when absent or null; none differs from an empty list.
+// `delivery` and `loyalty_redemption_refused` keep absent, null and a value apart. The array form
+// needs all 73 values but may stop where position 69 or 71 would stand (those fields are then
+// absent): 61 values name 61, 69 name 70, 72 name 72; a 74th is "trailing characters" from text
+// and "invalid length 74, expected fewer elements in array" from a parsed value. Keys are matched
+// whole and case-sensitively, unknown keys skipped; from a parsed object keys come in byte order,
+// so of several bad values the one whose key sorts first is reported.
+struct OrderFull : OrderHeader<std::optional> {
   std::optional<std::vector<OrderDeal>> deals;
-  std::optional<OrderDeliveryInfo> delivery;
+  json::Maybe<OrderDeliveryInfo> delivery;
   std::vector<OrderItemFull> items;
   json::Maybe<std::string> loyalty_redemption_refused;
   std::optional<std::vector<std::string>> warnings;
@@ -384,7 +413,7 @@ struct OrderFull : Order {
   static constexpr std::string_view json_name = "OrderFull";
   static constexpr auto json_fields() {
     using R = OrderFull;
-    return std::tuple_cat(Order::json_fields(),
+    return std::tuple_cat(header_fields<OrderFull>(UtcStyle::plus_zero),
                           std::make_tuple(VELTO_FIELD(deals), VELTO_FIELD(delivery), VELTO_FIELD(items),
                                           VELTO_FIELD(loyalty_redemption_refused), VELTO_FIELD(warnings)));
   }
@@ -392,21 +421,90 @@ struct OrderFull : Order {
 };
 static_assert(json::field_count<OrderFull>() == 73);
 
+// A full order from a whole reply body (object or array form, then only whitespace); errors carry
+// the line and column where reading stopped.
+json::JsonResult<OrderFull> order_full_from_json(std::string_view text);
+
 // A full order from a parsed value: an object by key, an array by position; any other value is an
-// invalid type naming the record. Errors carry no position; json::from_json<OrderFull> reads the
-// same record from text with line and column.
+// invalid type naming the record. Errors carry no position. Copies the cache holds in an older
+// layout (a zero offset as "Z", keys in any order, plain optional fields as null) read the same.
 json::JsonResult<OrderFull> order_full_from_value(const json::Value& value);
+
+// The text the order-detail cache keeps for a fetched order: compact, keys in byte order at every
+// level (nested records and held values too), plain optional fields only when set, `delivery` and
+// `loyalty_redemption_refused` left out when absent and null when null, every line's
+// `deductions_snapshot` always (null when none), time stamps at their own offset with a zero
+// offset as "+00:00" and a fraction of 3, 6 or 9 digits only when not zero. It reads back equal.
+std::string order_full_cache_text(const OrderFull& order);
+
+// ---- order pages ----
+//
+// OrderSummary: the figures over the orders that an order list query matches. 15 signed 64-bit
+// fields in key order; `completed`, `discounts`, `revenue`, `tips` and `voided` are required, the
+// ten others none when absent or null. The array form needs all 15 values (null allowed for the
+// optional ones): 14 values name 14.
+struct OrderSummary {
+  std::int64_t completed = 0;
+  std::optional<std::int64_t> delivery_fees;
+  std::optional<std::int64_t> delivery_orders;
+  std::optional<std::int64_t> delivery_revenue;
+  std::int64_t discounts = 0;
+  std::optional<std::int64_t> in_mall_fees;
+  std::optional<std::int64_t> in_mall_orders;
+  std::optional<std::int64_t> in_mall_revenue;
+  std::optional<std::int64_t> line_items;
+  std::optional<std::int64_t> outside_fees;
+  std::optional<std::int64_t> outside_orders;
+  std::optional<std::int64_t> outside_revenue;
+  std::int64_t revenue = 0;
+  std::int64_t tips = 0;
+  std::int64_t voided = 0;
+
+  static constexpr std::string_view json_name = "OrderSummary";
+  static constexpr auto json_fields() {
+    using R = OrderSummary;
+    return std::make_tuple(VELTO_FIELD(completed), VELTO_FIELD(delivery_fees), VELTO_FIELD(delivery_orders),
+                           VELTO_FIELD(delivery_revenue), VELTO_FIELD(discounts), VELTO_FIELD(in_mall_fees),
+                           VELTO_FIELD(in_mall_orders), VELTO_FIELD(in_mall_revenue), VELTO_FIELD(line_items),
+                           VELTO_FIELD(outside_fees), VELTO_FIELD(outside_orders), VELTO_FIELD(outside_revenue),
+                           VELTO_FIELD(revenue), VELTO_FIELD(tips), VELTO_FIELD(voided));
+  }
+  bool operator==(const OrderSummary&) const = default;
+};
+static_assert(json::field_count<OrderSummary>() == 15);
+static_assert(json::keys_in_byte_order<OrderSummary>());
+
+// PaginatedOrders: one page of orders, the reply of GET /orders. Six required fields in key
+// order (also the array form's): `data` (a list of Order), `page`, `per_page`, `summary` (an
+// OrderSummary; null refused), `total`, `total_pages` (signed 64-bit).
+struct PaginatedOrders {
+  std::vector<Order> data;
+  std::int64_t page = 0;
+  std::int64_t per_page = 0;
+  OrderSummary summary;
+  std::int64_t total = 0;
+  std::int64_t total_pages = 0;
+
+  static constexpr std::string_view json_name = "PaginatedOrders";
+  static constexpr auto json_fields() {
+    using R = PaginatedOrders;
+    return std::make_tuple(VELTO_FIELD(data), VELTO_FIELD(page), VELTO_FIELD(per_page), VELTO_FIELD(summary),
+                           VELTO_FIELD(total), VELTO_FIELD(total_pages));
+  }
+  bool operator==(const PaginatedOrders&) const = default;
+};
+static_assert(json::keys_in_byte_order<PaginatedOrders>());
+
+// A whole reply body that is one page; errors carry the line and column.
+json::JsonResult<PaginatedOrders> paginated_orders_from_json(std::string_view text);
 
 // ---- order lists ----
 //
 // Order lists: the `data` array of an order page, read from the reply text into orders.
 //
-// Each element is an Order in object form or in array form (positions 0..67 in key order; the
-// array may stop after position 60, `total_amount`, leaving the three-state fields after it
-// absent; stopping earlier fails with "invalid length N, expected struct Order with 68
-// elements", N the first position that must be there). A list is read in one pass straight into
-// the records and whole or not at all; errors carry the line and column where reading stopped.
-// The reader stands before the list's value (inside the page object); on success it stands just
+// Each element is an Order in object or array form. A list is read in one pass straight into the
+// records and whole or not at all; errors carry the line and column where reading stopped. The
+// reader stands before the list's value (inside the page object); on success it stands just
 // after the list's closing `]`. Null or any other non-array fails expecting "a sequence".
 json::JsonResult<std::vector<Order>> decode_order_list(json::TextReader& reader);
 

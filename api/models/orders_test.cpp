@@ -340,8 +340,8 @@ TEST(OrderFullTest, EveryKeyReadsAndThePositionalFormIsTheSameRecord) {
   EXPECT_EQ((*r->deals)[0].lines[0].units, 1);
   EXPECT_TRUE((*r->deals)[0].name_translations.is_null());
   EXPECT_TRUE((*r->deals)[0].discount_server.is_absent());
-  EXPECT_EQ(r->delivery->floor, json::Maybe<std::string>("2"));
-  EXPECT_TRUE(r->delivery->address_line.is_absent());
+  EXPECT_EQ(r->delivery.value().floor, json::Maybe<std::string>("2"));
+  EXPECT_TRUE(r->delivery.value().address_line.is_absent());
   EXPECT_EQ(r->loyalty_redemption_refused, json::Maybe<std::string>("over the limit"));
   EXPECT_EQ(r->warnings, (std::vector<std::string>{"price changed"}));
   EXPECT_EQ(r->created_at.offset_seconds, 3 * 3600);
@@ -411,7 +411,7 @@ TEST(OrderFullTest, OneKeyChangedReadsOrFailsAsItsKindSays) {
   EXPECT_FALSE(order_full_from_value(with(minimal(), "amount_tendered", "null"))->amount_tendered.has_value());
   EXPECT_TRUE(order_full_from_value(with(minimal(), "loyalty_redemption_refused", "null"))
                   ->loyalty_redemption_refused.is_null());
-  EXPECT_EQ(order_full_from_value(with(minimal(), "delivery_lat", "30"))->delivery_lat, json::Maybe<double>(30.0));
+  EXPECT_EQ(order_full_from_value(with(minimal(), "delivery_lat", "30"))->delivery_lat, std::optional<double>(30.0));
 }
 
 TEST(OrderFullTest, TheFirstFailureInKeyOrderIsReported) {
@@ -427,6 +427,148 @@ TEST(OrderFullTest, TheFirstFailureInKeyOrderIsReported) {
   // Not a record at all.
   EXPECT_EQ(outcome(order_full_from_value(json::Value("order"))),
             "invalid type: string \"order\", expected struct OrderFull");
+}
+
+// The array form of `object` (every key given): its values in declared order, cut to `n`.
+json::Array positional(const json::Value& object, std::size_t n) {
+  json::Array values;
+  for (std::string_view name : json::detail::RecordTable<OrderFull>::names) values.push_back(*object.find(name));
+  values.resize(n);
+  return values;
+}
+
+TEST(OrderFullTest, ArrayFormMayStopOnlyWhereDeliveryOrTheRefusalStands) {
+  const json::Value object = full();
+  struct Case {
+    std::size_t values;
+    std::string_view outcome;
+  } cases[] = {
+      {73, "ok"},
+      {72, "invalid length 72, expected struct OrderFull with 73 elements"},
+      {71, "invalid length 72, expected struct OrderFull with 73 elements"},  // 71 is the refusal
+      {69, "invalid length 70, expected struct OrderFull with 73 elements"},  // 69 is the delivery block
+      {68, "invalid length 68, expected struct OrderFull with 73 elements"},
+      {61, "invalid length 61, expected struct OrderFull with 73 elements"},  // plain optional
+      {0, "invalid length 0, expected struct OrderFull with 73 elements"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = json::to_string(json::Value(positional(object, c.values)));
+    EXPECT_THAT(outcome(order_full_from_json(text)), ::testing::StartsWith(c.outcome)) << c.values;
+    EXPECT_EQ(outcome(order_full_from_value(json::Value(positional(object, c.values)))), c.outcome) << c.values;
+  }
+  std::string longer = json::to_string(json::Value(positional(object, 73)));
+  longer.insert(longer.size() - 1, ",null");
+  EXPECT_THAT(outcome(order_full_from_json(longer)), ::testing::StartsWith("trailing characters at line 1 column "));
+
+  // Null where the delivery block stands is a null block; where the deals stand, no deals.
+  json::Array nulls = positional(object, 73);
+  nulls[68] = json::Value();
+  nulls[69] = json::Value();
+  nulls[71] = json::Value();
+  nulls[62] = json::Value();  // void_note: none, like a missing key
+  auto r = order_full_from_value(json::Value(nulls));
+  ASSERT_TRUE(r.has_value()) << outcome(r);
+  EXPECT_FALSE(r->deals.has_value());
+  EXPECT_TRUE(r->delivery.is_null());
+  EXPECT_TRUE(r->loyalty_redemption_refused.is_null());
+  EXPECT_FALSE(r->void_note.has_value());
+  nulls[1] = json::Value();
+  EXPECT_EQ(outcome(order_full_from_value(json::Value(nulls))), "invalid type: null, expected a formatted UUID string");
+}
+
+TEST(OrderFullTest, PlainOptionalFieldsReadNullAsNoneWhileTwoKeepThreeStates) {
+  const std::string_view plain[] = {"amount_tendered", "customer_id", "customer_name", "deals",     "notes",
+                                    "tip_amount",      "voided_at",   "warnings",      "waiter_id", "display_number"};
+  for (std::string_view key : plain) {
+    auto given_null = order_full_from_value(with(full(), key, "null"));
+    auto missing = order_full_from_value(with(full(), key, ""));
+    ASSERT_TRUE(given_null.has_value() && missing.has_value()) << key;
+    EXPECT_EQ(*given_null, *missing) << key;
+    EXPECT_EQ(order_full_cache_text(*given_null), order_full_cache_text(*missing)) << key;
+  }
+  for (std::string_view key : {"delivery", "loyalty_redemption_refused"}) {
+    auto given_null = order_full_from_value(with(full(), key, "null"));
+    auto missing = order_full_from_value(with(full(), key, ""));
+    ASSERT_TRUE(given_null.has_value() && missing.has_value()) << key;
+    EXPECT_NE(*given_null, *missing) << key;
+    EXPECT_THAT(order_full_cache_text(*given_null), HasSubstr("\"" + std::string(key) + "\":null"));
+    EXPECT_THAT(order_full_cache_text(*missing), ::testing::Not(HasSubstr("\"" + std::string(key) + "\"")));
+  }
+}
+
+// Keys given out of order, UUIDs in upper case, plain optional fields as null, "Z" offsets.
+constexpr std::string_view kFetched = R"({"warnings":[],"voided_at":"2024-05-01T10:00:00.5Z","notes":null,
+  "items":[{"unit_price":1000,"quantity":1,"order_id":"22222222-2222-4222-8222-222222222222","optionals":[
+      {"quantity_deducted":0.2,"price":0,"order_item_id":"DDDDDDDD-DDDD-4DDD-8DDD-DDDDDDDDDDDD","name_translations":{},
+       "ingredient_name":"Oat milk","id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb","field_name":"Milk","cost":null}],
+    "notes":"hot","name_translations":{"en":"Latte","ar":"لاتيه"},"line_total":1300,"item_name":"Latte",
+    "id":"DDDDDDDD-DDDD-4DDD-8DDD-DDDDDDDDDDDD","deductions_snapshot":null,"cost_missing":false,"combo_line_id":null,
+    "addons":[{"unit_price":200,"quantity":1,"order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd",
+               "name_translations":null,"line_total":200,"line_cost":null,"id":"cccccccc-cccc-4ccc-8ccc-cccccccccccc",
+               "addon_name":"Shot","addon_item_id":"c0c0c0c0-c0c0-4c0c-8c0c-c0c0c0c0c0c0"},
+              {"unit_price":100,"staff_comp_minor":50,"quantity":1,"order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd",
+               "name_translations":{},"line_total":100,"id":"c1c1c1c1-c1c1-4c1c-8c1c-c1c1c1c1c1c1","addon_name":"Syrup",
+               "addon_item_id":"c2c2c2c2-c2c2-4c2c-8c2c-c2c2c2c2c2c2"}]}],
+  "loyalty_redemption_refused":null,"delivery":null,"idempotency_key":"99999999-9999-4999-8999-999999999999",
+  "loyalty_customer_id":"aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa","customer_name":"Salma",
+  "deals":[{"times":1,"name_translations":{"en":"Morning","ar":"صباح"},"name":"Morning",
+            "lines":[{"units":1,"order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","discount":200}],
+            "id":"ffffffff-ffff-4fff-8fff-ffffffffffff","discount_server":null,"discount":200,
+            "deal_rule_id":"EEEEEEEE-EEEE-4EEE-8EEE-EEEEEEEEEEEE"}],
+  "total_amount":1140,"till_id":"55555555-5555-4555-8555-555555555555","teller_name":"Mona",
+  "teller_id":"44444444-4444-4444-8444-444444444444","tax_amount":140,"subtotal":1000,"status":"completed",
+  "shift_id":"33333333-3333-4333-8333-333333333333","payment_method":"cash",
+  "payment_legs":[{"method":"cash","amount":1140},{"method":"card","is_cash":null,"amount":0}],
+  "order_type":"dine_in","order_number":7,"id":"22222222-2222-4222-8222-222222222222","discount_value":0,
+  "discount_amount":0,"delivery_fee":0,"created_at":"2024-05-01T10:00:00Z",
+  "branch_id":"11111111-1111-4111-8111-111111111111"})";
+
+constexpr std::string_view kCached =
+    R"({"branch_id":"11111111-1111-4111-8111-111111111111","created_at":"2024-05-01T10:00:00+00:00",)"
+    R"("customer_name":"Salma","deals":[{"deal_rule_id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee","discount":200,)"
+    R"("discount_server":null,"id":"ffffffff-ffff-4fff-8fff-ffffffffffff","lines":[{"discount":200,)"
+    R"("order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","units":1}],"name":"Morning",)"
+    R"("name_translations":{"ar":"صباح","en":"Morning"},"times":1}],"delivery":null,"delivery_fee":0,)"
+    R"("discount_amount":0,"discount_value":0,"id":"22222222-2222-4222-8222-222222222222",)"
+    R"("idempotency_key":"99999999-9999-4999-8999-999999999999","items":[{"addons":[)"
+    R"({"addon_item_id":"c0c0c0c0-c0c0-4c0c-8c0c-c0c0c0c0c0c0","addon_name":"Shot",)"
+    R"("id":"cccccccc-cccc-4ccc-8ccc-cccccccccccc","line_cost":null,"line_total":200,"name_translations":null,)"
+    R"("order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","quantity":1,"unit_price":200},)"
+    R"({"addon_item_id":"c2c2c2c2-c2c2-4c2c-8c2c-c2c2c2c2c2c2","addon_name":"Syrup",)"
+    R"("id":"c1c1c1c1-c1c1-4c1c-8c1c-c1c1c1c1c1c1","line_total":100,"name_translations":{},)"
+    R"("order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","quantity":1,"staff_comp_minor":50,"unit_price":100}],)"
+    R"("cost_missing":false,"deductions_snapshot":null,"id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd",)"
+    R"("item_name":"Latte","line_total":1300,"name_translations":{"ar":"لاتيه","en":"Latte"},"notes":"hot",)"
+    R"("optionals":[{"cost":null,"field_name":"Milk","id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",)"
+    R"("ingredient_name":"Oat milk","name_translations":{},"order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd",)"
+    R"("price":0,"quantity_deducted":0.2}],"order_id":"22222222-2222-4222-8222-222222222222","quantity":1,)"
+    R"("unit_price":1000}],"loyalty_customer_id":"aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa",)"
+    R"("loyalty_redemption_refused":null,"order_number":7,"order_type":"dine_in",)"
+    R"("payment_legs":[{"amount":1140,"method":"cash"},{"amount":0,"is_cash":null,"method":"card"}],)"
+    R"("payment_method":"cash","shift_id":"33333333-3333-4333-8333-333333333333","status":"completed",)"
+    R"("subtotal":1000,"tax_amount":140,"teller_id":"44444444-4444-4444-8444-444444444444","teller_name":"Mona",)"
+    R"("till_id":"55555555-5555-4555-8555-555555555555","total_amount":1140,)"
+    R"("voided_at":"2024-05-01T10:00:00.500+00:00","warnings":[]})";
+
+TEST(OrderFullTest, CacheTextIsByteExactAndReadsBackEqual) {
+  auto fetched = order_full_from_json(kFetched);
+  ASSERT_TRUE(fetched.has_value()) << outcome(fetched);
+  const std::string text = order_full_cache_text(*fetched);
+  EXPECT_EQ(text, kCached);
+  // The text a parsed value of it prints, and what the stored copy reads back as.
+  EXPECT_EQ(json::to_string(parse_or_die(text)), text);
+  EXPECT_EQ(order_full_from_json(text).value(), *fetched);
+  EXPECT_EQ(order_full_from_value(parse_or_die(text)).value(), *fetched);
+
+  // Every key given, and only the required ones: the same round trip.
+  for (const json::Value& v : {full(), minimal()}) {
+    auto order = order_full_from_value(v);
+    ASSERT_TRUE(order.has_value()) << outcome(order);
+    const std::string cached = order_full_cache_text(*order);
+    EXPECT_EQ(order_full_from_json(cached).value(), *order);
+  }
+  // Only the required keys: exactly those, as a parsed value of them prints.
+  EXPECT_EQ(order_full_cache_text(order_full_from_value(minimal()).value()), json::to_string(minimal()));
 }
 
 TEST(OrderFullTest, TextReadsGiveTheLineAndColumnOfTheFailure) {
@@ -547,6 +689,72 @@ TEST(OrderListsTest, ReadsTheListInsideAPageAndLeavesTheReaderAfterIt) {
   EXPECT_EQ(orders->size(), 1u);
   ASSERT_TRUE(reader.next_key(st, more, key));
   EXPECT_EQ(key, "total");
+}
+
+}  // namespace
+}  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+using test::kMinimalOrder;
+using test::outcome;
+using ::testing::HasSubstr;
+
+constexpr std::string_view kSummary =
+    R"({"completed":12,"delivery_fees":null,"discounts":300,"in_mall_orders":2,"revenue":9223372036854775807,)"
+    R"("tips":-5,"voided":1})";
+
+TEST(OrderPageTest, SummaryReadsRequiredFiguresAndTakesNullAsNone) {
+  auto s = json::from_json<OrderSummary>(kSummary);
+  ASSERT_TRUE(s.has_value()) << outcome(s);
+  EXPECT_EQ(s->completed, 12);
+  EXPECT_EQ(s->revenue, INT64_MAX);
+  EXPECT_EQ(s->tips, -5);
+  EXPECT_FALSE(s->delivery_fees.has_value());
+  EXPECT_EQ(s->in_mall_orders, 2);
+  EXPECT_FALSE(s->line_items.has_value());
+
+  struct Case {
+    std::string_view text;
+    std::string_view outcome;
+  } cases[] = {
+      {"{}", "missing field `completed` at line 1 column 2"},
+      {R"({"completed":1,"discounts":2})", "missing field `revenue` at line 1 column 29"},
+      {R"({"completed":1,"discounts":2,"revenue":9223372036854775808,"tips":0,"voided":0})",
+       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 58"},
+      {R"({"completed":12.0})", "invalid type: floating point `12.0`, expected i64 at line 1 column 17"},
+      {R"({"completed":null})", "invalid type: null, expected i64 at line 1 column 17"},
+      {"[]", "invalid length 0, expected struct OrderSummary with 15 elements at line 1 column 2"},
+      {"[1,null,null,null,2,null,null,null,null,null,null,null,3,4]",
+       "invalid length 14, expected struct OrderSummary with 15 elements at line 1 column 59"},
+      {"[1,null,null,null,2,null,null,null,null,null,null,null,3,4,5]", "ok"},
+      {"null", "invalid type: null, expected struct OrderSummary at line 1 column 4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outcome(json::from_json<OrderSummary>(c.text)), c.outcome) << c.text;
+  EXPECT_EQ(json::from_json<OrderSummary>("[1,7,null,null,2,null,null,null,null,null,null,null,3,4,5]")->delivery_fees, 7);
+}
+
+TEST(OrderPageTest, PageReadsItsOrdersAndSummaryInBothForms) {
+  const std::string object = R"({"data":[)" + std::string(kMinimalOrder) + R"(],"page":1,"per_page":50,"summary":)" +
+                             std::string(kSummary) + R"(,"total":1,"total_pages":1,"extra":{"a":[]}})";
+  auto page = paginated_orders_from_json(object);
+  ASSERT_TRUE(page.has_value()) << outcome(page);
+  ASSERT_EQ(page->data.size(), 1u);
+  EXPECT_EQ(page->data[0].order_number, 7);
+  EXPECT_EQ(page->summary.completed, 12);
+  EXPECT_EQ(page->per_page, 50);
+  const std::string array = "[[" + std::string(kMinimalOrder) + "],1,50," + std::string(kSummary) + ",1,1]";
+  EXPECT_EQ(paginated_orders_from_json(array).value(), *page);
+
+  auto fails = [](const std::string& text) { return outcome(paginated_orders_from_json(text)); };
+  EXPECT_THAT(fails(R"({"data":[],"page":1,"per_page":50,"total":1,"total_pages":1})"), HasSubstr("missing field `summary`"));
+  EXPECT_THAT(fails(R"({"data":[],"page":1,"per_page":50,"summary":null,"total":1,"total_pages":1})"),
+              HasSubstr("invalid type: null, expected struct OrderSummary"));
+  EXPECT_THAT(fails(R"({"data":[5],"page":1,"per_page":50,"summary":{},"total":1,"total_pages":1})"),
+              HasSubstr("invalid type: integer `5`, expected struct Order"));
+  EXPECT_THAT(fails("[[],1,50]"), HasSubstr("invalid length 3, expected struct PaginatedOrders with 6 elements"));
+  EXPECT_THAT(fails(object + " x"), HasSubstr("trailing characters"));
 }
 
 }  // namespace

@@ -1,20 +1,29 @@
 #include "api/models/queued_commands.h"
 
-#include <utility>
-
 namespace velto::api {
 
 json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view payload) {
-  auto value = json::parse(payload);
-  if (!value) return std::unexpected(std::move(value.error()));
-  return decode_create_order_payload_value(std::move(*value));
+  return json::from_json<CheckoutCommand>(payload);
 }
 
-json::JsonResult<CheckoutCommand> decode_create_order_payload_value(json::Value payload) {
-  if (json::Object* object = payload.as_object()) {
-    if (json::Value* request = object->find("request")) move_legacy_till_key(*request);
-  }
+json::JsonResult<CheckoutCommand> decode_create_order_payload_value(const json::Value& payload) {
   return json::from_value<CheckoutCommand>(payload);
+}
+
+json::JsonResult<VoidOrderCommand> decode_void_order_payload(std::string_view payload) {
+  return json::from_json<VoidOrderCommand>(payload);
+}
+
+json::JsonResult<RefundOrderCommand> decode_approved_payload(std::string_view payload) {
+  return json::from_json<RefundOrderCommand>(payload);
+}
+
+json::JsonResult<CloseTillCommand> decode_close_till_payload(std::string_view payload) {
+  return json::from_json<CloseTillCommand>(payload);
+}
+
+json::JsonResult<CashMovementCommand> decode_cash_movement_payload(std::string_view payload) {
+  return json::from_json<CashMovementCommand>(payload);
 }
 
 }  // namespace velto::api

@@ -1,5 +1,38 @@
-// The payloads of queued commands as the outbox keeps them and the replay sends them: the
-// create-order command (`CheckoutCommand`) wrapping its request, and the device stamp of a sale.
+// The payloads of queued order and till commands, as the outbox keeps them and the replay, the
+// till parity check, the views over queued commands and the LAN mirror read them back: one record
+// per payload, the request it carries, the ids of what it acts on and, for guarded acts, the
+// manager's approval. The floor, ticket, booking and kitchen family is in floor_commands.h.
+//
+// Reading a payload (every payload of both headers): the whole text is one JSON value with only
+// whitespace around it ("trailing characters" otherwise). An object is read by key: unknown keys
+// are skipped (their values must still be well-formed), a key given twice fails naming the field,
+// and once the object has closed the first missing required field, in declaration order, fails
+// naming it. An array is read as the fields in declaration order: a missing element of a required
+// field is "invalid length N" (N the elements found before it), an element beyond the last field
+// is "trailing characters", optional fields at the end may be left off. Any other value fails as
+// an invalid type naming the record. Objects and arrays that are read nest at most 127 levels, the
+// payload's own counting as the first ("recursion limit exceeded"); a skipped value is only checked
+// for well-formedness, iteratively, whatever its depth. Messages end with the line and column at
+// which reading stopped. Nothing of a failed read survives; a reader keeps no state and changes
+// nothing, so any thread may call it. The replay stores a failure as "payload: " + the message.
+//
+// Field kinds: a text id is a JSON string taken unchanged; an approval is any JSON value kept whole
+// (null or missing give none; the readers never look inside); an optional text or stamp gives none
+// for null or missing. Requests are read by their own records (order_requests.h, till_requests.h):
+// create-order and refund requests read an older `shift_id` as `till_id` when `till_id` is absent;
+// a void request is read as queued. Optional fields are written only when set, except the till
+// commands' device_id, which is written as null when there is none.
+//
+// | record              | fields in order                                   | required          | operation types          |
+// |---------------------|---------------------------------------------------|-------------------|--------------------------|
+// | CheckoutCommand     | request, device?, started_by?, approval?          | request           | create_order             |
+// | VoidOrderCommand    | order_id, request, approval?                      | order_id, request | void_order               |
+// | RefundOrderCommand  | request, approval?                                | request           | refund_order             |
+// | CloseTillCommand    | till_id (or shift_id), device_id?, request        | till_id, request  | close_till, close_shift  |
+// | CashMovementCommand | till_id (or shift_id), device_id?, request        | till_id, request  | cash_movement            |
+//
+// The till commands take `shift_id` as a second key of `till_id`: giving both, or either twice,
+// is the duplicate of `till_id`.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +42,13 @@
 #include <tuple>
 
 #include "api/models/order_requests.h"
+#include "api/models/till_requests.h"
 #include "base/json/json.h"
 
 namespace velto::api {
 
-// ---- checkout command ----
-//
-// CheckoutCommand: the payload of a queued "create_order" command, and the device stamp a sale
-// carries when it has an order number.
-//
-// CheckoutCommand holds four members in this order (also the array form's positions): `request`
-// (the CreateOrderRequest, required; its older key `shift_id` is folded into `till_id` first),
-// `approval` (any JSON value; null reads as absent), `device` (an OrderDeviceStamp; null reads as
-// absent) and `started_by` (text; null reads as absent). Unknown keys are skipped. The payload
-// is parsed first, so a key repeated in its text keeps its last value, as for the request.
-//
-// OrderDeviceStamp: `device_id`, `device_code` (texts), `order_number` (signed 64-bit) and
-// `verification` (text or null), all four keys required and checked in that order.
-//
-// These records belong to the checkout area; they sit here beside the request they carry until
-// that area exists, and move there whole.
+// The stamp of the terminal that took a sale with an order number: all four keys required,
+// checked in this order; `verification` null reads as none (older payloads carry it so).
 struct OrderDeviceStamp {
   std::string device_id;
   std::string device_code;
@@ -44,24 +64,103 @@ struct OrderDeviceStamp {
   bool operator==(const OrderDeviceStamp&) const = default;
 };
 
+namespace detail {
+// A payload's trailing optional field: missing or null give none, written only when set.
+template <auto Member>
+constexpr auto optional_payload_field(std::string_view key) {
+  return json::field<Member>(key, json::Presence::defaulted).emit(json::Emit::when_set);
+}
+}  // namespace detail
+
+// A queued sale: the create-order request, the selling terminal's stamp, who started the order.
 struct CheckoutCommand {
   CreateOrderRequest request;
-  std::optional<json::Value> approval;
   std::optional<OrderDeviceStamp> device;
   std::optional<std::string> started_by;
+  std::optional<json::Value> approval;
 
   static constexpr std::string_view json_name = "CheckoutCommand";
   static constexpr auto json_fields() {
     using R = CheckoutCommand;
-    return std::make_tuple(VELTO_FIELD(request), VELTO_FIELD(approval), VELTO_FIELD(device), VELTO_FIELD(started_by));
+    return std::make_tuple(VELTO_FIELD(request), detail::optional_payload_field<&R::device>("device"),
+                           detail::optional_payload_field<&R::started_by>("started_by"),
+                           detail::optional_payload_field<&R::approval>("approval"));
   }
   bool operator==(const CheckoutCommand&) const = default;
 };
 
-// The command a queued "create_order" item's payload text holds, or the reader's error.
-json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view payload);
+// The void of an order (its local key or server id).
+struct VoidOrderCommand {
+  std::string order_id;
+  VoidOrderRequest request;
+  std::optional<json::Value> approval;
 
-// The same over a payload already parsed; the older "shift_id" of its request is read as "till_id".
-json::JsonResult<CheckoutCommand> decode_create_order_payload_value(json::Value payload);
+  static constexpr std::string_view json_name = "VoidOrderCommand";
+  static constexpr auto json_fields() {
+    using R = VoidOrderCommand;
+    return std::make_tuple(VELTO_FIELD(order_id), VELTO_FIELD(request),
+                           detail::optional_payload_field<&R::approval>("approval"));
+  }
+  bool operator==(const VoidOrderCommand&) const = default;
+};
+
+// The refund of (part of) an order.
+struct RefundOrderCommand {
+  CreateRefundRequest request;
+  std::optional<json::Value> approval;
+
+  static constexpr std::string_view json_name = "RefundOrderCommand";
+  static constexpr auto json_fields() {
+    using R = RefundOrderCommand;
+    return std::make_tuple(VELTO_FIELD(request), detail::optional_payload_field<&R::approval>("approval"));
+  }
+  bool operator==(const RefundOrderCommand&) const = default;
+};
+
+// The close of a till; device_id names the closing terminal (none: the replaying one).
+struct CloseTillCommand {
+  std::string till_id;
+  std::optional<std::string> device_id;
+  CloseTillRequest request;
+
+  static constexpr std::string_view json_name = "CloseTillCommand";
+  static constexpr auto json_fields() {
+    using R = CloseTillCommand;
+    return std::make_tuple(VELTO_FIELD(till_id).alias("shift_id"),
+                           VELTO_FIELD(device_id, json::Presence::defaulted), VELTO_FIELD(request));
+  }
+  bool operator==(const CloseTillCommand&) const = default;
+};
+
+// One cash movement of a till; device_id as for CloseTillCommand.
+struct CashMovementCommand {
+  std::string till_id;
+  std::optional<std::string> device_id;
+  CashMovementRequest request;
+
+  static constexpr std::string_view json_name = "CashMovementCommand";
+  static constexpr auto json_fields() {
+    using R = CashMovementCommand;
+    return std::make_tuple(VELTO_FIELD(till_id).alias("shift_id"),
+                           VELTO_FIELD(device_id, json::Presence::defaulted), VELTO_FIELD(request));
+  }
+  bool operator==(const CashMovementCommand&) const = default;
+};
+
+// ---- readers, by operation type ----
+
+// "create_order".
+json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view payload);
+// The same over a payload already parsed (a command a peer mirrored; the upgrade of older
+// stores). Errors carry no position; a parsed value holds each key once.
+json::JsonResult<CheckoutCommand> decode_create_order_payload_value(const json::Value& payload);
+// "void_order".
+json::JsonResult<VoidOrderCommand> decode_void_order_payload(std::string_view payload);
+// "refund_order".
+json::JsonResult<RefundOrderCommand> decode_approved_payload(std::string_view payload);
+// "close_till" and "close_shift".
+json::JsonResult<CloseTillCommand> decode_close_till_payload(std::string_view payload);
+// "cash_movement".
+json::JsonResult<CashMovementCommand> decode_cash_movement_payload(std::string_view payload);
 
 }  // namespace velto::api

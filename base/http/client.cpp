@@ -63,17 +63,6 @@ std::string_view trim_blanks(std::string_view s) {
 
 TransportError make_error(TransportErrorKind kind, std::string detail) { return TransportError{kind, std::move(detail)}; }
 
-struct Handle {
-  CURL* easy = nullptr;
-  CURLM* multi = nullptr;
-  Handle() : easy(curl_easy_init()), multi(curl_multi_init()) {}
-  ~Handle() {
-    if (easy != nullptr) curl_easy_cleanup(easy);
-    if (multi != nullptr) curl_multi_cleanup(multi);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-};
 
 // What the callbacks of one transfer share.
 struct Transfer {
@@ -258,9 +247,23 @@ std::string_view transport_error_kind_name(TransportErrorKind kind) {
   return "other";
 }
 
+// One easy handle with its own multi handle. Outside the file's anonymous namespace because the
+// client's pool (a member class) holds them.
+struct CurlHandle {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  CurlHandle() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+  ~CurlHandle() {
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (multi != nullptr) curl_multi_cleanup(multi);
+  }
+  CurlHandle(const CurlHandle&) = delete;
+  CurlHandle& operator=(const CurlHandle&) = delete;
+};
+
 struct Client::Pool {
   std::mutex mutex;
-  std::vector<std::unique_ptr<Handle>> idle;
+  std::vector<std::unique_ptr<CurlHandle>> idle;
 };
 
 Client::Client(ClientOptions options) : options_(std::move(options)), pool_(std::make_unique<Pool>()) {
@@ -273,7 +276,7 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
   if (auto bad = check_request(request)) return std::unexpected(std::move(*bad));
   if (stop.stop_requested()) return std::unexpected(make_error(TransportErrorKind::cancelled, "cancelled"));
 
-  std::unique_ptr<Handle> handle;
+  std::unique_ptr<CurlHandle> handle;
   {
     std::lock_guard lock(pool_->mutex);
     if (!pool_->idle.empty()) {
@@ -281,7 +284,7 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
       pool_->idle.pop_back();
     }
   }
-  if (!handle) handle = std::make_unique<Handle>();
+  if (!handle) handle = std::make_unique<CurlHandle>();
   if (handle->easy == nullptr || handle->multi == nullptr) {
     return std::unexpected(make_error(TransportErrorKind::other, "cannot create a transfer"));
   }

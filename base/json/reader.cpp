@@ -1,5 +1,7 @@
 #include "base/json/reader.h"
 
+#include "base/json/swar.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -13,8 +15,8 @@
 namespace velto::json {
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+using swar::kHighs;
+using swar::kOnes;
 
 // First byte at or after p that ends a plain run inside a string: `"`, `\`, a control
 // character or a non-ASCII byte; `end` when there is none.
@@ -753,6 +755,15 @@ bool ValueReader::end_fixed_array(ArrayState& st) {
   if (st.it != st.end) {
     return fail(ErrorKind::invalid_length,
                 "invalid length " + std::to_string(st.size) + ", expected fewer elements in array");
+  }
+  ++depth_left_;
+  return true;
+}
+
+bool ValueReader::end_sequence(ArrayState& st, std::size_t slots) {
+  if (st.it != st.end) {
+    return fail(ErrorKind::invalid_length, "invalid length " + std::to_string(st.size) + ", expected " +
+                                               std::to_string(slots) + " elements in sequence");
   }
   ++depth_left_;
   return true;

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/error.h"
@@ -174,6 +175,8 @@ class TextReader {
   }
   // After a record's last positional field: the array must end here.
   bool end_fixed_array(ArrayState& st);
+  // The same for a record read as a bare sequence of `slots` values (text has no count to give).
+  bool end_sequence(ArrayState& st, std::size_t /*slots*/) { return end_fixed_array(st); }
 
   bool begin_object(ObjectState&) {
     if (--depth_left_ == 0) return fail_recursion();
@@ -227,6 +230,27 @@ class TextReader {
   bool check_value();
   // After the document's value: only whitespace may remain.
   bool finish();
+
+  // Where the next value starts, for a later read_at. Take it after the value's key (or element
+  // separator) and before the value is taken.
+  using Mark = const char*;
+  Mark mark() {
+    skip_space();
+    return p_;
+  }
+  // Reads the value at `mark` with `read(*this)` as if one level deeper than now (the value sat
+  // inside an object that has closed since), then carries on where reading stood. Failures keep
+  // the position inside that value.
+  template <class F>
+  bool read_at(Mark mark, F&& read) {
+    const char* resume = p_;
+    p_ = mark;
+    if (--depth_left_ == 0) return fail_recursion();
+    const bool ok = std::forward<F>(read)(*this);
+    ++depth_left_;
+    if (ok) p_ = resume;
+    return ok;
+  }
 
   // Failures. Each records the error and returns false.
   // Takes the next value (scalars are read, so the position is after them) and reports
@@ -346,6 +370,8 @@ class ValueReader {
     return true;
   }
   bool end_fixed_array(ArrayState& st);
+  // A longer array fails with "invalid length L, expected {slots} elements in sequence".
+  bool end_sequence(ArrayState& st, std::size_t slots);
   bool begin_object(ObjectState& st) {
     if (--depth_left_ == 0) return fail_recursion();
     const Object& o = *cur_->as_object();
@@ -371,6 +397,20 @@ class ValueReader {
     return true;
   }
   bool skip_value() { return true; }
+
+  // As TextReader's: the value the next read would take, read later with read_at.
+  using Mark = const Value*;
+  Mark mark() const { return cur_; }
+  template <class F>
+  bool read_at(Mark mark, F&& read) {
+    const Value* resume = cur_;
+    cur_ = mark;
+    if (--depth_left_ == 0) return fail_recursion();
+    const bool ok = std::forward<F>(read)(*this);
+    ++depth_left_;
+    cur_ = resume;
+    return ok;
+  }
 
   bool invalid_type(std::string_view expected);
   bool bad_number(const Number& n, std::string_view expected);

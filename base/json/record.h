@@ -20,12 +20,32 @@
 // std::optional<T>: optional, Maybe<T>: tristate, Value: required with null held) unless
 // given as field<&R::x>("x", Presence::...). Emit is deduced from presence unless set with
 // .emit(Emit::...); date-time fields write "Z" for a zero offset unless .utc(plus_zero).
+// .alias("old_key") lets an object give the field under a second key: by default both keys are
+// one (both given is the duplicate of the field); with AliasRule::own_key_wins the second key is
+// an older name, read only when the field's own key is absent.
 //
 // A record reads from an object (unknown keys skipped, a known key twice fails at once,
 // required keys checked at `}` in declaration order) or from an array of its values in
 // declaration order. Every failure ends the whole read with one Error; nothing partial is
-// returned. Codec<T> reads and writes one type over any source (TextReader, ValueReader)
-// and any writer (Writer, ValueWriter); specialise it for a type of your own:
+// returned. A record written to a Writer made with KeyOrder::byte writes its keys in byte order
+// (nested records too); otherwise in declaration order. A record whose array form is a bare
+// sequence of slots says `static constexpr bool json_sequence = true;`: an array longer than its
+// table, read from a parsed value, fails with "invalid length L, expected N elements in sequence"
+// rather than "... expected fewer elements in array".
+//
+// A value that is one of several records told apart by shape alone (no tag says which) is an
+// untagged choice: a struct with a std::variant member named by `json_untagged`,
+//
+//   struct ImageRef {
+//     std::variant<Pending, Ready> shape;
+//     static constexpr std::string_view json_name = "ImageRef";
+//     static constexpr auto json_untagged = &ImageRef::shape;
+//   };
+//
+// It reads the whole value and tries it as each alternative in order; the first that reads is
+// taken, else "data did not match any variant of untagged enum ImageRef" (the alternatives' own
+// failures dropped). It writes the held one. Codec<T> reads and writes one type over any source
+// (TextReader, ValueReader) and any writer (Writer, ValueWriter); specialise it for your type:
 //
 //   template <> struct json::Codec<Money> {
 //     template <class Src> static bool read(Src& s, Money& out);   // target is fresh
@@ -47,6 +67,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/json/error.h"
@@ -64,6 +85,12 @@ enum class Presence : std::uint8_t {
   optional,           // absent and null both give none (std::optional member)
   tristate,           // absent, null and a value kept apart (Maybe member)
   defaulted,          // absent keeps the member's default; a present value reads as the type says
+};
+
+// What a second accepted key of a field (Field::alias) means when the object holds both keys.
+enum class AliasRule : std::uint8_t {
+  same_key,      // both keys are one: giving both, or either twice, is the field's duplicate
+  own_key_wins,  // an older name: read only when the field's own key is absent; else dropped unread
 };
 
 enum class Emit : std::uint8_t {
@@ -136,6 +163,12 @@ concept Record = requires {
   { T::json_name } -> std::convertible_to<std::string_view>;
 };
 
+template <class T>
+concept UntaggedChoice = requires(const T& t) {
+  { T::json_name } -> std::convertible_to<std::string_view>;
+  t.*(T::json_untagged);
+};
+
 namespace detail {
 
 template <class M>
@@ -198,11 +231,21 @@ struct Field {
   Presence presence;
   Emit emit_mode;
   UtcStyle utc_style = UtcStyle::z;
+  std::string_view alias_name;  // empty: the field has one key
+  AliasRule alias_rule = AliasRule::same_key;
 
   constexpr Field(std::string_view n, Presence p) : name(n), presence(p), emit_mode(detail::emit_of(p)) {}
   constexpr Field emit(Emit e) const {
     Field f = *this;
     f.emit_mode = e;
+    return f;
+  }
+  // A second key that objects may give the field under (the object form only; writers use the
+  // field's own key). Errors name the field's own key.
+  constexpr Field alias(std::string_view key, AliasRule rule = AliasRule::same_key) const {
+    Field f = *this;
+    f.alias_name = key;
+    f.alias_rule = rule;
     return f;
   }
   constexpr Field utc(UtcStyle u) const {
@@ -291,6 +334,11 @@ struct Codec<I> {
     }
     Number n;
     if (!s.read_number(n)) return false;
+    if (fits(n, out)) [[likely]] return true;
+    return s.bad_number(n, name);
+  }
+  // Whether `n` is an integer within I's range; if so, stores it.
+  static bool fits(const Number& n, I& out) {
     if (n.kind == Number::Kind::u64) {
       if (n.u <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) [[likely]] {
         out = static_cast<I>(n.u);
@@ -302,7 +350,7 @@ struct Codec<I> {
         return true;
       }
     }
-    return s.bad_number(n, name);
+    return false;
   }
   template <class W>
   static void write(W& w, I v) {
@@ -414,7 +462,7 @@ struct Codec<DateTime> {
   static bool read(Src& s, DateTime& out) {
     const Token t = s.peek();
     if (t != Token::string) [[unlikely]] {
-      if (t != Token::error) s.invalid_type("an RFC 3339 date-time string");
+      if (t != Token::error) s.invalid_type("an RFC 3339 formatted date and time string");
       return false;
     }
     std::string_view v;
@@ -511,10 +559,22 @@ struct Codec<std::vector<T>> {
   }
 };
 
-template <class T>
-struct Codec<std::map<std::string, T>> {
+namespace detail {
+template <class K>
+inline constexpr bool is_map_key = std::is_same_v<K, std::string> || (std::is_integral_v<K> && !std::is_same_v<K, bool>);
+}  // namespace detail
+
+// A map from an object's keys to values. Keys are text (std::string) or integers written in
+// quotes ({"12": ..., "3": ...}), kept in ascending numeric order. An integer key must start with
+// a digit or a minus sign and hold one JSON integer within the key type's width and nothing else:
+// otherwise "invalid value: expected key to be a number in quotes", or the integer's own
+// invalid-value / invalid-type failure ("invalid value: integer `70000`, expected u16"). A
+// repeated key keeps its last value. Written with the keys as given, integers in decimal.
+template <class K, class T>
+  requires detail::is_map_key<K>
+struct Codec<std::map<K, T>> {
   template <class Src>
-  static bool read(Src& s, std::map<std::string, T>& out) {
+  static bool read(Src& s, std::map<K, T>& out) {
     const Token t = s.peek();
     if (t != Token::object) [[unlikely]] {
       if (t != Token::error) s.invalid_type("a map");
@@ -527,20 +587,45 @@ struct Codec<std::map<std::string, T>> {
       std::string_view key;
       if (!s.next_key(st, more, key)) return false;
       if (!more) return true;
-      std::string k(key);  // the key's view may not outlive the value's read
+      K k{};  // taken before the value is read: the key's view may not outlive that read
+      if (!read_key(s, key, k)) return false;
       T v{};
       if (!Codec<T>::read(s, v)) return false;
-      out.insert_or_assign(std::move(k), std::move(v));  // a repeated key keeps its last value
+      out.insert_or_assign(std::move(k), std::move(v));
     }
   }
   template <class W>
-  static void write(W& w, const std::map<std::string, T>& v) {
+  static void write(W& w, const std::map<K, T>& v) {
     w.begin_object();
     for (const auto& [k, e] : v) {
-      w.key(k);
+      if constexpr (std::is_same_v<K, std::string>) w.key(k);
+      else w.key(std::to_string(k));
       Codec<T>::write(w, e);
     }
     w.end_object();
+  }
+
+ private:
+  template <class Src>
+  static bool read_key(Src& s, std::string_view key, K& out) {
+    if constexpr (std::is_same_v<K, std::string>) {
+      out.assign(key);
+      return true;
+    } else {
+      if (key.empty() || (key.front() != '-' && !detail::is_digit(key.front())) || detail::is_space(key.back())) {
+        return not_a_number(s);
+      }
+      // The key's text read as a number: the same grammar and classes as a number in the document.
+      TextReader number_text(key);
+      Number n;
+      if (!number_text.read_number(n) || !number_text.finish()) return not_a_number(s);
+      if (Codec<K>::fits(n, out)) return true;
+      return s.bad_number(n, Codec<K>::name);
+    }
+  }
+  template <class Src>
+  [[gnu::cold]] static bool not_a_number(Src& s) {
+    return s.fail(ErrorKind::invalid_value, "invalid value: expected key to be a number in quotes");
   }
 };
 
@@ -622,8 +707,37 @@ struct RecordTable {
     return std::array<UtcStyle, size>{std::get<I>(fields).utc_style...};
   }(std::make_index_sequence<size>{});
 
-  // Field indices in byte order of their names, for the binary search.
+  static constexpr auto alias_names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, size>{std::get<I>(fields).alias_name...};
+  }(std::make_index_sequence<size>{});
+  static constexpr auto alias_rules = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<AliasRule, size>{std::get<I>(fields).alias_rule...};
+  }(std::make_index_sequence<size>{});
+  static constexpr std::size_t alias_count = [] {
+    std::size_t n = 0;
+    for (std::string_view a : alias_names) n += !a.empty();
+    return n;
+  }();
+
+  // Every accepted key, in byte order, for the binary search: slot i < size is field i's own
+  // key, slot size + i its alias.
+  static constexpr std::size_t key_count = size + alias_count;
+  static constexpr std::string_view key_text(std::size_t slot) {
+    return slot < size ? names[slot] : alias_names[slot - size];
+  }
   static constexpr auto sorted = [] {
+    std::array<std::uint16_t, key_count> idx{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) idx[n++] = static_cast<std::uint16_t>(i);
+    for (std::size_t i = 0; i < size; ++i) {
+      if (!alias_names[i].empty()) idx[n++] = static_cast<std::uint16_t>(size + i);
+    }
+    std::sort(idx.begin(), idx.end(), [](std::uint16_t a, std::uint16_t b) { return key_text(a) < key_text(b); });
+    return idx;
+  }();
+
+  // The fields in byte order of their own keys: the written order of KeyOrder::byte.
+  static constexpr auto sorted_fields = [] {
     std::array<std::uint16_t, size> idx{};
     for (std::size_t i = 0; i < size; ++i) idx[i] = static_cast<std::uint16_t>(i);
     std::sort(idx.begin(), idx.end(), [](std::uint16_t a, std::uint16_t b) { return names[a] < names[b]; });
@@ -647,14 +761,14 @@ struct RecordTable {
   }();
 
   static constexpr bool names_unique = [] {
-    for (std::size_t i = 1; i < size; ++i) {
-      if (names[sorted[i - 1]] == names[sorted[i]]) return false;
+    for (std::size_t i = 1; i < key_count; ++i) {
+      if (key_text(sorted[i - 1]) == key_text(sorted[i])) return false;
     }
     return true;
   }();
   static constexpr bool names_plain = [] {
-    for (std::string_view n : names) {
-      for (char c : n) {
+    for (std::size_t k = 0; k < key_count; ++k) {
+      for (char c : key_text(sorted[k])) {
         if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
       }
     }
@@ -679,7 +793,7 @@ struct RecordTable {
   }(std::make_index_sequence<size>{});
 
   static_assert(size < 65536, "too many fields");
-  static_assert(names_unique, "two fields of the record share a key");
+  static_assert(names_unique, "two fields of the record share a key (or an alias)");
   static_assert(names_plain, "field keys must need no escaping");
   static_assert(presences_fit,
                 "presence does not fit the member type: optional and required_nullable need std::optional, "
@@ -688,11 +802,12 @@ struct RecordTable {
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+  // The key's slot (see `sorted`), or npos.
   static std::size_t find(std::string_view key) {
-    std::size_t lo = 0, hi = size;
+    std::size_t lo = 0, hi = key_count;
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
-      const int c = names[sorted[mid]].compare(key);
+      const int c = key_text(sorted[mid]).compare(key);
       if (c == 0) return sorted[mid];
       if (c < 0) lo = mid + 1;
       else hi = mid;
@@ -702,6 +817,17 @@ struct RecordTable {
 };
 
 }  // namespace detail
+
+// The key matcher of a record: the position of `key` in R's field table (its declaration order,
+// as the array form and the writer use it), or field_count<R>() for a key R does not have.
+// Keys match byte for byte, case included.
+template <Record R>
+std::size_t field_index(std::string_view key) {
+  using Table = detail::RecordTable<R>;
+  const std::size_t slot = Table::find(key);
+  if (slot == Table::npos) return field_count<R>();
+  return slot < Table::size ? slot : slot - Table::size;  // an alias names its field
+}
 
 template <Record T>
 struct Codec<T> {
@@ -721,7 +847,13 @@ struct Codec<T> {
   template <class W>
   static void write(W& w, const T& v) {
     w.begin_object();
-    [&]<std::size_t... I>(std::index_sequence<I...>) { (write_field<I>(w, v), ...); }(std::make_index_sequence<N>{});
+    if (w.key_order() == KeyOrder::byte) {
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (write_field<Table::sorted_fields[I]>(w, v), ...);
+      }(std::make_index_sequence<N>{});
+    } else {
+      [&]<std::size_t... I>(std::index_sequence<I...>) { (write_field<I>(w, v), ...); }(std::make_index_sequence<N>{});
+    }
     w.end_object();
   }
 
@@ -745,6 +877,9 @@ struct Codec<T> {
     typename Src::ObjectState st;
     if (!s.begin_object(st)) return false;
     std::array<bool, N> seen{};
+    // Where an older key's value stands (AliasRule::own_key_wins), read at `}` only when the
+    // field's own key never came.
+    std::array<std::optional<typename Src::Mark>, (Table::alias_count > 0 ? N : 0)> older{};
     // Keys mostly arrive in declaration order: the field after the last one read is tried first.
     std::size_t hint = 0;
     for (;;) {
@@ -753,15 +888,35 @@ struct Codec<T> {
       const std::string_view expected = hint < N ? Table::names[hint] : std::string_view();
       if (!s.next_key(st, more, key, expected, hit)) return false;
       if (!more) break;
-      const std::size_t i = hit ? hint : Table::find(key);
+      std::size_t i = hit ? hint : Table::find(key);
       if (i == Table::npos) {
         if (!s.skip_value()) return false;
         continue;
+      }
+      if constexpr (Table::alias_count > 0) {
+        if (i >= N) {
+          i -= N;
+          if (Table::alias_rules[i] == AliasRule::own_key_wins) {
+            if (older[i]) [[unlikely]] {
+              return s.fail(ErrorKind::duplicate_field, "duplicate field `" + std::string(key) + "`");
+            }
+            older[i] = s.mark();
+            if (!s.skip_value()) return false;
+            continue;
+          }
+        }
       }
       if (seen[i]) [[unlikely]] return s.fail(ErrorKind::duplicate_field, field_message("duplicate field `", i));
       seen[i] = true;
       if (!readers<Src>[i](s, out)) return false;
       hint = i + 1;
+    }
+    if constexpr (Table::alias_count > 0) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!older[i] || seen[i]) continue;
+        if (!s.read_at(*older[i], [&](Src& src) { return readers<Src>[i](src, out); })) return false;
+        seen[i] = true;
+      }
     }
     for (std::uint16_t i : Table::required) {
       if (!seen[i]) [[unlikely]] return s.fail(ErrorKind::missing_field, field_message("missing field `", i));
@@ -789,6 +944,9 @@ struct Codec<T> {
       }
       if (!readers<Src>[i](s, out)) return false;
     }
+    if constexpr (requires { T::json_sequence; }) {
+      if constexpr (T::json_sequence) return s.end_sequence(st, N);
+    }
     return s.end_fixed_array(st);
   }
 
@@ -812,6 +970,42 @@ struct Codec<T> {
     w.key_plain(Table::names[I]);
     w.set_utc_style(Table::utcs[I]);
     Codec<M>::write(w, m);
+  }
+};
+
+// ---- untagged choices ----
+
+template <UntaggedChoice T>
+struct Codec<T> {
+  using Shape = std::remove_cvref_t<decltype(std::declval<const T&>().*(T::json_untagged))>;
+
+  template <class Src>
+  static bool read(Src& s, T& out) {
+    if (s.peek() == Token::error) return false;
+    Value held;
+    if (!read_value(s, held)) return false;
+    if (try_each(held, out, std::make_index_sequence<std::variant_size_v<Shape>>{})) return true;
+    return s.fail(ErrorKind::custom, "data did not match any variant of untagged enum " + std::string(T::json_name));
+  }
+  template <class W>
+  static void write(W& w, const T& v) {
+    std::visit([&](const auto& shape) { Codec<std::remove_cvref_t<decltype(shape)>>::write(w, shape); },
+               v.*(T::json_untagged));
+  }
+
+ private:
+  template <std::size_t... I>
+  static bool try_each(const Value& held, T& out, std::index_sequence<I...>) {
+    return (try_one<I>(held, out) || ...);
+  }
+  template <std::size_t I>
+  static bool try_one(const Value& held, T& out) {
+    using Alt = std::variant_alternative_t<I, Shape>;
+    ValueReader r(held);
+    Alt alt{};
+    if (!Codec<Alt>::read(r, alt)) return false;
+    (out.*(T::json_untagged)).template emplace<I>(std::move(alt));
+    return true;
   }
 };
 
@@ -841,9 +1035,9 @@ void write(Writer& w, const T& v) {
 }
 
 template <class T>
-std::string to_json(const T& v) {
+std::string to_json(const T& v, KeyOrder order = KeyOrder::declared) {
   std::string out;
-  Writer w(out);
+  Writer w(out, order);
   Codec<T>::write(w, v);
   return out;
 }

@@ -110,6 +110,29 @@ struct Order {
   bool operator==(const Order&) const = default;
 };
 
+// A field with a second key that is the same key, and one whose older name yields to it.
+struct Aliased {
+  std::string till_id;
+  std::int32_t count = 0;
+  Maybe<std::string> note;
+  static constexpr std::string_view json_name = "Aliased";
+  static constexpr auto json_fields() {
+    using R = Aliased;
+    return std::make_tuple(VELTO_FIELD(till_id).alias("shift_id"),
+                           VELTO_FIELD(count).alias("qty", AliasRule::own_key_wins), VELTO_FIELD(note));
+  }
+  bool operator==(const Aliased&) const = default;
+};
+
+struct OlderValue {
+  Value v;
+  static constexpr std::string_view json_name = "OlderValue";
+  static constexpr auto json_fields() {
+    using R = OlderValue;
+    return std::make_tuple(VELTO_FIELD(v).alias("w", AliasRule::own_key_wins));
+  }
+};
+
 // A record that nests itself, for the depth budget.
 struct Nest {
   std::vector<Nest> c;
@@ -136,6 +159,56 @@ struct Wide {
     return std::tuple_cat(VELTO_WIDE_FIELDS(WIDE_FIELD) std::tuple<>());
 #undef WIDE_FIELD
   }
+};
+
+// Slots that may each be absent, null or given; the array form is a bare sequence of them.
+struct Slots {
+  Maybe<std::int32_t> b;
+  Maybe<std::int32_t> a;
+  static constexpr std::string_view json_name = "Slots";
+  static constexpr bool json_sequence = true;
+  static constexpr auto json_fields() {
+    using R = Slots;
+    return std::make_tuple(VELTO_FIELD(b), VELTO_FIELD(a));
+  }
+  bool operator==(const Slots&) const = default;
+};
+
+// Two shapes told apart by their keys alone.
+struct Pending {
+  std::string job;
+  static constexpr std::string_view json_name = "Pending";
+  static constexpr auto json_fields() {
+    using R = Pending;
+    return std::make_tuple(VELTO_FIELD(job));
+  }
+  bool operator==(const Pending&) const = default;
+};
+struct Ready {
+  std::int32_t size = 0;
+  Maybe<std::string> label;
+  static constexpr std::string_view json_name = "Ready";
+  static constexpr auto json_fields() {
+    using R = Ready;
+    return std::make_tuple(VELTO_FIELD(size), VELTO_FIELD(label));
+  }
+  bool operator==(const Ready&) const = default;
+};
+struct ImageRef {
+  std::variant<Pending, Ready> shape;
+  static constexpr std::string_view json_name = "ImageRef";
+  static constexpr auto json_untagged = &ImageRef::shape;
+  bool operator==(const ImageRef&) const = default;
+};
+struct Holder {
+  std::optional<ImageRef> image;
+  std::vector<ImageRef> more;
+  static constexpr std::string_view json_name = "Holder";
+  static constexpr auto json_fields() {
+    using R = Holder;
+    return std::make_tuple(VELTO_FIELD(image), VELTO_FIELD(more, Presence::defaulted));
+  }
+  bool operator==(const Holder&) const = default;
 };
 
 template <class T>
@@ -378,6 +451,60 @@ void expect_integer(const char* text, std::optional<T> value, const char* displa
   }
 }
 
+TEST(JsonRecordTest, AliasKeys) {
+  struct Case {
+    const char* text;
+    std::optional<Aliased> want;
+    const char* display;  // the failure's text, when `want` is none
+  } cases[] = {
+      {R"({"shift_id":"s1","count":2})", Aliased{"s1", 2, {}}, ""},
+      {R"({"till_id":"t1","qty":3})", Aliased{"t1", 3, {}}, ""},
+      // An older name yields to the own key in either order, and its value is never read then.
+      {R"({"till_id":"t1","count":1,"qty":"x"})", Aliased{"t1", 1, {}}, ""},
+      {R"({"qty":"x","till_id":"t1","count":1})", Aliased{"t1", 1, {}}, ""},
+      {R"({"till_id":"t1","shift_id":"t2","count":1})", std::nullopt,
+       "duplicate field `till_id` at line 1 column 27"},
+      {R"({"shift_id":"t1","shift_id":"t2","count":1})", std::nullopt,
+       "duplicate field `till_id` at line 1 column 28"},
+      {R"({"till_id":"t1","qty":1,"qty":2})", std::nullopt, "duplicate field `qty` at line 1 column 30"},
+      {R"({"count":1,"note":null})", std::nullopt, "missing field `till_id` at line 1 column 23"},
+      {R"({"till_id":"t1"})", std::nullopt, "missing field `count` at line 1 column 16"},
+      // An older name read alone is read as the field, failures positioned in its value.
+      {R"({"qty":"x","till_id":"t1"})", std::nullopt,
+       "invalid type: string \"x\", expected i32 at line 1 column 10"},
+      {R"({"qty":[[1]],"till_id":"t1"})", std::nullopt, "invalid type: sequence, expected i32 at line 1 column 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto text = from_json<Aliased>(c.text);
+    auto value = from_value<Aliased>(*parse(c.text));
+    if (c.want) {
+      ASSERT_TRUE(text.has_value()) << text.error().display();
+      EXPECT_EQ(*text, *c.want);
+      ASSERT_TRUE(value.has_value()) << value.error().display();
+      EXPECT_EQ(*value, *c.want);
+    } else {
+      EXPECT_EQ(failure(text), c.display);
+    }
+  }
+  // Parsed values hold each key once; both keys of one field still collide there.
+  EXPECT_EQ(failure(from_value<Aliased>(*parse(R"({"till_id":"a","shift_id":"b","count":1})"))),
+            "duplicate field `till_id`");
+  EXPECT_EQ(failure(from_value<Aliased>(*parse(R"({"qty":"x","till_id":"a"})"))), "invalid type: string \"x\", expected i32");
+  // Writers use the own keys only; the positional form knows no keys at all.
+  EXPECT_EQ(to_json(*from_json<Aliased>(R"({"shift_id":"s","qty":4})")), R"({"till_id":"s","count":4})");
+  EXPECT_EQ(*from_json<Aliased>(R"(["s",4,null])"), (Aliased{"s", 4, Maybe<std::string>::null()}));
+  // A deferred value is read at the depth it stands at: as deep as under the own key.
+  for (const char* key : {"v", "w"}) {
+    SCOPED_TRACE(key);
+    const auto doc = [&](int levels) {
+      return "{\"" + std::string(key) + "\":" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    EXPECT_TRUE(from_json<OlderValue>(doc(126)).has_value());
+    EXPECT_EQ(failure(from_json<OlderValue>(doc(127))).substr(0, 24), "recursion limit exceeded");
+  }
+}
+
 TEST(JsonRecordTest, IntegersAtAndBeyondEachWidth) {
   expect_integer<std::int32_t>("2147483647", 2147483647, "");
   expect_integer<std::int32_t>("-2147483648", -2147483647 - 1, "");
@@ -543,6 +670,107 @@ TEST(JsonRecordTest, WritingFollowsDeclarationOrderAndEmitRules) {
   write(w, PaymentLeg{"card", 2, "r"});
   w.end_array();
   EXPECT_EQ(out, R"([{"method":"cash","amount":1},{"method":"card","amount":2,"reference":"r"}])");
+}
+
+TEST(JsonRecordTest, ByteKeyOrderSortsRecordsAtEveryLevel) {
+  Order o;
+  o.id = *Uuid::parse("6F9619FF8B86D011B42D00C04FC964FF");
+  o.created_at = *DateTime::parse_rfc3339("2024-07-15T12:30:00Z");
+  o.closed_at = *DateTime::parse_rfc3339("2024-07-15T09:30:00.5Z");
+  o.lines = {{"x", 1}};
+  o.tags = {{"z", 1}, {"a", 2}};
+  o.extra = *parse(R"({"en":"Tea","ar":"شاي"})");
+  o.table = Maybe<std::string>::null();
+  // Each field keeps its own emit rule and its own zero-offset style.
+  const std::string sorted = to_json(o, KeyOrder::byte);
+  EXPECT_EQ(sorted,
+            R"({"channel":"dine_in","closed_at":"2024-07-15T09:30:00.500+00:00","coupon":null,)"
+            R"("created_at":"2024-07-15T12:30:00Z","extra":{"ar":"شاي","en":"Tea"},)"
+            R"("id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","lines":[{"name":"x","qty":1}],"marks":[],"paid":false,)"
+            R"("rate":0.0,"table":null,"tags":{"a":2,"z":1}})");
+  // The same text a Value of the record prints.
+  EXPECT_EQ(sorted, to_string(to_value(o)));
+  EXPECT_EQ(*from_json<Order>(sorted), o);
+  // The declared order is the default.
+  EXPECT_EQ(to_json(o).substr(0, 7), R"({"id":")");
+  Kinds k;
+  EXPECT_EQ(to_json(k, KeyOrder::byte), R"({"any":null,"fallback":7,"list":[],"nullable":null,"req":0})");
+}
+
+TEST(JsonRecordTest, SequenceRecordsNameTheirLengthWhenTooLong) {
+  EXPECT_EQ(*from_value<Slots>(*parse("[]")), Slots{});
+  EXPECT_EQ(*from_value<Slots>(*parse("[null]")), (Slots{Maybe<std::int32_t>::null(), {}}));
+  EXPECT_EQ(*from_value<Slots>(*parse("[1,2]")), (Slots{1, 2}));
+  EXPECT_EQ(failure(from_value<Slots>(*parse("[1,2,3]"))), "invalid length 3, expected 2 elements in sequence");
+  EXPECT_EQ(failure(from_json<Slots>("[1,2,3]")), "trailing characters at line 1 column 6");
+  EXPECT_EQ(failure(from_value<Slots>(*parse("5"))), "invalid type: integer `5`, expected struct Slots");
+  // Other records keep the general wording.
+  EXPECT_EQ(failure(from_value<Line>(*parse(R"(["a",1,2])"))), "invalid length 3, expected fewer elements in array");
+}
+
+TEST(JsonRecordTest, UntaggedChoiceTakesTheFirstShapeThatReads) {
+  auto read = [](std::string_view text) { return from_json<Holder>(text); };
+  EXPECT_EQ(read(R"({"image":{"job":"j","size":3}})")->image->shape, (std::variant<Pending, Ready>(Pending{"j"})));
+  EXPECT_EQ(read(R"({"image":{"size":3}})")->image->shape, (std::variant<Pending, Ready>(Ready{3, {}})));
+  // Positional forms of either shape; a failed first trial leaves nothing behind.
+  EXPECT_EQ(read(R"({"image":[4,null]})")->image->shape,
+            (std::variant<Pending, Ready>(Ready{4, Maybe<std::string>::null()})));
+  EXPECT_EQ(read(R"({"image":{"job":5,"size":3}})")->image->shape, (std::variant<Pending, Ready>(Ready{3, {}})));
+  EXPECT_FALSE(read(R"({"image":null})")->image.has_value());
+  // Neither shape: one message, positioned after the value; the trials' own failures are dropped.
+  EXPECT_EQ(failure(read(R"({"image":{"size":1.5}})")),
+            "data did not match any variant of untagged enum ImageRef at line 1 column 21");
+  EXPECT_EQ(failure(read(R"({"more":["x"]})")), "data did not match any variant of untagged enum ImageRef at line 1 column 12");
+  EXPECT_EQ(failure(from_value<Holder>(*parse(R"({"image":"x"})"))), "data did not match any variant of untagged enum ImageRef");
+  // Broken text fails as text does, not as a shape.
+  EXPECT_EQ(failure(read(R"({"image":nul})")), "expected ident at line 1 column 13");
+  // Written as the held shape; reads back equal.
+  Holder h;
+  h.image = ImageRef{Ready{2, std::string("x")}};
+  h.more = {ImageRef{Pending{"p"}}};
+  EXPECT_EQ(to_json(h), R"({"image":{"size":2,"label":"x"},"more":[{"job":"p"}]})");
+  EXPECT_EQ(*from_json<Holder>(to_json(h)), h);
+  EXPECT_EQ(*from_value<Holder>(to_value(h)), h);
+}
+
+TEST(JsonRecordTest, MapsKeyedByNumbersInQuotes) {
+  using ByNumber = std::map<std::uint16_t, std::int32_t>;
+  auto m = from_json<ByNumber>(R"({"12": 1, "3": 2, "65535": 3, "0": 4, "3": 5})");
+  ASSERT_TRUE(m) << m.error().display();
+  EXPECT_EQ(*m, (ByNumber{{0, 4}, {3, 5}, {12, 1}, {65535, 3}}));  // numeric order; a repeat keeps its last value
+  EXPECT_EQ(to_json(*m), R"({"0":4,"3":5,"12":1,"65535":3})");
+  EXPECT_EQ(*from_value<ByNumber>(*parse(R"({"12":1,"3":2})")), (ByNumber{{3, 2}, {12, 1}}));
+  using BySigned = std::map<std::int8_t, bool>;
+  EXPECT_EQ(*from_json<BySigned>(R"({"-128":true})"), (BySigned{{-128, true}}));
+
+  const std::string not_a_number = "invalid value: expected key to be a number in quotes";
+  struct Case {
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {R"({"x":1})", not_a_number},
+      {R"({"":1})", not_a_number},
+      {R"({" 1":1})", not_a_number},
+      {R"({"1 ":1})", not_a_number},
+      {R"({"12a":1})", not_a_number},
+      {R"({"-":1})", not_a_number},
+      {R"({"+1":1})", not_a_number},
+      {R"({"70000":1})", "invalid value: integer `70000`, expected u16"},
+      {R"({"-1":1})", "invalid value: integer `-1`, expected u16"},
+      {R"({"1.5":1})", "invalid type: floating point `1.5`, expected u16"},
+      {R"({"1e3":1})", "invalid type: floating point `1000.0`, expected u16"},
+      {R"({"1":"a"})", "invalid type: string \"a\", expected i32"},
+      {R"([])", "invalid type: sequence, expected a map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto text = from_json<ByNumber>(c.text);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().message, c.message);
+    auto value = from_value<ByNumber>(*parse(c.text));
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error().message, c.message);
+  }
 }
 
 TEST(JsonRecordTest, RecordsWithMoreThan64Fields) {

@@ -11,12 +11,13 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "testing/test_data.h"
 
 namespace velto::json {
 namespace {
 
 template <class T>
-std::string failure(const JsonResult<T>& r) {
+std::string failure_text(const JsonResult<T>& r) {
   return r ? std::string("<ok>") : r.error().display();
 }
 
@@ -314,7 +315,7 @@ TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
     TextReader r(text);
     const bool skipped = r.skip_value() && r.finish();
     if (!parsed && parsed.error().message == "number out of range") continue;
-    ASSERT_EQ(parsed.has_value(), skipped) << text << "\n" << failure(parsed) << "\n" << r.error().display();
+    ASSERT_EQ(parsed.has_value(), skipped) << text << "\n" << failure_text(parsed) << "\n" << r.error().display();
     if (!skipped) {
       ++refused;
       EXPECT_EQ(parsed.error().display(), r.error().display()) << text;
@@ -368,7 +369,7 @@ TEST(JsonParseTest, DepthBudget) {
     return s;
   };
   EXPECT_TRUE(parse(nest(127, "[", "]")));
-  EXPECT_EQ(failure(parse(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(failure_text(parse(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
   EXPECT_TRUE(parse(nest(127, R"({"a":)", "}")));
   EXPECT_EQ(parse(nest(128, R"({"a":)", "}")).error().kind, ErrorKind::recursion_limit);
   // Levels are given back on close: many siblings at depth 127 are fine.
@@ -377,7 +378,7 @@ TEST(JsonParseTest, DepthBudget) {
   EXPECT_TRUE(parse(wide));
   // The outer array of a value list counts.
   EXPECT_TRUE(parse_json_value_list(nest(127, "[", "]")));
-  EXPECT_EQ(failure(parse_json_value_list(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(failure_text(parse_json_value_list(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
 }
 
 TEST(JsonParseTest, ValueList) {
@@ -403,7 +404,7 @@ TEST(JsonParseTest, ValueList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(failure(parse_json_value_list(c.text)), c.display);
+    EXPECT_EQ(failure_text(parse_json_value_list(c.text)), c.display);
   }
 }
 
@@ -420,9 +421,9 @@ TEST(JsonParseTest, ErrorToVeltoError) {
 class JsonOracleTest : public ::testing::Test {
  protected:
   static std::vector<std::vector<std::string>> lines(std::string_view tag) {
-    const char* root = std::getenv("VELTO_TEST_DATA");
-    std::ifstream in(std::string(root ? root : ".") + "/base/json/testdata/oracle.txt", std::ios::binary);
-    EXPECT_TRUE(in.good()) << "oracle.txt not found; VELTO_TEST_DATA=" << (root ? root : "");
+    const auto path = testing::test_data_path("base/json/testdata/oracle.txt");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "not found: " << path;
     std::vector<std::vector<std::string>> out;
     std::string line;
     while (std::getline(in, line)) {

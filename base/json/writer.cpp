@@ -1,5 +1,7 @@
 #include "base/json/writer.h"
 
+#include "base/json/swar.h"
+
 #include "base/json/reader.h"
 
 #include <bit>
@@ -13,8 +15,8 @@
 namespace velto::json {
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+using swar::kHighs;
+using swar::kOnes;
 
 // Non-zero when some byte of `x` is `"`, `\` or below 0x20; the lowest flagged byte is the first such.
 inline std::uint64_t escape_mask(std::uint64_t x) {

@@ -2,7 +2,9 @@
 //
 // The writer places commas and colons itself: call key() before each member value of an
 // object, and the value calls in order. It does not check nesting; the caller writes a
-// well-formed sequence. Strings are written with `"`, `\` and control characters escaped
+// well-formed sequence. Records (record.h) write their keys in declaration order, or in byte
+// order at every level when the writer is made with KeyOrder::byte: the text a json::Value of
+// the same record would print, without building the value. Strings are written with `"`, `\` and control characters escaped
 // (\b \f \n \r \t, else \u00XX) and everything else as the UTF-8 given. Doubles are written
 // in the shortest form that reads back the same (".0" added when that form looks like an
 // integer; exponent form below 1e-4 and from 1e16 on), and as null when not finite.
@@ -18,9 +20,12 @@
 
 namespace velto::json {
 
+// The order in which records write their keys.
+enum class KeyOrder : std::uint8_t { declared, byte };
+
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(std::string& out, KeyOrder order = KeyOrder::declared) : out_(out), key_order_(order) {}
 
   void null() {
     separate();
@@ -83,6 +88,8 @@ class Writer {
   UtcStyle utc_style() const { return utc_; }
   void set_utc_style(UtcStyle utc) { utc_ = utc; }
 
+  KeyOrder key_order() const { return key_order_; }
+
  private:
   void separate() {
     if (need_comma_) out_.push_back(',');
@@ -91,6 +98,7 @@ class Writer {
 
   std::string& out_;
   bool need_comma_ = false;
+  KeyOrder key_order_;
   UtcStyle utc_ = UtcStyle::z;
 };
 
@@ -122,6 +130,9 @@ class ValueWriter {
 
   UtcStyle utc_style() const { return utc_; }
   void set_utc_style(UtcStyle utc) { utc_ = utc; }
+
+  // Objects keep byte order whatever the writing order; writing in it makes each key an append.
+  KeyOrder key_order() const { return KeyOrder::byte; }
 
   // The finished value.
   Value take() { return std::move(root_); }

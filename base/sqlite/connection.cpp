@@ -50,7 +50,6 @@ struct Connection::Impl {
 
 namespace {
 
-DbError misuse(std::string message) { return DbError{SQLITE_MISUSE, SQLITE_MISUSE, std::move(message)}; }
 
 // Creates a missing database file empty and owner-only before SQLite opens it. SQLite would
 // create it 0644 less the umask, and it gives the -wal, -shm and -journal files the mode of the
@@ -90,7 +89,7 @@ DbResult<sqlite3_stmt*> prepare_one(sqlite3* db, std::string_view sql, unsigned 
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, &stmt, &tail);
   if (rc != SQLITE_OK) return std::unexpected(DbError{rc & 0xff, rc, sqlite3_errmsg(db)});
-  if (stmt == nullptr) return std::unexpected(misuse("empty statement"));
+  if (stmt == nullptr) return std::unexpected(misuse_error("empty statement"));
 
   // Text after the statement may only be blanks, semicolons or comments.
   std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
@@ -101,7 +100,7 @@ DbResult<sqlite3_stmt*> prepare_one(sqlite3* db, std::string_view sql, unsigned 
     if (rc != SQLITE_OK || extra != nullptr) {
       sqlite3_finalize(extra);
       sqlite3_finalize(stmt);
-      return std::unexpected(misuse("more than one statement in prepare(); use exec() for scripts"));
+      return std::unexpected(misuse_error("more than one statement in prepare(); use exec() for scripts"));
     }
     if (next == rest.data()) break;
     rest = std::string_view(next, static_cast<std::size_t>(rest.data() + rest.size() - next));
@@ -195,7 +194,7 @@ DbResult<std::int64_t> Connection::set_max_page_count(std::int64_t pages) {
   if (!st) return std::unexpected(std::move(st.error()));
   auto s = st->step();
   if (!s) return std::unexpected(std::move(s.error()));
-  if (*s != Step::row) return std::unexpected(misuse("max_page_count gave no row"));
+  if (*s != Step::row) return std::unexpected(misuse_error("max_page_count gave no row"));
   return st->column_i64(0);
 }
 

@@ -28,6 +28,9 @@ struct DbError {
 template <class T>
 using DbResult = std::expected<T, DbError>;
 
+// A failure found by this layer itself when the database was used wrongly (SQLITE_MISUSE = 21).
+inline DbError misuse_error(std::string message) { return DbError{21, 21, std::move(message)}; }
+
 inline VeltoError to_velto_error(const DbError& e) { return VeltoError::internal("db: " + e.message); }
 
 // A database result as the system's Result, the failure in to_velto_error's form.

@@ -5,12 +5,9 @@
 #include <utility>
 
 namespace velto::sqlite {
-namespace {
-DbError misuse(std::string message) { return DbError{SQLITE_MISUSE, SQLITE_MISUSE, std::move(message)}; }
-}  // namespace
 
 DbResult<Transaction> Transaction::begin(Connection& conn, Kind kind) {
-  if (conn.in_transaction()) return std::unexpected(misuse("a transaction is already open on this connection"));
+  if (conn.in_transaction()) return std::unexpected(misuse_error("a transaction is already open on this connection"));
   const char* sql = kind == Kind::deferred    ? "BEGIN DEFERRED"
                     : kind == Kind::immediate ? "BEGIN IMMEDIATE"
                                               : "BEGIN EXCLUSIVE";
@@ -29,7 +26,7 @@ Transaction::~Transaction() {
 }
 
 DbResult<void> Transaction::commit() {
-  if (conn_ == nullptr) return std::unexpected(misuse("the transaction has already ended"));
+  if (conn_ == nullptr) return std::unexpected(misuse_error("the transaction has already ended"));
   Connection* conn = std::exchange(conn_, nullptr);
   auto r = conn->exec_unhooked("COMMIT");
   // COMMIT can fail and leave the transaction open (a deferred foreign key, SQLITE_BUSY); never
@@ -39,7 +36,7 @@ DbResult<void> Transaction::commit() {
 }
 
 DbResult<void> Transaction::rollback() {
-  if (conn_ == nullptr) return std::unexpected(misuse("the transaction has already ended"));
+  if (conn_ == nullptr) return std::unexpected(misuse_error("the transaction has already ended"));
   Connection* conn = std::exchange(conn_, nullptr);
   if (!conn->in_transaction()) return {};  // SQLite has already rolled it back
   return conn->exec_unhooked("ROLLBACK");
@@ -47,7 +44,7 @@ DbResult<void> Transaction::rollback() {
 
 DbResult<Savepoint> Savepoint::begin(Transaction& tx) {
   if (!tx.active() || !tx.connection().in_transaction()) {
-    return std::unexpected(misuse("a savepoint needs an open transaction"));
+    return std::unexpected(misuse_error("a savepoint needs an open transaction"));
   }
   Connection& conn = tx.connection();
   // Named by depth, so the names (and their cached statements) stay few.
@@ -64,14 +61,14 @@ Savepoint::Savepoint(Savepoint&& other) noexcept
 Savepoint::~Savepoint() { (void)rollback(); }
 
 DbResult<void> Savepoint::release() {
-  if (conn_ == nullptr) return std::unexpected(misuse("the savepoint has already ended"));
+  if (conn_ == nullptr) return std::unexpected(misuse_error("the savepoint has already ended"));
   Connection* conn = std::exchange(conn_, nullptr);
   --conn->savepoint_depth();
   return conn->exec_unhooked(("RELEASE " + name_).c_str());
 }
 
 DbResult<void> Savepoint::rollback() {
-  if (conn_ == nullptr) return std::unexpected(misuse("the savepoint has already ended"));
+  if (conn_ == nullptr) return std::unexpected(misuse_error("the savepoint has already ended"));
   Connection* conn = std::exchange(conn_, nullptr);
   --conn->savepoint_depth();
   if (!conn->in_transaction()) return {};  // the whole transaction is gone already

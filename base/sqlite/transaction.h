@@ -7,6 +7,11 @@
 // can roll it back), commit() reports the failure and the guard does nothing more. COMMIT and
 // ROLLBACK run with the connection's progress handler suspended (see Connection).
 //
+// Kinds: immediate (the default) takes the write lock at BEGIN, where the connection's busy
+// time-out applies. A deferred transaction that reads first and writes later is refused at once
+// ("database is locked") when another connection writes meanwhile, whatever the time-out: keep
+// deferred for transactions that only read.
+//
 // Savepoint: a nested unit inside a Transaction. release() keeps its work; dropping it without
 // release() rolls back to the savepoint and releases it, leaving the transaction open.
 //

@@ -1,5 +1,7 @@
 #include "base/time/datetime.h"
 
+#include "base/time/civil.h"
+
 #include <chrono>
 #include <limits>
 
@@ -12,12 +14,6 @@ struct Civil {
   std::int64_t year;
   unsigned month, day, hour, minute, second;
 };
-
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-  using namespace std::chrono;
-  const year_month_day ymd{year{static_cast<int>(y)}, month{m}, day{d}};
-  return sys_days{ymd}.time_since_epoch().count();
-}
 
 Civil civil_from_seconds(std::int64_t secs) {
   using namespace std::chrono;
@@ -53,15 +49,6 @@ bool expect(std::string_view s, std::size_t& pos, char c) {
   if (pos >= s.size() || s[pos] != c) return false;
   ++pos;
   return true;
-}
-
-unsigned days_in_month(std::int64_t y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m == 2) {
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return leap ? 29 : 28;
-  }
-  return kDays[m - 1];
 }
 
 void append_padded(std::string& out, std::int64_t v, int width) {
@@ -121,7 +108,7 @@ std::expected<DateTime, std::string> DateTime::parse_rfc3339(std::string_view s)
       !expect(s, pos, ':') || !read_digits(s, pos, 2, second)) {
     return std::unexpected(std::string("invalid time: expected HH:MM:SS"));
   }
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
+  if (month < 1 || month > 12 || day < 1 || day > civil::days_in_month(year, month)) {
     return std::unexpected(std::string("input is out of range: no such date"));
   }
   if (hour > 23 || minute > 59 || second > 60) {
@@ -171,7 +158,7 @@ std::expected<DateTime, std::string> DateTime::parse_rfc3339(std::string_view s)
     second = 59;
     nanos = 999'999'999;
   }
-  const std::int64_t local = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  const std::int64_t local = civil::days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
   t.unix_seconds = local - offset;
   t.nanos = nanos;
   t.offset_seconds = offset;

@@ -24,12 +24,9 @@ constexpr std::int64_t kQueryLimit = 900'000'000'000;  // about the year 30'000
 
 std::int64_t clamp_query(std::int64_t s) { return std::clamp(s, -kQueryLimit, kQueryLimit); }
 
-using civil::days_from_civil;
-using civil::days_in_month;
-using civil::floor_div;
 
 LocalDateTime local_from_seconds(std::int64_t secs, std::uint32_t nanos) {
-  const std::int64_t days = floor_div(secs, 86400);
+  const std::int64_t days = civil::floor_div(secs, 86400);
   std::int64_t rem = secs % 86400;
   if (rem < 0) rem += 86400;
   const civil::Date c = civil::civil_from_days(days);
@@ -125,12 +122,12 @@ LocalDateTime TimeZone::local_of(const DateTime& instant) const { return local_o
 
 std::vector<DateTime> TimeZone::instants_of(const LocalDateTime& local) const {
   std::vector<DateTime> out;
-  if (local.month < 1 || local.month > 12 || local.day < 1 || local.day > days_in_month(local.year, local.month) ||
+  if (local.month < 1 || local.month > 12 || local.day < 1 || local.day > civil::days_in_month(local.year, local.month) ||
       local.hour > 23 || local.minute > 59 || local.second > 59 || local.nanos > 999'999'999) {
     return out;
   }
   // Within int64 for every int32 year (about 6.8e16 seconds at most).
-  const std::int64_t secs = days_from_civil(local.year, local.month, local.day) * 86400 +
+  const std::int64_t secs = civil::days_from_civil(local.year, local.month, local.day) * 86400 +
                             std::int64_t{local.hour} * 3600 + std::int64_t{local.minute} * 60 + local.second;
   // The offsets that may be in force around that wall time: those date/tz finds in the file,
   // and the tail rule's two. An offset counts when it is the one in force at the instant it

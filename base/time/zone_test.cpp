@@ -1,4 +1,5 @@
 #include "base/time/zone.h"
+#include "testing/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -148,17 +149,10 @@ TEST(TimeZoneTest, LocalOfOffsetUsesTheInstantsOwnOffset) {
 
 // ---- generated vectors (Python's zoneinfo; see scripts/gen-zone-vectors.py) -------------------
 
-std::filesystem::path vectors_path() {
-  if (const char* root = std::getenv("VELTO_TEST_DATA")) {
-    return std::filesystem::path(root) / "base" / "testdata" / "zone_vectors.txt";
-  }
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "zone_vectors.txt";
-}
-
 // 2036-2060 in zones whose closing rules differ in kind: offsets at and around every change, and
 // the instants of wall times at the edges of every gap and overlap.
 TEST(TimeZoneVectorsTest, MatchZoneinfoPastTheListedTransitions) {
-  const auto path = vectors_path();
+  const auto path = testing::test_data_path("base/testdata/zone_vectors.txt");
   std::ifstream in(path);
   ASSERT_TRUE(in) << "cannot open " << path;
   std::map<std::string, TimeZone, std::less<>> zones;

@@ -125,6 +125,65 @@ TEST_F(FeedTest, AQueuedVoidSurvivesTheFeedRowOfItsOrder) {
   EXPECT_FALSE(tombstone(kOrder, "K", 100));
 }
 
+// A sale's answer is lost and the item goes back to pending; the feed brings the server's version
+// and then another terminal's void while the sale is still queued; the resend is acknowledged
+// afterwards. The answer is older than what the feed brought, so the void stays, as it does when
+// the acknowledgement comes first. A void queued here behind the sale is laid over either way.
+TEST_F(FeedTest, ALateAcknowledgementKeepsTheNewerVersionTheFeedBrought) {
+  struct Case {
+    const char* key;
+    bool ack_first;
+    bool void_queued_here;
+  };
+  for (const Case& c : {Case{"K1", false, false}, Case{"K2", true, false}, Case{"K3", false, true}}) {
+    SCOPED_TRACE(c.key);
+    const std::string key = c.key;
+    const std::string sale = R"({"idempotency_key":")" + key + R"(","id":")" + key +
+                             R"(","branch_id":"B1","till_id":"T","status":"completed","total_amount":300})";
+    const std::string server = R"({"id":"S-)" + key + R"(","idempotency_key":")" + key +
+                               R"(","branch_id":"B1","till_id":"T","total_amount":300,)";
+    const auto create = sell(key, sale);
+    if (c.void_queued_here) {
+      queue("void-" + key, "void_order", "order", key, R"({"request":{"voided_at":"2024-07-15T08:58:00Z","reason":"customer"}})");
+    }
+    const std::string answer = R"({"id":"S-)" + key + R"(","idempotency_key":")" + key + R"(","status":"completed"})";
+    if (c.ack_first) acknowledge(create, answer, 9);
+    feed(kOrder, server + R"("seq":10,"status":"completed"})");
+    feed(kOrder, server + R"("seq":11,"status":"voided","void_reason":"other till"})");
+    if (!c.ack_first) acknowledge(create, answer, 9);
+
+    const auto row = get(kOrder, key);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->srv_seq, 11);
+    EXPECT_EQ(one<std::string>("SELECT status FROM ledger_orders WHERE okey=?1", key), "voided");
+    const json::Value* reason = row->raw.find("void_reason");
+    EXPECT_EQ(reason ? json::to_string(*reason) : "absent", c.void_queued_here ? R"("customer")" : R"("other till")");
+    if (!c.void_queued_here) {
+      EXPECT_EQ(book(kOrder, key), (Book{"server", 11, 0, {}, {}}));
+    }
+    EXPECT_EQ(one<std::optional<std::string>>("SELECT server_id FROM ledger_orders WHERE okey=?1", key), "S-" + key);
+  }
+
+  // The same for a till opened here and closed elsewhere before the opening's resend was answered.
+  const auto open = in_tx([&](LedgerConn db) {
+    store::NewOutboxEntry e;
+    e.id = "open-U";
+    e.op_type = "open_till";
+    e.idempotency_key = e.id;
+    e.payload = "{}";
+    e.event_at = "2024-07-15T06:00:00Z";
+    e.till_id = "U";
+    e.entity_type = "till";
+    e.entity_id = "U";
+    return ledger_append_local_till(db, e, j(R"({"id":"U","status":"open"})"));
+  });
+  feed(kTill, R"({"id":"U","status":"open","seq":20})");
+  feed(kTill, R"({"id":"U","status":"closed","seq":21})");
+  acknowledge(open.value(), R"({"id":"U","status":"open"})", 19);
+  EXPECT_EQ(one<std::string>("SELECT status FROM ledger_tills WHERE id='U'"), "closed");
+  EXPECT_EQ(std::get<1>(book(kTill, "U")), 21);
+}
+
 TEST_F(FeedTest, OlderVersionsNeverReplaceNewerOnesAndSequencesReadStrictly) {
   write(kOrder, "A", R"({"idempotency_key":"A","v":1})", LedgerWriteOrigin::ServerFeed(9));
   feed(kOrder, R"({"idempotency_key":"A","v":2,"seq":7})");

@@ -30,6 +30,29 @@ bool positive_integer(const json::Value* v) {
 
 bool absent_or_null(const json::Value* v) { return v == nullptr || v->is_null(); }
 
+// The version the feed delivered for the row, when it has (srv_seq > 0): the copy held aside for
+// queued intent, else the record itself when the server wrote it.
+std::optional<json::Value> delivered_version(const std::optional<LedgerRow>& row) {
+  if (!row || row->srv_seq <= 0) return std::nullopt;
+  if (row->srv_raw) return row->srv_raw;
+  if (row->origin == "server") return row->raw;
+  return std::nullopt;
+}
+
+// The answer to a command that made the record describes it as made; a version the feed already
+// delivered is at least that new (a void from another terminal, say). Such a version is kept, as
+// the feed left it, with the commands still queued laid over it. Returns whether one was kept.
+Result<bool> keep_delivered_version(LedgerConn db, std::string_view type_word, std::string_view key) {
+  auto row = ledger_get(db, type_word, key);
+  if (!row) return fail(std::move(row.error()));
+  auto version = delivered_version(*row);
+  if (!version) return false;
+  auto written = ledger_upsert(db, type_word, key, *version, LedgerWriteOrigin::ServerFeed((*row)->srv_seq));
+  if (!written) return fail(std::move(written.error()));
+  if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));
+  return true;
+}
+
 // Stored record merged with the answer, written acknowledged.
 Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::string_view key,
                                 const json::Value& answer) {
@@ -37,6 +60,17 @@ Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::
   if (!row) return fail(std::move(row.error()));
   const json::Value merged = merge_answer_fields(stored_record(*row), answer);
   return ledger_upsert(db, type_word, key, merged, LedgerWriteOrigin::ServerAcked());
+}
+
+// The answer to a command that made the record: the delivered version kept, else `fold` run.
+template <class Fold>
+Result<void> fold_unless_delivered(LedgerConn db, std::string_view type_word, std::string_view key, Fold&& fold) {
+  auto kept = keep_delivered_version(db, type_word, key);
+  if (!kept) return fail(std::move(kept.error()));
+  if (*kept) return {};
+  auto r = fold();
+  if (!r) return fail(std::move(r.error()));
+  return {};
 }
 
 Result<void> till_open_fold(LedgerConn db, std::string_view key, const json::Value& answer) {
@@ -109,7 +143,8 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
 
   if (op == store::op::create_order && answer_id) {
     const std::string key(entity_id.value_or(entry.id));
-    if (auto r = fold_order_answer(db, key, answer, methods); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kOrder, key, [&] { return fold_order_answer(db, key, answer, methods); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills});
     return true;
   }
@@ -128,12 +163,14 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   }
   if (op == store::op::settle_open_ticket && answer_id) {
     const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
-    if (auto r = fold_order_answer(db, key, answer, methods); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kOrder, key, [&] { return fold_order_answer(db, key, answer, methods); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills, store::view::open_tickets});
     return true;
   }
   if ((op == store::op::open_till || op == store::op::open_shift) && answer_id) {
-    if (auto r = till_open_fold(db, *answer_id, answer); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kTill, *answer_id, [&] { return till_open_fold(db, *answer_id, answer); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::tills});
     return true;
   }
@@ -144,15 +181,17 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   }
   if (op == store::op::refund_order && answer_id) {
     const std::string key = entity_id ? std::string(*entity_id) : ledger_client_key(kRefund, answer).value_or("");
-    if (auto r = record_fold(db, kRefund, key, answer); !r) return fail(std::move(r.error()));
-    if (auto r = refunded_order_status(db, answer); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kRefund, key, [&] { return record_fold(db, kRefund, key, answer); });
+    if (!r) return fail(std::move(r.error()));
+    if (auto status = refunded_order_status(db, answer); !status) return fail(std::move(status.error()));
     append(views, {store::view::refunds, store::view::orders, store::view::tills});
     return true;
   }
   if (op == store::op::cash_movement && answer_id) {
     const std::string key =
         entity_id ? std::string(*entity_id) : ledger_client_key(kCashMovement, answer).value_or("");
-    if (auto r = record_fold(db, kCashMovement, key, answer); !r) return fail(std::move(r.error()));
+    auto r = fold_unless_delivered(db, kCashMovement, key, [&] { return record_fold(db, kCashMovement, key, answer); });
+    if (!r) return fail(std::move(r.error()));
     append(views, {store::view::cash_movements, store::view::tills});
     return true;
   }

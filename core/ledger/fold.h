@@ -2,10 +2,17 @@
 //
 // The outbox drain calls fold_acked_op for each item the server accepted, in the transaction in
 // which it marks the item acknowledged, and broadcasts the views it returns after commit. Rows are
-// written with ServerAcked only (origin "server", acked 1, srv_seq kept), so a row stays
+// written with ServerAcked (origin "server", acked 1, srv_seq kept), so a row stays
 // "acknowledged, awaiting the feed" until the change feed delivers the server's version; the drain
 // records the answer's sync sequence itself (ledger_set_ack_seq). Queued commands behind the
 // acknowledged one (a void after a sale, a close after an opening) are laid over the row again.
+//
+// The answer to a command that made the record (a sale, a settled ticket, an opening, a refund, a
+// cash movement) describes it as made. When the feed has already delivered a version of the row
+// (srv_seq > 0, the version in srv_raw while the command was queued), that version is at least as
+// new: it is kept as the feed left it (origin "server", its srv_seq, acked 0), the queued commands
+// are laid over it, and the answer is not written. Answers to changes (void, close, customer)
+// carry the change the server accepted and are folded as the table says.
 //
 //   op_type                       answer needed          row
 //   create_order                  text "id"              entity_id, else the item id

@@ -39,7 +39,7 @@ class LedgerFixture : public ::testing::Test {
   template <class F>
   auto in_tx(F&& f) {
     auto locked = store->store_lock();
-    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::deferred);
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
     EXPECT_TRUE(tx.has_value());
     auto r = f(ledger_conn(locked));
     if (r) {

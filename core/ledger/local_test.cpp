@@ -1,5 +1,6 @@
 #include "core/ledger/local.h"
 
+#include "core/ledger/apply.h"
 #include "core/ledger/ledger_test_fixture.h"
 #include "core/ledger/writer.h"
 
@@ -83,6 +84,67 @@ TEST_F(LocalAppendTest, ASaleSharingAnotherSalesOrderReferenceKeepsBoth) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 2);
   EXPECT_EQ(count("SELECT SUM(total_amount) FROM ledger_orders"), 1200);
   EXPECT_EQ(one<std::optional<std::string>>("SELECT server_id FROM ledger_orders WHERE okey='THEIRS'"), "S9");
+}
+
+// A sale the server made without a client key (or a peer's copy of it) shares its order reference
+// with a sale made here. The local sale has no server id yet, so it is a different sale whichever
+// arrives first: both rows stay and the till counts both.
+TEST_F(LocalAppendTest, ASaleSharingAServerSalesOrderReferenceKeepsBothInEitherOrder) {
+  enum class Road { feed, peer, local };
+  struct Case {
+    Road road;
+    bool local_first;
+  };
+  const Case cases[] = {{Road::feed, false}, {Road::feed, true}, {Road::peer, false},
+                        {Road::peer, true},  {Road::local, false}, {Road::local, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string i = std::to_string(++n);
+    SCOPED_TRACE("case " + i);
+    const std::string till = "T" + i;
+    const std::string ref = R"("order_ref":"R-00)" + i + R"(","till_id":")" + till + R"(","status":"completed")";
+    auto mine = [&] {
+      return in_tx([&](LedgerConn db) {
+        return ledger_append_local_order(db, item("c" + i, "create_order", "order", "L" + i),
+                                         j(R"({"idempotency_key":"L)" + i + R"(","id":"L)" + i + R"(","total_amount":500,)" + ref + "}"));
+      });
+    };
+    auto theirs = [&]() -> Result<void> {
+      const std::string record = R"({"seq":3,"id":"S)" + i + R"(","total_amount":900,)" + ref + "}";
+      switch (c.road) {
+        case Road::feed:
+          return in_tx([&](LedgerConn db) -> Result<void> {
+            auto r = ledger_apply_feed_row(db, kOrder, j(record), 3, FeedApplyContext{});
+            if (!r) return fail(std::move(r.error()));
+            return {};
+          });
+        case Road::peer:
+          return in_tx([&](LedgerConn db) -> Result<void> {
+            auto r = ledger_upsert(db, kOrder, "S" + i, j(record), LedgerWriteOrigin::Peer(3));
+            if (!r) return fail(std::move(r.error()));
+            return {};
+          });
+        case Road::local:
+          return in_tx([&](LedgerConn db) -> Result<void> {
+            const std::string other = R"({"idempotency_key":"M)" + i + R"(","id":"M)" + i + R"(","total_amount":900,)" + ref + "}";
+            auto r = ledger_append_local_order(db, item("m" + i, "create_order", "order", "M" + i), j(other));
+            if (!r) return fail(std::move(r.error()));
+            return {};
+          });
+      }
+      return {};
+    };
+    if (c.local_first) {
+      ASSERT_TRUE(mine());
+      ASSERT_TRUE(theirs());
+    } else {
+      ASSERT_TRUE(theirs());
+      ASSERT_TRUE(mine());
+    }
+    EXPECT_EQ(one<std::int64_t>("SELECT COUNT(*) FROM ledger_orders WHERE till_id=?1", till), 2);
+    EXPECT_EQ(one<std::int64_t>("SELECT SUM(total_amount) FROM ledger_orders WHERE till_id=?1", till), 1400);
+    EXPECT_EQ(one<std::int64_t>("SELECT COUNT(*) FROM outbox WHERE entity_id=?1", "L" + i), 1);
+  }
 }
 
 TEST_F(LocalAppendTest, OpeningATillRewritesItsRowAndMarksItComplete) {

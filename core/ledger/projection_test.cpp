@@ -201,7 +201,7 @@ TEST(CheckoutCommandTest, DecodesPayloadsAndRefusesBrokenOnes) {
   EXPECT_FALSE(bare->approval.has_value());
 
   auto positional = api::decode_create_order_payload(
-      "[" + request + R"(,{"ok":true},["d","K",41,"lan"],"starter"])");
+      "[" + request + R"(,["d","K",41,"lan"],"starter",{"ok":true}])");
   ASSERT_TRUE(positional.has_value()) << positional.error().display();
   EXPECT_EQ(positional->device->order_number, 41);
   EXPECT_EQ(positional->started_by, "starter");

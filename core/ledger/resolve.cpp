@@ -36,7 +36,10 @@ bool order_ref_row_agrees(std::string_view row_raw, const std::optional<std::str
   const auto row_client = json_text(raw, "idempotency_key");
   const bool same_server = row_server_id && record_server && *row_server_id == *record_server;
   if (row_client) return (record_client && *row_client == *record_client) || same_server;
-  return !(row_server_id && record_server && *row_server_id != *record_server);
+  // A row with a server id is that server record; a record without one (a local sale not yet
+  // acknowledged) is a different sale, not the server's copy of this one.
+  if (row_server_id) return same_server;
+  return true;
 }
 
 Result<void> move_outbox(LedgerConn db, std::string_view type_word, const std::string& to, const std::string& from) {

@@ -11,8 +11,9 @@
 //
 // Two sales of different terminals can share an order reference (three-character device codes
 // collide). A row reached only through the order reference is therefore folded only when its
-// identity agrees with the record's: it has no client key of its own and no server id other than
-// the record's, or it has the record's client key or server id. Otherwise both rows stay.
+// identity agrees with the record's: it has neither a client key nor a server id of its own, or it
+// has the record's client key or server id. Otherwise both rows stay; a local sale not yet
+// acknowledged has no server id, so it never takes over a row that carries one.
 // Likewise, when no row has the target key yet, the row that still has queued outbox work is the
 // one re-keyed, so that the terminal's intent stays in `raw` and never gives way to a server copy.
 //

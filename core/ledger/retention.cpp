@@ -7,23 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "base/sqlite/transaction.h"
 #include "base/time/datetime.h"
 #include "core/ledger/apply.h"
 #include "core/ledger/rows.h"
 #include "core/store/names.h"
+#include "core/store/store_tx.h"
 
 namespace velto::ledger {
 
 namespace {
 
-// The till's open outbox work and its rows the feed has not confirmed yet.
+// The till's open outbox work (its own items, those of its rows, and refunds queued in any till of
+// its orders, which the refund's figures read) and its rows the feed has not confirmed yet.
 constexpr const char* kPendingSql =
     "SELECT (SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND (till_id=?1\n"
     "    OR (entity_type='till' AND entity_id=?1)\n"
     "    OR (entity_type='order' AND entity_id IN (SELECT okey FROM ledger_orders WHERE till_id=?1))\n"
     "    OR (entity_type='cash_movement' AND entity_id IN (SELECT ckey FROM ledger_cash WHERE till_id=?1))\n"
-    "    OR (entity_type='refund' AND entity_id IN (SELECT rkey FROM ledger_refunds WHERE till_id=?1))))\n"
+    "    OR (entity_type='refund' AND entity_id IN (SELECT rkey FROM ledger_refunds WHERE till_id=?1))\n"
+    "    OR (entity_type='refund' AND entity_id IN (SELECT rkey FROM ledger_refunds WHERE order_id IN\n"
+    "        (SELECT okey FROM ledger_orders WHERE till_id=?1\n"
+    "         UNION ALL SELECT server_id FROM ledger_orders WHERE till_id=?1 AND server_id IS NOT NULL)))))\n"
     "  + (SELECT COUNT(*) FROM ledger_orders WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (local_updated_at>=?2 OR ack_seq > ?3))\n"
     "  + (SELECT COUNT(*) FROM ledger_cash WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (local_updated_at>=?2 OR ack_seq > ?3))\n"
     "  + (SELECT COUNT(*) FROM ledger_refunds WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (local_updated_at>=?2 OR ack_seq > ?3))\n"
@@ -60,6 +64,13 @@ constexpr std::array<OrphanTable, 3> kOrphans = {{
      "SELECT id FROM t WHERE id IS NOT NULL AND id NOT IN (SELECT id FROM ledger_tills)",
      "SELECT rkey, issued_at FROM ledger_refunds WHERE till_id=?1"},
 }};
+
+// An open refund item of any till that names the order by its key or its server id.
+constexpr const char* kOrderRefundQueuedSql =
+    "SELECT EXISTS(SELECT 1 FROM ledger_refunds r JOIN outbox b ON b.entity_type='refund' AND b.entity_id=r.rkey\n"
+    "    AND b.status IN ('pending','inflight','dead')\n"
+    "  WHERE r.order_id IN (SELECT okey FROM ledger_orders WHERE okey=?1\n"
+    "                       UNION ALL SELECT server_id FROM ledger_orders WHERE okey=?1 AND server_id IS NOT NULL))";
 
 bool before(const DateTime& t, const DateTime& cutoff) {
   if (t.unix_seconds != cutoff.unix_seconds) return t.unix_seconds < cutoff.unix_seconds;
@@ -129,6 +140,11 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
         auto may = ledger_apply_tombstone(db, t.type_word, key, now, std::nullopt);
         if (!may) return fail(std::move(may.error()));
         if (!*may) continue;
+        if (t.type_word == kOrder) {
+          auto refund_queued = db.conn.query_one<std::int64_t>(kOrderRefundQueuedSql, key);
+          if (!refund_queued) return fail(sqlite::to_velto_error(refund_queued.error()));
+          if (*refund_queued != 0) continue;
+        }
         auto n = ledger_delete(db, t.type_word, key);
         if (!n) return fail(std::move(n.error()));
         add_count(total, *n);
@@ -167,22 +183,18 @@ Result<std::uint32_t> prune_locked(LedgerConn db, std::int64_t now) {
 
 Result<std::uint32_t> ledger_prune_retention(store::Store& store) {
   const std::int64_t now = store.clock().now_unix_millis();
-  std::uint32_t total = 0;
-  {
-    auto locked = store.store_lock();
-    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::deferred);
-    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
-    auto pruned = prune_locked(ledger_conn(locked), now);
-    if (!pruned) return fail(std::move(pruned.error()));  // the guard rolls back
-    if (auto c = tx->commit(); !c) return fail(sqlite::to_velto_error(c.error()));
-    total = *pruned;
-  }
-  if (total > 0) {
-    static constexpr std::array<std::string_view, 4> kViews = {store::view::tills, store::view::orders,
-                                                               store::view::cash_movements, store::view::refunds};
-    store.store_publish_changes(kViews);
-    (void)store.store_auto_vacuum_once();
-  }
+  auto total = store::write_in_store_tx(
+      store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<std::uint32_t> {
+        auto pruned = prune_locked(LedgerConn{locked.conn(), locked.clock()}, now);
+        if (pruned && *pruned > 0) {
+          for (std::string_view v : {store::view::tills, store::view::orders, store::view::cash_movements,
+                                     store::view::refunds}) {
+            views.emplace_back(v);
+          }
+        }
+        return pruned;
+      });
+  if (total && *total > 0) (void)store.store_auto_vacuum_once();
   return total;
 }
 

@@ -6,9 +6,10 @@
 // report; removes order, cash and refund rows older than 30 days whose till is gone, when the
 // tombstone rule lets them go; and trims order_details (30 days, 2000 newest) and till_reports (30
 // days, 400 newest). It never removes what the cloud service may not have: a till with an open
-// outbox item (its own, or one of its orders, cash movements or refunds), or with rows acknowledged
-// less than 10 minutes ago or beyond the branch's feed cursor, stays. A time that does not parse
-// never removes anything by age.
+// outbox item (its own, or one of its orders, cash movements or refunds), an order of which an open
+// refund item of any till names (by key or server id), or rows acknowledged less than 10 minutes
+// ago or beyond the branch's feed cursor, stays; so does an orphan order an open refund names. A
+// time that does not parse never removes anything by age.
 //
 // The whole pass is one transaction under the store lock (take none before calling). After commit
 // and release, a pass that deleted anything publishes "tills", "orders", "cash_movements" and

@@ -113,6 +113,37 @@ TEST_F(RetentionTest, OrphanRowsGoByTheTombstoneRule) {
   EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM ledger_refunds").value(), 1);
 }
 
+// A refund queued in today's till reads the order it refunds (its tax and service shares), so an
+// old order stays while such a refund is open, whether the refund names it by server id or by client
+// key, and whether the order's till is old or already gone.
+TEST_F(RetentionTest, AnOrderWhoseRefundIsQueuedInAnotherTillStays) {
+  till_with_rows("A", "2024-06-14T08:59:59Z");
+  till_with_rows("B", "2024-06-14T08:59:59Z");
+  exec("UPDATE ledger_orders SET server_id='S-A' WHERE okey='o-A'");
+  write(kOrder, "orphan", R"({"idempotency_key":"orphan","id":"S-O","till_id":"gone","created_at":"2024-06-01T00:00:00Z"})");
+  write(kTill, "TODAY", R"({"id":"TODAY","branch_id":"B1","status":"open","opened_at":"2024-07-15T06:00:00Z"})");
+  const std::pair<const char*, const char*> refunds[] = {{"A", "S-A"}, {"B", "o-B"}, {"O", "S-O"}};
+  const char* statuses[] = {"pending", "inflight", "dead"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string key = std::string("ref-") + refunds[i].first;
+    write(kRefund, key,
+          R"({"client_ref":")" + key + R"(","till_id":"TODAY","order_id":")" + refunds[i].second + R"(","amount":500})",
+          LedgerWriteOrigin::Local());
+    queue(key, "refund_order", "refund", key, "{}", statuses[i], "TODAY");
+  }
+  EXPECT_EQ(prune(), 0u);
+  EXPECT_EQ(rows_of("A"), 8);
+  EXPECT_EQ(rows_of("B"), 8);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders WHERE okey='orphan'"), 1);
+
+  // Once the refunds are acknowledged, the server holds what they need.
+  exec("UPDATE outbox SET status='acked'");
+  EXPECT_EQ(prune(), 13u);
+  EXPECT_EQ(rows_of("A") + rows_of("B"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_refunds WHERE till_id='TODAY'"), 3);
+}
+
 TEST_F(RetentionTest, CachesKeepTheirCaps) {
   const std::int64_t now = clock.now_unix_millis();
   std::string details = "INSERT INTO order_details(order_id, raw, fetched_at) VALUES";

@@ -35,7 +35,7 @@ TEST(OrgLogoTest, TheCachedFileOfTheLogoUrlOnceDownloaded) {
   ManualClock clock;
   ManualSleeper sleeper(clock);
   TempDir dir;
-  auto core = test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db")})
+  auto core = velto::test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db")})
                   .value();
   const std::string url = "https://cdn.example.test/org/logo.PNG?v=3";
 
@@ -51,7 +51,7 @@ TEST(OrgLogoTest, TheCachedFileOfTheLogoUrlOnceDownloaded) {
   EXPECT_EQ(org_logo_local_path(core->store(), core->images_dir()), file);
 
   // A core without an image cache (a store in memory) has no logo file.
-  auto memory = test::make_test_core(clock, sleeper)
+  auto memory = velto::test::make_test_core(clock, sleeper)
                     .value();
   ASSERT_TRUE(memory->store().kv_set("org_logo_url", url));
   EXPECT_EQ(org_logo_local_path(memory->store(), memory->images_dir()), std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/json/error.h"
 #include "base/json/reader.h"
 #include "core/store/store.h"
 #include "core/text/locale.h"
@@ -66,10 +67,15 @@ std::vector<CachedPaymentMethod> read_payment_method_entries(std::span<const jso
 }
 
 std::vector<CachedPaymentMethod> cached_payment_methods(store::Store& store) {
+  return load_payment_methods_catalog(store).value_or(std::vector<CachedPaymentMethod>{});
+}
+
+Result<std::vector<CachedPaymentMethod>> load_payment_methods_catalog(store::Store& store) {
   auto text = store.kv_get("catalog:payment_methods");
-  if (!text || !*text) return {};
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return std::vector<CachedPaymentMethod>{};
   auto elements = json::parse_json_value_list(**text);
-  if (!elements) return {};
+  if (!elements) return fail(json::to_velto_error(elements.error()));
   return read_payment_method_entries(*elements);
 }
 

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "base/json/value.h"
 #include "core/menu/cached_payment_method.h"
 
@@ -34,6 +35,10 @@ namespace velto::menu {
 
 // The cached list; empty when the entry is missing, unreadable or not a JSON array. Never fails.
 std::vector<CachedPaymentMethod> cached_payment_methods(store::Store& store);
+// The same for callers that must not take a failure for an empty list: a missing entry is an empty
+// list, a failed read the store's error, text that is not a JSON array internal "json: " + the
+// parser's message.
+Result<std::vector<CachedPaymentMethod>> load_payment_methods_catalog(store::Store& store);
 
 std::vector<std::string> available_payment_methods(std::span<const std::string> candidates,
                                                    const std::optional<std::vector<std::string>>& branch,

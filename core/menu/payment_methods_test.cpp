@@ -81,7 +81,7 @@ TEST(PaymentMethodsTest, LabelsComeFromTheMatchingMethodsTranslations) {
 TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper(clock);
-  auto core = test::make_test_core(clock, sleeper, {.locale = "ar"})
+  auto core = velto::test::make_test_core(clock, sleeper, {.locale = "ar"})
                   .value();
   auto label = payment_label_resolver(core->store_ptr(), [weak = std::weak_ptr<Core>(core)] {
     auto c = weak.lock();

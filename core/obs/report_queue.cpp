@@ -148,20 +148,46 @@ struct Posted {
   std::optional<std::string> retry_after;
 };
 
+// The time-outs of one request: the usual ones, shortened to what is left of a pass's deadline.
+struct RequestLimits {
+  std::chrono::milliseconds connect = 5s;
+  std::chrono::milliseconds total = 20s;
+  bool cut_by_deadline = false;  // a time-out then means the deadline, not the service
+};
+
+// None when the deadline has passed.
+std::optional<RequestLimits> limits_before(const UploadDeadline& deadline) {
+  RequestLimits limits;
+  if (deadline.clock == nullptr) return limits;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::nanoseconds(deadline.monotonic_nanos - deadline.clock->monotonic_nanos()));
+  if (left <= 0ms) return std::nullopt;
+  if (left < limits.total) {
+    limits.total = left;
+    limits.cut_by_deadline = true;
+  }
+  limits.connect = std::min(limits.connect, left);
+  return limits;
+}
+
 Posted post_envelope(const http::Client& client, const ReportEndpoint& endpoint, std::string body,
-                     std::stop_token stop) {
+                     std::stop_token stop, const UploadDeadline& deadline) {
+  const auto limits = limits_before(deadline);
+  if (!limits) return {ReplyClass::cancelled, std::nullopt};
   http::Request request{.method = "POST",
                         .url = endpoint.url,
                         .headers = {{"X-Sentry-Auth", endpoint.auth_header},
                                     {"Content-Type", "application/x-sentry-envelope"}},
                         .body = std::move(body),
-                        .connect_timeout = 5s,
-                        .total_timeout = 20s,
+                        .connect_timeout = limits->connect,
+                        .total_timeout = limits->total,
                         .max_response_bytes = kReplyCap};
   auto reply = client.send(request, stop);
   if (!reply) {
-    return {reply.error().kind == http::TransportErrorKind::cancelled ? ReplyClass::cancelled : ReplyClass::failed,
-            std::nullopt};
+    const auto kind = reply.error().kind;
+    const bool cancelled = kind == http::TransportErrorKind::cancelled ||
+                           (kind == http::TransportErrorKind::timeout && limits->cut_by_deadline);
+    return {cancelled ? ReplyClass::cancelled : ReplyClass::failed, std::nullopt};
   }
   const int status = reply->status;
   if ((status >= 200 && status <= 299) || (status >= 400 && status <= 499 && status != 429)) return {ReplyClass::done, {}};
@@ -175,14 +201,14 @@ Posted post_envelope(const http::Client& client, const ReportEndpoint& endpoint,
 }  // namespace
 
 UploadOutcome upload_error_envelopes(store::Store& store, const http::Client& client, const ReportEndpoint& endpoint,
-                                     const Clock& clock, std::stop_token stop) {
+                                     const Clock& clock, std::stop_token stop, const UploadDeadline& deadline) {
   const std::int64_t now = clock.now_unix_millis();
   auto due = sentry_outbox_due(store, now, kReportsPerPass);
   if (!due || due->empty()) return UploadOutcome::idle;
 
   bool sent = false;
   for (auto& row : *due) {
-    const Posted posted = post_envelope(client, endpoint, std::move(row.envelope), stop);
+    const Posted posted = post_envelope(client, endpoint, std::move(row.envelope), stop, deadline);
     switch (posted.kind) {
       case ReplyClass::done:
         (void)sentry_outbox_delete(store, row.id);
@@ -205,11 +231,12 @@ UploadOutcome upload_error_envelopes(store::Store& store, const http::Client& cl
 }
 
 UploadOutcome upload_unstored_envelopes(std::deque<std::string>& envelopes, const http::Client& client,
-                                        const ReportEndpoint& endpoint, std::stop_token stop) {
+                                        const ReportEndpoint& endpoint, std::stop_token stop,
+                                        const UploadDeadline& deadline) {
   if (envelopes.empty()) return UploadOutcome::idle;
   bool sent = false;
   while (!envelopes.empty()) {
-    if (post_envelope(client, endpoint, envelopes.front(), stop).kind != ReplyClass::done) {
+    if (post_envelope(client, endpoint, envelopes.front(), stop, deadline).kind != ReplyClass::done) {
       return sent ? UploadOutcome::progress : UploadOutcome::stalled;
     }
     envelopes.pop_front();

@@ -75,19 +75,28 @@ enum class UploadOutcome : std::uint8_t {
 // The drain's next wait: idle 30 s, progress 250 ms, stalled twice the last wait within 15..300 s.
 std::chrono::milliseconds next_drain_wait(UploadOutcome outcome, std::chrono::milliseconds previous);
 
+// A bound on a pass: no request runs past `monotonic_nanos` on `clock`'s monotonic time, and one
+// cut short by it (or not begun) leaves its report as it was, like a cancelled one. No clock: the
+// usual time-outs only (5 s to connect, 20 s in all).
+struct UploadDeadline {
+  const Clock* clock = nullptr;
+  std::int64_t monotonic_nanos = 0;
+};
+
 struct ReportEndpoint {
   std::string url;
   std::string auth_header;  // holds the public key: never logged
 };
 
 UploadOutcome upload_error_envelopes(store::Store& store, const http::Client& client, const ReportEndpoint& endpoint,
-                                     const Clock& clock, std::stop_token stop = {});
+                                     const Clock& clock, std::stop_token stop = {}, const UploadDeadline& deadline = {});
 
 // Reports the table would not take (a store a newer build wrote opens read-only): one pass over
 // them in order by the same reply rules, without the per-row waits; a report leaves the list
 // when it is accepted or refused for good, and the pass ends at the first 429, failure or
 // cancellation. The list lives in memory only.
 UploadOutcome upload_unstored_envelopes(std::deque<std::string>& envelopes, const http::Client& client,
-                                        const ReportEndpoint& endpoint, std::stop_token stop = {});
+                                        const ReportEndpoint& endpoint, std::stop_token stop = {},
+                                        const UploadDeadline& deadline = {});
 
 }  // namespace velto::obs

@@ -1,5 +1,7 @@
 #include "core/obs/reporter.h"
 
+#include <algorithm>
+
 #include "base/http/client.h"
 #include "base/uuid.h"
 #include "core/obs/report_queue.h"
@@ -14,6 +16,12 @@ using namespace std::chrono_literals;
 std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
   if (__builtin_sub_overflow(a, b, &r)) return INT64_MIN;
+  return r;
+}
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
   return r;
 }
 
@@ -92,7 +100,8 @@ CrashReporter::CrashReporter(CrashReporterConfig config)
       dsn_(std::move(config.dsn)),
       environment_(std::move(config.environment)),
       clock_(*config.clock),
-      sleeper_(*config.sleeper) {
+      sleeper_(*config.sleeper),
+      flush_at_stop_(std::max(config.flush_at_stop, std::chrono::milliseconds::zero())) {
   scope_tags_["core.version"] = "0.1.0";
   scope_tags_["core.storage"] = config.file_storage ? "file" : "memory";
 }
@@ -181,10 +190,15 @@ void CrashReporter::drain(std::stop_token stop) {
     if (stop.stop_requested()) break;
     wait = next_drain_wait(outcome, wait);
   }
-  // No network on the way out: what is still in the channel waits in the table for the next run
-  // (what the table does not take is lost with the process).
+  // On the way out, what is still in the channel goes to the table, then one last pass sends what
+  // it can within flush_at_stop (a report made just before the end would otherwise wait for the
+  // next run). What the pass does not send waits in the table; the memory list is lost.
   channel_.close();
   while (auto more = channel_.try_receive()) store_envelope(*more);
+  const UploadDeadline deadline{&clock_, saturating_add(clock_.monotonic_nanos(),
+                                                        std::chrono::nanoseconds(flush_at_stop_).count())};
+  const UploadOutcome last = upload_error_envelopes(*store_, client, endpoint, clock_, {}, deadline);
+  if (last != UploadOutcome::stalled) (void)upload_unstored_envelopes(unstored_, client, endpoint, {}, deadline);
 }
 
 }  // namespace velto::obs

@@ -11,8 +11,11 @@
 // (report_queue.h) against the DSN's endpoint: it waits up to 30 s for a report, 250 ms after a
 // pass that emptied rows, and twice its last wait (15..300 s) after a pass that could not.
 // Every wait is on the injected Sleeper, every time stamp from the injected Clock. A stop request
-// ends the drain at once: a request in flight is cancelled, envelopes still in the channel are
-// written to the table for the next run, and the channel closes.
+// ends the drain's loop at once: a request in flight is cancelled, envelopes still in the channel
+// are written to the table, and the channel closes. Then one last upload pass (and the reports
+// kept in memory) runs within `flush_at_stop` (2 s unless told; no request outlives it, on the
+// clock's monotonic time and the HTTP time-outs alike), so a report made just before the core
+// stops still goes out; what it does not send waits in the table for the next run.
 //
 // The DSN's keys stay inside the reporter; nothing here logs them or a report's content.
 #pragma once
@@ -69,6 +72,7 @@ struct CrashReporterConfig {
   bool file_storage = false;  // the tag core.storage: "file" or "memory"
   const Clock* clock = nullptr;
   Sleeper* sleeper = nullptr;
+  std::chrono::milliseconds flush_at_stop{2000};  // the last pass's bound when the drain stops
 };
 
 class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
@@ -111,6 +115,7 @@ class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
   const std::string environment_;
   const Clock& clock_;
   Sleeper& sleeper_;
+  const std::chrono::milliseconds flush_at_stop_;
   EnvelopeChannel channel_;
   // Reports the table would not take, newest kReportKeepRows at most; the drain thread's only.
   std::deque<std::string> unstored_;

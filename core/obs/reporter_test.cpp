@@ -134,14 +134,18 @@ class CrashReporterTest : public ::testing::Test {
   ManualClock clock;
   ManualSleeper sleeper{clock};
   std::shared_ptr<store::Store> store = schema::open_store("", clock).value();
-  std::shared_ptr<CrashReporter> reporter = std::make_shared<CrashReporter>(
-      CrashReporterConfig{.store = store,
-                          .dsn = *parse_dsn("http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1"),
-                          .environment = "test",
-                          .clock = &clock,
-                          .sleeper = &sleeper});
+  std::shared_ptr<CrashReporter> reporter = make_reporter(std::chrono::milliseconds(2000));
   BackgroundThreads threads;  // last: stopped first
 
+  std::shared_ptr<CrashReporter> make_reporter(std::chrono::milliseconds flush_at_stop) {
+    return std::make_shared<CrashReporter>(
+        CrashReporterConfig{.store = store,
+                            .dsn = *parse_dsn("http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1"),
+                            .environment = "test",
+                            .clock = &clock,
+                            .sleeper = &sleeper,
+                            .flush_at_stop = flush_at_stop});
+  }
   void start() {
     ASSERT_TRUE(reporter->start(threads));
     ASSERT_TRUE(sleeper.wait_for_sleepers(1));
@@ -245,8 +249,11 @@ TEST_F(CrashReporterTest, StoredReportsGoEightAtATimeQuarterSecondsApart) {
   EXPECT_EQ(cloud.requests().back().body, "old 11");
 }
 
-TEST_F(CrashReporterTest, StoppingCancelsTheUploadAndKeepsEveryReport) {
+// The service hangs: the upload in flight is cancelled, and the last pass on the way out gives up
+// at its bound, so every report waits, untried, for the next run.
+TEST_F(CrashReporterTest, StoppingCancelsTheUploadAndTheLastPassKeepsToItsBound) {
   replies(Reply{.status = 201, .delay = 10s});
+  reporter = make_reporter(300ms);
   start();
   reporter->capture(report("one"));
   ASSERT_TRUE(cloud.wait_for_requests(1, 5s));
@@ -258,6 +265,21 @@ TEST_F(CrashReporterTest, StoppingCancelsTheUploadAndKeepsEveryReport) {
   auto locked = store->store_lock();
   EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM sentry_outbox WHERE attempts = 0").value(), 3);
   EXPECT_FALSE(reporter->send_envelope("late"));  // the channel closed with the drain
+}
+
+TEST_F(CrashReporterTest, TheLastPassSendsWhatTheServiceWouldTake) {
+  replies(Reply{.status = 201, .delay = 10s});  // the first upload hangs until the drain stops
+  replies(Reply{.status = 201});
+  start();
+  reporter->capture(report("one"));
+  ASSERT_TRUE(cloud.wait_for_requests(1, 5s));
+  reporter->capture(report("two"));
+  threads.stop_all();
+  const auto log = cloud.requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(*event_of(log[1].body).find("message")->as_string(), "one");
+  EXPECT_EQ(*event_of(log[2].body).find("message")->as_string(), "two");
+  EXPECT_EQ(count(), 0);
 }
 
 // --- the process-wide set-up (every test runs in its own process) ---
@@ -331,7 +353,7 @@ class CoreReportingTest : public ::testing::Test {
   std::string dsn = "http://pub@127.0.0.1:" + std::to_string(cloud.port()) + "/1";
 
   std::shared_ptr<Core> make(std::optional<std::string> dsn_value) {
-    auto core = test::make_test_core(clock, sleeper, {.dsn = dsn_value});
+    auto core = velto::test::make_test_core(clock, sleeper, {.dsn = dsn_value});
     EXPECT_TRUE(core) << (core ? "" : core.error().display());
     return core ? *core : nullptr;
   }
@@ -383,6 +405,22 @@ TEST_F(CoreReportingTest, ABackgroundReportArrivesScrubbedWithItsHeaders) {
             R"({"bg.site":"nodot","core.storage":"memory","core.version":"0.1.0","pii.scrubbed":"true"})");
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   EXPECT_EQ(sentry_outbox_count(core->store()).value(), 0);
+}
+
+// A report made just before the core ends goes out as the core stops, not at the next start.
+TEST_F(CoreReportingTest, AReportMadeJustBeforeTheCoreEndsGoesOutAsItStops) {
+  cloud.script("POST", std::string(kEnvelopePath), Reply{.status = 201, .delay = 10s});  // hangs
+  cloud.script("POST", std::string(kEnvelopePath), Reply{.status = 201});
+  auto core = make(dsn);
+  ASSERT_TRUE(sleeper.wait_for_sleepers(1));
+  report_background_error("store.first", ReportLevel::error, "one");
+  ASSERT_TRUE(cloud.wait_for_requests(1, 5s));
+  report_background_error("store.second", ReportLevel::error, "two");
+  core.reset();
+  const auto log = cloud.requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(*event_of(log[1].body).find("message")->as_string(), "store.first: one");
+  EXPECT_EQ(*event_of(log[2].body).find("message")->as_string(), "store.second: two");
 }
 
 }  // namespace

@@ -173,8 +173,8 @@ TEST_F(OrderDetailLocalTest, AQueuedVoidShowsOverTheCachedCopy) {
   ASSERT_TRUE(r && *r);
   EXPECT_EQ((*r)->teller_name, "Cached");
   EXPECT_EQ((*r)->status, "voided");
-  EXPECT_EQ((*r)->void_reason, json::Maybe<std::string>("wrong_item"));
-  EXPECT_EQ((*r)->void_note, json::Maybe<std::string>("spilled"));
+  EXPECT_EQ((*r)->void_reason, std::optional<std::string>("wrong_item"));
+  EXPECT_EQ((*r)->void_note, std::optional<std::string>("spilled"));
   EXPECT_EQ((*r)->voided_at.value().to_rfc3339(), "2024-07-15T11:00:00+03:00");
 
   // Dead still means the terminal intends it; acknowledged means the server has it.
@@ -190,7 +190,7 @@ TEST_F(OrderDetailLocalTest, AQueuedVoidShowsOnTheLedgerRowWithoutACache) {
   auto r = order_detail_local(*store, kServerId);
   ASSERT_TRUE(r && *r);
   EXPECT_EQ((*r)->status, "voided");
-  EXPECT_EQ((*r)->void_reason, json::Maybe<std::string>("other"));
+  EXPECT_EQ((*r)->void_reason, std::optional<std::string>("other"));
   EXPECT_EQ((*r)->voided_at.value().to_rfc3339(), "2024-07-15T08:59:00Z");  // the item's event time
 }
 

@@ -15,6 +15,7 @@
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
+#include "testing/test_data.h"
 
 namespace velto::schema {
 namespace {
@@ -23,23 +24,11 @@ using velto::testing::ManualClock;
 using velto::testing::ManualSleeper;
 using velto::testing::TempDir;
 
-std::string data_path(const std::string& name) {
-  const char* root = std::getenv("VELTO_TEST_DATA");
-  return std::string(root != nullptr ? root : ".") + "/core/schema/testdata/" + name;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // A store as an older build left it: the script's tables and rows, then the schema steps that
 // build had run, and its version.
 void build_store(const std::string& path, const std::string& script_name, int version) {
-  const std::string script = read_file(data_path(script_name));
-  ASSERT_FALSE(script.empty()) << "missing " << data_path(script_name);
+  const std::string script = testing::read_test_file(testing::test_data_path("core/schema/testdata/" + std::string(script_name)));
+  ASSERT_FALSE(script.empty()) << "missing " << testing::test_data_path("core/schema/testdata/" + std::string(script_name));
   ManualClock clock;
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write_create).value();
   auto made = c.exec(script);
@@ -112,12 +101,12 @@ std::string ledger_dump_of(const std::string& path) {
 
 // Compares with the committed golden text; VELTO_UPDATE_GOLDEN=1 rewrites it instead.
 void expect_golden(const std::string& actual, const std::string& name) {
-  const std::string path = data_path(name);
+  const std::string path = testing::test_data_path("core/schema/testdata/" + std::string(name));
   if (const char* update = std::getenv("VELTO_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
     std::ofstream(path) << actual;
     return;
   }
-  const std::string expected = read_file(path);
+  const std::string expected = testing::read_test_file(path);
   ASSERT_FALSE(expected.empty()) << "missing " << path;
   EXPECT_EQ(actual, expected);
 }
@@ -144,7 +133,7 @@ TEST(LegacyUpgradeTest, AStoreAtVersion0OpensThroughTheCoreWithEveryRecordInTheL
   const std::string path = dir.file("velto.db");
   build_store(path, "legacy_v0.sql", 0);
   {
-    auto core = test::make_test_core(clock, sleeper, {.db_path = path, .app_version = "1.2.3"});
+    auto core = velto::test::make_test_core(clock, sleeper, {.db_path = path, .app_version = "1.2.3"});
     ASSERT_TRUE(core) << core.error().display();
     EXPECT_EQ((*core)->store().migration(), (store::MigrationOutcome{0, 9, false}));
   }

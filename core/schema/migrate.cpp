@@ -8,6 +8,7 @@
 
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
+#include "api/models/tills.h"
 #include "base/time/datetime.h"
 #include "core/schema/legacy.h"
 #include "core/ledger/writer.h"
@@ -329,8 +330,10 @@ json::Value normalised_till_report(json::Value report) {
   return report;
 }
 
-// The report a cached value holds: the value itself, or the last element of a list of them.
-std::optional<json::Value> cached_till_report(std::string_view text) {
+// The report a cached value holds (the value itself, or the last element of a list of them) in
+// the current shape, as the report cache keeps it; none unless it reads as a till report, so that
+// an entry holding some other object gives way to the older entry.
+std::optional<std::string> cached_till_report(std::string_view text) {
   auto parsed = json::parse(text);
   if (!parsed) return std::nullopt;
   json::Value value = std::move(*parsed);
@@ -339,7 +342,9 @@ std::optional<json::Value> cached_till_report(std::string_view text) {
     value = std::move(last);
   }
   if (!value.is_object()) return std::nullopt;
-  return normalised_till_report(std::move(value));
+  auto report = json::from_value<api::TillReportResponse>(normalised_till_report(std::move(value)));
+  if (!report) return std::nullopt;
+  return json::to_json(*report);
 }
 
 Result<void> migrate_v5_move_kv_caches(sqlite::Connection& conn, const Clock& clock) {
@@ -365,7 +370,7 @@ Result<void> migrate_v5_move_kv_caches(sqlite::Connection& conn, const Clock& cl
       auto r = conn.execute(
           "INSERT INTO till_reports(till_id, raw, fetched_at) VALUES(?1, ?2, ?3)\n"
           "  ON CONFLICT(till_id) DO UPDATE SET raw=excluded.raw",
-          till_id, json::to_string(*report), clock.now_unix_millis());
+          till_id, *report, clock.now_unix_millis());
       if (!r) return fail(sqlite::to_velto_error(r.error()));
       break;
     }
@@ -497,7 +502,7 @@ Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, 
   if (*from > kLedgerSchemaVersion) return store::MigrationOutcome{*from, *from, true};
 
   for (std::int64_t k = std::max<std::int64_t>(*from, 0) + 1; k <= kLedgerSchemaVersion; ++k) {
-    auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
+    auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::immediate);
     if (!tx) return fail(sqlite::to_velto_error(tx.error()));
     // The guard rolls the step back on every failure below.
     if (auto r = kSteps[static_cast<std::size_t>(k - 1)].run(conn, clock); !r) return fail(std::move(r.error()));

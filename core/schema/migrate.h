@@ -8,8 +8,9 @@
 //
 // Steps 4 and 5 move the data of builds older than the ledger: step 4 opens the sync windows,
 // moves ledger-type sync_rows into the ledger tables and runs the legacy conversions of
-// legacy.h; step 5 moves the cached till reports into till_reports and drops the key-value
-// caches the ledger replaced. Unreadable data is skipped, never fatal; only store failures fail
+// legacy.h; step 5 moves the cached till reports into till_reports (per till the till report
+// entry, else the shift report entry, whichever first reads as a till report once brought to the
+// current shape) and drops the key-value caches the ledger replaced. Unreadable data is skipped, never fatal; only store failures fail
 // a step, and then nothing of it stays.
 // Runs on the store's connection before the store is shared: no locking here.
 #pragma once

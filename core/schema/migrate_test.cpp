@@ -6,11 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "api/models/tills.h"
 #include "base/sqlite/transaction.h"
 #include "core/store/kv.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
+#include "testing/test_data.h"
 
 namespace velto::schema {
 namespace {
@@ -65,26 +67,14 @@ std::string schema_shape(sqlite::Connection& c) {
   return out;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string data_path(const std::string& name) {
-  const char* root = std::getenv("VELTO_TEST_DATA");
-  return std::string(root != nullptr ? root : ".") + "/core/schema/testdata/" + name;
-}
-
 TEST(LedgerSchemaTest, NewStoreHasExactlyTheGoldenSchema) {
   ManualClock clock;
   auto store = open_store("", clock).value();
   auto locked = store->store_lock();
   EXPECT_EQ(store::read_user_version(locked.conn()).value(), 9);
   const std::string actual = master_text(locked.conn());
-  const std::string expected = read_file(data_path("schema_v9.sql"));
-  ASSERT_FALSE(expected.empty()) << "missing " << data_path("schema_v9.sql");
+  const std::string expected = testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v9.sql"));
+  ASSERT_FALSE(expected.empty()) << "missing " << testing::test_data_path("core/schema/testdata/schema_v9.sql");
   EXPECT_EQ(actual, expected);
 }
 
@@ -243,6 +233,44 @@ TEST(LedgerMigrationTest, StepFiveDropsTheCachesTheLedgerReplaced) {
   const auto pairs = store->kv_scan_prefix("cache:").value();
   for (const auto& [k, v] : pairs) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"cache:kds:lan", "cache:loyalty_settings"}));
+}
+
+// A cached report is moved only when it reads as a till report; an entry holding some other
+// object gives way to the other entry of the till, in either order.
+TEST(LedgerMigrationTest, StepFiveMovesOnlyCachedValuesThatReadAsTillReports) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  // An older build's report: its till under "shift", without the fields later builds added.
+  auto report = [](int expected_cash) {
+    return R"({"shift":{"branch_id":"11111111-1111-4111-8111-111111111111","id":"55555555-5555-4555-8555-555555555555",)"
+           R"("opened_at":"2024-03-01T09:00:00Z","opening_cash":5000,"opening_cash_was_edited":false,"status":"closed",)"
+           R"("teller_id":"44444444-4444-4444-8444-444444444444","teller_name":"Mona"},"cash_adjustments":0,)"
+           R"("cash_movements":[],"cash_movements_in":0,"cash_movements_net":0,"cash_movements_out":0,"cash_tips":0,)"
+           R"("expected_cash":)" +
+           std::to_string(expected_cash) +
+           R"(,"net_payments":0,"non_cash_tips":0,"payment_summary":[],"printed_at":"2024-03-01T20:00:00Z",)"
+           R"("safe_drops":0,"total_payments":0,"total_tips":0,"voided_amount":0})";
+  };
+  write_store_at(path, 4,
+                 ("INSERT INTO kv VALUES ('cache:till_report:T1', '{\"summary\":\"not a report\"}', 't'),"
+                  " ('cache:shift_report:T1', '" + report(101) + "', 't'),"
+                  " ('cache:till_report:T2', '[{\"x\":1}, " + report(202) + "]', 't'),"
+                  " ('cache:shift_report:T2', '{\"x\":1}', 't'),"
+                  " ('cache:till_report:T3', '{\"x\":1}', 't'), ('cache:shift_report:T3', '[]', 't');")
+                     .c_str());
+  auto store = open_store(path, clock).value();
+  auto locked = store->store_lock();
+  auto rows = locked.conn().query_all<std::string, std::string>("SELECT till_id, raw FROM till_reports ORDER BY till_id").value();
+  ASSERT_EQ(rows.size(), 2u);
+  std::vector<std::int64_t> cash;
+  for (const auto& [till, raw] : rows) {
+    auto read = json::from_json<api::TillReportResponse>(raw);
+    ASSERT_TRUE(read) << till << ": " << raw;
+    EXPECT_EQ(read->till.verification, api::TillVerification::legacy);
+    cash.push_back(read->expected_cash);
+  }
+  EXPECT_EQ(cash, (std::vector<std::int64_t>{101, 202}));
 }
 
 TEST(LedgerMigrationTest, RunnerReportsVersionsAndLeavesANewerStoreAlone) {

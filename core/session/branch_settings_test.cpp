@@ -11,10 +11,10 @@ namespace {
 using testing::ManualClock;
 using testing::ManualSleeper;
 
-class BranchSettingsTest : public test::CoreFixture {
+class BranchSettingsTest : public velto::test::CoreFixture {
  protected:
   void sign_in(std::optional<std::string> branch) {
-    test::sign_in(*core, SessionState{.snapshot = {.branch_id = std::move(branch)}});
+    velto::test::sign_in(*core, SessionState{.snapshot = {.branch_id = std::move(branch)}});
   }
   void synced(const std::string& branch, const std::string& data) {
     auto locked = core->store().store_lock();

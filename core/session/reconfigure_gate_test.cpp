@@ -50,7 +50,7 @@ TEST(ReconfigureGateTest, ReadinessShowsAFailedSummaryAsOneUnconfirmedBlocker) {
 TEST(ReconfigureGateTest, ThisBuildNeverStartsAWipe) {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper(clock);
-  auto core = test::make_test_core(clock, sleeper)
+  auto core = velto::test::make_test_core(clock, sleeper)
                   .value();
   const auto report = reconfigure_readiness_report(core->store());
   EXPECT_FALSE(report.ready);

@@ -5,7 +5,6 @@
 // "session:blob" and the token handling arrive with the session subsystem.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/models/staff.h"
 #include "base/error.h"
 
 namespace velto::session {
@@ -36,30 +36,18 @@ struct SessionSnapshot {
   bool operator==(const SessionSnapshot&) const = default;
 };
 
-struct PermissionEntry {
-  std::string resource;
-  std::string action;
-  bool granted = false;
-};
-
-struct Limits {
-  std::optional<std::int64_t> max_amount;
-  std::optional<std::int64_t> max_percent;
-  std::optional<std::int64_t> max_value;
-  std::optional<std::int64_t> max_age_minutes;
-  bool own = false;
-};
-
+// The limits of a capability are the signed snapshot's record (api::Limits); the permissions
+// are the service's permission records (api::UserPermissionItem).
 struct AuthzGrants {
   std::vector<std::string> capabilities;
   std::vector<std::string> ask_manager;
-  std::map<std::string, Limits> limits;
+  std::map<std::string, api::Limits> limits;
   bool owner = false;
 };
 
 struct SessionState {
   SessionSnapshot snapshot;
-  std::vector<PermissionEntry> permissions;
+  std::vector<api::UserPermissionItem> permissions;
   std::optional<std::string> token;
   std::optional<AuthzGrants> authz;
 };

@@ -71,7 +71,7 @@ Result<std::vector<KvPair>> Store::kv_scan_prefix(std::string_view prefix) {
 Result<void> Store::kv_set_batch(std::span<const KvPair> pairs) {
   auto locked = store_lock();
   auto& conn = locked.conn();
-  auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
+  auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::immediate);
   if (!tx) return fail(sqlite::to_velto_error(tx.error()));
   const std::string stamp = now_stamp();
   for (const auto& [k, v] : pairs) {

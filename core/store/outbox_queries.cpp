@@ -48,6 +48,16 @@ Result<std::uint32_t> count(Store& store, std::string_view sql, const A&... args
   return cut_count(*n);
 }
 
+// Two text columns per row as pairs, or the statement's failure.
+Result<std::vector<std::pair<std::string, std::string>>> text_pairs(
+    sqlite::DbResult<std::vector<sqlite::RowOf<std::string, std::string>>> rows) {
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(rows->size());
+  for (auto& [a, b] : *rows) out.emplace_back(std::move(a), std::move(b));
+  return out;
+}
+
 }  // namespace
 
 Result<std::vector<OutboxEntry>> outbox_list_open(Store& store) {
@@ -136,6 +146,14 @@ Result<std::uint32_t> outbox_dead_count(Store& store) {
   return count(store, "SELECT COUNT(*) FROM outbox WHERE status = 'dead'");
 }
 
+Result<std::vector<std::pair<std::string, std::string>>> outbox_open_entities(Store& store) {
+  auto locked = store.store_lock();
+  auto rows = locked.conn().query_all<std::string, std::string>(
+      "SELECT entity_type, entity_id FROM outbox WHERE status IN ('pending','inflight','dead') "
+      "AND entity_type IS NOT NULL AND entity_id IS NOT NULL");
+  return text_pairs(std::move(rows));
+}
+
 Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(Store& store) {
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string, std::string>(
@@ -143,11 +161,7 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
       "outbox d WHERE d.seq=o.depends_on_seq AND d.status='dead') OR EXISTS (SELECT 1 FROM outbox e WHERE "
       "e.till_id=o.till_id AND e.seq<o.seq AND e.status='dead' AND e.op_type IN ('open_till','open_shift')) ) "
       "ORDER BY o.seq ASC");
-  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-  std::vector<std::pair<std::string, std::string>> out;
-  out.reserve(rows->size());
-  for (auto& [id, op] : *rows) out.emplace_back(std::move(id), std::move(op));
-  return out;
+  return text_pairs(std::move(rows));
 }
 
 Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry) {

@@ -51,6 +51,10 @@ Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t s
 Result<std::uint32_t> outbox_pending_count(Store& store);
 Result<std::uint32_t> outbox_dead_count(Store& store);
 
+// (entity_type, entity_id) of every open item that names both, in no particular order; the
+// entities whose rows a queued command still owns.
+Result<std::vector<std::pair<std::string, std::string>>> outbox_open_entities(Store& store);
+
 // (id, op_type) of every pending or inflight item held back by a dead item: its dependency is
 // dead, or an earlier item of its till is a dead opening of the till.
 Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(Store& store);

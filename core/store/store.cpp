@@ -32,6 +32,19 @@ Result<void> make_private_folders(const std::filesystem::path& dir) {
   return {};
 }
 
+// One core per store file. The lock on the file beside the database is taken before SQLite opens
+// it and released after the connection closes, or by the system when the process dies. A
+// database in memory is private to its connection and needs none.
+Result<FileLock> lock_store_file(const std::string& path) {
+  if (path.empty() || path == ":memory:") return FileLock();
+  auto lock = FileLock::try_lock(path + ".lock");
+  if (lock) return std::move(*lock);
+  if (lock.error().kind == FileLockFailure::Kind::in_use) {
+    return fail(VeltoError::internal("db: the store " + path + " is already open in another core (this process or another)"));
+  }
+  return fail(VeltoError::internal("db: unable to lock the store " + path + ": " + lock.error().reason));
+}
+
 // Interrupt: every statement fails once `budget` progress calls (each 64 instructions) have passed.
 // Disk full: every write that needs a new page fails.
 void arm_connection_fault(sqlite::Connection& conn, StoreFaultMode mode, std::uint32_t budget) {
@@ -190,6 +203,8 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
       return fail(std::move(made.error()));
     }
   }
+  auto file_lock = lock_store_file(path);
+  if (!file_lock) return fail(std::move(file_lock.error()));
   auto opened = sqlite::Connection::open(path, sqlite::OpenMode::read_write_create);
   if (!opened) return fail(sqlite::to_velto_error(opened.error()));
   sqlite::Connection conn = std::move(*opened);
@@ -201,7 +216,7 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
   if (*version > schema.version) {
     if (auto r = conn.exec("PRAGMA query_only=ON"); !r) return fail(sqlite::to_velto_error(r.error()));
     MigrationOutcome outcome{*version, *version, true};
-    return std::shared_ptr<Store>(new Store(std::move(conn), clock, true, outcome));
+    return std::shared_ptr<Store>(new Store(std::move(*file_lock), std::move(conn), clock, true, outcome));
   }
 
   if (auto r = conn.exec(kBaseBatch); !r) return fail(sqlite::to_velto_error(r.error()));
@@ -225,7 +240,7 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
     if (page_limit) (void)conn.set_max_page_count(*page_limit);
   }
   const bool newer = outcome->schema_is_newer;
-  return std::shared_ptr<Store>(new Store(std::move(conn), clock, newer, *outcome));
+  return std::shared_ptr<Store>(new Store(std::move(*file_lock), std::move(conn), clock, newer, *outcome));
 }
 
 Result<void> migrate_outbox_tills_v1(sqlite::Connection& conn, const Clock& clock) {
@@ -257,8 +272,13 @@ UPDATE outbox SET op_type = 'close_till' WHERE op_type = 'close_shift' AND statu
 
 // --- the store object ---
 
-Store::Store(sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration)
-    : clock_(clock), future_schema_(future_schema), migration_(migration), conn_(std::move(conn)) {}
+Store::Store(FileLock file_lock, sqlite::Connection conn, const Clock& clock, bool future_schema,
+             MigrationOutcome migration)
+    : clock_(clock),
+      future_schema_(future_schema),
+      migration_(migration),
+      file_lock_(std::move(file_lock)),
+      conn_(std::move(conn)) {}
 
 Store::~Store() { changes_.close(); }
 

@@ -7,6 +7,14 @@
 // fails with the database's read-only error.
 // A new database folder is created 0700; the database, its WAL and SHM files are 0600.
 //
+// One core per file: store_open takes an exclusive lock on "<path>.lock" (FileLock) before it
+// opens the database and holds it for the store's life, so a second store on the same file, in
+// this process or another, is refused with "db: the store <path> is already open in another
+// core (this process or another)". The system releases the lock when a process dies. A store in
+// memory ("") takes no lock. Other connections to the file (the integrity check's read-only one)
+// are not stores and need none. Write transactions begin immediate (Transaction's default), so a
+// writer waits out the 5 s busy time-out instead of failing at a read-to-write upgrade.
+//
 // store_lock() is the only way to the connection. It returns a guard that holds the one mutex
 // for one operation or one transaction; the mutex is not re-entrant, so code that already holds
 // the guard passes the StoreLock (or the connection) down and never locks again (a second
@@ -34,6 +42,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_lock.h"
 #include "base/sqlite/connection.h"
 #include "base/time/clock.h"
 #include "core/store/change_broadcast.h"
@@ -125,12 +134,13 @@ class Store {
   friend Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
                                                               const StoreSchema& schema, StoreFaultMode mode,
                                                               std::uint32_t budget);
-  Store(sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration);
+  Store(FileLock file_lock, sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration);
   void apply_fault_locked(sqlite::Connection& conn);
 
   const Clock& clock_;
   const bool future_schema_;
   const MigrationOutcome migration_;
+  const FileLock file_lock_;  // declared before conn_: released only after the connection closed
 
   std::mutex conn_mutex_;  // lock order: conn_mutex_, then fault_mutex_
   sqlite::Connection conn_;

@@ -2,12 +2,21 @@
 #include "core/store/store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "base/json/json.h"
 #include "base/sqlite/transaction.h"
+#include "core/ledger/retention.h"
+#include "core/ledger/server_till.h"
 #include "core/store/kv.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -232,6 +241,153 @@ TEST(StoreLockTest, ConcurrentWritersAreSerialised) {
   }
   threads.clear();
   EXPECT_EQ(store->kv_scan_prefix("t").value().size(), 200u);
+}
+
+// --- one core per store file ---
+
+std::string in_use_text(const std::string& path) {
+  return "db: the store " + path + " is already open in another core (this process or another)";
+}
+
+// Runs `body` in a forked child process and gives its exit code (-1 when it did not exit).
+int exit_code_of_child(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A store file in a fresh folder.
+class StoreFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+};
+
+TEST_F(StoreFileTest, ASecondStoreOnTheFileInThisProcessIsRefusedUntilTheFirstCloses) {
+  auto first = open_ok(path, clock);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->kv_set("sale", "S1"));
+  auto second = schema::open_store(path, clock);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().display(), "internal: " + in_use_text(path));
+  EXPECT_EQ(first->kv_get("sale").value(), "S1");  // the first store works on
+
+  first.reset();
+  auto reopened = open_ok(path, clock);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->kv_get("sale").value(), "S1");
+  // A read-only store of a file a newer build moved on holds the file as well.
+  {
+    auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
+    ASSERT_TRUE(c.set_user_version(12));
+  }
+  reopened.reset();
+  auto newer = open_ok(path, clock);
+  ASSERT_TRUE(newer && newer->future_schema());
+  EXPECT_FALSE(schema::open_store(path, clock));
+
+  // Stores in memory are each their own.
+  auto m1 = open_ok("", clock);
+  auto m2 = open_ok("", clock);
+  EXPECT_TRUE(m1 && m2);
+}
+
+TEST_F(StoreFileTest, AnotherProcessIsRefusedWhileAStoreIsOpenAndTakesOverWhenTheHolderDies) {
+  {
+    auto held = open_ok(path, clock);
+    ASSERT_TRUE(held && held->kv_set("sale:1", "committed here"));
+    EXPECT_EQ(exit_code_of_child([&] {
+                auto s = schema::open_store(path, clock);
+                return !s && s.error().detail == in_use_text(path) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(held->kv_get("sale:1").value(), "committed here");
+  }
+
+  // The other way round: a process holds the store, commits a sale and is killed.
+  int ready[2];
+  int never[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(never), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    auto s = schema::open_store(path, clock);
+    if (!s || !(*s)->kv_set("sale:2", "committed there")) ::_exit(1);
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    (void)::read(never[0], &c, 1);  // waits until killed
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  auto refused = schema::open_store(path, clock);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().detail, in_use_text(path));
+  ASSERT_EQ(::kill(holder, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
+
+  auto after = open_ok(path, clock);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->kv_get("sale:1").value(), "committed here");
+  EXPECT_EQ(after->kv_get("sale:2").value(), "committed there");
+}
+
+// Another writer on the file (a maintenance tool, say) holds the write lock when the store begins
+// a write. Every write transaction takes the lock at its start, where the busy time-out waits; one
+// that read first would be refused at once ("database is locked") when it came to write.
+TEST_F(StoreFileTest, WriteTransactionsWaitForAnotherWriterInsteadOfFailing) {
+  auto store = open_ok(path, clock);
+  ASSERT_TRUE(store);
+  auto other = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
+
+  // Stands for the busy time-out: the first time the store has to wait, the other writer commits.
+  struct Blocker {
+    std::optional<sqlite::Transaction> tx;
+    int waits = 0;
+  } blocker;
+  {
+    auto locked = store->store_lock();
+    ::sqlite3_busy_handler(
+        locked.conn().raw(),
+        [](void* p, int) {
+          auto* b = static_cast<Blocker*>(p);
+          ++b->waits;
+          if (b->tx) {
+            EXPECT_TRUE(b->tx->commit());
+            b->tx.reset();
+          }
+          return 1;
+        },
+        &blocker);
+  }
+
+  const std::array<store::KvPair, 2> pairs = {{{"a", "1"}, {"b", "2"}}};
+  const std::pair<const char*, std::function<Result<void>()>> writes[] = {
+      {"kv batch", [&] { return store->kv_set_batch(pairs); }},
+      {"retention pass",
+       [&]() -> Result<void> {
+         auto r = ledger::ledger_prune_retention(*store);
+         if (!r) return fail(std::move(r.error()));
+         return {};
+       }},
+      {"server till", [&] { return ledger::ledger_apply_server_till(*store, json::parse(R"({"id":"T","status":"open"})").value()); }},
+  };
+  for (const auto& [name, write] : writes) {
+    blocker.tx.emplace(sqlite::Transaction::begin(other).value());
+    ASSERT_TRUE(other.execute("INSERT OR REPLACE INTO kv VALUES('other', ?1, 't')", std::string(name)));
+    blocker.waits = 0;
+    auto r = write();
+    EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error().display());
+    EXPECT_GT(blocker.waits, 0) << name;
+    EXPECT_FALSE(blocker.tx) << name;
+    blocker.tx.reset();
+  }
+  EXPECT_EQ(store->kv_get("other").value(), "server till");
 }
 
 // The fault hook fires on the N-th acquisition; a failed transaction leaves nothing behind.

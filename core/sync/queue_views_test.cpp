@@ -12,7 +12,7 @@ namespace {
 using testing::ManualClock;
 using testing::ManualSleeper;
 
-class QueueViewsTest : public test::CoreFixture {
+class QueueViewsTest : public velto::test::CoreFixture {
  protected:
 
   void add(const std::string& id, const std::string& op_type, const std::string& status, const std::string& till,

@@ -90,7 +90,7 @@ class SchedulerTest : public ::testing::Test {
   ManualClock clock;
   ManualSleeper sleeper{clock};
   SyncProbe probe{clock};
-  std::shared_ptr<Core> core = test::make_test_core(clock, sleeper).value();
+  std::shared_ptr<Core> core = velto::test::make_test_core(clock, sleeper).value();
 
   void SetUp() override {
     core->scheduler().set_sync_tasks(probe.tasks(core->scheduler()));
@@ -104,9 +104,9 @@ class SchedulerTest : public ::testing::Test {
   }
   void sign_in(bool yes) {
     if (yes) {
-      test::sign_in(*core);
+      velto::test::sign_in(*core);
     } else {
-      test::sign_out(*core);
+      velto::test::sign_out(*core);
     }
   }
   // Moves the clock one second at a time for `total`, letting the woken tasks run and sleep

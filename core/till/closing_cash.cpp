@@ -1,5 +1,7 @@
 #include "core/till/closing_cash.h"
 
+#include "api/models/tills.h"
+#include "base/time/stamp_key.h"
 #include "core/till/till_figures.h"
 
 namespace velto::till {
@@ -7,7 +9,10 @@ namespace velto::till {
 std::optional<std::int64_t> last_declared_closing_cash(std::span<const TillSummary> tills,
                                                        std::optional<std::string_view> device_id) {
   const auto candidate = [](const TillSummary& t) {
-    return (t.status == "closed" || t.status == "force_closed") && t.closing_cash_declared.has_value();
+    // The status is the ledger's text; the words are the cloud's TillStatus.
+    return (t.status == json::enum_word(api::TillStatus::closed) ||
+            t.status == json::enum_word(api::TillStatus::force_closed)) &&
+           t.closing_cash_declared.has_value();
   };
   bool device_has_one = false;
   if (device_id) {

@@ -272,7 +272,7 @@ std::vector<TillOrderFigures> order_figures(std::vector<TillOrderRow> rows, std:
   return summarize_till_orders(std::move(rows), payments);
 }
 
-std::vector<CashMovementSummaryRow> movements_of(std::vector<TillCashRecord> records) {
+std::vector<LedgerCashMovement> movements_of(std::vector<TillCashRecord> records) {
   static constexpr std::string_view kKeys[] = {"moved_by_name", "note"};
   std::vector<TillCashRow> cash;
   cash.reserve(records.size());
@@ -369,7 +369,7 @@ LedgerTillReport till_report_from_rows(TillReportRows rows, std::span<const menu
 
   std::vector<TillOrderFigures> orders =
       order_figures(std::move(rows.orders), std::move(rows.payments), rows.open_creates);
-  std::vector<CashMovementSummaryRow> movements = movements_of(std::move(rows.cash));
+  std::vector<LedgerCashMovement> movements = movements_of(std::move(rows.cash));
   const auto splits = split_till_order_refunds(orders, std::move(rows.order_refunds));
   const std::vector<TillRefundFigures> refunds =
       refund_figures(std::move(rows.till_refunds), splits, std::move(rows.other_orders));

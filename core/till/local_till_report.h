@@ -39,7 +39,7 @@ struct LedgerTillReport {
   json::Value till;       // the till's ledger record; null when its text is not JSON
   bool complete = false;  // every ledger row of the till is held here
   TillFigures figures;
-  std::vector<CashMovementSummaryRow> cash_movements;  // in report order (resolve_cash_corrections)
+  std::vector<LedgerCashMovement> cash_movements;  // in report order (resolve_cash_corrections)
   std::vector<SpotViewLineView> spot_views;
   std::uint32_t open_op_count = 0;      // the till's outbox items not yet accepted by the server
   std::uint32_t unconfirmed_count = 0;  // its rows accepted but not yet delivered by the feed

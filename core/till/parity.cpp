@@ -1,9 +1,6 @@
 #include "core/till/parity.h"
 
-#include <limits>
-
-#include "api/models/order_requests.h"
-#include "base/json/json.h"
+#include "api/models/queued_commands.h"
 #include "base/wide_int.h"
 #include "core/menu/payment_methods.h"
 #include "core/obs/event_log.h"
@@ -16,59 +13,29 @@
 namespace velto::till {
 namespace {
 
-// The "request" member of a queued command's payload; none when the payload is not such JSON.
-std::optional<json::Value> payload_request(std::string_view payload) {
-  auto parsed = json::parse(payload);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  const json::Value* request = parsed->find("request");
-  if (request == nullptr) return std::nullopt;
-  return *request;
-}
-
-// The cash a queued sale brings into the drawer; none when its request does not decode.
+// The cash a queued sale brings into the drawer; none when its payload does not read.
 std::optional<i128> queued_sale_cash(const store::OutboxEntry& item,
                                      std::span<const menu::CachedPaymentMethod> methods) {
-  auto value = payload_request(item.payload);
-  if (!value) return std::nullopt;
-  auto request = api::create_order_request_from_peer_value(std::move(*value));
-  if (!request) return std::nullopt;
+  auto command = api::decode_create_order_payload(item.payload);
+  if (!command) return std::nullopt;
+  const api::CreateOrderRequest& request = command->request;
   const auto is_cash = [&](std::string_view code) { return menu::method_is_cash(methods, code); };
 
   i128 cash = 0;
-  const auto& splits = request->payment_splits;
+  const auto& splits = request.payment_splits;
   if (splits.has_value() && !splits.value().empty()) {
     for (const api::PaymentSplitInput& s : splits.value()) {
       if (is_cash(s.method)) cash += s.amount;
     }
-  } else if (is_cash(request->payment_method) && request->total_amount.has_value()) {
-    cash += request->total_amount.value();
+  } else if (is_cash(request.payment_method) && request.total_amount.has_value()) {
+    cash += request.total_amount.value();
   }
-  if (request->tip_amount.has_value() && request->tip_amount.value() > 0) {
+  if (request.tip_amount.has_value() && request.tip_amount.value() > 0) {
     const std::string& tip_method =
-        request->tip_payment_method.has_value() ? request->tip_payment_method.value() : request->payment_method;
-    if (is_cash(tip_method)) cash += request->tip_amount.value();
+        request.tip_payment_method.has_value() ? request.tip_payment_method.value() : request.payment_method;
+    if (is_cash(tip_method)) cash += request.tip_amount.value();
   }
   return cash;
-}
-
-struct QueuedMovement {
-  std::int32_t amount = 0;
-  std::string note;
-};
-
-// The amount and note of a queued cash movement: its request's "amount" (a 32-bit integer, as the
-// server's request carries it) and "note" (text); none when the payload does not hold them.
-std::optional<QueuedMovement> queued_movement(const store::OutboxEntry& item) {
-  auto request = payload_request(item.payload);
-  if (!request || !request->is_object()) return std::nullopt;
-  const json::Value* amount = request->find("amount");
-  const json::Value* note = request->find("note");
-  const auto a = amount != nullptr ? amount->as_i64() : std::nullopt;
-  if (!a || *a < std::numeric_limits<std::int32_t>::min() || *a > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  if (note == nullptr || note->as_string() == nullptr) return std::nullopt;
-  return QueuedMovement{static_cast<std::int32_t>(*a), *note->as_string()};
 }
 
 }  // namespace
@@ -110,9 +77,11 @@ PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items
     if (item.op_type == store::op::create_order) {
       if (auto c = queued_sale_cash(item, methods)) cash += *c;
     } else if (item.op_type == store::op::cash_movement) {
-      if (auto m = queued_movement(item)) {
-        cash += m->amount;
-        out.lines.push_back(TillReportCashLine{m->amount, std::move(m->note), std::string(teller_name), item.event_at});
+      if (auto m = api::decode_cash_movement_payload(item.payload)) {
+        api::CashMovementRequest& movement = m->request;
+        cash += movement.amount;
+        out.lines.push_back(
+            TillReportCashLine{movement.amount, std::move(movement.note), std::string(teller_name), item.event_at});
       }
     }
   }

@@ -86,8 +86,16 @@ TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
        {item("cash_movement", movement_payload(999, "x"), "pending", std::string(kOtherTill)),
         item("close_till", "{}"), item("create_order", "{not json"), item("create_order", sale_payload(kTill, R"("total_amount":5)")),
         item("cash_movement", R"({"request":{"amount":2147483648,"note":"big"}})"),
-        item("cash_movement", R"({"request":{"amount":5}})")},
+        item("cash_movement", R"({"request":{"amount":5}})"),
+        // The readers' own rules: a key twice, or a till under both of its keys.
+        item("cash_movement", R"({"till_id":"x","shift_id":"x","request":{"amount":5,"note":""}})"),
+        item("create_order", sale_payload(kTill, R"("payment_method":"drawer","total_amount":5,"total_amount":5)"))},
        0, 0},
+      {"older payloads name the till shift_id",
+       {item("cash_movement", R"({"shift_id":"x","request":{"amount":40,"note":""}})"),
+        item("create_order", R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","items":[],)"
+                             R"("shift_id":")" + std::string(kTill) + R"(","payment_method":"drawer","total_amount":60}})")},
+       100, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +137,7 @@ class ParityCheckTest : public ::testing::Test {
 
   void SetUp() override {
     // Reporting on, towards a closed local port: reports are counted, never delivered.
-    core = test::make_test_core(clock, sleeper,
+    core = velto::test::make_test_core(clock, sleeper,
                                 {.db_path = dir.file("velto.db"), .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:9/1"})
                .value();
   }
@@ -156,7 +164,7 @@ class ParityCheckTest : public ::testing::Test {
   }
 
   void sign_in(bool online) {
-    test::sign_in(*core, session::SessionState{.snapshot = {.display_name = "Mona", .online = online}});
+    velto::test::sign_in(*core, session::SessionState{.snapshot = {.display_name = "Mona", .online = online}});
   }
 
   static TillReportView view(std::int64_t expected, bool from_server) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/json/reader.h"
+#include "base/time/stamp_key.h"
 
 namespace velto::till {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/time/stamp_key.h"
 #include "core/till/till_figures.h"
 
 namespace velto::till {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/json/reader.h"
+#include "base/time/stamp_key.h"
 #include "base/wide_int.h"
 #include "core/ledger/rows.h"
 #include "rules/money.h"
@@ -47,7 +48,7 @@ i128 cash_taken(const TillOrderFigures& o) {
   return sum;
 }
 
-const std::string& effective_kind(const CashMovementSummaryRow& m) {
+const std::string& effective_kind(const LedgerCashMovement& m) {
   if (m.kind == "correction" && m.corrects_kind) return *m.corrects_kind;
   return m.kind;
 }
@@ -170,18 +171,6 @@ void build_payment_summary(TillFigures& f, std::span<const TillOrderFigures> ord
 
 }  // namespace
 
-StampKey StampKey::of(std::string_view text) {
-  auto parsed = DateTime::parse_rfc3339(text);
-  if (!parsed) return StampKey{};
-  return StampKey{*parsed};
-}
-
-std::weak_ordering StampKey::operator<=>(const StampKey& other) const {
-  if (!at || !other.at) return bool(at) <=> bool(other.at);
-  if (at->unix_seconds != other.at->unix_seconds) return at->unix_seconds <=> other.at->unix_seconds;
-  return at->nanos <=> other.at->nanos;
-}
-
 const menu::CachedPaymentMethod* pick_cash_method(std::span<const menu::CachedPaymentMethod> methods) {
   struct Candidate {
     const menu::CachedPaymentMethod* method;
@@ -206,7 +195,7 @@ const menu::CachedPaymentMethod* pick_cash_method(std::span<const menu::CachedPa
 
 TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
                                 std::span<const TillOrderFigures> orders,
-                                std::span<const CashMovementSummaryRow> movements,
+                                std::span<const LedgerCashMovement> movements,
                                 std::span<const TillRefundFigures> refunds,
                                 std::span<const menu::CachedPaymentMethod> methods) {
   TillFigures f;
@@ -236,7 +225,7 @@ TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::in
   }
 
   Sum in, out, drops, adjustments, net;
-  for (const CashMovementSummaryRow& m : movements) {
+  for (const LedgerCashMovement& m : movements) {
     net.add(m.amount);
     const std::string& kind = effective_kind(m);
     if (kind == "pay_in") {
@@ -322,7 +311,7 @@ std::vector<TillOrderFigures> summarize_till_orders(std::vector<TillOrderRow> ro
   return out;
 }
 
-std::vector<CashMovementSummaryRow> resolve_cash_corrections(std::span<const TillCashRow> rows) {
+std::vector<LedgerCashMovement> resolve_cash_corrections(std::span<const TillCashRow> rows) {
   std::unordered_map<std::string_view, std::string_view> kind_of;
   for (const TillCashRow& r : rows) {
     kind_of.insert_or_assign(r.ckey, r.kind);
@@ -331,12 +320,12 @@ std::vector<CashMovementSummaryRow> resolve_cash_corrections(std::span<const Til
 
   struct Keyed {
     StampKey at;
-    CashMovementSummaryRow row;
+    LedgerCashMovement row;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(rows.size());
   for (const TillCashRow& r : rows) {
-    CashMovementSummaryRow m;
+    LedgerCashMovement m;
     m.id = r.server_id ? *r.server_id : r.ckey;
     m.created_at = r.created_at;
     m.note = r.note;
@@ -354,7 +343,7 @@ std::vector<CashMovementSummaryRow> resolve_cash_corrections(std::span<const Til
     return a.row.id < b.row.id;
   });
 
-  std::vector<CashMovementSummaryRow> out;
+  std::vector<LedgerCashMovement> out;
   out.reserve(keyed.size());
   for (Keyed& k : keyed) out.push_back(std::move(k.row));
   return out;

@@ -33,7 +33,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/time/datetime.h"
 #include "core/menu/cached_payment_method.h"
 #include "core/till/till_records.h"
 
@@ -137,7 +136,7 @@ struct TillFigures {
 // the ids of the other lines.
 TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
                                 std::span<const TillOrderFigures> orders,
-                                std::span<const CashMovementSummaryRow> movements,
+                                std::span<const LedgerCashMovement> movements,
                                 std::span<const TillRefundFigures> refunds,
                                 std::span<const menu::CachedPaymentMethod> methods);
 
@@ -191,7 +190,7 @@ struct TillCashRow {
 // The report's movements: id = server id when known, else ckey; corrects_kind = the kind of the
 // till's movement whose ckey or server id is corrects_id (a later row wins when a key repeats).
 // Ordered stably by created_at as an instant (unreadable times first), then by id bytes.
-std::vector<CashMovementSummaryRow> resolve_cash_corrections(std::span<const TillCashRow> rows);
+std::vector<LedgerCashMovement> resolve_cash_corrections(std::span<const TillCashRow> rows);
 
 // ---- refund splits ------------------------------------------------------------------------
 
@@ -219,15 +218,6 @@ std::vector<std::pair<std::string, RefundSplit>> collect_refund_rows(std::int64_
                                                                      std::span<const RefundShareInput> refunds);
 
 // ---- shared reading rules ------------------------------------------------------------------
-
-// The order of stored times: an unreadable (or absent) time before every readable one, readable
-// ones by instant. Equal keys compare equal; callers break ties.
-struct StampKey {
-  std::optional<DateTime> at;
-  static StampKey of(std::string_view text);
-  std::weak_ordering operator<=>(const StampKey& other) const;
-  bool operator==(const StampKey& other) const { return (*this <=> other) == 0; }
-};
 
 // A count narrowed to the unsigned 32-bit fields of the till report, or none when it does not
 // fit; callers refuse such a count instead of wrapping it.

@@ -35,9 +35,9 @@ TillOrderFigures with_tip(TillOrderFigures o, std::int64_t tip, std::optional<bo
   return o;
 }
 
-CashMovementSummaryRow movement(std::string id, std::string kind, std::int64_t amount,
+LedgerCashMovement movement(std::string id, std::string kind, std::int64_t amount,
                                 std::optional<std::string> corrects_kind = std::nullopt) {
-  CashMovementSummaryRow m;
+  LedgerCashMovement m;
   m.id = std::move(id);
   m.kind = std::move(kind);
   m.amount = amount;
@@ -71,7 +71,7 @@ struct Case {
   std::int64_t opening = 0;
   std::optional<std::int64_t> closing;
   std::vector<TillOrderFigures> orders;
-  std::vector<CashMovementSummaryRow> movements;
+  std::vector<LedgerCashMovement> movements;
   std::vector<TillRefundFigures> refunds;
   std::vector<menu::CachedPaymentMethod> methods;
   std::function<void(const TillFigures&)> check;

@@ -1,6 +1,6 @@
 // Till records that the till report and the parity check pass around, declared with the fields
 // these use. Each belongs to an area that grows it to its full form:
-// - CashMovementSummaryRow: the till records (its JSON form of the server's till report);
+// - LedgerCashMovement: a cash movement as the ledger holds it, listed by the local till report;
 // - SpotViewLineView: the cash spot checks;
 // - TillReportCashLine, TillReportView: the till report the UI receives (39 fields in full: who
 //   opened the till, order number range, reconciliation, payments, spot views ...). Here only
@@ -15,9 +15,12 @@
 
 namespace velto::till {
 
-// One cash movement of a till as a report lists it. `amount` is signed: money put into the
-// drawer is positive, a pay-out or a safe drop negative.
-struct CashMovementSummaryRow {
+// One cash movement of a till as the local report lists it from the ledger. `amount` is signed:
+// money put into the drawer is positive, a pay-out or a safe drop negative. The cloud service's
+// form of the same line is api::CashMovementSummaryRow (api/models/tills.h), whose ids are UUIDs,
+// times parsed and amounts 32-bit; the ledger keeps what its writers stored (a local key, a time
+// that may not parse, a 64-bit amount), and the report must count every row it holds.
+struct LedgerCashMovement {
   std::string id;  // the server id when known, else the local key
   std::string created_at;
   std::string note;  // empty when the movement has none
@@ -27,7 +30,7 @@ struct CashMovementSummaryRow {
   std::optional<std::string> corrects_kind;  // the kind of the movement corrects_id names
   std::string moved_by_name;  // empty when the movement has none
 
-  bool operator==(const CashMovementSummaryRow&) const = default;
+  bool operator==(const LedgerCashMovement&) const = default;
 };
 
 // One recorded look at a till's cash (a cash spot check).

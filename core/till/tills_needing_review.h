@@ -4,10 +4,12 @@
 // Reads ledger_tills only. A till qualifies when complete = 1 and either its status is 'open',
 // or it closed (closed_at, else opened_at) at or after now - 48 h, compared in UTC on whole
 // seconds, and its raw record's top-level reconciliation_status is not exactly "clean" (missing
-// or null counts as unreviewed). A raw record that is not well-formed JSON counts as unreviewed:
-// it cannot say it was reconciled, and one such row must not fail the query and so silently stop
-// every till check. The result is at most 20 ids, newest close instant first (ties by id, so the
-// order is total), whatever offsets the times were stored with.
+// or null counts as unreviewed). Times are read as DateTime reads them (any offset, "t", "UTC");
+// a closed till whose time does not read has no place in the window and is left out. A raw
+// record that is not well-formed JSON counts as unreviewed: it cannot say it was reconciled, and
+// one such row must not fail the query and so silently stop every till check. The result is at
+// most 20 ids, newest close instant first (ties by id descending, so the order is total; an open
+// till whose time does not read comes last), whatever offsets the times were stored with.
 //
 // The caller holds the store lock around the call; the clock is read (UTC, no server skew)
 // before the query. Failures are internal "db: ..." errors and return no partial list.

@@ -97,6 +97,18 @@ TEST_F(TillsNeedingReviewTest, NewestTwentyAreChosenByInstantNotByStoredText) {
   EXPECT_EQ(ids.back(), "new-10");
 }
 
+// Every form the time readers accept counts, whatever SQLite's own date functions make of it.
+TEST_F(TillsNeedingReviewTest, ClosedTillsAreReviewedWhateverFormTheirTimeIsWrittenIn) {
+  till("lower-t", "closed", "2024-07-14t08:00:00z", "2024-07-14t10:00:00z", "{}");
+  till("utc-suffix", "closed", "2024-07-14T08:00:00UTC", "2024-07-14T11:00:00utc", "{}");
+  till("space", "closed", "2024-07-14 08:00:00Z", "2024-07-14 12:00:00+00:00", "{}");
+  till("minus-sign", "closed", "2024-07-14T02:00:00\xE2\x88\x92" "05:00", std::nullopt, "{}");  // 07:00Z
+  till("old-utc", "closed", "2024-07-01T08:00:00UTC", "2024-07-01T09:00:00UTC", "{}");
+  till("unreadable", "closed", "yesterday", "yesterday", "{}");
+  till("open-unreadable", "open", "soon", std::nullopt, "{}");
+  EXPECT_THAT(review(), ElementsAre("space", "utc-suffix", "lower-t", "minus-sign", "open-unreadable"));
+}
+
 TEST_F(TillsNeedingReviewTest, StoreFailureIsAnInternalDbError) {
   auto locked = store_->store_lock();
   ASSERT_TRUE(locked.conn().exec("DROP TABLE ledger_tills").has_value());

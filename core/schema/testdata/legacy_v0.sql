@@ -30,8 +30,8 @@ INSERT INTO kv(k, v, updated_at) VALUES
   ('cache:cash:S-PREV', '{"id":"srv-c9","amount_minor":400,"kind":"pay_in","created_at":"2023-11-01T08:00:00+02:00"}', 't'),
   ('cache:refunds:shift:S-PREV', '{"refunds":[{"id":"srv-r9","order_id":"srv-o1","amount_minor":700,
     "method":"cash","is_cash":true,"issued_at":"2023-11-01T10:00:00+02:00","lines":{"x":1}}]}', 't'),
-  ('cache:shift_report:S-PREV', '{"shift":{"id":"S-PREV","status":"closed"},"till":{"id":"other"},
-    "total_payments":700}', 't'),
+  ('cache:shift_report:S-PREV', '{"shift":{"id":"S-PREV","status":"closed"},"till":{"branch_id":"00000000-0000-4000-8000-0000000000b1","id":"00000000-0000-4000-8000-0000000000c9","opened_at":"2024-03-08T06:00:00Z","opening_cash":2000,"opening_cash_was_edited":false,"status":"closed","teller_id":"00000000-0000-4000-8000-0000000000d1","teller_name":"Karim"},
+    "total_payments":700,"cash_adjustments":0,"cash_movements":[],"cash_movements_in":0,"cash_movements_net":0,"cash_movements_out":0,"cash_tips":0,"expected_cash":400,"net_payments":700,"non_cash_tips":0,"payment_summary":[],"printed_at":"2023-11-01T20:00:00+02:00","safe_drops":0,"total_tips":0,"voided_amount":0}', 't'),
   ('cache:open_tickets', 'null', 't');
 
 INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES

@@ -73,10 +73,14 @@ INSERT INTO kv(k, v, updated_at) VALUES
   ('cache:order:O-TEXT', '"just text"', 't'),
 
   -- reports: both names of one till, an older shift report kept as [old, newer], one unreadable
-  ('cache:till_report:T-CACHE', '{"total_payments":1140,"till":{"id":"T-CACHE","status":"closed","verification":"verified"}}', 't'),
+  -- (an object that is not a report, like the shift entry of T-CACHE, is never moved)
+  ('cache:till_report:T-CACHE', '{"total_payments":1140,"till":{"branch_id":"00000000-0000-4000-8000-0000000000b1","id":"00000000-0000-4000-8000-0000000000c1","opened_at":"2024-03-08T06:00:00Z","opening_cash":2000,"opening_cash_was_edited":false,"status":"closed","teller_id":"00000000-0000-4000-8000-0000000000d1","teller_name":"Karim","verification":"server"},
+    "cash_adjustments":0,"cash_movements":[],"cash_movements_in":0,"cash_movements_net":0,"cash_movements_out":0,"cash_tips":0,"expected_cash":1840,"net_payments":1140,"non_cash_tips":0,"payment_summary":[],"printed_at":"2024-03-08T14:05:00Z","safe_drops":0,"total_tips":0,"voided_amount":0}', 't'),
   ('cache:shift_report:T-CACHE', '{"total_payments":1}', 't'),
   ('cache:shift_report:T-OLD', '[{"shift":{"id":"T-OLD"},"total_payments":1},
-    {"shift":{"id":"T-OLD","status":"closed"},"total_payments":2,"reconciliation":[{"method":"cash"}]}]', 't'),
+    {"shift":{"branch_id":"00000000-0000-4000-8000-0000000000b1","id":"00000000-0000-4000-8000-0000000000c2","opened_at":"2024-03-08T06:00:00Z","opening_cash":2000,"opening_cash_was_edited":false,"status":"closed","teller_id":"00000000-0000-4000-8000-0000000000d1","teller_name":"Karim"},"total_payments":2,"reconciliation":[{"changed_after_close":false,"current_system_total":2,
+    "is_cash":true,"method":"cash","order_count":1,"reconciled_at":"2024-03-01T18:00:00Z","status":"checked",
+    "system_total":2}],"cash_adjustments":0,"cash_movements":[],"cash_movements_in":0,"cash_movements_net":0,"cash_movements_out":0,"cash_tips":0,"expected_cash":2000,"net_payments":2,"non_cash_tips":0,"payment_summary":[],"printed_at":"2024-03-01T18:05:00Z","safe_drops":0,"total_tips":0,"voided_amount":0}]', 't'),
   ('cache:till_report:T-BAD', 'not json', 't'),
 
   -- refunds: per till (one still queued, one without lines), per order (the order's till is

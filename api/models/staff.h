@@ -1,0 +1,164 @@
+// The staff records of the cloud API: the signed-in user (`UserPublic`) with the `UserRole`
+// words, the tax policy sent with a sign-in, the offline credentials of the tellers who may sign
+// in by PIN without the service, and the permission records (one permission, the limits of an
+// authorization entry, the limits of a capability in the signed permission snapshot).
+//
+// Reading follows the field tables (see tills.h for the shared rules). json::Maybe keeps absent,
+// null and a value apart (absent in an array form that ends early); std::optional with
+// Presence::defaulted is empty for an absent key, null, or a missing array position.
+//
+// The two maps of limits are std::map<std::string, LimitsView> (`limits` of the authorization
+// profile: any text key, a repeated key keeps its last value) and std::map<std::uint16_t, Limits>
+// (`limits` of an effective permission set: capability numbers written in quotes, kept in
+// numeric order; a key that is not a number 0..65535 fails with "invalid value: expected key to
+// be a number in quotes" or the number's own failure). A null value in either map fails.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "base/json/json.h"
+#include "base/uuid.h"
+
+namespace velto::api {
+
+enum class UserRole : std::uint8_t { super_admin, org_admin, branch_manager, teller, waiter, kitchen };
+
+}  // namespace velto::api
+
+template <>
+struct velto::json::EnumWords<velto::api::UserRole> {
+  static constexpr std::array<std::string_view, 6> words{"super_admin", "org_admin", "branch_manager",
+                                                         "teller",      "waiter",    "kitchen"};
+};
+
+namespace velto::api {
+
+// UserPublic: the staff member of a sign-in or profile answer. Four required fields; the branch,
+// organisation and contact fields keep absent and null apart (an array of five values names
+// position 7, `role`).
+struct UserPublic {
+  json::Maybe<Uuid> branch_id;
+  json::Maybe<std::string> email;
+  Uuid id;
+  bool is_active = false;
+  std::string name;
+  json::Maybe<Uuid> org_id;
+  json::Maybe<std::string> phone;
+  UserRole role = UserRole::teller;
+
+  static constexpr std::string_view json_name = "UserPublic";
+  static constexpr auto json_fields() {
+    using R = UserPublic;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(email), VELTO_FIELD(id), VELTO_FIELD(is_active),
+                           VELTO_FIELD(name), VELTO_FIELD(org_id), VELTO_FIELD(phone), VELTO_FIELD(role));
+  }
+  bool operator==(const UserPublic&) const = default;
+};
+static_assert(json::field_count<UserPublic>() == 8);
+static_assert(json::keys_in_byte_order<UserPublic>());
+
+// TaxPolicyPublic: the tax and service-charge settings of a sign-in; all four required, the rates
+// kept exactly as read (the bill arithmetic turns them into decimals).
+struct TaxPolicyPublic {
+  double service_charge_rate = 0;
+  bool service_charge_taxable = false;
+  bool tax_inclusive = false;
+  double tax_rate = 0;
+
+  static constexpr std::string_view json_name = "TaxPolicyPublic";
+  static constexpr auto json_fields() {
+    using R = TaxPolicyPublic;
+    return std::make_tuple(VELTO_FIELD(service_charge_rate), VELTO_FIELD(service_charge_taxable),
+                           VELTO_FIELD(tax_inclusive), VELTO_FIELD(tax_rate));
+  }
+  bool operator==(const TaxPolicyPublic&) const = default;
+};
+static_assert(json::keys_in_byte_order<TaxPolicyPublic>());
+
+// OfflineTellerCredential: a staff member who may sign in by PIN while the service is out of
+// reach. `offline_pin_hash` is an Argon2 hash in PHC form, carried as sent; `role` is free text
+// (any word, not only a UserRole). The hash is a secret: never log or show the record.
+struct OfflineTellerCredential {
+  bool is_active = false;
+  std::string name;
+  json::Maybe<std::string> offline_pin_hash;
+  std::string role;
+  Uuid user_id;
+
+  static constexpr std::string_view json_name = "OfflineTellerCredential";
+  static constexpr auto json_fields() {
+    using R = OfflineTellerCredential;
+    return std::make_tuple(VELTO_FIELD(is_active), VELTO_FIELD(name), VELTO_FIELD(offline_pin_hash),
+                           VELTO_FIELD(role), VELTO_FIELD(user_id));
+  }
+  bool operator==(const OfflineTellerCredential&) const = default;
+};
+static_assert(json::keys_in_byte_order<OfflineTellerCredential>());
+
+// UserPermissionItem: one permission of the staff member, an action on a resource, granted or
+// not; all three required, any text.
+struct UserPermissionItem {
+  std::string action;
+  bool granted = false;
+  std::string resource;
+
+  static constexpr std::string_view json_name = "UserPermissionItem";
+  static constexpr auto json_fields() {
+    using R = UserPermissionItem;
+    return std::make_tuple(VELTO_FIELD(action), VELTO_FIELD(granted), VELTO_FIELD(resource));
+  }
+  bool operator==(const UserPermissionItem&) const = default;
+};
+static_assert(json::keys_in_byte_order<UserPermissionItem>());
+
+// LimitsView: the limits of one entry of the authorization profile; every field keeps absent and
+// null apart, so `{}` and `[]` read as no limits.
+struct LimitsView {
+  json::Maybe<std::int64_t> max_age_minutes;
+  json::Maybe<std::int64_t> max_amount;
+  json::Maybe<std::int64_t> max_percent;
+  json::Maybe<std::int64_t> max_value;
+  json::Maybe<bool> own;
+
+  static constexpr std::string_view json_name = "LimitsView";
+  static constexpr auto json_fields() {
+    using R = LimitsView;
+    return std::make_tuple(VELTO_FIELD(max_age_minutes), VELTO_FIELD(max_amount), VELTO_FIELD(max_percent),
+                           VELTO_FIELD(max_value), VELTO_FIELD(own));
+  }
+  bool operator==(const LimitsView&) const = default;
+};
+static_assert(json::keys_in_byte_order<LimitsView>());
+
+// Limits: the limits of one capability in the signed permission snapshot, each set bound an upper
+// bound on the act's figure (tested in the order amount, percent, value, age in minutes); `own`
+// restricts the grant to the actor's own items. Declared in that order (not the keys' byte
+// order), which the array form follows. A missing key or array position gives none (false for
+// `own`); null gives none for a bound and fails for `own`. An unset bound is no bound.
+struct Limits {
+  std::optional<std::int64_t> max_amount;
+  std::optional<std::int64_t> max_percent;
+  std::optional<std::int64_t> max_value;
+  std::optional<std::int64_t> max_age_minutes;
+  bool own = false;
+
+  static constexpr std::string_view json_name = "Limits";
+  static constexpr auto json_fields() {
+    using json::Emit;
+    using json::Presence;
+    using R = Limits;
+    return std::make_tuple(VELTO_FIELD(max_amount, Presence::defaulted).emit(Emit::when_set),
+                           VELTO_FIELD(max_percent, Presence::defaulted).emit(Emit::when_set),
+                           VELTO_FIELD(max_value, Presence::defaulted).emit(Emit::when_set),
+                           VELTO_FIELD(max_age_minutes, Presence::defaulted).emit(Emit::when_set),
+                           VELTO_FIELD(own, Presence::defaulted));
+  }
+  bool operator==(const Limits&) const = default;
+};
+
+}  // namespace velto::api

@@ -1,0 +1,90 @@
+#include "core/checkout/order_request_pieces.h"
+
+#include <cctype>
+
+#include "api/models/field_writers.h"
+#include "base/uuid.h"
+#include "core/menu/payment_methods.h"
+#include "core/store/store.h"
+#include "rules/member.h"
+
+namespace velto::checkout {
+namespace {
+
+// A cached method's id as the look-up compares it: the canonical UUID text when it is one.
+std::string canonical_id(const std::string& id) {
+  auto uuid = Uuid::parse(id);
+  return uuid ? uuid->to_string() : id;
+}
+
+const menu::CachedPaymentMethod* find_in(std::span<const menu::CachedPaymentMethod> methods, std::string_view id) {
+  for (const menu::CachedPaymentMethod& m : methods) {
+    if (canonical_id(m.id) == id) return &m;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+VeltoError unknown_payment_method_error() {
+  return VeltoError::validation("payment_method", "unknown payment method");
+}
+
+Result<std::optional<menu::CachedPaymentMethod>> find_payment_method(store::Store& store, std::string_view id) {
+  auto methods = menu::load_payment_methods_catalog(store);
+  if (!methods) return fail(std::move(methods.error()));
+  const menu::CachedPaymentMethod* found = find_in(*methods, id);
+  if (found == nullptr) return std::optional<menu::CachedPaymentMethod>{};
+  return *found;
+}
+
+std::optional<menu::CachedPaymentMethod> find_payment_method_quietly(store::Store& store, std::string_view id) {
+  return find_payment_method(store, id).value_or(std::nullopt);
+}
+
+std::vector<rules::TenderLeg> payment_legs_from_splits(std::span<const std::pair<std::string, std::int64_t>> splits) {
+  std::vector<rules::TenderLeg> legs;
+  legs.reserve(splits.size());
+  for (const auto& [method, amount] : splits) legs.push_back(rules::TenderLeg{amount, 0});
+  return legs;
+}
+
+std::vector<api::LoyaltyRedemptionInput> redemptions_from_picks(std::span<const CheckoutRedemption> picks) {
+  std::vector<api::LoyaltyRedemptionInput> out;
+  out.reserve(picks.size());
+  for (const CheckoutRedemption& p : picks) {
+    out.push_back(api::LoyaltyRedemptionInput{.item_index = p.item_index, .units = p.units});
+  }
+  return out;
+}
+
+Result<std::vector<api::PaymentSplitInput>> payment_splits_for_request(
+    store::Store& store, std::span<const std::pair<std::string, std::int64_t>> splits) {
+  std::vector<api::PaymentSplitInput> out;
+  if (splits.empty()) return out;
+  auto methods = menu::load_payment_methods_catalog(store);  // read once for every leg
+  if (!methods) return fail(std::move(methods.error()));
+  out.reserve(splits.size());
+  for (const auto& [method_id, amount] : splits) {
+    const menu::CachedPaymentMethod* method = find_in(*methods, method_id);
+    if (method == nullptr) return fail(unknown_payment_method_error());
+    auto narrowed = api::to_minor32(amount, "payment_splits");
+    if (!narrowed) return fail(std::move(narrowed.error()));
+    out.push_back(api::PaymentSplitInput{*narrowed, method->name, json::Maybe<std::string>::absent()});
+  }
+  return out;
+}
+
+std::string ensure_device_code(store::Store& store) {
+  if (auto stored = store.kv_get("device_code"); stored && *stored && !(*stored)->empty()) return **stored;
+  std::string code = Uuid::v4().to_string().substr(0, 3);
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  (void)store.kv_set("device_code", code);
+  return code;
+}
+
+std::string order_display_number(store::Store& store, std::int64_t order_number) {
+  return rules::display_order_number(ensure_device_code(store), order_number);
+}
+
+}  // namespace velto::checkout

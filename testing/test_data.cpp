@@ -1,0 +1,21 @@
+#include "testing/test_data.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace velto::testing {
+
+std::filesystem::path test_data_path(std::string_view relative) {
+  const char* root = std::getenv("VELTO_TEST_DATA");
+  return std::filesystem::path(root != nullptr ? root : ".") / std::filesystem::path(relative);
+}
+
+std::string read_test_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace velto::testing
