@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -308,11 +309,24 @@ StoreLock::~StoreLock() {
 }
 
 StoreLock Store::store_lock() {
+  waiting_.fetch_add(1);
   StoreLock locked(*this, conn_, clock_, conn_mutex_, holder_);
+  waiting_.fetch_sub(1);
+  granted_.fetch_add(1);
   // Never hand on a transaction that a previous holder left open.
   if (conn_.in_transaction()) (void)conn_.exec("ROLLBACK");
   apply_fault_locked(conn_);
   return locked;
+}
+
+void Store::let_waiters_in() {
+  const std::uint64_t waiting = waiting_.load();
+  if (waiting == 0) return;
+  const std::uint64_t target = granted_.load() + waiting;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+  while (granted_.load() < target && waiting_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
 }
 
 void Store::apply_fault_locked(sqlite::Connection& conn) {

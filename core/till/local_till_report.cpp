@@ -405,6 +405,7 @@ Result<std::optional<TillReportRows>> read_rows_between_writes(store::Store& sto
     std::optional<std::int64_t> changes;
     bool written = false;
     for (bool more = true; more;) {
+      if (changes) store.let_waiters_in();
       auto locked = store.store_lock();
       const std::int64_t now = locked.conn().total_changes();
       if (changes && *changes != now) {
