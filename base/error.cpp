@@ -68,7 +68,7 @@ std::string VeltoError::display() const {
     case ErrorKind::validation:
       return "invalid: " + subject + ": " + detail;
     case ErrorKind::server:
-      return "server " + std::to_string(status) + ": " + detail;
+      return "server " + std::to_string(status) + ": " + (code ? *code : detail);
     case ErrorKind::transient:
       return "transient: " + detail;
     case ErrorKind::internal:

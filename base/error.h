@@ -50,7 +50,8 @@ struct VeltoError {
   const std::string& field() const { return subject; }
 
   // The text form: "offline: d", "auth required: d", "forbidden: r/a", "invalid: f: d",
-  // "server 503: d", "transient: d", "internal: d".
+  // "server 409: CODE" (the detail in place of a code that is missing), "transient: d",
+  // "internal: d".
   std::string display() const;
 
   bool operator==(const VeltoError&) const = default;

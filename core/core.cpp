@@ -13,6 +13,7 @@
 #include "core/schema/migrate.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
+#include "core/text/decimal_int.h"
 #include "core/text/locale.h"
 #include "core/text/utf8.h"
 
@@ -62,7 +63,7 @@ void handle_pending_reconfigure(store::Store& store, const std::string& db_path)
 struct Core::Parts {
   VeltoConfig config;
   std::shared_ptr<store::Store> store;
-  net::NetState net;
+  std::shared_ptr<net::NetState> net;
   std::shared_ptr<std::atomic<std::int64_t>> clock_skew;
   std::optional<std::filesystem::path> images_dir;
   std::optional<std::filesystem::path> animations_dir;
@@ -96,25 +97,7 @@ bool Core::spawn_task(std::string name, obs::BackgroundThreads::Body body) {
   });
 }
 
-std::int64_t parse_clock_skew(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return 0;
-  // Accumulate toward the sign so that the smallest int64 parses too.
-  std::int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return 0;
-    const int d = c - '0';
-    if (__builtin_mul_overflow(v, 10, &v)) return 0;
-    if (negative ? __builtin_sub_overflow(v, d, &v) : __builtin_add_overflow(v, d, &v)) return 0;
-  }
-  return v;
-}
+std::int64_t parse_clock_skew(std::string_view text) { return text::parse_decimal_i64(text).value_or(0); }
 
 std::optional<ActiveScopeView> parse_active_scope(std::string_view text) {
   auto r = json::from_json<ActiveScopeRecord>(text);
@@ -176,8 +159,8 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   std::string device_id = ensure_lan_device_id(*store);
 
   // 9. The network state.
-  auto net = net::net_state_new(config.base_url, clock_skew, std::move(device_id), config.app_version);
-  if (!net) return fail(std::move(net.error()));
+  auto net = std::make_shared<net::NetState>(config.base_url, clock_skew, std::move(device_id), config.app_version,
+                                             clock, std::move(env.net));
 
   // 10. Folders beside the database (not created here).
   std::optional<std::filesystem::path> images_dir;
@@ -193,7 +176,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   if (auto v = store->kv_get("dashboard:active_scope"); v && *v) scope = parse_active_scope(**v);
 
   // 13. The core.
-  Core::Parts parts{std::move(config), std::move(store),          std::move(*net),      std::move(clock_skew),
+  Core::Parts parts{std::move(config), std::move(store),          std::move(net),       std::move(clock_skew),
               std::move(images_dir), std::move(animations_dir), std::move(event_log), std::move(reporter),
               std::move(scope),      &clock,                    &sleeper};
   std::shared_ptr<Core> core(new Core(std::move(parts)));

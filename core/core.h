@@ -6,7 +6,7 @@
 // commands, carries out a pending reconfiguration wipe (marker file beside the database), makes
 // or reads the LAN device id, builds the network state, reads the dashboard scope, starts the
 // integrity check thread for a file store and sweeps stale held orders. Only an unopenable store
-// or an unbuildable network state fail it; everything else falls back to its default.
+// fails it; everything else falls back to its default.
 //
 // Time and waits come from CoreEnv (the system clock and real sleeps unless a test gives its
 // manual ones); nothing in the core reads the system clock directly. The clock and sleeper must
@@ -33,6 +33,7 @@
 #include "core/cart/cart_lock.h"
 #include "core/menu/catalog_view.h"
 #include "core/net/net_state.h"
+#include "core/net/realtime_state.h"
 #include "core/obs/background.h"
 #include "core/obs/event_log.h"
 #include "core/obs/integrity.h"
@@ -58,6 +59,7 @@ struct CoreEnv {
   const Clock* clock = nullptr;  // null: the system clock
   Sleeper* sleeper = nullptr;    // null: real sleeps
   obs::EnvLookup env;            // empty: the process environment (VELTO_SENTRY_DSN)
+  net::NetOptions net;           // the network clients' time limits
 };
 
 // The organisation and branch the dashboard views are scoped to (kv "dashboard:active_scope").
@@ -80,7 +82,8 @@ class Core : public std::enable_shared_from_this<Core> {
   std::string base_url() const { return config_.base_url; }
   store::Store& store() const { return *store_; }
   const std::shared_ptr<store::Store>& store_ptr() const { return store_; }
-  const net::NetState& net() const { return net_; }
+  net::NetState& net() const { return *net_; }
+  const std::shared_ptr<net::NetState>& net_ptr() const { return net_; }
   // Seconds added to the local clock, shared with the network state that keeps it current.
   const std::shared_ptr<std::atomic<std::int64_t>>& clock_skew() const { return clock_skew_; }
   const Clock& clock() const { return clock_; }
@@ -99,6 +102,8 @@ class Core : public std::enable_shared_from_this<Core> {
   sync::Scheduler& scheduler() { return scheduler_; }
   menu::CatalogSlot& catalog() { return catalog_; }
   cart::CartLock& cart() { return cart_; }
+  net::RealtimeState& realtime() { return realtime_; }
+  const net::RealtimeState& realtime() const { return realtime_; }
 
   // --- accessors ---
   std::optional<session::SessionSnapshot> session_snapshot() const { return session_.snapshot(); }
@@ -136,7 +141,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // Constant after construction.
   const VeltoConfig config_;
   const std::shared_ptr<store::Store> store_;
-  const net::NetState net_;
+  const std::shared_ptr<net::NetState> net_;  // provides its own synchronisation
   const std::shared_ptr<std::atomic<std::int64_t>> clock_skew_;  // seconds added to the local clock
   const std::optional<std::filesystem::path> images_dir_;
   const std::optional<std::filesystem::path> animations_dir_;
@@ -151,6 +156,7 @@ class Core : public std::enable_shared_from_this<Core> {
   sync::Scheduler scheduler_;
   menu::CatalogSlot catalog_;
   cart::CartLock cart_;
+  net::RealtimeState realtime_;
 
   mutable std::shared_mutex locale_mutex_;  // guards locale_
   std::string locale_;

@@ -17,7 +17,6 @@
 #include "core/obs/reporter.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
-#include "core/net/realtime.h"
 #include "core/obs/integrity.h"
 #include "core/store/kv.h"
 #include "testing/fake_cloud.h"
@@ -113,9 +112,9 @@ TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
   EXPECT_EQ(core->clock_skew_minutes(), -1);
   EXPECT_EQ(core->now_with_clock_skew().to_rfc3339(), "2024-07-15T08:58:30Z");
   EXPECT_EQ(core->lan_device_id(), "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
-  EXPECT_EQ(core->net().device_id, "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
-  EXPECT_EQ(core->net().base_url, "https://api.example.test");
-  EXPECT_EQ(core->net().clock_skew, core->clock_skew());
+  EXPECT_EQ(core->net().device_id(), "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
+  EXPECT_EQ(core->net().base_url(), "https://api.example.test");
+  EXPECT_EQ(core->net().clock_skew(), -90);
   EXPECT_EQ(core->active_scope(), (ActiveScopeView{std::nullopt, "B1"}));
   EXPECT_EQ(core->images_dir(), std::filesystem::path(dir.file("data/images")));
   EXPECT_EQ(core->animations_dir(), std::filesystem::path(dir.file("data/animations")));
@@ -263,16 +262,6 @@ TEST_F(CoreTest, AccessorsWithoutASession) {
   core->event_log().append("info", "x");
   core->clear_logs();
   EXPECT_TRUE(core->event_log().entries().empty());
-
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  int aborts = 0;
-  {
-    net::RealtimeHandle handle(finished, [&aborts] { ++aborts; });
-    EXPECT_FALSE(net::realtime_task_finished(handle));
-    *finished = true;
-    EXPECT_TRUE(net::realtime_task_finished(handle));
-  }
-  EXPECT_EQ(aborts, 1);
 }
 
 // --- the reconfiguration marker ---
@@ -325,7 +314,7 @@ TEST_F(ReconfigureTest, MarkerWithKeptSettingsWipesTheStore) {
   // The id the wipe stored is the one the core uses.
   const std::string id = core->lan_device_id();
   EXPECT_NE(id, "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
-  EXPECT_EQ(core->net().device_id, id);
+  EXPECT_EQ(core->net().device_id(), id);
   EXPECT_EQ(core->store().blob_get("session:blob").value(), std::nullopt);
   auto locked = core->store().store_lock();
   auto& c = locked.conn();

@@ -25,6 +25,8 @@ struct TestCoreOptions {
   std::optional<std::string> app_version;
   std::optional<std::string> dsn;  // VELTO_SENTRY_DSN as the core sees it
   std::string environment = "prod";
+  std::string base_url = "https://api.example.test";
+  net::NetOptions net;
 };
 
 inline obs::EnvLookup env_with_dsn(std::optional<std::string> dsn) {
@@ -36,9 +38,9 @@ inline obs::EnvLookup env_with_dsn(std::optional<std::string> dsn) {
 
 inline Result<std::shared_ptr<Core>> make_test_core(const testing::ManualClock& clock, testing::ManualSleeper& sleeper,
                                                     TestCoreOptions options = {}) {
-  return core_new(VeltoConfig{"https://api.example.test", std::move(options.environment), std::move(options.db_path),
+  return core_new(VeltoConfig{std::move(options.base_url), std::move(options.environment), std::move(options.db_path),
                               std::move(options.locale), std::move(options.app_version)},
-                  CoreEnv{&clock, &sleeper, env_with_dsn(std::move(options.dsn))});
+                  CoreEnv{&clock, &sleeper, env_with_dsn(std::move(options.dsn)), std::move(options.net)});
 }
 
 // Signs `core` in with `state` (replacing any session), or out.

@@ -8,7 +8,8 @@ packages=(
   libsqlite3-dev
   libssl-dev
   libargon2-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev ca-certificates
+  libasio-dev
   libhowardhinnant-date-dev tzdata
   libicu-dev
   libfmt-dev

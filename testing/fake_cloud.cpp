@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
@@ -106,6 +107,68 @@ bool is_prefix_pattern(const std::string& path) { return !path.empty() && path.b
 
 }  // namespace
 
+void ReplyStream::send(std::string chunk) {
+  {
+    std::lock_guard lock(mutex_);
+    chunks_.push_back(std::move(chunk));
+  }
+  changed_.notify_all();
+}
+
+void ReplyStream::end() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool ReplyStream::wait_closed(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return closed_; });
+}
+
+std::optional<std::string> ReplyStream::take(std::chrono::milliseconds wait, bool* finished) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, wait, [&] { return !chunks_.empty() || ended_; });
+  *finished = chunks_.empty() && ended_;
+  if (chunks_.empty()) return std::nullopt;
+  std::string chunk = std::move(chunks_.front());
+  chunks_.pop_front();
+  return chunk;
+}
+
+void ReplyStream::mark_closed() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
+StreamReplies::StreamReplies(HeaderList headers, int status) : headers_(std::move(headers)), status_(status) {}
+
+ReplyHandler StreamReplies::handler() {
+  return [self = shared_from_this()](const Request& r) {
+    auto stream = std::make_shared<ReplyStream>();
+    {
+      std::lock_guard lock(self->mutex_);
+      self->opened_.emplace_back(r, stream);
+    }
+    self->arrived_.notify_all();
+    return Reply{.status = self->status_, .headers = self->headers_, .stream = stream};
+  };
+}
+
+std::shared_ptr<ReplyStream> StreamReplies::next(std::chrono::milliseconds timeout, Request* request) {
+  std::unique_lock lock(mutex_);
+  if (!arrived_.wait_for(lock, timeout, [&] { return !opened_.empty(); })) return nullptr;
+  auto [r, stream] = std::move(opened_.front());
+  opened_.pop_front();
+  if (request != nullptr) *request = std::move(r);
+  return stream;
+}
+
 std::optional<std::string> Request::header(std::string_view name) const {
   const std::string wanted = lower(name);
   for (const auto& [k, v] : headers) {
@@ -115,7 +178,8 @@ std::optional<std::string> Request::header(std::string_view name) const {
 }
 
 struct FakeCloud::Impl {
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> server;  // an SSLServer when TLS is asked for
+  bool tls = false;
   std::thread thread;
   int port = 0;
 
@@ -123,6 +187,7 @@ struct FakeCloud::Impl {
   mutable std::condition_variable logged;   // a request was logged
   std::condition_variable stopping_cv;      // the server is stopping
   bool stopping = false;
+  std::atomic<bool> stopping_flag{false};  // the same, for held-open streams that poll it
   std::vector<Request> log;
   // (method, path or prefix pattern) -> steps; the last one stays.
   std::map<std::pair<std::string, std::string>, std::deque<ReplyHandler>> scripts;
@@ -213,6 +278,25 @@ struct FakeCloud::Impl {
         out.headers.emplace(name, value);
       }
     }
+    if (reply.stream) {
+      if (content_type.empty()) content_type = "text/event-stream";
+      out.set_chunked_content_provider(
+          content_type,
+          [this, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
+            for (;;) {
+              if (stopping_flag.load()) return false;
+              bool finished = false;
+              auto chunk = stream->take(std::chrono::milliseconds(20), &finished);
+              if (chunk) return sink.write(chunk->data(), chunk->size());
+              if (finished) {
+                sink.done();
+                return true;
+              }
+            }
+          },
+          [stream = reply.stream](bool) { stream->mark_closed(); });
+      return;
+    }
     if (content_type.empty() && !reply.body.empty()) content_type = "application/json";
     if (reply.body.empty()) {
       if (!content_type.empty()) out.set_content("", content_type.c_str());
@@ -229,34 +313,47 @@ struct FakeCloud::Impl {
   }
 };
 
-FakeCloud::FakeCloud() : impl_(std::make_unique<Impl>()) {
+FakeCloud::FakeCloud() : FakeCloud(FakeCloudOptions{}) {}
+
+FakeCloud::FakeCloud(FakeCloudOptions options) : impl_(std::make_unique<Impl>()) {
   Impl& impl = *impl_;
+  if (options.tls_cert_file.empty()) {
+    impl.server = std::make_unique<httplib::Server>();
+  } else {
+    auto tls = std::make_unique<httplib::SSLServer>(options.tls_cert_file.c_str(), options.tls_key_file.c_str());
+    if (!tls->is_valid()) {
+      std::fprintf(stderr, "FakeCloud: cannot load the TLS certificate %s\n", options.tls_cert_file.c_str());
+      std::abort();
+    }
+    impl.server = std::move(tls);
+    impl.tls = true;
+  }
   auto handler = [&impl](const httplib::Request& in, httplib::Response& out) { impl.handle(in, out); };
-  impl.server.Get(".*", handler);
-  impl.server.Post(".*", handler);
-  impl.server.Put(".*", handler);
-  impl.server.Patch(".*", handler);
-  impl.server.Delete(".*", handler);
-  impl.server.Options(".*", handler);
+  impl.server->Get(".*", handler);
+  impl.server->Post(".*", handler);
+  impl.server->Put(".*", handler);
+  impl.server->Patch(".*", handler);
+  impl.server->Delete(".*", handler);
+  impl.server->Options(".*", handler);
   // Keeps teardown short when a client leaves an idle keep-alive connection open.
-  impl.server.set_keep_alive_timeout(1);
+  impl.server->set_keep_alive_timeout(1);
   // The library writes a reply's head and body separately; with Nagle's algorithm on, the body
   // waits for the client's delayed acknowledgement (tens of milliseconds a request on loopback).
   // Accepted sockets take the option from the listening one.
-  impl.server.set_tcp_nodelay(true);
+  impl.server->set_tcp_nodelay(true);
   // The library's default closes a kept connection after five requests; the reconnect that
   // follows cost a sixth of a request on average.
-  impl.server.set_keep_alive_max_count(1000);
+  impl.server->set_keep_alive_max_count(1000);
 
-  impl.port = impl.server.bind_to_any_port("127.0.0.1");
+  impl.port = impl.server->bind_to_any_port("127.0.0.1");
   if (impl.port <= 0) {
     std::fprintf(stderr, "FakeCloud: cannot listen on 127.0.0.1\n");
     std::abort();
   }
-  impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+  impl.thread = std::thread([&impl] { impl.server->listen_after_bind(); });
   // stop() does nothing before the accept loop has started, so wait for it; the socket already
   // queues connections, so this is only about a clean stop.
-  while (!impl.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!impl.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeCloud::~FakeCloud() {
@@ -264,14 +361,17 @@ FakeCloud::~FakeCloud() {
     std::lock_guard lock(impl_->mu);
     impl_->stopping = true;
   }
+  impl_->stopping_flag.store(true);
   impl_->stopping_cv.notify_all();
-  impl_->server.stop();
+  impl_->server->stop();
   impl_->thread.join();
 }
 
 int FakeCloud::port() const { return impl_->port; }
 
-std::string FakeCloud::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string FakeCloud::base_url() const {
+  return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port);
+}
 
 void FakeCloud::script(std::string method, std::string path, Reply reply) {
   impl_->add(std::move(method), std::move(path), [reply = std::move(reply)](const Request&) { return reply; });

@@ -13,6 +13,19 @@
 // connection without any response (`drop_connection`). Every request is logged before it is
 // answered. All members are thread-safe.
 //
+// Held-open bodies (server-sent events): a Reply with a `stream` sends its head at once and then
+// a chunked body that the test writes while the client reads (ReplyStream::send, one chunk each)
+// until it ends it (ReplyStream::end), the client goes, or the server stops. StreamReplies hands
+// out a fresh stream for every request it answers, in arrival order:
+//
+//   auto streams = std::make_shared<StreamReplies>();
+//   cloud.script("GET", "/realtime/stream", streams->handler());
+//   auto s = streams->next();           // the next connection's stream (null after 5 s)
+//   s->send("data: a\n\n");
+//   s->end();
+// Stream bodies go out as written: use a content type the server does not compress
+// (text/event-stream, the default, is never compressed).
+//
 // Replies leave at loopback speed: no-delay is on for every connection (the head and the body
 // are two writes), a connection serves up to 1,000 requests, and bodies are never compressed,
 // whatever the client accepts. bench/fake_cloud_bench measures a request.
@@ -22,9 +35,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +62,29 @@ struct Request {
   std::optional<std::string> header(std::string_view name) const;
 };
 
+// The body of one held-open reply. Thread-safe.
+class ReplyStream {
+ public:
+  // Queues `chunk` to go out as one chunk of the body.
+  void send(std::string chunk);
+  // Ends the body after the chunks queued before.
+  void end();
+  // Waits until the exchange is over (ended, the client went, or the server stopped).
+  bool wait_closed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // For FakeCloud: the next chunk, waiting up to `wait`; none with `*finished` false when
+  // nothing came yet, none with `*finished` true when the body has ended.
+  std::optional<std::string> take(std::chrono::milliseconds wait, bool* finished);
+  void mark_closed();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> chunks_;
+  bool ended_ = false;
+  bool closed_ = false;
+};
+
 struct Reply {
   int status = 200;
   // Sent as given, byte for byte. Without a Content-Type, a non-empty body is sent as application/json.
@@ -54,19 +93,48 @@ struct Reply {
   std::string body;
   std::chrono::milliseconds delay{0};
   bool drop_connection = false;
+  // Set: the body is this stream, sent chunked and held open (`body` is not sent).
+  std::shared_ptr<ReplyStream> stream;
 };
 
 using ReplyHandler = std::function<Reply(const Request&)>;
 
+struct FakeCloudOptions {
+  // Both set: serve HTTPS with this certificate chain and key (PEM files), e.g. the test
+  // authority's 127.0.0.1 certificate in testing/testdata/tls/ (scripts/gen-test-certs.sh).
+  std::string tls_cert_file;
+  std::string tls_key_file;
+};
+
+// A fresh ReplyStream for every request a script step answers, taken by the test in order.
+class StreamReplies : public std::enable_shared_from_this<StreamReplies> {
+ public:
+  explicit StreamReplies(HeaderList headers = {{"Content-Type", "text/event-stream"}}, int status = 200);
+
+  // The script step; it holds these StreamReplies.
+  ReplyHandler handler();
+  // The stream of the next request answered, and that request; null when none came in `timeout`.
+  std::shared_ptr<ReplyStream> next(std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                    Request* request = nullptr);
+
+ private:
+  const HeaderList headers_;
+  const int status_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::pair<Request, std::shared_ptr<ReplyStream>>> opened_;
+};
+
 class FakeCloud {
  public:
   FakeCloud();
+  explicit FakeCloud(FakeCloudOptions options);
   ~FakeCloud();
   FakeCloud(const FakeCloud&) = delete;
   FakeCloud& operator=(const FakeCloud&) = delete;
 
   int port() const;
-  std::string base_url() const;  // "http://127.0.0.1:PORT"
+  std::string base_url() const;  // "http://127.0.0.1:PORT" ("https://" with TLS)
 
   void script(std::string method, std::string path, Reply reply);
   void script(std::string method, std::string path, ReplyHandler handler);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace velto::testing {
@@ -249,6 +251,72 @@ TEST_F(FakeCloudTest, LogServesConcurrentClientsAndWaiters) {
 
   cloud.clear_log();
   EXPECT_TRUE(cloud.requests().empty());
+}
+
+}  // namespace
+}  // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// What a streaming client has received so far.
+struct Received {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::string body;
+  bool wait_for(std::string_view text) {
+    std::unique_lock lock(mutex);
+    return cv.wait_for(lock, std::chrono::seconds(5), [&] { return body == text; });
+  }
+};
+
+std::size_t on_stream_body(char* data, std::size_t size, std::size_t n, void* out) {
+  auto* r = static_cast<Received*>(out);
+  {
+    std::lock_guard lock(r->mutex);
+    r->body.append(data, size * n);
+  }
+  r->cv.notify_all();
+  return size * n;
+}
+
+TEST(FakeCloudStreamTest, AHeldOpenBodyArrivesChunkByChunkUntilItEnds) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  FakeCloud cloud;
+  auto streams = std::make_shared<StreamReplies>();
+  cloud.script("GET", "/realtime/stream", streams->handler());
+  Received received;
+  HeaderList headers;
+  CURLcode code = CURLE_OK;
+  std::thread client([&] {
+    CURL* curl = curl_easy_init();
+    const std::string url = cloud.base_url() + "/realtime/stream?branch_id=b";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // offers gzip and brotli: still sent plain
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_stream_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 30000L);
+    code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+  });
+  Request request;
+  auto s = streams->next(std::chrono::seconds(5), &request);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(request.query, "branch_id=b");
+  s->send("data: a\n\n");
+  EXPECT_TRUE(received.wait_for("data: a\n\n"));  // before the body ends
+  s->send("data: b\n\n");
+  EXPECT_TRUE(received.wait_for("data: a\n\ndata: b\n\n"));
+  s->end();
+  client.join();
+  EXPECT_EQ(code, CURLE_OK);
+  EXPECT_THAT(headers, Contains(Pair("content-type", "text/event-stream")));
+  EXPECT_THAT(headers, ::testing::Not(Contains(Pair("content-encoding", ::testing::_))));
+  EXPECT_TRUE(s->wait_closed());
+  EXPECT_EQ(streams->next(std::chrono::milliseconds(10)), nullptr);
 }
 
 }  // namespace

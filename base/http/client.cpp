@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/time/clock.h"
+
 namespace velto::http {
 
 namespace {
@@ -12,6 +14,15 @@ namespace {
 constexpr std::size_t kMaxIdleHandles = 4;
 constexpr std::size_t kMaxHeaderBytes = 256u << 10;
 constexpr long kMaxRedirects = 5;
+
+// The one TLS profile of every client (OpenSSL names).
+constexpr const char* kTls13Suites = "TLS_AES_256_GCM_SHA384:TLS_AES_128_GCM_SHA256:TLS_CHACHA20_POLY1305_SHA256";
+constexpr const char* kTls12Suites =
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-ECDSA-CHACHA20-POLY1305:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-CHACHA20-POLY1305";
+constexpr const char* kTlsGroups = "X25519:P-256:P-384";
+
+std::int64_t monotonic_now_ns() { return SystemClock::instance().monotonic_nanos(); }
 
 void ensure_curl_global() {
   static std::once_flag once;
@@ -72,6 +83,7 @@ struct Transfer {
   std::stop_token stop;
   Response response;
   std::size_t header_bytes = 0;
+  std::int64_t last_byte_ns = 0;  // monotonic: when the last byte of the response arrived
   bool too_large = false;
   bool declined = false;  // on_body said stop (or threw)
 
@@ -85,6 +97,7 @@ struct Transfer {
 std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t len = size * n;
+  if (t->request->idle_timeout.count() > 0) t->last_byte_ns = monotonic_now_ns();
   if (t->request->on_body && t->status_is_2xx()) {
     bool go_on = false;
     try {
@@ -109,12 +122,28 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
 std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t len = size * n;
+  if (t->request->idle_timeout.count() > 0) t->last_byte_ns = monotonic_now_ns();
   t->header_bytes += len;
   if (t->header_bytes > kMaxHeaderBytes) {
     t->too_large = true;
     return 0;
   }
   std::string_view line = trim_blanks(std::string_view(data, len));
+  if (line.empty()) {
+    // The head ends; a 1xx or a followed redirect is not the final one.
+    long code = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    const bool followed = t->request->follow_redirects && code >= 300 && code <= 399;
+    if (t->request->on_head && code >= 200 && !followed) {
+      try {
+        t->request->on_head(static_cast<int>(code));
+      } catch (...) {
+        t->declined = true;
+        return 0;
+      }
+    }
+    return len;
+  }
   if (line.starts_with("HTTP/")) {
     // A new response begins (after a 1xx or a redirect): only the final one's headers count.
     t->response.headers.clear();
@@ -247,6 +276,54 @@ std::string_view transport_error_kind_name(TransportErrorKind kind) {
   return "other";
 }
 
+std::optional<std::string> url_origin(std::string_view url) {
+  if (!is_url_text(url)) return std::nullopt;
+  ensure_curl_global();
+  CURLU* u = curl_url();
+  if (u == nullptr) return std::nullopt;
+  const std::string text(url);
+  std::optional<std::string> origin;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    std::string s = scheme;
+    for (char& c : s) c = ascii_lower(c);
+    if (s == "http" || s == "https") {
+      std::string h = host;
+      for (char& c : h) c = ascii_lower(c);
+      origin = s + "://" + h + ":" + port;
+    }
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(u);
+  return origin;
+}
+
+std::string form_urlencode(std::string_view text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*' || c == '-' ||
+        c == '.' || c == '_') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHexDigits[c >> 4];
+      out += kHexDigits[c & 0x0F];
+    }
+  }
+  return out;
+}
+
 // One easy handle with its own multi handle. Outside the file's anonymous namespace because the
 // client's pool (a member class) holds them.
 struct CurlHandle {
@@ -320,7 +397,12 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
+  curl_easy_setopt(e, CURLOPT_TLS13_CIPHERS, kTls13Suites);
+  curl_easy_setopt(e, CURLOPT_SSL_CIPHER_LIST, kTls12Suites);
+  curl_easy_setopt(e, CURLOPT_SSL_EC_CURVES, kTlsGroups);
+  curl_easy_setopt(e, CURLOPT_CAINFO, options_.ca_file.c_str());
+  curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // Requests are small and wait for their reply: nothing is gained by holding back a partial write.
   curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
@@ -358,6 +440,9 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
   }
   CURLcode result = CURLE_OK;
   bool finished = false;
+  bool idle_expired = false;
+  const std::int64_t idle_ns = request.idle_timeout.count() * 1'000'000;
+  t.last_byte_ns = monotonic_now_ns();
   {
     // A stop request wakes the wait at once; the loop then sees the token.
     std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
@@ -373,13 +458,28 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
       }
       if (finished || running == 0) break;
       if (stop.stop_requested()) break;
-      if (curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+      int wait_ms = 1000;
+      if (idle_ns > 0) {
+        const std::int64_t left = t.last_byte_ns + idle_ns - monotonic_now_ns();
+        if (left <= 0) {
+          idle_expired = true;
+          break;
+        }
+        wait_ms = static_cast<int>(std::min<std::int64_t>(wait_ms, left / 1'000'000 + 1));
+      }
+      if (curl_multi_poll(m, nullptr, 0, wait_ms, nullptr) != CURLM_OK) break;
     }
   }
   curl_multi_remove_handle(m, e);
 
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 300 && status <= 399 && !request.follow_redirects) {
+    char* target = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target != nullptr) {
+      t.response.redirect_url = std::string(target);
+    }
+  }
   // The handle no longer points at this call's data.
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
   const std::string detail = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(result));
@@ -391,6 +491,10 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
 
   if (t.too_large) return std::unexpected(make_error(TransportErrorKind::too_large, "response over the size cap"));
   if (t.declined) return std::unexpected(make_error(TransportErrorKind::cancelled, "stopped by the body consumer"));
+  if (idle_expired) {
+    return std::unexpected(make_error(TransportErrorKind::timeout, "no data received for " +
+                                                                       std::to_string(request.idle_timeout.count()) + " ms"));
+  }
   if (stop.stop_requested() && (!finished || result != CURLE_OK)) {
     return std::unexpected(make_error(TransportErrorKind::cancelled, "cancelled"));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -108,6 +109,21 @@ TEST_F(HttpClientTest, TimesOutOnTheTotalTimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST_F(HttpClientTest, AnIdleLimitEndsASilentExchangeAsATimeOut) {
+  cloud.script("GET", "/silent", Reply{.status = 200, .body = "late", .delay = 10s});
+  cloud.script("GET", "/quick", Reply{.status = 200, .body = "now"});
+  const auto start = std::chrono::steady_clock::now();
+  auto r = client.send({.url = url("/silent"), .total_timeout = 0ms, .idle_timeout = 150ms});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::timeout) << r.error().detail;
+  EXPECT_EQ(r.error().detail, "no data received for 150 ms");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+  r = client.send({.url = url("/quick"), .total_timeout = 0ms, .idle_timeout = 150ms});
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->body, "now");
+}
+
 TEST_F(HttpClientTest, AStopRequestCancelsAWaitingRequestAtOnce) {
   cloud.script("GET", "/slow", Reply{.status = 200, .delay = 10s});
   std::stop_source stop;
@@ -193,6 +209,29 @@ TEST_F(HttpClientTest, StreamsA2xxBodyToItsConsumer) {
   EXPECT_EQ(r->body, "no");
 }
 
+TEST_F(HttpClientTest, TheHeadIsToldBeforeTheBody) {
+  auto streams = std::make_shared<testing::StreamReplies>();
+  cloud.script("GET", "/events", streams->handler());
+  cloud.script("GET", "/gone", Reply{.status = 404, .body = "no"});
+  std::atomic<int> head{0};
+  Request req{.url = url("/events"), .total_timeout = 0ms};
+  req.on_head = [&](int status) { head = status; };
+  req.on_body = [](std::string_view) { return true; };
+  std::thread reader([&] { (void)client.send(req); });
+  auto s = streams->next();
+  ASSERT_TRUE(s);
+  for (int i = 0; i < 500 && head.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(head.load(), 200);  // while the body has not begun
+  s->end();
+  reader.join();
+
+  req.url = url("/gone");
+  auto r = client.send(req);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(head.load(), 404);
+  EXPECT_EQ(r->body, "no");
+}
+
 TEST_F(HttpClientTest, RedirectsOnlyWhenAskedAndOnlyToHttp) {
   cloud.script("GET", "/old", Reply{.status = 302, .headers = {{"Location", "/new"}}});
   cloud.script("GET", "/new", Reply{.status = 200, .body = "moved"});
@@ -202,12 +241,14 @@ TEST_F(HttpClientTest, RedirectsOnlyWhenAskedAndOnlyToHttp) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 302);
   EXPECT_EQ(r->header("location"), "/new");
+  EXPECT_EQ(r->redirect_url, url("/new"));  // resolved against the request URL
 
   r = client.send({.url = url("/old"), .follow_redirects = true});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, "moved");
   EXPECT_EQ(r->header("location"), std::nullopt);  // the final response's headers only
+  EXPECT_EQ(r->redirect_url, std::nullopt);
 
   r = client.send({.url = url("/to-file"), .follow_redirects = true});
   ASSERT_FALSE(r);
@@ -238,6 +279,50 @@ TEST_F(HttpClientTest, RefusesWhatCouldBreakOutOfTheRequest) {
     EXPECT_EQ(r.error().to_velto_error().kind, ErrorKind::internal);
   }
   EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST(HttpTlsTest, TheServerIsCheckedAgainstTheTrustedRoots) {
+  const char* root = std::getenv("VELTO_TEST_DATA");
+  const std::string dir = std::string(root != nullptr ? root : ".") + "/testing/testdata/tls/";
+  FakeCloud cloud({.tls_cert_file = dir + "server.pem", .tls_key_file = dir + "server.key"});
+  cloud.script("GET", "/x", Reply{.body = "secure"});
+  {
+    // The handshake goes through with the client's suites and groups.
+    Client trusting({.ca_file = dir + "ca.pem"});
+    auto r = trusting.send({.url = cloud.base_url() + "/x"});
+    ASSERT_TRUE(r) << r.error().detail;
+    EXPECT_EQ(r->body, "secure");
+  }
+  {
+    Client system;  // the public roots do not know the test authority
+    auto r = system.send({.url = cloud.base_url() + "/x"});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, TransportErrorKind::tls) << r.error().detail;
+  }
+  EXPECT_EQ(cloud.requests().size(), 1u);
+}
+
+TEST(HttpUrl, OriginsAreComparableTexts) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"https://API.Example.test/v1/x?y=1", "https://api.example.test:443"},
+      {"https://api.example.test:443/", "https://api.example.test:443"},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080"},
+      {"http://127.0.0.1/a", "http://127.0.0.1:80"},
+      {"HTTP://user:pw@Host:81/p", "http://host:81"},
+      {"ftp://host/x", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"not a url", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [url, origin] : cases) EXPECT_EQ(url_origin(url), origin) << url;
+}
+
+TEST(HttpUrl, FormEncodingKeepsOnlyTheSafeBytes) {
+  EXPECT_EQ(form_urlencode("tickets,kitchen"), "tickets%2Ckitchen");
+  EXPECT_EQ(form_urlencode("a b/c"), "a+b%2Fc");
+  EXPECT_EQ(form_urlencode("*-._~"), "*-._%7E");
+  EXPECT_EQ(form_urlencode("\xC3\xA9"), "%C3%A9");
+  EXPECT_EQ(form_urlencode(""), "");
 }
 
 TEST_F(HttpClientTest, OneClientServesManyThreads) {

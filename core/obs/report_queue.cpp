@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "base/wide_int.h"
 #include "core/store/store.h"
 
 namespace velto::obs {
@@ -37,12 +38,6 @@ std::optional<std::int64_t> parse_whole(std::string_view s) {
     if (negative ? __builtin_sub_overflow(v, d, &v) : __builtin_add_overflow(v, d, &v)) return std::nullopt;
   }
   return v;
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return r;
 }
 
 }  // namespace
@@ -217,11 +212,11 @@ UploadOutcome upload_error_envelopes(store::Store& store, const http::Client& cl
       case ReplyClass::slow_down: {
         const std::int64_t delay = retry_after_delay_ms(
             posted.retry_after ? std::optional<std::string_view>(*posted.retry_after) : std::nullopt);
-        (void)sentry_outbox_clamp_next_attempt(store, saturating_add(now, delay));
+        (void)sentry_outbox_clamp_next_attempt(store, saturate_i64(i128{now} + delay));
         return UploadOutcome::stalled;
       }
       case ReplyClass::failed:
-        (void)sentry_outbox_bump(store, row.id, saturating_add(now, report_retry_delay_ms(row.attempts)));
+        (void)sentry_outbox_bump(store, row.id, saturate_i64(i128{now} + report_retry_delay_ms(row.attempts)));
         return sent ? UploadOutcome::progress : UploadOutcome::stalled;
       case ReplyClass::cancelled:
         return sent ? UploadOutcome::progress : UploadOutcome::stalled;

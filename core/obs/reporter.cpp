@@ -4,6 +4,7 @@
 
 #include "base/http/client.h"
 #include "base/uuid.h"
+#include "base/wide_int.h"
 #include "core/obs/report_queue.h"
 #include "core/obs/scrub.h"
 
@@ -12,18 +13,6 @@ namespace velto::obs {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) return INT64_MIN;
-  return r;
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return r;
-}
 
 std::string new_event_id() {
   std::string id = Uuid::v4().to_string();
@@ -181,7 +170,7 @@ void CrashReporter::drain(std::stop_token stop) {
       store_envelope(std::move(envelope));
       while (auto more = channel_.try_receive()) store_envelope(*more);
     }
-    (void)sentry_outbox_cap(*store_, saturating_sub(clock_.now_unix_millis(), kReportMaxAgeMs), kReportKeepRows);
+    (void)sentry_outbox_cap(*store_, saturate_i64(i128{clock_.now_unix_millis()} - kReportMaxAgeMs), kReportKeepRows);
     UploadOutcome outcome = upload_error_envelopes(*store_, client, endpoint, clock_, stop);
     if (!unstored_.empty() && !stop.stop_requested()) {
       const UploadOutcome from_memory = upload_unstored_envelopes(unstored_, client, endpoint, stop);
@@ -195,8 +184,8 @@ void CrashReporter::drain(std::stop_token stop) {
   // next run). What the pass does not send waits in the table; the memory list is lost.
   channel_.close();
   while (auto more = channel_.try_receive()) store_envelope(*more);
-  const UploadDeadline deadline{&clock_, saturating_add(clock_.monotonic_nanos(),
-                                                        std::chrono::nanoseconds(flush_at_stop_).count())};
+  const UploadDeadline deadline{&clock_, saturate_i64(i128{clock_.monotonic_nanos()} +
+                                                      std::chrono::nanoseconds(flush_at_stop_).count())};
   const UploadOutcome last = upload_error_envelopes(*store_, client, endpoint, clock_, {}, deadline);
   if (last != UploadOutcome::stalled) (void)upload_unstored_envelopes(unstored_, client, endpoint, {}, deadline);
 }

@@ -92,6 +92,17 @@ std::uint32_t hex_color(QStringView text) {
   return 0xFF000000u | static_cast<std::uint32_t>((ok ? v : 0) & 0xFFFFFF);
 }
 
+std::optional<Elevation> elevation_from_name(QStringView name) {
+  static constexpr std::pair<const char16_t*, Elevation> kNames[] = {
+      {u"flat", Elevation::flat}, {u"low", Elevation::low}, {u"raised", Elevation::raised},
+      {u"high", Elevation::high}, {u"overlay", Elevation::overlay},
+  };
+  for (const auto& [n, e] : kNames) {
+    if (name == QStringView(n)) return e;
+  }
+  return std::nullopt;
+}
+
 std::vector<Shadow> elevation_shadows(Elevation level, bool dark) {
   switch (level) {
     case Elevation::flat:
@@ -111,5 +122,7 @@ double relative_luminance(std::uint32_t argb) {
   return 0.2126 * channel((argb >> 16) & 0xFF) + 0.7152 * channel((argb >> 8) & 0xFF) +
          0.0722 * channel(argb & 0xFF);
 }
+
+std::uint32_t satellite_for(std::uint32_t argb) { return relative_luminance(argb) > 0.5 ? 0xFF2AA7B8u : 0xFF0D6273u; }
 
 }  // namespace velto::ui

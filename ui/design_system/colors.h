@@ -70,8 +70,13 @@ struct Shadow {
 // Elevation levels in order; the kit uses only `raised`.
 enum class Elevation { flat, low, raised, high, overlay };
 std::vector<Shadow> elevation_shadows(Elevation level, bool dark);
+std::optional<Elevation> elevation_from_name(QStringView name);  // "flat", "low", "raised", ...
 
 // WCAG relative luminance of an sRGB colour (0 black .. 1 white).
 double relative_luminance(std::uint32_t argb);
+
+// The brand mark's satellite on a mark of colour `argb`: light teal on a light mark (luminance above
+// 0.5), deep teal otherwise.
+std::uint32_t satellite_for(std::uint32_t argb);
 
 }  // namespace velto::ui

@@ -5,7 +5,9 @@
 #include <QPen>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "design_system/path_parser.h"
@@ -16,8 +18,6 @@ namespace {
 
 constexpr double kStroke = 2.5;
 constexpr double kTintAlpha = 0.28;
-constexpr double kDashOn = 4.0;
-constexpr double kDashPeriod = 7.5;
 constexpr int kCurveSteps = 32;
 
 // One contour flattened to points, curves sampled finely enough for a 96-pixel icon.
@@ -68,7 +68,7 @@ QHash<MappedKey, QPainterPath>& mapped_cache() {
 
 }  // namespace
 
-QPainterPath dash_path(const QPainterPath& path) {
+QPainterPath dash_path(const QPainterPath& path, double on, double period) {
   QPainterPath out;
   for (const auto& points : flatten(path)) {
     std::vector<double> at(points.size(), 0.0);  // distance from the contour's start
@@ -85,14 +85,25 @@ QPainterPath dash_path(const QPainterPath& path) {
       return points[seg] + f * (points[seg + 1] - points[seg]);
     };
     std::size_t seg = 0;
-    for (double d = 0; d < length; d += kDashPeriod) {
-      const double end = std::min(d + kDashOn, length);
+    for (double d = 0; d < length; d += period) {
+      const double end = std::min(d + on, length);
       out.moveTo(point_at(d, seg));
       std::size_t k = seg;
       while (k + 1 < points.size() && at[k + 1] < end) out.lineTo(points[++k]);
       std::size_t end_seg = seg;
       out.lineTo(point_at(end, end_seg));
     }
+  }
+  return out;
+}
+
+QPainterPath path_prefix(const QPainterPath& path, double fraction) {
+  QPainterPath out;
+  if (!(fraction > 0)) return out;
+  for (const auto& points : flatten(path)) {
+    QPainterPath contour(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) contour.lineTo(points[i]);
+    out.addPath(dash_path(contour, std::min(fraction, 1.0) * contour.length(), std::numeric_limits<double>::infinity()));
   }
   return out;
 }

@@ -28,7 +28,10 @@ struct GlyphPaint {
 
 void paint_glyph(QPainter& painter, const std::vector<GlyphShape>& shapes, QSizeF area, const GlyphPaint& paint);
 
-// The dashed form of `path`: pieces [d, min(d + 4, length)) for d = 0, 7.5, 15, ... of every contour.
-QPainterPath dash_path(const QPainterPath& path);
+// The dashed form of `path`: pieces [d, min(d + on, length)) for d = 0, period, 2 x period, ... of
+// every contour (the glyphs' dashes are 4 on in 7.5).
+QPainterPath dash_path(const QPainterPath& path, double on = 4.0, double period = 7.5);
+// The first `fraction` of each contour's length (a stroke drawn from its start that far).
+QPainterPath path_prefix(const QPainterPath& path, double fraction);
 
 }  // namespace velto::ui

@@ -4,6 +4,7 @@
 #include <QInputMethod>
 #include <QJSEngine>
 
+#include "design_system/colors.h"
 #include "design_system/format.h"
 #include "design_system/icon_names.h"
 #include "design_system/input.h"
@@ -138,6 +139,10 @@ double KeyboardDone::keyboardInset() const {
 void KeyboardDone::setKeyboardInset(double v) {
   inset_override_ = v;
   emit keyboardInsetChanged();
+}
+
+QColor VeltoBrandColors::satelliteFor(const QColor& color) const {
+  return QColor::fromRgba(satellite_for(color.rgba()));
 }
 
 bool Hints::enabledAt(QQuickItem* item) const {

@@ -4,6 +4,7 @@
 // icon_names.h and responsive.h; GUI thread only.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -106,6 +107,15 @@ class KeyboardDone : public QObject {
   QPointer<QQuickItem> node_;
   QString label_;
   double inset_override_ = -1;
+};
+
+// The brand's colour rule: the satellite of the brand mark on a mark of a given colour.
+class VeltoBrandColors : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  Q_INVOKABLE QColor satelliteFor(const QColor& color) const;
 };
 
 class Hints : public QObject {

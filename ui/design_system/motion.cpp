@@ -39,6 +39,39 @@ SpringState spring_at(const SpringSpec& s, double x0, double v0, double t) {
   return {c1 * std::exp(r1 * t) + c2 * std::exp(r2 * t), c1 * r1 * std::exp(r1 * t) + c2 * r2 * std::exp(r2 * t)};
 }
 
+double curve_value(Curve curve, double t) {
+  struct Points {
+    double x1, y1, x2, y2;
+  };
+  static constexpr Points kPoints[] = {
+      {0, 0, 0.58, 1}, {0.42, 0, 1, 1},   {0.42, 0, 0.58, 1}, {0.4, 0, 0.2, 1},
+      {0.34, 1.56, 0.64, 1}, {0.3, 0.5, 0.5, 1}, {0.45, 0, 0.2, 1}, {0.2, 0.8, 0.3, 1},
+  };
+  const Points& p = kPoints[static_cast<int>(curve)];
+  if (!(t > 0)) return 0;
+  if (t >= 1) return 1;
+  // x(u) is monotonic for every curve of the table: bisection finds u, then y(u).
+  const auto bezier = [](double a, double b, double u) { return 3 * (1 - u) * (1 - u) * u * a + 3 * (1 - u) * u * u * b + u * u * u; };
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 60 && hi - lo > 1e-12; ++i) {
+    const double mid = (lo + hi) / 2;
+    (bezier(p.x1, p.x2, mid) < t ? lo : hi) = mid;
+  }
+  return bezier(p.y1, p.y2, (lo + hi) / 2);
+}
+
+std::optional<Curve> curve_from_name(QStringView name) {
+  static constexpr std::pair<const char16_t*, Curve> kNames[] = {
+      {u"easeOut", Curve::easeOut},     {u"easeIn", Curve::easeIn},         {u"easeInOut", Curve::easeInOut},
+      {u"standard", Curve::standard},   {u"overshoot", Curve::overshoot},   {u"flightX", Curve::flightX},
+      {u"settleRing", Curve::settleRing}, {u"settleCheck", Curve::settleCheck},
+  };
+  for (const auto& [n, c] : kNames) {
+    if (name == QStringView(n)) return c;
+  }
+  return std::nullopt;
+}
+
 MotionChoice parse_motion_choice(const std::optional<QString>& stored) {
   if (stored == QStringLiteral("reduced")) return MotionChoice::reduced;
   if (stored == QStringLiteral("system")) return MotionChoice::system;
@@ -86,6 +119,11 @@ void Motion::setChoice(MotionChoice c) {
 void Motion::setChoice(const QString& name) { setChoice(parse_motion_choice(name)); }
 
 bool Motion::reduced() const { return reduced_; }
+
+double Motion::curve(const QString& name, double t) const {
+  const auto c = curve_from_name(name);
+  return c ? curve_value(*c, t) : t;
+}
 
 void Motion::update_reduced() {
   const bool r = choice_ == MotionChoice::reduced ||
@@ -137,6 +175,22 @@ void SpringValue::setTarget(double t) {
   x0_ = value_ - target_;
   v0_ = velocity_;
   if (std::fabs(x0_) < kRestOffset && std::fabs(v0_) < kRestVelocity) return;
+  clock_->start();
+}
+
+void SpringValue::springTo(double target, double velocity) {
+  clock_->stop();
+  if (target != target_) {
+    target_ = target;
+    emit targetChanged();
+  }
+  velocity_ = velocity;
+  x0_ = value_ - target_;
+  v0_ = velocity_;
+  if (std::fabs(x0_) < kRestOffset && std::fabs(v0_) < kRestVelocity) {
+    setValue(target_);
+    return;
+  }
   clock_->start();
 }
 

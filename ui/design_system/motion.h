@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -41,6 +42,21 @@ struct SpringState {
 };
 SpringState spring_at(const SpringSpec& spec, double x0, double v0, double t);
 
+// The kit's cubic-bezier curves (CSS cubic-bezier(x1, y1, x2, y2)), in one table.
+enum class Curve {
+  easeOut,      // (0, 0, 0.58, 1)
+  easeIn,       // (0.42, 0, 1, 1): ease-out flipped, the reverse run of an ease-out animation
+  easeInOut,    // (0.42, 0, 0.58, 1)
+  standard,     // (0.4, 0, 0.2, 1)
+  overshoot,    // (0.34, 1.56, 0.64, 1): passes 1 before settling at 1
+  flightX,      // (0.3, 0.5, 0.5, 1)
+  settleRing,   // (0.45, 0, 0.2, 1)
+  settleCheck,  // (0.2, 0.8, 0.3, 1)
+};
+// The curve at t (clamped to 0..1); exact to 1e-9 in x.
+double curve_value(Curve curve, double t);
+std::optional<Curve> curve_from_name(QStringView name);
+
 enum class MotionChoice { full, reduced, system };
 MotionChoice parse_motion_choice(const std::optional<QString>& stored);
 QString motion_choice_name(MotionChoice c);
@@ -64,6 +80,8 @@ class Motion : public QObject {
   Q_INVOKABLE void setChoice(const QString& name);
   bool reduced() const;
   int standard() const { return reduced() ? 0 : 220; }
+  // A curve of the table by name ("easeOut", "overshoot", ...) at t; t itself for an unknown name.
+  Q_INVOKABLE double curve(const QString& name, double t) const;
 
  signals:
   void choiceChanged();
@@ -98,6 +116,8 @@ class SpringValue : public QObject {
   void setSpec(const QString& s);
   bool running() const;
   double velocity() const { return velocity_; }
+  // Springs from the current value to `target`, starting with `velocity` (units per second).
+  Q_INVOKABLE void springTo(double target, double velocity);
 
  signals:
   void valueChanged();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "design_system/theme.h"
@@ -42,6 +43,42 @@ TEST(Springs, ValueRunsOnTheAnimationClock) {
   clock.advance(2000);
   EXPECT_FALSE(v.running());
   EXPECT_DOUBLE_EQ(v.value(), 1.0);
+}
+
+TEST(Curves, EndsAreExactEaseInIsEaseOutFlippedAndOvershootPassesOne) {
+  for (const Curve c : {Curve::easeOut, Curve::easeIn, Curve::easeInOut, Curve::standard, Curve::overshoot,
+                        Curve::flightX, Curve::settleRing, Curve::settleCheck}) {
+    EXPECT_EQ(curve_value(c, 0), 0);
+    EXPECT_EQ(curve_value(c, 1), 1);
+    EXPECT_EQ(curve_value(c, -3), 0);
+    EXPECT_EQ(curve_value(c, 7), 1);
+  }
+  double peak = 0;
+  for (double t = 0.01; t < 1; t += 0.01) {
+    EXPECT_NEAR(curve_value(Curve::easeIn, t), 1 - curve_value(Curve::easeOut, 1 - t), 1e-9) << t;
+    EXPECT_GT(curve_value(Curve::easeOut, t), t) << t;  // ease-out runs ahead of the clock
+    peak = std::max(peak, curve_value(Curve::overshoot, t));
+  }
+  EXPECT_GT(peak, 1.05);
+  // Symmetric curves meet the diagonal in the middle.
+  EXPECT_NEAR(curve_value(Curve::easeInOut, 0.5), 0.5, 1e-9);
+  EXPECT_EQ(curve_from_name(u"overshoot"), Curve::overshoot);
+  EXPECT_EQ(curve_from_name(u"bounce"), std::nullopt);
+  EXPECT_DOUBLE_EQ(Motion::instance()->curve(QStringLiteral("nonsense"), 0.3), 0.3);
+}
+
+TEST(Springs, SpringToStartsWithTheGivenVelocity) {
+  ManualAnimationClock clock;
+  SpringValue v;
+  v.setSpec(QStringLiteral("sheet"));
+  v.setValue(100);
+  v.springTo(0, 2000);  // released while still moving down
+  clock.advance(48);
+  EXPECT_GT(v.value(), 100);  // it keeps going first
+  clock.advance(3000);
+  EXPECT_DOUBLE_EQ(v.value(), 0);
+  v.springTo(0, 0);  // already there: nothing runs
+  EXPECT_FALSE(v.running());
 }
 
 TEST(Preferences, ThemeAndMotionChoicesReadExactlyAndWriteEveryTime) {

@@ -154,13 +154,8 @@ QColor Theme::alpha(const QColor& c, double a) const {
 }
 
 QVariantList Theme::shadows(const QString& level) const {
-  Elevation e = Elevation::flat;
-  if (level == u"low") e = Elevation::low;
-  if (level == u"raised") e = Elevation::raised;
-  if (level == u"high") e = Elevation::high;
-  if (level == u"overlay") e = Elevation::overlay;
   QVariantList out;
-  for (const Shadow& s : elevation_shadows(e, dark())) {
+  for (const Shadow& s : elevation_shadows(elevation_from_name(level).value_or(Elevation::flat), dark())) {
     QColor c(Qt::black);
     c.setAlphaF(s.alpha);
     out.append(QVariantMap{{"color", c}, {"dx", s.dx}, {"dy", s.dy}, {"blur", s.blur}});

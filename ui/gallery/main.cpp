@@ -28,6 +28,7 @@
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/typography.h"
+#include "demo_bills_model.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -101,13 +102,16 @@ int screenshots(QQmlApplicationEngine& engine, ManualAnimationClock& clock, cons
   QDir().mkpath(out_dir);
   window->setProperty("fitContent", true);
   int faults = 0;
-  const QStringList pages{"controls", "lists", "glyphs"};
+  const QStringList pages{"controls", "lists", "glyphs", "marks", "chrome-tablet", "chrome-phone", "sheet",
+                          "dialog", "top-card", "panel", "table", "picker"};
   for (const char* theme : {"light", "dark"}) {
     for (const char* lang : {"en", "ar"}) {
       Theme::instance()->setChoice(QString::fromLatin1(theme));
       VeltoLocale::instance()->set(QString::fromLatin1(lang));
       for (const QString& page : pages) {
         window->setProperty("page", page);
+        // The previous page's items go now (the loop that would delete them later never runs here).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         clock.advance(1000);  // the theme blend ends; spinners and pulses reach the same phase every run
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(page, QLatin1StringView(theme), QLatin1StringView(lang));
@@ -125,6 +129,9 @@ int screenshots(QQmlApplicationEngine& engine, ManualAnimationClock& clock, cons
       }
     }
   }
+  window->setProperty("page", QStringLiteral("controls"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clock.advance(100);
   std::printf("%d page(s) with faults\n", faults);
   return faults == 0 ? 0 : 1;
 }
@@ -150,6 +157,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<ManualAnimationClock> clock;
   if (!shot_dir.isEmpty()) clock = std::make_unique<ManualAnimationClock>();
 
+  qmlRegisterType<DemoBillsModel>("Velto.Demo", 1, 0, "DemoBillsModel");
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velto/Gallery/Gallery.qml")));

@@ -1,5 +1,6 @@
 #include "ui_test_support.h"
 
+#include <QAbstractAnimation>
 #include <QByteArray>
 #include <QCoreApplication>
 
@@ -7,9 +8,25 @@
 
 namespace velto::ui {
 
-ManualAnimationClock::ManualAnimationClock() { install(); }
+namespace {
+class KeepAlive final : public QAbstractAnimation {
+ public:
+  int duration() const override { return -1; }
 
-ManualAnimationClock::~ManualAnimationClock() { uninstall(); }
+ protected:
+  void updateCurrentTime(int) override {}
+};
+}  // namespace
+
+ManualAnimationClock::ManualAnimationClock() : keep_alive_(std::make_unique<KeepAlive>()) {
+  install();
+  keep_alive_->start();
+}
+
+ManualAnimationClock::~ManualAnimationClock() {
+  keep_alive_.reset();
+  uninstall();
+}
 
 void ManualAnimationClock::advance(int ms) {
   QCoreApplication::processEvents();  // animations register their start through queued calls

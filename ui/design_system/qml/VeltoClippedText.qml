@@ -9,8 +9,13 @@ Text {
     property string hint
     property bool alwaysHint: false
     readonly property string fullText: hint !== "" ? hint : text
-    // The unrounded advance of the whole text: implicitWidth is rounded up to whole pixels.
-    readonly property real fullWidth: metrics.advanceWidth
+    // implicitWidth is the advance rounded up to whole pixels: a text within half a pixel of its
+    // rounded width is never cut, and only a text that might be is measured again exactly (lists hold
+    // many texts, nearly all of which fit).
+    readonly property bool mayBeCut: implicitWidth > width + 0.5
+    // The unrounded advance of the whole text, exact whenever the text might be cut (its rounded
+    // natural width otherwise).
+    readonly property real fullWidth: mayBeCut ? metrics.advanceWidth : implicitWidth
     readonly property bool cut: maximumLineCount > 1 ? truncated
         : (elide !== Text.ElideNone && (fullWidth > width + 0.5 || implicitHeight > height + 0.5))
     readonly property bool hintOffered: cut || (alwaysHint && hint !== "")
@@ -21,12 +26,16 @@ Text {
     maximumLineCount: 1
     wrapMode: maximumLineCount > 1 ? Text.Wrap : Text.NoWrap
 
-    TextMetrics { id: metrics; font: root.font; text: root.text }
+    TextMetrics { id: metrics; font: root.font; text: root.mayBeCut ? root.text : "" }
     TapHandler {
         enabled: root.hintOffered && Hints.enabledAt(root)
         longPressThreshold: 0.5
-        onLongPressed: bubble.showFor(root.fullText)
-        onPressedChanged: if (!pressed && bubble.opened) bubble.release()
+        onLongPressed: {
+            bubble.active = true
+            bubble.item.showFor(root.fullText)
+        }
+        onPressedChanged: if (!pressed && bubble.item && bubble.item.opened) bubble.item.release()
     }
-    HintBubble { id: bubble }
+    // Made on the first long press: most texts are never held, and lists hold many texts.
+    Loader { id: bubble; active: false; sourceComponent: HintBubble { parent: root } }
 }

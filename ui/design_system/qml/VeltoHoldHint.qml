@@ -20,8 +20,12 @@ Item {
         enabled: root.active
         longPressThreshold: 0.5
         gesturePolicy: TapHandler.DragThreshold
-        onLongPressed: bubble.showFor(root.message)
-        onPressedChanged: if (!pressed && bubble.opened) bubble.release()
+        onLongPressed: {
+            bubble.active = true
+            bubble.item.showFor(root.message)
+        }
+        onPressedChanged: if (!pressed && bubble.item && bubble.item.opened) bubble.item.release()
     }
-    HintBubble { id: bubble }
+    // Made on the first long press: most controls are never held.
+    Loader { id: bubble; active: false; sourceComponent: HintBubble { parent: root } }
 }

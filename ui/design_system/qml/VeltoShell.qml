@@ -2,10 +2,14 @@ import QtQuick
 import Velto.DesignSystem
 
 // The app root: the page background of the theme in force, the layout mirrored for right-to-left
-// languages, the keyboard's done strip over everything, its label the text of "common.done".
+// languages, the overlay host (sheets, dialogs, top cards) over the pages, the keyboard's done strip
+// over both, its label the text of "common.done", and the toast layer over everything.
 Rectangle {
     id: root
-    default property alias content: page.data
+    default property alias content: pageHolder.data
+    readonly property alias overlays: overlayHost
+    // Where the app's pages go: under the overlays and the toasts.
+    readonly property Item page: pageHolder
     color: Theme.ground
     LayoutMirroring.enabled: VeltoLocale.rtl
     LayoutMirroring.childrenInherit: true
@@ -15,8 +19,12 @@ Rectangle {
         property: "label"
         value: Texts.revision >= 0 ? Texts.tr("common.done") : ""
     }
-    VeltoKeyboardDoneBar {
+    AppToastLayer {
         anchors.fill: parent
-        Item { id: page; anchors.fill: parent }
+        VeltoKeyboardDoneBar {
+            anchors.fill: parent
+            Item { id: pageHolder; anchors.fill: parent }
+            VeltoOverlayHost { id: overlayHost; anchors.fill: parent }
+        }
     }
 }

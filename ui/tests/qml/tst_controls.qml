@@ -82,7 +82,9 @@ Item {
 
         function test_clipped_text_hints_only_when_cut() {
             const t = createTemporaryObject(clippedC, host, { text: "A rather long guest name" })
+            t.width = 40                      // too narrow: measured exactly
             const natural = t.fullWidth
+            verify(natural > t.implicitWidth - 1 && natural <= t.implicitWidth)
             t.width = natural + 10
             verify(!t.cut)
             verify(!t.hintOffered)

@@ -1,0 +1,45 @@
+// The devices API's records: the body of a device registration (POST "/devices/register").
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json/json.h"
+#include "base/uuid.h"
+
+namespace velto::api {
+
+enum class DeviceKind : std::uint8_t { pos, kds, waiter };
+
+}  // namespace velto::api
+
+template <>
+struct velto::json::EnumWords<velto::api::DeviceKind> {
+  static constexpr std::array<std::string_view, 3> words{"pos", "kds", "waiter"};
+};
+
+namespace velto::api {
+
+// Written with its keys in this order; absent optional texts are left out.
+struct RegisterDeviceRequest {
+  std::optional<std::string> app_version;
+  Uuid branch_id;
+  std::string code;
+  Uuid id;
+  DeviceKind kind = DeviceKind::pos;
+  std::optional<std::string> label;
+  std::string platform;
+
+  static constexpr std::string_view json_name = "RegisterDeviceRequest";
+  static constexpr auto json_fields() {
+    using R = RegisterDeviceRequest;
+    return std::make_tuple(VELTO_FIELD(app_version), VELTO_FIELD(branch_id), VELTO_FIELD(code), VELTO_FIELD(id),
+                           VELTO_FIELD(kind), VELTO_FIELD(label), VELTO_FIELD(platform));
+  }
+  bool operator==(const RegisterDeviceRequest&) const = default;
+};
+static_assert(json::keys_in_byte_order<RegisterDeviceRequest>());
+
+}  // namespace velto::api

@@ -1,0 +1,32 @@
+// The add-ons one menu item offers, priced for that item (`ItemAddonView`), and the step that makes
+// one from an add-on item of the catalog.
+//
+// Minimal version: the record and its step. The list over the menu (`item_addon_views`) and the
+// bridge call that answers it arrive with the cart engine. Money is signed 64-bit minor units.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/menu/addon_item_view.h"
+#include "rules/configured_item.h"
+
+namespace velto::cart {
+
+struct ItemAddonView {
+  std::string id;
+  std::string name;
+  std::string addon_type;  // the UI groups the item's add-ons by it
+  std::int64_t price_minor = 0;
+
+  bool operator==(const ItemAddonView&) const = default;
+};
+
+// The view of one catalog add-on for the item: none when the add-on is inactive; otherwise its id,
+// name and type, priced as the item configured with that add-on alone and no size
+// (`configured_unit_price`), or at the add-on's own price when the item cannot price it. Applied
+// to the catalog's add-ons in order, it keeps their order.
+std::optional<ItemAddonView> item_addon_view_step(const menu::AddonItemView& addon, const rules::ItemContext& item);
+
+}  // namespace velto::cart

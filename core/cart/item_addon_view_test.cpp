@@ -1,0 +1,58 @@
+#include "core/cart/item_addon_view.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velto::cart {
+namespace {
+
+std::vector<ItemAddonView> views_of(const std::vector<menu::AddonItemView>& addons, const rules::ItemContext& item) {
+  std::vector<ItemAddonView> out;
+  for (const menu::AddonItemView& a : addons) {
+    if (auto v = item_addon_view_step(a, item)) out.push_back(std::move(*v));
+  }
+  return out;
+}
+
+// A tea that prices its extra shot at 1000 for itself; the catalog's own price of the shot is 300.
+rules::ItemContext tea() {
+  rules::ItemContext c;
+  c.item.id = "tea";
+  c.item.sizes = {{"one_size", 450, true, std::nullopt}};
+  rules::OptionView shot;
+  shot.id = "shot";
+  shot.name = "Shot";
+  shot.kind = "extra";
+  shot.price = 1000;
+  c.options = {shot};
+  return c;
+}
+
+TEST(ItemAddonViewTest, ListsActiveAddonsPricedForTheItemInCatalogOrder) {
+  const menu::AddonItemView shot{"shot", "Shot", "extra", 300, true};
+  const menu::AddonItemView honey{"honey", "Honey", "sweet", 6000, true};  // the item cannot price it
+  const menu::AddonItemView cream{"cream", "Cream", "extra", 50, false};
+  struct Case {
+    const char* name;
+    rules::ItemContext item;
+    std::vector<menu::AddonItemView> addons;
+    std::vector<ItemAddonView> want;
+  };
+  const std::vector<Case> cases = {
+      {"configured price, else own price",
+       tea(),
+       {shot, cream, honey},
+       {{"shot", "Shot", "extra", 1000}, {"honey", "Honey", "sweet", 6000}}},
+      {"an item that prices nothing lists own prices",
+       rules::ItemContext{},
+       {honey, shot},
+       {{"honey", "Honey", "sweet", 6000}, {"shot", "Shot", "extra", 300}}},
+      {"inactive add-ons are never listed", tea(), {cream}, {}},
+      {"no add-ons", tea(), {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(views_of(c.addons, c.item), c.want) << c.name;
+}
+
+}  // namespace
+}  // namespace velto::cart

@@ -1,0 +1,29 @@
+#include "core/sync/event_views.h"
+
+#include <gtest/gtest.h>
+
+#include "core/sync/cloud_relay.h"
+
+namespace velto::sync {
+namespace {
+
+using Views = std::vector<std::string_view>;
+
+TEST(EventViewsTest, AnEventChangesTheViewsOfItsArea) {
+  EXPECT_EQ(views_for_event_type("order.created"), (Views{"orders"}));
+  EXPECT_EQ(views_for_event_type("ticket.round_added"), (Views{"open_tickets", "floor", "kitchen"}));
+  EXPECT_EQ(views_for_event_type("refund.created"), (Views{"refunds", "orders"}));
+  EXPECT_EQ(views_for_event_type("till"), (Views{"tills"}));
+  EXPECT_EQ(views_for_event_type("booking.created"), Views{});
+  EXPECT_EQ(views_for_event_type(""), Views{});
+}
+
+TEST(CloudRelayTest, KeysAndTopicsOfRelayedEvents) {
+  EXPECT_EQ(cloud_relay_key("B1", "42"), "cloud:B1:42");
+  EXPECT_EQ(cloud_relay_topic("booking.created"), "bookings");
+  EXPECT_EQ(cloud_relay_topic("delivery.created"), "delivery");
+  EXPECT_EQ(cloud_relay_topic("ping"), "orders");
+}
+
+}  // namespace
+}  // namespace velto::sync

@@ -1,0 +1,179 @@
+// The data table's logic: its columns (`VeltoColumn`), which columns fit a grid of a given width,
+// where each cell stands, which columns a phone row shows in which place, and the set of expanded
+// rows. `VeltoDataTable` (QML) only lays these out over a QAbstractItemModel.
+//
+// A column names model roles (text, status, amount) or a cell component; never a per-cell function.
+//
+//   VeltoColumn { label: "Table"; textRole: "table"; emphasis: true; phoneRole: "title" }
+//   VeltoColumn { label: "Total"; amountRole: "total"; currency: "EGP"; align: "end"; width: 120 }
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlListProperty>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace velto::ui {
+
+enum class PhoneRole { automatic, title, meta, value, status, hidden };
+std::optional<PhoneRole> phone_role_from_name(const QString& name);  // "auto", "title", ...
+
+// What the layout rules read of a column.
+struct ColumnSpec {
+  double width = -1;  // fixed width; below 0 when the column flexes
+  int flex = 1;
+  int drop_order = 0;
+  bool has_text = false;
+  bool has_status = false;
+  bool has_amount = false;
+  bool end_aligned = false;
+  PhoneRole phone_role = PhoneRole::automatic;
+};
+
+// The fixed chrome of a grid line: 20 + 20 of padding, the trailing slot (12 + 44) and the chevron
+// slot (12 + 20).
+double grid_chrome(bool trailing, bool chevron);
+
+// The columns (indices, in order) a grid of `table_width` shows: while the widths (88 for a flexing
+// column) and 16-wide gaps need more than the width less the chrome, the column with the largest
+// drop order of at least 1 goes (the rightmost among equals). One column always stays, and columns
+// of drop order 0 stay even when the grid overflows.
+std::vector<int> fit_columns(const std::vector<ColumnSpec>& columns, double table_width, bool trailing, bool chevron);
+
+// Each kept column's cell on a left-to-right grid line of `table_width`.
+struct GridCell {
+  double x;
+  double width;
+};
+std::vector<GridCell> grid_cells(const std::vector<ColumnSpec>& columns, const std::vector<int>& kept,
+                                 double table_width, bool trailing, bool chevron);
+
+// Which columns a phone row takes its title, status, value and meta texts from (-1: none).
+struct PhoneRoles {
+  int title = -1;
+  int status = -1;
+  int value = -1;
+  std::vector<int> meta;
+};
+PhoneRoles pick_phone_roles(const std::vector<ColumnSpec>& columns);
+
+// A figure's text: in a left-to-right isolate when `numeric`, unless it holds an Arabic letter
+// (U+0600..U+06FF).
+QString figure_text(const QString& text, bool numeric);
+
+// The width factor of skeleton row i: 0.45 + ((37 i) mod 40) / 100.
+double skeleton_width_factor(int i);
+
+class VeltoColumn : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString label MEMBER label NOTIFY changed)
+  Q_PROPERTY(QString textRole MEMBER text_role NOTIFY changed)
+  Q_PROPERTY(QString statusRole MEMBER status_role NOTIFY changed)
+  Q_PROPERTY(QString amountRole MEMBER amount_role NOTIFY changed)
+  Q_PROPERTY(QString currency MEMBER currency NOTIFY changed)
+  Q_PROPERTY(QQmlComponent* cell MEMBER cell NOTIFY changed)
+  Q_PROPERTY(int flex MEMBER flex NOTIFY changed)
+  Q_PROPERTY(double width MEMBER width NOTIFY changed)  // below 0: flexes
+  Q_PROPERTY(QString align MEMBER align NOTIFY changed)  // start, end
+  Q_PROPERTY(bool numeric MEMBER numeric NOTIFY changed)
+  Q_PROPERTY(bool emphasis MEMBER emphasis NOTIFY changed)
+  Q_PROPERTY(bool muted MEMBER muted NOTIFY changed)
+  Q_PROPERTY(int dropOrder MEMBER drop_order NOTIFY changed)
+  Q_PROPERTY(QString phoneRole MEMBER phone_role NOTIFY changed)  // auto, title, meta, value, status, hidden
+  // What a grid cell shows, by the first rule that applies: cell, status, amount, text.
+  Q_PROPERTY(QString kind READ kind NOTIFY changed)
+ public:
+  using QObject::QObject;
+  ColumnSpec spec() const;
+  QString kind() const;
+
+  QString label, text_role, status_role, amount_role, currency;
+  QPointer<QQmlComponent> cell;
+  int flex = 1;
+  double width = -1;
+  QString align = QStringLiteral("start");
+  bool numeric = false, emphasis = false, muted = false;
+  int drop_order = 0;
+  QString phone_role = QStringLiteral("auto");
+
+ signals:
+  void changed();
+};
+
+// The table's layout state for QML: the fitted columns and their cells for the current width, the
+// phone roles, and the set of expanded row keys (kept for the table's life, never pruned).
+class VeltoTableLayout : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QQmlListProperty<velto::ui::VeltoColumn> columns READ columns NOTIFY columnsChanged)
+  Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
+  Q_PROPERTY(bool trailing READ trailing WRITE setTrailing NOTIFY layoutChanged)
+  Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY layoutChanged)
+  Q_PROPERTY(QVariantList fitted READ fitted NOTIFY layoutChanged)  // [{column, x, width}]
+  Q_PROPERTY(QObject* titleColumn READ titleColumn NOTIFY columnsChanged)
+  Q_PROPERTY(QObject* statusColumn READ statusColumn NOTIFY columnsChanged)
+  Q_PROPERTY(QObject* valueColumn READ valueColumn NOTIFY columnsChanged)
+  Q_PROPERTY(QVariantList metaColumns READ metaColumns NOTIFY columnsChanged)
+  Q_PROPERTY(int expandedRevision READ expandedRevision NOTIFY expandedChanged)
+  Q_CLASSINFO("DefaultProperty", "columns")
+ public:
+  using QObject::QObject;
+
+  QQmlListProperty<VeltoColumn> columns();
+  double width() const { return width_; }
+  void setWidth(double w);
+  bool trailing() const { return trailing_; }
+  void setTrailing(bool t);
+  bool chevron() const { return chevron_; }
+  void setChevron(bool c);
+  QVariantList fitted() const { return fitted_; }
+  QObject* titleColumn() const;
+  QObject* statusColumn() const;
+  QObject* valueColumn() const;
+  QVariantList metaColumns() const;
+  int expandedRevision() const { return revision_; }
+
+  Q_INVOKABLE bool isExpanded(const QVariant& key) const;
+  // Flips the key's state and answers the new one.
+  Q_INVOKABLE bool toggle(const QVariant& key);
+  // The row's subtitle on a phone: the non-empty meta texts joined with " · ".
+  Q_INVOKABLE QString phoneSubtitle(const QVariantList& texts) const;
+  Q_INVOKABLE QString figure(const QString& text, bool numeric) const { return figure_text(text, numeric); }
+  Q_INVOKABLE double skeletonFactor(int i) const { return skeleton_width_factor(i); }
+
+ signals:
+  void columnsChanged();
+  void widthChanged();
+  void layoutChanged();
+  void expandedChanged();
+
+ private:
+  static void append(QQmlListProperty<VeltoColumn>* list, VeltoColumn* c);
+  static qsizetype count(QQmlListProperty<VeltoColumn>* list);
+  static VeltoColumn* at(QQmlListProperty<VeltoColumn>* list, qsizetype i);
+  static void clear(QQmlListProperty<VeltoColumn>* list);
+  void columns_changed();
+  void relayout();
+  std::vector<ColumnSpec> specs() const;
+  static QString key_text(const QVariant& key);
+
+  QList<QPointer<VeltoColumn>> columns_;
+  double width_ = 0;
+  bool trailing_ = false;
+  bool chevron_ = false;
+  QVariantList fitted_;
+  PhoneRoles roles_;
+  QHash<QString, bool> expanded_;
+  int revision_ = 0;
+};
+
+}  // namespace velto::ui

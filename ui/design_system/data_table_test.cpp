@@ -1,0 +1,121 @@
+#include "design_system/data_table.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::ui {
+namespace {
+
+ColumnSpec col(double width, int drop, bool text = true) {
+  ColumnSpec c;
+  c.width = width;
+  c.drop_order = drop;
+  c.has_text = text;
+  return c;
+}
+
+TEST(DataTableFit, ColumnsGoByDropOrderRightmostFirstAndNeverTheLast) {
+  struct Case {
+    const char* what;
+    std::vector<ColumnSpec> columns;
+    double width;
+    bool trailing, chevron;
+    std::vector<int> kept;
+  };
+  const std::vector<Case> cases = {
+      // need = 100 + 16 + 100 = 216, available = 256 - 40
+      {"equal need keeps all", {col(100, 1), col(100, 1)}, 256, false, false, {0, 1}},
+      {"one short drops the rightmost of equals", {col(100, 1), col(100, 1)}, 255, false, false, {0}},
+      {"the larger drop order goes first", {col(100, 2), col(100, 1), col(100, 1)}, 300, false, false, {1, 2}},
+      {"drop order 0 stays in overflow", {col(100, 0), col(100, 0)}, 100, false, false, {0, 1}},
+      {"a single column stays", {col(500, 3)}, 50, false, false, {0}},
+      {"flexing columns need 88", {col(-1, 1), col(-1, 1), col(-1, 1)}, 40 + 3 * 88 + 32, false, false, {0, 1, 2}},
+      {"trailing and chevron take 56 and 32", {col(100, 1), col(100, 1)}, 256 + 56 + 32, true, true, {0, 1}},
+      {"and drop when missing", {col(100, 1), col(100, 1)}, 256 + 56 + 31, true, true, {0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fit_columns(c.columns, c.width, c.trailing, c.chevron), c.kept) << c.what;
+}
+
+TEST(DataTableFit, CellsShareTheFreeWidthByFlexAfterFixedOnes) {
+  std::vector<ColumnSpec> cols = {col(-1, 0), col(120, 0), col(-1, 0)};
+  cols[2].flex = 3;
+  const std::vector<GridCell> cells = grid_cells(cols, {0, 1, 2}, 1000, true, false);
+  // free = 1000 - 40 - 56 - 120 - 32 = 752: 188 and 564.
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_DOUBLE_EQ(cells[0].x, 20);
+  EXPECT_DOUBLE_EQ(cells[0].width, 188);
+  EXPECT_DOUBLE_EQ(cells[1].x, 20 + 188 + 16);
+  EXPECT_DOUBLE_EQ(cells[2].x, 20 + 188 + 16 + 120 + 16);
+  EXPECT_DOUBLE_EQ(cells[2].width, 564);
+}
+
+TEST(DataTablePhone, RolesComeFromExplicitRolesElseFromTheColumns) {
+  const auto with = [](PhoneRole role, bool text, bool status, bool amount, bool end, int drop) {
+    ColumnSpec c;
+    c.phone_role = role;
+    c.has_text = text;
+    c.has_status = status;
+    c.has_amount = amount;
+    c.end_aligned = end;
+    c.drop_order = drop;
+    return c;
+  };
+  using R = PhoneRole;
+  // All auto: title from the first text column, value from the last end-aligned one with text or
+  // amount, status from the first status column, meta from the other text columns of drop order <= 2.
+  const std::vector<ColumnSpec> all_auto = {
+      with(R::automatic, false, true, false, false, 0),  // 0 status
+      with(R::automatic, true, false, false, false, 0),  // 1 title
+      with(R::automatic, true, false, false, false, 2),  // 2 meta
+      with(R::automatic, true, false, false, false, 3),  // 3 too droppable for the subtitle
+      with(R::automatic, false, false, true, true, 0),   // 4 value (amount)
+      with(R::automatic, true, false, false, true, 1),   // 5 end-aligned text, after 4: the value
+  };
+  PhoneRoles r = pick_phone_roles(all_auto);
+  EXPECT_EQ(r.title, 1);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.value, 5);
+  EXPECT_EQ(r.meta, std::vector<int>{2});
+
+  std::vector<ColumnSpec> explicit_roles = all_auto;
+  explicit_roles[2].phone_role = R::title;
+  explicit_roles[3].phone_role = R::meta;
+  explicit_roles[4].phone_role = R::value;
+  explicit_roles[5].phone_role = R::hidden;
+  r = pick_phone_roles(explicit_roles);
+  EXPECT_EQ(r.title, 2);
+  EXPECT_EQ(r.value, 4);
+  EXPECT_EQ(r.meta, (std::vector<int>{1, 3}));  // hidden never shows
+
+  // The title column is never the value, even when it is the only end-aligned text.
+  r = pick_phone_roles({with(R::automatic, true, false, false, true, 0)});
+  EXPECT_EQ(r.title, 0);
+  EXPECT_EQ(r.value, -1);
+  EXPECT_EQ(pick_phone_roles({}).title, -1);
+}
+
+TEST(DataTablePhone, NumericTextIsIsolatedUnlessItHoldsArabic) {
+  EXPECT_EQ(figure_text(QStringLiteral("T-12"), true), QStringLiteral("\u2066T-12\u2069"));
+  EXPECT_EQ(figure_text(QStringLiteral("\u0637\u0627\u0648\u0644\u0629 4"), true),
+            QStringLiteral("\u0637\u0627\u0648\u0644\u0629 4"));
+  EXPECT_EQ(figure_text(QStringLiteral("T-12"), false), QStringLiteral("T-12"));
+  EXPECT_DOUBLE_EQ(skeleton_width_factor(0), 0.45);
+  EXPECT_DOUBLE_EQ(skeleton_width_factor(1), 0.82);
+  EXPECT_DOUBLE_EQ(skeleton_width_factor(2), 0.79);
+  EXPECT_DOUBLE_EQ(skeleton_width_factor(3), 0.76);
+}
+
+TEST(DataTableLayout, TheExpandedSetOutlivesRowsAndKeysCompareByValue) {
+  VeltoTableLayout layout;
+  EXPECT_TRUE(layout.toggle(QVariant(QStringLiteral("bill-7"))));
+  EXPECT_TRUE(layout.isExpanded(QVariant(QStringLiteral("bill-7"))));
+  EXPECT_FALSE(layout.isExpanded(QVariant(7)));
+  EXPECT_TRUE(layout.toggle(QVariant(7)));
+  EXPECT_FALSE(layout.toggle(QVariant(QStringLiteral("bill-7"))));
+  EXPECT_TRUE(layout.isExpanded(QVariant(7)));
+  EXPECT_EQ(layout.expandedRevision(), 3);
+  EXPECT_EQ(layout.phoneSubtitle({QStringLiteral("Sara"), QString(), QStringLiteral("3 guests")}),
+            QStringLiteral("Sara \u00B7 3 guests"));
+}
+
+}  // namespace
+}  // namespace velto::ui

@@ -1,0 +1,168 @@
+#include "design_system/overlays.h"
+
+#include <QJSEngine>
+#include <QQuickWindow>
+
+#include "design_system/scrim_claim.h"
+#include "design_system/sheet.h"
+
+namespace velto::ui {
+
+namespace {
+
+bool has_flag(const QObject* o, const char* name) { return o->property(name).toBool(); }
+
+QQuickItem* nearest_with(QQuickItem* item, const char* flag) {
+  for (QQuickItem* p = item; p != nullptr; p = p->parentItem()) {
+    if (has_flag(p, flag)) return p;
+  }
+  return nullptr;
+}
+
+QObject* as_object(const QVariant& v) { return v.value<QObject*>(); }
+
+// Calls a function declared in QML (its parameters and result are QVariants).
+QVariant call(QObject* target, const char* method, const QVariant& a) {
+  QVariant out;
+  QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, a));
+  return out;
+}
+
+QVariant call(QObject* target, const char* method, const QVariant& a, const QVariant& b, const QVariant& c) {
+  QVariant out;
+  QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, a), Q_ARG(QVariant, b),
+                            Q_ARG(QVariant, c));
+  return out;
+}
+
+}  // namespace
+
+bool OverlayAnswer::settle(const QVariant& result) {
+  if (done_) return false;
+  done_ = true;
+  result_ = result;
+  emit answered(result_);
+  return true;
+}
+
+Overlays* Overlays::instance() {
+  static Overlays* o = new Overlays;
+  return o;
+}
+
+Overlays* Overlays::create(QQmlEngine*, QJSEngine*) {
+  QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+  return instance();
+}
+
+void Overlays::registerHost(QQuickItem* host) {
+  if (host == nullptr || host->window() == nullptr) return;
+  auto& list = hosts_[host->window()];
+  list.removeAll(nullptr);
+  list.removeAll(host);
+  list.append(host);
+}
+
+QQuickItem* Overlays::hostOf(QQuickItem* item) const {
+  if (item == nullptr) return nullptr;
+  if (QQuickItem* own = nearest_with(item, "veltoOverlayHost")) return own;
+  const auto it = hosts_.constFind(item->window());
+  if (it == hosts_.constEnd()) return nullptr;
+  for (auto h = it->crbegin(); h != it->crend(); ++h) {
+    if (*h) return *h;
+  }
+  return nullptr;
+}
+
+QQuickItem* Overlays::panelHostOf(QQuickItem* item) const { return nearest_with(item, "veltoPanelHost"); }
+
+bool Overlays::isPanelPage(QQuickItem* item) const { return nearest_with(item, "veltoPanelPage") != nullptr; }
+
+QObject* Overlays::claimScrim(QObject* owner) const { return ScrimClaim::claim(owner); }
+
+QObject* Overlays::newAnswer() const {
+  auto* a = new OverlayAnswer;
+  QJSEngine::setObjectOwnership(a, QJSEngine::JavaScriptOwnership);
+  return a;
+}
+
+QObject* Overlays::push_entry(QQuickItem* from, const QString& kind, QQmlComponent* content, const QVariantMap& props) {
+  QQuickItem* host = hostOf(from);
+  if (host == nullptr) {
+    qWarning("Overlays: no VeltoOverlayHost in this window; nothing shown");
+    auto* answer = qobject_cast<OverlayAnswer*>(newAnswer());
+    answer->settle();
+    return answer;
+  }
+  return as_object(call(host, "pushEntry", kind, QVariant::fromValue<QObject*>(content), props));
+}
+
+QObject* Overlays::showVeltoSheet(QQuickItem* from, QQmlComponent* content, const QVariantMap& options) {
+  const QString tone = options.value(QStringLiteral("tone"), QStringLiteral("surface")).toString();
+  if (QQuickItem* panel = panelHostOf(from)) {
+    QObject* answer = as_object(call(panel, "present", QVariant::fromValue<QObject*>(from),
+                                     QVariant::fromValue<QObject*>(content), tone));
+    if (answer != nullptr) return answer;
+  }
+  QVariantMap props;
+  props[QStringLiteral("size")] = options.value(QStringLiteral("size"), QStringLiteral("auto"));
+  props[QStringLiteral("maxWidth")] = options.value(QStringLiteral("maxWidth"), 600);
+  props[QStringLiteral("tone")] = tone;
+  return push_entry(from, QStringLiteral("sheet"), content, props);
+}
+
+QObject* Overlays::showVeltoDialogSurface(QQuickItem* from, QQmlComponent* content, const QVariantMap& options) {
+  return push_entry(from, QStringLiteral("dialog"), content,
+                    {{QStringLiteral("dismissible"), options.value(QStringLiteral("dismissible"), true)}});
+}
+
+QObject* Overlays::showVeltoModal(QQuickItem* from, QQmlComponent* content, const QVariantMap& options) {
+  return push_entry(from, QStringLiteral("dialog"), content,
+                    {{QStringLiteral("dismissible"), options.value(QStringLiteral("dismissible"), true)},
+                     {QStringLiteral("card"), true}});
+}
+
+QObject* Overlays::showVeltoConfirm(QQuickItem* from, const QString& cancelLabel, const QString& confirmLabel,
+                                    const QString& title, const QString& body) {
+  return push_entry(from, QStringLiteral("dialog"), nullptr,
+                    {{QStringLiteral("dismissible"), false},
+                     {QStringLiteral("card"), true},
+                     {QStringLiteral("confirm"), QVariantMap{{QStringLiteral("title"), title},
+                                                             {QStringLiteral("message"), body},
+                                                             {QStringLiteral("confirmLabel"), confirmLabel},
+                                                             {QStringLiteral("cancelLabel"), cancelLabel}}}});
+}
+
+QObject* Overlays::showVeltoTopCard(QQuickItem* from, QQmlComponent* content, const QVariantMap& insets,
+                                    const QVariant& dismissalResult) {
+  return push_entry(from, QStringLiteral("topCard"), content,
+                    {{QStringLiteral("insets"), insets}, {QStringLiteral("dismissalResult"), dismissalResult}});
+}
+
+void Overlays::close(QQuickItem* item, const QVariant& result) {
+  if (QQuickItem* surface = nearest_with(item, "veltoDismissible")) {
+    call(surface, "dismissWith", result);
+    return;
+  }
+  if (QQuickItem* host = hostOf(item); host != nullptr && call(host, "requestPop", result).toBool()) return;
+  for (QQuickItem* p = item; p != nullptr; p = p->parentItem()) {
+    if (p->metaObject()->indexOfMethod("popPage(QVariant)") >= 0) {
+      call(p, "popPage", result);
+      return;
+    }
+  }
+}
+
+QVariantMap Overlays::sheetMetrics(const QString& size, double pageHeight, double keyboardInset) const {
+  const SheetMetrics m = sheet_metrics(sheet_size_from_name(size).value_or(SheetSize::automatic), pageHeight, keyboardInset);
+  return {{QStringLiteral("available"), m.available},
+          {QStringLiteral("budget"), m.budget},
+          {QStringLiteral("slideDistance"), m.slide_distance}};
+}
+
+QVariantMap Overlays::sheetDragRelease(double drag, double budget, double velocity, double slideDistance) const {
+  const DragRelease r = sheet_drag_release(drag, budget, velocity, slideDistance);
+  return {{QStringLiteral("dismiss"), r.dismiss}, {QStringLiteral("velocity"), r.velocity}};
+}
+
+}  // namespace velto::ui

@@ -1,0 +1,102 @@
+// How screens open the kit's overlays: bottom sheets (or side-panel pages), dialogs, the confirm
+// and the top card, and how content closes the surface it stands in.
+//
+// Each window has one overlay host (`VeltoOverlayHost`, laid by `VeltoShell` over the app and under
+// the toast layer). It keeps a stack of entries (sheets, dialogs, top cards); Back and Escape go to
+// the top entry. Every `show...` returns an `OverlayAnswer` that answers exactly once, when its
+// surface is gone: with the value it was closed with, or undefined ("none") when it was dismissed.
+//
+//   const a = Overlays.showVeltoSheet(button, itemSheet, { size: "hug" })
+//   a.answered.connect(result => { if (result !== undefined) ... })
+//
+// `showVeltoSheet` looks for the nearest `VeltoPanelHost` above the opening item first and shows
+// the content as a page of that panel when the panel's navigator is there. GUI thread only.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+class QQuickWindow;
+
+namespace velto::ui {
+
+// A result that arrives once. `settle` after the first answer changes nothing.
+class OverlayAnswer : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("answers come from Overlays")
+  Q_PROPERTY(bool done READ done NOTIFY answered)
+  Q_PROPERTY(QVariant result READ result NOTIFY answered)
+ public:
+  using QObject::QObject;
+  bool done() const { return done_; }
+  QVariant result() const { return result_; }
+  // True when this call gave the answer.
+  Q_INVOKABLE bool settle(const QVariant& result = QVariant());
+
+ signals:
+  void answered(const QVariant& result);
+
+ private:
+  bool done_ = false;
+  QVariant result_;
+};
+
+class Overlays : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  static Overlays* instance();
+  static Overlays* create(QQmlEngine*, QJSEngine*);
+
+  // The root host registers itself; the last one registered in a window (and still alive) serves it.
+  Q_INVOKABLE void registerHost(QQuickItem* host);
+  Q_INVOKABLE QQuickItem* hostOf(QQuickItem* item) const;
+  // The nearest `VeltoPanelHost` above `item`, or null.
+  Q_INVOKABLE QQuickItem* panelHostOf(QQuickItem* item) const;
+  // True when `item` stands in a page of a side panel.
+  Q_INVOKABLE bool isPanelPage(QQuickItem* item) const;
+
+  Q_INVOKABLE QObject* claimScrim(QObject* owner) const;
+  Q_INVOKABLE QObject* newAnswer() const;
+
+  // options: size ("auto", "large", "hug"), maxWidth (600), tone ("surface", "ground").
+  Q_INVOKABLE QObject* showVeltoSheet(QQuickItem* from, QQmlComponent* content, const QVariantMap& options = {});
+  // The content on the dialog route, with the kit's scrim; options: dismissible (true).
+  Q_INVOKABLE QObject* showVeltoDialogSurface(QQuickItem* from, QQmlComponent* content, const QVariantMap& options = {});
+  // The content on the standard dialog card.
+  Q_INVOKABLE QObject* showVeltoModal(QQuickItem* from, QQmlComponent* content, const QVariantMap& options = {});
+  // Answers true for the confirm button, false for anything else. A tap outside does nothing.
+  Q_INVOKABLE QObject* showVeltoConfirm(QQuickItem* from, const QString& cancelLabel, const QString& confirmLabel,
+                                        const QString& title, const QString& body = QString());
+  // insets: {start, top, end, bottom}; `dismissalResult` answers a card put away by a touch outside.
+  Q_INVOKABLE QObject* showVeltoTopCard(QQuickItem* from, QQmlComponent* content, const QVariantMap& insets,
+                                        const QVariant& dismissalResult);
+
+  // Closes the surface (sheet page, panel page, top card) that holds `item`; with none, asks the
+  // top overlay to close (it may refuse and play its own dismissal), else the nearest page stack
+  // to pop.
+  Q_INVOKABLE void close(QQuickItem* item, const QVariant& result = QVariant());
+
+  // The sheet's measures for QML: {available, budget, slideDistance}; {dismiss, velocity}.
+  Q_INVOKABLE QVariantMap sheetMetrics(const QString& size, double pageHeight, double keyboardInset) const;
+  Q_INVOKABLE QVariantMap sheetDragRelease(double drag, double budget, double velocity, double slideDistance) const;
+
+ private:
+  Overlays() = default;
+  QObject* push_entry(QQuickItem* from, const QString& kind, QQmlComponent* content, const QVariantMap& props);
+
+  QHash<QQuickWindow*, QList<QPointer<QQuickItem>>> hosts_;
+};
+
+}  // namespace velto::ui

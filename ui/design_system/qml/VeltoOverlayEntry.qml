@@ -1,0 +1,60 @@
+import QtQuick
+import Velto.DesignSystem
+
+// One entry of the overlay host's stack (a sheet, a dialog or a top card): answers once, leaves the
+// stack when it is popped or removed, stays on screen for `exitDuration` after a pop (its own exit
+// runs in `onLeaving`), then goes.
+Item {
+    id: entry
+    property Item host
+    property Component content
+    property var answer
+    // Maps the answer given at a pop (the confirm answers true or false only).
+    property var mapResult: null
+    property int exitDuration: 0
+    property bool popped: false
+    readonly property bool isTop: host !== null && host.topEntry === entry
+    signal leaving()
+    // Right before the entry goes for good, by either road.
+    signal finished()
+
+    anchors.fill: parent
+
+    function settleAnswer(result) {
+        if (answer)
+            answer.settle(mapResult ? mapResult(result) : result)
+    }
+    // The route leaves the stack with `result` and plays its exit.
+    function pop(result) {
+        if (popped)
+            return
+        popped = true
+        host.forget(entry)
+        settleAnswer(result)
+        leaving()
+        if (exitDuration > 0)
+            exit.start()
+        else
+            finish()
+    }
+    // The route is taken out from under another one: no exit.
+    function remove(result) {
+        if (popped)
+            return
+        popped = true
+        host.forget(entry)
+        settleAnswer(result)
+        finish()
+    }
+    function finish() {
+        finished()
+        // Gone for the user at once, whenever the deferred deletion comes.
+        entry.visible = false
+        entry.enabled = false
+        entry.destroy()
+    }
+    // Back or Escape while this is the top entry. Kinds with a pop guard play their own dismissal.
+    function requestPop(result) { pop(result) }
+
+    VeltoTimer { id: exit; duration: entry.exitDuration; onFired: entry.finish() }
+}

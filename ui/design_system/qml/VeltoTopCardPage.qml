@@ -1,0 +1,88 @@
+import QtQuick
+import Velto.DesignSystem
+
+// A card that drops in from the top edge over a screen that stays usable: no scrim, no barrier.
+// A press anywhere outside the card puts it away with the dismissal result, and the same press
+// still reaches what lies below. Enters and leaves in 220 ms, at once under reduced motion.
+VeltoOverlayEntry {
+    id: topCard
+    objectName: "velto-top-card"
+    property var insets: ({})
+    property var dismissalResult
+    readonly property bool veltoDismissible: true
+    property bool dismissing: false
+    property real anim: 0
+    property var pendingResult
+    readonly property Item card: cardBox
+    readonly property real startInset: insets.start || 0
+    readonly property real endInset: insets.end || 0
+
+    NumberAnimation { id: enter; target: topCard; property: "anim"; to: 1; duration: 220 * (1 - topCard.anim) }
+    SequentialAnimation {
+        id: exitAnim
+        NumberAnimation { target: topCard; property: "anim"; to: 0; duration: 220 * topCard.anim }
+        ScriptAction { script: topCard.finishLeave() }
+    }
+    Component.onCompleted: {
+        if (Motion.reduced)
+            anim = 1
+        else
+            enter.start()
+    }
+    Connections {
+        target: Motion
+        function onReducedChanged() {
+            if (Motion.reduced && !topCard.dismissing) {
+                enter.stop()
+                topCard.anim = 1
+            }
+        }
+    }
+
+    function requestPop(result) { dismiss(result === undefined ? dismissalResult : result) }
+    function dismissWith(result) { dismiss(result) }
+    function dismiss(result) {
+        if (dismissing)
+            return
+        dismissing = true
+        pendingResult = result
+        enter.stop()
+        if (Motion.reduced) {
+            anim = 0
+            finishLeave()
+        } else {
+            exitAnim.start()
+        }
+    }
+    function finishLeave() {
+        if (popped)
+            return
+        if (isTop)
+            pop(pendingResult)
+        else
+            remove(pendingResult)
+    }
+
+    VeltoOutsidePress {
+        target: cardBox
+        enabled: !topCard.dismissing && topCard.isTop
+        onPressedOutside: topCard.dismiss(topCard.dismissalResult)
+    }
+
+    Item {
+        id: cardBox
+        objectName: "top-card"
+        readonly property real room: topCard.width - topCard.startInset - topCard.endInset
+        width: Math.min(600, Math.max(0, room))
+        height: loader.implicitHeight
+        x: (VeltoLocale.rtl ? topCard.endInset : topCard.startInset) + (room - width) / 2
+        y: topCard.insets.top || 0
+        opacity: topCard.anim
+        transform: Translate { y: -(1 - Motion.curve("overshoot", topCard.anim)) * 1.2 * cardBox.height }
+        Loader {
+            id: loader
+            width: parent.width
+            sourceComponent: topCard.content
+        }
+    }
+}

@@ -1,0 +1,267 @@
+#include "design_system/status_mark_items.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+#include "design_system/motion.h"
+#include "design_system/theme.h"
+
+namespace velto::ui {
+
+namespace {
+
+MarkColors theme_mark_colors() {
+  const VeltoColors& c = Theme::instance()->colors();
+  return {c.color(ColorRole::primary),   c.color(ColorRole::primarySoft), c.color(ColorRole::onPrimary),
+          c.color(ColorRole::success),   c.color(ColorRole::warning),     c.color(ColorRole::warningSoft)};
+}
+
+bool reduced() { return Motion::instance()->reduced(); }
+
+// Repaint on every tick of the item's clocks and on every change of the theme's colours.
+template <class Item>
+void repaint_on(Item* item, std::initializer_list<MarkClock*> clocks) {
+  for (MarkClock* c : clocks) {
+    QObject::connect(c, &MarkClock::ticked, item, [item] {
+      item->update();
+      emit item->repainted();
+    });
+  }
+  QObject::connect(Theme::instance(), &Theme::colorsChanged, item, [item] { item->update(); });
+}
+
+}  // namespace
+
+MarkClock::MarkClock(int duration_ms, Mode mode, QObject* parent)
+    : QAbstractAnimation(parent), duration_(duration_ms), mode_(mode) {}
+
+void MarkClock::set(double v) {
+  if (v == value_) return;
+  value_ = v;
+  emit ticked();
+}
+
+void MarkClock::run() {
+  if (running()) return;
+  if (mode_ == Mode::once && phase_ >= 1) return;
+  start_phase_ = phase_;
+  start();
+}
+
+void MarkClock::run_from(double v) {
+  stop();
+  phase_ = v;
+  set(v);
+  run();
+}
+
+void MarkClock::jump(double v) {
+  stop();
+  phase_ = v;
+  set(v);
+}
+
+void MarkClock::updateCurrentTime(int ms) {
+  double phase = start_phase_ + double(ms) / duration_;
+  switch (mode_) {
+    case Mode::once:
+      phase = std::min(phase, 1.0);
+      break;
+    case Mode::repeat: phase = std::fmod(phase, 1.0); break;
+    case Mode::back_and_forth: phase = std::fmod(phase, 2.0); break;
+  }
+  phase_ = phase;
+  set(mode_ == Mode::back_and_forth && phase > 1 ? 2 - phase : phase);
+  if (mode_ == Mode::once && phase >= 1) stop();
+}
+
+// --- SyncGlyph
+
+namespace {
+std::optional<SyncState> sync_state_from_name(const QString& n) {
+  if (n == u"online") return SyncState::online;
+  if (n == u"syncing") return SyncState::syncing;
+  if (n == u"offline") return SyncState::offline;
+  return std::nullopt;
+}
+}  // namespace
+
+SyncGlyph::SyncGlyph(QQuickItem* parent)
+    : QQuickPaintedItem(parent),
+      spin_(1000, MarkClock::Mode::repeat, this),
+      breathe_(1900, MarkClock::Mode::back_and_forth, this),
+      trans_(400, MarkClock::Mode::once, this) {
+  setAntialiasing(true);
+  trans_.jump(1);  // the first state shows without a transition
+  repaint_on(this, {&spin_, &breathe_, &trans_});
+  connect(Motion::instance(), &Motion::reducedChanged, this, &SyncGlyph::sync_loops);
+}
+
+void SyncGlyph::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  sync_loops();
+}
+
+QString SyncGlyph::stateName() const {
+  switch (state_) {
+    case SyncState::syncing: return QStringLiteral("syncing");
+    case SyncState::offline: return QStringLiteral("offline");
+    case SyncState::online: break;
+  }
+  return QStringLiteral("online");
+}
+
+void SyncGlyph::setStateName(const QString& name) {
+  const SyncState s = sync_state_from_name(name).value_or(SyncState::online);
+  if (s == state_) return;
+  if (!isComponentComplete()) {  // the first state shows without a transition
+    state_ = previous_ = s;
+    emit syncStateChanged();
+    return;
+  }
+  previous_ = state_;
+  state_ = s;
+  if (reduced()) trans_.jump(1);
+  else trans_.run_from(0);
+  emit syncStateChanged();
+  sync_loops();
+  update();
+}
+
+void SyncGlyph::sync_loops() {
+  if (reduced()) {
+    spin_.halt();
+    breathe_.halt();
+  } else {
+    if (state_ == SyncState::syncing) spin_.run();
+    else spin_.halt();
+    if (state_ == SyncState::online) breathe_.run();
+    else breathe_.halt();
+  }
+  emit repainted();
+}
+
+SyncGlyphFrame SyncGlyph::frame() const {
+  const VeltoColors& c = Theme::instance()->colors();
+  return {state_,
+          previous_,
+          curve_value(Curve::easeOut, trans_.value()),
+          spin_.value(),
+          curve_value(Curve::easeInOut, breathe_.value()),
+          c.color(ColorRole::primary),
+          c.color(ColorRole::warning)};
+}
+
+void SyncGlyph::paint(QPainter* painter) { paint_sync_glyph(*painter, std::min(width(), height()), frame()); }
+
+// --- SettleMark
+
+SettleMark::SettleMark(QQuickItem* parent)
+    : QQuickPaintedItem(parent), play_(1300, MarkClock::Mode::once, this), fade_(200, MarkClock::Mode::once, this) {
+  setAntialiasing(true);
+  fade_.jump(1);
+  repaint_on(this, {&play_, &fade_});
+  connect(Motion::instance(), &Motion::reducedChanged, this, &SettleMark::follow_motion);
+}
+
+void SettleMark::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  play_.run();
+  follow_motion();
+}
+
+void SettleMark::follow_motion() {
+  if (!reduced() || reduced_once_) return;
+  reduced_once_ = true;  // the finished mark fades in, once per mark
+  play_.jump(1);
+  fade_.run_from(0);
+}
+
+void SettleMark::paint(QPainter* painter) {
+  painter->setOpacity(fade_.value());
+  paint_settle_mark(*painter, std::min(width(), height()), play_.value(), theme_mark_colors());
+}
+
+// --- QueuedMark
+
+QueuedMark::QueuedMark(QQuickItem* parent)
+    : QQuickPaintedItem(parent), enter_(550, MarkClock::Mode::once, this), loop_(4000, MarkClock::Mode::repeat, this) {
+  setAntialiasing(true);
+  repaint_on(this, {&enter_, &loop_});
+  connect(Motion::instance(), &Motion::reducedChanged, this, &QueuedMark::follow_motion);
+}
+
+void QueuedMark::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  enter_.run();
+  loop_.run();
+  follow_motion();
+}
+
+void QueuedMark::follow_motion() {
+  if (!reduced()) return;  // turning motion back on does not restart the hand
+  enter_.jump(1);
+  loop_.halt();
+}
+
+void QueuedMark::paint(QPainter* painter) {
+  paint_queued_mark(*painter, std::min(width(), height()), enter_.value(), loop_.value(), theme_mark_colors());
+}
+
+// --- AnimatedBrandMark
+
+AnimatedBrandMark::AnimatedBrandMark(QQuickItem* parent)
+    : QQuickPaintedItem(parent), orbit_(8000, MarkClock::Mode::repeat, this), pulse_(3500, MarkClock::Mode::repeat, this) {
+  setAntialiasing(true);
+  repaint_on(this, {&orbit_, &pulse_});
+  connect(Motion::instance(), &Motion::reducedChanged, this, &AnimatedBrandMark::follow_motion);
+}
+
+void AnimatedBrandMark::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  follow_motion();
+}
+
+void AnimatedBrandMark::follow_motion() {
+  if (reduced()) {
+    orbit_.halt();
+    pulse_.halt();
+  } else if (!orbit_.running()) {
+    orbit_.run();
+    pulse_.run();
+  }
+}
+
+void AnimatedBrandMark::setColor(const QColor& c) {
+  if (c == color_) return;
+  color_ = c;
+  emit colorChanged();
+  update();
+}
+
+void AnimatedBrandMark::paint(QPainter* painter) {
+  paint_brand_mark(*painter, std::min(width(), height()), orbit_.value(), pulse_.value(), color_);
+}
+
+// --- VeltoAvatarRing
+
+VeltoAvatarRing::VeltoAvatarRing(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void VeltoAvatarRing::setColor(const QColor& c) {
+  if (c == color_) return;
+  color_ = c;
+  emit changed();
+  update();
+}
+
+void VeltoAvatarRing::setDashed(bool d) {
+  if (d == dashed_) return;
+  dashed_ = d;
+  emit changed();
+  update();
+}
+
+void VeltoAvatarRing::paint(QPainter* painter) { paint_avatar_ring(*painter, QSizeF(width(), height()), color_, dashed_); }
+
+}  // namespace velto::ui

@@ -1,0 +1,172 @@
+// The painted marks as items: `SyncGlyph`, `SettleMark`, `QueuedMark`, `AnimatedBrandMark` and the
+// avatar's `VeltoAvatarRing`. Each owns its clocks (`MarkClock`, on Qt's animation clock, so tests
+// and screenshots drive them), paints through status_marks.h in its own texture, and repaints only
+// when a clock value, a state or a colour it uses changes. All obey the motion choice; GUI thread.
+#pragma once
+
+#include <QAbstractAnimation>
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "design_system/status_marks.h"
+
+namespace velto::ui {
+
+// A clock that runs linearly 0 -> 1 over `duration`: once, repeating, or back and forth. Stopping
+// keeps the value; running again goes on from it.
+class MarkClock : public QAbstractAnimation {
+  Q_OBJECT
+ public:
+  enum class Mode { once, repeat, back_and_forth };
+  MarkClock(int duration_ms, Mode mode, QObject* parent);
+
+  double value() const { return value_; }
+  void run();                  // from the current value (no-op while running)
+  void run_from(double v);     // from v
+  void halt() { stop(); }      // stops where it is
+  void jump(double v);         // stops at v
+  bool running() const { return state() == Running; }
+  int duration() const override { return -1; }
+
+ signals:
+  void ticked();
+
+ protected:
+  void updateCurrentTime(int ms) override;
+
+ private:
+  void set(double v);
+  int duration_;
+  Mode mode_;
+  double value_ = 0;
+  double phase_ = 0;        // 0..1 (once, repeat) or 0..2 (back and forth: the way back above 1)
+  double start_phase_ = 0;
+};
+
+class SyncGlyph : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString syncState READ stateName WRITE setStateName NOTIFY syncStateChanged)
+  Q_PROPERTY(double transition READ transition NOTIFY repainted)
+  Q_PROPERTY(double spin READ spin NOTIFY repainted)
+  Q_PROPERTY(bool spinning READ spinning NOTIFY repainted)
+  Q_PROPERTY(bool breathing READ breathing NOTIFY repainted)
+ public:
+  explicit SyncGlyph(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  QString stateName() const;
+  void setStateName(const QString& name);
+  double transition() const { return trans_.value(); }
+  double spin() const { return spin_.value(); }
+  bool spinning() const { return spin_.running(); }
+  bool breathing() const { return breathe_.running(); }
+  SyncGlyphFrame frame() const;
+
+ signals:
+  void syncStateChanged();
+  void repainted();
+
+ protected:
+  void componentComplete() override;
+
+ private:
+  void sync_loops();
+  SyncState state_ = SyncState::online;
+  SyncState previous_ = SyncState::online;
+  MarkClock spin_, breathe_, trans_;
+};
+
+class SettleMark : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(double progress READ progress NOTIFY repainted)
+  Q_PROPERTY(double fade READ fade NOTIFY repainted)
+ public:
+  explicit SettleMark(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  double progress() const { return play_.value(); }
+  double fade() const { return fade_.value(); }
+
+ signals:
+  void repainted();
+
+ protected:
+  void componentComplete() override;
+
+ private:
+  void follow_motion();
+  MarkClock play_, fade_;
+  bool reduced_once_ = false;
+};
+
+class QueuedMark : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(double entrance READ entrance NOTIFY repainted)
+  Q_PROPERTY(double loop READ loop NOTIFY repainted)
+ public:
+  explicit QueuedMark(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  double entrance() const { return enter_.value(); }
+  double loop() const { return loop_.value(); }
+
+ signals:
+  void repainted();
+
+ protected:
+  void componentComplete() override;
+
+ private:
+  void follow_motion();
+  MarkClock enter_, loop_;
+};
+
+class AnimatedBrandMark : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+  Q_PROPERTY(double orbit READ orbit NOTIFY repainted)
+ public:
+  explicit AnimatedBrandMark(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  QColor color() const { return color_; }
+  void setColor(const QColor& c);
+  double orbit() const { return orbit_.value(); }
+
+ signals:
+  void colorChanged();
+  void repainted();
+
+ protected:
+  void componentComplete() override;
+
+ private:
+  void follow_motion();
+  QColor color_ = Qt::white;
+  MarkClock orbit_, pulse_;
+};
+
+class VeltoAvatarRing : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+  Q_PROPERTY(bool dashed READ dashed WRITE setDashed NOTIFY changed)
+ public:
+  explicit VeltoAvatarRing(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  QColor color() const { return color_; }
+  void setColor(const QColor& c);
+  bool dashed() const { return dashed_; }
+  void setDashed(bool d);
+
+ signals:
+  void changed();
+
+ private:
+  QColor color_;
+  bool dashed_ = false;
+};
+
+}  // namespace velto::ui

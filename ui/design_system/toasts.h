@@ -1,0 +1,80 @@
+// The app's one toast at a time: `AppToastNotifier` holds the current `ToastData` and its action;
+// `ToastHost` (QML) animates it in and out, times it on the animation clock and routes a tap on the
+// action back here. `AppToastLayer` lays the host over the whole app.
+//
+// Guarantees:
+//   - Ids count from 1 for the first toast of the run; `show` makes the new toast current at once,
+//     replacing any current one (and dropping its action).
+//   - `dismiss(id)` clears only the toast with that id: a timer of a replaced toast does nothing.
+//   - `runAction` takes the action and clears the toast before running it, so the action runs at
+//     most once however often it is tapped.
+//   - GUI thread only.
+//
+//   AppToastNotifier.show("Printer offline", "printer", "danger",
+//                         { actionLabel: "Retry", action: () => retry(), seconds: 4 })
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velto::ui {
+
+struct ToastData {
+  int id = 0;
+  QString message;
+  QString tone = QStringLiteral("neutral");  // a ChipTone name
+  std::optional<QString> action_label;       // only when the toast has an action
+  double seconds = 2.6;
+  std::optional<QString> glyph;
+  bool sticky = false;
+};
+
+// The toast's time on screen in milliseconds: round(seconds x 1000).
+int toast_duration_ms(double seconds);
+
+class AppToastNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  // The current toast as {id, message, tone, actionLabel, seconds, glyph, sticky}, or undefined.
+  Q_PROPERTY(QVariant current READ currentValue NOTIFY currentChanged)
+ public:
+  static AppToastNotifier* instance();
+  static AppToastNotifier* create(QQmlEngine*, QJSEngine*);
+
+  struct Options {
+    std::function<void()> action;
+    QString action_label;
+    double seconds = 2.6;
+    bool sticky = false;
+  };
+  int show(const QString& message, const std::optional<QString>& glyph, const QString& tone, Options options);
+  // options: {action, actionLabel, seconds, sticky}; an empty glyph means none.
+  Q_INVOKABLE int show(const QString& message, const QString& glyph, const QString& tone,
+                       const QJSValue& options = QJSValue());
+  Q_INVOKABLE void dismiss(int id);
+  Q_INVOKABLE void runAction();
+
+  const std::optional<ToastData>& current() const { return current_; }
+  QVariant currentValue() const;
+
+ signals:
+  void currentChanged();
+
+ private:
+  AppToastNotifier() = default;
+  int next_id_ = 0;
+  std::optional<ToastData> current_;
+  std::function<void()> action_;
+};
+
+}  // namespace velto::ui

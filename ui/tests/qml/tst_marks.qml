@@ -1,0 +1,134 @@
+import QtQuick
+import QtTest
+import Velto.DesignSystem
+
+Item {
+    id: root
+    width: 400
+    height: 400
+
+    Component { id: syncC; SyncGlyph { width: 18; height: 18 } }
+    Component { id: settleC; SettleMark { width: 64; height: 64 } }
+    Component { id: queuedC; QueuedMark { width: 64; height: 64 } }
+    Component { id: brandC; AnimatedBrandMark { width: 26; height: 26; color: "white" } }
+    Component {
+        id: layerC
+        CartFlightLayer {
+            width: 400; height: 400
+            Rectangle { objectName: "cart"; x: 350; y: 350; width: 40; height: 40 }
+        }
+    }
+
+    TestCase {
+        name: "Marks"
+        when: windowShown
+
+        function init() { Motion.setChoice("full") }
+
+        function test_sync_glyph_states_and_loops() {
+            const g = createTemporaryObject(syncC, root, { syncState: "syncing" })
+            compare(g.transition, 1)      // the first state shows at once
+            testClock.advance(300)
+            verify(g.spinning)
+            verify(g.spin > 0)
+            g.syncState = "online"
+            compare(g.transition, 0)
+            testClock.advance(200)
+            verify(g.transition > 0 && g.transition < 1)
+            testClock.advance(300)
+            compare(g.transition, 1)
+            verify(!g.spinning)
+            verify(g.breathing)
+            Motion.setChoice("reduced")
+            verify(!g.breathing)
+            g.syncState = "offline"
+            compare(g.transition, 1)      // complete at once
+            Motion.setChoice("full")
+            g.syncState = "syncing"
+            verify(g.spinning)            // resumes at once
+        }
+
+        function test_reduced_motion_from_the_start_keeps_the_arc_at_the_top() {
+            Motion.setChoice("reduced")
+            const g = createTemporaryObject(syncC, root, { syncState: "syncing" })
+            testClock.advance(500)
+            compare(g.spin, 0)
+            verify(!g.spinning)
+        }
+
+        function test_settle_mark_plays_once_or_fades_in_finished() {
+            const s = createTemporaryObject(settleC, root)
+            testClock.advance(650)
+            verify(s.progress > 0.4 && s.progress < 0.6)
+            compare(s.fade, 1)
+            testClock.advance(1000)
+            compare(s.progress, 1)
+            Motion.setChoice("reduced")
+            const r = createTemporaryObject(settleC, root)
+            compare(r.progress, 1)
+            testClock.advance(100)
+            verify(r.fade > 0 && r.fade < 1)
+            testClock.advance(200)
+            compare(r.fade, 1)
+        }
+
+        function test_queued_mark_stops_under_reduced_motion_and_does_not_restart() {
+            const q = createTemporaryObject(queuedC, root)
+            testClock.advance(300)
+            verify(q.entrance > 0 && q.entrance < 1)
+            Motion.setChoice("reduced")
+            compare(q.entrance, 1)
+            const still = q.loop
+            testClock.advance(1000)
+            compare(q.loop, still)
+            Motion.setChoice("full")
+            testClock.advance(1000)
+            compare(q.loop, still)
+        }
+
+        function test_brand_mark_orbits_stops_and_resumes() {
+            const b = createTemporaryObject(brandC, root)
+            testClock.advance(1000)
+            verify(b.orbit > 0.1)
+            Motion.setChoice("reduced")
+            const at = b.orbit
+            testClock.advance(1000)
+            compare(b.orbit, at)
+            Motion.setChoice("full")
+            testClock.advance(1000)
+            verify(b.orbit > at)
+        }
+
+        function test_cart_flights_land_or_drop() {
+            const layer = createTemporaryObject(layerC, root)
+            let landed = 0
+            const from = layer.mapToGlobal(20, 20), to = layer.mapToGlobal(370, 370)
+            layer.play(from, to, () => landed++)
+            layer.play(layer.mapToGlobal(360, 360), to, () => landed++)   // right next to it: still an arc
+            compare(layer.flying, 2)
+            testClock.advance(200)
+            const dot = layer.overlay.children[0]
+            compare(dot.objectName, "cartFlightDot")
+            compare(dot.width, 9)
+            verify(CartFlight.arcHeight(Qt.point(360, 360), Qt.point(370, 370)) === 40)
+            testClock.advance(300)
+            compare(landed, 2)
+            // Reduced motion: a pulse on the cart for 150 ms.
+            Motion.setChoice("reduced")
+            layer.play(from, to, () => landed++)
+            testClock.advance(50)
+            compare(layer.overlay.children[layer.overlay.children.length - 1].width, 22)
+            testClock.advance(150)
+            compare(landed, 3)
+            // Leaving mid-flight drops the dot without landing.
+            Motion.setChoice("full")
+            const leaving = layerC.createObject(root)
+            leaving.play(from, to, () => landed++)
+            testClock.advance(100)
+            leaving.destroy()
+            wait(0)   // the layer goes now
+            testClock.advance(500)
+            compare(landed, 3)
+        }
+    }
+}

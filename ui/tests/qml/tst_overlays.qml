@@ -1,0 +1,365 @@
+import QtQuick
+import QtTest
+import Velto.DesignSystem
+
+Item {
+    id: root
+    width: 1000
+    height: 800
+
+    Component { id: shellC; VeltoShell { width: 1000; height: 800 } }
+    Component {
+        id: sheetContent
+        Item {
+            implicitHeight: 120
+            VeltoButton { objectName: "content-done"; label: "Done"; onClicked: Overlays.close(this, "done") }
+        }
+    }
+    Component { id: tallContent; Item { implicitHeight: 2000 } }
+    Component { id: shortContent; Item { implicitHeight: 100 } }
+    Component {
+        id: panelHostC
+        VeltoPanelHost {
+            width: 600; height: 700
+            backLabel: "Back to menu"
+            Rectangle { objectName: "menu-grid"; anchors.fill: parent; color: "transparent" }
+        }
+    }
+    Component {
+        id: topCardContent
+        Rectangle { implicitHeight: 90; color: Theme.surface
+            VeltoButton { objectName: "card-button"; anchors.centerIn: parent; label: "Print"; onClicked: Overlays.close(this, "print") }
+        }
+    }
+    Component { id: buttonC; VeltoButton { property int taps: 0; label: "Below"; onClicked: taps++ } }
+
+    TestCase {
+        name: "Overlays"
+        when: windowShown
+
+        property var shell: null
+
+        function init() {
+            Motion.setChoice("full")
+            VeltoLocale.set("en")
+            KeyboardDone.keyboardInset = 0
+            shell = createTemporaryObject(shellC, root)
+        }
+        function cleanup() {
+            // Close whatever is still open and let the exits finish, so no claim leaks into the next case.
+            while (shell.overlays.topEntry)
+                shell.overlays.topEntry.remove(undefined)
+            testClock.advance(600)
+        }
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function open(component, options) { return Overlays.showVeltoSheet(shell, component, options || {}) }
+        function cardRect(page) { return page.card.mapToItem(shell, 0, page.cardOffset) }
+
+        function test_default_sheet_size_and_keyboard() {
+            open(sheetContent)
+            testClock.advance(1000)
+            const page = shell.overlays.topEntry
+            compare(page.card.width, 600)
+            compare(page.card.height, 800 * 0.88)
+            compare(page.cardOffset, 0)
+            page.remove(undefined)
+            KeyboardDone.keyboardInset = 300
+            open(sheetContent)
+            testClock.advance(1000)
+            const raised = shell.overlays.topEntry
+            compare(raised.card.height, 440)
+            compare(raised.card.mapToItem(shell, 0, 0).y + raised.card.height, 500)   // on the keyboard
+            const hug = Overlays.showVeltoSheet(shell, shortContent, { size: "hug" })
+            testClock.advance(1000)
+            compare(shell.overlays.topEntry.card.height, 125)   // 25 of grabber + the content
+            shell.overlays.topEntry.remove(undefined)
+            open(tallContent, { size: "hug" })
+            testClock.advance(1000)
+            compare(shell.overlays.topEntry.card.height, 500 * 0.92)
+            // The sheet below kept the inset it took while on top.
+            KeyboardDone.keyboardInset = 0
+            compare(raised.keyboardInset, 300)
+        }
+
+        function test_slide_in_then_every_close_answers_none_after_the_slide_out() {
+            const closers = [
+                page => page.handleScrimTap(),
+                page => keyClick(Qt.Key_Escape),
+                page => mouseClick(find(page, "sheet-scrim"), 10, 10),
+            ]
+            for (const close of closers) {
+                const answer = open(sheetContent)
+                const page = shell.overlays.topEntry
+                compare(page.slideValue, 1)   // pushed off-screen, then springs in
+                testClock.advance(100)
+                verify(page.slideValue > 0 && page.slideValue < 1)
+                testClock.advance(900)
+                compare(page.slideValue, 0)
+                close(page)
+                testClock.advance(272)
+                verify(!answer.done)
+                verify(page.slideValue > 0.5)
+                testClock.advance(16)
+                verify(answer.done)
+                compare(answer.result, undefined)
+                compare(shell.overlays.depth, 0)
+                testClock.advance(300)
+            }
+        }
+
+        function test_content_closes_with_a_value_and_two_closes_close_once() {
+            const answer = open(sheetContent)
+            testClock.advance(1000)
+            mouseClick(find(shell.overlays.topEntry, "content-done"))
+            shell.overlays.topEntry.handleScrimTap()
+            testClock.advance(300)
+            verify(answer.done)
+            compare(answer.result, "done")
+        }
+
+        function test_grabber_drag_springs_back_or_closes() {
+            // A budget of 400: 0.88 of the page height.
+            shell.height = 400 / 0.88
+            const answer = open(sheetContent)
+            testClock.advance(1000)
+            const page = shell.overlays.topEntry
+            compare(page.budget, 400)
+            page.handleDragUpdate(-50)          // upward: nothing
+            compare(page.dragOffset, 0)
+            page.handleDragUpdate(100)
+            page.handleDragEnd(0)
+            testClock.advance(1000)
+            compare(page.dragOffset, 0)
+            verify(!page.closing)
+            // The same with a real gesture on the grabber.
+            const grabber = find(page, "sheet-grabber")
+            mousePress(grabber, 50, 12)
+            mouseMove(grabber, 50, 30)
+            mouseMove(grabber, 50, 125)
+            compare(page.dragOffset, 113)
+            mouseRelease(grabber, 50, 125)
+            verify(page.closing)
+            testClock.advance(300)
+            verify(answer.done)
+            compare(answer.result, undefined)
+        }
+
+        function test_a_drag_on_the_content_never_moves_the_sheet() {
+            open(sheetContent)
+            testClock.advance(1000)
+            const page = shell.overlays.topEntry
+            const content = find(page, "sheet-content")
+            mousePress(content, 300, 60)
+            mouseMove(content, 300, 100)
+            mouseMove(content, 300, 300)
+            mouseRelease(content, 300, 300)
+            compare(page.dragOffset, 0)
+            verify(!page.closing)
+        }
+
+        function test_a_sheet_over_a_sheet_adds_no_darkness_and_closes_alone() {
+            const first = open(sheetContent)
+            testClock.advance(1000)
+            const lower = shell.overlays.topEntry
+            const second = open(sheetContent)
+            testClock.advance(1000)
+            const upper = shell.overlays.topEntry
+            verify(lower.claim.owns)
+            verify(!upper.claim.owns)
+            verify(!find(upper, "scrim-fill").visible)
+            mouseClick(find(upper, "sheet-scrim"), 10, 10)
+            testClock.advance(300)
+            verify(second.done)
+            verify(!first.done)
+            compare(shell.overlays.topEntry, lower)
+        }
+
+        function test_close_then_open_never_drops_the_scrim_to_zero() {
+            // Open the next sheet at points of the first one's exit: while it slides, while its route fades.
+            for (const gap of [100, 400]) {
+                open(sheetContent)
+                testClock.advance(1000)
+                const a = shell.overlays.topEntry
+                a.dismissWith(undefined)
+                testClock.advance(gap)
+                const level = a.claim.level
+                verify(level > 0)
+                open(sheetContent)
+                const b = shell.overlays.topEntry
+                verify(b.claim.owns)
+                compare(b.claim.startLevel, level)
+                verify(a.claim.superseded)
+                verify(!find(a, "scrim-fill").visible)
+                for (let ms = 0; ms < 300; ms += 16) {
+                    verify(b.scrimVisible >= level - 1e-9)
+                    testClock.advance(16)
+                }
+                compare(b.scrimVisible, 1)
+                cleanup()
+            }
+        }
+
+        function test_panel_host_shows_pages_and_clears_them_from_outside() {
+            const panel = createTemporaryObject(panelHostC, shell.page)
+            const grid = find(panel, "menu-grid")
+            const first = Overlays.showVeltoSheet(grid, sheetContent)
+            testClock.advance(300)
+            compare(shell.overlays.depth, 0)   // no bottom sheet
+            compare(panel.depth, 2)
+            const page = panel.navigator.currentItem
+            verify(Overlays.isPanelPage(find(page, "content-done")))
+            verify(!Overlays.isPanelPage(grid))
+            compare(find(page, "panel-back").Accessible.name, "Back to menu")
+            // From inside a panel page: stacked.
+            const second = Overlays.showVeltoSheet(find(page, "content-done"), sheetContent)
+            testClock.advance(300)
+            compare(panel.depth, 3)
+            // From outside (the cart): only the new page stays above the first.
+            const third = Overlays.showVeltoSheet(grid, sheetContent)
+            testClock.advance(300)
+            compare(panel.depth, 2)
+            verify(first.done && second.done && !third.done)
+            compare(first.result, undefined)
+            // The back row and Escape leave with none.
+            mouseClick(find(panel.navigator.currentItem, "panel-back"))
+            testClock.advance(300)
+            verify(third.done)
+            compare(panel.depth, 1)
+            const fourth = Overlays.showVeltoSheet(grid, sheetContent)
+            testClock.advance(300)
+            keyClick(Qt.Key_Escape)
+            testClock.advance(300)
+            verify(fourth.done)
+            compare(fourth.result, undefined)
+            // Content closes with a value.
+            const fifth = Overlays.showVeltoSheet(grid, sheetContent)
+            testClock.advance(300)
+            mouseClick(find(panel.navigator.currentItem, "content-done"))
+            compare(fifth.result, "done")
+            testClock.advance(300)
+            // Reduced motion: in and out with no transition.
+            Motion.setChoice("reduced")
+            Overlays.showVeltoSheet(grid, sheetContent)
+            compare(panel.navigator.busy, false)
+            compare(panel.depth, 2)
+            // A panel that is not on screen leaves the sheet to the overlay host.
+            panel.visible = false
+            Overlays.showVeltoSheet(grid, sheetContent)
+            compare(shell.overlays.depth, 1)
+        }
+
+        function test_confirm_answers_true_false_and_never_none() {
+            const yes = Overlays.showVeltoConfirm(shell, "Cancel", "Sign out", "Sign out?", "Unsent sales stay queued.")
+            testClock.advance(300)
+            const dialog = shell.overlays.topEntry
+            compare(find(dialog, "modal-primary").variant, "danger")
+            compare(find(dialog, "modal-secondary").variant, "secondary")
+            // The cancel button stands at the start side.
+            verify(find(dialog, "modal-secondary").mapToItem(null, 0, 0).x < find(dialog, "modal-primary").mapToItem(null, 0, 0).x)
+            mouseClick(find(dialog, "dialog-barrier"), 5, 5)   // a tap outside does nothing
+            testClock.advance(300)
+            verify(!yes.done)
+            mouseClick(find(dialog, "modal-primary"))
+            compare(yes.result, true)
+            testClock.advance(300)
+
+            const no = Overlays.showVeltoConfirm(shell, "Cancel", "Sign out", "Sign out?")
+            testClock.advance(300)
+            mouseClick(find(shell.overlays.topEntry, "modal-secondary"))
+            compare(no.result, false)
+            testClock.advance(300)
+
+            const escaped = Overlays.showVeltoConfirm(shell, "Cancel", "Void", "Void this bill?")
+            testClock.advance(300)
+            keyClick(Qt.Key_Escape)
+            verify(escaped.done)
+            compare(escaped.result, false)
+            testClock.advance(300)
+
+            VeltoLocale.set("ar")
+            Overlays.showVeltoConfirm(shell, "Cancel", "Void", "Void this bill?")
+            testClock.advance(300)
+            const rtl = shell.overlays.topEntry
+            verify(find(rtl, "modal-secondary").mapToItem(null, 0, 0).x > find(rtl, "modal-primary").mapToItem(null, 0, 0).x)
+        }
+
+        function test_modal_card_width_and_outside_tap() {
+            const answer = Overlays.showVeltoModal(shell, shortContent)
+            testClock.advance(300)
+            const dialog = shell.overlays.topEntry
+            compare(find(dialog, "dialog-card").width, 440)
+            mouseClick(find(dialog, "dialog-barrier"), 5, 5)
+            verify(answer.done)
+            compare(answer.result, undefined)
+            testClock.advance(300)
+            shell.width = 390
+            shell.height = 844
+            Overlays.showVeltoModal(shell, shortContent)
+            testClock.advance(300)
+            compare(find(shell.overlays.topEntry, "dialog-card").width, 390 - 32)
+        }
+
+        function test_a_dialog_over_a_sheet_adds_no_darkness() {
+            open(sheetContent)
+            testClock.advance(1000)
+            Overlays.showVeltoConfirm(shell, "Cancel", "OK", "Sure?")
+            testClock.advance(300)
+            verify(!shell.overlays.topEntry.claim.owns)
+            verify(!find(shell.overlays.topEntry, "scrim-fill").visible)
+        }
+
+        function test_a_tap_below_a_top_card_dismisses_it_and_presses_the_button() {
+            const below = createTemporaryObject(buttonC, shell.page, { x: 300, y: 600 })
+            const answer = Overlays.showVeltoTopCard(shell, topCardContent, { top: 16, start: 16, end: 16 }, "ignored")
+            testClock.advance(300)
+            const card = shell.overlays.topEntry
+            compare(find(card, "top-card").width, 600)
+            mouseClick(find(card, "top-card"), 5, 5)   // inside the card, not on its button: nothing
+            verify(!answer.done)
+            mouseClick(below)
+            compare(below.taps, 1)
+            verify(card.dismissing)
+            mouseClick(below)                          // a second tap during the exit
+            compare(below.taps, 2)
+            testClock.advance(240)
+            verify(answer.done)
+            compare(answer.result, "ignored")
+            // Its own button answers for it.
+            const acted = Overlays.showVeltoTopCard(shell, topCardContent, {}, "ignored")
+            testClock.advance(300)
+            mouseClick(find(shell.overlays.topEntry, "card-button"))
+            testClock.advance(240)
+            compare(acted.result, "print")
+            // Reduced motion: in place at once, gone at once; Escape answers the dismissal result.
+            Motion.setChoice("reduced")
+            const still = Overlays.showVeltoTopCard(shell, topCardContent, {}, "ignored")
+            compare(shell.overlays.topEntry.anim, 1)
+            keyClick(Qt.Key_Escape)
+            verify(still.done)
+            compare(still.result, "ignored")
+        }
+
+        function test_a_covered_top_card_is_removed_with_its_result() {
+            const answer = Overlays.showVeltoTopCard(shell, topCardContent, {}, "ignored")
+            testClock.advance(300)
+            const card = shell.overlays.topEntry
+            card.dismissWith("later")
+            open(sheetContent)                          // pushed over it while it leaves
+            testClock.advance(240)
+            verify(answer.done)
+            compare(answer.result, "later")
+            compare(shell.overlays.depth, 1)
+        }
+    }
+}
