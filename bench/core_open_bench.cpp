@@ -1,6 +1,10 @@
-// Start-up of the core on a store that holds 100,000 ledger orders, beside the least any start
-// must do: open the SQLite file and read its schema version. Start-up should not grow with the
-// ledger: nothing in core_new may scan the ledger tables.
+// Start-up and end of the core (core_new, then the core's end, which closes the store) on an
+// existing store of no sales and of 1,000,000 sales keyed by random UUIDs (ledger_seed.h), beside
+// the least any start must do: open the SQLite file, run one real statement (the key-value read
+// that every start makes, which loads the schema) and close it. Start-up should not grow with the
+// ledger: nothing in core_new may scan the ledger tables. The counters give the fdatasync calls of
+// one start and of one end (sync_counter.h): on a store that is already set up neither should
+// write, so neither should sync.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -8,78 +12,70 @@
 #include <map>
 #include <string>
 
-#include "bench/bench_store.h"
-#include "base/sqlite/transaction.h"
+#include "base/time/clock.h"
+#include "bench/ledger_seed.h"
+#include "bench/sync_counter.h"
 #include "core/core.h"
+#include "core/schema/migrate.h"
 
 namespace {
 
-constexpr int kOrders = 100'000;
+using velto::bench::must;
 
-// One store file per ledger size, seeded once per run.
-std::string seed_store(int orders) {
-  const std::string p = velto::bench::bench_file("velto-" + std::to_string(orders) + ".db");
-  {
-    auto store = velto::bench::open_bench_store(p);
-    auto locked = store->store_lock();
-    auto& conn = locked.conn();
-    auto tx = velto::sqlite::Transaction::begin(conn).value();
-    for (int i = 0; i < orders; ++i) {
-      const std::string key = "order-" + std::to_string(i);
-      const std::string till = "till-" + std::to_string(i / 200);
-      auto r = conn.execute(
-          "INSERT INTO ledger_orders(okey, server_id, order_ref, branch_id, till_id, status, payment_method, "
-          "total_amount, created_at, order_number, device_code, raw, origin, local_updated_at) "
-          "VALUES(?1, ?2, ?3, 'B1', ?4, 'completed', 'cash', ?5, '2024-07-15T09:00:00+00:00', ?6, 'A1F', ?7, "
-          "'server', 0)",
-          key, "srv-" + std::to_string(i), "REF-" + std::to_string(i), till, 1000 + i % 5000, i % 500,
-          R"({"id":")" + key + R"(","items":[],"status":"completed","total_amount":1500})");
-      auto p = conn.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1, 0, 'cash', 1500, 1)",
-                            key);
-      if (!r || !p) std::abort();
-    }
-    if (!tx.commit()) std::abort();
-    return p;
-  }
-}
-
-const std::string& seeded_store(int orders) {
+// The store of `orders` sales, set up by one start and end of the core before it is measured.
+const std::string& existing_store(int orders) {
   static std::map<int, std::string> paths;
   auto it = paths.find(orders);
-  if (it == paths.end()) it = paths.emplace(orders, seed_store(orders)).first;
-  return it->second;
+  if (it != paths.end()) return it->second;
+  std::string path = orders == 0 ? (velto::bench::data_dir() / "empty.db").string()
+                                 : velto::bench::ledger_store({orders, 500});
+  {
+    auto core = velto::core_new(velto::VeltoConfig{"https://api.example.invalid", "prod", path, "en", "1.0.0"});
+    must(core.has_value(), "first start");
+  }
+  return paths.emplace(orders, std::move(path)).first->second;
 }
 
-// core_new alone; closing the core (the last connection checkpoints the WAL) is not timed.
-void BM_CoreNew(benchmark::State& state) {
-  const std::string& path = seeded_store(static_cast<int>(state.range(0)));
+void BM_core_new_and_end(benchmark::State& state) {
+  const std::string& path = existing_store(static_cast<int>(state.range(0)));
+  std::uint64_t open_syncs = 0;
+  std::uint64_t close_syncs = 0;
   for (auto _ : state) {
+    const std::uint64_t before = velto::bench::fdatasync_calls.load();
     auto core = velto::core_new(velto::VeltoConfig{"https://api.example.invalid", "prod", path, "en", "1.0.0"});
     if (!core) {
       state.SkipWithError(core.error().display().c_str());
       return;
     }
     benchmark::DoNotOptimize(core->get());
-    state.PauseTiming();
+    const std::uint64_t opened = velto::bench::fdatasync_calls.load();
     core->reset();
-    state.ResumeTiming();
+    open_syncs += opened - before;
+    close_syncs += velto::bench::fdatasync_calls.load() - opened;
   }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["fdatasync_open"] = static_cast<double>(open_syncs) / n;
+  state.counters["fdatasync_close"] = static_cast<double>(close_syncs) / n;
 }
-BENCHMARK(BM_CoreNew)->Arg(0)->Arg(kOrders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_core_new_and_end)->ArgName("orders")->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
-void BM_BareOpenAndUserVersion(benchmark::State& state) {
-  const std::string& path = seeded_store(static_cast<int>(state.range(0)));
+void BM_open_statement_close(benchmark::State& state) {
+  const std::string& path = existing_store(static_cast<int>(state.range(0)));
+  std::uint64_t syncs = 0;
   for (auto _ : state) {
+    const std::uint64_t before = velto::bench::fdatasync_calls.load();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
+    must(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK, "open");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
-    if (sqlite3_step(st) != SQLITE_ROW) std::abort();
-    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    must(sqlite3_prepare_v2(db, "SELECT v FROM kv WHERE k='lan_device_id'", -1, &st, nullptr) == SQLITE_OK, "prepare");
+    must(sqlite3_step(st) == SQLITE_ROW, "step");
+    benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     sqlite3_close(db);
+    syncs += velto::bench::fdatasync_calls.load() - before;
   }
+  state.counters["fdatasync"] = static_cast<double>(syncs) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BareOpenAndUserVersion)->Arg(0)->Arg(kOrders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_open_statement_close)->ArgName("orders")->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,9 +1,9 @@
-// What the typed JSON benchmarks stand beside: the same bytes parsed into a generic json::Value,
-// with the heap kept between iterations so that every arm pays for its allocations alike.
+// What the typed JSON benchmarks stand beside: the same bytes parsed into a generic json::Value.
+// Both arms run with the product's heap (base/heap.h, set for every benchmark program by
+// bench/product_heap.cpp).
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -11,15 +11,6 @@
 #include "base/json/json.h"
 
 namespace velto::bench {
-
-// A till runs for days and keeps its heap. Left at the defaults, glibc hands the freed memory back
-// to the OS after every iteration, and the page faults of the next one then dominate whichever
-// arm's allocation pattern happens to trigger it. Call once, before the benchmarks run.
-inline bool keep_heap() {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return true;
-}
 
 // The baseline arm: `text` parsed into a json::Value on every iteration, its bytes counted.
 inline void parse_value_loop(benchmark::State& state, const std::string& text) {

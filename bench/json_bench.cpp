@@ -7,7 +7,6 @@
 #include <simdjson.h>
 
 #include "base/json/json.h"
-#include "bench/json_baseline.h"
 
 namespace velto {
 
@@ -21,8 +20,6 @@ struct json::EnumWords<OrderStatus> {
 namespace {
 
 using json::field;
-
-const bool kHeapKept = velto::bench::keep_heap();
 
 struct Addon {
   Uuid id;

@@ -1,7 +1,9 @@
 // The ledger's hot paths on a real store file, each beside the bare SQLite work that stores the
-// same rows:
+// same rows, on ledgers of 1,000, 100,000 and 1,000,000 sales keyed by random UUIDs
+// (ledger_seed.h), as a terminal's keys are:
 // - ledger_upsert of a local sale with three payment legs (key resolution, the row, its legs), one
-//   transaction per sale, beside one transaction of the four bare INSERTs;
+//   transaction per sale, beside one transaction of the four bare INSERTs; and the same 100 sales
+//   to a transaction;
 // - a feed page of 500 new order rows applied as the pull applies them (sequence guard, outbox
 //   check, resolution, the row, two legs each), beside the 1,500 bare INSERTs in one transaction;
 // - one retention pass over a ledger of 50,000 orders in 400 closed tills, when nothing is due and
@@ -9,18 +11,21 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/bench_store.h"
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
+#include "base/uuid.h"
+#include "bench/bench_store.h"
+#include "bench/ledger_seed.h"
+#include "bench/lock_probe.h"
 #include "core/ledger/apply.h"
 #include "core/ledger/retention.h"
 #include "core/ledger/writer.h"
@@ -28,24 +33,28 @@
 
 namespace {
 
+using velto::bench::must;
 using velto::ledger::LedgerConn;
 using velto::ledger::LedgerWriteOrigin;
 
-std::shared_ptr<velto::store::Store> open_bench_store(const std::string& name) {
-  return velto::bench::open_bench_store(velto::bench::bench_file(name));
+// The kept ledger of `orders` sales, opened once per run.
+velto::store::Store& ledger_of(std::int64_t orders) {
+  static std::map<std::int64_t, std::shared_ptr<velto::store::Store>> open;
+  auto& s = open[orders];
+  if (!s) s = velto::bench::open_bench_store(velto::bench::ledger_store({static_cast<int>(orders), 500}));
+  return *s;
 }
 
-void must(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench setup failed: %s\n", what);
-    std::abort();
-  }
+// Takes out what a run added, so the next run sees the same ledger.
+void remove_added_rows(velto::store::Store& store) {
+  auto locked = store.store_lock();
+  velto::bench::remove_bench_rows(locked.conn());
 }
 
 velto::json::Value sale(const std::string& key, int legs) {
-  using velto::json::Value;
-  std::string text = R"({"idempotency_key":")" + key + R"(","id":")" + key +
-                     R"(","branch_id":"B1","till_id":"T1","teller_id":"U1","teller_name":"Mona","status":"completed",
+  std::string text = R"({"idempotency_key":")" + key + R"(","id":")" + key + R"(","branch_id":")" +
+                     velto::bench::kBenchBranch +
+                     R"(","till_id":"T1","teller_id":"U1","teller_name":"Mona","status":"completed",
       "order_type":"takeaway","order_number":41,"device_code":"A3F","display_number":"A3F-41","order_ref":"R-)" + key +
                      R"(","subtotal":4500,"tax_amount":630,"total_amount":5130,"tip_amount":0,"tip_is_cash":null,
       "payment_method":"split","created_at":"2024-07-15T12:00:00+03:00","items":[],"local_items":[{"menu_item_id":"m1","quantity":2}],
@@ -70,10 +79,10 @@ constexpr const char* kBareLeg = "INSERT INTO ledger_payments(okey, idx, method,
 // The same row and legs the writer stores for `record`, with its text already made.
 void bare_insert(velto::sqlite::Connection& conn, const std::string& key, const std::string& raw, int legs,
                  std::int64_t srv_seq) {
-  auto r = conn.execute(kBareOrder, key, std::optional<std::string>(), "R-" + key, "B1", "T1", "completed", "split",
-                    std::int64_t{5130}, std::int64_t{0}, std::nullopt, std::nullopt, "2024-07-15T12:00:00+03:00", raw,
-                    std::nullopt, srv_seq, "local", std::int64_t{0}, std::int64_t{1721034000000}, std::int64_t{41},
-                    "A3F");
+  auto r = conn.execute(kBareOrder, key, std::optional<std::string>(), "R-" + key, velto::bench::kBenchBranch, "T1",
+                        "completed", "split", std::int64_t{5130}, std::int64_t{0}, std::nullopt, std::nullopt,
+                        "2024-07-15T12:00:00+03:00", raw, std::nullopt, srv_seq, "local", std::int64_t{0},
+                        std::int64_t{1721034000000}, std::int64_t{41}, "A3F");
   if (!r) std::fprintf(stderr, "%s\n", r.error().message.c_str());
   must(r.has_value(), "bare order");
   for (int i = 0; i < legs; ++i) {
@@ -83,102 +92,137 @@ void bare_insert(velto::sqlite::Connection& conn, const std::string& key, const 
   }
 }
 
+std::string new_key() { return velto::Uuid::v4().to_string(); }
+
+// Sets a record's keys to a fresh UUID, as a new sale has.
+void rekey(velto::json::Value& record, const std::string& key) {
+  record.set("idempotency_key", velto::json::Value(key));
+  record.set("id", velto::json::Value(key));
+  record.set("order_ref", velto::json::Value("R-" + key));
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("orders");
+  for (int orders : {1'000, 100'000, 1'000'000}) b->Arg(orders);
+}
+
 // --- one sale, three legs ---
 
 void BM_ledger_upsert_order(benchmark::State& state) {
-  auto store = open_bench_store("upsert.db");
+  auto& store = ledger_of(state.range(0));
   velto::json::Value record = sale("K", 3);
-  static std::int64_t n = 0;  // the store file outlives a run: keys stay new
+  std::vector<std::string> keys(1024);
+  std::size_t next = keys.size();
   for (auto _ : state) {
-    const std::string key = "order-" + std::to_string(n++);
-    record.set("idempotency_key", velto::json::Value(key));
-    record.set("id", velto::json::Value(key));
-    record.set("order_ref", velto::json::Value("R-" + key));
-    auto locked = store->store_lock();
+    if (next == keys.size()) {  // keys made ahead, untimed: the bare arm makes none either
+      state.PauseTiming();
+      for (auto& k : keys) k = new_key();
+      next = 0;
+      state.ResumeTiming();
+    }
+    const std::string& key = keys[next++];
+    rekey(record, key);
+    auto locked = store.store_lock();
     auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
     auto r = velto::ledger::ledger_upsert(velto::ledger::ledger_conn(locked), "order", key, record,
-                                          velto::ledger::LedgerWriteOrigin::Local());
+                                          LedgerWriteOrigin::Local());
     must(r.has_value(), "upsert");
     must(tx.commit().has_value(), "commit");
   }
   state.SetItemsProcessed(state.iterations());
+  remove_added_rows(store);
 }
-BENCHMARK(BM_ledger_upsert_order);
+BENCHMARK(BM_ledger_upsert_order)->Apply(sizes);
 
 void BM_bare_insert_order(benchmark::State& state) {
-  auto store = open_bench_store("bare.db");
+  auto& store = ledger_of(state.range(0));
   const std::string raw = velto::json::to_string(sale("K", 3));
-  static std::int64_t n = 0;  // the store file outlives a run: keys stay new
+  std::vector<std::string> keys(1024);
+  std::size_t next = keys.size();
   for (auto _ : state) {
-    const std::string key = "order-" + std::to_string(n++);
-    auto locked = store->store_lock();
+    if (next == keys.size()) {
+      state.PauseTiming();
+      for (auto& k : keys) k = new_key();
+      next = 0;
+      state.ResumeTiming();
+    }
+    auto locked = store.store_lock();
     auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
-    bare_insert(locked.conn(), key, raw, 3, 0);
+    bare_insert(locked.conn(), keys[next++], raw, 3, 0);
     must(tx.commit().has_value(), "commit");
   }
   state.SetItemsProcessed(state.iterations());
+  remove_added_rows(store);
 }
-BENCHMARK(BM_bare_insert_order);
+BENCHMARK(BM_bare_insert_order)->Apply(sizes);
 
 // The same, 100 sales to a transaction: the row work alone, without a commit for each sale.
 constexpr int kBatch = 100;
 
 void BM_ledger_upsert_order_x100(benchmark::State& state) {
-  auto store = open_bench_store("upsert-batch.db");
+  auto& store = ledger_of(state.range(0));
   velto::json::Value record = sale("K", 3);
-  static std::int64_t n = 0;  // the store file outlives a run: keys stay new
+  std::vector<std::string> keys(kBatch);
   for (auto _ : state) {
-    auto locked = store->store_lock();
+    state.PauseTiming();
+    for (auto& k : keys) k = new_key();
+    state.ResumeTiming();
+    auto locked = store.store_lock();
     auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
-    for (int i = 0; i < kBatch; ++i) {
-      const std::string key = "order-" + std::to_string(n++);
-      record.set("idempotency_key", velto::json::Value(key));
-      record.set("id", velto::json::Value(key));
-      record.set("order_ref", velto::json::Value("R-" + key));
+    for (const std::string& key : keys) {
+      rekey(record, key);
       auto r = velto::ledger::ledger_upsert(velto::ledger::ledger_conn(locked), "order", key, record,
-                                            velto::ledger::LedgerWriteOrigin::Local());
+                                            LedgerWriteOrigin::Local());
       must(r.has_value(), "upsert");
     }
     must(tx.commit().has_value(), "commit");
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
+  remove_added_rows(store);
 }
-BENCHMARK(BM_ledger_upsert_order_x100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ledger_upsert_order_x100)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_bare_insert_order_x100(benchmark::State& state) {
-  auto store = open_bench_store("bare-batch.db");
+  auto& store = ledger_of(state.range(0));
   const std::string raw = velto::json::to_string(sale("K", 3));
-  static std::int64_t n = 0;  // the store file outlives a run: keys stay new
+  std::vector<std::string> keys(kBatch);
   for (auto _ : state) {
-    auto locked = store->store_lock();
+    state.PauseTiming();
+    for (auto& k : keys) k = new_key();
+    state.ResumeTiming();
+    auto locked = store.store_lock();
     auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
-    for (int i = 0; i < kBatch; ++i) bare_insert(locked.conn(), "order-" + std::to_string(n++), raw, 3, 0);
+    for (const std::string& key : keys) bare_insert(locked.conn(), key, raw, 3, 0);
     must(tx.commit().has_value(), "commit");
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
+  remove_added_rows(store);
 }
-BENCHMARK(BM_bare_insert_order_x100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bare_insert_order_x100)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // --- a feed page of 500 order rows ---
 
 constexpr int kPage = 500;
 
+// The feed positions of the pages: above every seeded row's, new for every page of the process.
+std::int64_t next_feed_seq() {
+  static std::int64_t seq = 1'000'000'000;
+  return seq++;
+}
+
 void BM_feed_page_500_orders(benchmark::State& state) {
-  auto store = open_bench_store("feed.db");
+  auto& store = ledger_of(state.range(0));
   std::vector<velto::json::Value> rows(kPage, sale("K", 2));
-  static std::int64_t page = 0;  // the store file outlives a run: keys stay new
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < kPage; ++i) {
-      const std::string key = "p" + std::to_string(page) + "-" + std::to_string(i);
-      rows[i].set("idempotency_key", velto::json::Value(key));
-      rows[i].set("id", velto::json::Value("srv-" + key));
-      rows[i].set("order_ref", velto::json::Value("R-" + key));
-      rows[i].set("seq", velto::json::Value(page * kPage + i + 1));
+    for (auto& row : rows) {
+      const std::string key = new_key();
+      rekey(row, key);
+      row.set("id", velto::json::Value(new_key()));  // the server's id
+      row.set("seq", velto::json::Value(next_feed_seq()));
     }
-    ++page;
     state.ResumeTiming();
-    auto locked = store->store_lock();
+    auto locked = store.store_lock();
     auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
     velto::ledger::FeedApplyContext ctx;
     ctx.now = velto::SystemClock::instance().now_unix_millis();
@@ -190,44 +234,50 @@ void BM_feed_page_500_orders(benchmark::State& state) {
     must(tx.commit().has_value(), "commit");
   }
   state.SetItemsProcessed(state.iterations() * kPage);
+  remove_added_rows(store);
 }
-BENCHMARK(BM_feed_page_500_orders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_feed_page_500_orders)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_bare_insert_500_orders(benchmark::State& state) {
-  auto store = open_bench_store("feed-bare.db");
+  auto& store = ledger_of(state.range(0));
   const std::string raw = velto::json::to_string(sale("K", 2));
-  static std::int64_t page = 0;  // the store file outlives a run: keys stay new
+  std::vector<std::string> keys(kPage);
   for (auto _ : state) {
-    auto locked = store->store_lock();
+    state.PauseTiming();
+    for (auto& k : keys) k = new_key();
+    state.ResumeTiming();
+    auto locked = store.store_lock();
     auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
-    for (int i = 0; i < kPage; ++i) {
-      bare_insert(locked.conn(), "p" + std::to_string(page) + "-" + std::to_string(i), raw, 2, page * kPage + i + 1);
-    }
-    ++page;
+    for (const std::string& key : keys) bare_insert(locked.conn(), key, raw, 2, next_feed_seq());
     must(tx.commit().has_value(), "commit");
   }
   state.SetItemsProcessed(state.iterations() * kPage);
+  remove_added_rows(store);
 }
-BENCHMARK(BM_bare_insert_500_orders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bare_insert_500_orders)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // --- retention over 50,000 orders ---
 
 constexpr int kTills = 400;
 constexpr int kOrdersPerTill = 125;
 
-// One closed till with its orders (two legs each) and two cash movements, as server rows.
-void seed_till(velto::sqlite::Connection& conn, const std::string& till, const std::string& closed_at) {
+// One closed till with its orders (two legs each) and two cash movements, as server rows; the
+// orders' keys.
+std::vector<std::string> seed_till(velto::sqlite::Connection& conn, const std::string& till,
+                                   const std::string& closed_at) {
   must(conn.execute("INSERT INTO ledger_tills(id, branch_id, teller_id, status, opening_cash, opened_at, closed_at, raw,"
                     " srv_seq, origin, local_updated_at) VALUES(?1,'B1','U1','closed',0,?2,?2,'{}',1,'server',0)",
                     till, closed_at)
            .has_value(),
        "till");
+  std::vector<std::string> keys;
   for (int o = 0; o < kOrdersPerTill; ++o) {
-    const std::string key = till + "-o" + std::to_string(o);
+    const std::string key = new_key();
+    keys.push_back(key);
     must(conn.execute("INSERT INTO ledger_orders(okey, server_id, branch_id, till_id, status, payment_method, total_amount,"
                       " created_at, raw, srv_seq, origin, local_updated_at) VALUES(?1,?2,'B1',?3,'completed','cash',1500,"
                       "?4,'{\"status\":\"completed\"}',1,'server',0)",
-                      key, "srv-" + key, till, closed_at)
+                      key, new_key(), till, closed_at)
              .has_value(),
          "order");
     for (int l = 0; l < 2; ++l) {
@@ -241,6 +291,7 @@ void seed_till(velto::sqlite::Connection& conn, const std::string& till, const s
              .has_value(),
          "cash");
   }
+  return keys;
 }
 
 std::string stamp_days_ago(double days) {
@@ -250,12 +301,16 @@ std::string stamp_days_ago(double days) {
 
 std::shared_ptr<velto::store::Store>& retention_store() {
   static std::shared_ptr<velto::store::Store> store = [] {
-    auto s = open_bench_store("retention.db");
+    auto s = velto::bench::open_bench_store(velto::bench::bench_file("retention.db"));
     {
       auto locked = s->store_lock();
       auto& conn = locked.conn();
       auto tx = velto::sqlite::Transaction::begin(conn).value();
-      for (int t = 0; t < kTills; ++t) seed_till(conn, "T" + std::to_string(t), stamp_days_ago(0.05 * (t + 1)));
+      std::vector<std::string> today;
+      for (int t = 0; t < kTills; ++t) {
+        auto keys = seed_till(conn, "T" + std::to_string(t), stamp_days_ago(0.05 * (t + 1)));
+        if (t == 0) today = std::move(keys);
+      }
       const auto now = velto::SystemClock::instance().now_unix_millis();
       for (int i = 0; i < 2000; ++i) {
         must(conn.execute("INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, '{}', ?2)", "d" + std::to_string(i),
@@ -272,7 +327,7 @@ std::shared_ptr<velto::store::Store>& retention_store() {
       for (int i = 0; i < 20; ++i) {
         must(conn.execute("INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, till_id,"
                           " entity_type, entity_id) VALUES(?1,'create_order',?1,'{}','x','x','T0','order',?2)",
-                          "cmd-" + std::to_string(i), "T0-o" + std::to_string(i))
+                          "cmd-" + std::to_string(i), today[static_cast<std::size_t>(i)])
                  .has_value(),
              "outbox");
       }
@@ -284,40 +339,9 @@ std::shared_ptr<velto::store::Store>& retention_store() {
   return store;
 }
 
-// Another thread that takes the store lock every 50 µs, as the UI's sync calls would, and keeps
-// the longest it had to wait for a wait that began while a pass ran (armed): the longest time the
-// pass kept others from the store.
-class LockProbe {
- public:
-  std::atomic<bool> armed{false};
-
-  explicit LockProbe(velto::store::Store& store)
-      : thread_([this, &store](std::stop_token stop) {
-          while (!stop.stop_requested()) {
-            const bool counted = armed.load();
-            const auto t0 = std::chrono::steady_clock::now();
-            { auto locked = store.store_lock(); }
-            const auto waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            double seen = counted ? max_ms_.load() : waited;
-            while (waited > seen && !max_ms_.compare_exchange_weak(seen, waited)) {
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-          }
-        }) {}
-  double stop() {
-    thread_.request_stop();
-    thread_.join();
-    return max_ms_.load();
-  }
-
- private:
-  std::atomic<double> max_ms_{0};
-  std::jthread thread_;
-};
-
 void BM_retention_50000_orders_nothing_due(benchmark::State& state) {
   auto& store = retention_store();
-  LockProbe probe(*store);
+  velto::bench::LockProbe probe(*store);
   double pass_max = 0;  // the pass's own longest run: every hold of the lock lies inside it
   for (auto _ : state) {
     probe.armed = true;
@@ -339,14 +363,14 @@ BENCHMARK(BM_retention_50000_orders_nothing_due)->Unit(benchmark::kMillisecond);
 void BM_retention_50000_orders_one_old_till(benchmark::State& state) {
   auto& store = retention_store();
   static int n = 0;
-  LockProbe probe(*store);
+  velto::bench::LockProbe probe(*store);
   double pass_max = 0;  // the pass's own longest run: every hold of the lock lies inside it
   for (auto _ : state) {
     state.PauseTiming();
     {
       auto locked = store->store_lock();
       auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
-      seed_till(locked.conn(), "OLD" + std::to_string(n++), stamp_days_ago(31));
+      (void)seed_till(locked.conn(), "OLD" + std::to_string(n++), stamp_days_ago(31));
       must(tx.commit().has_value(), "commit");
     }
     std::this_thread::sleep_for(std::chrono::microseconds(300));

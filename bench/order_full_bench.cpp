@@ -17,8 +17,6 @@ namespace {
 
 namespace json = velto::json;
 
-const bool kHeapKept = velto::bench::keep_heap();
-
 using namespace velto::api;
 using velto::bench::sample_order_full;
 using velto::bench::sample_order_full_text;

@@ -13,8 +13,6 @@ namespace {
 
 namespace json = velto::json;
 
-const bool kHeapKept = velto::bench::keep_heap();
-
 using velto::DateTime;
 using velto::Uuid;
 using namespace velto::api;

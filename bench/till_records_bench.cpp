@@ -5,7 +5,6 @@
 // - 500 stored open tickets (the parsed "open_ticket" rows a ticket look-up walks) read into
 //   records, beside copying the same parsed values: the least any reader of them must do.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +21,6 @@ namespace json = velto::json;
 using velto::DateTime;
 using velto::Uuid;
 using namespace velto::api;
-
-// A till keeps its heap for days. Left at the defaults, glibc gives the freed list back to the
-// OS after every iteration and the next one's page faults dominate both arms.
-const bool kHeapKept = [] {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return true;
-}();
 
 void must(bool ok, const char* what) {
   if (!ok) {

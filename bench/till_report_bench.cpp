@@ -1,146 +1,237 @@
-// The local till report of a till with 2,000 sales (two payment legs each), 200 refunds and 40
-// cash movements, in a ledger that also holds 8,000 sales of four other tills; beside the bare SQL
-// sums over the same rows (orders, payment legs, refunds, cash movements of the till), which is
-// the least any report over those rows must do. Both run under the store lock, as the report does.
+// The local till report (till_report_from_ledger) on ledgers keyed by random UUIDs (ledger_seed.h):
+// - a till of 2,000 sales (two payment legs each, 200 refunds, 40 cash movements) in a ledger of
+//   10,000, beside the fair floor: the same rows read on the bare SQLite API in one pass, with
+//   the same fields taken out of the stored JSON by simdjson's on-demand reader, summed and
+//   dropped; the least any report over those rows must do. Both take the store lock for the reads.
+// - the current till of 500 sales in ledgers of 1,000, 100,000 and 1,000,000 sales: the report
+//   should not grow with the ledger.
+// - a till of 20,000 sales: how long the report keeps every other caller from the store (the
+//   longest wait of a thread that takes the store lock every 50 µs meanwhile).
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
+#include <sqlite3.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
-#include "core/schema/migrate.h"
-#include "base/json/json.h"
-#include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
-#include "core/ledger/writer.h"
+#include "bench/ledger_seed.h"
+#include "bench/lock_probe.h"
+#include "core/schema/migrate.h"
 #include "core/till/local_till_report.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
-using velto::ledger::LedgerWriteOrigin;
+using velto::bench::LedgerShape;
+using velto::bench::must;
 
-constexpr int kOrders = 2000;
-constexpr int kRefunds = 200;
-constexpr int kMovements = 40;
-constexpr int kOtherTills = 4;
-constexpr const char* kTill = "T0";
-
-void must(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench setup failed: %s\n", what);
-    std::abort();
+velto::store::Store& store_of(const LedgerShape& shape) {
+  static std::map<std::pair<int, int>, std::shared_ptr<velto::store::Store>> open;
+  auto& s = open[{shape.orders, shape.till_sales}];
+  if (!s) {
+    auto opened = velto::schema::open_store(velto::bench::ledger_store(shape), velto::SystemClock::instance());
+    must(opened.has_value(), "open");
+    s = std::move(*opened);
   }
-}
-
-velto::json::Value parse(const std::string& text) {
-  auto v = velto::json::parse(text);
-  must(v.has_value(), "json");
-  return std::move(*v);
-}
-
-std::string sale(const std::string& key, const std::string& id, const std::string& till, int i) {
-  const std::string minute = std::to_string(10 + i % 50);
-  return R"({"id":")" + id + R"(","idempotency_key":")" + key + R"(","branch_id":"B1","till_id":")" + till +
-         R"(","shift_id":")" + till + R"(","teller_id":"U1","teller_name":"Mona","order_number":)" + std::to_string(i) +
-         R"(,"device_code":"A3F","display_number":"A3F-)" + std::to_string(i) + R"(","verification":null,"order_ref":"R-)" +
-         key + R"(","status":")" + (i % 97 == 0 ? "voided" : "completed") +
-         R"(","order_type":"takeaway","subtotal":4500,"discount_type":null,"discount_amount":0,"discount_id":null,)"
-         R"("discount_kind":null,"discount_percent_bps":null,"discount_applied_by":null,"discount_approval_id":null,)"
-         R"("tax_amount":630,"service_charge_amount":250,"delivery_fee":0,"total_amount":5130,"amount_tendered":null,)"
-         R"("change_given":null,"tip_amount":)" + std::to_string(i % 3 == 0 ? 200 : 0) +
-         R"(,"tip_payment_method":null,"tip_is_cash":)" + (i % 3 == 0 ? "true" : "null") +
-         R"(,"payment_method":"split","payment_legs":[{"method":"cash","amount":2130,"is_cash":true},)"
-         R"({"method":"card","amount":3000,"is_cash":false}],"customer_name":null,"customer_id":null,"notes":null,)"
-         R"("price_flagged":false,"created_at":"2024-07-15T12:)" + minute + R"(:00+03:00","items":[],)"
-         R"("local_items":[{"menu_item_id":"m1","quantity":2,"unit_price":2250}]})";
-}
-
-std::shared_ptr<velto::store::Store> seeded_store() {
-  static velto::testing::TempDir dir;
-  auto opened = velto::schema::open_store(dir.file("till-report.db"), velto::SystemClock::instance());
-  must(opened.has_value(), "open");
-  auto store = std::move(*opened);
-  auto locked = store->store_lock();
-  auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
-  const auto db = velto::ledger::ledger_conn(locked);
-  const auto put = [&](std::string_view type, const std::string& key, const std::string& json,
-                       velto::ledger::LedgerWriteOrigin origin = velto::ledger::LedgerWriteOrigin::Local()) {
-    must(velto::ledger::ledger_upsert(db, type, key, parse(json), origin).has_value(), "upsert");
-  };
-  for (int t = 0; t <= kOtherTills; ++t) {
-    const std::string till = "T" + std::to_string(t);
-    put("till", till, R"({"id":")" + till + R"(","branch_id":"B1","status":"open","opening_cash":50000,)"
-                      R"("opened_at":"2024-07-15T08:00:00Z"})");
-    for (int i = 0; i < kOrders; ++i) {
-      const std::string key = till + "-o" + std::to_string(i);
-      // Half the sales were named by the server, which brought them back through the feed.
-      if (i % 2 == 0) {
-        put("order", key, sale(key, key, till, i));
-      } else {
-        put("order", key, sale(key, "srv-" + key, till, i),
-            velto::ledger::LedgerWriteOrigin::ServerFeed(t * kOrders + i + 1));
-      }
-    }
-  }
-  // Refunds of the till's sales: by the local key or, for named sales, by the server id.
-  for (int r = 0; r < kRefunds; ++r) {
-    const int i = r * (kOrders / kRefunds) + r % 2;
-    const std::string order = (i % 2 ? "srv-" : "") + std::string(kTill) + "-o" + std::to_string(i);
-    put("refund", "r" + std::to_string(r),
-        R"({"client_ref":"r)" + std::to_string(r) + R"(","order_id":")" + order + R"(","till_id":")" + kTill +
-            R"(","amount":1710,"method":")" + (r % 2 ? "card" : "cash") + R"(","is_cash":)" +
-            (r % 2 ? "false" : "true") + R"(,"issued_at":"2024-07-15T1)" + std::to_string(3 + r % 5) +
-            R"(:00:00+03:00","lines":[]})");
-  }
-  for (int m = 0; m < kMovements; ++m) {
-    put("cash_movement", "m" + std::to_string(m),
-        R"({"client_ref":"m)" + std::to_string(m) + R"(","till_id":")" + kTill + R"(","kind":")" +
-            (m % 4 == 3 ? "correction" : m % 2 ? "pay_out" : "pay_in") + R"(","amount":)" +
-            (m % 2 ? "-500" : "700") + R"(,"created_at":"2024-07-15T1)" + std::to_string(m % 10) +
-            R"(:30:00Z","note":"n","moved_by_name":"Mona")" + (m % 4 == 3 ? R"(,"corrects_id":"m1")" : "") + "}");
-  }
-  must(tx.commit().has_value(), "commit");
-  return store;
-}
-
-velto::store::Store& store() {
-  static std::shared_ptr<velto::store::Store> s = seeded_store();
   return *s;
 }
 
-void BM_local_till_report(benchmark::State& state) {
-  velto::store::Store& s = store();
-  for (auto _ : state) {
-    auto r = velto::till::till_report_from_ledger(s, kTill);
-    must(r && *r && (*r)->figures.refunds_issued_count == kRefunds, "report");
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(state.iterations() * kOrders);
+void report_once(velto::store::Store& store, const std::string& till, int sales) {
+  auto r = velto::till::till_report_from_ledger(store, till);
+  must(r && *r && (*r)->figures.payment_summary.size() == 2, "report");
+  must((*r)->figures.payment_summary[0].order_count > static_cast<std::uint64_t>(sales) / 2, "orders");
+  benchmark::DoNotOptimize(r);
 }
-BENCHMARK(BM_local_till_report)->Unit(benchmark::kMillisecond);
 
-void BM_bare_sql_sums(benchmark::State& state) {
-  velto::store::Store& s = store();
-  for (auto _ : state) {
-    auto locked = s.store_lock();
-    auto& c = locked.conn();
-    auto orders = c.query_one<std::int64_t, std::int64_t, std::int64_t>(
-        "SELECT COUNT(*), SUM(total_amount), SUM(tip_amount) FROM ledger_orders WHERE till_id=?1", kTill);
-    auto legs = c.query_one<std::int64_t, std::int64_t>(
-        "SELECT COUNT(*), SUM(p.amount) FROM ledger_payments p JOIN ledger_orders o ON o.okey = p.okey "
-        "WHERE o.till_id=?1",
-        kTill);
-    auto refunds = c.query_one<std::int64_t, std::int64_t>(
-        "SELECT COUNT(*), SUM(amount) FROM ledger_refunds WHERE till_id=?1", kTill);
-    auto cash = c.query_one<std::int64_t, std::int64_t>(
-        "SELECT COUNT(*), SUM(amount) FROM ledger_cash WHERE till_id=?1", kTill);
-    must(orders && legs && refunds && cash && std::get<0>(*refunds) == kRefunds, "sums");
-    benchmark::DoNotOptimize(orders);
-    benchmark::DoNotOptimize(legs);
-  }
-  state.SetItemsProcessed(state.iterations() * kOrders);
+// --- 2,000 sales, beside the fair floor ---
+
+constexpr LedgerShape kTwoThousand{10'000, 2'000};
+
+void BM_local_till_report_2000(benchmark::State& state) {
+  velto::store::Store& store = store_of(kTwoThousand);
+  const std::string till = velto::bench::current_till(kTwoThousand);
+  for (auto _ : state) report_once(store, till, kTwoThousand.till_sales);
+  state.SetItemsProcessed(state.iterations() * kTwoThousand.till_sales);
 }
-BENCHMARK(BM_bare_sql_sums)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_local_till_report_2000)->Unit(benchmark::kMillisecond);
+
+// The report's statements on the bare API; each row's JSON goes through simdjson's on-demand
+// reader, which needs its input padded: it is copied into one buffer that keeps the padding.
+class Floor {
+ public:
+  explicit Floor(sqlite3* db) : db_(db) {}
+  Floor(const Floor&) = delete;
+  ~Floor() {
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+  }
+
+  sqlite3_stmt* statement(const char* sql, const std::string& till) {
+    sqlite3_stmt*& st = statements_[sql];
+    if (st == nullptr) must(sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK, sql);
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, till.data(), static_cast<int>(till.size()), SQLITE_STATIC);
+    return st;
+  }
+
+  // The document in column `col` of the current row.
+  simdjson::ondemand::document& json(sqlite3_stmt* st, int col) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    const auto n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+    if (buffer_.size() < n + simdjson::SIMDJSON_PADDING) buffer_.resize(n + simdjson::SIMDJSON_PADDING);
+    std::memcpy(buffer_.data(), text, n);
+    must(parser_.iterate(buffer_.data(), n, buffer_.size()).get(doc_) == simdjson::SUCCESS, "floor json");
+    return doc_;
+  }
+
+  static std::int64_t int_field(simdjson::ondemand::document& doc, const char* key) {
+    std::int64_t v = 0;
+    if (doc.find_field_unordered(key).get_int64().get(v) != simdjson::SUCCESS) return 0;
+    return v;
+  }
+  static std::size_t text_field(simdjson::ondemand::document& doc, const char* key) {
+    std::string_view v;
+    if (doc.find_field_unordered(key).get_string().get(v) != simdjson::SUCCESS) return 0;
+    return v.size();
+  }
+
+ private:
+  sqlite3* db_;
+  std::map<const char*, sqlite3_stmt*> statements_;
+  std::string buffer_;
+  simdjson::ondemand::parser parser_;
+  simdjson::ondemand::document doc_;
+};
+
+void BM_fair_floor_2000(benchmark::State& state) {
+  velto::store::Store& store = store_of(kTwoThousand);
+  const std::string till = velto::bench::current_till(kTwoThousand);
+  std::unique_ptr<Floor> floor;
+  {
+    auto locked = store.store_lock();
+    floor = std::make_unique<Floor>(locked.conn().raw());
+  }
+  std::string ids;  // the order keys and server ids, as a JSON array for the refunds by order
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    std::size_t texts = 0;
+    auto locked = store.store_lock();
+    sqlite3_stmt* st = floor->statement("SELECT raw, complete, srv_seq FROM ledger_tills WHERE id=?1", till);
+    must(sqlite3_step(st) == SQLITE_ROW, "till");
+    {
+      auto& doc = floor->json(st, 0);
+      sum += Floor::int_field(doc, "opening_cash") + Floor::int_field(doc, "closing_cash_system");
+      texts += Floor::text_field(doc, "branch_id");
+    }
+    st = floor->statement(
+        "SELECT o.okey, o.status, o.payment_method, o.total_amount, o.tip_amount, o.tip_payment_method,"
+        " o.tip_is_cash, o.srv_seq, o.acked, EXISTS(SELECT 1 FROM outbox x WHERE x.entity_type='order' AND"
+        " x.entity_id=o.okey AND x.op_type='create_order' AND x.status IN ('pending','inflight','dead')),"
+        " o.server_id, o.raw FROM ledger_orders o WHERE o.till_id=?1",
+        till);
+    ids = "[";
+    int orders = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++orders;
+      for (int col : {0, 10}) {
+        if (sqlite3_column_type(st, col) == SQLITE_NULL) continue;
+        if (ids.size() > 1) ids += ',';
+        ids += '"';
+        ids.append(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                   static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+        ids += '"';
+      }
+      texts += static_cast<std::size_t>(sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2));
+      for (int col : {3, 4, 6, 7, 8, 9}) sum += sqlite3_column_int64(st, col);
+      auto& doc = floor->json(st, 11);
+      sum += Floor::int_field(doc, "tax_amount") + Floor::int_field(doc, "service_charge_amount") +
+             Floor::int_field(doc, "service_charge_waived_amount");
+      texts += Floor::text_field(doc, "service_charge_waived_by");
+    }
+    ids += ']';
+    st = floor->statement(
+        "SELECT p.okey, p.idx, p.method, p.amount, p.is_cash FROM ledger_payments p"
+        " JOIN ledger_orders o ON o.okey = p.okey WHERE o.till_id=?1",
+        till);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      texts += static_cast<std::size_t>(sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 2));
+      sum += sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 4);
+    }
+    st = floor->statement(
+        "SELECT ckey, server_id, amount, kind, corrects_id, created_at, raw FROM ledger_cash WHERE till_id=?1"
+        " ORDER BY ckey",
+        till);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      sum += sqlite3_column_int64(st, 2);
+      texts += static_cast<std::size_t>(sqlite3_column_bytes(st, 3) + sqlite3_column_bytes(st, 5));
+      auto& doc = floor->json(st, 6);
+      texts += Floor::text_field(doc, "note") + Floor::text_field(doc, "moved_by_name");
+    }
+    st = floor->statement(
+        "SELECT rkey, amount, issued_at, raw, order_id FROM ledger_refunds"
+        " WHERE order_id IN (SELECT value FROM json_each(?1))",
+        ids);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      sum += sqlite3_column_int64(st, 1);
+      auto& doc = floor->json(st, 3);
+      sum += Floor::int_field(doc, "tax_amount") + Floor::int_field(doc, "service_charge_amount");
+    }
+    st = floor->statement(
+        "SELECT rkey, amount, method, is_cash, order_id FROM ledger_refunds WHERE till_id=?1 ORDER BY rkey", till);
+    while (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 3);
+    must(orders == kTwoThousand.till_sales, "floor orders");
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(texts);
+  }
+  state.SetItemsProcessed(state.iterations() * kTwoThousand.till_sales);
+  auto locked = store.store_lock();
+  floor.reset();
+}
+BENCHMARK(BM_fair_floor_2000)->Unit(benchmark::kMillisecond);
+
+// --- the current till of 500 sales, in ledgers of three sizes ---
+
+void BM_local_till_report_500(benchmark::State& state) {
+  const LedgerShape shape{static_cast<int>(state.range(0)), 500};
+  velto::store::Store& store = store_of(shape);
+  const std::string till = velto::bench::current_till(shape);
+  for (auto _ : state) report_once(store, till, shape.till_sales);
+  state.SetItemsProcessed(state.iterations() * shape.till_sales);
+}
+BENCHMARK(BM_local_till_report_500)
+    ->ArgName("orders")
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+// --- 20,000 sales: the store lock ---
+
+constexpr LedgerShape kTwentyThousand{40'000, 20'000};
+
+void BM_local_till_report_20000(benchmark::State& state) {
+  velto::store::Store& store = store_of(kTwentyThousand);
+  const std::string till = velto::bench::current_till(kTwentyThousand);
+  // Measured once the store's page cache holds the till, as it does from the second report on;
+  // the first report after a start reads the file and takes longer.
+  report_once(store, till, kTwentyThousand.till_sales);
+  velto::bench::LockProbe probe(store);
+  for (auto _ : state) {
+    probe.armed = true;
+    report_once(store, till, kTwentyThousand.till_sales);
+    probe.armed = false;
+    // Reports come one at a time, not back to back: leave the probe room to take the lock.
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    state.ResumeTiming();
+  }
+  state.counters["lock_hold_max_ms"] = probe.stop();
+  state.SetItemsProcessed(state.iterations() * kTwentyThousand.till_sales);
+}
+BENCHMARK(BM_local_till_report_20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

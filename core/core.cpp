@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "base/heap.h"
 #include "base/json/json.h"
 #include "base/uuid.h"
 #include "core/cart/held_orders.h"
@@ -114,6 +115,9 @@ std::string ensure_lan_device_id(store::Store& store) {
 Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   const Clock& clock = env.clock != nullptr ? *env.clock : SystemClock::instance();
   Sleeper& sleeper = env.sleeper != nullptr ? *env.sleeper : real_sleeper();
+
+  // The heap a terminal runs with (base/heap.h), before the first large read.
+  tune_process_heap();
 
   // 1. The store.
   auto opened = schema::open_store(config.db_path, clock);

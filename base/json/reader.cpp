@@ -619,12 +619,20 @@ bool TextReader::read_key_and_colon() {
   return true;
 }
 
-bool TextReader::skip_value() {
-  // Iterative: the open containers are kept as one byte each in skip_stack_.
+bool TextReader::skip_value() { return skip(false); }
+
+bool TextReader::check_value() { return skip(true); }
+
+bool TextReader::skip(bool as_read) {
+  // Iterative: the open containers are kept as one byte each in skip_stack_. Reading would fail
+  // on opening a container when depth_left_ - 1 levels are open.
   std::string& stack = skip_stack_;
   stack.clear();
+  const std::size_t max_open = as_read ? static_cast<std::size_t>(depth_left_ - 1) : SIZE_MAX;
   for (;;) {
-    switch (peek()) {
+    const Token t = peek();
+    if ((t == Token::array || t == Token::object) && stack.size() >= max_open) return fail_recursion();
+    switch (t) {
       case Token::error: return false;
       case Token::null:
         if (!read_null()) return false;
@@ -635,6 +643,11 @@ bool TextReader::skip_value() {
         break;
       }
       case Token::number: {
+        if (as_read) {
+          Number n;
+          if (!read_number(n)) return false;
+          break;
+        }
         bool integral;
         const char* e = scan_number(integral);
         if (e == nullptr) return false;
@@ -874,6 +887,36 @@ JsonResult<Value> parse(std::string_view text) {
   Value v;
   if (!read_value(r, v) || !r.finish()) return std::unexpected(r.take_error());
   return v;
+}
+
+JsonResult<Value> parse_members(std::string_view text, std::span<const std::string_view> keys) {
+  TextReader r(text);
+  const Token t = r.peek();
+  if (t == Token::error) return std::unexpected(r.take_error());
+  if (t != Token::object) {
+    Value v;
+    if (!read_value(r, v) || !r.finish()) return std::unexpected(r.take_error());
+    return v;
+  }
+  TextReader::ObjectState st;
+  if (!r.begin_object(st)) return std::unexpected(r.take_error());
+  std::vector<Object::Member> kept;
+  for (;;) {
+    bool more;
+    std::string_view key;
+    if (!r.next_key(st, more, key)) return std::unexpected(r.take_error());
+    if (!more) break;
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+      if (!r.check_value()) return std::unexpected(r.take_error());
+      continue;
+    }
+    std::string k(key);  // the view may not outlive the value's read
+    Value v;
+    if (!read_value(r, v)) return std::unexpected(r.take_error());
+    kept.emplace_back(std::move(k), std::move(v));
+  }
+  if (!r.finish()) return std::unexpected(r.take_error());
+  return Value(Object::from_members(std::move(kept)));
 }
 
 JsonResult<std::vector<Value>> parse_json_value_list(std::string_view text) {

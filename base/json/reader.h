@@ -225,6 +225,9 @@ class TextReader {
     return true;
   }
   bool skip_value();
+  // As skip_value, but refusing whatever reading the value with read_value would refuse: numbers
+  // beyond a double's range, and containers beyond the depth budget.
+  bool check_value();
   // After the document's value: only whitespace may remain.
   bool finish();
 
@@ -285,6 +288,8 @@ class TextReader {
   const char* unescape(const char* p);
   const char* check_utf8(const char* p);
   bool read_key_and_colon();
+  // skip_value, and check_value when `as_read`.
+  bool skip(bool as_read);
 
   [[gnu::cold]] bool fail_at(ErrorKind kind, std::string message, const char* consumed_end);
   [[gnu::cold]] bool fail_here(ErrorKind kind, const char* message);   // consumed up to p_
@@ -433,5 +438,11 @@ bool read_value(ValueReader& r, Value& out);
 JsonResult<Value> parse(std::string_view text);
 // A whole document whose top level must be an array; its elements as parsed.
 JsonResult<std::vector<Value>> parse_json_value_list(std::string_view text);
+
+// parse(text) with only the top-level members named in `keys` kept: those values are read as
+// parse reads them; every other value is only checked (check_value), which costs a fraction of
+// building it. Fails exactly where parse fails, with the same error; a key given more than once
+// keeps its last value. A top level that is not an object is returned whole.
+JsonResult<Value> parse_members(std::string_view text, std::span<const std::string_view> keys);
 
 }  // namespace velto::json

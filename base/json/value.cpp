@@ -10,33 +10,56 @@ namespace velto::json {
 
 namespace {
 
-// Byte order of keys; most keys are short, so their first eight bytes usually decide
-// without a library call.
-inline bool key_less(const std::string& a, const std::string& b) {
-  if (a.size() <= 8 && b.size() <= 8) {
-    std::uint64_t x = 0, y = 0;
-    std::memcpy(&x, a.data(), a.size());
-    std::memcpy(&y, b.data(), b.size());
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(x) < __builtin_bswap64(y);
-      else return x < y;
-    }
-    return a.size() < b.size();  // equal padded bytes: the shorter is a prefix of the longer
+// Keys in byte order, decided mostly by their first eight bytes: each key's first eight bytes are
+// read once into a number whose order is their byte order (zero-padded), and only keys that share
+// those bytes are compared further. Reading the prefix byte by byte for short keys keeps the
+// loads whole, which a comparison of two copied prefixes per step did not.
+std::uint64_t key_prefix(const std::string& key) {
+  std::uint64_t x = 0;
+  if (key.size() >= 8) {
+    std::memcpy(&x, key.data(), 8);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
   }
-  return a < b;
+  for (std::size_t i = 0; i < key.size(); ++i) x |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
+  return x;
 }
 
-bool strictly_sorted(std::span<const Object::Member> members) {
-  for (std::size_t i = 1; i < members.size(); ++i) {
-    if (!key_less(members[i - 1].first, members[i].first)) return false;
+// The members' keys with their prefixes; room for the usual object without allocating.
+class SortKeys {
+ public:
+  explicit SortKeys(std::span<const Object::Member> members) : members_(members) {
+    if (members.size() > std::size(small_)) large_.resize(members.size());
+    prefix_ = members.size() > std::size(small_) ? large_.data() : small_;
+    for (std::size_t i = 0; i < members.size(); ++i) prefix_[i] = key_prefix(members[i].first);
   }
-  return true;
-}
+
+  bool less(std::size_t a, std::size_t b) const {
+    if (prefix_[a] != prefix_[b]) return prefix_[a] < prefix_[b];
+    const std::string& x = members_[a].first;
+    const std::string& y = members_[b].first;
+    if (x.size() <= 8 || y.size() <= 8) return x.size() < y.size();  // equal padded bytes: the shorter is a prefix
+    return x.compare(8, std::string::npos, y, 8, std::string::npos) < 0;
+  }
+
+  bool strictly_sorted() const {
+    for (std::size_t i = 1; i < members_.size(); ++i) {
+      if (!less(i - 1, i)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::span<const Object::Member> members_;
+  std::uint64_t small_[32];
+  std::vector<std::uint64_t> large_;
+  std::uint64_t* prefix_;
+};
 
 }  // namespace
 
 Object Object::from_members(std::vector<Member> members) {
-  if (!strictly_sorted(members)) return from_members(std::span<Member>(members));
+  if (!SortKeys(members).strictly_sorted()) return from_members(std::span<Member>(members));
   Object o;
   o.members_ = std::move(members);
   return o;
@@ -45,13 +68,14 @@ Object Object::from_members(std::vector<Member> members) {
 Object Object::from_members(std::span<Member> members) {
   Object o;
   o.members_.reserve(members.size());
-  if (strictly_sorted(members)) {
+  const SortKeys keys(members);
+  if (keys.strictly_sorted()) {
     for (Member& m : members) o.members_.push_back(std::move(m));
     return o;
   }
   // Sort positions rather than members, then move each member once. The sort is stable, so
   // equal keys keep input order and the last of each run is the value given last.
-  auto by_key = [&](std::uint32_t a, std::uint32_t b) { return key_less(members[a].first, members[b].first); };
+  auto by_key = [&](std::uint32_t a, std::uint32_t b) { return keys.less(a, b); };
   std::uint32_t small[32];
   std::vector<std::uint32_t> large;
   std::uint32_t* order = small;
@@ -72,7 +96,7 @@ Object Object::from_members(std::span<Member> members) {
     std::stable_sort(order, order + n, by_key);
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 1 < n && members[order[i]].first == members[order[i + 1]].first) continue;
+    if (i + 1 < n && !by_key(order[i], order[i + 1])) continue;  // the next has the same key
     o.members_.push_back(std::move(members[order[i]]));
   }
   return o;

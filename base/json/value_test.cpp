@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -265,6 +266,19 @@ TEST(JsonParseTest, FailuresWithMessageAndPosition) {
   }
 }
 
+constexpr std::string_view kPicked[] = {"id", "n", "note"};
+
+// `v` with only the top-level members named in `keys`; any other value as it is.
+Value only_members(const Value& v, std::span<const std::string_view> keys) {
+  const Object* o = v.as_object();
+  if (o == nullptr) return v;
+  Value out = Object();
+  for (const auto& [k, member] : *o) {
+    if (std::find(keys.begin(), keys.end(), k) != keys.end()) out.set(k, member);
+  }
+  return out;
+}
+
 TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
   // Random edits of a sample document; the iterative skipper must accept and refuse the same
   // texts with the same message and position, except that it has no depth budget and does
@@ -290,6 +304,14 @@ TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
       }
     }
     auto parsed = parse(text);
+    // parse_members refuses what parse refuses, numbers and depth included, with the same error.
+    auto picked = parse_members(text, kPicked);
+    ASSERT_EQ(parsed.has_value(), picked.has_value()) << text;
+    if (parsed) {
+      EXPECT_EQ(*picked, only_members(*parsed, kPicked)) << text;
+    } else {
+      EXPECT_EQ(parsed.error().display(), picked.error().display()) << text;
+    }
     TextReader r(text);
     const bool skipped = r.skip_value() && r.finish();
     if (!parsed && parsed.error().message == "number out of range") continue;
@@ -300,6 +322,38 @@ TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
     }
   }
   EXPECT_GT(refused, 1000);
+}
+
+TEST(JsonParseTest, ParseMembersKeepsTheNamedMembersAsParseReadsThem) {
+  auto nest = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  struct Case {
+    std::string text;
+    std::string kept;  // the answer as text, or the failure
+  } cases[] = {
+      {R"({"z":[1,{"n":2}],"n":-3,"id":"a","b":true})", R"({"id":"a","n":-3})"},
+      {R"({"n":1,"x":0,"n":{"deep":[null]}})", R"({"n":{"deep":[null]}})"},  // the last of a repeated key
+      {R"({"\u006e":7,"note":null})", R"({"n":7,"note":null})"},               // keys compare unescaped
+      {R"({"x":1})", R"({})"},
+      {R"([{"n":1}])", R"([{"n":1}])"},  // not an object: all of it
+      {R"("n")", R"("n")"},
+      // What parse refuses, in members that are only checked too.
+      {R"({"x":1e400,"n":1})", "number out of range at line 1 column 10"},
+      {R"({"x":[1,],"n":1})", "trailing comma at line 1 column 9"},
+      {R"({"n":1,"x":"\ud800"})", "unexpected end of hex escape at line 1 column 19"},
+      {R"({"n":1} x)", "trailing characters at line 1 column 9"},
+      {R"({"x":)" + nest(126) + R"(,"n":1})", R"({"n":1})"},
+      {R"({"x":)" + nest(127) + R"(,"n":1})", "recursion limit exceeded at line 1 column 132"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = parse_members(c.text, kPicked);
+    EXPECT_EQ(v ? to_string(*v) : v.error().display(), c.kept);
+    auto whole = parse(c.text);
+    ASSERT_EQ(whole.has_value(), v.has_value());
+    if (!whole) {
+      EXPECT_EQ(whole.error().display(), v.error().display());
+    }
+  }
 }
 
 TEST(JsonParseTest, DuplicateKeysKeepTheLastValue) {

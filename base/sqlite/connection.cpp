@@ -161,6 +161,8 @@ DbResult<Statement> Connection::prepare_cached(std::string_view sql) {
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(impl_->db); }
 std::int64_t Connection::changes() const { return sqlite3_changes64(impl_->db); }
+
+std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(impl_->db); }
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(impl_->db) == 0; }
 std::size_t Connection::cached_statements() const { return impl_->cache->size(); }
 sqlite3* Connection::raw() const { return impl_->db; }

@@ -73,6 +73,10 @@ class Connection {
   std::int64_t last_insert_rowid() const;
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
+  // Rows changed by every INSERT, UPDATE or DELETE completed on this connection since it opened
+  // (also those rolled back later): unchanged between two reads means nothing was written between
+  // them through this connection.
+  std::int64_t total_changes() const;
   // True between BEGIN and COMMIT / ROLLBACK (the connection is not in autocommit mode).
   bool in_transaction() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,37 @@ CREATE TABLE IF NOT EXISTS asset_files (
 );
 )sql";
 
+// --- the connection's settings ---
+
+// The page cache of the one connection: 64 MiB (SQLite's default is 2 MB). What a terminal reads
+// again and again is the current till: its sales, about two to a 4 KiB page as each row carries
+// the order's JSON, and, as keys are random UUIDs, a page of each key index (payments, refunds,
+// the outbox) for nearly every sale. A till of 500 sales already touches more pages than 2 MB
+// hold, so with the default a ledger of 100,000 sales and more had its till report read most of
+// its pages from the file on every run, two to three times slower than on a small ledger; a till
+// of 20,000 sales touches about 50 MB. The figure is a ceiling, filled only as pages are read,
+// and small beside the memory of a terminal that runs the UI.
+constexpr std::int64_t kPageCacheKiB = 64 * 1024;
+
+// Tunes a new connection without writing to a store that is already set up, so that a start
+// does not sync the disk: synchronous first (every later write of this open then commits without
+// syncing the WAL), auto-vacuum only on a file without pages (setting it rewrites the header page
+// of any other file, and only a new file can take it without a VACUUM), then WAL, which a store
+// keeps once it has it. The other settings belong to the connection and write nothing.
+Result<void> tune_connection(sqlite::Connection& conn) {
+  (void)conn.exec("PRAGMA synchronous=NORMAL");
+  if (auto pages = conn.page_count(); pages && *pages == 0) {
+    // Before WAL: switching to WAL writes the first page, after which auto-vacuum no longer takes.
+    (void)conn.exec("PRAGMA auto_vacuum=INCREMENTAL");
+  }
+  (void)conn.exec("PRAGMA journal_mode=WAL");
+  (void)conn.exec("PRAGMA foreign_keys=ON");
+  (void)conn.exec("PRAGMA journal_size_limit=4194304");
+  (void)conn.exec("PRAGMA cache_size=-" + std::to_string(kPageCacheKiB));
+  if (auto r = conn.busy_timeout(std::chrono::seconds(5)); !r) return fail(sqlite::to_velto_error(r.error()));
+  return {};
+}
+
 }  // namespace
 
 // --- opening ---
@@ -178,14 +210,7 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
   if (!opened) return fail(sqlite::to_velto_error(opened.error()));
   sqlite::Connection conn = std::move(*opened);
 
-  // Auto-vacuum first: it only takes on a database that has no page yet, and switching to WAL
-  // writes the first page, so in the other order a new file never got incremental vacuum.
-  (void)conn.exec("PRAGMA auto_vacuum=INCREMENTAL");
-  (void)conn.exec("PRAGMA journal_mode=WAL");
-  (void)conn.exec("PRAGMA synchronous=NORMAL");
-  (void)conn.exec("PRAGMA foreign_keys=ON");
-  (void)conn.exec("PRAGMA journal_size_limit=4194304");
-  if (auto r = conn.busy_timeout(std::chrono::seconds(5)); !r) return fail(sqlite::to_velto_error(r.error()));
+  if (auto r = tune_connection(conn); !r) return fail(std::move(r.error()));
 
   auto version = read_user_version(conn);
   if (!version) return fail(std::move(version.error()));
@@ -284,11 +309,24 @@ StoreLock::~StoreLock() {
 }
 
 StoreLock Store::store_lock() {
+  waiting_.fetch_add(1);
   StoreLock locked(*this, conn_, clock_, conn_mutex_, holder_);
+  waiting_.fetch_sub(1);
+  granted_.fetch_add(1);
   // Never hand on a transaction that a previous holder left open.
   if (conn_.in_transaction()) (void)conn_.exec("ROLLBACK");
   apply_fault_locked(conn_);
   return locked;
+}
+
+void Store::let_waiters_in() {
+  const std::uint64_t waiting = waiting_.load();
+  if (waiting == 0) return;
+  const std::uint64_t target = granted_.load() + waiting;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+  while (granted_.load() < target && waiting_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
 }
 
 void Store::apply_fault_locked(sqlite::Connection& conn) {

@@ -90,6 +90,11 @@ class Store {
 
   // The guard over the connection; applies an armed fault first.
   [[nodiscard]] StoreLock store_lock();
+  // For a caller that does long work in steps, one hold of the lock to each: called between
+  // two holds, returns once the callers that were waiting for the lock have had it (at most
+  // after 5 ms), so that none of them waits for more than one step. Without it the mutex lets
+  // the releasing thread take the lock again at once, ahead of the waiters it has just woken.
+  void let_waiters_in();
 
   bool future_schema() const { return future_schema_; }
   const MigrationOutcome& migration() const { return migration_; }
@@ -145,6 +150,8 @@ class Store {
   std::mutex conn_mutex_;  // lock order: conn_mutex_, then fault_mutex_
   sqlite::Connection conn_;
   std::atomic<std::thread::id> holder_{};
+  std::atomic<std::uint64_t> waiting_{0};  // callers of store_lock() not yet holding it
+  std::atomic<std::uint64_t> granted_{0};  // holds handed out so far
 
   mutable std::mutex fault_mutex_;
   StoreFaultHook fault_;

@@ -66,6 +66,7 @@ TEST(StoreOpenTest, NewFileIsPrivateTunedAndAtTheCurrentVersion) {
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA foreign_keys").value(), 1);
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA auto_vacuum").value(), 2);  // INCREMENTAL
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA journal_size_limit").value(), 4194304);
+  EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA cache_size").value(), -64 * 1024);  // KiB
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA user_version").value(), 9);
   EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox')").value(), 22);
 }
@@ -83,6 +84,29 @@ TEST(StoreOpenTest, EmptyPathIsAFullStoreInMemoryAndReopeningChangesNothing) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->migration(), (MigrationOutcome{9, 9, false}));
   EXPECT_EQ(again->kv_get("migr:tills_v1").value(), "done");
+}
+
+TEST(StoreOpenTest, OpeningAStoreThatIsSetUpWritesNothing) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  {
+    auto first = open_ok(path, clock);
+    ASSERT_TRUE(first && first->kv_set("k", "v"));
+  }  // the last connection's close moves the WAL into the file
+  auto wal_bytes = [&] {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path + "-wal", ec);
+    return ec ? 0 : n;
+  };
+  ASSERT_EQ(wal_bytes(), 0u);
+  auto again = open_ok(path, clock);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->kv_get("k").value(), "v");
+  // No write, so no frame in the WAL (and no sync of it).
+  EXPECT_EQ(wal_bytes(), 0u);
+  EXPECT_EQ(count(*again, "PRAGMA auto_vacuum"), 2);
+  EXPECT_EQ(count(*again, "PRAGMA synchronous"), 1);
 }
 
 TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {

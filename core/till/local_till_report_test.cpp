@@ -1,5 +1,8 @@
 #include "core/till/local_till_report.h"
 
+#include <atomic>
+#include <thread>
+
 #include "core/ledger/spot_views.h"
 #include "core/till/till_test_fixture.h"
 
@@ -143,6 +146,59 @@ TEST_F(LocalTillReportTest, AColumnOfTheWrongTypeEndsTheReport) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, ErrorKind::internal);
   EXPECT_TRUE(r.error().detail.starts_with("db: ")) << r.error().detail;
+}
+
+// From the ledger, a large till is read a slice of orders to each hold of the store lock; the
+// report is the one a single hold gives, with refunds reaching across slices and tills, and also
+// while another thread writes between the holds (the reading starts over, at last in one hold).
+TEST_F(LocalTillReportTest, FromLedgerInSlicesIsTheReportOfOneHold) {
+  till("T1");
+  till("T2");
+  constexpr int kSales = 2'300;  // three slices
+  ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) -> Result<void> {
+    for (int i = 0; i < kSales; ++i) {
+      const std::string key = "s" + std::to_string(i);
+      const std::string legs = i % 3 == 0 ? R"({"method":"card","amount":600,"is_cash":false})"
+                                          : R"({"method":"cash","amount":600,"is_cash":true})";
+      auto r = ledger::ledger_upsert(
+          db, ledger::kOrder, key,
+          sale_record(key, "T1", R"("total_amount":600,"tax_amount":60,"service_charge_amount":30,"payment_legs":[)" +
+                                     legs + "]"),
+          ledger::LedgerWriteOrigin::Local());
+      if (!r) return fail(std::move(r.error()));
+    }
+    return {};
+  }));
+  sale("t2", "T2", R"("total_amount":1000,"tax_amount":100,"payment_legs":[{"method":"cash","amount":1000,"is_cash":true}])");
+  name_sale("s5", "S5");
+  name_sale("s2250", "S2250");
+  refund("r1", "s5", "T1", 300, "2024-07-15T09:00:00Z");      // first slice, by local key
+  refund("r2", "S5", "T2", 300, "2024-07-15T09:10:00Z");      // the same order by server id, elsewhere
+  refund("r3", "S2250", "T1", 600, "2024-07-15T09:20:00Z");   // last slice, by server id
+  refund("r4", "t2", "T1", 500, "2024-07-15T09:30:00Z");      // an order of the other till
+  movement("m1", "T1", "pay_in", 100, "2024-07-15T09:00:00Z", R"("note":"float","moved_by_name":"Mona")");
+
+  const auto one_hold = report("T1");
+  ASSERT_TRUE(one_hold);
+  EXPECT_EQ(one_hold->figures.refunds_issued_count, 3u);
+  EXPECT_EQ(one_hold->figures.refunds_issued_tax, 30 + 60 + 50);
+  EXPECT_EQ(one_hold->figures.total_tax, kSales * 60 - 60 - 60);  // s5 and s2250 refunded whole
+
+  auto sliced = till_report_from_ledger(*store, "T1");
+  ASSERT_TRUE(sliced && *sliced);
+  EXPECT_EQ(**sliced, *one_hold);
+
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; !stop.load(); ++i) (void)store->kv_set("test:k", std::to_string(i));
+  });
+  for (int i = 0; i < 5; ++i) {
+    auto while_written = till_report_from_ledger(*store, "T1");
+    ASSERT_TRUE(while_written && *while_written);
+    EXPECT_EQ(**while_written, *one_hold);
+  }
+  stop = true;
+  writer.join();
 }
 
 TEST_F(LocalTillReportTest, FromLedgerReadsTheCachedMethods) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,10 +41,22 @@ std::vector<std::pair<std::string, RefundSplit>> split_order_refunds(std::int64_
                                                                      std::int64_t service_charge_amount,
                                                                      std::vector<OrderRefundRow> refunds);
 
-// The split of every refund of the order whose server id or local key is `order_id`, by refund
-// key. The order's refunds are those naming either of its ids; when no order row has that id,
-// those naming `order_id`. An order id that no refund names gives an empty map.
-// Runs on the caller's held connection; a SQLite failure is internal "db: " + its text.
+// One order and all its refunds as the ledger holds them, their JSON not yet read.
+struct OrderRefunds {
+  std::optional<std::string> order_raw;  // none when the ledger has no such order
+  std::vector<OrderRefundRow> refunds;
+};
+
+// The rows of the order whose server id or local key is `order_id`, and its refunds: those naming
+// either of its ids; when no order row has that id, those naming `order_id`. Runs on the caller's
+// held connection and only reads; a SQLite failure is internal "db: " + its text.
+Result<OrderRefunds> read_order_refunds(ledger::LedgerConn db, std::string_view order_id);
+
+// The split of every refund of those rows by refund key, the order's figures read from its JSON.
+// An order that no refund names gives an empty map. Pure.
+std::map<std::string, RefundSplit> refund_splits(OrderRefunds rows);
+
+// read_order_refunds, then refund_splits.
 Result<std::map<std::string, RefundSplit>> order_refund_splits(ledger::LedgerConn db, std::string_view order_id);
 
 }  // namespace velto::till

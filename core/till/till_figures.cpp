@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
+#include "base/json/reader.h"
 #include "base/time/stamp_key.h"
 #include "base/wide_int.h"
 #include "core/ledger/rows.h"
@@ -71,11 +71,28 @@ std::optional<std::string> id_of_method(std::span<const menu::CachedPaymentMetho
   return m->id;
 }
 
+// The distinct order keys of one group of tenders, counted once at the end. The keys are views
+// of the orders' own (which outlive the computation); an order's further tenders of the group,
+// which come right after its first, are not gathered again.
+class DistinctKeys {
+ public:
+  void add(std::string_view key) {
+    if (keys_.empty() || keys_.back() != key) keys_.push_back(key);
+  }
+  std::uint64_t count() {
+    std::sort(keys_.begin(), keys_.end());
+    return static_cast<std::uint64_t>(std::unique(keys_.begin(), keys_.end()) - keys_.begin());
+  }
+
+ private:
+  std::vector<std::string_view> keys_;
+};
+
 // One group of the method lines (orders counted by distinct key).
 struct MethodGroup {
   Sum total;
   bool is_cash = false;
-  std::set<std::string> orders;
+  DistinctKeys orders;
 };
 
 void build_method_lines(TillFigures& f, std::span<const TillOrderFigures> orders,
@@ -87,7 +104,7 @@ void build_method_lines(TillFigures& f, std::span<const TillOrderFigures> orders
     MethodGroup& g = groups[method];
     g.total.add(amount);
     g.is_cash = g.is_cash || is_cash;
-    if (okey != nullptr) g.orders.insert(*okey);
+    if (okey != nullptr) g.orders.add(*okey);
   };
   for (const TillOrderFigures& o : orders) {
     if (voided(o)) continue;
@@ -99,13 +116,13 @@ void build_method_lines(TillFigures& f, std::span<const TillOrderFigures> orders
   std::optional<std::string> cash_label;
   std::uint64_t cash_orders = 0;
   std::vector<TillMethodLine> others;
-  for (const auto& [method, g] : groups) {
+  for (auto& [method, g] : groups) {
     if (g.is_cash) {
-      cash_orders += g.orders.size();
+      cash_orders += g.orders.count();
       if (!cash_label || method == "cash") cash_label = method;
       continue;
     }
-    others.push_back(TillMethodLine{method, id_of_method(methods, method), g.total.value(), g.orders.size(), false});
+    others.push_back(TillMethodLine{method, id_of_method(methods, method), g.total.value(), g.orders.count(), false});
   }
 
   TillMethodLine cash;
@@ -132,7 +149,7 @@ void build_payment_summary(TillFigures& f, std::span<const TillOrderFigures> ord
   struct Entry {
     Sum total;
     bool is_cash = false;
-    std::set<std::string> orders;
+    DistinctKeys orders;
   };
   std::map<std::string, Entry> entries;
   for (const TillOrderFigures& o : orders) {
@@ -141,14 +158,14 @@ void build_payment_summary(TillFigures& f, std::span<const TillOrderFigures> ord
       Entry& e = entries[t.method];
       e.total.add(t.amount);
       e.is_cash = e.is_cash || t.is_cash;
-      e.orders.insert(o.okey);
+      e.orders.add(o.okey);
       total_payments.add(t.amount);
     }
   }
   f.payment_summary.clear();
   f.payment_summary.reserve(entries.size());
-  for (const auto& [method, e] : entries) {
-    f.payment_summary.push_back(PaymentSummaryEntry{method, e.total.value(), e.orders.size(), e.is_cash});
+  for (auto& [method, e] : entries) {
+    f.payment_summary.push_back(PaymentSummaryEntry{method, e.total.value(), e.orders.count(), e.is_cash});
   }
 }
 
@@ -268,7 +285,9 @@ std::vector<TillOrderFigures> summarize_till_orders(std::vector<TillOrderRow> ro
   std::vector<TillOrderFigures> out;
   out.reserve(rows.size());
   for (TillOrderRow& row : rows) {
-    const json::Value order = ledger::parse_lenient(row.raw);
+    static constexpr std::string_view kKeys[] = {"service_charge_amount", "service_charge_waived_amount",
+                                                 "service_charge_waived_by", "tax_amount"};
+    const json::Value order = json::parse_members(row.raw, kKeys).value_or(json::Value());
     TillOrderFigures o;
     o.tax_amount = ledger::json_int(order, "tax_amount").value_or(0);
     o.service_charge_amount = ledger::json_int(order, "service_charge_amount").value_or(0);

@@ -37,6 +37,10 @@ class TillFixture : public ledger::test::LedgerFixture {
   // overrides members (the projection's keys: "payment_legs", "tip_amount", "tax_amount", ...).
   void sale(std::string_view key, std::string_view till_id, std::string_view fields,
             ledger::LedgerWriteOrigin origin = ledger::LedgerWriteOrigin::Local()) {
+    put(ledger::kOrder, key, sale_record(key, till_id, fields), origin);
+  }
+
+  static json::Value sale_record(std::string_view key, std::string_view till_id, std::string_view fields) {
     json::Value v = j(R"({"id":")" + std::string(key) + R"(","idempotency_key":")" + std::string(key) +
                       R"(","branch_id":"B1","till_id":")" + std::string(till_id) +
                       R"(","status":"completed","order_type":"takeaway","payment_method":"cash","total_amount":0,)"
@@ -44,7 +48,7 @@ class TillFixture : public ledger::test::LedgerFixture {
                       R"("service_charge_amount":0,"created_at":"2024-07-15T09:00:00+03:00","items":[]})");
     const json::Value extra = j("{" + std::string(fields) + "}");
     for (const auto& [k, value] : *extra.as_object()) v.set(k, value);
-    put(ledger::kOrder, key, v, origin);
+    return v;
   }
 
   // The server names a local sale: its acknowledged version carries the server id.
