@@ -18,6 +18,7 @@
 #include "api/reports_api.h"
 #include "api/rest_test_fixture.h"
 #include "api/tills_api.h"
+#include "core/net/server_fetches.h"
 
 namespace velto::net {
 namespace {
@@ -35,6 +36,14 @@ std::vector<std::pair<std::string, std::function<Result<void>(const api::ApiConf
       return {};
     };
   };
+  // The named fetches carry the limit themselves.
+  auto named = [](auto fetch) {
+    return [fetch](const api::ApiConfiguration& c) -> Result<void> {
+      auto r = fetch(c);
+      if (!r) return fail(std::move(r.error()));
+      return {};
+    };
+  };
   const api::CalendarDay day{2025, 3, 1};
   const Uuid branch = Uuid::parse("11111111-1111-4111-8111-111111111111").value();
   return {
@@ -42,15 +51,14 @@ std::vector<std::pair<std::string, std::function<Result<void>(const api::ApiConf
       {"GetMyAuthz", run([](auto& c, auto s) { return api::GetMyAuthz(c, std::nullopt, s); })},
       {"ListCategories", run([](auto& c, auto s) { return api::ListCategories(c, "o", s); })},
       {"GetLoyaltySettings", run([](auto& c, auto s) { return api::GetLoyaltySettings(c, "b", s); })},
-      {"LoyaltyLookup",
-       run([branch](auto& c, auto s) { return api::LoyaltyLookup(c, {.branch_id = branch}, s); })},
+      {"LoyaltyLookup", named([branch](auto& c) { return api_loyalty_lookup(c, {.branch_id = branch}, kShortLimit); })},
       {"GetRoutingMode", run([](auto& c, auto s) { return api::GetRoutingMode(c, "b", s); })},
       {"ListStations", run([](auto& c, auto s) { return api::ListStations(c, "b", s); })},
       {"GetBranchSettings", run([](auto& c, auto s) { return api::GetBranchSettings(c, "b", s); })},
-      {"ListOrderRefunds", run([](auto& c, auto s) { return api::ListOrderRefunds(c, "o", s); })},
+      {"ListOrderRefunds", named([](auto& c) { return fetch_order_refunds(c, "o", kShortLimit); })},
       {"GetTableHistory",
-       run([](auto& c, auto s) { return api::GetTableHistory(c, "t", std::nullopt, std::nullopt, s); })},
-      {"GetCurrentTill", run([](auto& c, auto s) { return api::GetCurrentTill(c, "b", std::nullopt, s); })},
+       named([](auto& c) { return fetch_table_history(c, "t", std::nullopt, std::nullopt, kShortLimit); })},
+      {"GetCurrentTill", named([](auto& c) { return fetch_current_till(c, "b", std::nullopt, kShortLimit); })},
       {"GetOrder", run([](auto& c, auto s) { return api::GetOrder(c, "o", s); })},
       {"ListOrders", run([](auto& c, auto s) { return api::ListOrders(c, {}, s); })},
       {"BranchPosMetrics", run([day](auto& c, auto s) { return api::BranchPosMetrics(c, "b", day, day, s); })},
