@@ -17,7 +17,7 @@ bool keeps_addon(std::string_view id, std::span<const std::string> item_option_i
 std::optional<StaffDrinkCandidate> staff_drink_candidate_step(
     const RuleInputLine& line, const std::function<bool(std::string_view)>& has_swap_target,
     std::span<const std::string> item_option_ids, std::span<const menu::AddonItemView> catalog_addons,
-    std::span<const ItemAddonView> addon_views) {
+    std::span<const recipe::ItemAddonView> addon_views) {
   if (std::ranges::any_of(line.addons, [&](const RuleInputAddon& a) { return has_swap_target(a.id); })) {
     return std::nullopt;
   }
@@ -26,7 +26,7 @@ std::optional<StaffDrinkCandidate> staff_drink_candidate_step(
   for (const RuleInputAddon& addon : line.addons) {
     if (!keeps_addon(addon.id, item_option_ids, catalog_addons)) continue;
     RuleInputAddon& kept = out.addons.emplace_back(addon);
-    auto view = std::ranges::find(addon_views, addon.id, &ItemAddonView::id);
+    auto view = std::ranges::find(addon_views, addon.id, &recipe::ItemAddonView::id);
     if (view != addon_views.end()) kept.price_minor = view->price_minor;
   }
   return out;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cart/item_addon_view.h"
+#include "core/recipe/item_addon_view.h"
 #include "core/menu/addon_item_view.h"
 
 namespace velto::cart {
@@ -66,6 +66,6 @@ struct StaffDrinkCandidate {
 std::optional<StaffDrinkCandidate> staff_drink_candidate_step(
     const RuleInputLine& line, const std::function<bool(std::string_view)>& has_swap_target,
     std::span<const std::string> item_option_ids, std::span<const menu::AddonItemView> catalog_addons,
-    std::span<const ItemAddonView> addon_views);
+    std::span<const recipe::ItemAddonView> addon_views);
 
 }  // namespace velto::cart

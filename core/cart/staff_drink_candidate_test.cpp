@@ -15,7 +15,7 @@ struct Inputs {
 // The catalog's oat milk swaps the milk; no other add-on has a swap target.
 std::vector<StaffDrinkCandidate> candidates_of(const std::vector<RuleInputLine>& lines, const Inputs& in) {
   const auto has_swap_target = [](std::string_view id) { return id == "oat"; };
-  const std::vector<ItemAddonView> views = {
+  const std::vector<recipe::ItemAddonView> views = {
       {"shot", "Shot", "extra", 1000}, {"shot", "Shot", "extra", 9}, {"opt1", "Vanilla", "syrup", 70}};
   std::vector<StaffDrinkCandidate> out;
   for (const RuleInputLine& line : lines) {

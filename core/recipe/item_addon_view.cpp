@@ -1,6 +1,6 @@
-#include "core/cart/item_addon_view.h"
+#include "core/recipe/item_addon_view.h"
 
-namespace velto::cart {
+namespace velto::recipe {
 
 std::optional<ItemAddonView> item_addon_view_step(const menu::AddonItemView& addon, const rules::ItemContext& item) {
   if (!addon.is_active) return std::nullopt;
@@ -11,4 +11,4 @@ std::optional<ItemAddonView> item_addon_view_step(const menu::AddonItemView& add
       .price_minor = rules::configured_unit_price(item, std::nullopt, addon.id).value_or(addon.default_price)};
 }
 
-}  // namespace velto::cart
+}  // namespace velto::recipe

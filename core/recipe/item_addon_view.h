@@ -2,7 +2,7 @@
 // one from an add-on item of the catalog.
 //
 // Minimal version: the record and its step. The list over the menu (`item_addon_views`) and the
-// bridge call that answers it arrive with the cart engine. Money is signed 64-bit minor units.
+// bridge call that answers it arrive with the item configuration (this folder). Money is signed 64-bit minor units.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "core/menu/addon_item_view.h"
 #include "rules/configured_item.h"
 
-namespace velto::cart {
+namespace velto::recipe {
 
 struct ItemAddonView {
   std::string id;
@@ -29,4 +29,4 @@ struct ItemAddonView {
 // to the catalog's add-ons in order, it keeps their order.
 std::optional<ItemAddonView> item_addon_view_step(const menu::AddonItemView& addon, const rules::ItemContext& item);
 
-}  // namespace velto::cart
+}  // namespace velto::recipe

@@ -1,10 +1,10 @@
-#include "core/cart/item_addon_view.h"
+#include "core/recipe/item_addon_view.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace velto::cart {
+namespace velto::recipe {
 namespace {
 
 std::vector<ItemAddonView> views_of(const std::vector<menu::AddonItemView>& addons, const rules::ItemContext& item) {
@@ -55,4 +55,4 @@ TEST(ItemAddonViewTest, ListsActiveAddonsPricedForTheItemInCatalogOrder) {
 }
 
 }  // namespace
-}  // namespace velto::cart
+}  // namespace velto::recipe
