@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_test_fixture.h"
+#include "core/menu/catalog_keys.h"
 #include "core/store/store.h"
 #include "core/store/store_lock.h"
 
-namespace velto::menu::test {
+namespace velto::test {
 
 inline void hide_kv_table(store::Store& store) {
   ASSERT_TRUE(store.store_lock().conn().exec("ALTER TABLE kv RENAME TO kv_hidden"));
@@ -18,12 +20,6 @@ inline void hide_kv_table(store::Store& store) {
 inline void restore_kv_table(store::Store& store) {
   ASSERT_TRUE(store.store_lock().conn().exec("ALTER TABLE kv_hidden RENAME TO kv"));
 }
-
-}  // namespace velto::menu::test
-#include "core/core_test_fixture.h"
-#include "core/menu/catalog_keys.h"
-
-namespace velto::test {
 
 class MenuFixture : public CoreFixture {
  protected:

@@ -140,18 +140,81 @@ std::vector<ModifierGroupView> legacy_modifier_groups(const menu::MenuItemView& 
   return groups;
 }
 
-std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::UnifiedGroup> groups,
+                                                       const menu::MenuItemView& item,
+                                                       std::span<const menu::AddonItemView> addons,
+                                                       const rules::ItemContext& inputs,
+                                                       std::span<const ItemAddonView> views, std::string_view locale) {
+  std::unordered_map<std::string_view, const menu::AddonItemView*> menu_addons;
+  for (const menu::AddonItemView& a : addons) menu_addons.try_emplace(a.id, &a);
+  std::unordered_map<std::string_view, std::int64_t> view_prices;
+  for (const ItemAddonView& v : views) view_prices.try_emplace(v.id, v.price_minor);
+  const auto is_optional_field = [&](std::string_view id) {
+    return std::any_of(item.optional_fields.begin(), item.optional_fields.end(),
+                       [&](const menu::OptionalFieldView& f) { return f.id == id; });
+  };
+  SwapJudge judge(inputs);
+
+  std::vector<ModifierGroupView> out;
+  for (const menu::UnifiedGroup& g : groups) {
+    std::vector<ModifierOptionView> options;
+    for (const menu::UnifiedOption& o : g.options) {
+      if (!o.is_available || (is_optional_field(o.id) && !menu_addons.contains(o.id))) continue;
+      const auto price = view_prices.find(o.id);
+      options.push_back({o.id, rules::pick_translation(o.name_translations, o.name, locale),
+                         price != view_prices.end() ? price->second : o.price});
+    }
+    if (options.empty()) continue;
+
+    const bool swap = g.effect == "swaps" || (g.legacy_addon_type && is_swappable_legacy_type(*g.legacy_addon_type)) ||
+                      std::any_of(g.options.begin(), g.options.end(),
+                                  [&](const menu::UnifiedOption& o) { return judge.has_swap_target(o.id); });
+    std::optional<std::string> addon_type = g.legacy_addon_type;
+    if (!addon_type && swap) {
+      for (const menu::UnifiedOption& o : g.options) {
+        auto a = menu_addons.find(o.id);
+        if (a != menu_addons.end() && judge.has_swap_target(o.id)) {
+          addon_type = a->second->addon_type;
+          break;
+        }
+      }
+    }
+    std::string name = !g.name.empty() ? rules::pick_translation(g.name_translations, g.name, locale)
+                                       : g.legacy_addon_type.value_or("extra");
+    std::int32_t min = std::max(g.min, 0);
+    std::optional<std::int32_t> max = g.max;
+    std::optional<std::string> default_option;
+    if (swap) {
+      max = 1;
+      min = g.min > 0 ? 1 : 0;
+      default_option = judge.default_option(options);
+    } else if (g.selection_type == "single" && !g.max) {
+      max = 1;
+    }
+    out.push_back({g.group_id, std::move(name), ModifierGroupKind::addon, std::move(addon_type), g.is_required, min, max,
+                   std::move(default_option), std::move(options)});
+  }
+  return out;
+}
+
+std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item,
+                                                    const menu::UnifiedDoc* unified) {
   const rules::ItemContext inputs = build_rule_inputs(menu, item, menu.addons);
   const std::vector<ItemAddonView> views = item_addon_views(inputs, menu.addons);
-  std::vector<ModifierGroupView> groups = legacy_modifier_groups(item, inputs, views);
+  const menu::UnifiedItem* entry = unified != nullptr ? menu::find_unified_item(*unified, item.id) : nullptr;
+  std::vector<ModifierGroupView> groups =
+      entry != nullptr && !entry->modifier_groups.empty()
+          ? unified_modifier_groups(entry->modifier_groups, item, menu.addons, inputs, views, menu.locale)
+          : legacy_modifier_groups(item, inputs, views);
   if (auto options = optional_fields_group(item.optional_fields)) groups.push_back(std::move(*options));
   return groups;
 }
 
-Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id) {
+Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id,
+                                                                 const menu::UnifiedDoc* unified) {
   const menu::MenuItemView* item = find_menu_item(menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));
-  return item_modifier_groups(menu, *item);
+  return item_modifier_groups(menu, *item, unified);
 }
 
 std::vector<GroupSelectionCount> group_selection_counts(std::span<const ModifierGroupView> groups,

@@ -23,8 +23,9 @@
 
 #include "base/error.h"
 #include "base/json/json.h"
-#include "core/menu/shared_menu.h"
 #include "core/menu/menu_item_view.h"
+#include "core/menu/shared_menu.h"
+#include "core/menu/unified_catalog.h"
 #include "core/recipe/item_addon_view.h"
 #include "rules/configured_item.h"
 
@@ -90,13 +91,34 @@ std::optional<ModifierGroupView> optional_fields_group(std::span<const menu::Opt
 std::vector<ModifierGroupView> legacy_modifier_groups(const menu::MenuItemView& item, const rules::ItemContext& inputs,
                                                       std::span<const ItemAddonView> views);
 
-// The item's groups: the catalog path or the legacy path, then "options" when the item has an
-// active optional field. Rule inputs and add-on views over the menu's whole add-on list.
-std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item);
+// The catalog path (without "options"), group by group in list order:
+//   - options listed: available ones whose id is no optional field of the item, or is one and also
+//     an add-on of the menu; each named for the locale, priced as the item's add-on view of that
+//     id, else at its own price. A group without a listed option is left out;
+//   - a swap group: `effect` "swaps", a swappable `legacy_addon_type`, or any of its options (listed
+//     or not) with a swap target. It allows one option (at least one when `min` is above 0) and
+//     has the default option; its add-on type is the legacy type, else the type of its first
+//     option that is a menu add-on with a swap target;
+//   - any other group: the legacy type as add-on type; at most 1 when "single" without `max`,
+//     else `max`; no default option;
+//   - the name for the locale, else the legacy type, else "extra"; the minimum at least 0.
+std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::UnifiedGroup> groups,
+                                                       const menu::MenuItemView& item,
+                                                       std::span<const menu::AddonItemView> addons,
+                                                       const rules::ItemContext& inputs,
+                                                       std::span<const ItemAddonView> views, std::string_view locale);
+
+// The item's groups: the catalog path when the first entry of `unified` (the menu's unified
+// document, when there is one) with the item's id has a group, else the legacy path; then
+// "options" when the item has an active optional field. Rule inputs and add-on views over the
+// menu's whole add-on list; names for the menu's locale.
+std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item,
+                                                    const menu::UnifiedDoc* unified = nullptr);
 
 // The same for the item of that id (byte for byte, the first); validation ("item", "unknown item")
 // when the menu has none.
-Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id);
+Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id,
+                                                                 const menu::UnifiedDoc* unified = nullptr);
 
 // How much a selection takes from one group: the chosen units, and the group's minimum.
 struct GroupSelectionCount {

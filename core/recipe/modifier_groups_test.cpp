@@ -78,6 +78,57 @@ TEST(LegacyModifierGroupsTest, SlotsCoverTheirTypesAndKeepTheirLimits) {
   EXPECT_EQ(groups[3].id, "type:syrup");
 }
 
+menu::UnifiedGroup unified(std::string id, std::string name, std::vector<menu::UnifiedOption> options) {
+  menu::UnifiedGroup g;
+  g.group_id = std::move(id);
+  g.name = std::move(name);
+  g.options = std::move(options);
+  return g;
+}
+
+menu::UnifiedOption option(std::string id, std::int64_t price, bool available = true) {
+  return {id, "name of " + id, json::Value(), price, available, false};
+}
+
+TEST(UnifiedModifierGroupsTest, ListsAvailableOptionsAndJudgesSwapsLimitsAndNames) {
+  const menu::SharedMenu older = test::cafe_menu();
+  const menu::MenuItemView& latte = older.items.front();
+  const rules::ItemContext inputs = build_rule_inputs(older, latte, older.addons);
+  const std::vector<ItemAddonView> views = item_addon_views(inputs, older.addons);
+
+  std::vector<menu::UnifiedGroup> groups;
+  groups.push_back(unified("g-milk", "Milk", {option("milk", 1), option("oat", 999)}));
+  groups.back().name_translations = json::parse(R"({"ar":"حليب"})").value();
+  groups.back().effect = "swaps";
+  groups.back().min = 2;
+  groups.push_back(unified("g-syrup", "", {option("vanilla", 1), option("honey", 120), option("gone", 5, false)}));
+  groups.back().selection_type = "single";
+  groups.push_back(unified("g-none", "None", {option("vanilla", 1, false)}));
+  groups.push_back(unified("g-sugar", "Sugar", {option("sugar", 10)}));
+  groups.push_back(unified("g-many", "Syrups", {option("vanilla", 1)}));
+  groups.back().min = -3;
+  groups.back().max = 3;
+  groups.back().legacy_addon_type = "syrup";
+  groups.back().is_required = true;
+  groups.push_back(unified("g-type", "", {option("honey", 7)}));
+  groups.back().legacy_addon_type = "milk_type";
+
+  EXPECT_EQ(unified_modifier_groups(groups, latte, older.addons, inputs, views, "ar_EG"),
+            (std::vector<ModifierGroupView>{
+                {"g-milk", "حليب", ModifierGroupKind::addon, "milk_type", false, 1, 1, "milk",
+                 {{"milk", "name of milk", 0}, {"oat", "name of oat", 500}}},
+                {"g-syrup", "extra", ModifierGroupKind::addon, std::nullopt, false, 0, 1, std::nullopt,
+                 {{"vanilla", "name of vanilla", 300}, {"honey", "name of honey", 120}}},
+                {"g-many", "Syrups", ModifierGroupKind::addon, "syrup", true, 0, 3, std::nullopt,
+                 {{"vanilla", "name of vanilla", 300}}},
+                {"g-type", "milk_type", ModifierGroupKind::addon, "milk_type", false, 0, 1, std::nullopt,
+                 {{"honey", "name of honey", 7}}},
+            }));
+  // A swap group whose minimum is 0 allows none.
+  groups.front().min = 0;
+  EXPECT_EQ(unified_modifier_groups(groups, latte, older.addons, inputs, views, "en").front().min, 0);
+}
+
 TEST(ItemModifierGroupsTest, LegacyGroupsThenOptionsForTheItemOfTheMenu) {
   const menu::SharedMenu older = test::cafe_menu();
   const auto groups = list_item_modifier_groups(older, "latte");
@@ -86,6 +137,20 @@ TEST(ItemModifierGroupsTest, LegacyGroupsThenOptionsForTheItemOfTheMenu) {
   EXPECT_EQ(groups->front().id, "type:milk_type");
   EXPECT_EQ(groups->back().id, "options");
   EXPECT_EQ(list_item_modifier_groups(older, "tea").error(), VeltoError::validation("item", "unknown item"));
+
+  // The unified document's first entry for the item decides; an empty group list, or no entry,
+  // leaves the older path.
+  menu::UnifiedDoc doc;
+  doc.items = {{"latte", {unified("g1", "Sweet", {option("vanilla", 1)})}}, {"latte", {}}};
+  const auto from_doc = list_item_modifier_groups(older, "latte", &doc);
+  ASSERT_TRUE(from_doc) << from_doc.error().display();
+  ASSERT_EQ(from_doc->size(), 2u);
+  EXPECT_EQ(from_doc->front().id, "g1");
+  EXPECT_EQ(from_doc->back().id, "options");
+  doc.items = {{"latte", {}}, {"latte", {unified("g1", "Sweet", {option("vanilla", 1)})}}};
+  EXPECT_EQ(list_item_modifier_groups(older, "latte", &doc).value(), *groups);
+  doc.items = {{"mocha", {unified("g1", "Sweet", {option("vanilla", 1)})}}};
+  EXPECT_EQ(list_item_modifier_groups(older, "latte", &doc).value(), *groups);
 }
 
 TEST(OptionalFieldsGroupTest, ListsActiveFieldsOnly) {
