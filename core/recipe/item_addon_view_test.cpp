@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/recipe/item_config_test_fixture.h"
+
 namespace velto::recipe {
 namespace {
 
@@ -56,6 +58,19 @@ TEST(ItemAddonViewTest, ListsActiveAddonsPricedForTheItemInCatalogOrder) {
       {"no add-ons", tea(), {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(views_of(c.addons, c.item), c.want) << c.name;
+}
+
+TEST(ItemAddonViewTest, PricingEachAddonAloneMatchesPricingAgainstTheWholeList) {
+  for (const menu::SharedMenu& menu : {test::cafe_menu(), test::cafe_menu_current()}) {
+    const rules::ItemContext inputs = build_rule_inputs(menu, menu.items.front(), menu.addons);
+    std::vector<ItemAddonView> whole;
+    for (const menu::AddonItemView& a : menu.addons) {
+      if (auto v = item_addon_view_step(a, inputs)) whole.push_back(std::move(*v));
+    }
+    EXPECT_EQ(item_addon_views(inputs, menu.addons), whole);
+    // Oat milk is priced against the whole milk it replaces: 500 in the older form, 450 delivered.
+    EXPECT_EQ(whole[1].price_minor, menu.option_pricing.empty() ? 500 : 450);
+  }
 }
 
 }  // namespace
