@@ -10,6 +10,7 @@
 #include "core/menu/catalog_pricing.h"
 #include "core/menu/image_cache.h"
 #include "core/menu/menu_test_fixture.h"
+#include "testing/generated_catalog.h"
 #include "testing/temp_dir.h"
 
 namespace velto::menu {
@@ -210,6 +211,24 @@ TEST_F(SharedMenuTest, PricingMapsSkipDeletedItemsAndKeepTheLastOfAnId) {
   EXPECT_EQ(pricing.option_pricing.at("o1").price, 30);
   put(catalog_key::addons, "not json");  // never fails
   EXPECT_TRUE(load_catalog_pricing(store()).option_pricing.empty());
+}
+
+TEST_F(SharedMenuTest, TheGeneratedCatalogBuildsWhole) {
+  const velto::testing::CatalogShape shape{.items = 40, .modifier_groups = 12, .combos = 4};
+  const auto catalog = velto::testing::generate_catalog(shape);
+  ASSERT_TRUE(store().kv_set_batch(catalog.entries()));
+  const auto menu = velto::load_menu_items(*core);
+  ASSERT_TRUE(menu.has_value()) << menu.error().display();
+  EXPECT_EQ((*menu)->items.size(), 44u);
+  EXPECT_EQ((*menu)->items.back().kind, "combo");
+  EXPECT_EQ((*menu)->items.front().id, velto::testing::item_id(0));
+  EXPECT_EQ((*menu)->items.front().recipe_lines.size(), 4u);
+  EXPECT_EQ((*menu)->categories.size(), shape.categories);
+  EXPECT_EQ((*menu)->addons.size(), shape.addons);
+  EXPECT_EQ((*menu)->addon_ingredient_slugs.size(), shape.addons);
+  EXPECT_EQ((*menu)->item_pricing.size(), 44u);
+  EXPECT_EQ((*menu)->option_pricing.size(), shape.addons);
+  EXPECT_EQ(velto::list_menu_items(*core).value().size(), 40u);  // combos wait for their judge
 }
 
 }  // namespace
