@@ -197,11 +197,10 @@ std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::Uni
   return out;
 }
 
-std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item,
-                                                    const menu::UnifiedDoc* unified) {
+std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
   const rules::ItemContext inputs = build_rule_inputs(menu, item, menu.addons);
   const std::vector<ItemAddonView> views = item_addon_views(inputs, menu.addons);
-  const menu::UnifiedItem* entry = unified != nullptr ? menu::find_unified_item(*unified, item.id) : nullptr;
+  const menu::UnifiedItem* entry = menu.unified ? menu::find_unified_item(*menu.unified, item.id) : nullptr;
   std::vector<ModifierGroupView> groups =
       entry != nullptr && !entry->modifier_groups.empty()
           ? unified_modifier_groups(entry->modifier_groups, item, menu.addons, inputs, views, menu.locale)
@@ -210,11 +209,10 @@ std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu
   return groups;
 }
 
-Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id,
-                                                                 const menu::UnifiedDoc* unified) {
+Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id) {
   const menu::MenuItemView* item = find_menu_item(menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));
-  return item_modifier_groups(menu, *item, unified);
+  return item_modifier_groups(menu, *item);
 }
 
 std::vector<GroupSelectionCount> group_selection_counts(std::span<const ModifierGroupView> groups,

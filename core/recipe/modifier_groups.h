@@ -108,17 +108,15 @@ std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::Uni
                                                        const rules::ItemContext& inputs,
                                                        std::span<const ItemAddonView> views, std::string_view locale);
 
-// The item's groups: the catalog path when the first entry of `unified` (the menu's unified
-// document, when there is one) with the item's id has a group, else the legacy path; then
-// "options" when the item has an active optional field. Rule inputs and add-on views over the
-// menu's whole add-on list; names for the menu's locale.
-std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item,
-                                                    const menu::UnifiedDoc* unified = nullptr);
+// The item's groups: the catalog path when the first entry of the menu's unified document with
+// the item's id has a group, else the legacy path; then "options" when the item has an active
+// optional field. Rule inputs and add-on views over the menu's whole add-on list; names for the
+// menu's locale.
+std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item);
 
 // The same for the item of that id (byte for byte, the first); validation ("item", "unknown item")
 // when the menu has none.
-Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id,
-                                                                 const menu::UnifiedDoc* unified = nullptr);
+Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id);
 
 // How much a selection takes from one group: the chosen units, and the group's minimum.
 struct GroupSelectionCount {

@@ -140,17 +140,18 @@ TEST(ItemModifierGroupsTest, LegacyGroupsThenOptionsForTheItemOfTheMenu) {
 
   // The unified document's first entry for the item decides; an empty group list, or no entry,
   // leaves the older path.
-  menu::UnifiedDoc doc;
-  doc.items = {{"latte", {unified("g1", "Sweet", {option("vanilla", 1)})}}, {"latte", {}}};
-  const auto from_doc = list_item_modifier_groups(older, "latte", &doc);
+  menu::SharedMenu current = older;
+  current.unified.emplace();
+  current.unified->items = {{"latte", {unified("g1", "Sweet", {option("vanilla", 1)})}}, {"latte", {}}};
+  const auto from_doc = list_item_modifier_groups(current, "latte");
   ASSERT_TRUE(from_doc) << from_doc.error().display();
   ASSERT_EQ(from_doc->size(), 2u);
   EXPECT_EQ(from_doc->front().id, "g1");
   EXPECT_EQ(from_doc->back().id, "options");
-  doc.items = {{"latte", {}}, {"latte", {unified("g1", "Sweet", {option("vanilla", 1)})}}};
-  EXPECT_EQ(list_item_modifier_groups(older, "latte", &doc).value(), *groups);
-  doc.items = {{"mocha", {unified("g1", "Sweet", {option("vanilla", 1)})}}};
-  EXPECT_EQ(list_item_modifier_groups(older, "latte", &doc).value(), *groups);
+  current.unified->items = {{"latte", {}}, {"latte", {unified("g1", "Sweet", {option("vanilla", 1)})}}};
+  EXPECT_EQ(list_item_modifier_groups(current, "latte").value(), *groups);
+  current.unified->items = {{"mocha", {unified("g1", "Sweet", {option("vanilla", 1)})}}};
+  EXPECT_EQ(list_item_modifier_groups(current, "latte").value(), *groups);
 }
 
 TEST(OptionalFieldsGroupTest, ListsActiveFieldsOnly) {
