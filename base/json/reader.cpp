@@ -920,24 +920,9 @@ JsonResult<Value> parse_members(std::string_view text, std::span<const std::stri
 }
 
 JsonResult<std::vector<Value>> parse_json_value_list(std::string_view text) {
-  TextReader r(text);
   std::vector<Value> out;
-  const Token t = r.peek();
-  if (t == Token::error) return std::unexpected(r.take_error());
-  if (t != Token::array) {
-    r.invalid_type("a sequence");
-    return std::unexpected(r.take_error());
-  }
-  TextReader::ArrayState st;
-  if (!r.begin_array(st)) return std::unexpected(r.take_error());
-  for (;;) {
-    bool more;
-    if (!r.next_element(st, more)) return std::unexpected(r.take_error());
-    if (!more) break;
-    out.emplace_back();
-    if (!read_value(r, out.back())) return std::unexpected(r.take_error());
-  }
-  if (!r.finish()) return std::unexpected(r.take_error());
+  auto read = for_each_json_value(text, [&](Value&& element) { out.push_back(std::move(element)); });
+  if (!read) return std::unexpected(std::move(read.error()));
   return out;
 }
 

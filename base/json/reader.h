@@ -439,6 +439,33 @@ JsonResult<Value> parse(std::string_view text);
 // A whole document whose top level must be an array; its elements as parsed.
 JsonResult<std::vector<Value>> parse_json_value_list(std::string_view text);
 
+// parse_json_value_list one element at a time: `each(Value&&)` takes every element as soon as it
+// is parsed, in order, so a caller that keeps only what it makes of them never holds the whole
+// tree. The same rules and failures; a failure may come after elements were handed over, and the
+// caller then drops what it made of them.
+template <class Each>
+JsonResult<void> for_each_json_value(std::string_view text, Each&& each) {
+  TextReader r(text);
+  const Token t = r.peek();
+  if (t == Token::error) return std::unexpected(r.take_error());
+  if (t != Token::array) {
+    r.invalid_type("a sequence");
+    return std::unexpected(r.take_error());
+  }
+  TextReader::ArrayState st;
+  if (!r.begin_array(st)) return std::unexpected(r.take_error());
+  for (;;) {
+    bool more;
+    if (!r.next_element(st, more)) return std::unexpected(r.take_error());
+    if (!more) break;
+    Value element;
+    if (!read_value(r, element)) return std::unexpected(r.take_error());
+    each(std::move(element));
+  }
+  if (!r.finish()) return std::unexpected(r.take_error());
+  return {};
+}
+
 // parse(text) with only the top-level members named in `keys` kept: those values are read as
 // parse reads them; every other value is only checked (check_value), which costs a fraction of
 // building it. Fails exactly where parse fails, with the same error; a key given more than once

@@ -14,18 +14,22 @@ bool marked_deleted(const json::Value& entry) {
 
 }  // namespace
 
+void add_item_pricing(std::unordered_map<std::string, rules::ItemView>& map, const json::Value& item_entry) {
+  if (marked_deleted(item_entry)) return;
+  if (auto view = rules::read_item_pricing(item_entry)) map.insert_or_assign(view->id, std::move(*view));
+}
+
+void add_option_pricing(std::unordered_map<std::string, rules::OptionView>& map, const json::Value& addon_entry) {
+  if (auto view = rules::read_catalog_pricing(addon_entry)) map.insert_or_assign(view->id, std::move(*view));
+}
+
 CatalogPricing catalog_pricing_from(std::span<const json::Value> item_elements,
                                     std::span<const json::Value> addon_elements) {
   CatalogPricing out;
   out.item_pricing.reserve(item_elements.size());
-  for (const json::Value& entry : item_elements) {
-    if (marked_deleted(entry)) continue;
-    if (auto view = rules::read_item_pricing(entry)) out.item_pricing.insert_or_assign(view->id, std::move(*view));
-  }
+  for (const json::Value& entry : item_elements) add_item_pricing(out.item_pricing, entry);
   out.option_pricing.reserve(addon_elements.size());
-  for (const json::Value& entry : addon_elements) {
-    if (auto view = rules::read_catalog_pricing(entry)) out.option_pricing.insert_or_assign(view->id, std::move(*view));
-  }
+  for (const json::Value& entry : addon_elements) add_option_pricing(out.option_pricing, entry);
   return out;
 }
 

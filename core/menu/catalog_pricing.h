@@ -26,6 +26,10 @@ struct CatalogPricing {
   std::unordered_map<std::string, rules::OptionView> option_pricing;
 };
 
+// One parsed element's pricing view put under its id (a later one replaces an earlier one).
+void add_item_pricing(std::unordered_map<std::string, rules::ItemView>& map, const json::Value& item_entry);
+void add_option_pricing(std::unordered_map<std::string, rules::OptionView>& map, const json::Value& addon_entry);
+
 // From the parsed elements of "catalog:menu_items" and "catalog:addons".
 CatalogPricing catalog_pricing_from(std::span<const json::Value> item_elements,
                                     std::span<const json::Value> addon_elements);

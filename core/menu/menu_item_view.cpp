@@ -1,8 +1,9 @@
 #include "core/menu/menu_item_view.h"
 
+#include "base/json/error.h"
 #include "core/menu/catalog_keys.h"
-#include "core/menu/catalog_list.h"
 #include "core/menu/json_quantity.h"
+#include "core/store/store.h"
 #include "rules/catalog.h"
 
 namespace velto::menu {
@@ -30,7 +31,7 @@ RecipeStepView step_view(const FullStep& step, bool arabic_locale) {
 
 }  // namespace
 
-MenuItemView menu_item_view(const FullItem& item, std::string_view locale) {
+MenuItemView menu_item_view(FullItem item, std::string_view locale) {
   const bool arabic_locale = locale.starts_with("ar");
   MenuItemView view{
       .id = item.id.to_string(),
@@ -40,11 +41,11 @@ MenuItemView menu_item_view(const FullItem& item, std::string_view locale) {
                                       : std::nullopt,
       .category_id = item.category_id ? std::optional(item.category_id->to_string()) : std::nullopt,
       .base_price_minor = item.base_price,
-      .image_url = item.image_url,
+      .image_url = std::move(item.image_url),
       .image_path = std::nullopt,
       .is_active = item.is_active,
-      .default_milk_addon_id = item.default_milk_addon_id,
-      .allowed_addon_ids = item.allowed_addon_ids,
+      .default_milk_addon_id = std::move(item.default_milk_addon_id),
+      .allowed_addon_ids = std::move(item.allowed_addon_ids),
       .sizes = {},
       .addon_slots = {},
       .optional_fields = {},
@@ -53,15 +54,15 @@ MenuItemView menu_item_view(const FullItem& item, std::string_view locale) {
       .kind = item.kind == "combo" ? "combo" : "item",
   };
   view.sizes.reserve(item.sizes.size());
-  for (const FullSize& s : item.sizes) {
-    view.sizes.push_back({s.id.to_string(), s.label, s.price_override, s.is_active});
+  for (FullSize& s : item.sizes) {
+    view.sizes.push_back({s.id.to_string(), std::move(s.label), s.price_override, s.is_active});
   }
   view.addon_slots.reserve(item.addon_slots.size());
-  for (const FullSlot& s : item.addon_slots) {
+  for (FullSlot& s : item.addon_slots) {
     view.addon_slots.push_back(
         {.id = s.id.to_string(),
          .label = s.label ? std::optional(rules::pick_translation(s.label_translations, *s.label, locale)) : std::nullopt,
-         .addon_type = s.addon_type,
+         .addon_type = std::move(s.addon_type),
          .is_required = s.is_required,
          .min_selections = s.min_selections,
          .max_selections = s.max_selections});
@@ -78,12 +79,12 @@ MenuItemView menu_item_view(const FullItem& item, std::string_view locale) {
                                     .org_ingredient_id = none_if_empty(o.org_ingredient_id)});
   }
   view.recipe_lines.reserve(item.recipes.size());
-  for (const FullRecipe& r : item.recipes) {
-    view.recipe_lines.push_back({.ingredient_name = r.ingredient_name,
+  for (FullRecipe& r : item.recipes) {
+    view.recipe_lines.push_back({.ingredient_name = std::move(r.ingredient_name),
                                  .quantity_used = json_quantity(r.quantity_used).value_or(0.0),
-                                 .ingredient_unit = r.ingredient_unit,
+                                 .ingredient_unit = std::move(r.ingredient_unit),
                                  .org_ingredient_id = none_if_empty(r.org_ingredient_id),
-                                 .category = r.category,
+                                 .category = std::move(r.category),
                                  .size_label = none_if_empty(r.size_label)});
   }
   view.recipe_steps.reserve(item.recipe_steps.size());
@@ -91,21 +92,32 @@ MenuItemView menu_item_view(const FullItem& item, std::string_view locale) {
   return view;
 }
 
+std::optional<MenuItemView> menu_item_of(const json::Value& element, std::string_view locale) {
+  auto item = read_full_item(element);
+  if (!item || item->deleted_at) return std::nullopt;  // an unreadable item is left out without a word
+  return menu_item_view(std::move(*item), locale);
+}
+
 std::vector<MenuItemView> menu_items_from(std::span<const json::Value> elements, std::string_view locale) {
   std::vector<MenuItemView> out;
   out.reserve(elements.size());
   for (const json::Value& element : elements) {
-    auto item = read_full_item(element);
-    if (!item || item->deleted_at) continue;  // an unreadable item is left out without a word
-    out.push_back(menu_item_view(*item, locale));
+    if (auto view = menu_item_of(element, locale)) out.push_back(std::move(*view));
   }
   return out;
 }
 
 Result<std::vector<MenuItemView>> load_catalog_items(store::Store& store, std::string_view locale) {
-  auto elements = load_catalog_list(store, key::menu_items);
-  if (!elements) return std::unexpected(std::move(elements.error()));
-  return menu_items_from(*elements, locale);
+  auto text = store.kv_get(key::menu_items);
+  if (!text) return std::unexpected(std::move(text.error()));
+  std::vector<MenuItemView> out;
+  if (!*text) return out;
+  // Element by element: only the views are kept, never the whole parsed list.
+  auto read = json::for_each_json_value(**text, [&](json::Value&& element) {
+    if (auto view = menu_item_of(element, locale)) out.push_back(std::move(*view));
+  });
+  if (!read) return std::unexpected(json::to_velto_error(read.error()));
+  return out;
 }
 
 }  // namespace velto::menu

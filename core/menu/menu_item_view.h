@@ -152,8 +152,11 @@ struct MenuItemView {
 static_assert(json::field_count<MenuItemView>() == 16);
 
 // The view of one cached item in `locale` (deleted or not: the loaders leave deleted ones out).
-MenuItemView menu_item_view(const FullItem& item, std::string_view locale);
+MenuItemView menu_item_view(FullItem item, std::string_view locale);
 
+// The view of one parsed element of "catalog:menu_items"; none when it does not read as an item or
+// the item is deleted.
+std::optional<MenuItemView> menu_item_of(const json::Value& element, std::string_view locale);
 // The views of the parsed elements of "catalog:menu_items" (unreadable and deleted items left out).
 std::vector<MenuItemView> menu_items_from(std::span<const json::Value> elements, std::string_view locale);
 

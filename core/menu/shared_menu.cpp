@@ -1,7 +1,11 @@
 #include "core/menu/shared_menu.h"
 
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 
+#include "base/json/error.h"
+#include "base/json/reader.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/catalog_list.h"
 #include "core/menu/catalog_pricing.h"
@@ -13,20 +17,80 @@ namespace velto::menu {
 
 namespace {
 
+// The image cache's files, listed once per build: a build looks up thousands of pictures, and a
+// missing folder or an empty one then costs no look-up at all.
+class CachedPictures {
+ public:
+  explicit CachedPictures(const std::optional<std::filesystem::path>& dir) {
+    if (!dir) return;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code type_ec;
+      if (it->is_regular_file(type_ec)) names_.insert(it->path().filename().string());
+    }
+    dir_ = *dir;
+  }
+
+  std::optional<std::string> path_of(std::string_view url) const {
+    if (names_.empty()) return std::nullopt;
+    std::string name = image_cache_name(url);
+    if (!names_.contains(name)) return std::nullopt;
+    return (dir_ / name).string();
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::unordered_set<std::string> names_;
+};
+
 void fill_picture_paths(std::vector<MenuItemView>& items, const MenuSources& sources) {
   const auto hashes = sources.picture_hashes ? sources.picture_hashes() : std::unordered_map<std::string, std::string>{};
+  const CachedPictures cached(sources.images_dir);
   for (MenuItemView& item : items) {
     item.image_path = std::nullopt;
     if (auto hash = hashes.find(item.id); hash != hashes.end() && sources.asset_path) {
       item.image_path = sources.asset_path(hash->second);
     }
-    if (!item.image_path && item.image_url) item.image_path = image_cache_lookup(sources.images_dir, *item.image_url);
+    if (!item.image_path && item.image_url) item.image_path = cached.path_of(*item.image_url);
     for (RecipeStepView& step : item.recipe_steps) {
-      step.image_path = step.image_url
-                            ? image_cache_lookup(sources.images_dir, absolute_asset_url(sources.base_url, *step.image_url))
-                            : std::nullopt;
+      step.image_path = step.image_url ? cached.path_of(absolute_asset_url(sources.base_url, *step.image_url))
+                                       : std::nullopt;
     }
   }
+}
+
+// Whether a row can give a combo or a meal reference: an object row that is a combo or carries a
+// meal, and every row in array form. Reading the others as combo rows would find nothing in them.
+bool may_hold_combo_or_meal(const json::Value& row) {
+  if (!row.is_object()) return true;
+  const json::Value* kind = row.find("kind");
+  if (kind != nullptr && kind->as_string() != nullptr && *kind->as_string() == "combo") return true;
+  const json::Value* meal = row.find("meal");
+  return meal != nullptr && !meal->is_null();
+}
+
+// What a build takes from "catalog:menu_items", read in one pass: each element is parsed, read
+// by every reader that needs it and dropped, so the whole parsed list is never held.
+struct ItemEntryPass {
+  std::vector<MenuItemView> items;
+  std::vector<WireComboRow> combo_rows;
+  std::unordered_map<std::string, rules::ItemView> item_pricing;
+};
+
+Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view locale) {
+  auto text = store.kv_get(key::menu_items);
+  if (!text) return std::unexpected(std::move(text.error()));
+  ItemEntryPass pass;
+  if (!*text) return pass;
+  auto read = json::for_each_json_value(**text, [&](json::Value&& element) {
+    if (auto view = menu_item_of(element, locale)) pass.items.push_back(std::move(*view));
+    add_item_pricing(pass.item_pricing, element);
+    if (may_hold_combo_or_meal(element)) {
+      for (WireComboRow& row : read_combo_rows(std::span(&element, 1))) pass.combo_rows.push_back(std::move(row));
+    }
+  });
+  if (!read) return std::unexpected(json::to_velto_error(read.error()));
+  return pass;
 }
 
 // Items the document names with an empty group list lose their add-on slots (an entry of the id
@@ -63,9 +127,9 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
 
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources) {
   SharedMenu menu;
-  auto item_elements = load_catalog_list(sources.store, key::menu_items);
-  if (!item_elements) return std::unexpected(std::move(item_elements.error()));
-  menu.items = menu_items_from(*item_elements, locale);
+  auto item_entry = read_item_entry(sources.store, locale);
+  if (!item_entry) return std::unexpected(std::move(item_entry.error()));
+  menu.items = std::move(item_entry->items);
   fill_picture_paths(menu.items, sources);
   menu.unified = load_unified_catalog(sources.store);
   if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
@@ -80,13 +144,11 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.addons.reserve(addons.size());
   for (const FullAddon& addon : addons) menu.addons.push_back(addon_item_view(addon, locale));
   menu.addon_ingredient_slugs = addon_ingredient_index(addons);
+  for (const json::Value& entry : *addon_elements) add_option_pricing(menu.option_pricing, entry);
+  menu.item_pricing = std::move(item_entry->item_pricing);
 
-  CatalogPricing pricing = catalog_pricing_from(*item_elements, *addon_elements);
-  menu.item_pricing = std::move(pricing.item_pricing);
-  menu.option_pricing = std::move(pricing.option_pricing);
-  const std::vector<WireComboRow> rows = read_combo_rows(*item_elements);
-  menu.combos = combo_definitions_from_rows(rows, locale);
-  menu.meal_refs = meal_refs_from_rows(rows);
+  menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
+  menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
   menu.deals = load_deal_definitions(sources.store, locale);
   menu.locale = std::move(locale);
   return menu;
