@@ -6,6 +6,7 @@
 
 #include "api/auth_api.h"
 #include "api/authz_api.h"
+#include "api/catalog_api.h"
 #include "api/delivery_api.h"
 #include "api/discounts_api.h"
 #include "api/floor_api.h"
@@ -127,6 +128,14 @@ std::vector<Operation> operations() {
              kStamp + R"(","updated_at":")" + kStamp + R"("}])",
          "invalid type"}},
        [](const auto& c) { return dropped(ListCategories(c, "o-1")); }},
+      {"ListMenuItemsText", "GET", "/menu-items", "org_id=o-1&full=true&branch_id=b+1",
+       "Vec<models::MenuItemFull>", "[]", {},
+       [](const auto& c) { return dropped(ListMenuItemsText(c, "o-1", std::string("b 1"))); }},
+      {"ListAddonItemsText", "GET", "/addon-items", "org_id=o-1", "Vec<models::AddonItem>", "[]", {},
+       [](const auto& c) { return dropped(ListAddonItemsText(c, "o-1", std::nullopt)); }},
+      {"CatalogSyncText", "GET", "/catalog/sync", "branch_id=b&since=-1", "models::CatalogSync",
+       R"({"changed":false})", {},
+       [](const auto& c) { return dropped(CatalogSyncText(c, "b", -1)); }},
       {"GetLoyaltySettings", "GET", "/loyalty/settings", "branch_id=b", "models::LoyaltySettings", kLoyaltySettings,
        {{with(kLoyaltySettings, "mode", nullptr), "missing field `mode`"},
         {with(kLoyaltySettings, "enabled", "\"yes\""), "invalid type"}},
@@ -299,6 +308,21 @@ TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
     EXPECT_EQ(html.error().status()->status, 502);
     EXPECT_FALSE(html.error().status()->entity);
   }
+}
+
+TEST_F(RestOperationsTest, TextOperationsGiveTheBodyAsReceivedWhateverJsonItHolds) {
+  auto body = std::make_shared<std::string>();
+  for (const char* path : {"/api/menu-items", "/api/addon-items", "/api/catalog/sync"})
+    cloud.script("GET", path, [body](const testing::Request&) { return Reply{.body = *body}; });
+  for (const std::string text : {"[1, 2]", "{\"error\":\"x\"}", "not json"}) {
+    *body = text;
+    EXPECT_EQ(ListMenuItemsText(config, "o", std::nullopt).value_or("failed"), text);
+    EXPECT_EQ(ListAddonItemsText(config, "o", std::string("b")).value_or("failed"), text);
+    EXPECT_EQ(CatalogSyncText(config, "b", std::nullopt).value_or("failed"), text);
+  }
+  const auto sent = cloud.requests();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().query, "branch_id=b");
 }
 
 TEST(LoyaltyLookupRequestTest, WritesOnlyTheKeysGivenInTheirOrder) {
