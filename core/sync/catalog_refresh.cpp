@@ -8,6 +8,7 @@
 #include "api/menu_api.h"
 #include "api/payment_methods_api.h"
 #include "base/json/json.h"
+#include "core/menu/catalog_keys.h"
 #include "core/menu/image_cache.h"
 #include "core/net/bounded_call.h"
 #include "core/net/json_calls.h"
@@ -19,12 +20,6 @@ namespace velto::sync {
 
 namespace {
 
-constexpr std::string_view kMenuItemsKey = "catalog:menu_items";
-constexpr std::string_view kCategoriesKey = "catalog:categories";
-constexpr std::string_view kAddonsKey = "catalog:addons";
-constexpr std::string_view kUnifiedKey = "catalog:unified";
-constexpr std::string_view kPaymentMethodsKey = "catalog:payment_methods";
-constexpr std::string_view kDiscountsKey = "catalog:discounts";
 constexpr std::string_view kBundlesKey = "catalog:bundles";
 
 struct OrgBranch {
@@ -113,7 +108,7 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   const bool full_pull = branch_id && stream_has_full_pull(ctx.store, *branch_id);
   std::string addons;
   if (full_pull && stream_types_include(ctx.store, *branch_id, "addon_item")) {
-    auto stored = ctx.store.kv_get(kAddonsKey);
+    auto stored = ctx.store.kv_get(menu::catalog_key::addons);
     if (!stored) return fail(std::move(stored.error()));
     addons = stored->value_or("[]");
   } else {
@@ -141,12 +136,12 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   }
 
   std::vector<store::KvPair> batch;
-  batch.emplace_back(kMenuItemsKey, std::move(*menu_items));
-  batch.emplace_back(kCategoriesKey, compact_list(*categories));
-  batch.emplace_back(kAddonsKey, std::move(addons));
-  if (unified) batch.emplace_back(kUnifiedKey, std::move(*unified));
-  if (payment_methods) batch.emplace_back(kPaymentMethodsKey, std::move(*payment_methods));
-  if (discounts) batch.emplace_back(kDiscountsKey, std::move(*discounts));
+  batch.emplace_back(menu::catalog_key::menu_items, std::move(*menu_items));
+  batch.emplace_back(menu::catalog_key::categories, compact_list(*categories));
+  batch.emplace_back(menu::catalog_key::addons, std::move(addons));
+  if (unified) batch.emplace_back(menu::catalog_key::unified, std::move(*unified));
+  if (payment_methods) batch.emplace_back(menu::catalog_key::payment_methods, std::move(*payment_methods));
+  if (discounts) batch.emplace_back(menu::catalog_key::discounts, std::move(*discounts));
   if (auto written = ctx.store.kv_set_batch(batch); !written) return fail(std::move(written.error()));
 
   (void)ctx.store.kv_delete(kBundlesKey);
