@@ -1,5 +1,5 @@
 // The kv keys of the cached catalog lists: one home, so that each key is spelled once. Each entry
-// holds the JSON text of one list.
+// holds the JSON text of one list (the unified document: one object).
 #pragma once
 
 #include <string_view>
@@ -15,3 +15,8 @@ inline constexpr std::string_view discounts = "catalog:discounts";
 inline constexpr std::string_view payment_methods = "catalog:payment_methods";
 
 }  // namespace velto::menu::catalog_key
+
+namespace velto::menu {
+// Two helpers named this home differently at once; both spellings reach the same keys.
+namespace key = catalog_key;
+}  // namespace velto::menu
