@@ -10,7 +10,7 @@
 #include "core/store/store.h"
 #include "core/store/store_lock.h"
 
-namespace velto::menu::test {
+namespace velto::test {
 
 inline void hide_kv_table(store::Store& store) {
   ASSERT_TRUE(store.store_lock().conn().exec("ALTER TABLE kv RENAME TO kv_hidden"));
@@ -20,9 +20,6 @@ inline void restore_kv_table(store::Store& store) {
   ASSERT_TRUE(store.store_lock().conn().exec("ALTER TABLE kv_hidden RENAME TO kv"));
 }
 
-}  // namespace velto::menu::test
-
-namespace velto::test {
 
 class MenuFixture : public CoreFixture {
  protected:
