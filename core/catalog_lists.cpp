@@ -36,3 +36,11 @@ Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core) {
 }
 
 }  // namespace velto
+
+namespace velto {
+
+Result<std::vector<menu::DiscountView>> list_discounts(Core& core) {
+  return menu::list_discounts_core(core.store(), core.current_locale());
+}
+
+}  // namespace velto

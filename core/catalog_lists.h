@@ -3,7 +3,8 @@
 // load_menu_items gives the slot's menu of the core's current display locale, building it when
 // the slot is empty or holds another locale's (core/menu/shared_menu.h). The lists are copies of
 // its fields: categories in display order, add-on items in stored order, and the menu items that
-// may be offered now (menu::sellable_menu_items) in stored order. Each fails exactly when the
+// may be offered now (menu::sellable_menu_items) in stored order. The discount list reads its own
+// entry at every call. Each fails exactly when the
 // menu cannot be built, with that error. Any thread may call them.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/menu/discount_presets.h"
 #include "core/menu/shared_menu.h"
 
 namespace velto {
@@ -24,5 +26,7 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
 Result<std::vector<menu::CategoryView>> list_categories(Core& core);
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core);
+// The discount presets of "catalog:discounts" for the current locale (not part of the shared menu).
+Result<std::vector<menu::DiscountView>> list_discounts(Core& core);
 
 }  // namespace velto

@@ -18,4 +18,12 @@ std::string read_test_file(const std::filesystem::path& path) {
   return ss.str();
 }
 
+std::string golden_text(std::string_view relative, const std::string& actual) {
+  const std::filesystem::path path = test_data_path(relative);
+  if (const char* update = std::getenv("VELTO_UPDATE_GOLDEN"); update != nullptr && std::string_view(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+  }
+  return read_test_file(path);
+}
+
 }  // namespace velto::testing

@@ -15,4 +15,8 @@ namespace velto::testing {
 std::filesystem::path test_data_path(std::string_view relative);
 std::string read_test_file(const std::filesystem::path& path);
 
+// The committed golden text at `relative` for a test to compare `actual` with; when the
+// environment has VELTO_UPDATE_GOLDEN=1 the file is first rewritten with `actual`.
+std::string golden_text(std::string_view relative, const std::string& actual);
+
 }  // namespace velto::testing

@@ -30,8 +30,8 @@ CatalogPricing catalog_pricing_from(std::span<const json::Value> item_elements,
 }
 
 CatalogPricing load_catalog_pricing(store::Store& store) {
-  return catalog_pricing_from(read_kv_json_list(store, catalog_key::menu_items),
-                              read_kv_json_list(store, catalog_key::addons));
+  return catalog_pricing_from(read_kv_json_list(store, key::menu_items),
+                              read_kv_json_list(store, key::addons));
 }
 
 }  // namespace velto::menu

@@ -40,7 +40,7 @@ AddonIngredientIndex addon_ingredient_index(std::span<const FullAddon> addons) {
 }
 
 Result<std::vector<FullAddon>> load_addon_items(store::Store& store) {
-  auto elements = load_catalog_list(store, catalog_key::addons);
+  auto elements = load_catalog_list(store, key::addons);
   if (!elements) return std::unexpected(std::move(elements.error()));
   return addon_items_from(*elements);
 }

@@ -11,7 +11,7 @@ namespace {
 
 class FullAddonTest : public velto::test::CoreFixture {
  protected:
-  void put(std::string_view text) { ASSERT_TRUE(core->store().kv_set(catalog_key::addons, text)); }
+  void put(std::string_view text) { ASSERT_TRUE(core->store().kv_set(key::addons, text)); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     const std::vector<FullAddon> addons = load_addon_items(core->store()).value();

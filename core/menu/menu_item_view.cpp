@@ -103,7 +103,7 @@ std::vector<MenuItemView> menu_items_from(std::span<const json::Value> elements,
 }
 
 Result<std::vector<MenuItemView>> load_catalog_items(store::Store& store, std::string_view locale) {
-  auto elements = load_catalog_list(store, catalog_key::menu_items);
+  auto elements = load_catalog_list(store, key::menu_items);
   if (!elements) return std::unexpected(std::move(elements.error()));
   return menu_items_from(*elements, locale);
 }

@@ -121,9 +121,9 @@ TEST(MenuItemViewTest, EmptyTextsAndQuantities) {
   EXPECT_EQ(v.optional_fields[2].name, "Ice");
 }
 
-class LoadCatalogItemsTest : public velto::test::CoreFixture {
+class LoadCatalogItemsTest : public velto::test::MenuFixture {
  protected:
-  void put(std::string_view text) { ASSERT_TRUE(core->store().kv_set(catalog_key::menu_items, text)); }
+  void put(std::string_view text) { ASSERT_TRUE(core->store().kv_set(key::menu_items, text)); }
 };
 
 TEST_F(LoadCatalogItemsTest, SkipsUnreadableAndDeletedItemsAndKeepsStoredOrder) {
@@ -156,7 +156,7 @@ TEST_F(LoadCatalogItemsTest, AnEntryThatIsNoArrayOrAFailedReadIsAnError) {
     EXPECT_TRUE(items.error().detail.starts_with("json: ")) << items.error().detail;
   }
   put("[]");
-  test::hide_kv_table(core->store());
+  break_kv_reads();
   const auto failed = load_catalog_items(core->store(), "en");
   ASSERT_FALSE(failed.has_value());
   EXPECT_TRUE(failed.error().detail.starts_with("db: ")) << failed.error().detail;

@@ -1,25 +1,13 @@
 // The menu area's tests: a core on the manual clock whose store holds the catalog entries a test
-// writes, and a way to make every later read of them fail as the database fails it; and, for a
-// bare store, the kv table out of reach ("db: no such table: kv") and back again.
+// writes, and a way to make every later read of them fail as the database fails it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
 #include "core/menu/catalog_keys.h"
-#include "core/store/store.h"
-#include "core/store/store_lock.h"
 
 namespace velto::test {
-
-inline void hide_kv_table(store::Store& store) {
-  ASSERT_TRUE(store.store_lock().conn().exec("ALTER TABLE kv RENAME TO kv_hidden"));
-}
-
-inline void restore_kv_table(store::Store& store) {
-  ASSERT_TRUE(store.store_lock().conn().exec("ALTER TABLE kv_hidden RENAME TO kv"));
-}
-
 
 class MenuFixture : public CoreFixture {
  protected:
@@ -29,6 +17,11 @@ class MenuFixture : public CoreFixture {
   void break_kv_reads() {
     auto locked = core->store().store_lock();
     ASSERT_TRUE(locked.conn().exec("ALTER TABLE kv RENAME TO kv_gone"));
+  }
+  // Undoes break_kv_reads.
+  void mend_kv_reads() {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().exec("ALTER TABLE kv_gone RENAME TO kv"));
   }
 };
 

@@ -1,8 +1,11 @@
 #include "core/menu/shared_menu.h"
 
+#include <unordered_set>
+
 #include "core/menu/catalog_keys.h"
 #include "core/menu/catalog_list.h"
 #include "core/menu/catalog_pricing.h"
+#include "core/menu/deal_definitions.h"
 #include "core/menu/image_cache.h"
 #include "core/store/store.h"
 
@@ -26,8 +29,21 @@ void fill_picture_paths(std::vector<MenuItemView>& items, const MenuSources& sou
   }
 }
 
+// Items the document names with an empty group list lose their add-on slots (an entry of the id
+// with groups does not prevent it); items it does not name keep theirs.
+void empty_slots_named_without_groups(std::vector<MenuItemView>& items, const UnifiedDoc& doc) {
+  std::unordered_set<std::string_view> without_groups;
+  for (const UnifiedItem& entry : doc.items) {
+    if (entry.modifier_groups.empty()) without_groups.insert(entry.id);
+  }
+  if (without_groups.empty()) return;
+  for (MenuItemView& item : items) {
+    if (without_groups.contains(item.id)) item.addon_slots.clear();
+  }
+}
+
 Result<std::vector<CategoryView>> load_category_views(store::Store& store, std::string_view locale) {
-  auto text = store.kv_get(catalog_key::categories);
+  auto text = store.kv_get(key::categories);
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return std::vector<CategoryView>{};
   auto categories = read_categories(**text);
@@ -47,16 +63,18 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
 
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources) {
   SharedMenu menu;
-  auto item_elements = load_catalog_list(sources.store, catalog_key::menu_items);
+  auto item_elements = load_catalog_list(sources.store, key::menu_items);
   if (!item_elements) return std::unexpected(std::move(item_elements.error()));
   menu.items = menu_items_from(*item_elements, locale);
   fill_picture_paths(menu.items, sources);
+  menu.unified = load_unified_catalog(sources.store);
+  if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
 
   auto categories = load_category_views(sources.store, locale);
   if (!categories) return std::unexpected(std::move(categories.error()));
   menu.categories = std::move(*categories);
 
-  auto addon_elements = load_catalog_list(sources.store, catalog_key::addons);
+  auto addon_elements = load_catalog_list(sources.store, key::addons);
   if (!addon_elements) return std::unexpected(std::move(addon_elements.error()));
   const std::vector<FullAddon> addons = addon_items_from(*addon_elements);
   menu.addons.reserve(addons.size());
@@ -66,6 +84,10 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   CatalogPricing pricing = catalog_pricing_from(*item_elements, *addon_elements);
   menu.item_pricing = std::move(pricing.item_pricing);
   menu.option_pricing = std::move(pricing.option_pricing);
+  const std::vector<WireComboRow> rows = read_combo_rows(*item_elements);
+  menu.combos = combo_definitions_from_rows(rows, locale);
+  menu.meal_refs = meal_refs_from_rows(rows);
+  menu.deals = load_deal_definitions(sources.store, locale);
   menu.locale = std::move(locale);
   return menu;
 }

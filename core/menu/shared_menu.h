@@ -5,14 +5,18 @@
 // one without holding the slot's lock, stores it (unless the slot was invalidated meanwhile; see
 // menu_slot.h) and returns it. A failed build stores nothing. The build, in order (each step's
 // failure ends it with that error):
-//    1. "catalog:menu_items" read and parsed once: the items (menu_item_view.h) and item pricing;
+//    1. "catalog:menu_items" read and parsed once: the items (menu_item_view.h), then from the
+//       same elements the combos, meal references (combo_definitions.h) and item pricing;
 //    2. each item's `image_path`: the asset bundle's file for the item's picture hash when the
 //       picture source knows one, else the image cache's copy of its `image_url` as stored; each
 //       recipe step's: the image cache's copy of absolute_asset_url(its `image_url`);
-//    3. "catalog:categories" (category_view.h): a store failure or an unreadable text fails the
+//    3. "catalog:unified" (never a failure: a missing or unreadable document is none); an item
+//       that some entry of the document names with no modifier groups loses its add-on slots;
+//    4. "catalog:categories" (category_view.h): a store failure or an unreadable text fails the
 //       whole build, so every list fails alike until the entry is rewritten;
-//    4. "catalog:addons" read and parsed once: add-on views, the ingredient index, option pricing.
-// A store failure or a text that is no JSON array fails steps 1 and 4 (internal "json: ..."); a
+//    5. "catalog:addons" read and parsed once: add-on views, the ingredient index, option pricing;
+//    6. "catalog:deals" (never a failure).
+// A store failure or a text that is no JSON array fails steps 1 and 5 (internal "json: ..."); a
 // missing entry is an empty list. Nothing in a built menu changes afterwards, so any number of
 // threads read it without a lock.
 #pragma once
@@ -29,10 +33,13 @@
 #include "base/error.h"
 #include "core/menu/addon_item_view.h"
 #include "core/menu/category_view.h"
+#include "core/menu/combo_definitions.h"
 #include "core/menu/full_addon.h"
 #include "core/menu/menu_item_view.h"
 #include "core/menu/menu_slot.h"
+#include "core/menu/unified_catalog.h"
 #include "rules/catalog.h"
+#include "rules/deal.h"
 
 namespace velto::store {
 class Store;
@@ -45,9 +52,13 @@ struct SharedMenu {
   std::vector<MenuItemView> items;
   std::vector<CategoryView> categories;  // not deleted, in display order
   std::vector<AddonItemView> addons;     // in stored order
+  std::vector<ComboDef> combos;
+  std::vector<rules::DealView> deals;    // names in the display locale
+  std::optional<UnifiedDoc> unified;     // none when the entry is missing or unreadable
   AddonIngredientIndex addon_ingredient_slugs;
   std::unordered_map<std::string, rules::ItemView> item_pricing;
   std::unordered_map<std::string, rules::OptionView> option_pricing;
+  MealRefs meal_refs;
 };
 
 // Where a build finds what is not in the catalog lists.

@@ -10,6 +10,7 @@
 #include "core/menu/catalog_pricing.h"
 #include "core/menu/image_cache.h"
 #include "core/menu/menu_test_fixture.h"
+#include "testing/generated_catalog.h"
 #include "testing/temp_dir.h"
 
 namespace velto::menu {
@@ -29,9 +30,8 @@ std::string category(const char* id, const char* name, const char* extra = "") {
   return std::string(R"({"id":")") + id + R"(","name":")" + name + R"(","is_active":true)" + extra + "}";
 }
 
-class SharedMenuTest : public velto::test::CoreFixture {
+class SharedMenuTest : public velto::test::MenuFixture {
  protected:
-  store::Store& store() { return core->store(); }
   void put(std::string_view key, std::string_view text) { ASSERT_TRUE(store().kv_set(key, text)); }
   std::vector<std::string> category_names() {
     std::vector<std::string> out;
@@ -55,13 +55,13 @@ TEST_F(SharedMenuTest, NoCatalogGivesAnEmptyMenu) {
 }
 
 TEST_F(SharedMenuTest, AnUnreadableCategoryEntryFailsEveryList) {
-  put(catalog_key::menu_items, kItems);
+  put(key::menu_items, kItems);
   const std::string missing_flag = R"([{"id":"11111111-0000-0000-0000-000000000001","name":"A"}])";
   const std::string fractional_order = "[" + category("11111111-0000-0000-0000-000000000001", "A", R"(,"display_order":1.5)") + "]";
   const std::string twice = R"([{"id":"11111111-0000-0000-0000-000000000001","name":"A","name":"B","is_active":true}])";
   for (const std::string& text : {std::string(), std::string("  "), std::string("{}"), std::string("[1]"), missing_flag,
                                   fractional_order, twice, std::string("[] x")}) {
-    put(catalog_key::categories, text);
+    put(key::categories, text);
     invalidate_catalog_view(core->menu());
     const auto items = velto::list_menu_items(*core);
     ASSERT_FALSE(items.has_value()) << text;
@@ -70,8 +70,8 @@ TEST_F(SharedMenuTest, AnUnreadableCategoryEntryFailsEveryList) {
     EXPECT_EQ(velto::list_addon_items(*core).error(), items.error()) << text;
     EXPECT_EQ(velto::list_categories(*core).error(), items.error()) << text;
   }
-  put(catalog_key::categories, "[]");
-  test::hide_kv_table(store());
+  put(key::categories, "[]");
+  break_kv_reads();
   const auto failed = velto::load_menu_items(*core);
   ASSERT_FALSE(failed.has_value());
   EXPECT_TRUE(failed.error().detail.starts_with("db: ")) << failed.error().detail;
@@ -79,7 +79,7 @@ TEST_F(SharedMenuTest, AnUnreadableCategoryEntryFailsEveryList) {
 }
 
 TEST_F(SharedMenuTest, CategoriesDropDeletedOnesAndSortByOrderNameAndId) {
-  put(catalog_key::categories,
+  put(key::categories,
       "[" + category("33333333-0000-0000-0000-000000000001", "b", R"(,"display_order":1)") + "," +
           category("22222222-0000-0000-0000-00000000000B", "a", R"(,"display_order":1)") + "," +
           category("22222222-0000-0000-0000-00000000000a", "a", R"(,"display_order":1)") + "," +
@@ -102,7 +102,7 @@ TEST_F(SharedMenuTest, CategoriesDropDeletedOnesAndSortByOrderNameAndId) {
 }
 
 TEST_F(SharedMenuTest, CategoryNamesFollowTheLocale) {
-  put(catalog_key::categories,
+  put(key::categories,
       "[" + category("11111111-0000-0000-0000-000000000001", "One", R"(,"name_translations":{"ar":"واحد"})") + "," +
           category("11111111-0000-0000-0000-000000000002", "Two", R"(,"name_translations":{"ar":"","en":"Second"})") +
           "," + category("11111111-0000-0000-0000-000000000003", "Three", R"(,"name_translations":{"ar_EG":3})") + "," +
@@ -112,13 +112,13 @@ TEST_F(SharedMenuTest, CategoryNamesFollowTheLocale) {
 }
 
 TEST_F(SharedMenuTest, ARepeatedLoadReadsNoStoreAndALocaleOrInvalidationRebuilds) {
-  put(catalog_key::menu_items, kItems);
+  put(key::menu_items, kItems);
   const auto first = velto::load_menu_items(*core).value();
-  test::hide_kv_table(store());
+  break_kv_reads();
   const auto again = velto::load_menu_items(*core);
   ASSERT_TRUE(again.has_value()) << again.error().display();
   EXPECT_EQ(*again, first);
-  test::restore_kv_table(store());
+  mend_kv_reads();
 
   core->set_locale("ar");
   const auto arabic = velto::load_menu_items(*core).value();
@@ -127,7 +127,7 @@ TEST_F(SharedMenuTest, ARepeatedLoadReadsNoStoreAndALocaleOrInvalidationRebuilds
   EXPECT_EQ(velto::load_menu_items(*core).value(), arabic);
   EXPECT_EQ(first->items.size(), 3u);  // a holder keeps its menu
 
-  put(catalog_key::menu_items, "[]");
+  put(key::menu_items, "[]");
   EXPECT_EQ(velto::load_menu_items(*core).value(), arabic);  // a write alone changes nothing
   invalidate_catalog_view(core->menu());
   EXPECT_TRUE(velto::load_menu_items(*core).value()->items.empty());
@@ -149,7 +149,7 @@ TEST(MenuSlotTest, ABuildBegunBeforeAnInvalidationIsReturnedNotStored) {
 }
 
 TEST_F(SharedMenuTest, PicturePathsComeFromTheBundleThenTheImageCache) {
-  put(catalog_key::menu_items, kItems);
+  put(key::menu_items, kItems);
   velto::testing::TempDir dir;
   const std::string base = "https://api.example.test//";
   auto cache = [&](std::string_view url) {
@@ -195,21 +195,68 @@ TEST_F(SharedMenuTest, PicturePathsComeFromTheBundleThenTheImageCache) {
 }
 
 TEST_F(SharedMenuTest, PricingMapsSkipDeletedItemsAndKeepTheLastOfAnId) {
-  put(catalog_key::menu_items, R"([
+  put(key::menu_items, R"([
     {"id":"x","pricing":{"id":"p1","branch_price":100}},
     {"id":"y","deleted_at":"2025-01-01T00:00:00Z","pricing":{"id":"p2"}},
     {"id":"z","deleted_at":null,"pricing":{"id":"p1","branch_price":200}},
     {"id":"w","pricing":{"branch_price":"bad"}},
     ["not","an","object"]
   ])");
-  put(catalog_key::addons, R"([{"pricing":{"id":"o1","name":"Oat","kind":"milk","price":30}},{"pricing":null}])");
+  put(key::addons, R"([{"pricing":{"id":"o1","name":"Oat","kind":"milk","price":30}},{"pricing":null}])");
   const CatalogPricing pricing = load_catalog_pricing(store());
   ASSERT_EQ(pricing.item_pricing.size(), 1u);
   EXPECT_EQ(pricing.item_pricing.at("p1").branch_price, 200);
   ASSERT_EQ(pricing.option_pricing.size(), 1u);
   EXPECT_EQ(pricing.option_pricing.at("o1").price, 30);
-  put(catalog_key::addons, "not json");  // never fails
+  put(key::addons, "not json");  // never fails
   EXPECT_TRUE(load_catalog_pricing(store()).option_pricing.empty());
+}
+
+TEST_F(SharedMenuTest, TheGeneratedCatalogBuildsWhole) {
+  const velto::testing::CatalogShape shape{.items = 40, .modifier_groups = 12, .combos = 4};
+  const auto catalog = velto::testing::generate_catalog(shape);
+  ASSERT_TRUE(store().kv_set_batch(catalog.entries()));
+  const auto menu = velto::load_menu_items(*core);
+  ASSERT_TRUE(menu.has_value()) << menu.error().display();
+  EXPECT_EQ((*menu)->items.size(), 44u);
+  EXPECT_EQ((*menu)->items.back().kind, "combo");
+  EXPECT_EQ((*menu)->items.front().id, velto::testing::item_id(0));
+  EXPECT_EQ((*menu)->items.front().recipe_lines.size(), 4u);
+  EXPECT_EQ((*menu)->categories.size(), shape.categories);
+  EXPECT_EQ((*menu)->addons.size(), shape.addons);
+  EXPECT_EQ((*menu)->addon_ingredient_slugs.size(), shape.addons);
+  EXPECT_EQ((*menu)->item_pricing.size(), 44u);
+  EXPECT_EQ((*menu)->option_pricing.size(), shape.addons);
+  EXPECT_EQ((*menu)->combos.size(), shape.combos);
+  EXPECT_EQ((*menu)->combos.front().slots.size(), 3u);
+  EXPECT_EQ((*menu)->meal_refs.size(), 4u);  // every tenth item
+  EXPECT_EQ((*menu)->deals.size(), shape.deals);
+  ASSERT_TRUE((*menu)->unified.has_value());
+  EXPECT_EQ((*menu)->unified->catalog_revision, 42);
+  EXPECT_EQ(velto::list_menu_items(*core).value().size(), 40u);  // combos wait for their judge
+}
+
+TEST_F(SharedMenuTest, AnItemTheUnifiedDocumentNamesWithoutGroupsLosesItsSlots) {
+  const std::string slot = R"("addon_slots":[{"id":"11111111-0000-0000-0000-0000000000ff","addon_type":"milk",)"
+                           R"("is_required":false,"min_selections":0}])";
+  put(key::menu_items, R"([{"id":"11111111-0000-0000-0000-000000000001","name":"X","base_price":1,"is_active":true,)" +
+                           slot + R"(},{"id":"11111111-0000-0000-0000-000000000002","name":"Y","base_price":1,)"
+                                  R"("is_active":true,)" + slot + "}]");
+  auto slot_counts = [&] {
+    invalidate_catalog_view(core->menu());
+    std::vector<std::size_t> out;
+    for (const MenuItemView& item : velto::load_menu_items(*core).value()->items) out.push_back(item.addon_slots.size());
+    return out;
+  };
+  const std::string group = R"({"group_id":"g","options":[{"id":"o","name":"Oat"}]})";
+  put(key::unified, R"({"items":[{"id":"11111111-0000-0000-0000-000000000001","modifier_groups":[)" + group +
+                        R"(]},{"id":"11111111-0000-0000-0000-000000000001"},{"id":"unknown"}]})");
+  EXPECT_EQ(slot_counts(), (std::vector<std::size_t>{0, 1}));  // an entry without groups suffices
+  put(key::unified, R"({"items":[{"id":"11111111-0000-0000-0000-000000000002","modifier_groups":[)" + group + "]}]}");
+  EXPECT_EQ(slot_counts(), (std::vector<std::size_t>{1, 1}));
+  put(key::unified, R"({"items":[{"id":"11111111-0000-0000-0000-000000000001"}]} x)");  // unreadable: no document
+  EXPECT_EQ(slot_counts(), (std::vector<std::size_t>{1, 1}));
+  EXPECT_FALSE(velto::load_menu_items(*core).value()->unified.has_value());
 }
 
 }  // namespace

@@ -101,13 +101,9 @@ std::string ledger_dump_of(const std::string& path) {
 
 // Compares with the committed golden text; VELTO_UPDATE_GOLDEN=1 rewrites it instead.
 void expect_golden(const std::string& actual, const std::string& name) {
-  const std::string path = testing::test_data_path("core/schema/testdata/" + std::string(name));
-  if (const char* update = std::getenv("VELTO_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(path) << actual;
-    return;
-  }
-  const std::string expected = testing::read_test_file(path);
-  ASSERT_FALSE(expected.empty()) << "missing " << path;
+  const std::string relative = "core/schema/testdata/" + name;
+  const std::string expected = testing::golden_text(relative, actual);
+  ASSERT_FALSE(expected.empty()) << "missing " << relative;
   EXPECT_EQ(actual, expected);
 }
 

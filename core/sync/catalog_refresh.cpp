@@ -108,7 +108,7 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   const bool full_pull = branch_id && stream_has_full_pull(ctx.store, *branch_id);
   std::string addons;
   if (full_pull && stream_types_include(ctx.store, *branch_id, "addon_item")) {
-    auto stored = ctx.store.kv_get(menu::catalog_key::addons);
+    auto stored = ctx.store.kv_get(menu::key::addons);
     if (!stored) return fail(std::move(stored.error()));
     addons = stored->value_or("[]");
   } else {
@@ -136,12 +136,12 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   }
 
   std::vector<store::KvPair> batch;
-  batch.emplace_back(menu::catalog_key::menu_items, std::move(*menu_items));
-  batch.emplace_back(menu::catalog_key::categories, compact_list(*categories));
-  batch.emplace_back(menu::catalog_key::addons, std::move(addons));
-  if (unified) batch.emplace_back(menu::catalog_key::unified, std::move(*unified));
-  if (payment_methods) batch.emplace_back(menu::catalog_key::payment_methods, std::move(*payment_methods));
-  if (discounts) batch.emplace_back(menu::catalog_key::discounts, std::move(*discounts));
+  batch.emplace_back(menu::key::menu_items, std::move(*menu_items));
+  batch.emplace_back(menu::key::categories, compact_list(*categories));
+  batch.emplace_back(menu::key::addons, std::move(addons));
+  if (unified) batch.emplace_back(menu::key::unified, std::move(*unified));
+  if (payment_methods) batch.emplace_back(menu::key::payment_methods, std::move(*payment_methods));
+  if (discounts) batch.emplace_back(menu::key::discounts, std::move(*discounts));
   if (auto written = ctx.store.kv_set_batch(batch); !written) return fail(std::move(written.error()));
 
   (void)ctx.store.kv_delete(kBundlesKey);

@@ -98,7 +98,7 @@ void fold_transfers(store::Store& store, std::string_view branch_id, const Pulle
 void fold_menu_items(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
   auto rows = rows_of(store, branch_id, "menu_item");
   if (!rows) return;
-  auto stored = store.kv_get(menu::catalog_key::unified);
+  auto stored = store.kv_get(menu::key::unified);
   if (!stored) return;  // an intact document must not be replaced by a new one
 
   json::Value doc;
@@ -139,7 +139,7 @@ void fold_menu_items(store::Store& store, std::string_view branch_id, const Pull
     changed = true;
   }
   if (!changed) return;
-  if (store.kv_set(menu::catalog_key::unified, json::to_string(doc))) {
+  if (store.kv_set(menu::key::unified, json::to_string(doc))) {
     call(hooks.invalidate_catalog_view);
     const std::string_view views[] = {store::view::catalog};
     store.store_publish_changes(views);
@@ -223,12 +223,12 @@ bool same_json(const json::Value& a, const json::Value& b) {
 
 void apply_pulled_catalog_rows(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
   if (!stream_has_full_pull(store, branch_id)) return;
-  fold_list(store, branch_id, "payment_method", menu::catalog_key::payment_methods, hooks);
-  if (stream_types_include(store, branch_id, "discount")) fold_list(store, branch_id, "discount", menu::catalog_key::discounts, hooks);
+  fold_list(store, branch_id, "payment_method", menu::key::payment_methods, hooks);
+  if (stream_types_include(store, branch_id, "discount")) fold_list(store, branch_id, "discount", menu::key::discounts, hooks);
   fold_floor(store, branch_id, hooks);
   fold_transfers(store, branch_id, hooks);
   if (stream_types_include(store, branch_id, "addon_item")) {
-    fold_list(store, branch_id, "addon_item", menu::catalog_key::addons, hooks, [](std::vector<json::Value>& rows) {
+    fold_list(store, branch_id, "addon_item", menu::key::addons, hooks, [](std::vector<json::Value>& rows) {
       std::erase_if(rows, [](const json::Value& row) {
         const json::Value* available = row.find("is_available");
         return available != nullptr && available->is_bool() && !*available->as_bool();
@@ -237,7 +237,7 @@ void apply_pulled_catalog_rows(store::Store& store, std::string_view branch_id, 
     });
   }
   if (stream_types_include(store, branch_id, "deal_rule")) {
-    fold_list(store, branch_id, "deal_rule", menu::catalog_key::deals, hooks, [](std::vector<json::Value>& rows) {
+    fold_list(store, branch_id, "deal_rule", menu::key::deals, hooks, [](std::vector<json::Value>& rows) {
       for (json::Value& row : rows) erase_keys(row, {"seq"});
     });
   }

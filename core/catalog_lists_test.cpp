@@ -1,0 +1,60 @@
+#include "core/catalog_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "core/core_test_fixture.h"
+#include "core/menu/catalog_keys.h"
+#include "testing/test_data.h"
+
+namespace velto {
+namespace {
+
+// One record to a line, fields in wire order (discounts: their values in wire order).
+template <class T>
+std::string lines_of(const std::vector<T>& records) {
+  std::string out = "[\n";
+  for (std::size_t i = 0; i < records.size(); ++i) out += json::to_json(records[i]) + (i + 1 < records.size() ? ",\n" : "\n");
+  return out + "]\n";
+}
+
+class CatalogListsTest : public test::CoreFixture {
+ protected:
+  void load_fixture() {
+    const std::pair<std::string_view, const char*> files[] = {
+        {menu::key::menu_items, "catalog_menu_items.json"},
+        {menu::key::categories, "catalog_categories.json"},
+        {menu::key::addons, "catalog_addons.json"},
+        {menu::key::discounts, "catalog_discounts.json"},
+    };
+    for (const auto& [key, file] : files) {
+      const std::string text = testing::read_test_file(testing::test_data_path(std::string("core/menu/testdata/") + file));
+      ASSERT_FALSE(text.empty()) << file;
+      ASSERT_TRUE(core->store().kv_set(key, text));
+    }
+  }
+};
+
+TEST_F(CatalogListsTest, GoldenListsPerLocale) {
+  load_fixture();
+  for (const char* locale : {"en", "ar_EG", "fr"}) {
+    core->set_locale(locale);
+    const auto categories = list_categories(*core);
+    const auto items = list_menu_items(*core);
+    const auto addons = list_addon_items(*core);
+    const auto discounts = list_discounts(*core);
+    ASSERT_TRUE(categories && items && addons && discounts) << locale;
+    std::string discount_lines = "[\n";
+    for (const menu::DiscountView& d : *discounts) {
+      if (discount_lines.size() > 2) discount_lines.insert(discount_lines.size() - 1, ",");
+      discount_lines += json::to_string(json::Value(json::Array{json::Value(d.id), json::Value(d.name), json::Value(d.dtype),
+                                                                json::Value(d.value), json::Value(d.is_active)})) + "\n";
+    }
+    const std::string actual = "categories " + lines_of(*categories) + "menu_items " + lines_of(*items) +
+                               "addon_items " + lines_of(*addons) + "discounts " + discount_lines + "]\n";
+    const std::string golden = std::string("core/menu/testdata/catalog_lists_") + locale + ".golden";
+    EXPECT_EQ(actual, testing::golden_text(golden, actual)) << golden;
+  }
+}
+
+}  // namespace
+}  // namespace velto
