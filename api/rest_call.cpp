@@ -69,6 +69,7 @@ ApiResult<std::string> rest_exchange(const ApiConfiguration& config, const RestR
   req.method = std::string(request.method);
   req.url = config.base_path + request.path + request.query.text();
   if (config.user_agent) req.headers.emplace_back("User-Agent", *config.user_agent);
+  req.headers.insert(req.headers.end(), request.headers.begin(), request.headers.end());
   if (request.json_body) {
     req.headers.emplace_back("Content-Type", "application/json");
     req.body = *request.json_body;

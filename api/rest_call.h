@@ -146,6 +146,7 @@ struct RestRequest {
   std::string path;  // after the base path, path parameters already through urlencode
   Query query;
   std::optional<std::string> json_body;  // compact JSON
+  http::HeaderList headers;              // the operation's own, sent after the user agent
   ErrorShapes error_shapes = ErrorShapes::body_then_value;
 };
 

@@ -6,6 +6,7 @@
 
 #include "api/auth_api.h"
 #include "api/authz_api.h"
+#include "api/catalog_api.h"
 #include "api/delivery_api.h"
 #include "api/discounts_api.h"
 #include "api/floor_api.h"
@@ -79,6 +80,16 @@ const std::string kOrder =
     R"("shift_id":"33333333-3333-4333-8333-333333333333","status":"completed","subtotal":1000,"tax_amount":140,)"
     R"("teller_id":"44444444-4444-4444-8444-444444444444","teller_name":"Mona",)"
     R"("till_id":"55555555-5555-4555-8555-555555555555","total_amount":1140})";
+const std::string kTill =
+    R"({"branch_id":"11111111-1111-4111-8111-111111111111","disagreement_count":0,)"
+    R"("id":"55555555-5555-4555-8555-555555555555","opened_at":"2025-03-01T08:00:00+02:00",)"
+    R"("opened_while_another_open":false,"opening_cash":500,"opening_cash_was_edited":false,"status":"open",)"
+    R"("teller_id":"44444444-4444-4444-8444-444444444444","teller_name":"Mona","verification":"server"})";
+const std::string kTillReport =
+    R"({"cash_adjustments":0,"cash_movements":[],"cash_movements_in":0,"cash_movements_net":0,)"
+    R"("cash_movements_out":0,"cash_tips":0,"expected_cash":500,"net_payments":0,"non_cash_tips":0,)"
+    R"("payment_summary":[],"printed_at":"2025-03-01T10:00:00+02:00","safe_drops":0,"total_payments":0,)"
+    R"("total_tips":0,"voided_amount":0,"order_number_range":{},"reconciliation":[],"till":)" + kTill + "}";
 const std::string kMetrics =
     R"({"average_ticket":-10,"branch_id":"11111111-1111-4111-8111-111111111111","from":"2025-03-01",)"
     R"("gross_sales":0,"hourly":[[9,1500,3]],"net_sales":0,"order_count":0,"refunded_amount":0,)"
@@ -127,6 +138,14 @@ std::vector<Operation> operations() {
              kStamp + R"(","updated_at":")" + kStamp + R"("}])",
          "invalid type"}},
        [](const auto& c) { return dropped(ListCategories(c, "o-1")); }},
+      {"ListMenuItemsText", "GET", "/menu-items", "org_id=o-1&full=true&branch_id=b+1",
+       "Vec<models::MenuItemFull>", "[]", {},
+       [](const auto& c) { return dropped(ListMenuItemsText(c, "o-1", std::string("b 1"))); }},
+      {"ListAddonItemsText", "GET", "/addon-items", "org_id=o-1", "Vec<models::AddonItem>", "[]", {},
+       [](const auto& c) { return dropped(ListAddonItemsText(c, "o-1", std::nullopt)); }},
+      {"CatalogSyncText", "GET", "/catalog/sync", "branch_id=b&since=-1", "models::CatalogSync",
+       R"({"changed":false})", {},
+       [](const auto& c) { return dropped(CatalogSyncText(c, "b", -1)); }},
       {"GetLoyaltySettings", "GET", "/loyalty/settings", "branch_id=b", "models::LoyaltySettings", kLoyaltySettings,
        {{with(kLoyaltySettings, "mode", nullptr), "missing field `mode`"},
         {with(kLoyaltySettings, "enabled", "\"yes\""), "invalid type"}},
@@ -205,6 +224,15 @@ std::vector<Operation> operations() {
          R"("total":0,"total_pages":2.0})",
          "invalid type"}},
        [](const auto& c) { return dropped(ListOrders(c, {})); }},
+      {"GetTillReport", "GET", "/tills/t+1%2F2/report", "", "models::TillReportResponse", kTillReport,
+       {{with(kTillReport, "till", nullptr), "missing field `till`"},
+        {with(kTillReport, "expected_cash", "1.5"), "invalid type"}},
+       [](const auto& c) { return dropped(GetTillReport(c, "t 1/2", std::nullopt)); }},
+      {"ListBranchTills", "GET", "/tills/branches/b+1", "", "models::PaginatedTills",
+       R"({"data":[)" + kTill + R"(],"page":1,"per_page":50,"total":1,"total_pages":1})",
+       {{R"({"data":[],"page":1,"per_page":50,"total":0})", "missing field `total_pages`"},
+        {R"({"data":[{}],"page":1,"per_page":50,"total":0,"total_pages":1})", "missing field"}},
+       [](const auto& c) { return dropped(ListBranchTills(c, "b 1")); }},
       {"BranchPosMetrics", "GET", "/reports/branches/b/pos-metrics", "from=2025-03-01&to=2025-03-01",
        "models::PosMetricsReport", kMetrics,
        {{with(kMetrics, "average_ticket", nullptr), "missing field `average_ticket`"},
@@ -299,6 +327,44 @@ TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
     EXPECT_EQ(html.error().status()->status, 502);
     EXPECT_FALSE(html.error().status()->entity);
   }
+}
+
+TEST_F(RestOperationsTest, TextOperationsGiveTheBodyAsReceivedWhateverJsonItHolds) {
+  auto body = std::make_shared<std::string>();
+  for (const char* path : {"/api/menu-items", "/api/addon-items", "/api/catalog/sync"})
+    cloud.script("GET", path, [body](const testing::Request&) { return Reply{.body = *body}; });
+  for (const std::string text : {"[1, 2]", "{\"error\":\"x\"}", "not json"}) {
+    *body = text;
+    EXPECT_EQ(ListMenuItemsText(config, "o", std::nullopt).value_or("failed"), text);
+    EXPECT_EQ(ListAddonItemsText(config, "o", std::string("b")).value_or("failed"), text);
+    EXPECT_EQ(CatalogSyncText(config, "b", std::nullopt).value_or("failed"), text);
+  }
+  const auto sent = cloud.requests();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().query, "branch_id=b");
+}
+
+TEST_F(RestOperationsTest, TheTillReportCarriesTheApprovalAsCompactJsonOnlyWhenGivenAndReadsOnlyLowerCaseJsonTypes) {
+  auto current = std::make_shared<Reply>(
+      Reply{.headers = {{"Content-Type", "application/problem+json"}}, .body = kTillReport});
+  cloud.script("GET", "/api/tills/T1/report", [current](const testing::Request&) { return *current; });
+  const ApprovalView approval{.id = "A1", .capability = "cash_spot", .approver_id = "M1",
+                              .approver_name = "Manager", .amount_minor = 250, .value_minor = std::nullopt,
+                              .percent_bps = std::nullopt};
+  ASSERT_TRUE(GetTillReport(config, "T1", approval));
+  ASSERT_TRUE(GetTillReport(config, "T1", std::nullopt));
+  const auto sent = cloud.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].header("x-velto-approval"),
+            R"({"amount_minor":250,"approver_id":"M1","capability":"cash_spot","id":"A1","percent_bps":null,"value_minor":null})");
+  EXPECT_EQ(sent[1].header("x-velto-approval"), std::nullopt);
+
+  *current = Reply{.headers = {{"Content-Type", "Application/JSON"}}, .body = kTillReport};
+  auto upper = GetTillReport(config, "T1", std::nullopt);
+  ASSERT_FALSE(upper);
+  ASSERT_TRUE(upper.error().decode());
+  EXPECT_EQ(upper.error().decode()->message,
+            "Received `Application/JSON` content type response that cannot be converted to `models::TillReportResponse`");
 }
 
 TEST(LoyaltyLookupRequestTest, WritesOnlyTheKeysGivenInTheirOrder) {

@@ -1,5 +1,7 @@
 #include "api/tills_api.h"
 
+#include "api/models/field_writers.h"
+
 namespace velto::api {
 
 ApiResult<TillPreFill> GetCurrentTill(const ApiConfiguration& config, std::string_view branch_id,
@@ -7,6 +9,19 @@ ApiResult<TillPreFill> GetCurrentTill(const ApiConfiguration& config, std::strin
   RestRequest request{.path = "/tills/branches/" + urlencode(branch_id) + "/current"};
   request.query.add("teller_id", teller_id);
   return rest_call<TillPreFill>(config, request, std::move(stop));
+}
+
+ApiResult<TillReportResponse> GetTillReport(const ApiConfiguration& config, std::string_view till_id,
+                                            const std::optional<ApprovalView>& approval, std::stop_token stop) {
+  RestRequest request{.path = "/tills/" + urlencode(till_id) + "/report"};
+  if (approval) request.headers.emplace_back("X-Velto-Approval", json::to_string(live_approval_to_value(*approval)));
+  return rest_call<TillReportResponse>(config, request, std::move(stop));
+}
+
+ApiResult<PaginatedTills> ListBranchTills(const ApiConfiguration& config, std::string_view branch_id,
+                                          std::stop_token stop) {
+  return rest_call<PaginatedTills>(config, RestRequest{.path = "/tills/branches/" + urlencode(branch_id)},
+                                   std::move(stop));
 }
 
 }  // namespace velto::api

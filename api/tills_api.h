@@ -1,5 +1,13 @@
-// The tills group of the REST API (frame: api/rest_call.h): GetCurrentTill, GET
-// /tills/branches/{branch id}/current[?teller_id=], the till opening pre-fill.
+// The tills group of the REST API (frame: api/rest_call.h):
+//
+// | operation       | request                                             | reply              |
+// |-----------------|-----------------------------------------------------|--------------------|
+// | GetCurrentTill  | GET /tills/branches/{branch id}/current[?teller_id=] | TillPreFill        |
+// | GetTillReport   | GET /tills/{till id}/report [X-Velto-Approval]       | TillReportResponse |
+// | ListBranchTills | GET /tills/branches/{branch id} (the default page)   | PaginatedTills     |
+//
+// GetTillReport sends the approval that covers the request, when there is one, as the header
+// "X-Velto-Approval": its compact JSON without the approver's name (live_approval_to_value).
 #pragma once
 
 #include <optional>
@@ -8,6 +16,7 @@
 #include <string_view>
 
 #include "api/configuration.h"
+#include "api/models/order_requests.h"
 #include "api/models/tills.h"
 #include "api/rest_call.h"
 
@@ -15,5 +24,9 @@ namespace velto::api {
 
 ApiResult<TillPreFill> GetCurrentTill(const ApiConfiguration& config, std::string_view branch_id,
                                       const std::optional<std::string>& teller_id, std::stop_token stop = {});
+ApiResult<TillReportResponse> GetTillReport(const ApiConfiguration& config, std::string_view till_id,
+                                            const std::optional<ApprovalView>& approval, std::stop_token stop = {});
+ApiResult<PaginatedTills> ListBranchTills(const ApiConfiguration& config, std::string_view branch_id,
+                                          std::stop_token stop = {});
 
 }  // namespace velto::api

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -14,32 +13,34 @@
 
 namespace velto::api {
 
-// Category: one menu category of the organisation. Eleven fields; `name_translations` must be
-// given (null allowed, held as received); `image_url`, `image` and `deleted_at` are none when
-// absent or null. `display_order` is 32-bit, whole numbers only.
+// Category: one menu category of the organisation. Eleven fields in key order; `name_translations`
+// must be given (null allowed, held as received); `deleted_at`, `image` and `image_url` keep
+// absent, null and a value apart, so that the catalog's copy of the list writes back what came
+// (absent left out, null as null). `display_order` is 32-bit, whole numbers only.
 struct Category {
+  DateTime created_at;
+  json::Maybe<DateTime> deleted_at;
+  std::int32_t display_order = 0;
   Uuid id;
-  Uuid org_id;
+  json::Maybe<AssetGroupRef> image;
+  json::Maybe<std::string> image_url;
+  bool is_active = false;
   std::string name;
   json::Value name_translations;
-  std::int32_t display_order = 0;
-  bool is_active = false;
-  std::optional<std::string> image_url;
-  std::optional<AssetGroupRef> image;
-  DateTime created_at;
+  Uuid org_id;
   DateTime updated_at;
-  std::optional<DateTime> deleted_at;
 
   static constexpr std::string_view json_name = "Category";
   static constexpr auto json_fields() {
     using R = Category;
-    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(org_id), VELTO_FIELD(name), VELTO_FIELD(name_translations),
-                           VELTO_FIELD(display_order), VELTO_FIELD(is_active), VELTO_FIELD(image_url),
-                           VELTO_FIELD(image), VELTO_FIELD(created_at), VELTO_FIELD(updated_at),
-                           VELTO_FIELD(deleted_at));
+    return std::make_tuple(VELTO_FIELD(created_at), VELTO_FIELD(deleted_at), VELTO_FIELD(display_order),
+                           VELTO_FIELD(id), VELTO_FIELD(image), VELTO_FIELD(image_url), VELTO_FIELD(is_active),
+                           VELTO_FIELD(name), VELTO_FIELD(name_translations), VELTO_FIELD(org_id),
+                           VELTO_FIELD(updated_at));
   }
   bool operator==(const Category&) const = default;
 };
 static_assert(json::field_count<Category>() == 11);
+static_assert(json::keys_in_byte_order<Category>());
 
 }  // namespace velto::api

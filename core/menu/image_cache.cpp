@@ -1,8 +1,10 @@
 #include "core/menu/image_cache.h"
 
 #include <array>
+#include <fstream>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "base/crypto.h"
 
@@ -45,6 +47,53 @@ std::optional<std::string> image_cache_lookup(const std::optional<std::filesyste
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   return file.string();
+}
+
+bool image_cache_contains(const std::optional<std::filesystem::path>& dir, std::string_view url) {
+  return image_cache_lookup(dir, url).has_value();
+}
+
+Result<void> image_cache_store(const std::optional<std::filesystem::path>& dir, std::string_view url,
+                               std::string_view bytes) {
+  if (!dir) return {};
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(*dir, ec);
+  if (ec) return fail(VeltoError::internal("io: " + ec.message()));
+  const std::string name = image_cache_name(url);
+  const fs::path tmp = *dir / (name + ".tmp");
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      fs::remove(tmp, ec);
+      return fail(VeltoError::internal("io: cannot write " + tmp.filename().string()));
+    }
+  }
+  fs::rename(tmp, *dir / name, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return fail(VeltoError::internal("io: " + ec.message()));
+  }
+  return {};
+}
+
+void image_cache_prune(const std::optional<std::filesystem::path>& dir, const std::set<std::string>& wanted) {
+  if (!dir) return;
+  namespace fs = std::filesystem;
+  std::set<std::string> keep;
+  for (const std::string& url : wanted) keep.insert(image_cache_name(url));
+  std::error_code ec;
+  fs::directory_iterator it(*dir, ec);
+  if (ec) return;
+  std::vector<fs::path> doomed;
+  for (const auto& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".tmp") || !keep.contains(name)) doomed.push_back(entry.path());
+  }
+  for (const auto& path : doomed) fs::remove(path, ec);
 }
 
 }  // namespace velto::menu

@@ -21,18 +21,23 @@ struct Call {
   std::optional<std::string_view> json_body;
   bool with_token = false;
   bool note_clock = true;
+  std::optional<std::size_t> max_bytes;  // the client's cap when none
+  std::stop_token stop;
 };
 
 // One exchange: the response whatever its status, or the mapped transport failure.
 Result<http::Response> exchange(NetState& net, Call call) {
-  http::Request request{.method = std::string(call.method), .url = std::move(call.url), .headers = std::move(call.headers)};
+  http::Request request{.method = std::string(call.method),
+                        .url = std::move(call.url),
+                        .headers = std::move(call.headers),
+                        .max_response_bytes = call.max_bytes};
   if (call.json_body) {
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = std::string(*call.json_body);
   }
   const auto client = net.http_client();
   const std::optional<std::string> token = call.with_token ? net.token() : std::nullopt;
-  auto response = client->send(std::move(request), token);
+  auto response = client->send(std::move(request), token, call.stop);
   if (!response) return fail(map_transport_error(response.error()));
   if (call.note_clock) net.note_server_clock(*response);
   return std::move(*response);
@@ -120,10 +125,11 @@ Result<std::string> request_with_headers(NetState& net, std::string_view path, c
   return drop_body(text_call(net, Call{.url = url_of(net, path), .headers = headers}));
 }
 
-Result<std::string> get_bytes(NetState& net, std::string_view url) {
+Result<std::string> get_bytes(NetState& net, std::string_view url, std::optional<std::size_t> max_bytes,
+                              std::stop_token stop) {
   std::string next(url);
   for (int hop = 0;; ++hop) {
-    auto response = exchange(net, Call{.url = next, .note_clock = false});
+    auto response = exchange(net, Call{.url = next, .note_clock = false, .max_bytes = max_bytes, .stop = stop});
     if (!response) return fail(std::move(response.error()));
     if (is_2xx(response->status)) return std::move(response->body);
     if (response->redirect_url && hop < kMaxRedirects) {

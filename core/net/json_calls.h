@@ -38,7 +38,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,7 +88,10 @@ Result<std::string> get_json_authed(NetState& net, std::string_view path,
                                     const std::vector<std::pair<std::string, std::string>>& query);
 Result<std::string> request_with_headers(NetState& net, std::string_view path, const http::HeaderList& headers);
 // The body's bytes of a 2xx; any other status fails as classify_api_error(status, "") would.
-Result<std::string> get_bytes(NetState& net, std::string_view url);
+// `max_bytes` caps the body in place of the client's 16 MiB (a longer one fails as transient);
+// `stop` abandons the transfer within milliseconds (offline or transient, as the client maps it).
+Result<std::string> get_bytes(NetState& net, std::string_view url, std::optional<std::size_t> max_bytes = std::nullopt,
+                              std::stop_token stop = {});
 // Reachable: the server's clock offset from its Date header (see clock_offset_from_date), or
 // none without one. Stores nothing; the callers keep the offset.
 Result<std::optional<std::int64_t>> probe_health(NetState& net);

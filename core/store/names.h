@@ -16,6 +16,8 @@ inline constexpr std::string_view open_tickets = "open_tickets";
 inline constexpr std::string_view floor = "floor";
 inline constexpr std::string_view kitchen = "kitchen";
 inline constexpr std::string_view sync = "sync";
+inline constexpr std::string_view catalog = "catalog";
+inline constexpr std::string_view payment_methods = "payment_methods";
 
 }  // namespace velto::store::view
 

@@ -1,0 +1,28 @@
+// The core's catalog refresh and pulled-row pass: the core's parts handed to the sync area's
+// routines (core/sync/catalog_refresh.h, core/sync/pulled_catalog_rows.h).
+//
+// refresh_catalog blocks its thread (run it on a core task); the URL sets are computed for the
+// core's display locale and signed-in branch at the moment the refresh asks for them. Neighbours
+// that are not built yet (the branch record and floor refreshes; the floor plan writer, the
+// queued transfer commands and the session's teller row and tax policy of the pulled-row pass)
+// are left out of the hooks, and their steps are skipped.
+#pragma once
+
+#include <string_view>
+
+#include "base/error.h"
+#include "core/sync/catalog_refresh.h"
+#include "core/sync/pulled_catalog_rows.h"
+
+namespace velto {
+
+class Core;
+
+sync::CatalogRefreshContext catalog_refresh_context(Core& core);
+// refresh_catalog_task on the core: `force` asks the unified document whole.
+Result<void> refresh_catalog(Core& core, bool force);
+
+sync::PulledRowsHooks pulled_rows_hooks(Core& core);
+void apply_pulled_catalog_rows(Core& core, std::string_view branch_id);
+
+}  // namespace velto

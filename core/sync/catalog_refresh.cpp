@@ -1,0 +1,169 @@
+#include "core/sync/catalog_refresh.h"
+
+#include <thread>
+#include <utility>
+
+#include "api/catalog_api.h"
+#include "api/discounts_api.h"
+#include "api/menu_api.h"
+#include "api/payment_methods_api.h"
+#include "base/json/json.h"
+#include "core/menu/catalog_keys.h"
+#include "core/menu/image_cache.h"
+#include "core/net/bounded_call.h"
+#include "core/net/json_calls.h"
+#include "core/store/names.h"
+#include "core/sync/catalog_stream_status.h"
+#include "core/sync/stream_coverage.h"
+
+namespace velto::sync {
+
+namespace {
+
+constexpr std::string_view kBundlesKey = "catalog:bundles";
+
+struct OrgBranch {
+  std::string org_id;
+  std::optional<std::string> branch_id;
+};
+
+Result<OrgBranch> session_org_branch(const session::SessionSlot& session) {
+  const auto snapshot = session.snapshot();
+  if (!snapshot) return fail(VeltoError::unauthenticated("not signed in"));
+  if (!snapshot->org_id) return fail(VeltoError::validation("org_id", "session has no org"));
+  return OrgBranch{*snapshot->org_id, snapshot->branch_id};
+}
+
+template <class T>
+Result<T> to_core(api::ApiResult<T> r) {
+  if (!r) return fail(net::api_error_to_core(r.error()));
+  return std::move(*r);
+}
+
+// The catalog lists kept as the server sent them must at least be JSON arrays.
+Result<std::string> checked_list(Result<std::string> body) {
+  if (!body) return body;
+  if (auto list = json::parse_json_value_list(*body); !list)
+    return fail(VeltoError::internal("decode: " + list.error().display()));
+  return body;
+}
+
+template <class T>
+std::string compact_list(const std::vector<T>& records) {
+  return json::to_json(records);
+}
+
+// Prunes (when the wanted set is known) and downloads what is missing into one cache.
+void fill_cache(const CatalogRefreshContext& ctx, const std::optional<std::filesystem::path>& dir,
+                const std::function<std::optional<std::set<std::string>>()>& source) {
+  if (!source) return;
+  const std::optional<std::set<std::string>> wanted = source();
+  if (!wanted) return;  // the catalog could not be read: keep every cached file
+  menu::image_cache_prune(dir, *wanted);
+  if (!dir) return;
+  std::vector<std::string> missing;
+  for (const std::string& url : *wanted) {
+    if (!url.empty() && !menu::image_cache_contains(dir, url)) missing.push_back(url);
+  }
+  if (missing.empty()) return;
+  run_in_groups(missing, ctx.sleeper, ctx.picture_phase_limit, [&](const std::string& url, std::stop_token stop) {
+    auto bytes = net::get_bytes(ctx.net, url, kPictureBodyCap, std::move(stop));
+    if (bytes && !bytes->empty()) (void)menu::image_cache_store(dir, url, *bytes);
+  });
+}
+
+}  // namespace
+
+bool catalog_sync_unchanged(std::string_view reply) {
+  auto value = json::parse(reply);
+  if (!value || !value->is_object()) return false;
+  const json::Value* changed = value->find("changed");
+  return changed != nullptr && changed->is_bool() && !*changed->as_bool();
+}
+
+void run_in_groups(const std::vector<std::string>& urls, Sleeper& sleeper, std::chrono::nanoseconds limit,
+                   const std::function<void(const std::string& url, std::stop_token stop)>& fetch) {
+  std::stop_source expired;
+  std::jthread watch([&sleeper, limit, expired](std::stop_token finished) mutable {
+    if (sleeper.sleep_for(limit, finished)) expired.request_stop();
+  });
+  for (std::size_t start = 0; start < urls.size() && !expired.stop_requested(); start += kPictureGroup) {
+    std::vector<std::jthread> group;
+    for (std::size_t i = start; i < urls.size() && i < start + kPictureGroup; ++i) {
+      group.emplace_back([&fetch, &url = urls[i], stop = expired.get_token()] { fetch(url, stop); });
+    }
+  }  // each group's threads join at the end of its iteration
+  watch.request_stop();
+}
+
+Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force) {
+  auto who = session_org_branch(ctx.session);
+  if (!who) return fail(std::move(who.error()));
+  const auto& [org_id, branch_id] = *who;
+  const api::ApiConfiguration config = ctx.net.api_configuration();
+
+  auto menu_items = checked_list(to_core(api::ListMenuItemsText(config, org_id, branch_id)));
+  if (!menu_items) return fail(std::move(menu_items.error()));
+
+  const bool full_pull = branch_id && stream_has_full_pull(ctx.store, *branch_id);
+  std::string addons;
+  if (full_pull && stream_types_include(ctx.store, *branch_id, "addon_item")) {
+    auto stored = ctx.store.kv_get(menu::key::addons);
+    if (!stored) return fail(std::move(stored.error()));
+    addons = stored->value_or("[]");
+  } else {
+    auto fetched = checked_list(to_core(api::ListAddonItemsText(config, org_id, branch_id)));
+    if (!fetched) return fail(std::move(fetched.error()));
+    addons = std::move(*fetched);
+  }
+
+  auto categories = to_core(api::ListCategories(config, org_id));
+  if (!categories) return fail(std::move(categories.error()));
+
+  std::optional<std::string> payment_methods;
+  if (!full_pull) {
+    if (auto methods = api::ListPaymentMethods(config)) payment_methods = compact_list(*methods);
+  }
+  std::optional<std::string> discounts;
+  if (auto presets = api::ListDiscounts(config, org_id)) discounts = compact_list(*presets);
+
+  std::optional<std::string> unified;
+  if (branch_id) {
+    std::optional<std::int64_t> since;
+    if (!force && ctx.hooks.stored_catalog_revision) since = ctx.hooks.stored_catalog_revision();
+    auto reply = api::CatalogSyncText(config, *branch_id, since);
+    if (reply && !catalog_sync_unchanged(*reply)) unified = std::move(*reply);
+  }
+
+  std::vector<store::KvPair> batch;
+  batch.emplace_back(menu::key::menu_items, std::move(*menu_items));
+  batch.emplace_back(menu::key::categories, compact_list(*categories));
+  batch.emplace_back(menu::key::addons, std::move(addons));
+  if (unified) batch.emplace_back(menu::key::unified, std::move(*unified));
+  if (payment_methods) batch.emplace_back(menu::key::payment_methods, std::move(*payment_methods));
+  if (discounts) batch.emplace_back(menu::key::discounts, std::move(*discounts));
+  if (auto written = ctx.store.kv_set_batch(batch); !written) return fail(std::move(written.error()));
+
+  (void)ctx.store.kv_delete(kBundlesKey);
+  const std::string_view changed[] = {store::view::catalog, store::view::payment_methods};
+  ctx.store.store_publish_changes(changed);
+  if (ctx.hooks.refresh_branch_record) ctx.hooks.refresh_branch_record();
+  if (ctx.hooks.refresh_floor) ctx.hooks.refresh_floor();
+
+  fill_cache(ctx, ctx.images_dir, ctx.hooks.image_urls);
+  fill_cache(ctx, ctx.animations_dir, ctx.hooks.animation_urls);
+
+  if (ctx.hooks.invalidate_catalog_view) ctx.hooks.invalidate_catalog_view();
+  return {};
+}
+
+Result<void> refresh_catalog_task(const CatalogRefreshContext& ctx, bool force) {
+  Result<void> outcome = refresh_catalog_caches(ctx, force);
+  if (auto branch = ctx.session.branch_id()) {
+    record_catalog_stream_status(ctx.store, *branch, outcome ? nullptr : &outcome.error(),
+                                 ctx.clock.now_unix_millis());
+  }
+  return outcome;
+}
+
+}  // namespace velto::sync

@@ -1,0 +1,75 @@
+// The pass over pulled catalog rows: after each completed pull of the branch's changefeed, the
+// synced rows of the branch are folded into the kv entries the rest of the core reads.
+//
+// | step | row type                       | runs when          | entry written                                  |
+// |------|--------------------------------|--------------------|------------------------------------------------|
+// | 1    | (gate)                         | the branch has had a full pull; else nothing at all            |
+// | 2    | payment_method                 | always             | "catalog:payment_methods": the rows as pulled  |
+// | 3    | discount                       | types name it      | "catalog:discounts": the rows as pulled        |
+// | 4    | floor_section, floor_table     | always             | the floor plan (tables by folded label), then  |
+// |      |                                |                    | the queued floor commands laid over again      |
+// | 5    | table_transfer                 | always             | "transfers:mirror" (queued ones kept, pulled   |
+// |      |                                |                    | "waiting" ones added, by created_at), then     |
+// |      |                                |                    | "transfers:cursor" = "seq:<sync:next>"         |
+// | 6    | addon_item                     | types name it      | "catalog:addons": rows not is_available=false, |
+// |      |                                |                    | without is_available and seq                   |
+// | 7    | deal_rule                      | types name it      | "catalog:deals": the rows without seq          |
+// | 8    | menu_item                      | types name it      | "catalog:unified": groups merged by item id    |
+// | 9    | branch_settings                | always             | "cache:delivery_prep_minutes"; the session's   |
+// |      |                                |                    | teller row and tax policy                      |
+//
+// Every step reads and writes on its own (no transaction across steps) and never fails outward.
+// A step whose rows or entries cannot be read (a store failure, told apart from "no rows") writes
+// nothing, so a failing store never replaces a catalog list with an empty one nor an intact
+// unified document with a new one. A list whose new text equals the stored one is not written
+// and drops no catalog view, so a pull without catalog changes leaves the shared menu alone.
+// The steps 2, 3, 6 and 7 drop the catalog view after a write, failed or not; step 8 drops it
+// and publishes "catalog" only after its write succeeded.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/json.h"
+#include "core/store/store.h"
+
+namespace velto::sync {
+
+// The five values the session's tax policy is set from.
+struct PulledTaxPolicy {
+  double tax_rate = 0;
+  bool tax_inclusive = false;
+  double service_charge_rate = 0;
+  bool service_charge_taxable = false;
+  bool require_table_for_orders = false;
+
+  bool operator==(const PulledTaxPolicy&) const = default;
+};
+
+// The neighbours the pass calls; an empty one is skipped (a missing store_floor_plan skips the
+// floor step, a missing queued_table_transfers counts as none queued).
+struct PulledRowsHooks {
+  std::function<void()> invalidate_catalog_view;
+  // Reads both JSON array texts as floor records and writes them, or fails with nothing written.
+  std::function<Result<void>(std::string_view sections, std::string_view tables)> store_floor_plan;
+  std::function<void()> reapply_queued_floor_ops;
+  // The transfer ids of the queued transfer commands, in outbox order.
+  std::function<std::vector<std::string>()> queued_table_transfers;
+  std::function<void()> session_refresh_from_teller_row;
+  std::function<void(const PulledTaxPolicy&)> session_apply_tax_policy;
+};
+
+void apply_pulled_catalog_rows(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks);
+
+// A copy of `groups` where every option (an element of an array `options` of an element of the
+// array) that is an object has no `recipe`; any other value comes back unchanged.
+json::Value modifier_groups_without_recipes(const json::Value& groups);
+
+// Structural equality of the merge: integers equal by value, floating numbers by value, an
+// integer never equals a floating number (5 and 5.0 differ); arrays in order; objects by keys.
+bool same_json(const json::Value& a, const json::Value& b);
+
+}  // namespace velto::sync
