@@ -1,6 +1,6 @@
 // Test support for the ledger reads that may ask the service: a core on the manual clock aimed at
 // a FakeCloud on 127.0.0.1, sign-in online or offline, and ledger rows and outbox items written
-// straight into their tables (so a test can store damaged JSON).
+// straight into their tables (ledger_rows_test_support.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/core_test_fixture.h"
+#include "core/ledger_ops/ledger_rows_test_support.h"
 #include "core/store/outbox.h"
 #include "testing/fake_cloud.h"
 
@@ -39,20 +40,11 @@ class LedgerOpsFixture : public ::testing::Test {
 
   void put_order(std::string_view okey, std::string_view till, std::string_view raw,
                  std::optional<std::string> server_id = std::nullopt) {
-    auto locked = store.store_lock();
-    ASSERT_TRUE(locked.conn().execute(
-        "INSERT INTO ledger_orders(okey, server_id, branch_id, till_id, status, payment_method, created_at, raw, "
-        "origin, local_updated_at) VALUES(?1, ?2, 'b1', ?3, '', '', '', ?4, 'local', 0)",
-        okey, server_id, till, raw));
+    test::put_order(store, okey, till, raw, std::move(server_id));
   }
-
   void put_refund(std::string_view rkey, std::string_view order_id, std::string_view till, std::string_view raw,
                   std::optional<std::string> server_id = std::nullopt) {
-    auto locked = store.store_lock();
-    ASSERT_TRUE(locked.conn().execute(
-        "INSERT INTO ledger_refunds(rkey, server_id, order_id, till_id, amount, method, is_cash, issued_at, raw, "
-        "origin, local_updated_at) VALUES(?1, ?2, ?3, ?4, 0, '', 0, '', ?5, 'local', 0)",
-        rkey, server_id, order_id, till, raw));
+    test::put_refund(store, rkey, order_id, till, raw, std::move(server_id));
   }
 
   // Queues an item and puts it into `status`.

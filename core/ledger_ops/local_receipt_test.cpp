@@ -6,6 +6,7 @@
 
 #include "base/json/json.h"
 #include "core/ledger/ledger_test_fixture.h"
+#include "core/ledger_ops/ledger_rows_test_support.h"
 
 namespace velto::ledger_ops {
 namespace {
@@ -28,11 +29,7 @@ api::ReceiptView receipt(std::string_view teller) {
 class LocalReceiptTest : public ledger::test::LedgerFixture {
  protected:
   void put_order(std::string_view okey, std::optional<std::string> server_id, std::string_view raw) {
-    auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().execute(
-        "INSERT INTO ledger_orders(okey, server_id, branch_id, till_id, status, payment_method, created_at, raw, "
-        "origin, local_updated_at) VALUES(?1, ?2, 'b1', 't1', '', '', '', ?3, 'local', 0)",
-        okey, server_id, raw));
+    test::put_order(*store, okey, "t1", raw, std::move(server_id));
   }
 };
 

@@ -1,9 +1,12 @@
 #include "core/ledger_ops/order_summaries.h"
 
+#include <array>
 #include <tuple>
 #include <utility>
 
+#include "base/json/reader.h"
 #include "base/sqlite/db_error.h"
+#include "base/sqlite/transaction.h"
 #include "base/time/stamp_key.h"
 #include "core/ledger/rows.h"
 #include "core/ledger_ops/lenient_read.h"
@@ -23,11 +26,31 @@ constexpr std::string_view kNewestOpenCommand =
 // The order's ledger rows: okey, server_id, raw.
 using OrderRow = std::tuple<std::string, std::optional<std::string>, std::string>;
 
+// The members of a stored order that its row shows; the rest of the (about 1 KB) record is only
+// checked, not built. Text that does not parse reads as null, as everywhere in the ledger.
+json::Value summary_members(std::string_view raw) {
+  static constexpr std::array<std::string_view, 14> kKeys{
+      "order_number", "subtotal",   "tax_amount",  "total_amount",  "payment_method", "status",       "created_at",
+      "teller_name",  "order_type", "customer_name", "price_flagged", "order_ref",    "display_number", "device_code"};
+  auto parsed = json::parse_members(raw, kKeys);
+  if (!parsed) return json::Value();
+  return std::move(*parsed);
+}
+
+// One read transaction over a list's statements (the rows, then one outbox query per row): they
+// read one snapshot, and the database file is locked once instead of once a statement. It only
+// reads, so it ends by rolling back when the guard goes.
+Result<sqlite::Transaction> read_snapshot(sqlite::Connection& conn) {
+  auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
+  if (!tx) return fail(sqlite::to_velto_error(tx.error()));
+  return std::move(*tx);
+}
+
 Result<std::vector<OrderSummaryView>> summaries_of_rows(sqlite::Connection& conn, std::vector<OrderRow> rows) {
   std::vector<OrderSummaryView> out;
   out.reserve(rows.size());
   for (auto& [okey, server_id, raw] : rows) {
-    auto row = order_sync_state(conn, okey, rules::view_of(server_id), ledger::parse_lenient(raw));
+    auto row = order_sync_state(conn, okey, rules::view_of(server_id), summary_members(raw));
     if (!row) return fail(std::move(row.error()));
     out.push_back(std::move(*row));
   }
@@ -110,6 +133,8 @@ void sort_order_summaries(std::vector<OrderSummaryView>& rows) {
 
 Result<std::vector<OrderSummaryView>> ledger_orders_of_till(store::Store& store, std::string_view till_id) {
   auto locked = store.store_lock();
+  auto snapshot = read_snapshot(locked.conn());
+  if (!snapshot) return fail(std::move(snapshot.error()));
   auto rows = locked.conn().query_all<std::string, std::optional<std::string>, std::string>(
       "SELECT okey, server_id, raw FROM ledger_orders WHERE till_id=?1", till_id);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
@@ -118,6 +143,8 @@ Result<std::vector<OrderSummaryView>> ledger_orders_of_till(store::Store& store,
 
 Result<std::vector<OrderSummaryView>> unsynced_local_orders(store::Store& store) {
   auto locked = store.store_lock();
+  auto snapshot = read_snapshot(locked.conn());
+  if (!snapshot) return fail(std::move(snapshot.error()));
   // The orders that have an open create or settle command: the same rows as asking every order
   // whether such a command exists, found from the few open items instead of the whole ledger.
   auto rows = locked.conn().query_all<std::string, std::optional<std::string>, std::string>(
