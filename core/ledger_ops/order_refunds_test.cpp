@@ -86,8 +86,8 @@ TEST_F(OrderRefundsTest, AnOrderElsewhereNeedsAConnection) {
 }
 
 TEST_F(OrderRefundsTest, QueuedRefundsLieOverTheServiceAnswerWithTheirLinesAndCash) {
-  ASSERT_TRUE(store.kv_set("catalog:payment_methods", R"([{"id":"m1","name":"voucher","is_cash":true},
-                                                          {"id":"m2","name":"card","is_cash":false}])"));
+  ASSERT_TRUE(store.kv_set("catalog:payment_methods", R"([{"id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeee1","name":"voucher","is_cash":true},
+                                                          {"id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeee2","name":"card","is_cash":false}])"));
   cloud.script("GET", "/refunds/order/" + std::string(kOrder), [](const velto::testing::Request&) {
     velto::testing::Reply r;
     r.body = R"({"refund_count":1,"refunded_amount":300,"refunded_cash":0,"order_id":")" + std::string(kOrder) +
