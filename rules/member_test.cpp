@@ -132,5 +132,27 @@ TEST(OrderRefTest, FormattedReferenceReadsBack) {
   }
 }
 
+TEST(OrderRefTest, ResolveDisplayNumberTakesTheFirstSourceThatHasOne) {
+  using O = std::optional<std::string_view>;
+  struct Case {
+    O display;
+    O ref;
+    O device;
+    std::int64_t number;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {" K7Q-7 ", "BR1-250114-ABC-0007", "XYZ", 7, "K7Q-7"},   // given, trimmed
+      {"  ", "BR1-250114-ABC-0007", "XYZ", 7, "ABC-7"},        // blank: the reference
+      {std::nullopt, "", "XYZ", 7, "7"},                        // an empty reference still decides
+      {std::nullopt, std::nullopt, " XYZ ", 7, "XYZ-7"},        // the trimmed device code
+      {std::nullopt, std::nullopt, " ", 7, "7"},
+      {std::nullopt, std::nullopt, std::nullopt, 0, "0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(resolve_display_number(c.display, c.ref, c.device, c.number), c.expected) << c.expected;
+  }
+}
+
 }  // namespace
 }  // namespace velto::rules

@@ -8,6 +8,7 @@
 #include "core/ledger/local.h"
 #include "core/ledger/writer.h"
 #include "api/models/order_test_fixtures.h"
+#include "api/models/record_test_support.h"
 
 namespace velto::orders {
 namespace {
@@ -60,8 +61,20 @@ TEST(OrderDetailFromLedgerTest, FillsWhatAStoredOrderLacksAndRefusesTheRest) {
   };
   json::Value null_addons = j(order_text("Mona"));
   (*null_addons.as_object())["items"].as_array()->at(0).set("addons", json::Value());
+  // A complete line in its positional form, which reads as a line elsewhere, never in a stored order.
+  json::Value array_line = j(order_text("Mona"));
+  {
+    json::Value line = j(kLine);
+    line.set("cost_missing", json::Value(false));
+    line.set("addons", j("[]"));
+    line.set("optionals", j("[]"));
+    line.set("name_translations", j("{}"));
+    ASSERT_TRUE(json::from_value<api::OrderItemFull>(j(api::test::array_form<api::OrderItemFull>(json::to_string(line)))));
+    array_line.set("items", j("[" + api::test::array_form<api::OrderItemFull>(json::to_string(line)) + "]"));
+  }
   const Case refused[] = {
       {"not an object", j("[1]")},
+      {"a line that is not an object", array_line},
       {"a line key given as null is left as it is", null_addons},
       {"a total beyond 32 bits is refused, never wrapped", j(order_text("Mona", "total_amount", "5000000000"))},
       {"an order number beyond 32 bits", j(order_text("Mona", "order_number", "-2147483649"))},

@@ -1,0 +1,68 @@
+// One past order in detail, as the order history shows it, built from the full order record: the
+// header, each line with its add-ons and optional fields in the cashier's language, and the deals.
+// Every name goes through rules::pick_translation (the element's own name as the fallback).
+//
+// | line kind            | amount                                                                |
+// |----------------------|-----------------------------------------------------------------------|
+// | "combo_part"         | combo_part_value (add-ons + own total + optionals x max(quantity, 1)) |
+// | "combo"              | combo_value: the sum of its parts' values; 0 with no parts            |
+// | any other, or none   | `line_total`, plus `deal_minor` when above 0                          |
+// A part is also a line of its own. `line_kind` shows "item" when the line has none; `size_label`
+// is left out when empty or the one-size label. An add-on reads "name ×N" for N of 2 or more, its
+// amount its line total; an optional field's amount is its price times the line's quantity (below
+// 1 counting as 1). `subtotal_before_deals` is `subtotal` plus the deal rows' amounts;
+// `created_at` keeps the record's offset ("+00:00" for UTC). Pure; sums saturated at 64 bits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/models/orders.h"
+#include "api/models/receipts.h"
+
+namespace velto::ledger_ops {
+
+struct OrderDetailLineView {
+  std::string name;
+  std::int64_t quantity = 0;
+  std::optional<std::string> size_label;
+  std::int64_t amount = 0;
+  std::vector<api::ReceiptModifierView> addons;
+  std::vector<api::ReceiptModifierView> optionals;
+  std::string line_kind;
+
+  bool operator==(const OrderDetailLineView&) const = default;
+};
+
+struct OrderDetailView {
+  std::string id;
+  std::optional<std::int32_t> order_number;
+  std::string status;
+  std::string payment_method;
+  std::int64_t subtotal = 0;
+  std::int64_t subtotal_before_deals = 0;
+  std::int64_t discount_amount = 0;
+  std::int64_t tax_amount = 0;
+  std::int64_t total_amount = 0;
+  std::string created_at;
+  std::vector<OrderDetailLineView> lines;
+  std::vector<api::ReceiptDealView> deals;
+
+  bool operator==(const OrderDetailView&) const = default;
+};
+
+// One row per add-on of a line, in order.
+std::vector<api::ReceiptModifierView> addon_modifier_views(const std::vector<api::OrderItemAddon>& addons,
+                                                           std::string_view locale);
+// One row per optional field of the line, in order.
+std::vector<api::ReceiptModifierView> optional_modifier_views(const api::OrderItemFull& line, std::string_view locale);
+
+// The order's deals, one row each (name translated, amount its discount); none without deals.
+std::vector<api::ReceiptDealView> order_deal_views(const api::OrderFull& order, std::string_view locale);
+
+OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale);
+
+}  // namespace velto::ledger_ops

@@ -1,0 +1,54 @@
+// The lines of a sale that can still be refunded, as the refund screen lists them.
+//
+// One row per order line, in order, except lines of quantity 0 or below and combo parts (a combo
+// refunds through its head line):
+// | field               | value                                                                  |
+// |---------------------|------------------------------------------------------------------------|
+// | order_item_id       | the line's id                                                          |
+// | item_name           | the name for the locale (rules::pick_translation), else `item_name`   |
+// | size_label          | the label when not blank and not the one-size label (kept untrimmed)   |
+// | quantity            | the quantity sold                                                      |
+// | refundable_quantity | the quantity less every refund line of it, in every refund of the view |
+// |                     | (ledger, service or queued), never below 0                             |
+// | unit_price          | the line's value (a combo head's: combo_value) / max(quantity, 1),     |
+// |                     | truncated toward zero                                                  |
+//
+// order_for_refund loads the full order (orders::api_get_order: the terminal's copy, else the
+// service while online) and its refunds (order_refunds), each failure passed on unchanged, then
+// builds the rows. Both waits happen on the caller's thread, never under the store lock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/models/orders.h"
+#include "base/error.h"
+#include "core/ledger_ops/order_refunds.h"
+#include "core/net/bounded_call.h"
+
+namespace velto::ledger_ops {
+
+struct RefundableLineView {
+  std::string order_item_id;
+  std::string item_name;
+  std::optional<std::string> size_label;
+  std::int32_t quantity = 0;
+  std::int32_t refundable_quantity = 0;
+  std::int64_t unit_price = 0;
+
+  bool operator==(const RefundableLineView&) const = default;
+};
+
+std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& order, const OrderRefundsView& refunds,
+                                                          std::string_view locale);
+
+Result<std::vector<RefundableLineView>> order_for_refund(store::Store& store, const session::SessionSlot& session,
+                                                         const net::NetState& net, std::string_view order_id,
+                                                         std::string_view locale,
+                                                         std::chrono::milliseconds limit = net::kServerCallLimit);
+
+}  // namespace velto::ledger_ops

@@ -1,0 +1,105 @@
+#include "core/ledger_ops/refundable_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ledger_ops/ledger_ops_test_fixture.h"
+#include "core/ledger_ops/order_lines_test_support.h"
+
+namespace velto::ledger_ops {
+namespace {
+
+using test::addon;
+using test::full_order;
+using test::line;
+using test::line_id;
+using test::optional_field;
+
+RefundView refund_of(std::vector<RefundLineView> lines) { return RefundView{.lines = std::move(lines)}; }
+
+TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
+  const std::string combo_kind = R"(,"line_kind":"combo")";
+  const std::string part_of = R"(,"line_kind":"combo_part","combo_line_id":")" + line_id(1) + "\"";
+  const auto order = full_order(
+      "[" + line(1, "Meal", 2, 0, combo_kind + R"(,"name_translations":{"ar":"وجبة"})") + "," +
+      line(2, "Burger", 2, 1000, part_of + R"(,"addons":[)" + addon("Cheese", 1, 200) + R"(],"optionals":[)" +
+                                     optional_field("Sauce", 50) + "]") +
+      "," + line(3, "Fries", 2, 500, part_of) + "," +
+      line(4, "Latte", 3, 1000, R"(,"size_label":" L ")") + "," +
+      line(5, "Water", 1, 100, R"(,"size_label":" ONE_SIZE ")") + "," + line(6, "Tea", 1, 90, R"(,"size_label":"  ")") +
+      "," + line(7, "Cake", 0, 500) + "," + line(8, "Gift", -1, 500) + "," + line(9, "Empty combo", 1, 300, combo_kind) +
+      "]");
+  OrderRefundsView refunds;
+  refunds.refunds = {refund_of({{line_id(4), "", 1, 333, false}, {line_id(1), "", 1, 900, false}}),
+                     refund_of({{line_id(4), "", 2, 666, false}}),
+                     refund_of({{line_id(4), "", 1, 333, false}})};  // one unit too many, from bad data
+
+  const auto rows = refundable_lines_of_order(order, refunds, "ar_EG");
+  ASSERT_EQ(rows.size(), 5u);  // parts, and lines of no quantity, are not rows
+  // Two meals whose parts come to 1,300 (1,000 + 200 + 2 x 50) and 500: 900 each.
+  EXPECT_EQ(rows[0], (RefundableLineView{line_id(1), "وجبة", std::nullopt, 2, 1, 900}));
+  EXPECT_EQ(rows[1], (RefundableLineView{line_id(4), "Latte", " L ", 3, 0, 333}));
+  EXPECT_EQ(rows[2].size_label, std::nullopt);
+  EXPECT_EQ(rows[3].size_label, std::nullopt);
+  EXPECT_EQ(rows[4].unit_price, 0);  // a combo head without parts is worth its parts: none
+}
+
+constexpr std::string_view kSoldOrder = "22222222-2222-4222-8222-222222222222";
+
+class OrderForRefundTest : public test::LedgerOpsFixture {
+ protected:
+  void serve(std::string path, std::string body) {
+    cloud.script("GET", path, [body = std::move(body)](const velto::testing::Request&) {
+      velto::testing::Reply r;
+      r.body = body;
+      return r;
+    });
+  }
+};
+
+TEST_F(OrderForRefundTest, UnitsOfAQueuedRefundAreNoLongerRefundable) {
+  json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+  order.set("items", api::test::parse_or_die(
+                         "[" + line(1, "Latte", 3, 1200, R"(,"cost_missing":false,"addons":[],"optionals":[],)"
+                                                         R"("name_translations":{})") + "]"));
+  serve("/orders/" + std::string(kSoldOrder), json::to_string(order));
+  serve("/refunds/order/" + std::string(kSoldOrder),
+        R"({"refund_count":0,"refunded_amount":0,"refunded_cash":0,"order_id":")" + std::string(kSoldOrder) +
+            R"(","order_status":"completed","refundable_remaining":1140,"refunds":[],"total_amount":1140})");
+  queue("q1", "refund_order", "refund", "rk1",
+        R"({"request":{"amount":800,"method":"cash","order_id":")" + std::string(kSoldOrder) +
+            R"(","reason":"wrong_order","lines":[{"amount":800,"order_item_id":")" + line_id(1) +
+            R"(","quantity":2}]}})");
+  sign_in(true);
+  const auto found = order_for_refund(store, core->session(), core->net(), kSoldOrder, "en");
+  ASSERT_TRUE(found) << found.error().display();
+  const auto& rows = *found;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].refundable_quantity, 1);
+  EXPECT_EQ(rows[0].unit_price, 400);
+}
+
+TEST_F(OrderForRefundTest, UnitsOfALedgerRefundAreNoLongerRefundableEither) {
+  json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+  order.set("items", api::test::parse_or_die("[" + line(1, "Latte", 3, 1200) + "]"));
+  put_order("local-1", "t1", json::to_string(order), std::string(kSoldOrder));
+  put_refund("r1", kSoldOrder, "t1",
+             R"({"amount":400,"lines":[{"order_item_id":")" + line_id(1) + R"(","quantity":1,"amount":400}]})");
+  sign_in(false);  // nothing is asked of the service
+  const auto rows = order_for_refund(store, core->session(), core->net(), kSoldOrder, "en").value();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].refundable_quantity, 2);
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST_F(OrderForRefundTest, AnOrderElsewhereOfflineFails) {
+  sign_in(false);
+  const auto r = order_for_refund(store, core->session(), core->net(), kSoldOrder, "en");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ErrorKind::offline);
+}
+
+}  // namespace
+}  // namespace velto::ledger_ops
