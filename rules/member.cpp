@@ -113,4 +113,14 @@ std::string display_number_from_order_ref(std::optional<std::string_view> order_
   return out;
 }
 
+std::string resolve_display_number(std::optional<std::string_view> display_number,
+                                   std::optional<std::string_view> order_ref,
+                                   std::optional<std::string_view> device_code, std::int64_t order_number) {
+  if (display_number) {
+    if (const std::string_view given = trim_white_space(*display_number); !given.empty()) return std::string(given);
+  }
+  if (order_ref) return display_number_from_order_ref(order_ref, order_number);
+  return display_order_number(device_code ? trim_white_space(*device_code) : std::string_view(), order_number);
+}
+
 }  // namespace velto::rules

@@ -37,4 +37,11 @@ std::string display_order_number(std::string_view device_code, std::int64_t orde
 // there is no reference, or it is not four fields whose last reads as this order number.
 std::string display_number_from_order_ref(std::optional<std::string_view> order_ref, std::int64_t order_number);
 
+// The display number an order list or detail shows: the given display number trimmed, when not
+// blank; else, whenever a reference is given (even an empty one), display_number_from_order_ref;
+// else the trimmed device code, "-" and the number when the code is not blank; else the number.
+std::string resolve_display_number(std::optional<std::string_view> display_number,
+                                   std::optional<std::string_view> order_ref,
+                                   std::optional<std::string_view> device_code, std::int64_t order_number);
+
 }  // namespace velto::rules

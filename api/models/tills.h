@@ -137,6 +137,76 @@ struct PaginatedTills {
   bool operator==(const PaginatedTills&) const = default;
 };
 
+// ---- the ledger's till ----
+//
+// TillRecord: a till as the ledger keeps it, the JSON object in the `raw` of its `ledger_tills`
+// row (tills opened here, fetched or announced, or carried over from older stores). 27 fields in
+// declaration order. Only `id` is required; a missing key of a plain member reads as its default
+// (empty text, 0, false, "open" for `status`), an optional member is empty for an absent key or
+// null. Written, every key is there (an empty optional as null); write it with KeyOrder::byte for
+// the ledger's text, which lists the keys in byte order. A row's object may hold more keys (the
+// service's till as the feed sent it, a local close's held-order counts): readers skip them, so a
+// record read and written again loses them. `status` and `verification` hold the words of
+// TillStatus and TillVerification as text; `verification` is empty on tills recorded before it.
+struct TillRecord {
+  std::string id;
+  std::string branch_id;
+  std::optional<std::string> branch_name;
+  std::string teller_id;
+  std::string teller_name;
+  std::string status = "open";
+  std::int64_t opening_cash = 0;
+  std::optional<std::int64_t> opening_cash_original;
+  bool opening_cash_was_edited = false;
+  std::optional<std::string> opening_cash_edit_reason;
+  std::optional<std::int64_t> closing_cash_declared;
+  std::optional<std::int64_t> closing_cash_system;
+  std::optional<std::int64_t> cash_discrepancy;
+  std::string opened_at;
+  std::optional<std::string> closed_at;
+  std::optional<std::string> force_closed_at;
+  std::optional<std::string> timezone;
+  std::optional<std::string> device_id;
+  std::optional<std::string> device_code;
+  std::optional<std::string> device_label;
+  std::optional<std::string> verification;
+  bool opened_while_another_open = false;
+  std::optional<std::string> other_till_id;
+  std::optional<std::string> reconciliation_status;
+  std::int64_t disagreement_count = 0;
+  std::optional<std::int64_t> open_bills_at_close;
+  std::optional<std::int64_t> old_bills_at_close;
+
+  static constexpr std::string_view json_name = "TillRecord";
+  static constexpr auto json_fields() {
+    using json::Emit;
+    using json::Presence;
+    using R = TillRecord;
+    return std::make_tuple(
+        VELTO_FIELD(id), VELTO_FIELD(branch_id, Presence::defaulted),
+        VELTO_FIELD(branch_name).emit(Emit::null_when_none), VELTO_FIELD(teller_id, Presence::defaulted),
+        VELTO_FIELD(teller_name, Presence::defaulted), VELTO_FIELD(status, Presence::defaulted),
+        VELTO_FIELD(opening_cash, Presence::defaulted), VELTO_FIELD(opening_cash_original).emit(Emit::null_when_none),
+        VELTO_FIELD(opening_cash_was_edited, Presence::defaulted),
+        VELTO_FIELD(opening_cash_edit_reason).emit(Emit::null_when_none),
+        VELTO_FIELD(closing_cash_declared).emit(Emit::null_when_none),
+        VELTO_FIELD(closing_cash_system).emit(Emit::null_when_none),
+        VELTO_FIELD(cash_discrepancy).emit(Emit::null_when_none), VELTO_FIELD(opened_at, Presence::defaulted),
+        VELTO_FIELD(closed_at).emit(Emit::null_when_none), VELTO_FIELD(force_closed_at).emit(Emit::null_when_none),
+        VELTO_FIELD(timezone).emit(Emit::null_when_none), VELTO_FIELD(device_id).emit(Emit::null_when_none),
+        VELTO_FIELD(device_code).emit(Emit::null_when_none), VELTO_FIELD(device_label).emit(Emit::null_when_none),
+        VELTO_FIELD(verification).emit(Emit::null_when_none),
+        VELTO_FIELD(opened_while_another_open, Presence::defaulted),
+        VELTO_FIELD(other_till_id).emit(Emit::null_when_none),
+        VELTO_FIELD(reconciliation_status).emit(Emit::null_when_none),
+        VELTO_FIELD(disagreement_count, Presence::defaulted),
+        VELTO_FIELD(open_bills_at_close).emit(Emit::null_when_none),
+        VELTO_FIELD(old_bills_at_close).emit(Emit::null_when_none));
+  }
+  bool operator==(const TillRecord&) const = default;
+};
+static_assert(json::field_count<TillRecord>() == 27);
+
 // ---- till brief ----
 //
 // TillBrief: the short till of the sign-in reply (`open_till`, std::optional: null is none) and

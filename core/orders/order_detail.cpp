@@ -143,7 +143,11 @@ std::optional<api::OrderFull> order_detail_from_ledger(Value order) {
     if (const Value* till = o->find("till_id")) o->set("shift_id", *till);
   }
   if (json::Array* items = (*o)["items"].as_array()) {
-    for (Value& line : *items) complete_line(line);
+    for (Value& line : *items) {
+      // A stored line is an object; an array would otherwise read as a line's positional form.
+      if (!line.is_object()) return std::nullopt;
+      complete_line(line);
+    }
   }
   auto full = api::order_full_from_value(order);
   if (!full) return std::nullopt;

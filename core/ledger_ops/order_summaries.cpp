@@ -1,0 +1,139 @@
+#include "core/ledger_ops/order_summaries.h"
+
+#include <tuple>
+#include <utility>
+
+#include "base/sqlite/db_error.h"
+#include "base/time/stamp_key.h"
+#include "core/ledger/rows.h"
+#include "core/ledger_ops/lenient_read.h"
+#include "core/text/list_orderings.h"
+#include "core/till/current_till.h"
+#include "rules/member.h"
+#include "rules/text.h"
+
+namespace velto::ledger_ops {
+namespace {
+
+constexpr std::string_view kNewestOpenCommand =
+    "SELECT status FROM outbox WHERE entity_type='order' AND entity_id=?1\n"
+    "               AND op_type IN ('create_order','settle_open_ticket') AND status IN ('pending','inflight','dead')\n"
+    "             ORDER BY seq DESC LIMIT 1";
+
+// The order's ledger rows: okey, server_id, raw.
+using OrderRow = std::tuple<std::string, std::optional<std::string>, std::string>;
+
+Result<std::vector<OrderSummaryView>> summaries_of_rows(sqlite::Connection& conn, std::vector<OrderRow> rows) {
+  std::vector<OrderSummaryView> out;
+  out.reserve(rows.size());
+  for (auto& [okey, server_id, raw] : rows) {
+    auto row = order_sync_state(conn, okey, rules::view_of(server_id), ledger::parse_lenient(raw));
+    if (!row) return fail(std::move(row.error()));
+    out.push_back(std::move(*row));
+  }
+  sort_order_summaries(out);
+  return out;
+}
+
+}  // namespace
+
+Result<OrderSummaryView> order_sync_state(sqlite::Connection& conn, std::string_view okey,
+                                          std::optional<std::string_view> server_id, const json::Value& order) {
+  auto open = conn.query_optional<std::optional<std::string>>(kNewestOpenCommand, okey);
+  if (!open) return fail(sqlite::to_velto_error(open.error()));
+  std::optional<std::string_view> label;
+  if (*open && **open) label = ***open == "dead" ? "failed" : "queued";
+
+  OrderSummaryView v;
+  v.id = server_id ? std::string(*server_id) : std::string(okey);
+  const std::optional<std::int64_t> number = ledger::json_int(order, "order_number");
+  if (!label && number) v.order_number = static_cast<std::int32_t>(*number);
+  v.subtotal = int_or_zero(order, "subtotal");
+  v.tax_amount = int_or_zero(order, "tax_amount");
+  v.total_amount = int_or_zero(order, "total_amount");
+  v.payment_method = text_or(order, "payment_method");
+  const std::string raw_status = text_or(order, "status", "completed");
+  if (raw_status == "voided" || !label) {
+    v.status = raw_status;
+  } else {
+    v.status = std::string(*label);
+  }
+  v.created_at = text_or(order, "created_at");
+  v.unsynced = label.has_value();
+  if (!label) v.teller_name = nonempty_text(order, "teller_name");
+  v.order_type = text_or(order, "order_type", "takeaway");
+  v.customer_name = nonempty_text(order, "customer_name");
+  v.price_flagged = bool_or_false(order, "price_flagged");
+  v.order_ref = nonempty_text(order, "order_ref");
+  const auto display = nonempty_text(order, "display_number");
+  const auto device_code = nonempty_text(order, "device_code");
+  v.display_number =
+      rules::resolve_display_number(rules::view_of(display), rules::view_of(v.order_ref), rules::view_of(device_code), number.value_or(0));
+  return v;
+}
+
+OrderSummaryView order_summary_from_server_order(const api::Order& order) {
+  const auto text_of = [](const json::Maybe<std::string>& m) -> std::optional<std::string_view> {
+    if (!m.has_value()) return std::nullopt;
+    return std::string_view(m.value());
+  };
+  const auto nonempty = [&](const json::Maybe<std::string>& m) -> std::optional<std::string> {
+    if (!m.has_value() || m.value().empty()) return std::nullopt;
+    return m.value();
+  };
+  OrderSummaryView v;
+  v.id = order.id.to_string();
+  v.order_number = order.order_number;
+  v.subtotal = order.subtotal;
+  v.tax_amount = order.tax_amount;
+  v.total_amount = order.total_amount;
+  v.payment_method = order.payment_method;
+  v.status = order.status;
+  v.created_at = order.created_at.to_rfc3339(UtcStyle::plus_zero);
+  if (!order.teller_name.empty()) v.teller_name = order.teller_name;
+  v.order_type = order.order_type;
+  v.customer_name = nonempty(order.customer_name);
+  v.price_flagged = order.price_flagged.value_or(false);
+  v.order_ref = nonempty(order.order_ref);
+  v.display_number = rules::resolve_display_number(rules::view_of(order.display_number), text_of(order.order_ref),
+                                                   text_of(order.device_code), order.order_number);
+  return v;
+}
+
+void sort_order_summaries(std::vector<OrderSummaryView>& rows) {
+  std::vector<std::pair<StampKey, std::string>> keys;
+  keys.reserve(rows.size());
+  for (const OrderSummaryView& r : rows) keys.emplace_back(StampKey::of(r.created_at), r.id);
+  // Descending: readable times newest first, unreadable ones (the smallest keys) last.
+  text::stable_sort_by_keys(rows, std::move(keys), std::greater<>());
+}
+
+Result<std::vector<OrderSummaryView>> ledger_orders_of_till(store::Store& store, std::string_view till_id) {
+  auto locked = store.store_lock();
+  auto rows = locked.conn().query_all<std::string, std::optional<std::string>, std::string>(
+      "SELECT okey, server_id, raw FROM ledger_orders WHERE till_id=?1", till_id);
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  return summaries_of_rows(locked.conn(), std::move(*rows));
+}
+
+Result<std::vector<OrderSummaryView>> unsynced_local_orders(store::Store& store) {
+  auto locked = store.store_lock();
+  // The orders that have an open create or settle command: the same rows as asking every order
+  // whether such a command exists, found from the few open items instead of the whole ledger.
+  auto rows = locked.conn().query_all<std::string, std::optional<std::string>, std::string>(
+      "SELECT o.okey, o.server_id, o.raw FROM ledger_orders o WHERE o.okey IN ("
+      "SELECT x.entity_id FROM outbox x WHERE x.status IN ('pending','inflight','dead') "
+      "AND x.entity_type='order' AND x.op_type IN ('create_order','settle_open_ticket'))");
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  return summaries_of_rows(locked.conn(), std::move(*rows));
+}
+
+Result<std::vector<OrderSummaryView>> till_orders_local(store::Store& store, const EnsureTillLedger& ensure_till_ledger) {
+  auto till = till::current_till(store);
+  if (!till) return fail(std::move(till.error()));
+  if (!*till) return fail(VeltoError::validation("shift", "no shift"));
+  if (ensure_till_ledger) ensure_till_ledger((*till)->id);
+  return ledger_orders_of_till(store, (*till)->id);
+}
+
+}  // namespace velto::ledger_ops

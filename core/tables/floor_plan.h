@@ -1,0 +1,111 @@
+// The terminal's copy of the branch's floor plan: the sections and the tables in them, each table
+// with its live state and a hint of its next booking, kept as JSON arrays in kv "floor:sections"
+// and "floor:tables" in the order received.
+//
+// Reading (both lists): a top-level JSON array whose elements are objects (keys in any order,
+// unknown keys skipped, a known key twice fails) or arrays of the fields by position; integers are
+// 32-bit whole numbers only, floats any number, optional fields take null. A missing key takes the
+// default the record's comment gives; a missing required one, or one element that does not read,
+// fails the whole list. Ids compare as exact texts.
+//
+// load_floor_sections / load_floor_tables: the cached list; empty when the entry is missing or
+// does not read (the damage is not reported and the entry is left alone); a failed kv read is the
+// store's error. Each takes the store lock for its one statement.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/json.h"
+#include "core/store/store.h"
+
+namespace velto::tables {
+
+// One floor section; `id` and `name` required, the numbers 0 when absent.
+struct SectionWire {
+  std::string id;
+  std::string name;
+  std::int32_t ordering = 0;
+  std::int32_t canvas_w = 0;
+  std::int32_t canvas_h = 0;
+
+  static constexpr std::string_view json_name = "SectionWire";
+  static constexpr auto json_fields() {
+    using json::Presence;
+    using R = SectionWire;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(ordering, Presence::defaulted),
+                           VELTO_FIELD(canvas_w, Presence::defaulted), VELTO_FIELD(canvas_h, Presence::defaulted));
+  }
+  bool operator==(const SectionWire&) const = default;
+};
+static_assert(json::field_count<SectionWire>() == 5);
+
+// The next booking of a table; `booking_id` required, texts empty and the party 0 when absent.
+struct BookingHintWire {
+  std::string booking_id;
+  std::string status;
+  std::string guest_name;
+  std::int32_t party_size = 0;
+  std::string starts_at;
+  std::string ends_at;
+  std::string held_from;  // from when the table is held for the booking
+
+  static constexpr std::string_view json_name = "BookingHintWire";
+  static constexpr auto json_fields() {
+    using json::Presence;
+    using R = BookingHintWire;
+    return std::make_tuple(VELTO_FIELD(booking_id), VELTO_FIELD(status, Presence::defaulted),
+                           VELTO_FIELD(guest_name, Presence::defaulted), VELTO_FIELD(party_size, Presence::defaulted),
+                           VELTO_FIELD(starts_at, Presence::defaulted), VELTO_FIELD(ends_at, Presence::defaulted),
+                           VELTO_FIELD(held_from, Presence::defaulted));
+  }
+  bool operator==(const BookingHintWire&) const = default;
+};
+static_assert(json::field_count<BookingHintWire>() == 7);
+
+// One table; `id` and `label` required. `status` is "free", "seated", "held", "dirty" or any word
+// the server sends (empty when absent); `is_active` is true when absent.
+struct TableWire {
+  std::string id;
+  std::optional<std::string> section_id;
+  std::string label;
+  std::int32_t seats = 0;
+  std::string shape;
+  std::string status;
+  double pos_x = 0;
+  double pos_y = 0;
+  double width = 0;
+  double height = 0;
+  double rotation = 0;
+  bool is_active = true;
+  std::optional<BookingHintWire> next_booking;
+  std::optional<std::string> seated_at;
+  std::optional<std::int32_t> party_size;
+
+  static constexpr std::string_view json_name = "TableWire";
+  static constexpr auto json_fields() {
+    using json::Emit;
+    using json::Presence;
+    using R = TableWire;
+    return std::make_tuple(
+        VELTO_FIELD(id), VELTO_FIELD(section_id).emit(Emit::null_when_none), VELTO_FIELD(label),
+        VELTO_FIELD(seats, Presence::defaulted), VELTO_FIELD(shape, Presence::defaulted),
+        VELTO_FIELD(status, Presence::defaulted), VELTO_FIELD(pos_x, Presence::defaulted),
+        VELTO_FIELD(pos_y, Presence::defaulted), VELTO_FIELD(width, Presence::defaulted),
+        VELTO_FIELD(height, Presence::defaulted), VELTO_FIELD(rotation, Presence::defaulted),
+        VELTO_FIELD(is_active, Presence::defaulted), VELTO_FIELD(next_booking).emit(Emit::null_when_none),
+        VELTO_FIELD(seated_at).emit(Emit::null_when_none), VELTO_FIELD(party_size).emit(Emit::null_when_none));
+  }
+  bool operator==(const TableWire&) const = default;
+};
+static_assert(json::field_count<TableWire>() == 15);
+
+Result<std::vector<SectionWire>> load_floor_sections(store::Store& store);
+Result<std::vector<TableWire>> load_floor_tables(store::Store& store);
+
+}  // namespace velto::tables

@@ -1,0 +1,69 @@
+// This terminal's current till: the device's till pointer followed to the till's ledger row.
+//
+// The pointer lives in kv: "till:active_user" names the signed-in user, "device_till:" + that
+// user id names the till the user holds on this terminal (one till per person, so tellers who
+// take turns keep their own). A till stays current until its pointer goes: a closed till is still
+// current and reads as not open.
+//
+// current_till follows the pointer:
+// | step                                  | finds nothing / empty | fails                      |
+// |---------------------------------------|-----------------------|----------------------------|
+// | kv "till:active_user"                 | none                  | dropped: none              |
+// | kv "device_till:" + user              | none                  | the error                  |
+// | the ledger till row (load_ledger_till) | none (pointer stays)  | dropped: none              |
+// A till row whose JSON does not read as a TillRecord counts as no row.
+//
+// The require_ forms give the till callers act on, or the validation refusal on field "till":
+// "no till" (no current till), "no open till" (none, or not open). Each kv read and the row read
+// take the store lock for their one statement; nothing here writes. Store failures are internal
+// "db: " + the database's text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/models/tills.h"
+#include "base/error.h"
+#include "core/store/store.h"
+
+namespace velto::till {
+
+// The current-till summary the UI receives (fields in bridge order).
+struct TillView {
+  std::string id;
+  std::string branch_id;
+  std::string teller_id;
+  std::string teller_name;
+  std::int64_t opening_cash = 0;
+  std::string opened_at;
+  std::string status;
+  bool is_open = false;  // status is exactly "open"
+  std::optional<std::string> device_id;
+  std::optional<std::string> device_code;
+  std::string verification;  // "legacy" when the record has none
+  bool opened_while_another_open = false;
+
+  bool operator==(const TillView&) const = default;
+};
+
+// "device_till:" + user id, by plain concatenation.
+std::string device_till_key(std::string_view user_id);
+
+// The till row of the ledger with that id as a TillRecord; none when there is no row, the row
+// does not read, or the store fails (the failure is dropped).
+std::optional<api::TillRecord> load_ledger_till(store::Store& store, std::string_view till_id);
+
+TillView till_view_from_record(const api::TillRecord& record);
+
+// This terminal's current till for the user named by "till:active_user" (table above).
+Result<std::optional<TillView>> current_till(store::Store& store);
+
+// The current till; validation "till" / "no till" when there is none; a store error passes on.
+Result<TillView> require_current_till(store::Store& store);
+
+// The current till when it is open; validation "till" / "no open till" otherwise.
+Result<TillView> require_open_till(store::Store& store);
+
+}  // namespace velto::till
