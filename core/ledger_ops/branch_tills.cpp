@@ -42,11 +42,11 @@ bool BranchHistoryFetches::claim(std::string_view branch_id) {
   return started_.emplace(branch_id).second;
 }
 
-till::TillRecord till_record_from_server(const api::Till& t) {
+api::TillRecord till_record_from_server(const api::Till& t) {
   const auto same = [](const auto& v) { return v; };
   const auto wide = [](std::int32_t v) { return static_cast<std::int64_t>(v); };
   const auto uuid = [](const Uuid& u) { return u.to_string(); };
-  return till::TillRecord{
+  return api::TillRecord{
       .id = t.id.to_string(),
       .branch_id = t.branch_id.to_string(),
       .branch_name = maybe_map(t.branch_name, same),
@@ -94,7 +94,7 @@ void fetch_branch_tills(store::Store& store, const net::NetState& net, BranchHis
           auto held = ledger::ledger_get(db, ledger::kTill, id);
           if (!held) return fail(std::move(held.error()));
           if (*held) continue;
-          const json::Value record = till::till_to_json_value(till_record_from_server(till));
+          const json::Value record = json::to_value(till_record_from_server(till));
           if (auto w = ledger::ledger_upsert(db, ledger::kTill, id, record, ledger::LedgerWriteOrigin::Server()); !w)
             return fail(std::move(w.error()));
         }
@@ -118,9 +118,9 @@ Result<std::vector<TillSummaryView>> branch_tills_local(store::Store& store, std
   std::vector<std::pair<StampKey, TillSummaryView>> keyed;
   keyed.reserve(raws.size());
   for (const std::string& raw : raws) {
-    auto record = json::from_json<till::TillRecord>(raw);
+    auto record = json::from_json<api::TillRecord>(raw);
     if (!record) continue;
-    till::TillRecord& r = *record;
+    api::TillRecord& r = *record;
     TillSummaryView v{
         .id = std::move(r.id),
         .branch_name = std::move(r.branch_name),

@@ -33,7 +33,6 @@
 
 #include "api/models/tills.h"
 #include "base/error.h"
-#include "core/till/till_record.h"
 
 namespace velto::store {
 class Store;
@@ -60,7 +59,7 @@ class BranchHistoryFetches {
 
 // The server's till as the ledger's record (27 shared fields; times in their own offsets with
 // "+00:00" for UTC; absent and null both none). Cannot fail.
-till::TillRecord till_record_from_server(const api::Till& till);
+api::TillRecord till_record_from_server(const api::Till& till);
 
 void fetch_branch_tills(store::Store& store, const net::NetState& net, BranchHistoryFetches& fetches,
                         std::string_view branch_id);

@@ -48,10 +48,10 @@ class BranchTillsTest : public till::test::TillFixture {
 };
 
 TEST(TillRecordFromServerTest, KeepsTheSharedFieldsWithAbsentAndNullBothNone) {
-  for (const std::string extra : {std::string(R"(,"branch_name":null,"device_id":null)"), std::string()}) {
+  for (const std::string& extra : {std::string(R"(,"branch_name":null,"device_id":null)"), std::string()}) {
     auto t = json::from_json<api::Till>(server_till("55555555-5555-4555-8555-555555555555", extra));
     ASSERT_TRUE(t) << t.error().display();
-    const till::TillRecord r = till_record_from_server(*t);
+    const api::TillRecord r = till_record_from_server(*t);
     EXPECT_EQ(r.branch_name, std::nullopt);
     EXPECT_EQ(r.device_id, std::nullopt);
     EXPECT_EQ(r.status, "closed");
@@ -59,7 +59,7 @@ TEST(TillRecordFromServerTest, KeepsTheSharedFieldsWithAbsentAndNullBothNone) {
     EXPECT_EQ(r.opened_at, "2025-03-01T08:00:00+00:00");
     EXPECT_EQ(r.closed_at, "2025-03-01T18:00:00.500+02:00");
     EXPECT_EQ(r.disagreement_count, 2);
-    const json::Value v = till::till_to_json_value(r);
+    const json::Value v = json::to_value(r);
     EXPECT_EQ(v.as_object()->size(), 27u);
     EXPECT_TRUE(v.find("branch_name")->is_null());
   }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/ledger_ops/till_fill.h"
 #include "core/menu/payment_methods.h"
 #include "core/till/parity.h"
 
@@ -14,8 +15,6 @@ class Store;
 }  // namespace velto::store
 
 namespace velto::ledger_ops {
-
-using EnsureTillLedger = std::function<void(std::string_view till_id)>;
 
 // Every source set. The result refers to `store`, which must outlive it.
 till::TillReportSources till_report_sources(store::Store& store, menu::PaymentLabelResolver label,

@@ -4,6 +4,7 @@
 
 #include "base/wide_int.h"
 #include "core/ledger/rows.h"
+#include "core/ledger_ops/lenient_read.h"
 #include "core/store/store.h"
 
 namespace velto::ledger_ops {
@@ -14,18 +15,7 @@ using ledger::json_bool;
 using ledger::json_int;
 using ledger::json_text;
 
-std::string text_or_empty(const json::Value& record, std::string_view key) {
-  const json::Value* v = record.find(key);
-  if (v == nullptr || !v->is_string()) return {};
-  return *v->as_string();
-}
-
-std::optional<std::string> non_empty_text(const json::Value& record, std::string_view key) {
-  if (auto t = json_text(record, key)) return std::string(*t);
-  return std::nullopt;
-}
-
-std::string rfc3339(const DateTime& t) { return t.to_rfc3339(UtcStyle::plus_zero); }
+std::string report_time_text(const DateTime& t) { return t.to_rfc3339(UtcStyle::plus_zero); }
 
 template <class T>
 std::optional<std::int64_t> widened(const json::Maybe<T>& v) {
@@ -104,16 +94,16 @@ Result<till::TillReportView> till_report_view_from_ledger(store::Store& store, s
 
   const till::TillFigures& f = report.figures;
   till::TillReportView v;
-  v.teller_name = text_or_empty(t, "teller_name");
-  v.opened_at = text_or_empty(t, "opened_at");
-  v.closed_at = non_empty_text(t, "closed_at");
+  v.teller_name = text_or(t, "teller_name");
+  v.opened_at = text_or(t, "opened_at");
+  v.closed_at = nonempty_text(t, "closed_at");
   v.generated_at = store.clock().now().to_rfc3339(UtcStyle::plus_zero);
   v.is_open = json_text(t, "status") == std::optional<std::string_view>("open");
   v.expected_cash = f.expected_cash;
   v.opening_cash = json_int(t, "opening_cash").value_or(0);
   v.opening_cash_was_edited = json_bool(t, "opening_cash_was_edited").value_or(false);
   v.opening_cash_original = json_int(t, "opening_cash_original");
-  v.opening_cash_edit_reason = non_empty_text(t, "opening_cash_edit_reason");
+  v.opening_cash_edit_reason = nonempty_text(t, "opening_cash_edit_reason");
   v.closing_cash_declared = json_int(t, "closing_cash_declared");
   v.total_payments = f.total_payments;
   v.net_payments = f.net_payments;
@@ -140,7 +130,7 @@ Result<till::TillReportView> till_report_view_from_ledger(store::Store& store, s
         .amount = c.amount, .note = c.note, .moved_by_name = c.moved_by_name, .created_at = c.created_at});
   }
   v.from_server = false;
-  v.device_code = non_empty_text(t, "device_code");
+  v.device_code = nonempty_text(t, "device_code");
   if (!v.device_code) v.device_code = std::move(range->device_code);
   v.order_number_first = range->first;
   v.order_number_last = range->last;
@@ -150,7 +140,7 @@ Result<till::TillReportView> till_report_view_from_ledger(store::Store& store, s
   v.held_orders_left_open = json_int(t, "held_orders_left_open");
   v.held_orders_left_open_total_minor = json_int(t, "held_orders_left_open_total");
   v.opened_while_another_open = json_bool(t, "opened_while_another_open").value_or(false);
-  v.verification = non_empty_text(t, "verification").value_or("legacy");
+  v.verification = nonempty_text(t, "verification").value_or("legacy");
   v.spot_views = report.spot_views;
   return v;
 }
@@ -176,9 +166,9 @@ till::TillReportView server_till_report_view(const api::TillReportResponse& repo
   const api::Till& t = report.till;
   till::TillReportView v;
   v.teller_name = t.teller_name;
-  v.opened_at = rfc3339(t.opened_at);
-  if (t.closed_at.has_value()) v.closed_at = rfc3339(t.closed_at.value());
-  v.generated_at = rfc3339(report.printed_at);
+  v.opened_at = report_time_text(t.opened_at);
+  if (t.closed_at.has_value()) v.closed_at = report_time_text(t.closed_at.value());
+  v.generated_at = report_time_text(report.printed_at);
   v.is_open = t.status == api::TillStatus::open;
   v.expected_cash = saturate_i64(static_cast<i128>(report.expected_cash) + extra);
   v.opening_cash = t.opening_cash;
@@ -207,7 +197,7 @@ till::TillReportView server_till_report_view(const api::TillReportResponse& repo
   }
   for (const auto& c : report.cash_movements) {
     v.cash_movements.push_back(till::TillReportCashLine{
-        .amount = c.amount, .note = c.note, .moved_by_name = c.moved_by_name, .created_at = rfc3339(c.created_at)});
+        .amount = c.amount, .note = c.note, .moved_by_name = c.moved_by_name, .created_at = report_time_text(c.created_at)});
   }
   v.from_server = true;
   v.device_code = maybe_text(t.device_code);
@@ -226,7 +216,7 @@ till::TillReportView server_till_report_view(const api::TillReportResponse& repo
       v.spot_views.push_back(till::SpotViewLineView{.id = s.id.to_string(),
                                                     .viewed_by_name = s.viewed_by_name,
                                                     .approved_by_name = maybe_text(s.approved_by_name),
-                                                    .viewed_at = rfc3339(s.viewed_at),
+                                                    .viewed_at = report_time_text(s.viewed_at),
                                                     .printed = s.printed,
                                                     .pending = false});
     }
