@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 
+#include "core/ledger_ops/till_report_view.h"
 #include "core/till/till_test_fixture.h"
 
 namespace velto::ledger_ops {
@@ -139,6 +140,31 @@ TEST(TillReportDigestTest, OneInstantInAnyOffsetGivesOneTextAndCashLinesInAnyOrd
 
   b.opened_at = "yesterday";
   EXPECT_EQ(till_report_digest(b).at("opened_at"), "yesterday");
+}
+
+// Both sides key their reconciliation lines by method, so a server report and a local report with
+// the same two lines agree on both, and a change in either line shows on that line's key alone.
+TEST(TillReportDigestTest, ReconciliationLinesOfBothSidesMeetUnderTheirMethods) {
+  const auto line = [](const char* method, std::int32_t total) {
+    api::TillReconciliationLine l;
+    l.method = method;
+    l.system_total = total;
+    l.status = "checked";
+    return l;
+  };
+  const menu::PaymentLabelResolver label = [](std::string_view code) { return std::string(code); };
+  api::TillReportResponse server = report_as_of(1);
+  server.reconciliation = {line("cash", 1000), line("card", 400)};
+  till::TillReportView local = server_till_report_view(server, 0, label);
+  local.from_server = false;
+  local.reconciliation = reconciliation_lines_to_views(std::vector{line("card", 400), line("cash", 1000)}, label);
+
+  const till::FigureMap theirs = till_report_digest(server_till_report_view(server, 0, label));
+  EXPECT_EQ(theirs, till_report_digest(local));
+  local.reconciliation[0].system_total = 450;
+  const till::FigureMap ours = till_report_digest(local);
+  EXPECT_NE(ours.at("reconciliation:card"), theirs.at("reconciliation:card"));
+  EXPECT_EQ(ours.at("reconciliation:cash"), theirs.at("reconciliation:cash"));
 }
 
 TEST(TillReportDigestTest, IntegersAsDecimalText) {
