@@ -32,6 +32,8 @@
 #include "base/time/clock.h"
 #include "core/cart/cart_lock.h"
 #include "core/menu/menu_slot.h"
+#include "core/ledger_ops/branch_tills.h"
+#include "core/ledger_ops/till_fill.h"
 #include "core/net/net_state.h"
 #include "core/net/realtime_state.h"
 #include "core/obs/background.h"
@@ -108,6 +110,10 @@ class Core : public std::enable_shared_from_this<Core> {
   const net::RealtimeState& realtime() const { return realtime_; }
   // The settings whose one fetch has started (core/settings_refresh.h).
   session::SettingsFetches& settings_fetches() { return settings_fetches_; }
+  // The till history fills of this process (core/till_history_fill.h).
+  ledger_ops::TillFills& till_fills() { return till_fills_; }
+  // The branches whose till fetch has started in this process.
+  ledger_ops::BranchHistoryFetches& branch_history() { return branch_history_; }
 
   // --- accessors ---
   std::optional<session::SessionSnapshot> session_snapshot() const { return session_.snapshot(); }
@@ -162,6 +168,8 @@ class Core : public std::enable_shared_from_this<Core> {
   cart::CartLock cart_;
   net::RealtimeState realtime_;
   session::SettingsFetches settings_fetches_;
+  ledger_ops::TillFills till_fills_;
+  ledger_ops::BranchHistoryFetches branch_history_;
 
   mutable std::shared_mutex locale_mutex_;  // guards locale_
   std::string locale_;

@@ -77,6 +77,9 @@ Result<std::int64_t> till_max_srv_seq(store::Store& store, std::string_view till
 // The same on a connection whose store lock the caller holds.
 Result<std::int64_t> till_max_srv_seq_on(sqlite::Connection& conn, std::string_view till_id);
 
+// ensure_till_ledger as the reads of one till take it (the root binds the core's).
+using EnsureTillLedger = std::function<void(std::string_view till_id)>;
+
 // Starts the fill of the till (on a core task); false when it could not be started.
 using StartTillFill = std::function<bool(std::string till_id)>;
 

@@ -24,6 +24,11 @@ CallWatch::CallWatch(std::chrono::milliseconds limit)
           expired_.request_stop();
       }) {}
 
+CallWatch::CallWatch(Sleeper& sleeper, std::chrono::nanoseconds limit)
+    : timer_([this, &sleeper, limit](std::stop_token finished) {
+        if (sleeper.sleep_for(limit, finished) && !finished.stop_requested()) expired_.request_stop();
+      }) {}
+
 CallWatch::~CallWatch() { (void)finish(); }
 
 bool CallWatch::finish() {

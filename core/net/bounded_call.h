@@ -23,6 +23,7 @@
 
 #include "api/rest_call.h"
 #include "base/error.h"
+#include "base/time/clock.h"
 
 namespace velto::net {
 
@@ -31,10 +32,12 @@ inline constexpr std::string_view kNoAnswerInTime = "the server did not answer i
 
 VeltoError api_error_to_core(const api::ApiError& error);
 
-// Runs `call(stop)` and tells whether the watch stopped it: true when `limit` passed first.
+// Runs `call(stop)` and tells whether the watch stopped it: true when `limit` passed first. The
+// second form counts the limit on the core's Sleeper (a test's manual clock).
 class CallWatch {
  public:
   explicit CallWatch(std::chrono::milliseconds limit);
+  CallWatch(Sleeper& sleeper, std::chrono::nanoseconds limit);
   ~CallWatch();
   CallWatch(const CallWatch&) = delete;
   CallWatch& operator=(const CallWatch&) = delete;

@@ -15,6 +15,17 @@ std::optional<json::Value> branch_settings_row(store::Store& store, std::string_
   return std::move(*value);
 }
 
+std::int64_t old_bill_hours(store::Store& store, std::string_view branch_id) {
+  constexpr std::int64_t kDefault = 3;
+  const auto record = branch_settings_row(store, branch_id);
+  if (!record) return kDefault;
+  const json::Value* v = record->find("old_bill_hours");
+  if (v == nullptr || !v->is_i64()) return kDefault;
+  const std::optional<std::int64_t> hours = v->as_i64();
+  if (!hours || *hours < 1 || *hours > 168) return kDefault;
+  return *hours;
+}
+
 Result<BranchSettingsRead> read_branch_settings(store::Store& store, const SessionSlot& session,
                                                 const BranchSettingsSection& section) {
   auto branch = session.branch_id();

@@ -9,6 +9,7 @@
 // takes the lock by itself, so the record and the cache are read at two moments.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct BranchSettingsRead {
 
 // The synced settings record of the branch as JSON; none when absent, unreadable or not JSON.
 std::optional<json::Value> branch_settings_row(store::Store& store, std::string_view branch_id);
+
+// The branch's "old_bill_hours" (the age from which an open bill counts as old) when it is a JSON
+// integer in 1..168; else 3 (no record, a failed read, another value).
+std::int64_t old_bill_hours(store::Store& store, std::string_view branch_id);
 
 Result<BranchSettingsRead> read_branch_settings(store::Store& store, const SessionSlot& session,
                                                 const BranchSettingsSection& section);

@@ -81,5 +81,15 @@ TEST_F(BranchSettingsTest, OnlyTheSessionsErrorIsReturned) {
             (BranchSettingsRead{std::nullopt, BranchSettingsSource::cache}));
 }
 
+TEST_F(BranchSettingsTest, OldBillHoursAreTakenOnlyWithinADayToAWeek) {
+  EXPECT_EQ(old_bill_hours(core->store(), "B1"), 3);
+  const std::pair<const char*, std::int64_t> cases[] = {
+      {"168", 168}, {"1", 1}, {"0", 3}, {"169", 3}, {"12.0", 3}, {"\"12\"", 3}};
+  for (const auto& [value, hours] : cases) {
+    synced("B1", std::string(R"({"old_bill_hours":)") + value + "}");
+    EXPECT_EQ(old_bill_hours(core->store(), "B1"), hours) << value;
+  }
+}
+
 }  // namespace
 }  // namespace velto::session

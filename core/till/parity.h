@@ -20,7 +20,8 @@
 //
 // The full reports and their figure maps are built by the ledger operations (the report view of
 // a ledger till report or of a server report, the report cache and its digest); they reach this
-// check through TillReportSources. Until that area sets them, an unset source gives nothing.
+// check through TillReportSources (ledger_ops::till_report_sources fills them). An unset source
+// gives nothing.
 //
 // Divergence lines (at most 20), label "till <id> server vs local":
 //   "<label>: <name> server <server text> local <local text>"

@@ -2,9 +2,10 @@
 // these use. Each belongs to an area that grows it to its full form:
 // - LedgerCashMovement: a cash movement as the ledger holds it, listed by the local till report;
 // - SpotViewLineView: the cash spot checks;
-// - TillReportCashLine, TillReportView: the till report the UI receives (39 fields in full: who
-//   opened the till, order number range, reconciliation, payments, spot views ...). Here only
-//   the cash figures, the cash lines and the flag that says the figures are the server's own.
+// - TillReportCashLine, TillReportPaymentLine, ReconciliationLineView, TillReportView: the till
+//   report the UI receives (39 fields: who opened the till and how, its figures, payment and cash
+//   lines, order number range, reconciliation, bills left open, spot views), built by the ledger
+//   operations (core/ledger_ops/till_report_view.h).
 // Money is a signed 64-bit count of minor units; times are RFC 3339 text as stored.
 #pragma once
 
@@ -55,14 +56,73 @@ struct TillReportCashLine {
   bool operator==(const TillReportCashLine&) const = default;
 };
 
+// What one payment method took during the till.
+struct TillReportPaymentLine {
+  std::string method;  // the method code
+  bool is_cash = false;
+  std::int64_t count = 0;
+  std::int64_t amount = 0;
+
+  bool operator==(const TillReportPaymentLine&) const = default;
+};
+
+// The close reconciliation of one payment method, as the report and the close answer show it.
+struct ReconciliationLineView {
+  std::string method;  // the method code
+  std::string label;   // the method's display label
+  bool is_cash = false;
+  std::int64_t system_total = 0;
+  std::string status;
+  std::optional<std::int64_t> declared_amount;
+  std::optional<std::string> note;
+  bool changed_after_close = false;
+
+  bool operator==(const ReconciliationLineView&) const = default;
+};
+
+// The report of one till, built from the ledger or from the server's report; 39 fields in the
+// bridge's order.
 struct TillReportView {
+  std::string teller_name;
+  std::string opened_at;
+  std::optional<std::string> closed_at;
+  std::string generated_at;
+  bool is_open = false;
   std::int64_t expected_cash = 0;
+  std::int64_t opening_cash = 0;
+  bool opening_cash_was_edited = false;
+  std::optional<std::int64_t> opening_cash_original;
+  std::optional<std::string> opening_cash_edit_reason;
+  std::optional<std::int64_t> closing_cash_declared;
+  std::int64_t total_payments = 0;
+  std::int64_t net_payments = 0;
+  std::int64_t voided = 0;
+  std::int64_t refunds = 0;
+  std::int64_t refunds_cash = 0;
+  std::int64_t refunds_count = 0;
+  std::int64_t cash_in_refunded_sales = 0;
+  std::int64_t total_tax = 0;
+  std::int64_t total_service_charge = 0;
+  std::int64_t service_charge_waived_count = 0;
+  std::int64_t service_charge_waived_amount = 0;
   std::int64_t cash_movements_net = 0;
   std::int64_t cash_in = 0;
   std::int64_t cash_out = 0;  // as a positive number
+  std::vector<TillReportPaymentLine> payments;
   std::vector<TillReportCashLine> cash_movements;
   // The figures are the server's own, unchanged (the UI marks the drawer figure when clear).
   bool from_server = false;
+  std::optional<std::string> device_code;
+  std::optional<std::int64_t> order_number_first;
+  std::optional<std::int64_t> order_number_last;
+  std::vector<ReconciliationLineView> reconciliation;
+  std::optional<std::int64_t> old_bills_count;
+  std::optional<std::int64_t> open_bills_count;
+  std::optional<std::int64_t> held_orders_left_open;
+  std::optional<std::int64_t> held_orders_left_open_total_minor;
+  bool opened_while_another_open = false;
+  std::string verification;
+  std::vector<SpotViewLineView> spot_views;
 
   bool operator==(const TillReportView&) const = default;
 };

@@ -1,0 +1,75 @@
+#include "core/till_history_fill.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/core.h"
+#include "core/ledger_ops/branch_tills.h"
+#include "core/ledger_ops/till_history_fill.h"
+#include "core/ledger_ops/till_report_sources.h"
+
+namespace velto {
+
+namespace {
+
+void run_till_fill(const std::weak_ptr<Core>& weak, const std::string& till_id, std::stop_token stop) {
+  std::shared_ptr<store::Store> store;
+  std::shared_ptr<net::NetState> net;
+  Sleeper* sleeper = nullptr;
+  if (auto core = weak.lock()) {
+    store = core->store_ptr();
+    net = core->net_ptr();
+    sleeper = &core->sleeper();
+  }
+  if (!store) return;
+  const ledger_ops::TillFillInputs inputs{
+      .store = *store,
+      .net = *net,
+      .sleeper = *sleeper,
+      .branch_id = [&weak]() -> Result<std::string> {
+        if (auto core = weak.lock()) return core->session_branch_id();
+        return fail(VeltoError::unauthenticated("not signed in"));
+      },
+  };
+  const std::optional<std::int64_t> filled = ledger_ops::fill_till_history(inputs, till_id, stop);
+  if (auto core = weak.lock()) {
+    if (filled) core->till_fills().record_success(till_id, *filled);
+    core->till_fills().release(till_id);
+  }
+}
+
+}  // namespace
+
+ledger_ops::StartTillFill till_fill_starter(Core& core) {
+  return [weak = core.self_ref()](std::string till_id) {
+    auto core = weak.lock();
+    if (!core) return false;
+    return core->spawn_task("velto-till-fill", [weak, till_id = std::move(till_id)](std::stop_token stop) {
+      run_till_fill(weak, till_id, std::move(stop));
+    });
+  };
+}
+
+void ensure_till_ledger(Core& core, std::string_view till_id) {
+  ledger_ops::ensure_till_ledger(core.store(), core.session(), core.till_fills(), till_fill_starter(core), till_id);
+}
+
+menu::PaymentLabelResolver payment_label(Core& core) {
+  return menu::payment_label_resolver(core.store_ptr(), [weak = core.self_ref()] {
+    auto core = weak.lock();
+    return core ? core->current_locale() : std::string("en");
+  });
+}
+
+till::TillReportSources till_report_sources(Core& core) {
+  return ledger_ops::till_report_sources(core.store(), payment_label(core), [weak = core.self_ref()](std::string_view till_id) {
+    if (auto core = weak.lock()) ensure_till_ledger(*core, till_id);
+  });
+}
+
+void fetch_branch_tills(Core& core, std::string_view branch_id) {
+  ledger_ops::fetch_branch_tills(core.store(), core.net(), core.branch_history(), branch_id);
+}
+
+}  // namespace velto

@@ -1,0 +1,84 @@
+#include "core/till_history_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/core_test_fixture.h"
+#include "core/net/net_test_fixture.h"
+#include "testing/fake_cloud.h"
+
+namespace velto::till_history_fill_test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Reply;
+
+constexpr std::string_view kTill = "55555555-5555-4555-8555-555555555555";
+
+const std::string kReport =
+    R"({"as_of_seq":9,"cash_adjustments":0,"cash_movements":[],"cash_movements_in":0,"cash_movements_net":0,)"
+    R"("cash_movements_out":0,"cash_tips":0,"expected_cash":500,"net_payments":0,"non_cash_tips":0,)"
+    R"("payment_summary":[],"printed_at":"2025-03-01T10:00:00+02:00","safe_drops":0,"total_payments":0,)"
+    R"("total_tips":0,"voided_amount":0,"order_number_range":{},"reconciliation":[],"till":)"
+    R"({"branch_id":"11111111-1111-4111-8111-111111111111","disagreement_count":0,)"
+    R"("id":"55555555-5555-4555-8555-555555555555","opened_at":"2025-03-01T08:00:00+02:00",)"
+    R"("opened_while_another_open":false,"opening_cash":500,"opening_cash_was_edited":false,"status":"open",)"
+    R"("teller_id":"44444444-4444-4444-8444-444444444444","teller_name":"Mona","verification":"server"}})";
+
+class TillHistoryFillCoreTest : public ::testing::Test {
+ protected:
+  testing::FakeCloud cloud;
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+
+  void SetUp() override {
+    session::SessionState state;
+    state.snapshot.branch_id = "B1";
+    state.snapshot.online = true;
+    test::sign_in(*core, std::move(state));
+  }
+
+  // Waits (a few ms at a time) for the till's fill task to end.
+  bool fill_ended() {
+    for (int i = 0; i < 400; ++i) {
+      if (!core->till_fills().in_flight(kTill)) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+  std::size_t asked_orders() {
+    std::size_t n = 0;
+    for (const auto& r : cloud.requests()) n += r.path == "/orders";
+    return n;
+  }
+};
+
+TEST_F(TillHistoryFillCoreTest, AFillRunsOnACoreTaskAndRecordsItsSequenceOnlyWhenItSucceeds) {
+  cloud.script("GET", "/orders",
+               Reply{.body = R"({"data":[],"page":1,"per_page":200,"total":0,"total_pages":1,)"
+                             R"("summary":{"completed":0,"discounts":0,"revenue":0,"tips":0,"voided":0}})"});
+  net::test::ReplySwitch report;
+  report.set(Reply{.status = 503, .body = "{}"});
+  cloud.script("GET", "/tills/" + std::string(kTill) + "/report", report.handler());
+
+  ensure_till_ledger(*core, kTill);
+  ASSERT_TRUE(fill_ended());
+  EXPECT_EQ(asked_orders(), 1u);
+  EXPECT_EQ(core->till_fills().fill_seq(kTill), std::nullopt);  // the report failed
+
+  ensure_till_ledger(*core, kTill);  // within 30 s of the ask: nothing
+  EXPECT_EQ(asked_orders(), 1u);
+
+  report.set(Reply{.body = kReport});
+  clock.advance(30s);
+  ensure_till_ledger(*core, kTill);
+  ASSERT_TRUE(fill_ended());
+  EXPECT_EQ(asked_orders(), 2u);
+  EXPECT_EQ(core->till_fills().fill_seq(kTill), 0);
+}
+
+}  // namespace
+}  // namespace velto::till_history_fill_test
