@@ -36,6 +36,7 @@
 #include "base/error.h"
 #include "base/json/value.h"
 #include "base/sqlite/connection.h"
+#include "core/ledger_ops/till_fill.h"
 #include "core/store/store.h"
 
 namespace velto::ledger_ops {
@@ -77,9 +78,6 @@ Result<std::vector<OrderSummaryView>> ledger_orders_of_till(store::Store& store,
 // inflight or dead), sorted; each row has a label. Starts from the open outbox items, so its cost
 // follows the queue, not the ledger. Takes the store lock.
 Result<std::vector<OrderSummaryView>> unsynced_local_orders(store::Store& store);
-
-// Starts the till's history request when it is incomplete; never waits for it, never fails.
-using EnsureTillLedger = std::function<void(std::string_view till_id)>;
 
 // The orders of this terminal's current till from the ledger: validation "shift" / "no shift"
 // without a current till (a current_till failure passes on); `ensure_till_ledger` runs before the
