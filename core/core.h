@@ -31,7 +31,7 @@
 #include "base/error.h"
 #include "base/time/clock.h"
 #include "core/cart/cart_lock.h"
-#include "core/menu/catalog_view.h"
+#include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
 #include "core/net/realtime_state.h"
 #include "core/obs/background.h"
@@ -101,7 +101,8 @@ class Core : public std::enable_shared_from_this<Core> {
   const std::shared_ptr<obs::EventLogRing>& event_log_ptr() const { return event_log_; }
   sync::SyncStatusBoard& sync_status() { return sync_status_; }
   sync::Scheduler& scheduler() { return scheduler_; }
-  menu::CatalogSlot& catalog() { return catalog_; }
+  // The shared menu of the display locale (core/catalog_lists.h builds and hands it out).
+  menu::MenuSlot& menu() { return menu_; }
   cart::CartLock& cart() { return cart_; }
   net::RealtimeState& realtime() { return realtime_; }
   const net::RealtimeState& realtime() const { return realtime_; }
@@ -157,7 +158,7 @@ class Core : public std::enable_shared_from_this<Core> {
   session::SessionSlot session_;
   sync::SyncStatusBoard sync_status_;
   sync::Scheduler scheduler_;
-  menu::CatalogSlot catalog_;
+  menu::MenuSlot menu_;
   cart::CartLock cart_;
   net::RealtimeState realtime_;
   session::SettingsFetches settings_fetches_;

@@ -30,9 +30,9 @@ rules::ItemContext tea() {
 }
 
 TEST(ItemAddonViewTest, ListsActiveAddonsPricedForTheItemInCatalogOrder) {
-  const menu::AddonItemView shot{"shot", "Shot", "extra", 300, true};
-  const menu::AddonItemView honey{"honey", "Honey", "sweet", 6000, true};  // the item cannot price it
-  const menu::AddonItemView cream{"cream", "Cream", "extra", 50, false};
+  const menu::AddonItemView shot{"shot", "Shot", "extra", 300, true, {}};
+  const menu::AddonItemView honey{"honey", "Honey", "sweet", 6000, true, {}};  // the item cannot price it
+  const menu::AddonItemView cream{"cream", "Cream", "extra", 50, false, {}};
   struct Case {
     const char* name;
     rules::ItemContext item;

@@ -1,0 +1,28 @@
+// The shared menu of a core and the catalog lists the UI asks for.
+//
+// load_menu_items gives the slot's menu of the core's current display locale, building it when
+// the slot is empty or holds another locale's (core/menu/shared_menu.h). The lists are copies of
+// its fields: categories in display order, add-on items in stored order, and the menu items that
+// may be offered now (menu::sellable_menu_items) in stored order. Each fails exactly when the
+// menu cannot be built, with that error. Any thread may call them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/error.h"
+#include "core/menu/shared_menu.h"
+
+namespace velto {
+
+class Core;
+
+// The store, base URL and image cache of `core` as a menu build reads them.
+menu::MenuSources menu_sources(Core& core);
+
+Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
+Result<std::vector<menu::CategoryView>> list_categories(Core& core);
+Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core);
+Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core);
+
+}  // namespace velto

@@ -1,0 +1,235 @@
+#include "core/menu/shared_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/catalog_lists.h"
+#include "core/core_test_fixture.h"
+#include "core/menu/catalog_keys.h"
+#include "core/menu/catalog_pricing.h"
+#include "core/menu/image_cache.h"
+#include "core/menu/menu_test_fixture.h"
+#include "testing/generated_catalog.h"
+#include "testing/temp_dir.h"
+
+namespace velto::menu {
+namespace {
+
+constexpr const char* kItems = R"([
+  {"id":"11111111-0000-0000-0000-000000000001","name":"Latte","base_price":2500,"is_active":true,
+   "image_url":"pics/latte.png",
+   "recipe_steps":[{"name":"Slash","animation_url":"/anim/a.json"},{"name":"Bare","animation_url":"anim/b.json"},
+                   {"name":"Full","animation_url":"https://cdn.test/c.json"},{"name":"None"}]},
+  {"id":"11111111-0000-0000-0000-000000000002","name":"Mocha","base_price":2700,"is_active":true,
+   "image_url":"https://cdn.test/mocha.jpg"},
+  {"id":"11111111-0000-0000-0000-000000000003","name":"Water","base_price":500,"is_active":true}
+])";
+
+std::string category(const char* id, const char* name, const char* extra = "") {
+  return std::string(R"({"id":")") + id + R"(","name":")" + name + R"(","is_active":true)" + extra + "}";
+}
+
+class SharedMenuTest : public velto::test::CoreFixture {
+ protected:
+  store::Store& store() { return core->store(); }
+  void put(std::string_view key, std::string_view text) { ASSERT_TRUE(store().kv_set(key, text)); }
+  std::vector<std::string> category_names() {
+    std::vector<std::string> out;
+    const std::vector<CategoryView> categories = velto::list_categories(*core).value();
+    for (const CategoryView& c : categories) out.push_back(c.name);
+    return out;
+  }
+};
+
+TEST_F(SharedMenuTest, NoCatalogGivesAnEmptyMenu) {
+  const auto menu = velto::load_menu_items(*core);
+  ASSERT_TRUE(menu.has_value()) << menu.error().display();
+  EXPECT_EQ((*menu)->locale, "en");
+  EXPECT_TRUE((*menu)->items.empty());
+  EXPECT_TRUE((*menu)->categories.empty());
+  EXPECT_TRUE((*menu)->addons.empty());
+  EXPECT_TRUE((*menu)->addon_ingredient_slugs.empty());
+  EXPECT_TRUE((*menu)->item_pricing.empty());
+  EXPECT_TRUE(velto::list_menu_items(*core).value().empty());
+  EXPECT_TRUE(velto::list_addon_items(*core).value().empty());
+}
+
+TEST_F(SharedMenuTest, AnUnreadableCategoryEntryFailsEveryList) {
+  put(catalog_key::menu_items, kItems);
+  const std::string missing_flag = R"([{"id":"11111111-0000-0000-0000-000000000001","name":"A"}])";
+  const std::string fractional_order = "[" + category("11111111-0000-0000-0000-000000000001", "A", R"(,"display_order":1.5)") + "]";
+  const std::string twice = R"([{"id":"11111111-0000-0000-0000-000000000001","name":"A","name":"B","is_active":true}])";
+  for (const std::string& text : {std::string(), std::string("  "), std::string("{}"), std::string("[1]"), missing_flag,
+                                  fractional_order, twice, std::string("[] x")}) {
+    put(catalog_key::categories, text);
+    invalidate_catalog_view(core->menu());
+    const auto items = velto::list_menu_items(*core);
+    ASSERT_FALSE(items.has_value()) << text;
+    EXPECT_EQ(items.error().kind, ErrorKind::internal);
+    EXPECT_TRUE(items.error().detail.starts_with("json: ")) << items.error().detail;
+    EXPECT_EQ(velto::list_addon_items(*core).error(), items.error()) << text;
+    EXPECT_EQ(velto::list_categories(*core).error(), items.error()) << text;
+  }
+  put(catalog_key::categories, "[]");
+  test::hide_kv_table(store());
+  const auto failed = velto::load_menu_items(*core);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(failed.error().detail.starts_with("db: ")) << failed.error().detail;
+  EXPECT_EQ(core->menu().current(), nullptr);  // a failed build stores nothing
+}
+
+TEST_F(SharedMenuTest, CategoriesDropDeletedOnesAndSortByOrderNameAndId) {
+  put(catalog_key::categories,
+      "[" + category("33333333-0000-0000-0000-000000000001", "b", R"(,"display_order":1)") + "," +
+          category("22222222-0000-0000-0000-00000000000B", "a", R"(,"display_order":1)") + "," +
+          category("22222222-0000-0000-0000-00000000000a", "a", R"(,"display_order":1)") + "," +
+          category("44444444-0000-0000-0000-000000000001", "z", R"(,"display_order":null,"image_url":"z.png")") + "," +
+          category("55555555-0000-0000-0000-000000000001", "false", R"(,"deleted_at":false)") + "," +
+          category("55555555-0000-0000-0000-000000000002", "zero", R"(,"deleted_at":0)") + "," +
+          category("55555555-0000-0000-0000-000000000003", "empty", R"(,"deleted_at":"")") + "," +
+          category("55555555-0000-0000-0000-000000000004", "kept", R"(,"deleted_at":null,"display_order":-1)") + "," +
+          R"(["66666666-0000-0000-0000-000000000001","off",{"en":"Off"},null,false,null,2])" + "]");
+  const auto categories = velto::list_categories(*core).value();
+  const std::vector<CategoryView> want = {
+      {"55555555-0000-0000-0000-000000000004", "kept", std::nullopt, true, -1},
+      {"44444444-0000-0000-0000-000000000001", "z", "z.png", true, 0},
+      {"22222222-0000-0000-0000-00000000000a", "a", std::nullopt, true, 1},
+      {"22222222-0000-0000-0000-00000000000b", "a", std::nullopt, true, 1},
+      {"33333333-0000-0000-0000-000000000001", "b", std::nullopt, true, 1},
+      {"66666666-0000-0000-0000-000000000001", "Off", std::nullopt, false, 2},
+  };
+  EXPECT_EQ(categories, want);
+}
+
+TEST_F(SharedMenuTest, CategoryNamesFollowTheLocale) {
+  put(catalog_key::categories,
+      "[" + category("11111111-0000-0000-0000-000000000001", "One", R"(,"name_translations":{"ar":"واحد"})") + "," +
+          category("11111111-0000-0000-0000-000000000002", "Two", R"(,"name_translations":{"ar":"","en":"Second"})") +
+          "," + category("11111111-0000-0000-0000-000000000003", "Three", R"(,"name_translations":{"ar_EG":3})") + "," +
+          category("11111111-0000-0000-0000-000000000004", "Four", R"(,"name_translations":null)") + "]");
+  core->set_locale("ar_EG");
+  EXPECT_EQ(category_names(), (std::vector<std::string>{"Four", "Second", "Three", "واحد"}));
+}
+
+TEST_F(SharedMenuTest, ARepeatedLoadReadsNoStoreAndALocaleOrInvalidationRebuilds) {
+  put(catalog_key::menu_items, kItems);
+  const auto first = velto::load_menu_items(*core).value();
+  test::hide_kv_table(store());
+  const auto again = velto::load_menu_items(*core);
+  ASSERT_TRUE(again.has_value()) << again.error().display();
+  EXPECT_EQ(*again, first);
+  test::restore_kv_table(store());
+
+  core->set_locale("ar");
+  const auto arabic = velto::load_menu_items(*core).value();
+  EXPECT_NE(arabic, first);
+  EXPECT_EQ(arabic->locale, "ar");
+  EXPECT_EQ(velto::load_menu_items(*core).value(), arabic);
+  EXPECT_EQ(first->items.size(), 3u);  // a holder keeps its menu
+
+  put(catalog_key::menu_items, "[]");
+  EXPECT_EQ(velto::load_menu_items(*core).value(), arabic);  // a write alone changes nothing
+  invalidate_catalog_view(core->menu());
+  EXPECT_TRUE(velto::load_menu_items(*core).value()->items.empty());
+}
+
+TEST(MenuSlotTest, ABuildBegunBeforeAnInvalidationIsReturnedNotStored) {
+  MenuSlot slot;
+  auto menu = std::make_shared<const SharedMenu>(SharedMenu{.locale = "en"});
+  const MenuSlot::Found before = slot.find("en");
+  EXPECT_EQ(before.menu, nullptr);
+  slot.invalidate();
+  EXPECT_FALSE(slot.store(menu, before.generation));
+  EXPECT_EQ(slot.current(), nullptr);
+  const MenuSlot::Found after = slot.find("en");
+  EXPECT_TRUE(slot.store(menu, after.generation));
+  EXPECT_EQ(slot.find("en").menu, menu);
+  EXPECT_EQ(slot.find("ar").menu, nullptr);
+  EXPECT_EQ(slot.current(), menu);  // another locale's lookup leaves it in place
+}
+
+TEST_F(SharedMenuTest, PicturePathsComeFromTheBundleThenTheImageCache) {
+  put(catalog_key::menu_items, kItems);
+  velto::testing::TempDir dir;
+  const std::string base = "https://api.example.test//";
+  auto cache = [&](std::string_view url) {
+    std::ofstream(dir.path() / image_cache_name(url)) << "x";
+    return (dir.path() / image_cache_name(url)).string();
+  };
+  const std::string latte = cache("pics/latte.png");  // looked up as stored
+  const std::string mocha = cache("https://cdn.test/mocha.jpg");
+  const std::string slash = cache("https://api.example.test/anim/a.json");
+  const std::string bare = cache("https://api.example.testanim/b.json");
+  const std::string full = cache("https://cdn.test/c.json");
+  MenuSources sources{.store = store(),
+                      .base_url = base,
+                      .images_dir = dir.path(),
+                      .picture_hashes = [] {
+                        return std::unordered_map<std::string, std::string>{
+                            {"11111111-0000-0000-0000-000000000002", "h-mocha"},
+                            {"11111111-0000-0000-0000-000000000003", "h-missing"}};
+                      },
+                      .asset_path = [](std::string_view hash) -> std::optional<std::string> {
+                        if (hash == "h-mocha") return "/bundle/mocha.webp";
+                        return std::nullopt;
+                      }};
+  MenuSlot slot;
+  const auto menu = load_menu_items(slot, "en", sources).value();
+  ASSERT_EQ(menu->items.size(), 3u);
+  EXPECT_EQ(menu->items[0].image_path, latte);
+  EXPECT_EQ(menu->items[1].image_path, "/bundle/mocha.webp");  // the bundle wins over the cache
+  EXPECT_EQ(menu->items[1].image_url, "https://cdn.test/mocha.jpg");
+  EXPECT_EQ(menu->items[2].image_path, std::nullopt);
+  const auto& steps = menu->items[0].recipe_steps;
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].image_path, slash);
+  EXPECT_EQ(steps[0].image_url, "/anim/a.json");  // only the look-up uses the absolute URL
+  EXPECT_EQ(steps[1].image_path, bare);
+  EXPECT_EQ(steps[2].image_path, full);
+  EXPECT_EQ(steps[3].image_path, std::nullopt);
+
+  sources.images_dir = std::nullopt;  // no cache directory: no cached pictures
+  const auto uncached = build_shared_menu("en", sources).value();
+  EXPECT_EQ(uncached.items[0].image_path, std::nullopt);
+  EXPECT_EQ(uncached.items[1].image_path, "/bundle/mocha.webp");
+}
+
+TEST_F(SharedMenuTest, PricingMapsSkipDeletedItemsAndKeepTheLastOfAnId) {
+  put(catalog_key::menu_items, R"([
+    {"id":"x","pricing":{"id":"p1","branch_price":100}},
+    {"id":"y","deleted_at":"2025-01-01T00:00:00Z","pricing":{"id":"p2"}},
+    {"id":"z","deleted_at":null,"pricing":{"id":"p1","branch_price":200}},
+    {"id":"w","pricing":{"branch_price":"bad"}},
+    ["not","an","object"]
+  ])");
+  put(catalog_key::addons, R"([{"pricing":{"id":"o1","name":"Oat","kind":"milk","price":30}},{"pricing":null}])");
+  const CatalogPricing pricing = load_catalog_pricing(store());
+  ASSERT_EQ(pricing.item_pricing.size(), 1u);
+  EXPECT_EQ(pricing.item_pricing.at("p1").branch_price, 200);
+  ASSERT_EQ(pricing.option_pricing.size(), 1u);
+  EXPECT_EQ(pricing.option_pricing.at("o1").price, 30);
+  put(catalog_key::addons, "not json");  // never fails
+  EXPECT_TRUE(load_catalog_pricing(store()).option_pricing.empty());
+}
+
+TEST_F(SharedMenuTest, TheGeneratedCatalogBuildsWhole) {
+  const velto::testing::CatalogShape shape{.items = 40, .modifier_groups = 12, .combos = 4};
+  const auto catalog = velto::testing::generate_catalog(shape);
+  ASSERT_TRUE(store().kv_set_batch(catalog.entries()));
+  const auto menu = velto::load_menu_items(*core);
+  ASSERT_TRUE(menu.has_value()) << menu.error().display();
+  EXPECT_EQ((*menu)->items.size(), 44u);
+  EXPECT_EQ((*menu)->items.back().kind, "combo");
+  EXPECT_EQ((*menu)->items.front().id, velto::testing::item_id(0));
+  EXPECT_EQ((*menu)->items.front().recipe_lines.size(), 4u);
+  EXPECT_EQ((*menu)->categories.size(), shape.categories);
+  EXPECT_EQ((*menu)->addons.size(), shape.addons);
+  EXPECT_EQ((*menu)->addon_ingredient_slugs.size(), shape.addons);
+  EXPECT_EQ((*menu)->item_pricing.size(), 44u);
+  EXPECT_EQ((*menu)->option_pricing.size(), shape.addons);
+  EXPECT_EQ(velto::list_menu_items(*core).value().size(), 40u);  // combos wait for their judge
+}
+
+}  // namespace
+}  // namespace velto::menu
