@@ -80,7 +80,7 @@ TEST(FloorCommandsTest, PayloadRules) {
   EXPECT_EQ(decode_item_command(R"(["k1"])")->item_id, "k1");
   EXPECT_EQ(outcome(decode_item_command(R"({"item_id":"a","item_id":"b"})")),
             "duplicate field `item_id` at line 1 column 25");
-  EXPECT_EQ(outcome(decode_item_command("[]")), "invalid length 0, expected struct BumpCommand with 1 elements at line 1 column 2");
+  EXPECT_EQ(outcome(decode_item_command("[]")), "invalid length 0, expected struct BumpCommand with 1 element at line 1 column 2");
   EXPECT_EQ(outcome(decode_transfer_op_payload(R"({"transfer_id":"x"})")), "missing field `request` at line 1 column 19");
 }
 

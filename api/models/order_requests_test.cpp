@@ -457,3 +457,86 @@ TEST(SettleTicketTest, WrittenRequestReadsBackEqual) {
 
 }  // namespace
 }  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+using test::parse_or_die;
+using ::testing::HasSubstr;
+
+TEST(ComboInputTest, PicksKeepTheirThreeStatesBothWays) {
+  using Combo = json::Maybe<ComboInput>;
+  constexpr const char* kPick =
+      R"({"menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb","slot_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd")";
+  const auto pick = json::from_json<ComboPickInput>(std::string(kPick) + R"(,"share":null,"x":[{}]})");
+  ASSERT_TRUE(pick) << pick.error().display();
+  EXPECT_TRUE(pick->share.is_null());
+  EXPECT_FALSE(pick->quantity.has_value());
+  // Null share written as null, the unset quantity left out.
+  EXPECT_EQ(json::to_string(json::to_value(*pick)),
+            R"({"menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb","share":null,)"
+            R"("slot_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd"})");
+  EXPECT_TRUE(json::from_json<Combo>("null")->is_null());
+  const auto with_extra = json::from_json<Combo>(std::string(R"({"note":1,"picks":[)") + kPick + "}]}");
+  ASSERT_TRUE(with_extra) << with_extra.error().display();
+  EXPECT_EQ(with_extra->value().picks.size(), 1u);
+  EXPECT_EQ(json::from_json<Combo>("[[]]")->value(), ComboInput{});
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"{}", "missing field `picks`"},
+      {R"({"picks":[],"picks":[]})", "duplicate field `picks`"},
+      {"[]", "invalid length 0, expected struct ComboInput with 1 element"},
+      {"[[],[]]", "trailing characters"},
+      {"5", "expected struct ComboInput"},
+  };
+  for (const auto& [text, part] : bad) {
+    const auto r = json::from_json<Combo>(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_THAT(r.error().message, HasSubstr(part)) << text;
+  }
+
+  // A line's staff drink and price as the request writes them.
+  OrderItemInput line;
+  line.quantity = 1;
+  line.unit_price = -250;
+  StaffDrinkLine staff;
+  staff.id = Uuid::parse("cccccccc-cccc-4ccc-8ccc-cccccccccccc").value();
+  staff.overspent = false;
+  line.staff_drink = staff;
+  EXPECT_EQ(json::to_string(json::to_value(line)),
+            R"({"quantity":1,"staff_drink":{"id":"cccccccc-cccc-4ccc-8ccc-cccccccccccc","note":"",)"
+            R"("overspent":false},"unit_price":-250})");
+}
+
+TEST(DealApplicationInputTest, ReadsListsAndKeepsTheDiscountStates) {
+  using Deals = std::optional<std::vector<DealApplicationInput>>;
+  const auto read = [](std::string_view text) { return json::from_value<Deals>(parse_or_die(text)); };
+  EXPECT_EQ(read("null").value(), std::nullopt);
+  EXPECT_EQ(read("[]").value(), std::vector<DealApplicationInput>{});
+  EXPECT_FALSE(read("{}"));
+
+  const auto three = read(R"([{"deal_rule_id":"22222222-2222-4222-8222-222222222222","lines":[],"times":1},)"
+                          R"({"deal_rule_id":"22222222-2222-4222-8222-222222222222","discount":null,"lines":[],"times":1},)"
+                          R"({"deal_rule_id":"22222222-2222-4222-8222-222222222222","discount":0,"lines":[],"times":1}])");
+  ASSERT_TRUE(three) << three.error().display();
+  const std::string written = json::to_string(json::to_value(**three));
+  EXPECT_EQ(written,
+            R"([{"deal_rule_id":"22222222-2222-4222-8222-222222222222","lines":[],"times":1},)"
+            R"({"deal_rule_id":"22222222-2222-4222-8222-222222222222","discount":null,"lines":[],"times":1},)"
+            R"({"deal_rule_id":"22222222-2222-4222-8222-222222222222","discount":0,"lines":[],"times":1}])");
+
+  const auto positional = read(R"([["22222222-2222-4222-8222-222222222222",500,[[0,2]],1]])");
+  ASSERT_TRUE(positional) << positional.error().display();
+  const DealApplicationInput& d = (*positional)->front();
+  EXPECT_EQ(d.discount.value(), 500);
+  EXPECT_EQ(d.lines, (std::vector<DealLineInput>{{0, 2}}));
+  EXPECT_EQ(d.times, 1);
+  for (const char* bad : {R"([["22222222-2222-4222-8222-222222222222"]])",
+                          R"([{"deal_rule_id":"22222222-2222-4222-8222-222222222222","lines":[[3000000000,1]],"times":1}])",
+                          R"([{"deal_rule_id":"D1","lines":[],"times":1}])"}) {
+    EXPECT_FALSE(read(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace velto::api

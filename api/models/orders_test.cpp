@@ -759,3 +759,160 @@ TEST(OrderPageTest, PageReadsItsOrdersAndSummaryInBothForms) {
 
 }  // namespace
 }  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+using test::parse_or_die;
+using ::testing::HasSubstr;
+
+// The eleven required keys of a stored order line.
+constexpr std::string_view kRequiredLine =
+    R"({"cost_missing":true,"deductions_snapshot":null,"id":"11111111-1111-4111-8111-111111111111",)"
+    R"("item_name":"Tea","line_total":750,"name_translations":{},"order_id":"22222222-2222-4222-8222-222222222222",)"
+    R"("quantity":1,"unit_price":750,"addons":[],"optionals":[])";
+
+std::string line_with(std::string_view more) { return std::string(kRequiredLine) + std::string(more) + "}"; }
+
+TEST(OrderItemFullTest, ReadsRequiredKeysAndRefusesInexactValues) {
+  const auto replaced = [](std::string_view from, std::string_view to) {
+    std::string s = line_with("");
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  const auto bare = order_item_full_from_value(parse_or_die(line_with("")));
+  ASSERT_TRUE(bare) << bare.error().display();
+  EXPECT_FALSE(bare->combo_share || bare->line_kind || bare->deductions_snapshot || bare->line_cost);
+  EXPECT_EQ(order_item_full_from_value(parse_or_die(line_with(R"(,"combo_share":null,"parts":[1],"station_id":"x")")))
+                .value(),
+            *bare);
+  const auto odd = order_item_full_from_value(parse_or_die(replaced(R"("quantity":1)", R"("quantity":-1,"line_kind":"misc")")));
+  ASSERT_TRUE(odd) << odd.error().display();
+  EXPECT_EQ(odd->quantity, -1);
+  EXPECT_EQ(odd->line_kind, "misc");
+  EXPECT_TRUE(order_item_full_from_value(parse_or_die(line_with(R"(,"line_cost":3000000000)"))));
+  const auto null_names =
+      order_item_full_from_value(parse_or_die(replaced(R"("name_translations":{})", R"("name_translations":null)")));
+  ASSERT_TRUE(null_names) << null_names.error().display();
+  EXPECT_TRUE(null_names->name_translations.is_null());
+
+  const std::pair<std::string, const char*> bad[] = {
+      {replaced(R"("deductions_snapshot":null,)", ""), "missing field `deductions_snapshot`"},
+      {replaced(R"("cost_missing":true)", R"("cost_missing":null)"), "expected a boolean"},
+      {replaced(R"("cost_missing":true)", R"("cost_missing":"true")"), "expected a boolean"},
+      {replaced(R"("quantity":1)", R"("quantity":1.0)"), "expected i32"},
+      {replaced(R"("line_total":750)", R"("line_total":2147483648)"), "expected i32"},
+      {replaced(R"("addons":[])", R"("addons":null)"), "expected a sequence"},
+      {replaced(R"("addons":[])", R"("addons":{})"), "expected a sequence"},
+      {replaced(R"("optionals":[])", R"("optionals":5)"), "expected a sequence"},
+  };
+  for (const auto& [text, part] : bad) {
+    const auto r = order_item_full_from_value(parse_or_die(text));
+    ASSERT_FALSE(r) << text;
+    EXPECT_THAT(r.error().message, HasSubstr(part)) << text;
+  }
+}
+
+TEST(OrderItemFullTest, ArrayFormNeedsExactlyThirtyValues) {
+  const auto line = order_item_full_from_value(parse_or_die(line_with("")));
+  ASSERT_TRUE(line);
+  const json::Value positional = json::to_value(*line);
+  // The positions are the table order; optional fields the object left out stand as null.
+  json::Array exact;
+  for (const char* key : {"combo_line_id", "combo_share", "combo_slot_id", "combo_slot_name",
+                          "combo_slot_name_translations", "combo_surcharge", "combo_unit_price", "cost_missing",
+                          "deal_minor", "deductions_snapshot", "id", "is_reward", "item_name", "line_cost",
+                          "line_kind", "line_total", "menu_item_id", "name_translations", "notes", "order_id",
+                          "quantity", "reward_covered", "reward_units", "size_label", "staff_comp_minor",
+                          "staff_drink_id", "unit_cost", "unit_price", "addons", "optionals"}) {
+    const json::Value* v = positional.find(key);
+    exact.push_back(v ? *v : json::Value());
+  }
+  EXPECT_EQ(order_item_full_from_value(json::Value(exact)).value(), *line);
+  json::Array short_one(exact.begin(), exact.end() - 1);
+  EXPECT_EQ(order_item_full_from_value(json::Value(short_one)).error().message,
+            "invalid length 29, expected struct OrderItemFull with 30 elements");
+  json::Array long_one = exact;
+  long_one.push_back(json::Value());
+  EXPECT_EQ(order_item_full_from_value(json::Value(long_one)).error().message,
+            "invalid length 31, expected fewer elements in array");
+  for (const char* other : {"null", "5", "\"x\"", "true"}) {
+    EXPECT_THAT(order_item_full_from_value(parse_or_die(other)).error().message,
+                HasSubstr("expected struct OrderItemFull"))
+        << other;
+  }
+}
+
+TEST(OrderItemOptionalTest, KeepsThreeStatesAndCountsArrayPositions) {
+  using Optionals = std::vector<OrderItemOptional>;
+  const auto read = [](std::string_view text) { return json::from_value<Optionals>(parse_or_die(text)); };
+  constexpr std::string_view kPlain =
+      R"({"field_name":"Sugar","id":"55555555-5555-4555-8555-555555555555","name_translations":null,)"
+      R"("order_item_id":"11111111-1111-4111-8111-111111111111","price":500)";
+  const auto plain = read("[" + std::string(kPlain) + "}]");
+  ASSERT_TRUE(plain) << plain.error().display();
+  EXPECT_TRUE(plain->front().name_translations.is_null());
+  EXPECT_TRUE(plain->front().cost.is_absent());
+  const auto null_cost = read("[" + std::string(kPlain) + R"(,"cost":null,"quantity_deducted":2}])");
+  ASSERT_TRUE(null_cost) << null_cost.error().display();
+  EXPECT_TRUE(null_cost->front().cost.is_null());
+  EXPECT_EQ(null_cost->front().quantity_deducted.value(), 2.0);
+  // Written again: the absent cost has no key, the null one is null.
+  EXPECT_EQ(json::to_string(json::to_value(*plain)).find("\"cost\""), std::string::npos);
+  EXPECT_THAT(json::to_string(json::to_value(*null_cost)), HasSubstr(R"("cost":null)"));
+  EXPECT_TRUE(read(R"([])").value().empty());
+  EXPECT_TRUE(read("[" + std::string(kPlain) + R"(,"cost":3000000000,"optional_field_id":null}])"));
+
+  const std::string ten =
+      R"([null,"Sugar","55555555-5555-4555-8555-555555555555",null,null,null,null,)"
+      R"("11111111-1111-4111-8111-111111111111",null,500)";
+  const auto positional = read("[" + ten + "]]");
+  ASSERT_TRUE(positional) << positional.error().display();
+  EXPECT_TRUE(positional->front().quantity_deducted.is_absent());
+  const std::pair<std::string, const char*> bad[] = {
+      {"[" + std::string(kPlain).replace(kPlain.find("500"), 3, "500.0") + "}]", "expected i32"},
+      {"[" + std::string(kPlain).replace(kPlain.find("500"), 3, "2147483648") + "}]", "expected i32"},
+      {"[" + std::string(kPlain) + R"(,"optional_field_id":"sugar"}])", ""},
+      {"[" + ten.substr(0, ten.rfind(',')) + "]]", "invalid length 9, expected struct OrderItemOptional with 11 elements"},
+      {R"([[null,"Sugar","55555555-5555-4555-8555-555555555555"]])", "invalid length 5, expected struct OrderItemOptional"},
+      {R"([[]])", "invalid length 1, expected struct OrderItemOptional"},
+      {"[" + ten + ",1.5,null]]", "invalid length 12, expected fewer elements in array"},
+      {"[" + std::string(kPlain) + "},{},5]", ""},
+      {"null", "expected a sequence"},
+      {"{}", "expected a sequence"},
+  };
+  for (const auto& [text, part] : bad) {
+    const auto r = read(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_THAT(r.error().message, HasSubstr(part)) << text;
+  }
+}
+
+TEST(OrderDealTest, ReadsTheOrdersDealListStrictly) {
+  using Deals = std::optional<std::vector<OrderDeal>>;
+  const auto read = [](std::string_view text) { return json::from_value<Deals>(parse_or_die(text)); };
+  EXPECT_EQ(read("null").value(), std::nullopt);
+  EXPECT_EQ(read("[]").value(), std::vector<OrderDeal>{});
+  EXPECT_FALSE(read("{}"));
+  const std::string deal =
+      R"({"deal_rule_id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee","discount":200,"id":"ffffffff-ffff-4fff-8fff-ffffffffffff",)"
+      R"("lines":[{"discount":200,"order_item_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd","units":1}],"name":"2 for 1")";
+  const auto plain = read("[" + deal + R"(,"name_translations":null,"times":1}])");
+  ASSERT_TRUE(plain) << plain.error().display();
+  EXPECT_TRUE((*plain)->front().discount_server.is_absent());
+  EXPECT_TRUE((*plain)->front().name_translations.is_null());
+  const std::pair<std::string, const char*> bad[] = {
+      {"[" + deal + R"(,"times":1}])", "missing field `name_translations`"},
+      {"[" + std::string(deal).replace(deal.find("eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee"), 36, "deal-1") +
+           R"(,"name_translations":{},"times":1}])",
+       ""},
+  };
+  for (const auto& [text, part] : bad) {
+    const auto r = read(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_THAT(r.error().message, HasSubstr(part)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace velto::api

@@ -208,7 +208,7 @@ std::string record_expectation(std::string_view name, std::size_t count) {
   out += name;
   out += " with ";
   out += std::to_string(count);
-  out += " elements";
+  out += count == 1 ? " element" : " elements";
   return out;
 }
 

@@ -98,6 +98,7 @@ enum class Emit : std::uint8_t {
   when_set,        // left out when none (or absent, or null)
   tristate,        // left out when absent, null when null
   null_when_none,  // always written, null when none
+  when_not_default,  // left out while the member equals its type's default value (0, empty)
 };
 
 // A value that may be absent (key not given), null (given as null) or given.
@@ -966,6 +967,8 @@ struct Codec<T> {
       if (!detail::is_set(m)) return;
     } else if constexpr (Table::emits[I] == Emit::tristate) {
       if (detail::is_absent(m)) return;
+    } else if constexpr (Table::emits[I] == Emit::when_not_default) {
+      if (m == M{}) return;
     }
     w.key_plain(Table::names[I]);
     w.set_utc_style(Table::utcs[I]);

@@ -1,13 +1,14 @@
 // The add-ons one menu item offers, priced for that item (`ItemAddonView`), and the step that makes
 // one from an add-on item of the catalog.
 //
-// Minimal version: the record and its step. The list over the menu (`item_addon_views`) and the
-// bridge call that answers it arrive with the item configuration (this folder). Money is signed 64-bit minor units.
+// Money is signed 64-bit minor units.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/menu/addon_item_view.h"
 #include "rules/configured_item.h"
@@ -28,5 +29,11 @@ struct ItemAddonView {
 // (`configured_unit_price`), or at the add-on's own price when the item cannot price it. Applied
 // to the catalog's add-ons in order, it keeps their order.
 std::optional<ItemAddonView> item_addon_view_step(const menu::AddonItemView& addon, const rules::ItemContext& item);
+
+// The step over the whole add-on list, whatever the item allows: one view per active add-on, in
+// list order. `inputs` are the item's rule inputs over the same list. Each add-on is priced on a
+// context that holds only its own option view (the first of its id), which prices it exactly as
+// the whole list would, so the cost grows with the list and not with its square.
+std::vector<ItemAddonView> item_addon_views(const rules::ItemContext& inputs, std::span<const menu::AddonItemView> addons);
 
 }  // namespace velto::recipe

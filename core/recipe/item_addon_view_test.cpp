@@ -8,11 +8,7 @@ namespace velto::recipe {
 namespace {
 
 std::vector<ItemAddonView> views_of(const std::vector<menu::AddonItemView>& addons, const rules::ItemContext& item) {
-  std::vector<ItemAddonView> out;
-  for (const menu::AddonItemView& a : addons) {
-    if (auto v = item_addon_view_step(a, item)) out.push_back(std::move(*v));
-  }
-  return out;
+  return item_addon_views(item, addons);
 }
 
 // A tea that prices its extra shot at 1000 for itself; the catalog's own price of the shot is 300.
@@ -26,6 +22,13 @@ rules::ItemContext tea() {
   shot.kind = "extra";
   shot.price = 1000;
   c.options = {shot};
+  return c;
+}
+
+rules::ItemContext twice_priced_shot() {
+  rules::ItemContext c = tea();
+  c.options.push_back(c.options.front());
+  c.options.back().price = 9;
   return c;
 }
 
@@ -49,6 +52,7 @@ TEST(ItemAddonViewTest, ListsActiveAddonsPricedForTheItemInCatalogOrder) {
        {honey, shot},
        {{"honey", "Honey", "sweet", 6000}, {"shot", "Shot", "extra", 300}}},
       {"inactive add-ons are never listed", tea(), {cream}, {}},
+      {"the first option view of an id prices it", twice_priced_shot(), {shot}, {{"shot", "Shot", "extra", 1000}}},
       {"no add-ons", tea(), {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(views_of(c.addons, c.item), c.want) << c.name;
