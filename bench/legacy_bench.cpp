@@ -47,7 +47,7 @@ CREATE TABLE outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNI
 CREATE TABLE sync_rows (type TEXT NOT NULL, id TEXT NOT NULL, branch_id TEXT NOT NULL, seq INTEGER NOT NULL,
   data TEXT NOT NULL, PRIMARY KEY (branch_id, type, id));
 INSERT INTO kv VALUES ('device_config', '{"branch_id":"00000000-0000-4000-8000-0000000000b1"}', 't');
-INSERT INTO kv VALUES ('catalog:payment_methods', '[{"id":"p1","name":"cash","is_cash":true}]', 't');
+INSERT INTO kv VALUES ('catalog:payment_methods', '[{"id":"00000000-0000-4000-8000-000000000001","name":"cash","is_cash":true}]', 't');
 )sql";
 
 std::string uuid(int kind, int n) {

@@ -14,16 +14,46 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "rules/catalog.h"
 #include "rules/configured_item.h"
+#include "rules/json_fields.h"
 
 namespace velto::rules {
 
+// The channels a combo is sold on. Read from an object (each key true when absent, a value that
+// is not a boolean fails, other keys skipped) or from an array of up to four booleans in this
+// order (missing ones true).
+struct Sell {
+  bool pos = true;
+  bool qr = true;
+  bool online = true;
+  bool delivery = true;
+
+  bool operator==(const Sell&) const = default;
+  static constexpr std::string_view json_name = "Sell";
+  static constexpr auto json_fields() {
+    using R = Sell;
+    return std::make_tuple(detail::defaulted_field<&R::pos>("pos"), detail::defaulted_field<&R::qr>("qr"),
+                           detail::defaulted_field<&R::online>("online"),
+                           detail::defaulted_field<&R::delivery>("delivery"));
+  }
+};
+
+// The extra charge of a combo choice taken in another size: both keys required, or an array of
+// exactly these two values.
 struct SizeSurcharge {
   std::string size_label;
   std::int64_t surcharge = 0;
+
+  bool operator==(const SizeSurcharge&) const = default;
+  static constexpr std::string_view json_name = "SizeSurcharge";
+  static constexpr auto json_fields() {
+    using R = SizeSurcharge;
+    return std::make_tuple(VELTO_FIELD(size_label), VELTO_FIELD(surcharge));
+  }
 };
 
 // One choice of a slot: one menu item, or (without item id) a whole category.
@@ -33,6 +63,10 @@ struct ComboChoice {
   std::optional<std::string> included_size_label;  // the size the bundle price includes
   std::int64_t surcharge = 0;                      // per unit picked through this choice
   std::vector<SizeSurcharge> size_surcharges;      // for picking another size
+  std::optional<std::string> id;                   // the choice's own id, when the catalog gives one
+  std::int64_t sort = 0;                           // display order within the slot
+
+  bool operator==(const ComboChoice&) const = default;
 };
 
 struct ComboSlot {

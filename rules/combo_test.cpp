@@ -30,7 +30,7 @@ ItemContext fries() { return item("fries", {{"one", 400, true, std::nullopt}}); 
 ItemContext cola() { return item("cola", {{"M", 300, true, std::nullopt}, {"L", 250, true, std::nullopt}}); }
 
 ComboChoice choice(const char* item_id, std::optional<std::string> included = std::nullopt, std::int64_t surcharge = 0) {
-  return {item_id, std::nullopt, std::move(included), surcharge, {}};
+  return {item_id, std::nullopt, std::move(included), surcharge, {}, std::nullopt, 0};
 }
 
 ComboModel meal() {
@@ -40,7 +40,7 @@ ComboModel meal() {
   burger_choice.size_surcharges = {{"XL", 999}};
   m.slots = {{"main", 2, 1, 1, {burger_choice}},
              {"side", 3, 0, 2, {choice("fries")}},
-             {"drink", 1, 1, 1, {choice("cola", "M", 20), {std::nullopt, "drinks", std::nullopt, 0, {}}}}};
+             {"drink", 1, 1, 1, {choice("cola", "M", 20), {std::nullopt, "drinks", std::nullopt, 0, {}, std::nullopt, 0}}}};
   return m;
 }
 

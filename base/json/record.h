@@ -31,7 +31,8 @@
 // (nested records too); otherwise in declaration order. A record whose array form is a bare
 // sequence of slots says `static constexpr bool json_sequence = true;`: an array longer than its
 // table, read from a parsed value, fails with "invalid length L, expected N elements in sequence"
-// rather than "... expected fewer elements in array".
+// rather than "... expected fewer elements in array". A record that has no array form says
+// `static constexpr bool json_object_only = true;`: an array is then a value of the wrong type.
 //
 // A value that is one of several records told apart by shape alone (no tag says which) is an
 // untagged choice: a struct with a std::variant member named by `json_untagged`,
@@ -839,7 +840,11 @@ struct Codec<T> {
   static bool read(Src& s, T& out) {
     switch (s.peek()) {
       case Token::object: return read_object(s, out);
-      case Token::array: return read_array(s, out);
+      case Token::array:
+        if constexpr (requires { T::json_object_only; }) {
+          if constexpr (T::json_object_only) return s.invalid_type("struct " + std::string(T::json_name));
+        }
+        return read_array(s, out);
       case Token::error: return false;
       default: return s.invalid_type("struct " + std::string(T::json_name));
     }

@@ -708,6 +708,23 @@ TEST(JsonRecordTest, SequenceRecordsNameTheirLengthWhenTooLong) {
   EXPECT_EQ(failure(from_value<Line>(*parse(R"(["a",1,2])"))), "invalid length 3, expected fewer elements in array");
 }
 
+// A record with no array form.
+struct ObjectOnly {
+  std::string id;
+  static constexpr std::string_view json_name = "ObjectOnly";
+  static constexpr bool json_object_only = true;
+  static constexpr auto json_fields() {
+    using R = ObjectOnly;
+    return std::make_tuple(VELTO_FIELD(id));
+  }
+};
+
+TEST(JsonRecordTest, ObjectOnlyRecordsRefuseTheArrayForm) {
+  EXPECT_EQ(from_json<ObjectOnly>(R"({"id":"a"})")->id, "a");
+  EXPECT_EQ(failure(from_json<ObjectOnly>(R"(["a"])")), "invalid type: sequence, expected struct ObjectOnly at line 1 column 0");
+  EXPECT_EQ(failure(from_value<ObjectOnly>(*parse(R"(["a"])"))), "invalid type: sequence, expected struct ObjectOnly");
+}
+
 TEST(JsonRecordTest, UntaggedChoiceTakesTheFirstShapeThatReads) {
   auto read = [](std::string_view text) { return from_json<Holder>(text); };
   EXPECT_EQ(read(R"({"image":{"job":"j","size":3}})")->image->shape, (std::variant<Pending, Ready>(Pending{"j"})));

@@ -11,15 +11,10 @@
 namespace velto::checkout {
 namespace {
 
-// A cached method's id as the look-up compares it: the canonical UUID text when it is one.
-std::string canonical_id(const std::string& id) {
-  auto uuid = Uuid::parse(id);
-  return uuid ? uuid->to_string() : id;
-}
-
+// The method whose id, in canonical UUID text, is `id`.
 const menu::CachedPaymentMethod* find_in(std::span<const menu::CachedPaymentMethod> methods, std::string_view id) {
   for (const menu::CachedPaymentMethod& m : methods) {
-    if (canonical_id(m.id) == id) return &m;
+    if (m.id.to_string() == id) return &m;
   }
   return nullptr;
 }

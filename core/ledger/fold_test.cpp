@@ -11,8 +11,8 @@ using Views = std::vector<std::string>;
 
 class FoldTest : public test::LedgerFixture {
  protected:
-  std::vector<menu::CachedPaymentMethod> methods{{.id = "1", .name = "card"},
-                                                 {.id = "2", .name = "wallet", .is_cash = true, .is_active = false}};
+  std::vector<menu::CachedPaymentMethod> methods{{.name = "card"},
+                                                 {.name = "wallet", .is_cash = true, .is_active = false}};
 
   void write(std::string_view type, std::string_view key, std::string_view record, LedgerWriteOrigin origin) {
     ASSERT_TRUE(in_tx([&](LedgerConn db) { return ledger_upsert(db, type, key, j(record), origin); }));

@@ -14,7 +14,6 @@ constexpr std::string_view kOrderId = "cccccccc-cccc-4ccc-8ccc-cccccccccccc";
 
 menu::CachedPaymentMethod method(std::string name, bool is_cash, bool is_active = true) {
   menu::CachedPaymentMethod m;
-  m.id = "id-" + name;
   m.name = std::move(name);
   m.is_cash = is_cash;
   m.is_active = is_active;

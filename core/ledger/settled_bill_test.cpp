@@ -35,10 +35,8 @@ SettledTicket ticket() {
 
 std::vector<menu::CachedPaymentMethod> methods() {
   menu::CachedPaymentMethod card;
-  card.id = "m1";
   card.name = "card";
   menu::CachedPaymentMethod cash;
-  cash.id = "m2";
   cash.name = "cash";
   cash.is_cash = true;
   return {card, cash};

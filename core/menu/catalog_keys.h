@@ -1,5 +1,6 @@
-// The kv keys of the cached catalog lists: one home, so that each key is spelled once. Each entry
-// holds the JSON text of one list.
+// The key-value entries of the cached catalog: each holds the JSON text of one list (the unified
+// document: one object). One home, so that every reader and writer spells a key once.
+// (Two spellings of the namespace arrived at once from two branches; they name the same keys.)
 #pragma once
 
 #include <string_view>
@@ -15,3 +16,7 @@ inline constexpr std::string_view discounts = "catalog:discounts";
 inline constexpr std::string_view payment_methods = "catalog:payment_methods";
 
 }  // namespace velto::menu::catalog_key
+
+namespace velto::menu {
+namespace key = catalog_key;
+}  // namespace velto::menu

@@ -4,6 +4,7 @@
 
 #include "base/json/error.h"
 #include "base/json/reader.h"
+#include "core/menu/catalog_keys.h"
 #include "core/store/store.h"
 #include "core/text/catalog.h"
 #include "core/text/unicode.h"
@@ -13,20 +14,6 @@
 namespace velto::menu {
 
 namespace {
-
-// A member that is a non-empty JSON string.
-const std::string* non_empty_text(const json::Value& object, std::string_view key) {
-  const json::Value* v = object.find(key);
-  if (v == nullptr) return nullptr;
-  const std::string* s = v->as_string();
-  return s != nullptr && !s->empty() ? s : nullptr;
-}
-
-bool bool_or(const json::Value& object, std::string_view key, bool fallback) {
-  const json::Value* v = object.find(key);
-  if (v == nullptr) return fallback;
-  return v->as_bool().value_or(fallback);
-}
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -57,36 +44,17 @@ std::string derived_label(std::string_view code) {
 
 }  // namespace
 
-std::vector<CachedPaymentMethod> read_payment_method_entries(std::span<const json::Value> elements) {
-  std::vector<CachedPaymentMethod> out;
-  for (const json::Value& e : elements) {
-    const std::string* id = non_empty_text(e, "id");
-    if (id == nullptr) continue;
-    const std::string* name = non_empty_text(e, "name");
-    if (name == nullptr) continue;
-    CachedPaymentMethod m{.id = *id, .name = *name};
-    if (const std::string* created = non_empty_text(e, "created_at")) m.created_at = *created;
-    m.is_cash = bool_or(e, "is_cash", false);
-    m.is_active = bool_or(e, "is_active", true);
-    if (const json::Value* labels = e.find("label_translations"); labels != nullptr && !labels->is_null()) {
-      m.label_translations = *labels;
-    }
-    out.push_back(std::move(m));
-  }
-  return out;
-}
-
 std::vector<CachedPaymentMethod> cached_payment_methods(store::Store& store) {
   return load_payment_methods_catalog(store).value_or(std::vector<CachedPaymentMethod>{});
 }
 
 Result<std::vector<CachedPaymentMethod>> load_payment_methods_catalog(store::Store& store) {
-  auto text = store.kv_get("catalog:payment_methods");
+  auto text = store.kv_get(key::payment_methods);
   if (!text) return fail(std::move(text.error()));
   if (!*text) return std::vector<CachedPaymentMethod>{};
   auto elements = json::parse_json_value_list(**text);
   if (!elements) return fail(json::to_velto_error(elements.error()));
-  return read_payment_method_entries(*elements);
+  return parse_catalog_payment_methods(*elements);
 }
 
 std::vector<std::string> available_payment_methods(std::span<const std::string> candidates,
@@ -127,13 +95,6 @@ PaymentLabelResolver payment_label_resolver(std::weak_ptr<store::Store> store,
     if (!s) return lookup_payment_method_label({}, code, "en");
     return lookup_payment_method_label(cached_payment_methods(*s), code, current_locale());
   };
-}
-
-bool method_is_cash(std::span<const CachedPaymentMethod> methods, std::string_view code) {
-  for (const CachedPaymentMethod& m : methods) {
-    if (m.name == code) return m.is_cash;
-  }
-  return code == "cash";
 }
 
 }  // namespace velto::menu

@@ -11,31 +11,71 @@ namespace {
 
 std::vector<json::Value> elements(std::string_view text) { return json::parse_json_value_list(text).value(); }
 
-TEST(PaymentMethodsTest, EntriesAreReadLeniently) {
-  const auto got = read_payment_method_entries(elements(R"([
-    {"id":"m1","name":"Cash"},
-    {"id":"m2","name":""},
-    {"id":7,"name":"Card"},
-    {"name":"No id"},
-    "not an object",
-    ["m3","Positional"],
-    {"id":"m4","name":"Card","is_cash":"true","is_active":0,"created_at":""},
-    {"id":"m5","name":"Wallet","is_cash":true,"is_active":false,"created_at":"2024-01-02T03:04:05Z",
-     "label_translations":{"ar":"محفظة"},"icon":null,"display_order":3},
-    {"id":"m6","name":"Gift","label_translations":null}
-  ])"));
-  const std::vector<CachedPaymentMethod> want = {
-      {.id = "m1", .name = "Cash"},
-      {.id = "m4", .name = "Card"},  // a text "true" is not a boolean; 0 is not false
-      {.id = "m5",
-       .name = "Wallet",
-       .created_at = "2024-01-02T03:04:05Z",
-       .is_cash = true,
-       .is_active = false,
-       .label_translations = json::parse(R"({"ar":"محفظة"})").value()},
-      {.id = "m6", .name = "Gift"},
+constexpr std::string_view kM1 = "11111111-1111-4111-8111-111111111111";
+
+Uuid uuid_of(std::string_view text) { return Uuid::parse(text).value(); }
+
+TEST(PaymentMethodsTest, ElementsInBothFormsAndTheOnesSkipped) {
+  const Uuid m1 = uuid_of(kM1);
+  struct Case {
+    std::string element;
+    std::optional<CachedPaymentMethod> want;
   };
-  EXPECT_EQ(got, want);
+  const std::string id = R"("id":")" + std::string(kM1) + R"(")";
+  const std::string pos = R"([")" + std::string(kM1) + R"(")";
+  const Case cases[] = {
+      {"{" + id + R"(,"name":"Cash"})", CachedPaymentMethod{.id = m1, .name = "Cash"}},
+      {"{" + id + R"(,"name":"","is_active":false,"display_order":3,"is_available":false,"org_id":7})",
+       CachedPaymentMethod{.id = m1, .name = "", .is_active = false}},
+      {"{" + id + R"(,"name":"Wallet","is_cash":true,"icon":"w","color":"#fff","label_translations":{"ar":"محفظة"},
+         "created_at":"2024-01-02T03:04:05Z"})",
+       CachedPaymentMethod{.id = m1,
+                           .name = "Wallet",
+                           .is_cash = true,
+                           .icon = "w",
+                           .color = "#fff",
+                           .label_translations = json::parse(R"({"ar":"محفظة"})").value(),
+                           .created_at = "2024-01-02T03:04:05Z"}},
+      // created_at is kept only as a non-empty text and never fails the element.
+      {"{" + id + R"(,"name":"Gift","label_translations":null,"created_at":5})",
+       CachedPaymentMethod{.id = m1, .name = "Gift"}},
+      {R"({"id":"{11111111-1111-4111-8111-111111111111}","name":"Braced","created_at":""})",
+       CachedPaymentMethod{.id = m1, .name = "Braced"}},
+      {R"({"id":"urn:uuid:11111111-1111-4111-8111-111111111111","name":"Urn"})", CachedPaymentMethod{.id = m1, .name = "Urn"}},
+      {R"({"id":"11111111111141118111111111111111","name":"Bare"})", CachedPaymentMethod{.id = m1, .name = "Bare"}},
+      {pos + R"(,"Card"])", CachedPaymentMethod{.id = m1, .name = "Card"}},
+      {pos + R"(,"Card",true,false,"i","c",{"en":"Card"}])",
+       CachedPaymentMethod{.id = m1,
+                           .name = "Card",
+                           .is_cash = true,
+                           .is_active = false,
+                           .icon = "i",
+                           .color = "c",
+                           .label_translations = json::parse(R"({"en":"Card"})").value()}},
+      {pos + "]", std::nullopt},
+      {pos + R"(,"Card",true,false,"i","c",null,"2024-01-02T03:04:05Z"])", std::nullopt},
+      {"{" + id + "}", std::nullopt},
+      {R"({"name":"No id"})", std::nullopt},
+      {R"({"id":"m1","name":"Not a uuid"})", std::nullopt},
+      {R"({"id":7,"name":"Card"})", std::nullopt},
+      {"{" + id + R"(,"name":null})", std::nullopt},
+      {"{" + id + R"(,"name":"Card","icon":null})", std::nullopt},
+      {"{" + id + R"(,"name":"Card","is_cash":1})", std::nullopt},
+      {"{" + id + R"(,"name":"Card","is_active":"true"})", std::nullopt},
+      {"{" + id + R"(,"name":"Card","color":3})", std::nullopt},
+      {R"("not an object")", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_payment_method(json::parse(c.element).value()), c.want) << c.element;
+}
+
+TEST(PaymentMethodsTest, BadElementsAreSkippedAndTheRestKeepTheirOrder) {
+  const std::string a = R"({"id":"11111111-1111-4111-8111-111111111111","name":"A"})";
+  const std::string c = R"({"id":"33333333-3333-4333-8333-333333333333","name":"C"})";
+  const auto got = parse_catalog_payment_methods(elements("[" + a + R"(,{"id":"22222222-2222-4222-8222-222222222222"},)" + c + "]"));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].name, "A");
+  EXPECT_EQ(got[1].name, "C");
+  EXPECT_TRUE(parse_catalog_payment_methods({}).empty());
 }
 
 TEST(PaymentMethodsTest, AvailabilityListsNarrowTheCandidates) {
@@ -59,11 +99,11 @@ TEST(PaymentMethodsTest, AvailabilityListsNarrowTheCandidates) {
 }
 
 TEST(PaymentMethodsTest, LabelsComeFromTheCatalogThenTheTextsThenTheCode) {
-  const auto methods = read_payment_method_entries(elements(R"([
-    {"id":"m1","name":"Cash","label_translations":{"en":"Cash","ar":"نقدي","ar-EG":"كاش"}},
-    {"id":"m2","name":"wire_in","label_translations":{"fr":"Virement"}},
-    {"id":"m3","name":"Card","label_translations":{"en":""}},
-    {"id":"m4","name":"Cash","label_translations":{"en":"Second cash"}}
+  const auto methods = parse_catalog_payment_methods(elements(R"([
+    {"id":"00000000-0000-4000-8000-000000000001","name":"Cash","label_translations":{"en":"Cash","ar":"نقدي","ar-EG":"كاش"}},
+    {"id":"00000000-0000-4000-8000-000000000002","name":"wire_in","label_translations":{"fr":"Virement"}},
+    {"id":"00000000-0000-4000-8000-000000000003","name":"Card","label_translations":{"en":""}},
+    {"id":"00000000-0000-4000-8000-000000000004","name":"Cash","label_translations":{"en":"Second cash"}}
   ])"));
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {" cash ", "ar-EG", "كاش"},         // trimmed, case ignored, full tag first
@@ -113,7 +153,8 @@ TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
   EXPECT_TRUE(cached_payment_methods(core->store()).empty());
 
   ASSERT_TRUE(core->store().kv_set("catalog:payment_methods",
-                                  R"([{"id":"m1","name":"cash","is_cash":true,"label_translations":{"ar":"كاش"}}])"));
+                                  R"([{"id":"00000000-0000-4000-8000-000000000001","name":"cash","is_cash":true,)"
+                                  R"("label_translations":{"ar":"كاش"}}])"));
   EXPECT_EQ(label("cash"), "كاش");
   ASSERT_TRUE(core->store().kv_set("catalog:payment_methods", R"({"id":"m1","name":"cash"})"));  // not a list
   EXPECT_TRUE(cached_payment_methods(core->store()).empty());

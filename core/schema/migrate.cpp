@@ -208,7 +208,7 @@ Result<std::vector<menu::CachedPaymentMethod>> legacy_payment_methods(sqlite::Co
   auto text = store::kv_value_on(conn, "catalog:payment_methods");
   if (!text) return fail(std::move(text.error()));
   if (!*text) return std::vector<menu::CachedPaymentMethod>{};
-  return menu::read_payment_method_entries(legacy_json_list(**text));
+  return menu::parse_catalog_payment_methods(legacy_json_list(**text));
 }
 
 // User id -> name of the tellers of the offline credential bundle (a later one wins).

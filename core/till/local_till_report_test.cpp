@@ -205,10 +205,12 @@ TEST_F(LocalTillReportTest, FromLedgerReadsTheCachedMethods) {
   till("T1");
   sale("a", "T1", R"("total_amount":100,"payment_method":"wallet","payment_legs":[{"method":"wallet","amount":100,"is_cash":false}])");
   ASSERT_TRUE(store->kv_set("catalog:payment_methods",
-                            R"([{"id":"w1","name":"wallet","is_cash":false},{"id":"c1","name":"drawer","is_cash":true}])"));
+                            R"([{"id":"00000000-0000-4000-8000-0000000000a1","name":"wallet","is_cash":false},)"
+                            R"({"id":"00000000-0000-4000-8000-0000000000c1","name":"drawer","is_cash":true}])"));
   const auto r = till_report_from_ledger(*store, "T1");
   ASSERT_TRUE(r && *r);
-  EXPECT_EQ((*r)->figures.method_lines, (std::vector<TillMethodLine>{{"drawer", "c1", 0, 0, true}, {"wallet", "w1", 100, 1, false}}));
+  EXPECT_EQ((*r)->figures.method_lines, (std::vector<TillMethodLine>{{"drawer", "00000000-0000-4000-8000-0000000000c1", 0, 0, true},
+                                                                         {"wallet", "00000000-0000-4000-8000-0000000000a1", 100, 1, false}}));
   EXPECT_TRUE(till_is_complete(*store, "T1"));
 }
 

@@ -55,8 +55,8 @@ TEST(ParityDiffTest, LinesInTheirThreeFormsAndAtMostTwenty) {
 }
 
 TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
-  const std::vector<menu::CachedPaymentMethod> methods = {{"c1", "drawer", std::nullopt, true, true, std::nullopt},
-                                                          {"k1", "card", std::nullopt, false, true, std::nullopt}};
+  const std::vector<menu::CachedPaymentMethod> methods = {{.name = "drawer", .is_cash = true},
+                                                          {.name = "card", .is_cash = false}};
   struct Case {
     const char* name;
     std::vector<store::OutboxEntry> items;

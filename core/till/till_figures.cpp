@@ -68,7 +68,7 @@ const menu::CachedPaymentMethod* method_named(std::span<const menu::CachedPaymen
 std::optional<std::string> id_of_method(std::span<const menu::CachedPaymentMethod> methods, std::string_view name) {
   const menu::CachedPaymentMethod* m = method_named(methods, name);
   if (m == nullptr) return std::nullopt;
-  return m->id;
+  return m->id.to_string();
 }
 
 // The distinct order keys of one group of tenders, counted once at the end. The keys are views
@@ -131,7 +131,7 @@ void build_method_lines(TillFigures& f, std::span<const TillOrderFigures> orders
     cash.payment_method_id = id_of_method(methods, *cash_label);
   } else if (const menu::CachedPaymentMethod* m = pick_cash_method(methods)) {
     cash.method = m->name;
-    cash.payment_method_id = m->id;
+    cash.payment_method_id = m->id.to_string();
   } else {
     cash.method = "cash";
   }

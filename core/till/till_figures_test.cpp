@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/uuid.h"
 #include "rules/reconcile.h"
 #include "rules/text.h"
 
@@ -50,10 +51,13 @@ TillRefundFigures refund(std::string method, std::int64_t amount, bool is_cash, 
   return {std::move(method), amount, tax, sc, is_cash};
 }
 
-menu::CachedPaymentMethod method(std::string id, std::string name, bool is_cash, bool active = true,
+// A method id made from a short label, so that cases stay readable.
+Uuid method_id(std::string_view label) { return Uuid::v5(Uuid{}, label); }
+
+menu::CachedPaymentMethod method(std::string_view id, std::string name, bool is_cash, bool active = true,
                                  std::optional<std::string> created_at = std::nullopt) {
   menu::CachedPaymentMethod m;
-  m.id = std::move(id);
+  m.id = method_id(id);
   m.name = std::move(name);
   m.is_cash = is_cash;
   m.is_active = active;
@@ -61,9 +65,12 @@ menu::CachedPaymentMethod method(std::string id, std::string name, bool is_cash,
   return m;
 }
 
-TillMethodLine line(std::string method, std::optional<std::string> id, std::int64_t total, std::uint64_t count,
+// `id` is the label of the method's id (method_id).
+TillMethodLine line(std::string method, std::optional<std::string_view> id, std::int64_t total, std::uint64_t count,
                     bool is_cash = false) {
-  return {std::move(method), std::move(id), total, count, is_cash};
+  std::optional<std::string> id_text;
+  if (id) id_text = method_id(*id).to_string();
+  return {std::move(method), std::move(id_text), total, count, is_cash};
 }
 
 struct Case {
@@ -306,13 +313,13 @@ TEST(TillFiguresTest, PickCashMethodOrder) {
       method("4", "z", true, true, "2024-05-01T02:00:00+03:00"),  // earlier instant than "a"
       method("5", "cash", true, false, "not a time"),             // "cash" first, even inactive
   };
-  EXPECT_EQ(pick_cash_method(methods)->id, "5");
-  EXPECT_EQ(pick_cash_method(std::span(methods).first(4))->id, "4");
-  EXPECT_EQ(pick_cash_method(std::span(methods).first(3))->id, "3");
+  EXPECT_EQ(pick_cash_method(methods)->id, method_id("5"));
+  EXPECT_EQ(pick_cash_method(std::span(methods).first(4))->id, method_id("4"));
+  EXPECT_EQ(pick_cash_method(std::span(methods).first(3))->id, method_id("3"));
   EXPECT_EQ(pick_cash_method(std::span(methods).first(1)), nullptr);
   const std::vector<menu::CachedPaymentMethod> undated = {method("x", "q", true, false), method("y", "r", true, true),
                                                           method("w", "s", true, true)};
-  EXPECT_EQ(pick_cash_method(undated)->id, "y");  // active first, then list order
+  EXPECT_EQ(pick_cash_method(undated)->id, method_id("y"));  // active first, then list order
 }
 
 TEST(TillFiguresTest, ProRataSplitsOfOneOrder) {

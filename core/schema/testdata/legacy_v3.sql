@@ -24,8 +24,8 @@ CREATE TABLE sync_rows (type TEXT NOT NULL, id TEXT NOT NULL, branch_id TEXT NOT
 
 INSERT INTO kv(k, v, updated_at) VALUES
   ('device_config', '{"branch_id":"00000000-0000-4000-8000-0000000000b1","printer_host":"10.0.0.5"}', 't'),
-  ('catalog:payment_methods', '[{"id":"pm1","name":"cash","is_cash":true},{"id":"pm2","name":"card","is_cash":false},
-    {"id":"pm3","name":"wallet","is_cash":true},{"name":"no id","is_cash":true}]', 't'),
+  ('catalog:payment_methods', '[{"id":"00000000-0000-4000-8000-000000000001","name":"cash","is_cash":true},{"id":"00000000-0000-4000-8000-000000000002","name":"card","is_cash":false},
+    {"id":"00000000-0000-4000-8000-000000000003","name":"wallet","is_cash":true},{"name":"no id","is_cash":true}]', 't'),
   ('offline_auth_bundle', '{"tellers":[{"user_id":"u1","name":"Mona"},{"user_id":"u2","name":"Karim"},
     {"user_id":"u3","name":""},{"user_id":"u2","name":"Karim S."}]}', 't'),
   ('sync:last_full_at:00000000-0000-4000-8000-0000000000b1', '2024-03-10T08:00:00Z', 't'),
