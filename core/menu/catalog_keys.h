@@ -1,6 +1,5 @@
 // The key-value entries of the cached catalog: each holds the JSON text of one list (the unified
 // document: one object). One home, so that every reader and writer spells a key once.
-// (Two spellings of the namespace arrived at once from two branches; they name the same keys.)
 #pragma once
 
 #include <string_view>
@@ -16,7 +15,14 @@ inline constexpr std::string_view discounts = "catalog:discounts";
 inline constexpr std::string_view payment_methods = "catalog:payment_methods";
 
 }  // namespace velto::menu::catalog_key
+namespace velto::menu::key {
 
-namespace velto::menu {
-namespace key = catalog_key;
-}  // namespace velto::menu
+inline constexpr std::string_view menu_items = "catalog:menu_items";
+inline constexpr std::string_view categories = "catalog:categories";
+inline constexpr std::string_view addons = "catalog:addons";
+inline constexpr std::string_view deals = "catalog:deals";
+inline constexpr std::string_view unified = "catalog:unified";
+inline constexpr std::string_view discounts = "catalog:discounts";
+inline constexpr std::string_view payment_methods = "catalog:payment_methods";
+
+}  // namespace velto::menu::key

@@ -1,12 +1,11 @@
 // Tests of the menu area: a store whose kv table is out of reach, so that every catalog read
-// fails as a broken store's would ("db: no such table: kv"), and back again; a core on the manual
-// clock whose store holds the catalog entries a test writes.
+// fails as a broken store's would ("db: no such table: kv"), and back again.
+// Also a core on the manual clock whose store holds the catalog entries a test writes, and a way to
+// make every later read of them fail as the database fails it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "core/core_test_fixture.h"
-#include "core/menu/catalog_keys.h"
 #include "core/store/store.h"
 #include "core/store/store_lock.h"
 
@@ -21,6 +20,8 @@ inline void restore_kv_table(store::Store& store) {
 }
 
 }  // namespace velto::menu::test
+#include "core/core_test_fixture.h"
+#include "core/menu/catalog_keys.h"
 
 namespace velto::test {
 

@@ -1,0 +1,179 @@
+#include "core/recipe/modifier_groups.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "base/wide_int.h"
+#include "core/recipe/rule_inputs.h"
+#include "rules/catalog.h"
+
+namespace velto::recipe {
+
+bool is_swappable_legacy_type(std::string_view addon_type) {
+  return rules::group_swap_target(addon_type, std::nullopt, std::nullopt, std::nullopt).has_value();
+}
+
+std::vector<ModifierOptionView> addon_views_of_type(std::span<const ItemAddonView> views, std::string_view addon_type) {
+  std::vector<ModifierOptionView> out;
+  for (const ItemAddonView& v : views) {
+    if (v.addon_type == addon_type) out.push_back({v.id, v.name, v.price_minor});
+  }
+  return out;
+}
+
+std::optional<ModifierGroupView> optional_fields_group(std::span<const menu::OptionalFieldView> fields) {
+  ModifierGroupView group{"options", "options", ModifierGroupKind::optional, std::nullopt, false, 0, std::nullopt,
+                          std::nullopt, {}};
+  for (const menu::OptionalFieldView& f : fields) {
+    if (f.is_active) group.options.push_back({f.id, f.name, f.price_minor});
+  }
+  if (group.options.empty()) return std::nullopt;
+  return group;
+}
+
+namespace {
+
+// Swap questions about the options of one item's rule inputs: the first option view of an id by
+// look-up, and an option resolved alone against the item on a context that holds that one
+// option, which gives the same part as the whole list without scanning it per option.
+class SwapJudge {
+ public:
+  explicit SwapJudge(const rules::ItemContext& inputs) : scratch_{inputs.item, {rules::OptionView{}}} {
+    first_.reserve(inputs.options.size());
+    for (const rules::OptionView& o : inputs.options) first_.try_emplace(o.id, &o);
+  }
+
+  const rules::OptionView* find(std::string_view id) const {
+    auto it = first_.find(id);
+    return it == first_.end() ? nullptr : it->second;
+  }
+
+  bool has_swap_target(std::string_view id) const {
+    const rules::OptionView* o = find(id);
+    return o != nullptr && rules::option_swap_target(*o).has_value();
+  }
+
+  // Whether the option, chosen alone, puts in what the recipe already holds.
+  bool is_recipe_default(std::string_view id) {
+    const rules::OptionView* o = find(id);
+    if (o == nullptr) return false;
+    scratch_.options.front() = *o;
+    return rules::configured_part_flag(scratch_, std::nullopt, id);
+  }
+
+  // The first listed option the recipe already holds.
+  std::optional<std::string> default_option(std::span<const ModifierOptionView> options) {
+    for (const ModifierOptionView& o : options) {
+      if (is_recipe_default(o.id)) return o.id;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const rules::OptionView*> first_;
+  rules::ItemContext scratch_;
+};
+
+// "milk_type", "coffee_type", the other types in byte order, "extra" last.
+int type_rank(std::string_view type) {
+  if (type == "milk_type") return 0;
+  if (type == "coffee_type") return 1;
+  if (type == "extra") return 3;
+  return 2;
+}
+
+ModifierGroupView addon_group(std::string id, std::string name, std::string addon_type, bool required,
+                              std::int32_t min, std::optional<std::int32_t> max,
+                              std::optional<std::string> default_option, std::vector<ModifierOptionView> options) {
+  return {std::move(id), std::move(name),   ModifierGroupKind::addon,  std::move(addon_type),
+          required,      std::max(min, 0),  max,                       std::move(default_option),
+          std::move(options)};
+}
+
+}  // namespace
+
+std::vector<ModifierGroupView> legacy_modifier_groups(const menu::MenuItemView& item, const rules::ItemContext& inputs,
+                                                      std::span<const ItemAddonView> views) {
+  std::vector<ItemAddonView> candidates;
+  for (const ItemAddonView& v : views) {
+    if (item.allowed_addon_ids.empty() ||
+        std::find(item.allowed_addon_ids.begin(), item.allowed_addon_ids.end(), v.id) != item.allowed_addon_ids.end()) {
+      candidates.push_back(v);
+    }
+  }
+  SwapJudge judge(inputs);
+  const auto swaps = [&](std::string_view type, const std::vector<ModifierOptionView>& options) {
+    return is_swappable_legacy_type(type) ||
+           std::any_of(options.begin(), options.end(), [&](const ModifierOptionView& o) { return judge.has_swap_target(o.id); });
+  };
+
+  std::vector<ModifierGroupView> groups;
+  std::vector<std::string> covered;
+  for (const menu::AddonSlotView& slot : item.addon_slots) {
+    covered.push_back(slot.addon_type);
+    std::vector<ModifierOptionView> options = addon_views_of_type(candidates, slot.addon_type);
+    if (options.empty()) continue;
+    std::optional<std::int32_t> max = slot.max_selections;
+    if (swaps(slot.addon_type, options)) max = max ? std::min(*max, 1) : 1;
+    std::optional<std::string> default_option = judge.default_option(options);
+    groups.push_back(addon_group(slot.id, slot.label.value_or(slot.addon_type), slot.addon_type, slot.is_required,
+                                 slot.min_selections, max, std::move(default_option), std::move(options)));
+  }
+
+  std::vector<std::string> types;
+  for (const ItemAddonView& c : candidates) {
+    if (std::find(covered.begin(), covered.end(), c.addon_type) != covered.end()) continue;
+    if (std::find(types.begin(), types.end(), c.addon_type) == types.end()) types.push_back(c.addon_type);
+  }
+  std::stable_sort(types.begin(), types.end(), [](const std::string& a, const std::string& b) {
+    const int ra = type_rank(a), rb = type_rank(b);
+    return ra != rb ? ra < rb : (ra == 2 && a < b);
+  });
+  for (const std::string& type : types) {
+    std::vector<ModifierOptionView> options = addon_views_of_type(candidates, type);
+    const bool swap = swaps(type, options);
+    std::optional<std::string> default_option = judge.default_option(options);
+    groups.push_back(addon_group("type:" + type, type, type, false, 0, swap ? std::optional<std::int32_t>(1) : std::nullopt,
+                                 std::move(default_option), std::move(options)));
+  }
+  return groups;
+}
+
+std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  const rules::ItemContext inputs = build_rule_inputs(menu, item, menu.addons);
+  const std::vector<ItemAddonView> views = item_addon_views(inputs, menu.addons);
+  std::vector<ModifierGroupView> groups = legacy_modifier_groups(item, inputs, views);
+  if (auto options = optional_fields_group(item.optional_fields)) groups.push_back(std::move(*options));
+  return groups;
+}
+
+Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id) {
+  const menu::MenuItemView* item = find_menu_item(menu, item_id);
+  if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));
+  return item_modifier_groups(menu, *item);
+}
+
+std::vector<GroupSelectionCount> group_selection_counts(std::span<const ModifierGroupView> groups,
+                                                        std::span<const rules::AddonSelection> addons,
+                                                        std::span<const std::string> optional_field_ids) {
+  std::vector<GroupSelectionCount> out;
+  out.reserve(groups.size());
+  for (const ModifierGroupView& g : groups) {
+    const auto listed = [&](std::string_view id) {
+      return std::any_of(g.options.begin(), g.options.end(), [&](const ModifierOptionView& o) { return o.id == id; });
+    };
+    i128 selected = 0;
+    if (g.kind == ModifierGroupKind::optional) {
+      for (const std::string& id : optional_field_ids) selected += listed(id) ? 1 : 0;
+    } else {
+      for (const rules::AddonSelection& a : addons) {
+        if (listed(a.addon_id)) selected += a.quantity >= 2 ? a.quantity : 1;
+      }
+    }
+    out.push_back({g.id, saturate_i64(selected), g.min});
+  }
+  return out;
+}
+
+}  // namespace velto::recipe

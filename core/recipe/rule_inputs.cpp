@@ -1,0 +1,130 @@
+#include "core/recipe/rule_inputs.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace velto::recipe {
+
+rules::OptionView legacy_option_view(const menu::AddonItemView& addon) {
+  rules::OptionView view;
+  view.id = addon.id;
+  view.name = addon.name;
+  view.kind = addon.addon_type;
+  view.price = addon.default_price;
+  view.ingredients.reserve(addon.ingredients.size());
+  for (const menu::AddonIngredientView& i : addon.ingredients) {
+    view.ingredients.push_back({i.org_ingredient_id, i.ingredient_name, i.ingredient_unit});
+  }
+  return view;
+}
+
+namespace {
+
+void append_unique(std::vector<std::string>& list, const std::string& text) {
+  if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+}
+
+// The sizes with the active ones first, the item's order kept among equals.
+std::vector<const rules::SizeView*> active_first(const std::vector<rules::SizeView>& sizes) {
+  std::vector<const rules::SizeView*> out;
+  out.reserve(sizes.size());
+  for (const rules::SizeView& s : sizes) out.push_back(&s);
+  std::stable_partition(out.begin(), out.end(), [](const rules::SizeView* s) { return s->is_active; });
+  return out;
+}
+
+std::optional<std::string> default_recipe_size(const menu::MenuItemView& item, const std::vector<rules::SizeView>& sizes,
+                                               const std::vector<std::string>& row_labels) {
+  if (item.recipe_lines.empty()) return std::nullopt;
+  const std::vector<const rules::SizeView*> ordered = active_first(sizes);
+  for (const rules::SizeView* s : ordered) {
+    if (std::find(row_labels.begin(), row_labels.end(), s->label) != row_labels.end()) return s->label;
+  }
+  if (!row_labels.empty()) return row_labels.front();
+  if (!ordered.empty()) return ordered.front()->label;
+  return std::nullopt;
+}
+
+std::vector<rules::BaseCandidates> legacy_bases(const menu::MenuItemView& item,
+                                                std::span<const menu::AddonItemView> addons) {
+  std::vector<std::string> ids;
+  for (const menu::RecipeLineView& row : item.recipe_lines) {
+    if (row.org_ingredient_id) append_unique(ids, *row.org_ingredient_id);
+  }
+  if (ids.empty()) return {};
+  std::vector<const menu::AddonItemView*> ordered;
+  ordered.reserve(addons.size());
+  for (const menu::AddonItemView& a : addons) ordered.push_back(&a);
+  std::stable_partition(ordered.begin(), ordered.end(), [](const menu::AddonItemView* a) { return a->is_active; });
+
+  std::vector<rules::BaseCandidates> bases;
+  for (const std::string& id : ids) {
+    rules::BaseCandidates base{id, {}};
+    for (const menu::AddonItemView* a : ordered) {
+      const bool carries = std::any_of(a->ingredients.begin(), a->ingredients.end(),
+                                       [&](const menu::AddonIngredientView& i) { return i.org_ingredient_id == id; });
+      if (carries) base.candidates.push_back({a->id, a->name, a->addon_type, a->default_price, std::nullopt, std::nullopt});
+    }
+    if (!base.candidates.empty()) bases.push_back(std::move(base));
+  }
+  return bases;
+}
+
+}  // namespace
+
+rules::ItemView legacy_item_view(const menu::MenuItemView& item, std::span<const menu::AddonItemView> addons) {
+  rules::ItemView view;
+  view.id = item.id;
+  view.branch_price = item.base_price_minor;
+
+  for (const menu::ItemSizeView& s : item.sizes) {
+    view.sizes.push_back({s.label, s.price_override_minor, s.is_active, std::nullopt});
+  }
+  if (item.sizes.empty()) view.sizes.push_back({"one_size", item.base_price_minor, true, std::nullopt});
+
+  std::vector<std::string> row_labels;
+  for (const menu::RecipeLineView& row : item.recipe_lines) {
+    if (row.size_label) append_unique(row_labels, *row.size_label);
+  }
+  std::vector<std::string> labels = row_labels;
+  for (const rules::SizeView& s : view.sizes) append_unique(labels, s.label);
+
+  for (const menu::RecipeLineView& row : item.recipe_lines) {
+    std::optional<std::string> category;
+    if (!row.category.empty()) category = row.category;
+    if (row.size_label) {
+      view.recipe.push_back({*row.size_label, category, row.org_ingredient_id});
+      continue;
+    }
+    for (const std::string& label : labels) view.recipe.push_back({label, category, row.org_ingredient_id});
+  }
+
+  view.default_recipe_size = default_recipe_size(item, view.sizes, row_labels);
+  view.bases = legacy_bases(item, addons);
+  for (const menu::OptionalFieldView& o : item.optional_fields) {
+    if (o.is_active) view.optionals.push_back({o.id, o.price_minor, std::nullopt});
+  }
+  return view;
+}
+
+const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id) {
+  auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const menu::MenuItemView& i) { return i.id == item_id; });
+  return it == menu.items.end() ? nullptr : &*it;
+}
+
+rules::ItemContext build_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item,
+                                     std::span<const menu::AddonItemView> addons) {
+  rules::ItemContext inputs;
+  inputs.options.reserve(addons.size());
+  for (const menu::AddonItemView& a : addons) {
+    auto delivered = menu.option_pricing.find(a.id);
+    inputs.options.push_back(delivered != menu.option_pricing.end() ? delivered->second : legacy_option_view(a));
+  }
+  auto delivered = menu.item_pricing.find(item.id);
+  inputs.item = delivered != menu.item_pricing.end() ? rules::refresh_base_candidates(delivered->second, inputs.options)
+                                                     : legacy_item_view(item, addons);
+  return inputs;
+}
+
+}  // namespace velto::recipe
