@@ -228,7 +228,7 @@ TEST_F(SharedMenuTest, TheGeneratedCatalogBuildsWhole) {
   EXPECT_EQ((*menu)->addon_ingredient_slugs.size(), shape.addons);
   EXPECT_EQ((*menu)->item_pricing.size(), 44u);
   EXPECT_EQ((*menu)->option_pricing.size(), shape.addons);
-  EXPECT_EQ(velto::list_menu_items(*core).value().size(), 40u);  // combos wait for their judge
+  EXPECT_EQ(velto::list_menu_items(*core).value().size(), 44u);  // every generated combo can be sold now
 }
 
 }  // namespace
