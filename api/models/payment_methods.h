@@ -2,6 +2,7 @@
 // (`OrgPaymentMethod`), the elements of GET /payment-methods.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -12,8 +13,8 @@
 
 namespace velto::api {
 
-// OrgPaymentMethod: eleven fields in key order, all required; `label_translations` may be null
-// (no translations) and is held as received.
+// OrgPaymentMethod: eleven fields in key order, all required but `label_translations`, which is
+// none when absent or null (no translations), else held as received, and written null when none.
 struct OrgPaymentMethod {
   std::string color;
   DateTime created_at;
@@ -21,7 +22,7 @@ struct OrgPaymentMethod {
   Uuid id;
   bool is_active = false;
   bool is_cash = false;
-  json::Value label_translations;
+  std::optional<json::Value> label_translations;
   std::string name;
   Uuid org_id;
   DateTime updated_at;
@@ -31,9 +32,9 @@ struct OrgPaymentMethod {
   static constexpr auto json_fields() {
     using R = OrgPaymentMethod;
     return std::make_tuple(VELTO_FIELD(color), VELTO_FIELD(created_at), VELTO_FIELD(icon), VELTO_FIELD(id),
-                           VELTO_FIELD(is_active), VELTO_FIELD(is_cash), VELTO_FIELD(label_translations),
-                           VELTO_FIELD(name), VELTO_FIELD(org_id), VELTO_FIELD(updated_at),
-                           VELTO_FIELD(visible_in_integrations));
+                           VELTO_FIELD(is_active), VELTO_FIELD(is_cash),
+                           VELTO_FIELD(label_translations).emit(json::Emit::null_when_none), VELTO_FIELD(name),
+                           VELTO_FIELD(org_id), VELTO_FIELD(updated_at), VELTO_FIELD(visible_in_integrations));
   }
   bool operator==(const OrgPaymentMethod&) const = default;
 };

@@ -109,8 +109,8 @@ struct WireChoice : rules::ComboChoice {
     using rules::detail::defaulted_field;
     using rules::detail::optional_field;
     return std::make_tuple(defaulted_field<&R::name>("name"),
-                           defaulted_field<&R::name_translations>("name_translations"),
-                           optional_field<&R::id>("id"), optional_field<&R::menu_item_id>("menu_item_id"),
+                           defaulted_field<&R::name_translations>("name_translations"), optional_field<&R::id>("id"),
+                           optional_field<&R::menu_item_id>("menu_item_id"),
                            optional_field<&R::category_id>("category_id"), defaulted_field<&R::surcharge>("surcharge"),
                            optional_field<&R::included_size_label>("included_size_label"),
                            defaulted_field<&R::size_surcharges>("size_surcharges"), defaulted_field<&R::sort>("sort"));
@@ -133,13 +133,11 @@ struct WireSlot {
     using R = WireSlot;
     using rules::detail::defaulted_field;
     using rules::detail::optional_field;
-    return std::make_tuple(VELTO_FIELD(id), defaulted_field<&R::name>("name"),
-                           defaulted_field<&R::name_translations>("name_translations"),
-                           defaulted_field<&R::sort>("sort"), defaulted_field<&R::min>("min").alias("min_picks"),
-                           defaulted_field<&R::max>("max").alias("max_picks"),
-                           optional_field<&R::default_item_id>("default_item_id"),
-                           optional_field<&R::default_size_label>("default_size_label"),
-                           defaulted_field<&R::choices>("choices"));
+    return std::make_tuple(
+        VELTO_FIELD(id), defaulted_field<&R::name>("name"), defaulted_field<&R::name_translations>("name_translations"),
+        defaulted_field<&R::sort>("sort"), defaulted_field<&R::min>("min").alias("min_picks"),
+        defaulted_field<&R::max>("max").alias("max_picks"), optional_field<&R::default_item_id>("default_item_id"),
+        optional_field<&R::default_size_label>("default_size_label"), defaulted_field<&R::choices>("choices"));
   }
 };
 static_assert(json::field_count<WireSlot>() == 9);

@@ -12,7 +12,8 @@ std::optional<rules::DealView> deal_of(std::string_view text, std::string_view l
 }
 
 TEST(DealDefinitionsTest, AnElementOfTheThreeRequiredKeysTakesEveryDefault) {
-  EXPECT_EQ(deal_of(R"({"id":"d","kind":"buy_get","qty":2})"), (rules::DealView{.id = "d", .kind = "buy_get", .qty = 2}));
+  EXPECT_EQ(deal_of(R"({"id":"d","kind":"buy_get","qty":2})"),
+            (rules::DealView{.id = "d", .kind = "buy_get", .qty = 2}));
   const auto full = deal_of(R"({"id":"d","name":"Two for one","kind":"n_for_price","qty":2,"price":500,"get_qty":null,
     "get_percent":10,"max_per_order":1,"sort":-3,"is_active":false,"pool":[{"menu_item_id":"a"}],
     "reward_pool":[{"category_id":"c","size_label":null}],"windows":[{"weekdays":1}],"deleted_at":null,"extra":[1]})");
@@ -62,8 +63,11 @@ TEST(DealDefinitionsTest, NamesInTheDisplayLanguage) {
       R"({"id":"d","name":"Deal","kind":"buy_get","qty":2,"name_translations":{"fr":"","en":"Offer"}})";
   const char* not_an_object = R"({"id":"d","name":"Deal","kind":"buy_get","qty":2,"name_translations":["x"]})";
   const std::tuple<const char*, const char*, const char*> cases[] = {
-      {only_arabic, "ar_EG", "عرض"}, {only_arabic, "fr", "Deal"},    {empty_french, "fr_FR", "Offer"},
-      {not_an_object, "en", "Deal"}, {R"({"id":"d","kind":"k","qty":1,"name_translations":{"en":"E"}})", "ar", "E"},
+      {only_arabic, "ar_EG", "عرض"},
+      {only_arabic, "fr", "Deal"},
+      {empty_french, "fr_FR", "Offer"},
+      {not_an_object, "en", "Deal"},
+      {R"({"id":"d","kind":"k","qty":1,"name_translations":{"en":"E"}})", "ar", "E"},
   };
   for (const auto& [text, locale, want] : cases) EXPECT_EQ(deal_of(text, locale)->name, want) << text << " " << locale;
 }

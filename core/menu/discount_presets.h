@@ -29,7 +29,7 @@ namespace velto::menu {
 
 // One preset as the UI lists it.
 struct DiscountView {
-  std::string id;  // lower-case hyphenated
+  std::string id;    // lower-case hyphenated
   std::string name;  // in the display language
   std::string dtype;
   double value = 0;  // effective_discount_value

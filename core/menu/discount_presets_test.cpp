@@ -9,7 +9,7 @@ namespace {
 
 // One preset's JSON object; `rest` ends it (it holds "name_translations").
 std::string preset_json(std::string_view id, std::string_view name, std::string_view dtype, std::string_view value,
-                   std::string_view rest = R"("name_translations":null)", bool active = true) {
+                        std::string_view rest = R"("name_translations":null)", bool active = true) {
   return R"({"created_at":"2024-01-01T00:00:00Z","dtype":")" + std::string(dtype) + R"(","id":")" + std::string(id) +
          R"(","is_active":)" + (active ? "true" : "false") + R"(,"name":")" + std::string(name) +
          R"(","org_id":"99999999-9999-4999-8999-999999999999","updated_at":"2024-01-02T00:00:00+02:00","value":)" +
@@ -27,13 +27,13 @@ class DiscountPresetsTest : public velto::test::MenuFixture {};
 TEST_F(DiscountPresetsTest, TheListInEachLanguage) {
   const std::string entry = preset_list({
       preset_json("AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA", "Staff", "percentage", "1500",
-             R"("name_translations":{"ar":"موظفين","fr":"Personnel"})"),
+                  R"("name_translations":{"ar":"موظفين","fr":"Personnel"})"),
       preset_json("bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb", "Happy hour", "percentage", "1250",
-             R"("name_translations":{"en":"Happy hour!","fr":""})"),
+                  R"("name_translations":{"en":"Happy hour!","fr":""})"),
       preset_json("cccccccc-cccc-4ccc-8ccc-cccccccccccc", "Loyal", "percentage", "1500",
-             R"("name_translations":null,"value_rate":10)", false),
+                  R"("name_translations":null,"value_rate":10)", false),
       preset_json("dddddddd-dddd-4ddd-8ddd-dddddddddddd", "Voucher", "fixed", "2500",
-             R"("name_translations":{"ar-EG":"قسيمة"},"value_rate":null)"),
+                  R"("name_translations":{"ar-EG":"قسيمة"},"value_rate":null)"),
       preset_json("eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee", "Odd", "Percentage", "1500"),
   });
   ASSERT_TRUE(store().kv_set(key::discounts, entry));
@@ -80,7 +80,8 @@ TEST_F(DiscountPresetsTest, AbsentEmptyAndUnreadableEntries) {
       "{}",
       "[" + good + "] x",
       preset_list({good, preset_json(id, "Bad", "fixed", "12.5")}),
-      preset_list({good, preset_json(id, "Bad", "fixed", "1", R"("name_translations":null,"is_active":true)")}),  // a key twice
+      preset_list(
+          {good, preset_json(id, "Bad", "fixed", "1", R"("name_translations":null,"is_active":true)")}),  // a key twice
       preset_list({good, preset_json(id, "Bad", "fixed", "1", R"("other":1)")}),  // no name_translations
       preset_list({good, preset_json("not-a-uuid", "Bad", "fixed", "1")}),
       preset_list({good, preset_json(id, "Bad", "fixed", "1", R"("name_translations":null,"value_rate":"0.1")")}),

@@ -65,7 +65,8 @@ struct UnifiedOption {
   static constexpr auto json_fields() {
     using R = UnifiedOption;
     using rules::detail::defaulted_field;
-    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), defaulted_field<&R::name_translations>("name_translations"),
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name),
+                           defaulted_field<&R::name_translations>("name_translations"),
                            defaulted_field<&R::price>("price"), defaulted_field<&R::is_available>("is_available"),
                            defaulted_field<&R::is_default>("is_default"));
   }
@@ -89,13 +90,12 @@ struct UnifiedGroup {
     using R = UnifiedGroup;
     using rules::detail::defaulted_field;
     using rules::detail::optional_field;
-    return std::make_tuple(
-        VELTO_FIELD(group_id), defaulted_field<&R::name>("name"),
-        defaulted_field<&R::name_translations>("name_translations"),
-        defaulted_field<&R::selection_type>("selection_type"), defaulted_field<&R::min>("min"),
-        optional_field<&R::max>("max"), defaulted_field<&R::is_required>("is_required"),
-        optional_field<&R::legacy_addon_type>("legacy_addon_type"), defaulted_field<&R::effect>("effect"),
-        defaulted_field<&R::options>("options"));
+    return std::make_tuple(VELTO_FIELD(group_id), defaulted_field<&R::name>("name"),
+                           defaulted_field<&R::name_translations>("name_translations"),
+                           defaulted_field<&R::selection_type>("selection_type"), defaulted_field<&R::min>("min"),
+                           optional_field<&R::max>("max"), defaulted_field<&R::is_required>("is_required"),
+                           optional_field<&R::legacy_addon_type>("legacy_addon_type"),
+                           defaulted_field<&R::effect>("effect"), defaulted_field<&R::options>("options"));
   }
 };
 static_assert(json::field_count<UnifiedGroup>() == 10);

@@ -10,7 +10,9 @@ namespace {
 json::Value json_of(std::string_view text) { return json::parse(text).value(); }
 
 UnifiedGroup unified_group(std::string id) { return UnifiedGroup{.group_id = std::move(id)}; }
-UnifiedOption unified_option(std::string id, std::string name) { return UnifiedOption{.id = std::move(id), .name = std::move(name)}; }
+UnifiedOption unified_option(std::string id, std::string name) {
+  return UnifiedOption{.id = std::move(id), .name = std::move(name)};
+}
 
 TEST(UnifiedCatalogTest, ReadableDocuments) {
   UnifiedGroup full = unified_group("g1");
@@ -40,10 +42,10 @@ TEST(UnifiedCatalogTest, ReadableDocuments) {
       // A group of only its id, and an option of only id and name, take every default.
       {R"({"items":[{"id":"A","modifier_groups":[{"group_id":"g","options":[{"id":"o","name":"n","recipe":[1]}]}]}]})",
        {.items = {{"A", {[] {
-                           UnifiedGroup g = unified_group("g");
-                           g.options = {unified_option("o", "n")};
-                           return g;
-                         }()}}}}},
+                     UnifiedGroup g = unified_group("g");
+                     g.options = {unified_option("o", "n")};
+                     return g;
+                   }()}}}}},
       {R"({"items":[{"id":"B","modifier_groups":[{"group_id":"g1","name":"Milk","name_translations":{"ar":"حليب"},
           "selection_type":"Single","min":-2,"max":1,"is_required":true,"legacy_addon_type":"milk_type",
           "effect":"swaps","options":[{"id":"o1","name":"Oat","price":-50,"is_available":false,"is_default":true},
@@ -55,10 +57,10 @@ TEST(UnifiedCatalogTest, ReadableDocuments) {
        {.items = {{"C", {unified_group("g")}}}}},
       // The array forms, trailing values left out.
       {R"([5,[["D",[["g","G"]]]]])", {.catalog_revision = 5, .items = {{"D", {[] {
-                                                                        UnifiedGroup g = unified_group("g");
-                                                                        g.name = "G";
-                                                                        return g;
-                                                                      }()}}}}},
+                                                                          UnifiedGroup g = unified_group("g");
+                                                                          g.name = "G";
+                                                                          return g;
+                                                                        }()}}}}},
   };
   for (const Case& c : cases) {
     auto doc = parse_unified_catalog(c.text);
@@ -75,9 +77,9 @@ TEST(UnifiedCatalogTest, OneBadValueAnywhereMakesTheWholeDocumentUnreadable) {
       R"({"catalog_revision":"7"})",
       R"({"catalog_revision":1e1})",
       R"({"catalog_revision":9223372036854775808})",
-      R"({"items":[{"modifier_groups":[]}]})",                        // item without id
+      R"({"items":[{"modifier_groups":[]}]})",  // item without id
       R"({"items":[{"id":"A","modifier_groups":null}]})",
-      R"({"items":[{"id":"A","modifier_groups":[{"name":"x"}]}]})",   // group without group_id
+      R"({"items":[{"id":"A","modifier_groups":[{"name":"x"}]}]})",  // group without group_id
       R"({"items":[{"id":"A","modifier_groups":[{"group_id":"g","min":null}]}]})",
       R"({"items":[{"id":"A","modifier_groups":[{"group_id":"g","min":2147483648}]}]})",
       R"({"items":[{"id":"A","modifier_groups":[{"group_id":"g","max":-2147483649}]}]})",
