@@ -1,6 +1,10 @@
 #include "core/catalog_lists.h"
 
+#include <algorithm>
+
+#include "core/combos/combo_model.h"
 #include "core/core.h"
+#include "core/menu/combo_definitions.h"
 #include "core/menu/sellable_menu_items.h"
 
 namespace velto {
@@ -17,6 +21,12 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
   return menu::load_menu_items(core.menu(), core.current_locale(), menu_sources(core));
 }
 
+combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos) {
+  auto branch = core.session_branch_id();
+  return combos::load_sell_context(core.store(), core.now_with_clock_skew(),
+                                   branch ? std::optional<std::string>(std::move(*branch)) : std::nullopt, combos);
+}
+
 Result<std::vector<menu::CategoryView>> list_categories(Core& core) {
   auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
@@ -26,7 +36,19 @@ Result<std::vector<menu::CategoryView>> list_categories(Core& core) {
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
   auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
-  return menu::sellable_menu_items((*menu)->items, nullptr);
+  const auto& items = (*menu)->items;
+  if (std::none_of(items.begin(), items.end(), [](const menu::MenuItemView& i) { return i.kind == "combo"; })) {
+    return menu::sellable_menu_items(items, nullptr);
+  }
+  // Combos are judged against the sale's moment: their definitions and the context once per list.
+  auto definitions = menu::load_combo_definitions(core.store(), (*menu)->locale);
+  if (!definitions) return std::unexpected(std::move(definitions.error()));
+  const menu::MealRefs no_meals;
+  const combos::ComboMenu combo_menu{**menu, *definitions, no_meals};
+  const combos::SellContext context = load_sell_context(core, *definitions);
+  return menu::sellable_menu_items(items, [&](const menu::MenuItemView& combo) {
+    return combos::combo_sellable(combo_menu, combo, context);
+  });
 }
 
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core) {

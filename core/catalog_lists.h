@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/error.h"
+#include "core/combos/sell_context.h"
 #include "core/menu/discount_presets.h"
 #include "core/menu/shared_menu.h"
 
@@ -23,6 +25,9 @@ class Core;
 menu::MenuSources menu_sources(Core& core);
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
+// The sale's context now: the clock with the server skew in the branch zone, the signed-in
+// branch (none when signed out or without one), the catalog's channel flags.
+combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos);
 Result<std::vector<menu::CategoryView>> list_categories(Core& core);
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core);

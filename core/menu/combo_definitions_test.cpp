@@ -174,7 +174,7 @@ TEST(ComboDefinitionsTest, MealReferences) {
   EXPECT_EQ(got, want);
 }
 
-class ComboDefinitionsStoreTest : public test::MenuFixture {};
+class ComboDefinitionsStoreTest : public velto::test::MenuFixture {};
 
 TEST_F(ComboDefinitionsStoreTest, TheEntryAndItsFailures) {
   EXPECT_TRUE(load_combo_definitions(store(), "en").value().empty());

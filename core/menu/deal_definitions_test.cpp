@@ -72,7 +72,7 @@ TEST(DealDefinitionsTest, NamesInTheDisplayLanguage) {
   for (const auto& [text, locale, want] : cases) EXPECT_EQ(deal_of(text, locale)->name, want) << text << " " << locale;
 }
 
-class DealDefinitionsStoreTest : public test::MenuFixture {};
+class DealDefinitionsStoreTest : public velto::test::MenuFixture {};
 
 TEST_F(DealDefinitionsStoreTest, TheEntryNeverFails) {
   EXPECT_TRUE(load_deal_definitions(store(), "en").empty());

@@ -22,7 +22,7 @@ std::string preset_list(std::initializer_list<std::string> presets) {
   return out + "]";
 }
 
-class DiscountPresetsTest : public test::MenuFixture {};
+class DiscountPresetsTest : public velto::test::MenuFixture {};
 
 TEST_F(DiscountPresetsTest, TheListInEachLanguage) {
   const std::string entry = preset_list({

@@ -233,7 +233,7 @@ TEST_F(SharedMenuTest, TheGeneratedCatalogBuildsWhole) {
   EXPECT_EQ((*menu)->deals.size(), shape.deals);
   ASSERT_TRUE((*menu)->unified.has_value());
   EXPECT_EQ((*menu)->unified->catalog_revision, 42);
-  EXPECT_EQ(velto::list_menu_items(*core).value().size(), 40u);  // combos wait for their judge
+  EXPECT_EQ(velto::list_menu_items(*core).value().size(), 44u);  // every generated combo can be sold now
 }
 
 TEST_F(SharedMenuTest, AnItemTheUnifiedDocumentNamesWithoutGroupsLosesItsSlots) {

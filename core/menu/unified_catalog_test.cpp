@@ -109,7 +109,7 @@ TEST(UnifiedCatalogTest, TheFirstItemOfAnIdCounts) {
   EXPECT_EQ(find_unified_item(doc, "B"), nullptr);
 }
 
-class UnifiedCatalogStoreTest : public test::MenuFixture {};
+class UnifiedCatalogStoreTest : public velto::test::MenuFixture {};
 
 TEST_F(UnifiedCatalogStoreTest, AMissingUnreadableOrFailedEntryIsNoDocument) {
   EXPECT_EQ(load_unified_catalog(store()), std::nullopt);

@@ -1,7 +1,17 @@
 #include "core/text/catalog.h"
 
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <utility>
 
 #include "core/text/locale.h"
@@ -69,14 +79,81 @@ const std::string_view* find(const std::array<Entry, N>& table, std::string_view
   return it != table.end() && it->first == key ? &it->second : nullptr;
 }
 
+using OverlayMap = std::map<std::string, std::string, std::less<>>;
+
+struct Overlay {
+  OverlayMap english;
+  OverlayMap arabic;
+};
+
+std::shared_mutex overlay_mutex;
+std::unique_ptr<Overlay> overlay;  // guarded by overlay_mutex
+
+std::optional<std::string> overlay_text(const OverlayMap& map, std::string_view key) {
+  const auto it = map.find(key);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+// Built-in and overlay texts of the locale, without the fall-back to the key itself.
+std::optional<std::string> lookup_known(std::string_view locale, std::string_view key) {
+  std::shared_lock lock(overlay_mutex);
+  if (is_arabic_locale(locale)) {
+    if (overlay) {
+      if (auto text = overlay_text(overlay->arabic, key)) return text;
+    }
+    if (const auto* text = find(kArabic, key)) return std::string(*text);
+  }
+  if (overlay) {
+    if (auto text = overlay_text(overlay->english, key)) return text;
+  }
+  if (const auto* text = find(kEnglish, key)) return std::string(*text);
+  return std::nullopt;
+}
+
+// The CLDR plural category of a non-negative count in the language.
+std::string plural_category(std::string_view locale, std::uint64_t count) {
+  const std::string language(is_arabic_locale(locale) ? "ar" : "en");
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::PluralRules> rules(
+      icu::PluralRules::forLocale(icu::Locale(language.c_str()), status));
+  if (U_FAILURE(status) || !rules) return "other";
+  // Counts past 2^53 lose digits as a double; every such count is "other" in both languages.
+  const icu::UnicodeString category = rules->select(static_cast<double>(count));
+  std::string out;
+  category.toUTF8String(out);
+  return out;
+}
+
 }  // namespace
 
 std::string catalog_lookup(std::string_view locale, std::string_view key) {
-  if (is_arabic_locale(locale)) {
-    if (const auto* text = find(kArabic, key)) return std::string(*text);
-  }
-  if (const auto* text = find(kEnglish, key)) return std::string(*text);
+  if (auto text = lookup_known(locale, key)) return std::move(*text);
   return std::string(key);
+}
+
+std::string catalog_lookup_plural(std::string_view locale, std::string_view key, std::int64_t count) {
+  const std::uint64_t magnitude =
+      count < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
+  std::string plural_key(key);
+  plural_key += '_';
+  plural_key += plural_category(locale, magnitude);
+  if (auto text = lookup_known(locale, plural_key)) return std::move(*text);
+  return catalog_lookup(locale, key);
+}
+
+ScopedTextTable::ScopedTextTable(Texts english, Texts arabic) {
+  auto next = std::make_unique<Overlay>();
+  for (auto& [k, v] : english) next->english.insert_or_assign(std::move(k), std::move(v));
+  for (auto& [k, v] : arabic) next->arabic.insert_or_assign(std::move(k), std::move(v));
+  std::unique_lock lock(overlay_mutex);
+  if (overlay) std::abort();  // a second table at once would hide the first one's texts
+  overlay = std::move(next);
+}
+
+ScopedTextTable::~ScopedTextTable() {
+  std::unique_lock lock(overlay_mutex);
+  overlay.reset();
 }
 
 }  // namespace velto::text

@@ -1,0 +1,203 @@
+#include "core/combos/combo_model.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "core/combos/combo_texts.h"
+#include "core/recipe/rule_inputs.h"
+#include "rules/configured_item.h"
+#include "rules/text.h"
+#include "rules/sell_window.h"
+
+namespace velto::combos {
+
+namespace {
+
+bool is_combo_item(const menu::MenuItemView& item) { return item.kind == "combo"; }
+
+// The first active, non-combo item the choice offers, or null.
+const menu::MenuItemView* first_candidate(const rules::ComboChoice& choice, std::span<const menu::MenuItemView> items) {
+  if (!choice.menu_item_id && !choice.category_id) return nullptr;
+  for (const menu::MenuItemView& item : items) {
+    if (!item.is_active || is_combo_item(item)) continue;
+    if (choice.menu_item_id ? item.id == *choice.menu_item_id : item.category_id == choice.category_id) return &item;
+  }
+  return nullptr;
+}
+
+const menu::MenuItemView* find_plain_item(const menu::SharedMenu& menu, std::string_view id) {
+  for (const menu::MenuItemView& item : menu.items) {
+    if (item.id == id && !is_combo_item(item)) return &item;
+  }
+  return nullptr;
+}
+
+rules::ComboSlot rules_slot(const menu::ComboSlotDef& slot) {
+  return rules::ComboSlot{.id = slot.id, .sort = slot.sort, .min = slot.min, .max = slot.max, .choices = slot.choices};
+}
+
+}  // namespace
+
+std::optional<FoundCombo> find_combo(const ComboMenu& menu, std::string_view combo_id) {
+  const auto def = std::find_if(menu.combos.begin(), menu.combos.end(),
+                                [&](const menu::ComboDef& d) { return d.id == combo_id; });
+  if (def == menu.combos.end()) return std::nullopt;
+  const menu::MenuItemView* item = recipe::find_menu_item(menu.menu, combo_id);
+  if (item == nullptr) return std::nullopt;
+  return FoundCombo{*def, *item};
+}
+
+ComboModel build_combo_model(const menu::ComboDef& definition, const menu::MenuItemView& combo_item,
+                             const menu::SharedMenu& menu) {
+  ComboModel model;
+  model.id = definition.id;
+  const rules::ItemContext inputs = recipe::build_rule_inputs(menu, combo_item, {});
+  model.rules.bundle_price_minor = rules::cheapest_size_price(inputs.item, std::nullopt).value_or(combo_item.base_price_minor);
+  model.rules.slots.reserve(definition.slots.size());
+  for (const menu::ComboSlotDef& slot : definition.slots) model.rules.slots.push_back(rules_slot(slot));
+  model.windows = definition.windows;
+  model.available = definition.is_active && combo_item.is_active;
+  return model;
+}
+
+std::vector<const menu::MenuItemView*> choice_candidates(const rules::ComboChoice& choice,
+                                                         std::span<const menu::MenuItemView> items) {
+  std::vector<const menu::MenuItemView*> out;
+  if (!choice.menu_item_id && !choice.category_id) return out;
+  for (const menu::MenuItemView& item : items) {
+    if (!item.is_active || is_combo_item(item)) continue;
+    if (choice.menu_item_id ? item.id == *choice.menu_item_id : item.category_id == choice.category_id) {
+      out.push_back(&item);
+    }
+  }
+  return out;
+}
+
+std::optional<ComboUnavailable> combo_unavailable_reason(const ComboModel& model,
+                                                         std::span<const menu::MenuItemView> items,
+                                                         const SellContext& context) {
+  using K = ComboUnavailableKind;
+  if (!model.available) return ComboUnavailable{K::inactive, {}};
+  if (!context.sell.pos) return ComboUnavailable{K::channel_off, {}};
+  if (!rules::in_sell_window(model.windows, rules::view_of(context.branch_id), context.today, context.now)) {
+    return ComboUnavailable{K::outside_window, {}};
+  }
+  for (const rules::ComboSlot& slot : model.rules.slots) {
+    if (slot.min <= 0) continue;
+    const bool offered = std::any_of(slot.choices.begin(), slot.choices.end(), [&](const rules::ComboChoice& c) {
+      return first_candidate(c, items) != nullptr;
+    });
+    if (!offered) return ComboUnavailable{K::empty_slot, slot.id};
+  }
+  return std::nullopt;
+}
+
+bool combo_sellable(const ComboMenu& menu, const menu::MenuItemView& combo_item, const SellContext& context) {
+  const auto found = find_combo(menu, combo_item.id);
+  if (!found) return false;
+  const ComboModel model = build_combo_model(found->definition, found->item, menu.menu);
+  return !combo_unavailable_reason(model, menu.menu.items, context);
+}
+
+std::optional<IncludedSize> included_size_price(const rules::ItemContext& inputs, const rules::ComboChoice& choice) {
+  auto label = rules::default_size_label(inputs.item, choice);
+  if (!label) return std::nullopt;
+  const auto price = rules::cheapest_size_price(inputs.item, *label);
+  if (!price) return std::nullopt;
+  return IncludedSize{std::move(*label), *price};
+}
+
+bool slot_accepts_item(const menu::SharedMenu& menu, const menu::ComboSlotDef& slot, const menu::MenuItemView& item) {
+  const rules::ComboSlot rslot = rules_slot(slot);
+  const rules::ComboChoice* choice = rules::find_slot_choice(rslot, item.id, rules::view_of(item.category_id));
+  if (choice == nullptr) return false;
+  return included_size_price(recipe::build_rule_inputs(menu, item, {}), *choice).has_value();
+}
+
+std::expected<PricedPicks, rules::ComboViolation> price_combo_picks(const menu::ComboDef& definition,
+                                                                     const menu::MenuItemView& combo_item,
+                                                                     const menu::SharedMenu& menu,
+                                                                     std::span<const ComboPickInput> picks) {
+  PricedPicks out{build_combo_model(definition, combo_item, menu), {}};
+  out.picks.reserve(picks.size());
+  for (const ComboPickInput& pick : picks) {
+    const menu::MenuItemView* item = find_plain_item(menu, pick.menu_item_id);
+    if (item == nullptr) {
+      return std::unexpected(rules::ComboViolation{.kind = rules::ComboViolationKind::not_a_choice,
+                                                   .slot_id = pick.slot_id,
+                                                   .item_id = pick.menu_item_id});
+    }
+    out.picks.push_back(rules::ComboPick{
+        .slot_id = pick.slot_id,
+        .item = recipe::build_rule_inputs(menu, *item, menu.addons),
+        .category_id = item->category_id,
+        .selection = {pick.size_label, pick.addons, pick.optional_field_ids},
+        .quantity = pick.quantity,
+    });
+  }
+  return out;
+}
+
+std::vector<ComboPickInput> default_combo_picks(const menu::ComboDef& definition, const menu::SharedMenu& menu,
+                                                std::optional<std::string_view> skip_slot, bool take_first) {
+  std::vector<ComboPickInput> out;
+  for (const menu::ComboSlotDef& slot : definition.slots) {
+    if (slot.min <= 0 || (skip_slot && slot.id == *skip_slot)) continue;
+    const rules::ComboSlot rslot = rules_slot(slot);
+    std::vector<const menu::MenuItemView*> candidates;
+    std::unordered_set<std::string_view> seen;
+    for (const rules::ComboChoice& choice : slot.choices) {
+      for (const menu::MenuItemView* item : choice_candidates(choice, menu.items)) {
+        if (seen.contains(item->id)) continue;
+        const rules::ComboChoice* matching = rules::find_slot_choice(rslot, item->id, rules::view_of(item->category_id));
+        if (matching == nullptr) continue;
+        if (!included_size_price(recipe::build_rule_inputs(menu, *item, {}), *matching)) continue;
+        seen.insert(item->id);
+        candidates.push_back(item);
+      }
+    }
+    ComboPickInput pick{.slot_id = slot.id, .quantity = slot.min};
+    if (slot.default_item_id && seen.contains(*slot.default_item_id)) {
+      pick.menu_item_id = *slot.default_item_id;
+      pick.size_label = slot.default_size_label;
+    } else if (candidates.size() == 1 || (take_first && !candidates.empty())) {
+      pick.menu_item_id = candidates.front()->id;
+    } else {
+      continue;
+    }
+    out.push_back(std::move(pick));
+  }
+  return out;
+}
+
+const recipe::ModifierGroupView* first_group_need(std::span<const recipe::ModifierGroupView> groups,
+                                                  std::span<const rules::AddonSelection> addons,
+                                                  std::span<const std::string> optional_field_ids) {
+  const auto counts = recipe::group_selection_counts(groups, addons, optional_field_ids);
+  for (std::size_t i = 0; i < groups.size() && i < counts.size(); ++i) {
+    const std::int64_t selected = counts[i].selected;
+    const std::int32_t min = counts[i].min;
+    if (selected >= min) continue;
+    if (min > 1 || selected > 0 || !groups[i].default_option_id) return &groups[i];
+  }
+  return nullptr;
+}
+
+std::vector<ComboPickNeed> resolve_combo_picks(std::span<const ComboPickInput> picks, const menu::SharedMenu& menu,
+                                               std::string_view locale) {
+  std::vector<ComboPickNeed> out;
+  for (const ComboPickInput& pick : picks) {
+    const menu::MenuItemView* item = find_plain_item(menu, pick.menu_item_id);
+    if (item == nullptr) continue;
+    const auto groups = recipe::item_modifier_groups(menu, *item);
+    const recipe::ModifierGroupView* need = first_group_need(groups, pick.addons, pick.optional_field_ids);
+    if (need == nullptr) continue;
+    std::string label = group_need_label(locale, need->name, rules::view_of(need->addon_type));
+    const std::array<std::pair<std::string_view, std::string>, 1> values{{{"{group}", label}}};
+    out.push_back({pick.slot_id, pick.menu_item_id, label, combo_text(locale, "combo.pick_choose", values)});
+  }
+  return out;
+}
+
+}  // namespace velto::combos
