@@ -81,7 +81,7 @@ TEST_F(CatalogListsTest, AComboLeavesTheListWhenItsWindowClosesAndComesBackWhenI
   }
   std::string text;
   json::Writer(text).value(items);
-  ASSERT_TRUE(core->store().kv_set(menu::catalog_key::menu_items, text));
+  ASSERT_TRUE(core->store().kv_set(menu::key::menu_items, text));
   menu::invalidate_catalog_view(core->menu());
 
   EXPECT_EQ(listed_combo_count(list_menu_items(*core).value()), 3u);

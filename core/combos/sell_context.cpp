@@ -25,7 +25,7 @@ rules::Sell channel_flags(std::optional<std::string_view> deals_text, std::span<
 
 SellContext load_sell_context(store::Store& store, const DateTime& now, std::optional<std::string> branch_id,
                               std::span<const menu::ComboDef> combos) {
-  const auto deals = store.kv_get(menu::catalog_key::deals);
+  const auto deals = store.kv_get(menu::key::deals);
   const std::optional<std::string_view> deals_text =
       deals && *deals ? std::optional<std::string_view>(**deals) : std::nullopt;
   const LocalDateTime local = print::branch_tz(store).local_of(now);
