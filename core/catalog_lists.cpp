@@ -4,7 +4,6 @@
 
 #include "core/combos/combo_model.h"
 #include "core/core.h"
-#include "core/menu/combo_definitions.h"
 #include "core/menu/sellable_menu_items.h"
 
 namespace velto {
@@ -40,12 +39,10 @@ Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
   if (std::none_of(items.begin(), items.end(), [](const menu::MenuItemView& i) { return i.kind == "combo"; })) {
     return menu::sellable_menu_items(items, nullptr);
   }
-  // Combos are judged against the sale's moment: their definitions and the context once per list.
-  auto definitions = menu::load_combo_definitions(core.store(), (*menu)->locale);
-  if (!definitions) return std::unexpected(std::move(definitions.error()));
-  const menu::MealRefs no_meals;
-  const combos::ComboMenu combo_menu{**menu, *definitions, no_meals};
-  const combos::SellContext context = load_sell_context(core, *definitions);
+  // Combos are judged against the sale's moment: the shared menu's definitions, the context once per list.
+  const menu::SharedMenu& shared = **menu;
+  const combos::ComboMenu combo_menu{shared, shared.combos, shared.meal_refs};
+  const combos::SellContext context = load_sell_context(core, shared.combos);
   return menu::sellable_menu_items(items, [&](const menu::MenuItemView& combo) {
     return combos::combo_sellable(combo_menu, combo, context);
   });
