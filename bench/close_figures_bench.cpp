@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/time/clock.h"
+#include "bench/current_till_store.h"
 #include "bench/ledger_seed.h"
 #include "core/ledger_ops/close_figures.h"
 #include "core/schema/migrate.h"
@@ -19,23 +20,9 @@ namespace {
 using velto::bench::LedgerShape;
 using velto::bench::must;
 
-// The shape's store, with the current till pointed at for the user "bench-user".
-velto::store::Store& store_of(const LedgerShape& shape) {
-  static std::map<int, std::shared_ptr<velto::store::Store>> open;
-  auto& s = open[shape.orders];
-  if (!s) {
-    auto opened = velto::schema::open_store(velto::bench::ledger_store(shape), velto::SystemClock::instance());
-    must(opened.has_value(), "open");
-    s = std::move(*opened);
-    must(s->kv_set("till:active_user", "bench-user").has_value(), "active user");
-    must(s->kv_set("device_till:bench-user", velto::bench::current_till(shape)).has_value(), "device till");
-  }
-  return *s;
-}
-
 void BM_till_close_figures(benchmark::State& state) {
   const LedgerShape shape{static_cast<int>(state.range(0)), 500};
-  velto::store::Store& store = store_of(shape);
+  velto::store::Store& store = velto::bench::store_with_current_till(shape);
   const velto::ledger_ops::CloseFiguresContext context{
       .store = store, .label = [](std::string_view code) { return std::string(code); }};
   for (auto _ : state) {
@@ -48,7 +35,7 @@ BENCHMARK(BM_till_close_figures)->ArgName("orders")->Arg(1'000)->Arg(100'000)->U
 
 void BM_till_report_of_the_close(benchmark::State& state) {
   const LedgerShape shape{static_cast<int>(state.range(0)), 500};
-  velto::store::Store& store = store_of(shape);
+  velto::store::Store& store = velto::bench::store_with_current_till(shape);
   const std::string till = velto::bench::current_till(shape);
   for (auto _ : state) {
     auto report = velto::till::till_report_from_ledger(store, till);

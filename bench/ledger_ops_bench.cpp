@@ -15,6 +15,7 @@
 
 #include "base/json/json.h"
 #include "base/time/clock.h"
+#include "bench/current_till_store.h"
 #include "bench/ledger_seed.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/schema/migrate.h"
@@ -26,21 +27,6 @@ using velto::bench::LedgerShape;
 using velto::bench::must;
 
 LedgerShape shape_of(const benchmark::State& state) { return LedgerShape{static_cast<int>(state.range(0)), 500}; }
-
-// The store of the shape, with its current till as this terminal's current till.
-velto::store::Store& store_of(const LedgerShape& shape) {
-  static std::map<int, std::shared_ptr<velto::store::Store>> open;
-  auto& s = open[shape.orders];
-  if (!s) {
-    auto opened = velto::schema::open_store(velto::bench::ledger_store(shape), velto::SystemClock::instance());
-    must(opened.has_value(), "open");
-    s = std::move(*opened);
-    must(s->kv_set("till:active_user", "bench-teller").has_value(), "active user");
-    must(s->kv_set(velto::till::device_till_key("bench-teller"), velto::bench::current_till(shape)).has_value(),
-         "till pointer");
-  }
-  return *s;
-}
 
 // The rows of `sql` (one bound text, or none) read on the bare API and each third column parsed.
 std::size_t bare_rows(velto::store::Store& store, const char* sql, const std::string* bound) {
@@ -63,7 +49,7 @@ std::size_t bare_rows(velto::store::Store& store, const char* sql, const std::st
 
 void BM_till_orders_local(benchmark::State& state) {
   const LedgerShape shape = shape_of(state);
-  velto::store::Store& store = store_of(shape);
+  velto::store::Store& store = velto::bench::store_with_current_till(shape);
   for (auto _ : state) {
     auto rows = velto::ledger_ops::till_orders_local(store, [](std::string_view) {});
     must(rows && rows->size() == static_cast<std::size_t>(shape.till_sales), "till orders");
@@ -74,7 +60,7 @@ BENCHMARK(BM_till_orders_local)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Un
 
 void BM_bare_till_orders(benchmark::State& state) {
   const LedgerShape shape = shape_of(state);
-  velto::store::Store& store = store_of(shape);
+  velto::store::Store& store = velto::bench::store_with_current_till(shape);
   const std::string till = velto::bench::current_till(shape);
   for (auto _ : state) {
     must(bare_rows(store, "SELECT okey, server_id, raw FROM ledger_orders WHERE till_id=?1", &till) ==
@@ -85,7 +71,7 @@ void BM_bare_till_orders(benchmark::State& state) {
 BENCHMARK(BM_bare_till_orders)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_unsynced_local_orders(benchmark::State& state) {
-  velto::store::Store& store = store_of(shape_of(state));
+  velto::store::Store& store = velto::bench::store_with_current_till(shape_of(state));
   for (auto _ : state) {
     auto rows = velto::ledger_ops::unsynced_local_orders(store);
     must(rows && rows->size() == 20, "unsynced orders");
@@ -95,7 +81,7 @@ void BM_unsynced_local_orders(benchmark::State& state) {
 BENCHMARK(BM_unsynced_local_orders)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 void BM_bare_unsynced_orders(benchmark::State& state) {
-  velto::store::Store& store = store_of(shape_of(state));
+  velto::store::Store& store = velto::bench::store_with_current_till(shape_of(state));
   for (auto _ : state) {
     must(bare_rows(store,
                    "SELECT o.okey, o.server_id, o.raw FROM outbox x JOIN ledger_orders o ON o.okey=x.entity_id "

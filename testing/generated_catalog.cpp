@@ -19,7 +19,7 @@ Value obj(std::initializer_list<Object::Member> members) {
 }
 
 std::string uuid_of(unsigned kind, std::size_t n) {
-  char buf[40];
+  char buf[48];  // room for the widest n, so nothing is cut
   std::snprintf(buf, sizeof buf, "%08x-0000-4000-8000-%012zx", kind, n);
   return buf;
 }
