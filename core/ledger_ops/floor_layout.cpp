@@ -4,20 +4,20 @@
 #include <utility>
 
 #include "core/tables/floor_plan.h"
-#include "core/tables/held_mirror.h"
+#include "core/cart/held_orders.h"
 #include "core/text/list_orderings.h"
 
 namespace velto::ledger_ops {
 namespace {
 
-const tables::HeldWire* held_order_on(const std::vector<tables::HeldWire>& held, const std::string& table_id) {
-  for (const tables::HeldWire& h : held) {
+const cart::HeldWire* held_order_on(const std::vector<cart::HeldWire>& held, const std::string& table_id) {
+  for (const cart::HeldWire& h : held) {
     if ((h.status == "held" || h.status == "resumed") && h.table_id == table_id) return &h;
   }
   return nullptr;
 }
 
-FloorTableStateView table_state(const tables::TableWire& t, const tables::HeldWire* held,
+FloorTableStateView table_state(const tables::TableWire& t, const cart::HeldWire* held,
                                 std::string_view lan_device_id) {
   FloorTableStateView v;
   v.id = t.id;
@@ -59,7 +59,7 @@ FloorTableStateView table_state(const tables::TableWire& t, const tables::HeldWi
 Result<FloorLayoutView> floor_layout_view(store::Store& store, std::string_view lan_device_id) {
   auto sections = tables::load_floor_sections(store);
   if (!sections) return fail(std::move(sections.error()));
-  auto held = tables::load_held_mirror(store);
+  auto held = cart::load_held_mirror(store);
   if (!held) return fail(std::move(held.error()));
   auto floor_tables = tables::load_floor_tables(store);
   if (!floor_tables) return fail(std::move(floor_tables.error()));

@@ -11,10 +11,10 @@
 #include "base/json/json.h"
 #include "core/store/store.h"
 
-namespace velto::tables {
+namespace velto::store {
 
 template <class T>
-Result<std::vector<T>> load_cached_list(store::Store& store, std::string_view key) {
+Result<std::vector<T>> load_cached_list(Store& store, std::string_view key) {
   auto text = store.kv_get(key);
   if (!text) return fail(std::move(text.error()));
   if (!*text) return std::vector<T>();
@@ -23,4 +23,4 @@ Result<std::vector<T>> load_cached_list(store::Store& store, std::string_view ke
   return std::move(*list);
 }
 
-}  // namespace velto::tables
+}  // namespace velto::store
