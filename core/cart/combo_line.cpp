@@ -104,23 +104,14 @@ Result<StoredLine> build_combo_line(const combos::ComboMenu& menu, const combos:
 }
 
 Result<std::vector<CartLineView>> add_combo_line(const CartEnv& env, std::string_view table_id, const StoredLine& line) {
-  auto inputs = prepare_follow_up(env);
-  if (!inputs) return std::unexpected(inputs.error());
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto views = insert_or_merge_line(db, table_id, line);
-    if (!views) return views;
-    return refresh_cart_after_change(db, *inputs, table_id, LineChange::added, std::move(*views));
-  });
+  return change_lines(env, table_id, LineChange::added,
+                      [&](const CartConn& db) { return insert_or_merge_line(db, table_id, line); });
 }
 
 Result<std::vector<CartLineView>> replace_combo_line(const CartEnv& env, std::string_view table_id,
                                                      std::string_view line_key, StoredLine line) {
-  auto inputs = prepare_follow_up(env);
-  if (!inputs) return std::unexpected(inputs.error());
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto views = replace_cart_line(db, table_id, line_key, std::move(line));
-    if (!views) return views;
-    return refresh_cart_after_change(db, *inputs, table_id, LineChange::added, std::move(*views));
+  return change_lines(env, table_id, LineChange::added, [&](const CartConn& db) {
+    return replace_cart_line(db, table_id, line_key, std::move(line));
   });
 }
 

@@ -108,12 +108,8 @@ Result<std::vector<CartLineView>> replace_configured_line(const CartEnv& env, st
   const menu::MenuItemView* item = recipe::find_menu_item(**menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", std::string(kUnknownItemText)));
   StoredLine line = build_line_from_item(**menu, *item, size_label, addons, optional_field_ids, qty, notes);
-  auto inputs = prepare_follow_up(env);
-  if (!inputs) return std::unexpected(inputs.error());
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto views = replace_cart_line(db, table_id, line_key, std::move(line));
-    if (!views) return views;
-    return refresh_cart_after_change(db, *inputs, table_id, LineChange::changed, std::move(*views));
+  return change_lines(env, table_id, LineChange::changed, [&](const CartConn& db) {
+    return replace_cart_line(db, table_id, line_key, std::move(line));
   });
 }
 
