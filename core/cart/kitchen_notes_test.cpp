@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cart/add_item.h"
 #include "core/cart/cart_keys.h"
+#include "core/cart/line_changes.h"
 #include "core/cart/cart_test_fixture.h"
 
 namespace velto::cart {
@@ -84,6 +86,19 @@ TEST_F(KitchenNotesTest, MovingANoteKeepsAnExistingOneAndWritesNothingWithoutOne
       EXPECT_EQ(kv_stamp("cart:kitchen_notes"), stamp_before);
     }
   }
+}
+
+TEST_F(KitchenNotesTest, ANoteComesBackWithItsRestoredLine) {
+  ASSERT_TRUE(add_item_to_cart(env(), "", "latte", "Latte", 3000));
+  ASSERT_TRUE(add_item_to_cart(env(), "12", "latte", "Latte", 3000));
+  ASSERT_TRUE(cart_set_line_kitchen_note(env(), "", "latte", "extra hot"));
+  ASSERT_TRUE(remove_cart_line(env(), "", "latte"));
+  EXPECT_TRUE(cart_lines_with_notes(env(), "").value().empty());
+  ASSERT_TRUE(restore_removed_lines(env(), ""));
+  const auto views = cart_lines_with_notes(env(), "").value();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].kitchen_note, "extra hot");
+  EXPECT_EQ(cart_lines_with_notes(env(), "12").value().at(0).kitchen_note, std::nullopt);  // another context
 }
 
 }  // namespace
