@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/cart/add_item.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/line_changes.h"
@@ -86,6 +90,20 @@ TEST_F(KitchenNotesTest, MovingANoteKeepsAnExistingOneAndWritesNothingWithoutOne
       EXPECT_EQ(kv_stamp("cart:kitchen_notes"), stamp_before);
     }
   }
+}
+
+// Notes set at once on different lines all stay: each read-change-write holds the cart lock.
+TEST_F(KitchenNotesTest, NotesSetAtOnceAreAllKept) {
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([this, i] {
+      EXPECT_TRUE(cart_set_line_kitchen_note(env(), "", "L" + std::to_string(i), "note " + std::to_string(i)));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  auto notes = read_cart(*store, [](const CartConn& db) { return load_line_kitchen_notes(db, ""); });
+  ASSERT_TRUE(notes.has_value());
+  EXPECT_EQ(notes->size(), 8u);
 }
 
 TEST_F(KitchenNotesTest, ANoteComesBackWithItsRestoredLine) {
