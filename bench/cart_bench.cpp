@@ -7,8 +7,7 @@
 // Goal: at most 2x the bare work, and flat in the size of the menu.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "bench/bench_store.h"
+#include "bench/ledger_seed.h"
 #include "core/cart/add_item.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart_env.h"
@@ -28,13 +28,7 @@
 namespace {
 
 using velto::Core;
-
-void must(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "setup failed: %s\n", what);
-    std::abort();
-  }
-}
+using velto::bench::must;
 
 constexpr int kCartLines = 40;
 
