@@ -23,7 +23,12 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 19> kEnglish = {{
+constexpr std::array<Entry, 24> kEnglish = {{
+    {"deal.applies_times_one", "Applies once"},
+    {"deal.applies_times_other", "Applies {count} times"},
+    {"deal.dropped", "{deal} no longer applies to the cart, so it came off."},
+    {"deal.not_allowed", "Applying a deal needs permission. Ask a manager."},
+    {"deal.not_eligible", "This deal no longer applies to the cart."},
     {"metrics.items_missing", "Orders without item details: {count}"},
     {"metrics.offline_note", "Offline: figures from this device, which holds {days} day(s) of sales since {since}"},
     {"metrics.offline_nothing_held", "Offline: this device holds no sales yet"},
