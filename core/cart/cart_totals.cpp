@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "base/wide_int.h"
+#include "core/cart/cart_lines.h"
 
 namespace velto::cart {
 namespace {
 
-VeltoError line_out_of_range() { return VeltoError::validation("line", "line total out of range"); }
+VeltoError line_out_of_range() { return VeltoError::validation("line", std::string(kLineTooLargeText)); }
 
 std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
   std::vector<rules::AddonPrice> out;
@@ -105,6 +106,41 @@ Result<CartTotals> cart_totals_of(std::span<const StoredLine> lines, const CartB
                     .tax_minor = bill->tax_minor,
                     .service_charge_minor = bill->service_charge_minor,
                     .total_minor = bill->total_minor};
+}
+
+CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& session, std::uint8_t discount_kind,
+                                 double discount_value) {
+  CartBillTerms terms{.discount_kind = discount_kind, .discount_value = discount_value};
+  if (session) {
+    terms.tax_rate = session->tax_rate;
+    terms.tax_inclusive = session->tax_inclusive;
+    terms.service_charge_taxable = session->service_charge_taxable;
+  }
+  return terms;
+}
+
+Result<CartTotals> compute_cart_totals(const CartConn& db, std::string_view table_id, const CartBillTerms& terms,
+                                       const std::map<std::size_t, std::int64_t>& reward_units) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  return cart_totals_of(*lines, terms, reward_units);
+}
+
+Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id,
+                                       const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount) {
+  const auto session = env.session.snapshot();
+  return read_cart(env.store, [&](const CartConn& db) -> Result<CartTotals> {
+    auto chosen = discount(db, table_id);
+    if (!chosen) return fail(std::move(chosen.error()));
+    return compute_cart_totals(db, table_id, session_bill_terms(session, chosen->first, chosen->second), {});
+  });
+}
+
+Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor,
+                                            const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount) {
+  auto totals = session_cart_totals(env, table_id, discount);
+  if (!totals) return fail(std::move(totals.error()));
+  return bill_so_far_minor(prior_minor, *totals);
 }
 
 std::int64_t bill_so_far_minor(std::int64_t prior_minor, const CartTotals& totals) {

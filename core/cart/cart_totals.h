@@ -21,12 +21,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
 
 #include "base/error.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_env.h"
 #include "core/cart/stored_line.h"
+#include "core/session/session.h"
 #include "rules/money.h"
 
 namespace velto::cart {
@@ -61,6 +65,25 @@ Result<std::vector<rules::BillRow>> cart_line_totals(std::span<const StoredLine>
 // The totals of the lines with the terms' discount and tax, no service charge.
 Result<CartTotals> cart_totals_of(std::span<const StoredLine> lines, const CartBillTerms& terms,
                                   const std::map<std::size_t, std::int64_t>& reward_units);
+
+// The session's tax settings (no session: no tax, service charge taxable) with the cart's
+// discount (kind 0 none, 1 a fraction, 2 minor units; as the cart discount resolves it).
+CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& session, std::uint8_t discount_kind,
+                                 double discount_value);
+
+// The totals of the context's stored lines, read on the held connection, with `terms`.
+Result<CartTotals> compute_cart_totals(const CartConn& db, std::string_view table_id, const CartBillTerms& terms,
+                                       const std::map<std::size_t, std::int64_t>& reward_units);
+
+// The cart panel's totals: the context's lines and its discount (`discount` reads it on the held
+// connection as the totals apply it, (kind, value): kind 0 none, 1 a fraction, 2 minor units) read
+// under one hold of the store lock, the signed-in session's tax settings (none: no tax), no reward units, no service charge.
+Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id,
+                                       const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount);
+
+// The bill so far of an open ticket's round: prior + the cart's subtotal, saturated.
+Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor,
+                                            const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount);
 
 // prior + subtotal, saturated at the signed 64-bit limits: the bill so far beside a round's total.
 std::int64_t bill_so_far_minor(std::int64_t prior_minor, const CartTotals& totals);

@@ -2,27 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cart/deal_test_menu.h"
+
 namespace velto::cart {
 namespace {
 
-// "Lunch": 2 sandwiches for 1500. "Coffee pair": buy 1 coffee, the 2nd half price.
-menu::SharedMenu deal_menu() {
-  menu::SharedMenu m;
-  m.locale = "en";
-  for (const auto& [id, category] : {std::pair{"sand", "sandwiches"}, {"wrap", "sandwiches"}, {"coffee", "hot"}}) {
-    menu::MenuItemView item;
-    item.id = id;
-    item.category_id = category;
-    m.items.push_back(std::move(item));
-  }
-  rules::DealView lunch{.id = "lunch", .name = "Lunch", .kind = "n_for_price", .qty = 2, .price = 1500};
-  lunch.pool = {rules::PoolEntry{.category_id = "sandwiches"}};
-  rules::DealView pair{.id = "pair", .name = "Coffee pair", .kind = "buy_get", .qty = 1, .get_qty = 1,
-                       .get_percent = 50};
-  pair.pool = {rules::PoolEntry{.menu_item_id = "coffee"}};
-  m.deals = {lunch, pair};
-  return m;
-}
+using test::deal_menu;
 
 combos::SellContext counter_sale() { return {.today = "2026-12-17", .now = "12:30:00", .branch_id = "b1"}; }
 
