@@ -77,11 +77,6 @@ Core& core_with_cart(std::size_t items) {
   return *slot;
 }
 
-// The bill discount's reader arrives with the cart discount; this cart has none.
-velto::Result<velto::rules::BillDiscount> no_discount(const cart::CartConn&, std::string_view) {
-  return velto::rules::BillDiscount::none();
-}
-
 void BM_AddLineThenTotals(benchmark::State& state) {
   Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
   const cart::CartEnv env = velto::cart_env(c);
@@ -89,7 +84,7 @@ void BM_AddLineThenTotals(benchmark::State& state) {
   for (auto _ : state) {
     auto views = cart::add_item_to_cart(env, "", item, "", 0);
     if (!views) state.SkipWithError(views.error().display().c_str());
-    auto totals = cart::session_cart_totals(env, "", no_discount);
+    auto totals = cart::session_cart_totals(env, "");
     if (!totals) state.SkipWithError(totals.error().display().c_str());
     benchmark::DoNotOptimize(totals);
   }

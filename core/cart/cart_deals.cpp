@@ -7,6 +7,7 @@
 #include "base/uuid.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/kitchen_notes.h"
 #include "core/combos/combo_texts.h"
 #include "core/session/session_decision.h"
 #include "core/text/catalog.h"
@@ -25,12 +26,6 @@ std::vector<std::string> line_keys(std::span<const StoredLine> lines) {
   keys.reserve(lines.size());
   for (const StoredLine& line : lines) keys.push_back(cart_line_key(line));
   return keys;
-}
-
-Result<std::vector<CartLineView>> views_now(const CartConn& db, std::string_view table_id) {
-  auto lines = load_cart_lines(db, table_id);
-  if (!lines) return fail(std::move(lines.error()));
-  return cart_line_views(*lines);
 }
 
 // Writes the cuts of the list onto the context's lines; the lines entry only when one changed.
@@ -133,7 +128,7 @@ Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::st
                     .discount = evaluation->discount_minor,
                     .lines = stored_app_lines(*evaluation, *lines)});
     if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
-    return views_now(db, table_id);
+    return cart_lines_with_notes(db, table_id);
   });
 }
 
@@ -144,7 +139,7 @@ Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::stri
     if (!apps) return fail(std::move(apps.error()));
     std::erase_if(*apps, [&](const StoredApp& app) { return app.id == application_id; });
     if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
-    return views_now(db, table_id);
+    return cart_lines_with_notes(db, table_id);
   });
 }
 
@@ -175,13 +170,7 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
     if (apps->empty()) return views;
   }
   if (auto r = refresh_cart_deals(db, table_id, catalog); !r) return fail(std::move(r.error()));
-  auto fresh = views_now(db, table_id);
-  if (!fresh) return fresh;
-  for (CartLineView& view : *fresh) {
-    const auto it = std::ranges::find(views, view.key, &CartLineView::key);
-    if (it != views.end()) view.kitchen_note = it->kitchen_note;
-  }
-  return fresh;
+  return cart_lines_with_notes(db, table_id);
 }
 
 std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id) {

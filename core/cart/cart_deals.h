@@ -68,12 +68,12 @@ bool may_apply_deals(const CartEnv& env);
 
 // Applies the deal to the walk-in cart in its best form (a new application with a random id, after
 // the existing ones, on the units they leave); refused unless may_apply_deals. Texts in the
-// catalog view's language. Answers the cart's views.
+// catalog view's language. Answers the cart's views with their kitchen notes.
 Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
                                                      std::string_view deal_id);
 
 // Takes every application with that id off the context's cart (none matching: the same list is
-// written again). No capability is asked. Answers the cart's views.
+// written again). No capability is asked. Answers the cart's views with their kitchen notes.
 Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::string_view table_id,
                                                    std::string_view application_id);
 
@@ -84,8 +84,8 @@ Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::str
                                                     const DealCatalog& catalog);
 
 // The follow-up step of a change of lines: when the cart has applications or one of the views
-// shows a deal cut, the refresh, then the views again from the stored lines (kitchen notes kept
-// from the given views by key); otherwise the given views as they are.
+// shows a deal cut, the refresh, then the views again with their kitchen notes; otherwise the
+// given views as they are.
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
                                                                   const DealCatalog& catalog,
                                                                   std::vector<CartLineView> views);

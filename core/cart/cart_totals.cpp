@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/wide_int.h"
+#include "core/cart/cart_discount.h"
 #include "core/cart/cart_lines.h"
 
 namespace velto::cart {
@@ -135,19 +136,17 @@ Result<CartTotals> compute_cart_totals(const CartConn& db, std::string_view tabl
   return cart_totals_of(*lines, terms, reward_units);
 }
 
-Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id,
-                                       const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount) {
+Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id) {
   const auto session = env.session.snapshot();
   return read_cart(env.store, [&](const CartConn& db) -> Result<CartTotals> {
-    auto chosen = discount(db, table_id);
+    auto chosen = effective_cart_discount(db, table_id);
     if (!chosen) return fail(std::move(chosen.error()));
     return compute_cart_totals(db, table_id, session_bill_terms(session, std::move(*chosen)), {});
   });
 }
 
-Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor,
-                                            const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount) {
-  auto totals = session_cart_totals(env, table_id, discount);
+Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor) {
+  auto totals = session_cart_totals(env, table_id);
   if (!totals) return fail(std::move(totals.error()));
   return bill_so_far_minor(prior_minor, *totals);
 }

@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -72,14 +71,12 @@ CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& 
 Result<CartTotals> compute_cart_totals(const CartConn& db, std::string_view table_id, const CartBillTerms& terms,
                                        const std::map<std::size_t, std::int64_t>& reward_units);
 
-// The cart panel's totals: the context's lines and its discount (`discount` reads it on the held
-// connection: the cart discount's effective_cart_discount) read under one hold of the store lock, the signed-in session's tax settings (none: no tax), no reward units, no service charge.
-Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id,
-                                       const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount);
+// The cart panel's totals: the context's lines and its discount (effective_cart_discount) read
+// under one hold of the store lock, the signed-in session's tax settings (none: no tax), no reward units, no service charge.
+Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id);
 
 // The bill so far of an open ticket's round: prior + the cart's subtotal, saturated.
-Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor,
-                                            const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount);
+Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor);
 
 // prior + subtotal, saturated at the signed 64-bit limits: the bill so far beside a round's total.
 std::int64_t bill_so_far_minor(std::int64_t prior_minor, const CartTotals& totals);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "base/wide_int.h"
+#include "core/cart/cart_discount.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_test_fixture.h"
 #include "testing/test_data.h"
 
 namespace velto::cart {
@@ -101,6 +105,30 @@ TEST(CartTotalsTest, BillSoFarSaturates) {
   EXPECT_EQ(bill_so_far_minor(1200, t), 1700);
   EXPECT_EQ(bill_so_far_minor(kI64Max - 10, t), kI64Max);
   EXPECT_EQ(bill_so_far_minor(kI64Min, CartTotals{.subtotal_minor = -5}), kI64Min);
+}
+
+class SessionCartTotalsTest : public test::CartFixture {
+ protected:
+  void change(const std::function<Result<void>(const CartConn&)>& body) {
+    auto r = change_cart(lock, *store, body);
+    ASSERT_TRUE(r) << r.error().display();
+  }
+};
+
+TEST_F(SessionCartTotalsTest, TheStoredCartWithItsDiscountAndTheSessionsTax) {
+  change([](const CartConn& db) { return store_cart_lines(db, "T1", {plain_line(2, 500)}); });
+  // Signed out: no tax.
+  EXPECT_EQ(session_cart_totals(env(), "T1").value(), (CartTotals{2, 1000, 0, 0, 0, 1000}));
+  session::SessionState state;
+  state.snapshot.tax_rate = 0.14;
+  state.snapshot.service_charge_rate = 0.12;  // never in the cart's totals
+  session.set(state);
+  EXPECT_EQ(session_cart_totals(env(), "T1").value(), (CartTotals{2, 1000, 0, 140, 0, 1140}));
+  change([](const CartConn& db) { return set_manual_discount(db, "T1", "manual_amount", 1500, std::nullopt); });
+  EXPECT_EQ(session_cart_totals(env(), "T1").value(), (CartTotals{2, 1000, 1000, 0, 0, 0}));
+  EXPECT_EQ(session_cart_totals(env(), "").value(), CartTotals{});  // the walk-in cart is another cart
+  EXPECT_EQ(cart_bill_so_far_minor(env(), "T1", 2500).value(), 3500);
+  EXPECT_EQ(cart_bill_so_far_minor(env(), "T1", kI64Max).value(), kI64Max);
 }
 
 // The vectors: a random cart, the oracle's own rows for it and its totals by Python's decimal.
