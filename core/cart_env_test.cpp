@@ -79,7 +79,13 @@ TEST(CartRestartTest, EveryCartEntrySurvivesARestartByteForByte) {
       if (auto r = cart::store_cart_kitchen_note(db, "", "allergy: nuts"); !r) return r;
       return {};
     }));
-    ASSERT_TRUE(cart::remove_cart_line(env, "", "R"));
+    // The held-connection removal, without the follow-up: the deal refresh would take the
+    // donut's cut off, as no applied deal stands behind it here.
+    const std::string device = env.device_id();
+    const std::string now = env.now();
+    ASSERT_TRUE(cart::change_cart(env.lock, env.store, [&](const cart::CartConn& db) {
+      return cart::remove_cart_line(db, "", "R", device, now);
+    }));
     before = core->store().kv_scan_prefix("cart:").value();
   }
   auto core = test::make_test_core(clock, sleeper, options).value();

@@ -24,11 +24,12 @@ Result<void> empty_last_removed(const CartConn& db, std::string_view table_id) {
 
 }  // namespace
 
-Result<FollowUpInputs> prepare_follow_up(const CartEnv&) { return FollowUpInputs{}; }
+Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) { return FollowUpInputs{load_deal_catalog(env)}; }
 
-Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn&, const FollowUpInputs&, std::string_view,
-                                                            LineChange, std::vector<CartLineView> views) {
-  return views;
+Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
+                                                            std::string_view table_id, LineChange,
+                                                            std::vector<CartLineView> views) {
+  return refresh_deals_after_line_change(db, table_id, inputs.deals, std::move(views));
 }
 
 Result<std::vector<CartLineView>> set_cart_line_qty(const CartConn& db, std::string_view table_id,
@@ -102,7 +103,7 @@ Result<void> settle_emptied_cart(const CartConn& db, std::string_view table_id, 
                                  std::string_view device_id, std::string_view now) {
   if (lines_left != 0) return {};
   if (!cart_draft_id(db, table_id)) return {};
-  release_resumed_held_order(db, table_id, device_id, now);
+  if (auto r = release_resumed_held_order(db, table_id, device_id, now); !r) return r;
   auto meta = load_cart_meta(db, table_id);
   if (!meta) return fail(std::move(meta.error()));
   meta->draft_id.reset();
