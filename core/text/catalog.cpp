@@ -23,7 +23,30 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 19> kEnglish = {{
+constexpr std::array<Entry, 42> kEnglish = {{
+    {"combo.reward", "Rewards can't be used inside a combo."},
+    {"customers.addresses_offline", "Saved addresses are not available offline"},
+    {"customers.name_required", "Enter the customer's name"},
+    {"customers.phone_invalid", "That does not look like a phone number"},
+    {"deal.reward", "This item is in a deal, so it can't also be a reward."},
+    {"loyalty.already_collected", "Already collected"},
+    {"loyalty.no_points", "No points for this sale"},
+    {"loyalty.points_added", "Points added"},
+    {"loyalty.points_queued", "Points queued"},
+    {"loyalty.queued_hint", "This till is offline. The points go on as soon as it reconnects."},
+    {"loyalty.reward_balance_short", "Not enough on the card for another"},
+    {"loyalty.reward_cap_many", "Up to {n} rewards per order here"},
+    {"loyalty.reward_cap_one", "One reward per order here"},
+    {"loyalty.reward_earned", "Reward earned"},
+    {"loyalty.reward_line_gone", "A rewarded item is no longer on the bill, so its reward came off"},
+    {"loyalty.reward_line_shrank", "Fewer of that item on the bill now, so fewer are free"},
+    {"loyalty.reward_member_changed", "The card changed since it was scanned — the rewards were updated. Check the total and charge again."},
+    {"loyalty.reward_no_staff_drink", "A staff drink can't be taken as a reward"},
+    {"loyalty.reward_not_on_offer", "That item is not a reward here any more"},
+    {"loyalty.reward_programme_off", "The loyalty programme was switched off, so the rewards came off the bill."},
+    {"loyalty.reward_refused", "Reward given without points"},
+    {"loyalty.unit_orders", "orders"},
+    {"loyalty.unit_points", "points"},
     {"metrics.items_missing", "Orders without item details: {count}"},
     {"metrics.offline_note", "Offline: figures from this device, which holds {days} day(s) of sales since {since}"},
     {"metrics.offline_nothing_held", "Offline: this device holds no sales yet"},
