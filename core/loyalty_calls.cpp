@@ -16,7 +16,7 @@ api::RestCheckoutCloud checkout_cloud(const Core& core) {
 }
 
 session::OpStamp op_stamp(const Core& core) {
-  return session::outbox_op_meta(core.session(), core.clock_skew()->load());
+  return session::op_stamp(core.session(), core.clock_skew()->load());
 }
 
 Result<customers::LoyaltyProgramSettings> loyalty_program(Core& core) {

@@ -4,12 +4,12 @@
 
 namespace velto::session {
 
-OpStamp outbox_op_meta(const SessionSlot& session, std::int64_t clock_skew_secs) {
+OpStamp op_stamp(const SessionSlot& session, std::int64_t skew_secs) {
   OpStamp stamp;
   if (auto snap = session.snapshot(); snap && !snap->user_id.empty()) stamp.user_id = snap->user_id;
-  if (__builtin_mul_overflow(clock_skew_secs, std::int64_t{1000}, &stamp.clock_offset_ms)) {
+  if (__builtin_mul_overflow(skew_secs, std::int64_t{1000}, &stamp.clock_offset_ms)) {
     stamp.clock_offset_ms =
-        clock_skew_secs > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        skew_secs > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   }
   return stamp;
 }

@@ -1,9 +1,9 @@
 // The stamp every queued command carries: the signed-in teller and the terminal's clock offset
 // against the server.
 //
-// outbox_op_meta: the session's user id (none while signed out or when it is empty) and the
-// server clock skew in milliseconds (seconds times 1000, held at the int64 limits). Reads a copy
-// of the session under its lock; never fails.
+// op_stamp: the session's user id (none while signed out or when it is empty) and the server
+// clock skew in milliseconds (seconds times 1000, held at the int64 limits). Reads a copy of the
+// session under its lock; never fails.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct OpStamp {
   bool operator==(const OpStamp&) const = default;
 };
 
-OpStamp outbox_op_meta(const SessionSlot& session, std::int64_t clock_skew_secs);
+OpStamp op_stamp(const SessionSlot& session, std::int64_t skew_secs);
 
 // Copies the stamp onto an item about to be queued.
 void stamp_entry(store::NewOutboxEntry& entry, const OpStamp& stamp);
