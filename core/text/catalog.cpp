@@ -23,11 +23,21 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 42> kEnglish = {{
+constexpr std::array<Entry, 52> kEnglish = {{
+    {"approval.why_not_held", "This needs a manager's approval."},
+    {"approval.why_not_yours", "This isn't your sale — a manager must approve."},
+    {"approval.why_over_limit", "This is over your limit — a manager must approve."},
+    {"approval.why_same_person", "You can't approve your own request."},
+    {"approval.why_signed_out", "Sign in to open a parked order."},
     {"combo.reward", "Rewards can't be used inside a combo."},
     {"customers.addresses_offline", "Saved addresses are not available offline"},
     {"customers.name_required", "Enter the customer's name"},
     {"customers.phone_invalid", "That does not look like a phone number"},
+    {"deal.applies_times_one", "Applies once"},
+    {"deal.applies_times_other", "Applies {count} times"},
+    {"deal.dropped", "{deal} no longer applies to the cart, so it came off."},
+    {"deal.not_allowed", "Applying a deal needs permission. Ask a manager."},
+    {"deal.not_eligible", "This deal no longer applies to the cart."},
     {"deal.reward", "This item is in a deal, so it can't also be a reward."},
     {"loyalty.already_collected", "Already collected"},
     {"loyalty.no_points", "No points for this sale"},
@@ -68,7 +78,9 @@ constexpr std::array<Entry, 42> kEnglish = {{
     {"payment.mixed", "Mixed"},
 }};
 
-constexpr std::array<Entry, 19> kArabic = {{
+constexpr std::array<Entry, 21> kArabic = {{
+    {"approval.why_not_held", "يحتاج هذا إلى موافقة المدير."},
+    {"approval.why_signed_out", "سجّل الدخول لفتح طلب موقوف."},
     {"metrics.items_missing", "طلبات بلا تفاصيل أصناف: {count}"},
     {"metrics.offline_note", "بدون اتصال: أرقام هذا الجهاز، وفيه مبيعات {days} يوم منذ {since}"},
     {"metrics.offline_nothing_held", "بدون اتصال: لا مبيعات على هذا الجهاز بعد"},
