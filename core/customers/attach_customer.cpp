@@ -74,13 +74,13 @@ Result<bool> queue_order_customer(store::Store& store, const session::OpStamp& s
           second.depends_on_seq = std::max(entry.depends_on_seq.value_or(**inflight), **inflight);
           if (auto q = store::outbox_insert(locked, second); !q) return fail(std::move(q.error()));
         } else {
-          if (auto q = store::outbox_insert(locked, entry); !q) return fail(std::move(q.error()));
-          // An item of this id already pending or dead takes the new change.
-          auto u = conn.execute(
-              "UPDATE outbox SET payload=?2, event_at=?3, depends_on_seq=?4, status='pending', attempts=0, "
-              "next_attempt_at=0, last_error=NULL WHERE id=?1 AND status IN ('pending','dead')",
-              attach_id, entry.payload, entry.event_at, entry.depends_on_seq);
-          if (!u) return fail(sqlite::to_velto_error(u.error()));
+          // An item of this id still pending or dead takes the new change and its new dependency.
+          auto q = store::outbox_insert_or_repend(locked, entry);
+          if (!q) return fail(std::move(q.error()));
+          if (q->outcome == store::Repend::repended) {
+            auto u = conn.execute("UPDATE outbox SET depends_on_seq=?2 WHERE seq=?1", q->seq, entry.depends_on_seq);
+            if (!u) return fail(sqlite::to_velto_error(u.error()));
+          }
         }
         if (auto l = write_order_customer_link_on(conn, order_key, CustomerLink{customer_id}, entry.event_at); !l) {
           return l;
