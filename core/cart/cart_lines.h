@@ -64,6 +64,9 @@ std::string cart_line_key(const StoredLine& line);
 // The line's total: a combo line qty x sum over picks of (share + pick qty x (surcharge + pick
 // extras)); any other line qty x (unit price + extras). None when it leaves the 64-bit range.
 std::optional<std::int64_t> stored_line_total_minor(const StoredLine& line);
+// A line's add-ons and optionals as the money rules take their prices.
+std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons);
+std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals);
 // Add-ons' price x qty plus optionals' prices; none outside the 64-bit range.
 std::optional<std::int64_t> pick_extras_minor(std::span<const StoredAddon> addons,
                                               std::span<const StoredOptional> optionals);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint8_t O = 1, M = 2, T = 4, W = 8, K = 16;
 
 // In ascending order of number.
-constexpr std::array<CapabilityMeta, 22> kRows = {{
+constexpr std::array<CapabilityMeta, 24> kRows = {{
     {"inventory.waste.record", 49, "inventory_waste", "create", true, O | M},
     {"orders.create", 61, "orders", "create", false, O | M | T},
     {"orders.void", 64, "orders", "delete", true, O | M | T},
@@ -29,9 +29,11 @@ constexpr std::array<CapabilityMeta, 22> kRows = {{
     {"orders.discount.manual_percent", 206, "", "", true, O | M | T},
     {"reports.pos_metrics", 207, "", "", false, O | M},
     {"customers.attach", 208, "", "", false, O | M | T | W},
+    {"customers.view", 209, "", "", false, O | M | T},
     {"customers.create", 210, "", "", false, O | M | T | W},
     {"customers.edit", 211, "", "", false, O | M},
     {"orders.staff_drink.record", 223, "", "", true, O | M | T},
+    {"customers.addresses.view", 225, "", "", false, O | M | T},
     {"orders.deals.apply", 252, "", "", true, O | M | T},
 }};
 
