@@ -40,6 +40,7 @@
 #include "core/cart/cart_line_view.h"
 #include "core/cart/stored_line.h"
 #include "core/store/store.h"
+#include "rules/money.h"
 
 namespace velto::cart {
 
@@ -56,6 +57,11 @@ Result<std::vector<StoredLine>> load_cart_lines(store::Store& store, std::string
 Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, const std::vector<StoredLine>& lines);
 // The lines as a JSON array of StoredLine in the stored text form ("[]" when empty).
 std::string stored_lines_text(const std::vector<StoredLine>& lines);
+
+// The prices of a line's add-ons (unit price and quantity) and optionals, in order, as the shared
+// money rules take them.
+std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons);
+std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals);
 
 std::string cart_line_signature(const StoredLine& line);
 std::string cart_line_key(const StoredLine& line);

@@ -10,20 +10,6 @@ namespace {
 
 VeltoError line_out_of_range() { return VeltoError::validation("line", std::string(kLineTooLargeText)); }
 
-std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
-  std::vector<rules::AddonPrice> out;
-  out.reserve(addons.size());
-  for (const auto& a : addons) out.push_back({a.price_modifier_minor, a.qty});
-  return out;
-}
-
-std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals) {
-  std::vector<std::int64_t> out;
-  out.reserve(optionals.size());
-  for (const auto& o : optionals) out.push_back(o.price_minor);
-  return out;
-}
-
 // One row per pick; none when a scaled figure leaves the 64-bit range.
 std::optional<std::vector<rules::BillRow>> combo_rows(std::int64_t line_qty, const StoredCombo& combo) {
   std::vector<rules::BillRow> rows;
