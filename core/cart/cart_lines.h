@@ -58,6 +58,11 @@ Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, con
 // The lines as a JSON array of StoredLine in the stored text form ("[]" when empty).
 std::string stored_lines_text(const std::vector<StoredLine>& lines);
 
+// The prices of a line's add-ons (unit price and quantity) and optionals, in order, as the shared
+// money rules take them.
+std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons);
+std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals);
+
 std::string cart_line_signature(const StoredLine& line);
 std::string cart_line_key(const StoredLine& line);
 

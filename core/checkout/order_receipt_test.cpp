@@ -1,0 +1,93 @@
+#include "core/checkout/order_receipt.h"
+
+#include <gtest/gtest.h>
+
+#include "core/checkout/order_acts_test_fixture.h"
+#include "core/ledger_ops/local_receipt.h"
+#include "core/ledger_ops/order_lines_test_support.h"
+#include "core/text/catalog.h"
+
+namespace velto::checkout {
+namespace {
+
+using ledger_ops::test::line;
+using test::j;
+
+constexpr std::string_view kFetchedSale = "22222222-2222-4222-8222-222222222222";
+
+class OrderReceiptTest : public test::OrderActsFixture {
+ protected:
+  text::ScopedTextTable texts{{{"staff_pool.old_server", "From an older server"},
+                               {"loyalty.reward_refused", "Reward given without points"}},
+                              {}};
+
+  Result<api::ReceiptView> detail(std::string_view id) {
+    return load_order_detail(store, core->session(), core->net(), id, "en");
+  }
+  void online() {
+    core->session().update([](session::SessionState& s) { s.snapshot.online = true; });
+  }
+  void serve_order(std::string path) {
+    json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+    order.set("items", j("[" + line(1, "Latte", 2, 600, test::kFullLine) + "]"));
+    order.set("payment_legs", j(R"([{"amount":1140,"is_cash":false,"method":"card"}])"));
+    order.set("loyalty_redemption_refused", "no balance");
+    cloud.script("GET", std::move(path), [body = json::to_string(order)](const auto&) {
+      velto::testing::Reply r;
+      r.body = body;
+      return r;
+    });
+  }
+};
+
+// A sale charged here answers from its own snapshot, without the network, even online.
+TEST_F(OrderReceiptTest, ASaleChargedHereNeedsNoNetwork) {
+  api::ReceiptView snapshot;
+  snapshot.local_order_id = "L1";
+  snapshot.total_minor = 1140;
+  json::Value row = j(R"({"id":"L1","idempotency_key":"L1","status":"voided","items":[]})");
+  ledger_ops::encode_local_order_receipt(row, snapshot);
+  put(ledger::kOrder, "L1", row);
+  ASSERT_TRUE(store.kv_set("staff_old_server:L1", "yes"));
+  online();
+
+  auto view = detail("L1");
+  ASSERT_TRUE(view) << view.error().display();
+  EXPECT_EQ(view->total_minor, 1140);
+  EXPECT_TRUE(view->is_voided);
+  EXPECT_EQ(view->staff_notice, std::nullopt);
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
+// An order only the service knows is fetched, once per call, by its id as one path segment.
+TEST_F(OrderReceiptTest, AnOrderOnlyTheServiceKnowsIsFetched) {
+  EXPECT_EQ(detail(kFetchedSale).error().kind, ErrorKind::offline);
+  EXPECT_TRUE(cloud.requests().empty());
+
+  online();
+  serve_order("/orders/" + std::string(kFetchedSale));
+  ASSERT_TRUE(store.kv_set("staff_old_server:" + std::string(kFetchedSale), "yes"));
+  auto view = detail(kFetchedSale);
+  ASSERT_TRUE(view) << view.error().display();
+  ASSERT_EQ(cloud.requests().size(), 1u);
+  EXPECT_EQ(view->total_minor, 1140);
+  ASSERT_EQ(view->lines.size(), 1u);
+  EXPECT_EQ(view->lines[0].name, "Latte");
+  EXPECT_EQ(view->lines[0].line_total_minor, 600);
+  EXPECT_EQ(view->payments, (std::vector<api::ReceiptPaymentView>{{"card", 1140}}));
+  EXPECT_FALSE(view->is_cash);
+  EXPECT_EQ(view->staff_notice, "From an older server");
+  EXPECT_EQ(view->loyalty_notice, "Reward given without points");
+  EXPECT_EQ(view->created_at, "2024-07-15T10:00:00+03:00");
+
+  // The fetched order is now held here: the next call does not ask again.
+  ASSERT_TRUE(detail(kFetchedSale));
+  EXPECT_EQ(cloud.requests().size(), 1u);
+
+  serve_order("/orders/a%2Fb");
+  ASSERT_TRUE(detail("a/b"));
+  EXPECT_EQ(cloud.requests().back().path, "/orders/a%2Fb");
+}
+
+}  // namespace
+}  // namespace velto::checkout

@@ -1,0 +1,190 @@
+#include "core/checkout/refund_order.h"
+
+#include <gtest/gtest.h>
+
+#include "core/checkout/order_acts_test_fixture.h"
+#include "core/ledger_ops/order_lines_test_support.h"
+
+namespace velto::checkout {
+namespace {
+
+using ledger_ops::test::line;
+using ledger_ops::test::line_id;
+using test::approval;
+using test::j;
+using Names = std::vector<std::string>;
+
+constexpr std::string_view kRefundedSale = "22222222-2222-4222-8222-222222222222";
+
+class RefundOrderTest : public test::OrderActsFixture {
+ protected:
+  Result<void> refund(RefundOrderInput input) {
+    return refund_order(store, core->session(), core->net(), input, DateTime::from_unix_millis(1721034000000), 0,
+                        "en");
+  }
+  static RefundOrderInput input(std::string order_id, std::int64_t amount = 500) {
+    return RefundOrderInput{std::move(order_id), amount, "cash", "customer", std::nullopt, {}, std::nullopt};
+  }
+  std::int64_t refunds() { return count("SELECT COUNT(*) FROM ledger_refunds"); }
+};
+
+// A sale charged here and since accepted by the service is refunded by its server id, under the
+// client reference Python's uuid.uuid5(uuid.NAMESPACE_OID, "refund:L1:500:cash:2024-07-15T09:00:00Z")
+// gives.
+TEST_F(RefundOrderTest, QueuesTheRefundOfTheSalesServerIdWithItsRow) {
+  sale("L1");
+  name_sale("L1", kRefundedSale);
+  auto rx = store.store_subscribe_changes();
+  auto in = input("L1");
+  in.note = " too cold ";
+  ASSERT_TRUE(refund(in));
+
+  constexpr std::string_view ref = "0e015fcf-01ed-5da9-abcc-c7b846d8c695";
+  auto it = item("L1:refund:" + std::string(ref));
+  ASSERT_TRUE(it);
+  EXPECT_EQ(it->op_type, "refund_order");
+  EXPECT_EQ(it->idempotency_key, ref);
+  EXPECT_EQ(it->payload, R"({"request":{"amount":500,"client_ref":")" + std::string(ref) +
+                             R"(","issued_at":"2024-07-15T09:00:00Z","method":"cash","note":"too cold","order_id":")" +
+                             std::string(kRefundedSale) + R"(","reason":"customer_request","till_id":")" +
+                             std::string(test::kTill) + R"("}})");
+  EXPECT_EQ(it->till_id, std::string(test::kTill));
+  EXPECT_EQ(it->entity_type, "refund");
+  EXPECT_EQ(it->entity_id, std::string(ref));
+
+  auto locked = store.store_lock();
+  auto row = ledger::ledger_get(ledger::ledger_conn(locked), ledger::kRefund, ref).value();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->origin, "local");
+  EXPECT_EQ(row->raw, j(R"({"amount":500,"branch_id":"B1","client_ref":")" + std::string(ref) +
+                        R"(","created_at":"2024-07-15T09:00:00Z","id":")" + std::string(ref) +
+                        R"(","is_cash":true,"issued_at":"2024-07-15T09:00:00Z","issued_by_name":"Mona","lines":[],)"
+                        R"("method":"cash","note":"too cold","order_id":"L1","reason":"customer_request","till_id":")" +
+                        std::string(test::kTill) + R"("})"));
+  EXPECT_EQ(rx.try_recv().message, (Names{"orders", "outbox", "refunds", "tills"}));
+}
+
+TEST_F(RefundOrderTest, RefusalsWriteNothing) {
+  sale("Q1");  // charged here, not yet accepted: no server id
+  sale("L1");
+  name_sale("L1", kRefundedSale);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    RefundOrderInput in;
+    const char* error;
+  };
+  auto other = input("L1");
+  other.reason = "other";
+  const Case cases[] = {
+      {"signed out", [this] { velto::test::sign_out(*core); }, input("L1"), "auth required: not signed in"},
+      {"nothing to give back", [] {}, input("L1", 0), "invalid: amount: a refund gives back at least 1"},
+      {"less than nothing", [] {}, input("L1", -5), "invalid: amount: a refund gives back at least 1"},
+      {"beyond the request's field", [] {}, input("L1", 2147483648),
+       "invalid: amount: amount 2147483648 does not fit a 32-bit amount"},
+      {"a queued sale", [] {}, input("Q1"),
+       "invalid: order_id: a refund names a SYNCED sale; a queued one has no server id yet"},
+      {"an unknown id that is no UUID", [] {}, input("nope"),
+       "invalid: order_id: a refund names a SYNCED sale; a queued one has no server id yet"},
+      {"no till", [this] { ASSERT_TRUE(store.kv_delete(till::device_till_key(test::kTeller))); }, input("L1"),
+       "invalid: shift: a refund is cash leaving a drawer; open a shift first"},
+      {"a closed till", [this] { open_till(test::kTill, "closed"); }, input("L1"),
+       "invalid: shift: a refund is cash leaving a drawer; open a shift first"},
+      {"a till opened offline", [this] { open_till("local-till", "open"); }, input("L1"),
+       "invalid: till_id: the open shift has no server id"},
+      {"other without a note", [] {}, other, "invalid: note: say why: a note is required when the reason is other"},
+      {"no right", [this] { grant({}); }, input("L1"), "forbidden: refunds/This needs a manager's approval."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    auto r = refund(c.in);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.error);
+    EXPECT_EQ(written(), 0);
+    SetUp();
+  }
+  // The mirror images: the sale once accepted, by either id, on the open till.
+  ASSERT_TRUE(refund(input("L1")));
+  ASSERT_TRUE(refund(input(std::string(kRefundedSale), 300)));
+  EXPECT_EQ(refunds(), 2);
+}
+
+// The approval that let a refund through is spent on that refund: a second refund cannot use it,
+// and it covers no more than its amount.
+TEST_F(RefundOrderTest, AnApprovalLetsOneRefundThrough) {
+  grant({}, {"refunds.create"});
+  auto in = input(std::string(kRefundedSale), 500);
+  in.approval = approval("A1", "refunds.create", 400);
+  auto over = refund(in);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().kind, ErrorKind::forbidden);
+
+  in.approval = approval("A1", "refunds.create", 500);
+  ASSERT_TRUE(refund(in));
+  EXPECT_NE(item_payload_with(R"("approval":{"amount_minor":500)"), std::nullopt);
+
+  clock.advance(std::chrono::seconds(1));
+  in.amount = 400;
+  auto reused = refund(in);
+  ASSERT_FALSE(reused);
+  EXPECT_EQ(reused.error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(refunds(), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 1);
+}
+
+// Picked lines share the amount by their value; a pick beyond what is left is refused.
+TEST_F(RefundOrderTest, PickedLinesShareTheAmount) {
+  json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+  order.set("items", j("[" + line(1, "Latte", 2, 600, test::kFullLine) + "," + line(2, "Cake", 1, 400, test::kFullLine) + "]"));
+  cloud.script("GET", "/orders/" + std::string(kRefundedSale), [body = json::to_string(order)](const auto&) {
+    velto::testing::Reply r;
+    r.body = body;
+    return r;
+  });
+  cloud.script("GET", "/refunds/order/" + std::string(kRefundedSale), [](const auto&) {
+    velto::testing::Reply r;
+    r.body = R"({"refund_count":0,"refunded_amount":0,"refunded_cash":0,"order_id":")" + std::string(kRefundedSale) +
+             R"(","order_status":"completed","refundable_remaining":1000,"refunds":[],"total_amount":1000})";
+    return r;
+  });
+  core->session().update([](session::SessionState& s) { s.snapshot.online = true; });
+
+  auto in = input(std::string(kRefundedSale));
+  in.picks = {{line_id(1), 2}, {line_id(2), 1}, {line_id(9), 0}};  // a pick of 0 counts as none
+  ASSERT_TRUE(refund(in));
+  auto payload = json::parse(item_payload_with("\"lines\"").value()).value();
+  EXPECT_EQ(*payload.find("request")->find("lines"),
+            j(R"([{"amount":300,"order_item_id":")" + line_id(1) + R"(","quantity":2},)"
+              R"({"amount":200,"order_item_id":")" + line_id(2) + R"(","quantity":1}])"));
+
+  struct Case {
+    std::vector<RefundLinePick> picks;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{{line_id(1), 1}}, "invalid: line: only 0 of Latte can still be refunded"},  // the queued refund took both
+      {{{line_id(7), 1}}, "invalid: line: that item is not on this sale"},
+  };
+  for (const auto& c : cases) {
+    in.picks = c.picks;
+    auto r = refund(in);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.error);
+  }
+  EXPECT_EQ(refunds(), 1);
+}
+
+TEST(AllocateRefundAmountTest, SharesFollowTheLinesValue) {
+  using V = std::vector<std::int64_t>;
+  EXPECT_EQ(allocate_refund_amount(500, V{600, 400}), (V{300, 200}));
+  EXPECT_EQ(allocate_refund_amount(2000, V{600, 400}), (V{600, 400}));
+  EXPECT_EQ(allocate_refund_amount(100, V{100, 100, 100}), (V{33, 33, 33}));
+  EXPECT_EQ(allocate_refund_amount(500, V{-600, 400}), (V{0, 400}));
+  EXPECT_EQ(allocate_refund_amount(500, V{0, 0}), (V{0, 0}));
+  const std::int64_t big = std::numeric_limits<std::int64_t>::max() / 2;
+  EXPECT_EQ(allocate_refund_amount(big, V{big, big}), (V{big / 2, big / 2}));
+}
+
+}  // namespace
+}  // namespace velto::checkout

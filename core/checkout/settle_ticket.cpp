@@ -1,0 +1,258 @@
+#include "core/checkout/settle_ticket.h"
+
+#include <algorithm>
+
+#include "api/models/field_writers.h"
+#include "api/models/floor_commands.h"
+#include "core/checkout/order_request_pieces.h"
+#include "core/customers/attach_customer.h"
+#include "core/customers/settle_customer.h"
+#include "core/ledger/rows.h"
+#include "core/ledger/writer.h"
+#include "core/menu/payment_methods.h"
+#include "core/obs/report.h"
+#include "core/obs/report_event.h"
+#include "core/session/op_stamp.h"
+#include "core/store/names.h"
+#include "core/store/op_views.h"
+#include "core/store/outbox.h"
+#include "core/store/outbox_queries.h"
+#include "core/store/store_tx.h"
+#include "rules/text.h"
+
+namespace velto::checkout {
+
+namespace {
+
+bool may_waive_service_charge(const session::SessionSlot& session) {
+  const auto state = session.state();
+  if (!state) return false;
+  return std::ranges::any_of(state->permissions, [](const api::UserPermissionItem& p) {
+    return p.resource == "orders" && p.action == "waive_service" && p.granted;
+  });
+}
+
+std::optional<Uuid> uuid_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto id = Uuid::parse(*text);
+  return id ? std::optional<Uuid>(*id) : std::nullopt;
+}
+
+// A non-empty method id the catalog holds but the branch does not offer.
+Result<void> check_offered(store::Store& store, const SettlePieces& pieces, const SettleTicketInput& input) {
+  if (!pieces.branch_method_ids) return {};
+  auto offered = pieces.branch_method_ids();
+  if (!offered) return fail(std::move(offered.error()));
+  std::vector<std::string_view> ids{input.payment_method_id};
+  for (const auto& [method, amount] : input.splits) ids.push_back(method);
+  if (input.tip_method_id) ids.push_back(*input.tip_method_id);
+  for (std::string_view id : ids) {
+    if (id.empty() || std::ranges::find(*offered, id) != offered->end()) continue;
+    auto in_catalog = find_payment_method(store, id);
+    if (!in_catalog) return fail(std::move(in_catalog.error()));
+    if (*in_catalog) return fail(VeltoError::validation("payment_method", "payment method not available here"));
+  }
+  return {};
+}
+
+Result<json::Maybe<std::int32_t>> amount32(std::int64_t minor, std::string_view field) {
+  auto v = api::to_minor32(minor, field);
+  if (!v) return fail(std::move(v.error()));
+  return json::Maybe<std::int32_t>(*v);
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> settle_ticket(store::Store& store, const session::SessionSlot& session,
+                                                 const SettlePieces& pieces, const SettleTicketInput& input,
+                                                 const DateTime& now, std::int64_t skew_secs) {
+  if (input.waive_service_charge && !may_waive_service_charge(session)) {
+    return fail(VeltoError::validation("waive_service_charge",
+                                       "removing the service charge needs the waive service charge permission"));
+  }
+  auto till = Uuid::parse(input.till_id);
+  if (!till) return fail(VeltoError::validation("till_id", "bad shift id"));
+  if (!input.redemptions.empty() && pieces.check_redemptions) {
+    if (auto r = pieces.check_redemptions(input); !r) return fail(std::move(r.error()));
+  }
+  if (auto r = check_offered(store, pieces, input); !r) return fail(std::move(r.error()));
+  auto method = find_payment_method(store, input.payment_method_id);
+  if (!method) return fail(std::move(method.error()));
+  if (!*method) return fail(unknown_payment_method_error());
+
+  api::SettleTicketCommand command;
+  command.ticket_id = input.ticket_id;
+  api::SettleOpenTicketRequest& request = command.request;
+  request.payment_method = (*method)->name;
+  request.till_id = *till;
+  if (input.amount_tendered) {
+    auto v = amount32(*input.amount_tendered, "amount_tendered");
+    if (!v) return fail(std::move(v.error()));
+    request.amount_tendered = *v;
+  }
+  std::int64_t tip = 0;
+  std::optional<std::string> tip_method;
+  if (input.tip && *input.tip > 0) {
+    auto v = amount32(*input.tip, "tip_amount");
+    if (!v) return fail(std::move(v.error()));
+    request.tip_amount = *v;
+    tip = *input.tip;
+  }
+  if (input.tip_method_id) {
+    if (auto found = find_payment_method_quietly(store, *input.tip_method_id)) {
+      request.tip_payment_method = json::Maybe<std::string>(found->name);
+      tip_method = found->name;
+    }
+  }
+  if (auto id = uuid_of(input.discount_id)) request.discount_id = json::Maybe<Uuid>(*id);
+  if (input.discount_kind && !rules::trim_white_space(*input.discount_kind).empty())
+    request.discount_type = json::Maybe<std::string>(*input.discount_kind);
+  if (input.discount_value) request.discount_value = json::Maybe<double>(*input.discount_value);
+
+  const session::OpStamp stamp = session::op_stamp(session, skew_secs);
+  if (pieces.bill_discount) {
+    auto discount = pieces.bill_discount(input);
+    if (!discount) return fail(std::move(discount.error()));
+    if (*discount) {
+      request.discount_kind = json::Maybe<std::string>((*discount)->kind);
+      auto v = amount32((*discount)->amount, "discount_amount");
+      if (!v) return fail(std::move(v.error()));
+      request.discount_amount = *v;
+      if ((*discount)->percent_bps) {
+        auto bps = amount32(*(*discount)->percent_bps, "discount_percent_bps");
+        if (!bps) return fail(std::move(bps.error()));
+        request.discount_percent_bps = *bps;
+      }
+      if (auto by = uuid_of(stamp.user_id)) request.discount_applied_by = json::Maybe<Uuid>(*by);
+      if (const auto& a = (*discount)->approval) {
+        if (auto id = Uuid::parse(a->id)) request.discount_approval_id = json::Maybe<Uuid>(*id);
+        command.approval = api::live_approval_to_value(json::Maybe<api::ApprovalView>(*a));
+      }
+    }
+  }
+  customers::SettleCustomerChoice choice;  // keep
+  if (auto member = uuid_of(input.loyalty_member_id)) {
+    request.loyalty_customer_id = json::Maybe<Uuid>(*member);
+    const auto sale = customers::reconcile_sale_customer(store, session, input.customer_id, input.loyalty_member_id);
+    if (sale.customer_id) choice = customers::settle_customer_choice(store, session, input.ticket_id, sale.customer_id);
+  } else {
+    choice = customers::settle_customer_choice(store, session, input.ticket_id, input.customer_id);
+  }
+  if (choice.kind == customers::SettleCustomerChoice::Kind::set)
+    request.customer_id = json::Maybe<Uuid>(choice.customer_id);
+
+  std::vector<ledger::SettleLeg> legs;
+  if (!input.splits.empty()) {
+    std::vector<api::PaymentSplitInput> splits;
+    for (const auto& [method_id, amount] : input.splits) {
+      auto found = find_payment_method(store, method_id);
+      if (!found) return fail(std::move(found.error()));
+      if (!*found) continue;
+      auto v = api::to_minor32(amount, "payment_splits");
+      if (!v) return fail(std::move(v.error()));
+      splits.push_back(api::PaymentSplitInput{*v, (*found)->name, json::Maybe<std::string>::absent()});
+      legs.push_back(ledger::SettleLeg{(*found)->name, amount});
+    }
+    if (!splits.empty()) request.payment_splits = api::PaymentSplits(std::move(splits));
+  }
+  if (!input.redemptions.empty()) {
+    std::vector<api::LoyaltyRedemptionInput> redemptions;
+    for (const loyalty::CheckoutRedemption& r : input.redemptions) {
+      api::LoyaltyRedemptionInput entry;
+      if (auto line = uuid_of(r.ticket_line_id)) entry.ticket_line_id = json::Maybe<Uuid>(*line);
+      entry.units = json::Maybe<std::int32_t>(r.units);
+      redemptions.push_back(std::move(entry));
+    }
+    request.loyalty_redemptions = std::move(redemptions);
+  }
+
+  std::optional<ledger::TicketBillView> bill;
+  if (pieces.price_bill) {
+    auto priced = pieces.price_bill(input);
+    if (!priced) return fail(std::move(priced.error()));
+    bill = *priced;
+  }
+  if (bill && input.redemptions.empty()) {
+    auto v = amount32(bill->total, "total_amount");
+    if (!v) return fail(std::move(v.error()));
+    request.total_amount = *v;
+  }
+  if (bill && !legs.empty()) {
+    __int128 sum = 0;
+    for (const auto& leg : legs) sum += leg.amount;
+    if (sum != bill->total) {
+      return fail(VeltoError::validation("splits", "split payments (" + std::to_string(static_cast<std::int64_t>(sum)) +
+                                                       ") must sum to the total (" + std::to_string(bill->total) + ")"));
+    }
+  }
+  if (input.waive_service_charge) request.waive_service_charge = true;
+
+  const auto snapshot = session.snapshot();
+  ledger::SettledTicket settled;
+  settled.ticket_id = input.ticket_id;
+  if (snapshot && snapshot->branch_id) settled.branch_id = *snapshot->branch_id;
+  settled.till_id = input.till_id;
+  settled.teller_id = stamp.user_id.value_or("");
+  settled.teller_name = snapshot ? snapshot->display_name : "";
+  settled.payment_method = (*method)->name;
+  settled.legs = legs;
+  settled.bill = bill ? *bill : (pieces.fallback_bill ? pieces.fallback_bill(input) : ledger::TicketBillView{});
+  if (input.waive_service_charge) settled.service_charge_waived_by = settled.teller_name;
+  settled.tip_amount = tip;
+  settled.tip_payment_method = tip_method;
+  settled.created_at = now.to_rfc3339();
+  const json::Value record = ledger::project_settled_ticket(settled, menu::cached_payment_methods(store));
+
+  store::NewOutboxEntry item;
+  item.id = input.ticket_id + ":settle";
+  item.op_type = std::string(store::op::settle_open_ticket);
+  item.idempotency_key = item.id;
+  item.payload = json::to_json(command);
+  item.event_at = settled.created_at;
+  item.user_id = stamp.user_id;
+  item.clock_offset_ms = stamp.clock_offset_ms;
+  item.till_id = input.till_id;
+  item.entity_type = std::string(ledger::kOrder);
+  item.entity_id = input.ticket_id;
+
+  auto committed = store::write_in_store_tx(
+      store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
+        std::vector<std::string> prerequisites{input.ticket_id, input.till_id};
+        if (choice.kind == customers::SettleCustomerChoice::Kind::set)
+          prerequisites.push_back("customer:" + choice.customer_id.to_string());
+        for (const std::string& id : prerequisites) {
+          auto seq = store::outbox_open_seq_of(locked, id);
+          if (!seq) return fail(std::move(seq.error()));
+          if (*seq && (!item.depends_on_seq || *seq > *item.depends_on_seq)) item.depends_on_seq = *seq;
+        }
+        auto queued = store::outbox_insert_or_repend(locked, item);
+        if (!queued) return fail(std::move(queued.error()));
+        if (queued->outcome == store::Repend::unchanged) return {};  // already on its way as it was
+        const ledger::LedgerConn db{locked.conn(), locked.clock()};
+        auto row = ledger::ledger_get(db, ledger::kOrder, input.ticket_id);
+        if (!row) return fail(std::move(row.error()));
+        // A re-settle rewrites the row it wrote itself, never a server version.
+        if (!*row || (queued->outcome == store::Repend::repended && (*row)->origin == "local")) {
+          auto w = ledger::ledger_upsert(db, ledger::kOrder, input.ticket_id, record, ledger::LedgerWriteOrigin::Local());
+          if (!w) return fail(std::move(w.error()));
+        }
+        if (auto r = customers::apply_settle_customer(locked.conn(), input.ticket_id, choice, item.event_at); !r)
+          return r;
+        views = store::views_for_op_type(item.op_type);
+        return {};
+      });
+  if (!committed) return fail(std::move(committed.error()));
+
+  // Committed: from here on the settle has happened, whatever the rest does.
+  if (choice.kind == customers::SettleCustomerChoice::Kind::clear) {
+    // The removal of the order's customer follows on its own; a failure leaves the settle standing.
+    if (auto r = customers::queue_order_customer(store, stamp, now, input.ticket_id, std::nullopt); !r) {
+      obs::report_background_error("customers.settle_removed", obs::ReportLevel::error, r.error().display());
+    }
+  }
+  if (pieces.flush) pieces.flush(item.id);
+  auto server_id = store.id_map_get(ledger::kOrder, item.id);
+  return server_id ? *server_id : std::nullopt;
+}
+
+}  // namespace velto::checkout

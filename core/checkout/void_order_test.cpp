@@ -1,0 +1,185 @@
+#include "core/checkout/void_order.h"
+
+#include <gtest/gtest.h>
+
+#include "core/checkout/order_acts_test_fixture.h"
+#include "core/checkout/reason_words.h"
+
+namespace velto::checkout {
+namespace {
+
+using test::approval;
+using test::j;
+using Names = std::vector<std::string>;
+
+TEST(ReasonWordsTest, WordsMapByteForByteAndOtherNeedsANote) {
+  struct Case {
+    const char* text;
+    api::VoidReason void_reason;
+    api::RefundReason refund_reason;
+  };
+  const Case cases[] = {
+      {"customer", api::VoidReason::customer_request, api::RefundReason::customer_request},
+      {"mistake", api::VoidReason::wrong_order, api::RefundReason::wrong_order},
+      {"quality_issue", api::VoidReason::quality_issue, api::RefundReason::quality_issue},
+      {"late", api::VoidReason::other, api::RefundReason::late_or_undelivered},
+      {"goodwill", api::VoidReason::other, api::RefundReason::goodwill},
+      {"overcharged", api::VoidReason::other, api::RefundReason::overcharged},
+      {"Customer", api::VoidReason::other, api::RefundReason::other},
+      {" customer", api::VoidReason::other, api::RefundReason::other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_void_reason(c.text), c.void_reason) << c.text;
+    EXPECT_EQ(parse_refund_reason(c.text), c.refund_reason) << c.text;
+  }
+
+  using Note = std::optional<std::string>;
+  EXPECT_EQ(validate_reason_note("other", true, Note("  spilled \n")).value(), Note("spilled"));
+  EXPECT_EQ(validate_reason_note(" Customer ", true, Note(" ")).value(), Note("Customer"));
+  EXPECT_EQ(validate_reason_note("mistake", false, std::nullopt).value(), Note());
+  for (const char* bare : {"other", "  other ", "", " \t"}) {
+    auto r = validate_reason_note(bare, true, Note("  "));
+    ASSERT_FALSE(r) << bare;
+    EXPECT_EQ(r.error().display(), "invalid: note: say why: a note is required when the reason is other");
+  }
+}
+
+class VoidOrderTest : public test::OrderActsFixture {
+ protected:
+  Result<void> void_it(std::string order_id, std::string reason = "mistake", std::optional<std::string> note = {},
+                       std::optional<api::ApprovalView> given = {}) {
+    return void_order(store, core->session(),
+                      VoidOrderInput{std::move(order_id), std::move(reason), std::move(note), std::move(given)},
+                      DateTime::from_unix_millis(1721034000000), 90, "en");
+  }
+};
+
+TEST_F(VoidOrderTest, QueuesOneCommandAndMarksTheRowVoidedTogether) {
+  sale("L1");
+  queue("L1", "create_order", "order", "L1");  // the sale itself is still queued
+  auto rx = store.store_subscribe_changes();
+  ASSERT_TRUE(void_it("L1", "mistake", "  wrong table "));
+
+  auto it = item("L1:void");
+  ASSERT_TRUE(it);
+  EXPECT_EQ(it->op_type, "void_order");
+  EXPECT_EQ(it->idempotency_key, "L1:void");
+  EXPECT_EQ(it->payload,
+            R"({"order_id":"L1","request":{"note":"wrong table","reason":"wrong_order","restore_inventory":true,)"
+            R"("voided_at":"2024-07-15T09:00:00Z"}})");
+  EXPECT_EQ(it->event_at, "2024-07-15T09:00:00Z");
+  EXPECT_EQ(it->depends_on_seq, item("L1")->seq);
+  EXPECT_EQ(it->till_id, std::string(test::kTill));
+  EXPECT_EQ(it->user_id, std::string(test::kTeller));
+  EXPECT_EQ(it->clock_offset_ms, 90000);
+  EXPECT_EQ(it->entity_type, "order");
+  EXPECT_EQ(it->entity_id, "L1");
+
+  const json::Value row = order_row("L1");
+  EXPECT_EQ(*row.find("status"), json::Value("voided"));
+  EXPECT_EQ(*row.find("void_reason"), json::Value("wrong_order"));
+  EXPECT_EQ(*row.find("void_note"), json::Value("wrong table"));
+  EXPECT_EQ(rx.try_recv().message, (Names{"orders", "outbox", "tills"}));
+}
+
+// The row is found by its server id as well; the command still carries the id as given.
+TEST_F(VoidOrderTest, AServerIdVoidsTheRowKeptUnderItsLocalKey) {
+  sale("L1");
+  name_sale("L1", "S-1");
+  ASSERT_TRUE(void_it("S-1", "Customer"));
+  auto it = item("S-1:void");
+  ASSERT_TRUE(it);
+  EXPECT_EQ(it->entity_id, "L1");
+  EXPECT_FALSE(it->depends_on_seq);
+  EXPECT_EQ(*json::parse(it->payload).value().find("order_id"), json::Value("S-1"));
+  EXPECT_EQ(*json::parse(it->payload).value().find("request")->find("note"), json::Value("Customer"));
+  EXPECT_EQ(*order_row("L1").find("status"), json::Value("voided"));
+
+  // An order this terminal does not hold still queues the void; no row changes.
+  ASSERT_TRUE(void_it("S-elsewhere"));
+  EXPECT_EQ(item("S-elsewhere:void")->entity_id, "S-elsewhere");
+}
+
+TEST_F(VoidOrderTest, RefusalsWriteNothing) {
+  sale("L1");
+  const std::string needs_manager = "forbidden: orders/This needs a manager's approval.";
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string reason;
+    std::optional<api::ApprovalView> given;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"signed out", [this] { velto::test::sign_out(*core); }, "mistake", std::nullopt,
+       "auth required: not signed in"},
+      {"no right, approval or not", [this] { grant({}); }, "mistake", approval("A1", "orders.void"), needs_manager},
+      {"needs a manager, none given", [this] { grant({}, {"orders.void"}); }, "mistake", std::nullopt,
+       needs_manager},
+      {"an approval of another act", [this] { grant({}, {"orders.void"}); }, "mistake",
+       approval("A2", "refunds.create"), needs_manager},
+      {"one's own approval", [this] { grant({}, {"orders.void"}); }, "mistake",
+       [] {
+         auto own = approval("A3", "orders.void");
+         own.approver_id = std::string(test::kTeller);
+         return own;
+       }(),
+       needs_manager},
+      {"other without a note", [] {}, "other", std::nullopt,
+       "invalid: note: say why: a note is required when the reason is other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    auto r = void_it("L1", c.reason, std::nullopt, c.given);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.error);
+    EXPECT_EQ(written(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kv WHERE k LIKE 'approval_used:%'"), 0);
+    SetUp();
+  }
+}
+
+// A manager's approval travels with the void and is spent on it: it lets the same void through
+// again, never another order's.
+TEST_F(VoidOrderTest, AnApprovalIsSpentOnItsVoidOnly) {
+  sale("L1");
+  sale("L2");
+  grant({}, {"orders.void"});
+  const api::ApprovalView ok = approval("A1", "orders.void");
+  ASSERT_TRUE(void_it("L1", "mistake", std::nullopt, ok));
+  EXPECT_EQ(*json::parse(item("L1:void")->payload).value().find("approval"),
+            j(R"({"amount_minor":null,"approver_id":"4a4a4a4a-0000-4000-8000-000000000001","capability":"orders.void",)"
+              R"("id":"A1","percent_bps":null,"value_minor":null})"));
+  EXPECT_EQ(store.kv_get("approval_used:A1").value(), "void:L1");
+
+  auto again = void_it("L2", "mistake", std::nullopt, ok);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind, ErrorKind::forbidden);
+  EXPECT_FALSE(item("L2:void"));
+  EXPECT_EQ(*order_row("L2").find("status"), json::Value("completed"));
+
+  ASSERT_TRUE(void_it("L1", "quality", std::nullopt, ok));  // the same void, retried
+  EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));
+}
+
+// Voiding again rewrites the command and the row while the command waits; once it is on its way,
+// neither changes, so the row never shows a reason the server was not sent.
+TEST_F(VoidOrderTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
+  sale("L1");
+  ASSERT_TRUE(void_it("L1", "mistake"));
+  const std::int64_t seq = item("L1:void")->seq;
+  ASSERT_TRUE(void_it("L1", "quality"));
+  EXPECT_EQ(item("L1:void")->seq, seq);
+  EXPECT_NE(item("L1:void")->payload.find("quality_issue"), std::string::npos);
+  EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 1);
+
+  exec("UPDATE outbox SET status='inflight'");
+  ASSERT_TRUE(void_it("L1", "customer"));
+  EXPECT_NE(item("L1:void")->payload.find("quality_issue"), std::string::npos);
+  EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));
+}
+
+}  // namespace
+}  // namespace velto::checkout
