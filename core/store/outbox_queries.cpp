@@ -123,12 +123,15 @@ Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Sto
   }
 }
 
-Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string_view id) {
-  auto locked = store.store_lock();
+Result<std::optional<std::int64_t>> outbox_open_seq_of(const StoreLock& locked, std::string_view id) {
   auto r = locked.conn().query_optional<std::int64_t>(
       "SELECT seq FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead')", id);
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return *r;
+}
+
+Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string_view id) {
+  return outbox_open_seq_of(store.store_lock(), id);
 }
 
 Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t seq) {

@@ -45,6 +45,8 @@ Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Sto
 
 // The seq of the open item `id`; none when there is none (or it is acked).
 Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string_view id);
+// The same on the held lock (inside the caller's transaction).
+Result<std::optional<std::int64_t>> outbox_open_seq_of(const StoreLock& locked, std::string_view id);
 // The status of item `seq`; none when no item has that seq.
 Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t seq);
 // Pending and inflight items.
