@@ -10,6 +10,12 @@
 // (nothing reported); a failed kv read is the store's error. Takes the store lock for its one
 // statement.
 //
+// The CartConn forms work on the caller's held connection (cart_conn.h), inside its transaction:
+// save_held_mirror replaces the whole list (compact, fields in table order); release_held_order
+// gives a held order back from this terminal: one that is "resumed" and claimed by `device_id`
+// goes back to "held", loses its claim, gets revision + 1 and updated_at `now`; any other (or an
+// unknown id) is left alone and nothing is written.
+//
 // sweep_held_orders: the start-up sweep of held orders that no longer belong on the floor.
 // Minimal version: it takes the cart lock and reads the held orders, but discards none yet: judging
 // a held order needs the table states of the floor. Until then every held order is kept, which
@@ -25,6 +31,7 @@
 
 #include "base/error.h"
 #include "base/json/json.h"
+#include "core/cart/cart_conn.h"
 #include "core/store/store.h"
 
 namespace velto::cart {
@@ -65,6 +72,10 @@ struct HeldWire {
 static_assert(json::field_count<HeldWire>() == 14);
 
 Result<std::vector<HeldWire>> load_held_mirror(store::Store& store);
+Result<std::vector<HeldWire>> load_held_mirror(const CartConn& db);
+Result<void> save_held_mirror(const CartConn& db, const std::vector<HeldWire>& held);
+Result<void> release_held_order(const CartConn& db, std::string_view held_id, std::string_view device_id,
+                                std::string_view now);
 
 void sweep_held_orders(CartLock& cart, store::Store& store);
 
