@@ -16,4 +16,11 @@ ApiResult<ScanResult> LoyaltyLookup(const ApiConfiguration& config, const Loyalt
       std::move(stop));
 }
 
+ApiResult<AwardResult> AwardLoyalty(const ApiConfiguration& config, const AwardRequest& request,
+                                    std::stop_token stop) {
+  return rest_call<AwardResult>(
+      config, RestRequest{.method = "POST", .path = "/loyalty/award", .json_body = json::to_json(request)},
+      std::move(stop));
+}
+
 }  // namespace velto::api

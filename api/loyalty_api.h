@@ -4,6 +4,7 @@
 // |--------------------|-------------------------------------------|------------------|
 // | GetLoyaltySettings | GET /loyalty/settings[?branch_id=]        | LoyaltySettings  |
 // | LoyaltyLookup      | POST /loyalty/lookup, LoyaltyLookupRequest | ScanResult       |
+// | AwardLoyalty       | POST /loyalty/award, AwardRequest         | AwardResult      |
 #pragma once
 
 #include <optional>
@@ -19,6 +20,8 @@ namespace velto::api {
 ApiResult<LoyaltySettings> GetLoyaltySettings(const ApiConfiguration& config,
                                               const std::optional<std::string>& branch_id, std::stop_token stop = {});
 ApiResult<ScanResult> LoyaltyLookup(const ApiConfiguration& config, const LoyaltyLookupRequest& request,
+                                    std::stop_token stop = {});
+ApiResult<AwardResult> AwardLoyalty(const ApiConfiguration& config, const AwardRequest& request,
                                     std::stop_token stop = {});
 
 }  // namespace velto::api

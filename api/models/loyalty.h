@@ -137,6 +137,24 @@ struct MemberView {
 static_assert(json::field_count<MemberView>() == 17);
 static_assert(json::keys_in_byte_order<MemberView>());
 
+// AwardResult: the reply of POST /loyalty/award: whether the sale had been awarded before, the
+// member after the award, the order and the points (or visits) added.
+struct AwardResult {
+  bool already_awarded = false;
+  MemberView member;
+  Uuid order_id;
+  std::int32_t points_awarded = 0;
+
+  static constexpr std::string_view json_name = "AwardResult";
+  static constexpr auto json_fields() {
+    using R = AwardResult;
+    return std::make_tuple(VELTO_FIELD(already_awarded), VELTO_FIELD(member), VELTO_FIELD(order_id),
+                           VELTO_FIELD(points_awarded));
+  }
+  bool operator==(const AwardResult&) const = default;
+};
+static_assert(json::field_count<AwardResult>() == 4 && json::keys_in_byte_order<AwardResult>());
+
 // LoyaltySettings: a loyalty programme as GET /loyalty/settings describes it. 28 fields in key
 // order. The cache text under "cache:loyalty_settings" is json::to_json of the record: only the
 // table's keys, in byte order; a plain optional field only when set (a null

@@ -11,16 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/loyalty/checkout_redemption.h"
+
 namespace velto::checkout {
-
-// One reward redeemed: the cart line's position, the ticket line (a table's bill only) and units.
-struct CheckoutRedemption {
-  std::uint32_t item_index = 0;
-  std::optional<std::string> ticket_line_id;
-  std::int32_t units = 0;
-
-  bool operator==(const CheckoutRedemption&) const = default;
-};
 
 struct CheckoutInput {
   std::string payment_method_id;
@@ -31,7 +24,7 @@ struct CheckoutInput {
   std::optional<std::string> note;
   std::vector<std::pair<std::string, std::int64_t>> splits;  // (payment method id, amount), as entered
   std::optional<std::string> loyalty_member_id;
-  std::vector<CheckoutRedemption> redemptions;
+  std::vector<loyalty::CheckoutRedemption> redemptions;
   bool dine_in = false;
   std::optional<std::string> customer_id;
 

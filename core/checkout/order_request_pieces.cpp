@@ -41,10 +41,11 @@ std::vector<rules::TenderLeg> payment_legs_from_splits(std::span<const std::pair
   return legs;
 }
 
-std::vector<api::LoyaltyRedemptionInput> redemptions_from_picks(std::span<const CheckoutRedemption> picks) {
+std::vector<api::LoyaltyRedemptionInput> redemptions_from_picks(
+    std::span<const loyalty::CheckoutRedemption> picks) {
   std::vector<api::LoyaltyRedemptionInput> out;
   out.reserve(picks.size());
-  for (const CheckoutRedemption& p : picks) {
+  for (const loyalty::CheckoutRedemption& p : picks) {
     out.push_back(api::LoyaltyRedemptionInput{.item_index = p.item_index, .units = p.units});
   }
   return out;

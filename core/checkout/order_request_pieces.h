@@ -52,7 +52,8 @@ std::vector<rules::TenderLeg> payment_legs_from_splits(std::span<const std::pair
 
 // One redemption per reward pick, in order: the line position and units; no ticket line (a cart
 // sale has none).
-std::vector<api::LoyaltyRedemptionInput> redemptions_from_picks(std::span<const CheckoutRedemption> picks);
+std::vector<api::LoyaltyRedemptionInput> redemptions_from_picks(
+    std::span<const loyalty::CheckoutRedemption> picks);
 
 // The request's payment splits: per leg, in order, the method's name and the amount, no
 // reference. Refusals: see the file comment.

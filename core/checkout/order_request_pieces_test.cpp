@@ -98,7 +98,8 @@ TEST_F(OrderRequestPiecesTest, LegsRedemptionsAndTheDisplayNumber) {
             (std::vector<rules::TenderLeg>{{100, 0}, {-3, 0}}));
   EXPECT_TRUE(payment_legs_from_splits({}).empty());
 
-  const std::vector<CheckoutRedemption> picks = {{3, std::string("ticket-line"), 2}, {0, std::nullopt, -1}};
+  const std::vector<loyalty::CheckoutRedemption> picks = {{3, std::string("ticket-line"), 2},
+                                                          {0, std::nullopt, -1}};
   const auto r = redemptions_from_picks(picks);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0], (api::LoyaltyRedemptionInput{.item_index = 3u, .units = 2}));

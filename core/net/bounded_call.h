@@ -62,4 +62,16 @@ auto bounded_server_call(Call&& call, std::chrono::milliseconds limit = kServerC
   return fail(api_error_to_core(result.error()));
 }
 
+// The same with the limit counted on `sleeper` (the core's, a test's manual clock).
+template <class Call>
+auto bounded_server_call(Sleeper& sleeper, Call&& call, std::chrono::nanoseconds limit = kServerCallLimit)
+    -> Result<typename std::invoke_result_t<Call, std::stop_token>::value_type> {
+  CallWatch watch(sleeper, limit);
+  auto result = std::forward<Call>(call)(watch.token());
+  const bool late = watch.finish();
+  if (result) return std::move(*result);
+  if (late) return fail(VeltoError::offline(std::string(kNoAnswerInTime)));
+  return fail(api_error_to_core(result.error()));
+}
+
 }  // namespace velto::net

@@ -36,6 +36,7 @@ inline constexpr std::string_view record_staff_drink = "record_staff_drink";
 inline constexpr std::string_view settle_open_ticket = "settle_open_ticket";
 inline constexpr std::string_view create_customer = "create_customer";
 inline constexpr std::string_view attach_customer = "attach_customer";
+inline constexpr std::string_view award_loyalty_points = "award_loyalty_points";
 inline constexpr std::string_view set_ticket_customer = "set_ticket_customer";
 inline constexpr std::string_view open_ticket = "open_ticket";
 inline constexpr std::string_view ticket_add_round = "ticket_add_round";

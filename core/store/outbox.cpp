@@ -84,6 +84,25 @@ Result<std::int64_t> outbox_insert(const StoreLock& locked, const NewOutboxEntry
   return outbox_insert(locked.conn(), entry, locked.store().now_stamp());
 }
 
+Result<RependResult> outbox_insert_or_repend(const StoreLock& locked, const NewOutboxEntry& entry) {
+  auto& conn = locked.conn();
+  auto found = conn.query_optional<std::int64_t, std::string>("SELECT seq, status FROM outbox WHERE id=?1", entry.id);
+  if (!found) return fail(sqlite::to_velto_error(found.error()));
+  if (!*found) {
+    auto seq = outbox_insert(locked, entry);
+    if (!seq) return fail(std::move(seq.error()));
+    return RependResult{*seq, Repend::inserted};
+  }
+  const auto& [seq, status] = **found;
+  if (status != "pending" && status != "dead") return RependResult{seq, Repend::unchanged};
+  auto r = conn.execute(
+      "UPDATE outbox SET payload=?2, op_type=?3, idempotency_key=?4, event_at=?5, status='pending',\n"
+      "  attempts=0, next_attempt_at=0, last_error=NULL, refused_cap=NULL WHERE seq=?1",
+      seq, entry.payload, entry.op_type, entry.idempotency_key, entry.event_at);
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
+  return RependResult{seq, Repend::repended};
+}
+
 Result<std::int64_t> outbox_enqueue(Store& store, const NewOutboxEntry& entry) {
   Result<std::int64_t> seq = [&] {
     auto locked = store.store_lock();

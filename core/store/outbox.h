@@ -8,7 +8,8 @@
 //
 // Guarantees:
 // - Queueing is idempotent on the command's `id`: a second insert of the same id writes nothing
-//   and returns the first item's `seq`, whatever its status.
+//   and returns the first item's `seq`, whatever its status. A command the teller may issue again
+//   goes through outbox_insert_or_repend, which replaces it only while it is not yet sent.
 // - `seq` is never reused, not even after every item was deleted.
 // - Sign-out (outbox_clear) drops acknowledged items only: a pending, inflight or dead item of
 //   any teller survives it. Unsent sales are removed only by the drain (acked and purged) or by
@@ -89,6 +90,25 @@ Result<std::int64_t> outbox_insert(const StoreLock& locked, const NewOutboxEntry
 // The same on a bare connection (a migration step), with the stamp given.
 Result<std::int64_t> outbox_insert(sqlite::Connection& conn, const NewOutboxEntry& entry,
                                    std::string_view enqueued_at);
+// What outbox_insert_or_repend did to the item of the entry's id.
+enum class Repend {
+  inserted,   // no item had the id: queued anew
+  repended,   // a pending or dead item took the entry's command and waits again
+  unchanged,  // the item is inflight or acked: it stays as it is
+};
+struct RependResult {
+  std::int64_t seq = 0;  // the item's seq, whichever the outcome
+  Repend outcome = Repend::inserted;
+
+  bool operator==(const RependResult&) const = default;
+};
+// Queues `entry` on the held lock, inside the caller's transaction, for a command the teller may
+// issue again (a settle, a void, a customer choice). A new id is inserted as outbox_insert does.
+// An item of that id that is still pending or dead takes the entry's payload, operation type,
+// idempotency key and event time and waits again: pending, ready now, no attempts, no error, and
+// no refused capability (the refusal was of the replaced command). Its seq, dependency, teller,
+// till, terminal and entity stay. An inflight or acked item is left unchanged. Publishes nothing.
+Result<RependResult> outbox_insert_or_repend(const StoreLock& locked, const NewOutboxEntry& entry);
 // outbox_insert under its own lock, then publishes views_for_op_type(op_type) (also when the id
 // was already queued). Nothing is published on failure.
 Result<std::int64_t> outbox_enqueue(Store& store, const NewOutboxEntry& entry);

@@ -113,6 +113,10 @@ TEST_F(OutboxTest, StatusChangesFromEveryStatus) {
        {"pending", "inflight", "acked", "dead"}},
       {"set_payload", [](Store& s, std::int64_t seq, const std::string&) { ASSERT_TRUE(outbox_set_payload(s, seq, "{}")); },
        {"pending", "inflight", "acked", "dead"}},
+      {"insert_or_repend", [](Store& s, std::int64_t seq, const std::string& id) {
+         auto locked = s.store_lock();
+         EXPECT_EQ(outbox_insert_or_repend(locked, item(id)).value().seq, seq);
+       }, {"pending", "inflight", "acked", "pending"}},
       {"upsert by the queuing peer", same_peer, {"pending", "inflight", "acked", "pending"}},
       {"discard_dead", [](Store& s, std::int64_t, const std::string& id) { ASSERT_TRUE(outbox_discard_dead(s, id)); },
        {"pending", "inflight", "acked", ""}},
@@ -170,6 +174,74 @@ TEST_F(OutboxTest, InsertJoinsTheCallersTransaction) {
   }  // rolled back: neither the row nor the item
   auto locked = store->store_lock();
   EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT (SELECT COUNT(*) FROM outbox) + (SELECT COUNT(*) FROM kv WHERE k='row')").value(), 0);
+}
+
+// A command issued again replaces the queued one only while it is not yet sent, and the
+// replacement rolls back with the caller's transaction.
+TEST_F(OutboxTest, InsertOrRependReplacesOnlyAnUnsentCommand) {
+  struct Case {
+    const char* status;
+    Repend outcome;
+  };
+  const Case cases[] = {{"pending", Repend::repended},
+                        {"dead", Repend::repended},
+                        {"inflight", Repend::unchanged},
+                        {"acked", Repend::unchanged}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    const std::string id = std::string("R-") + c.status;
+    auto first = item(id);
+    first.depends_on_seq = 3;
+    const std::int64_t seq = insert(first);
+    ASSERT_TRUE(outbox_mark_refused(*store, seq, "403", "orders.void"));
+    ASSERT_TRUE(outbox_schedule_retry(*store, seq, "503", 9000));  // attempts 1, error, later
+    force(seq, c.status);
+    const Row before = row(seq);
+
+    clock.advance(1s);
+    auto again = item(id, "void_order");
+    again.payload = R"({"n":2})";
+    again.idempotency_key = "key-2";
+    again.event_at = "2024-07-15T12:00:00+03:00";
+    again.depends_on_seq = 99;
+    again.till_id = "T-other";
+    std::string event_at;
+    {
+      auto locked = store->store_lock();
+      EXPECT_EQ((outbox_insert_or_repend(locked, again).value()), (RependResult{seq, c.outcome}));
+      auto [at, depends, till] = locked.conn()
+                                     .query_one<std::string, std::int64_t, std::string>(
+                                         "SELECT event_at, depends_on_seq, till_id FROM outbox WHERE seq=?1", seq)
+                                     .value();
+      EXPECT_EQ(depends, 3);
+      EXPECT_EQ(till, "T1");
+      event_at = at;
+    }
+    if (c.outcome == Repend::repended) {
+      EXPECT_EQ(row(seq), (Row{"pending", 0, std::nullopt, 0, std::nullopt, R"({"n":2})", "void_order", "key-2",
+                               std::get<8>(before)}));
+      EXPECT_EQ(event_at, "2024-07-15T12:00:00+03:00");
+    } else {
+      EXPECT_EQ(row(seq), before);
+    }
+  }
+
+  // A new id is queued as outbox_insert would; inside a transaction that rolls back, neither the
+  // new item nor a re-pend stays.
+  const std::int64_t pending = insert(item("P"));
+  {
+    auto locked = store->store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn()).value();
+    auto fresh = outbox_insert_or_repend(locked, item("NEW")).value();
+    EXPECT_GT(fresh.seq, pending);
+    EXPECT_EQ(fresh.outcome, Repend::inserted);
+    auto changed = item("P");
+    changed.payload = "{}";
+    EXPECT_EQ(outbox_insert_or_repend(locked, changed).value().outcome, Repend::repended);
+  }
+  EXPECT_EQ(std::get<5>(row(pending)), R"({"n":1})");
+  auto locked = store->store_lock();
+  EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM outbox WHERE id='NEW'").value(), 0);
 }
 
 TEST_F(OutboxTest, EnqueuePublishesTheViewsOfItsTypeAlsoForARepeat) {

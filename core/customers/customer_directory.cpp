@@ -1,0 +1,378 @@
+#include "core/customers/customer_directory.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/json/json.h"
+#include "base/sqlite/db_error.h"
+#include "base/uuid.h"
+#include "core/customers/attach_customer.h"
+#include "core/customers/customer_links.h"
+#include "core/customers/loyalty_program.h"
+#include "core/ledger/rows.h"
+#include "core/orders/order_detail.h"
+#include "core/session/branch_settings.h"
+#include "core/session/core_can.h"
+#include "core/store/names.h"
+#include "core/store/op_views.h"
+#include "core/store/outbox.h"
+#include "core/store/outbox_queries.h"
+#include "core/store/store.h"
+#include "core/store/store_tx.h"
+#include "core/store/sync_rows.h"
+#include "core/text/catalog.h"
+#include "core/text/unicode.h"
+#include "rules/member.h"
+#include "rules/text.h"
+
+namespace velto::customers {
+
+namespace {
+
+const std::string* text_member(const json::Value& row, std::string_view key) {
+  const json::Value* v = row.find(key);
+  return v != nullptr ? v->as_string() : nullptr;
+}
+
+bool is_blank(std::string_view text) { return rules::trim_white_space(text).empty(); }
+
+std::size_t non_blank_characters(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (!rules::is_white_space(rules::next_scalar(text, pos))) ++count;
+  }
+  return count;
+}
+
+// Whether a word of `name` (a run between white space) starts with `prefix`.
+bool a_word_starts_with(std::string_view name, std::string_view prefix) {
+  bool at_word_start = true;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    const bool blank = rules::is_white_space(rules::next_scalar(name, pos));
+    if (!blank && at_word_start && name.substr(start).starts_with(prefix)) return true;
+    at_word_start = blank;
+  }
+  return false;
+}
+
+struct PreparedQuery {
+  std::string text;  // trimmed, lower-cased
+  std::string tail;  // the digits without a leading "00"
+  bool phone_like = false;
+  std::optional<std::string> phone;
+};
+
+PreparedQuery prepare_query(std::string_view query) {
+  PreparedQuery q;
+  q.text = text::folded_key(rules::trim_white_space(query));
+  const std::string digits = rules::normalize_digits(q.text);
+  q.tail = digits.starts_with("00") ? digits.substr(2) : digits;
+  q.phone_like = digits.size() >= 3 && 2 * digits.size() >= non_blank_characters(q.text);
+  q.phone = rules::normalize_phone(q.text);
+  return q;
+}
+
+std::optional<std::string> row_phone_candidate(const json::Value& row) {
+  const std::string* phone = text_member(row, "phone");
+  const std::string* key = text_member(row, "phone_key");
+  if (phone != nullptr) {
+    if (auto n = rules::normalize_phone(*phone)) return n;
+  }
+  if (key != nullptr) {
+    if (auto n = rules::normalize_phone(*key)) return n;
+  }
+  const std::string* source = key != nullptr ? key : phone;
+  if (source == nullptr) return std::nullopt;
+  std::string digits = rules::normalize_digits(*source);
+  if (digits.empty()) return std::nullopt;
+  return digits;
+}
+
+// The rank of a row for the query; none when it does not match.
+std::optional<int> rank_customer_match(const PreparedQuery& q, const json::Value& row, const std::string& row_name) {
+  if (q.text.empty()) return 3;
+  if (q.phone_like) {
+    auto candidate = row_phone_candidate(row);
+    if (!candidate) return std::nullopt;
+    if (q.phone && *candidate == *q.phone) return 0;
+    if (candidate->find(q.tail) != std::string::npos) return 1;
+    return std::nullopt;
+  }
+  if (row_name.starts_with(q.text)) return 0;
+  if (a_word_starts_with(row_name, q.text)) return 1;
+  if (row_name.find(q.text) != std::string::npos) return 2;
+  return std::nullopt;
+}
+
+Result<std::vector<json::Value>> branch_customer_rows(store::Store& store, const session::SessionSlot& session) {
+  auto branch = session.branch_id();
+  if (!branch) return fail(std::move(branch.error()));
+  return store::sync_rows_read_type(store, *branch, kCustomerRowType);
+}
+
+// None when there is no such row or it gives no view.
+Result<std::optional<CustomerView>> view_of_found(store::Store& store, const session::SessionSlot& session,
+                                                  std::string locale, std::string_view key, bool by_member) {
+  auto rows = branch_customer_rows(store, session);
+  if (!rows) return fail(std::move(rows.error()));
+  const json::Value* found = nullptr;
+  if (by_member) {
+    found = find_customer_row(*rows, key);
+  } else {
+    for (const json::Value& row : *rows) {
+      if (const std::string* id = text_member(row, "id"); id != nullptr && *id == key) {
+        found = &row;
+        break;
+      }
+    }
+  }
+  if (found == nullptr) return std::optional<CustomerView>{};
+  return customer_view_from_row(customer_view_context(store, session, std::move(locale)), *found);
+}
+
+// What the ledger row says of the order's customer: an id, *no customer* (an empty optional
+// inside), or unknown (none).
+Result<std::optional<std::optional<std::string>>> ledger_order_customer(store::Store& store,
+                                                                        std::string_view order_key) {
+  std::optional<std::string> raw;
+  {
+    auto locked = store.store_lock();
+    auto row = locked.conn().query_optional<std::string>("SELECT raw FROM ledger_orders WHERE okey=?1", order_key);
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
+    raw = std::move(*row);
+  }
+  using Answer = std::optional<std::optional<std::string>>;
+  if (!raw) return Answer{};
+  auto parsed = json::parse(*raw);
+  if (!parsed) return Answer{};
+  if (auto detail = orders::order_detail_from_ledger(*parsed); detail && detail->customer_id) {
+    return Answer{detail->customer_id->to_string()};
+  }
+  const json::Value* id = parsed->find("customer_id");
+  if (id == nullptr) return Answer{};
+  if (const std::string* text = id->as_string()) return Answer{*text};
+  return Answer{std::optional<std::string>{}};
+}
+
+}  // namespace
+
+Result<void> require_customer_capability(const session::SessionSlot& session, std::string_view key) {
+  if (session::core_can(session, key)) return {};
+  return fail(VeltoError::forbidden("customers", std::string(key)));
+}
+
+CustomerViewContext customer_view_context(store::Store& store, const session::SessionSlot& session,
+                                          std::string locale) {
+  CustomerViewContext context;
+  context.show_phone = session::core_can(session, kViewCapability);
+  const std::string types[] = {std::string(store::op::create_customer)};
+  if (auto open = store::outbox_list_open_of_types(store, types)) {
+    for (const auto& item : *open) {
+      if (item.entity_id) context.pending_ids.insert(*item.entity_id);
+    }
+  }
+  if (auto settings = session::read_branch_settings(store, session, session::kLoyaltySettings);
+      settings && settings->value) {
+    context.programme_mode = loyalty_program_settings(&*settings->value).mode;
+  }
+  context.locale = std::move(locale);
+  return context;
+}
+
+std::optional<CustomerView> customer_view_from_row(const CustomerViewContext& context, const json::Value& row) {
+  const std::string* id = text_member(row, "id");
+  const std::string* name = text_member(row, "name");
+  if (id == nullptr || name == nullptr) return std::nullopt;
+  CustomerView view{.id = *id, .name = *name};
+  view.pending = context.pending_ids.contains(*id);
+
+  std::optional<std::string> phone;
+  if (const std::string* p = text_member(row, "phone"); p != nullptr && !is_blank(*p)) phone = *p;
+  if (phone) {
+    const std::string digits = rules::normalize_digits(*phone);
+    if (digits.size() >= 4) view.phone_masked = "\u2022\u2022\u2022\u2022 " + digits.substr(digits.size() - 4);
+  }
+  if (context.show_phone) view.phone = phone;
+
+  if (const std::string* m = text_member(row, "loyalty_customer_id")) {
+    view.member_id = *m;
+  } else if (const json::Value* flag = row.find("is_member"); flag != nullptr && flag->as_bool() == true) {
+    view.member_id = *id;
+  }
+  view.is_member = view.member_id.has_value();
+
+  const json::Value* balance = row.find(counts_visits(context.programme_mode) ? "visits_balance" : "points_balance");
+  if (view.is_member && balance != nullptr && balance->is_i64()) {
+    view.balance_label =
+        std::to_string(*balance->as_i64()) + " " + loyalty_unit_label(context.locale, context.programme_mode);
+  }
+  if (const std::string* s = text_member(row, "source")) view.source = *s;
+  return view;
+}
+
+const json::Value* find_customer_row(const std::vector<json::Value>& rows, std::string_view key) {
+  for (const json::Value& row : rows) {
+    if (const std::string* id = text_member(row, "id"); id != nullptr && *id == key) return &row;
+  }
+  for (const json::Value& row : rows) {
+    if (const std::string* m = text_member(row, "loyalty_customer_id"); m != nullptr && *m == key) return &row;
+  }
+  return nullptr;
+}
+
+Result<CustomerView> create_customer(store::Store& store, const session::SessionSlot& session,
+                                     const session::OpStamp& stamp, const Clock& clock, std::string locale,
+                                     std::string_view name, const std::optional<std::string>& phone) {
+  if (auto allowed = require_customer_capability(session, kCreateCapability); !allowed) return fail(allowed.error());
+  const std::string trimmed_name(rules::trim_white_space(name));
+  if (trimmed_name.empty()) {
+    return fail(VeltoError::validation("name", text::catalog_lookup(locale, "customers.name_required")));
+  }
+  std::optional<std::string> typed_phone;
+  std::optional<std::string> phone_key;
+  if (phone && !is_blank(*phone)) {
+    typed_phone = std::string(rules::trim_white_space(*phone));
+    phone_key = rules::normalize_phone(*typed_phone);
+    if (!phone_key)
+      return fail(VeltoError::validation("phone", text::catalog_lookup(locale, "customers.phone_invalid")));
+  }
+  auto branch = session.branch_id();
+  if (!branch) return fail(std::move(branch.error()));
+
+  const std::string id = Uuid::v4().to_string();
+  const std::string now = clock.now().to_rfc3339();
+  auto text_or_null = [](const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(nullptr); };
+  json::Object row;
+  row.set("id", json::Value(id));
+  row.set("loyalty_customer_id", json::Value(nullptr));
+  row.set("name", json::Value(trimmed_name));
+  row.set("phone", text_or_null(typed_phone));
+  row.set("phone_key", text_or_null(phone_key));
+  row.set("updated_at", json::Value(now));
+  json::Value row_value(std::move(row));
+
+  json::Object payload;
+  payload.set("branch_id", json::Value(*branch));
+  payload.set("id", json::Value(id));
+  payload.set("name", json::Value(trimmed_name));
+  payload.set("phone", text_or_null(typed_phone));
+  store::NewOutboxEntry entry{.id = "customer:" + id,
+                              .op_type = std::string(store::op::create_customer),
+                              .idempotency_key = "customer:" + id,
+                              .payload = json::to_string(json::Value(std::move(payload))),
+                              .event_at = now,
+                              .entity_type = std::string(kCustomerRowType),
+                              .entity_id = id};
+  session::stamp_entry(entry, stamp);
+
+  // The command and the row in one commit: a customer the server will make is always shown here.
+  auto written = store::write_in_store_tx(
+      store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
+        if (auto q = store::outbox_insert(locked, entry); !q) return fail(std::move(q.error()));
+        auto inserted = locked.conn().execute(
+            "INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES(?1,?2,?3,0,?4) "
+            "ON CONFLICT(branch_id,type,id) DO NOTHING",
+            kCustomerRowType, id, *branch, json::to_string(row_value));
+        if (!inserted) return fail(sqlite::to_velto_error(inserted.error()));
+        views = store::views_for_op_type(store::op::create_customer);
+        return {};
+      });
+  if (!written) return fail(std::move(written.error()));
+  auto view = customer_view_from_row(customer_view_context(store, session, std::move(locale)), row_value);
+  return std::move(*view);  // the row holds a text id and name
+}
+
+Result<std::vector<CustomerView>> search_customers(store::Store& store, const session::SessionSlot& session,
+                                                   std::string locale, std::string_view query) {
+  if (!session::core_can(session, kAttachCapability)) {
+    if (auto allowed = require_customer_capability(session, kViewCapability); !allowed) return fail(allowed.error());
+  }
+  auto rows = branch_customer_rows(store, session);
+  if (!rows) return fail(std::move(rows.error()));
+  const CustomerViewContext context = customer_view_context(store, session, std::move(locale));
+  const PreparedQuery q = prepare_query(query);
+
+  struct Match {
+    int rank;
+    std::string name;
+    const json::Value* row;
+  };
+  std::vector<Match> matches;
+  for (const json::Value& row : *rows) {
+    const std::string* name = text_member(row, "name");
+    if (name == nullptr) continue;
+    std::string folded = text::folded_key(*name);
+    if (auto rank = rank_customer_match(q, row, folded)) matches.push_back({*rank, std::move(folded), &row});
+  }
+  std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.name < b.name;
+  });
+  if (matches.size() > kSearchLimit) matches.resize(kSearchLimit);
+  std::vector<CustomerView> views;
+  for (const Match& m : matches) {
+    if (auto view = customer_view_from_row(context, *m.row)) views.push_back(std::move(*view));
+  }
+  return views;
+}
+
+Result<std::optional<CustomerView>> customer_by_id(store::Store& store, const session::SessionSlot& session,
+                                                   std::string locale, std::string_view id) {
+  return view_of_found(store, session, std::move(locale), id, false);
+}
+
+Result<std::optional<CustomerView>> customer_for_member(store::Store& store, const session::SessionSlot& session,
+                                                        std::string locale, std::string_view member_id) {
+  return view_of_found(store, session, std::move(locale), member_id, true);
+}
+
+Result<std::optional<CustomerView>> order_customer(store::Store& store, const session::SessionSlot& session,
+                                                   std::string locale, std::string_view order_id) {
+  auto found = ledger::find_ledger_order_key(store, order_id);
+  if (!found) return fail(std::move(found.error()));
+  const std::string key = found->value_or(std::string(order_id));
+  auto link_read = read_order_customer_link(store, key);
+  const std::optional<CustomerLink> link = link_read ? *link_read : std::nullopt;
+  auto attach = store::outbox_open_seq_of(store, attach_command_id(key));
+  if (!attach) return fail(std::move(attach.error()));
+  bool queued = attach->has_value();
+  if (!queued) {
+    auto settle = store::outbox_open_seq_of(store, key + ":settle");
+    if (!settle) return fail(std::move(settle.error()));
+    queued = settle->has_value();
+  }
+  auto ledger_value = ledger_order_customer(store, key);
+  if (!ledger_value) return fail(std::move(ledger_value.error()));
+
+  std::optional<std::string> customer;
+  if (link && queued) {
+    customer = link->customer_id;
+  } else if (*ledger_value) {
+    customer = **ledger_value;
+  } else if (link) {
+    customer = link->customer_id;
+  }
+  if (!customer) return std::optional<CustomerView>{};
+  return customer_by_id(store, session, std::move(locale), *customer);
+}
+
+CustomerAddressView customer_address_view(const api::CustomerAddress& address) {
+  auto trimmed = [](const json::Maybe<std::string>& v) -> std::optional<std::string> {
+    if (!v.has_value()) return std::nullopt;
+    return rules::opt_text_owned(std::string_view(v.value()));
+  };
+  CustomerAddressView view{.id = address.id.to_string(), .use_count = address.use_count};
+  view.label = trimmed(address.label);
+  view.notes = trimmed(address.delivery_notes);
+  for (const auto* part :
+       {&address.place_name, &address.unit_number, &address.floor, &address.address_line, &address.landmark}) {
+    if (auto text = trimmed(*part)) {
+      if (!view.address.empty()) view.address += " \u00b7 ";
+      view.address += *text;
+    }
+  }
+  return view;
+}
+
+}  // namespace velto::customers

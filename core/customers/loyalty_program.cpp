@@ -1,0 +1,27 @@
+#include "core/customers/loyalty_program.h"
+
+#include "core/text/catalog.h"
+
+namespace velto::customers {
+
+LoyaltyProgramSettings loyalty_program_settings(const json::Value* settings) {
+  LoyaltyProgramSettings out;
+  if (settings == nullptr || !settings->is_object()) return out;
+  if (const json::Value* v = settings->find("enabled"); v != nullptr && v->as_bool()) out.enabled = *v->as_bool();
+  auto text = [&](std::string_view key) -> const std::string* {
+    const json::Value* v = settings->find(key);
+    return v != nullptr ? v->as_string() : nullptr;
+  };
+  if (const std::string* s = text("mode")) out.mode = *s;
+  if (const std::string* s = text("program_name")) out.program_name = *s;
+  if (const std::string* s = text("program_name_ar")) out.program_name_ar = *s;
+  return out;
+}
+
+bool counts_visits(std::string_view mode) { return mode == "visits"; }
+
+std::string loyalty_unit_label(std::string_view locale, std::string_view mode) {
+  return text::catalog_lookup(locale, counts_visits(mode) ? "loyalty.unit_orders" : "loyalty.unit_points");
+}
+
+}  // namespace velto::customers

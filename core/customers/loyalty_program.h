@@ -1,0 +1,33 @@
+// The four members of a branch's loyalty programme settings that the terminal reads ("enabled",
+// "mode", "program_name", "program_name_ar"), from the branch settings' "loyalty" section or its
+// cached copy "cache:loyalty_settings". Other members are ignored; a member of another JSON type,
+// or no settings at all, keeps its default (off, empty mode, empty name, no Arabic name).
+//
+// The mode decides the unit of balances: exactly "visits" counts orders, any other word points.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json/value.h"
+
+namespace velto::customers {
+
+struct LoyaltyProgramSettings {
+  bool enabled = false;
+  std::string mode;
+  std::string program_name;
+  std::optional<std::string> program_name_ar;
+
+  bool operator==(const LoyaltyProgramSettings&) const = default;
+};
+
+LoyaltyProgramSettings loyalty_program_settings(const json::Value* settings);
+
+bool counts_visits(std::string_view mode);
+
+// The unit text of a mode in the locale: "loyalty.unit_orders" for "visits", else "loyalty.unit_points".
+std::string loyalty_unit_label(std::string_view locale, std::string_view mode);
+
+}  // namespace velto::customers

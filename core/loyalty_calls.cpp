@@ -1,0 +1,75 @@
+#include "core/loyalty_calls.h"
+
+#include <utility>
+
+#include "core/core.h"
+#include "core/customers/attach_customer.h"
+#include "core/net/bounded_call.h"
+#include "core/net/net_state.h"
+#include "core/settings_refresh.h"
+#include "core/text/catalog.h"
+
+namespace velto {
+
+api::RestCheckoutCloud checkout_cloud(const Core& core) {
+  return api::RestCheckoutCloud(core.net().api_configuration());
+}
+
+session::OpStamp op_stamp(const Core& core) {
+  return session::op_stamp(core.session(), core.clock_skew()->load());
+}
+
+Result<customers::LoyaltyProgramSettings> loyalty_program(Core& core) {
+  auto read = read_setting_with_refresh(core, session::kLoyaltySettings);
+  if (!read) return fail(std::move(read.error()));
+  return customers::loyalty_program_settings(read->value ? &*read->value : nullptr);
+}
+
+Result<loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core) {
+  auto program = loyalty_program(core);
+  if (!program) return fail(std::move(program.error()));
+  return loyalty::loyalty_programme_view_for(*program, core.current_locale());
+}
+
+Result<loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, const loyalty::AwardArgs& args) {
+  const api::RestCheckoutCloud cloud = checkout_cloud(core);
+  const loyalty::LoyaltyCallContext context{core.session(), cloud, core.sleeper(), core.current_locale()};
+  auto outcome = loyalty::award_loyalty_points(context, core.store(), op_stamp(core), core.now_with_clock_skew(), args);
+  if (outcome && outcome->queued) core.scheduler().request_sync_soon();
+  return outcome;
+}
+
+Result<customers::CustomerView> create_customer(Core& core, std::string_view name,
+                                                const std::optional<std::string>& phone) {
+  auto made = customers::create_customer(core.store(), core.session(), op_stamp(core), core.clock(),
+                                         core.current_locale(), name, phone);
+  if (made) core.scheduler().request_sync_soon();
+  return made;
+}
+
+Result<bool> attach_customer(Core& core, std::string_view order_id, const std::optional<std::string>& customer_id) {
+  auto queued = customers::attach_customer(core.store(), core.session(), op_stamp(core), core.now_with_clock_skew(),
+                                           order_id, customer_id);
+  if (queued) core.scheduler().request_sync_soon();
+  return queued;
+}
+
+Result<std::vector<customers::CustomerAddressView>> customer_addresses(Core& core, std::string_view customer_id) {
+  if (auto allowed = customers::require_customer_capability(core.session(), customers::kAddressesCapability);
+      !allowed) {
+    return fail(allowed.error());
+  }
+  auto snapshot = core.session_snapshot();
+  if (!snapshot || !snapshot->online) {
+    return fail(VeltoError::offline(text::catalog_lookup(core.current_locale(), "customers.addresses_offline")));
+  }
+  const api::RestCheckoutCloud cloud = checkout_cloud(core);
+  auto addresses = net::bounded_server_call(
+      core.sleeper(), [&](std::stop_token stop) { return cloud.customer_addresses(customer_id, std::move(stop)); });
+  if (!addresses) return fail(std::move(addresses.error()));
+  std::vector<customers::CustomerAddressView> views;
+  for (const api::CustomerAddress& a : *addresses) views.push_back(customers::customer_address_view(a));
+  return views;
+}
+
+}  // namespace velto
