@@ -56,6 +56,11 @@ Core& core_with_cart(std::size_t items) {
                                               "1.0.0"});
   must(c.has_value(), "core_new");
   must((*c)->store().kv_set_batch(catalog.entries()).has_value(), "catalog entries");
+  velto::session::SessionState signed_in;
+  signed_in.snapshot.user_id = "bench-teller";
+  signed_in.snapshot.tax_rate = 0.14;
+  signed_in.authz = velto::session::AuthzGrants{.capabilities = {"orders.deals.apply"}};
+  (*c)->session().set(std::move(signed_in));
   const cart::CartEnv env = velto::cart_env(**c);
   for (std::size_t i = 0; i < kLines; ++i) {
     for (int unit = 0; unit < 2; ++unit) {
@@ -65,11 +70,16 @@ Core& core_with_cart(std::size_t items) {
   auto menu = env.load_menu();
   must(menu.has_value(), "menu");
   for (std::size_t d = 0; d < kApplied; ++d) {
-    must(cart::apply_deal_to_cart(env, "", (*menu)->deals[d].id, true, "en").has_value(), "apply deal");
+    must(cart::apply_deal_to_cart(env, "", (*menu)->deals[d].id).has_value(), "apply deal");
   }
   must(cart::load_cart_deals((*c)->store(), "").size() == kApplied, "applied deals");
   slot = *c;
   return *slot;
+}
+
+// The bill discount's reader arrives with the cart discount; this cart has none.
+velto::Result<velto::rules::BillDiscount> no_discount(const cart::CartConn&, std::string_view) {
+  return velto::rules::BillDiscount::none();
 }
 
 void BM_AddLineThenTotals(benchmark::State& state) {
@@ -79,7 +89,7 @@ void BM_AddLineThenTotals(benchmark::State& state) {
   for (auto _ : state) {
     auto views = cart::add_item_to_cart(env, "", item, "", 0);
     if (!views) state.SkipWithError(views.error().display().c_str());
-    auto totals = cart::session_cart_totals(env, "");
+    auto totals = cart::session_cart_totals(env, "", no_discount);
     if (!totals) state.SkipWithError(totals.error().display().c_str());
     benchmark::DoNotOptimize(totals);
   }

@@ -8,10 +8,13 @@
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/combos/combo_texts.h"
+#include "core/session/session_decision.h"
 #include "core/text/catalog.h"
 
 namespace velto::cart {
 namespace {
+
+constexpr std::string_view kDealCapability = "orders.deals.apply";
 
 VeltoError not_eligible(std::string_view locale) {
   return VeltoError::validation("", text::catalog_lookup(locale, "deal.not_eligible"));
@@ -50,6 +53,12 @@ Result<void> queue_deal_notices(const CartConn& db, std::span<const std::string>
   return write_entry(db, entry::deal_notices, json::to_json(*queue));
 }
 
+// The applications with the store's failure kept: a change inside a transaction must not go on
+// past a failed read (an unreadable entry is still no applications).
+Result<std::vector<StoredApp>> read_cart_deals(const CartConn& db, std::string_view table_id) {
+  return read_record<std::vector<StoredApp>>(db, cart_key(entry::deals, table_id));
+}
+
 }  // namespace
 
 DealCatalog load_deal_catalog(const CartEnv& env) {
@@ -67,7 +76,7 @@ DealCatalog load_deal_catalog(const CartEnv& env) {
 }
 
 std::vector<StoredApp> load_cart_deals(const CartConn& db, std::string_view table_id) {
-  auto apps = read_record<std::vector<StoredApp>>(db, cart_key(entry::deals, table_id));
+  auto apps = read_cart_deals(db, table_id);
   return apps ? std::move(*apps) : std::vector<StoredApp>{};
 }
 
@@ -86,11 +95,19 @@ Result<std::vector<CartDealLine>> cart_deal_lines(const CartConn& db, std::strin
   return deal_lines_of(*lines, line_keys(*lines));
 }
 
+bool may_apply_deals(const CartEnv& env) {
+  rules::CapabilityRequest request;
+  request.capability = kDealCapability;
+  return session::decide_for_session(env.session, request).decision == session::Decision::allow;
+}
+
 Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
-                                                     std::string_view deal_id, bool may_apply,
-                                                     std::string_view locale) {
-  if (!may_apply) return fail(VeltoError::forbidden("deal", text::catalog_lookup(locale, "deal.not_allowed")));
+                                                     std::string_view deal_id) {
   auto menu = env.load_menu();
+  if (!may_apply_deals(env)) {
+    const std::string_view locale = menu ? std::string_view((*menu)->locale) : std::string_view("en");
+    return fail(VeltoError::forbidden("deal", text::catalog_lookup(locale, "deal.not_allowed")));
+  }
   if (!menu) return fail(std::move(menu.error()));
   DealCatalog catalog = load_deal_catalog(env);
   catalog.menu = std::move(*menu);
@@ -99,22 +116,23 @@ Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::st
     if (!table_id.empty() || !catalog.sell.sell.pos) return fail(not_eligible(m.locale));
     const rules::DealView* deal = find_deal(m, deal_id);
     if (!deal) return fail(not_eligible(m.locale));
-    std::vector<StoredApp> apps = load_cart_deals(db, table_id);
+    auto apps = read_cart_deals(db, table_id);
+    if (!apps) return fail(std::move(apps.error()));
     auto lines = cart_deal_lines(db, table_id);
     if (!lines) return fail(std::move(lines.error()));
-    const auto inputs = deal_input_lines(*lines, m, units_taken_by_deals(apps));
-    const auto context = deal_context_for(catalog.sell, apps);
+    const auto inputs = deal_input_lines(*lines, m, units_taken_by_deals(*apps));
+    const auto context = deal_context_for(catalog.sell, *apps);
     const auto proposal = rules::best_deal_application(*deal, inputs, context);
     if (!proposal) return fail(not_eligible(m.locale));
     const auto evaluation = rules::evaluate_deal(*deal, inputs, proposal->selection, context);
     if (!evaluation) return fail(not_eligible(m.locale));
-    apps.push_back({.id = Uuid::v4().to_string(),
+    apps->push_back({.id = Uuid::v4().to_string(),
                     .deal_id = deal->id,
                     .name = deal->name,
                     .times = evaluation->times,
                     .discount = evaluation->discount_minor,
                     .lines = stored_app_lines(*evaluation, *lines)});
-    if (auto r = store_cart_deals(db, table_id, apps); !r) return fail(std::move(r.error()));
+    if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
     return views_now(db, table_id);
   });
 }
@@ -122,9 +140,10 @@ Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::st
 Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::string_view table_id,
                                                    std::string_view application_id) {
   return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    std::vector<StoredApp> apps = load_cart_deals(db, table_id);
-    std::erase_if(apps, [&](const StoredApp& app) { return app.id == application_id; });
-    if (auto r = store_cart_deals(db, table_id, apps); !r) return fail(std::move(r.error()));
+    auto apps = read_cart_deals(db, table_id);
+    if (!apps) return fail(std::move(apps.error()));
+    std::erase_if(*apps, [&](const StoredApp& app) { return app.id == application_id; });
+    if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
     return views_now(db, table_id);
   });
 }
@@ -132,14 +151,15 @@ Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::stri
 Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
                                                     const DealCatalog& catalog) {
   if (!catalog.menu) return std::vector<std::string>{};
-  const std::vector<StoredApp> apps = load_cart_deals(db, table_id);
-  if (apps.empty()) {
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  if (apps->empty()) {
     if (auto r = apply_deal_cuts_to_lines(db, table_id, {}); !r) return fail(std::move(r.error()));
     return std::vector<std::string>{};
   }
   auto lines = cart_deal_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  DealRecheck recheck = recheck_deal_applications(apps, *lines, *catalog.menu, catalog.sell, table_id.empty());
+  DealRecheck recheck = recheck_deal_applications(*apps, *lines, *catalog.menu, catalog.sell, table_id.empty());
   if (auto r = store_cart_deals(db, table_id, recheck.kept); !r) return fail(std::move(r.error()));
   if (auto r = queue_deal_notices(db, recheck.dropped_names, catalog.menu->locale); !r) return fail(std::move(r.error()));
   return std::move(recheck.dropped_names);
@@ -149,7 +169,11 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
                                                                   const DealCatalog& catalog,
                                                                   std::vector<CartLineView> views) {
   const bool shows_cut = std::ranges::any_of(views, [](const CartLineView& v) { return v.deal_cut_minor != 0; });
-  if (!shows_cut && load_cart_deals(db, table_id).empty()) return views;
+  if (!shows_cut) {
+    auto apps = read_cart_deals(db, table_id);
+    if (!apps) return fail(std::move(apps.error()));
+    if (apps->empty()) return views;
+  }
   if (auto r = refresh_cart_deals(db, table_id, catalog); !r) return fail(std::move(r.error()));
   auto fresh = views_now(db, table_id);
   if (!fresh) return fresh;

@@ -62,12 +62,15 @@ Result<std::vector<CartDealLine>> cart_deal_lines(const CartConn& db, std::strin
 
 // ---- applying, removing, refreshing -----------------------------------------------------------
 
+// Whether the signed-in user may apply deals: the session's decision for "orders.deals.apply"
+// is allow ("needs_approval" and "deny" are not).
+bool may_apply_deals(const CartEnv& env);
+
 // Applies the deal to the walk-in cart in its best form (a new application with a random id, after
-// the existing ones, on the units they leave). `may_apply` is the session's decision for
-// "orders.deals.apply" (allow only); `locale` words its refusal. Answers the cart's views.
+// the existing ones, on the units they leave); refused unless may_apply_deals. Texts in the
+// catalog view's language. Answers the cart's views.
 Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
-                                                     std::string_view deal_id, bool may_apply,
-                                                     std::string_view locale);
+                                                     std::string_view deal_id);
 
 // Takes every application with that id off the context's cart (none matching: the same list is
 // written again). No capability is asked. Answers the cart's views.

@@ -6,13 +6,19 @@
 #include "core/cart/cart_test_fixture.h"
 #include "core/cart/deal_test_menu.h"
 #include "core/cart/line_changes.h"
+#include "core/session/approval_test_fixture.h"
 
 namespace velto::cart {
 namespace {
 
 class CartDealsTest : public test::CartFixture {
  protected:
-  CartDealsTest() { menu = std::make_shared<const menu::SharedMenu>(test::deal_menu()); }
+  CartDealsTest() {
+    menu = std::make_shared<const menu::SharedMenu>(test::deal_menu());
+    sign_in_with({.capabilities = {"orders.deals.apply"}});
+  }
+
+  void sign_in_with(session::AuthzGrants grants) { session.set(velto::test::cashier_session(std::move(grants))); }
 
   void put_lines(std::string_view table_id, std::vector<StoredLine> lines) {
     auto r = change_cart(lock, *store, [&](const CartConn& db) { return store_cart_lines(db, table_id, lines); });
@@ -20,7 +26,7 @@ class CartDealsTest : public test::CartFixture {
   }
   std::vector<StoredLine> lines(std::string_view table_id = "") { return load_cart_lines(*store, table_id).value(); }
   Result<std::vector<CartLineView>> apply(std::string_view deal_id, std::string_view table_id = "") {
-    return apply_deal_to_cart(env(), table_id, deal_id, true, "en");
+    return apply_deal_to_cart(env(), table_id, deal_id);
   }
 };
 
@@ -62,9 +68,14 @@ TEST_F(CartDealsTest, RefusalsComeBeforeAnythingIsWritten) {
   put_lines("T1", {test::line_of("sand", 1000, 2)});
   const auto before = cart_entries();
 
-  auto denied = apply_deal_to_cart(env(), "", "lunch", false, "en");
-  ASSERT_FALSE(denied);
-  EXPECT_EQ(denied.error(), VeltoError::forbidden("deal", "Applying a deal needs permission. Ask a manager."));
+  EXPECT_TRUE(may_apply_deals(env()));
+  const VeltoError not_allowed = VeltoError::forbidden("deal", "Applying a deal needs permission. Ask a manager.");
+  sign_in_with({.ask_manager = {"orders.deals.apply"}});  // needs a manager's approval: still refused
+  EXPECT_FALSE(may_apply_deals(env()));
+  EXPECT_EQ(apply("lunch").error(), not_allowed);
+  session.set(std::nullopt);
+  EXPECT_EQ(apply("lunch").error(), not_allowed);
+  sign_in_with({.capabilities = {"orders.deals.apply"}});
 
   const VeltoError not_eligible = VeltoError::validation("", "This deal no longer applies to the cart.");
   EXPECT_EQ(apply("lunch", "T1").error(), not_eligible);   // a table's cart
@@ -93,12 +104,14 @@ TEST_F(CartDealsTest, ALoweredQuantityDropsTheDealAndQueuesOneNotice) {
 }
 
 TEST_F(CartDealsTest, RefreshKeepsWhatStillFitsAndClearsLeftOverCuts) {
-  put_lines("", {test::line_of("sand", 1000, 4)});
+  put_lines("", {test::line_of("sand", 1000, 2)});
   ASSERT_TRUE(apply("lunch"));
+  const std::string key = cart_line_key(lines()[0]);
+  // Two more units: the first application still fits its two; the second takes the others.
+  ASSERT_TRUE(set_cart_line_qty(env(), "", key, 4));
   ASSERT_TRUE(apply("lunch"));
   ASSERT_EQ(load_cart_deals(*store, "").size(), 2u);
   EXPECT_EQ(lines()[0].deal_cut, 1000);
-  const std::string key = cart_line_key(lines()[0]);
 
   // 3 units left: the first application keeps its 2, the second is dropped.
   ASSERT_TRUE(set_cart_line_qty(env(), "", key, 3));
@@ -119,9 +132,8 @@ TEST_F(CartDealsTest, ATableCartsApplicationsAllComeOff) {
   put("cart:deals@table:T1",
       R"([{"id":"a","deal_id":"lunch","name":"Lunch","times":1,"discount":500,"lines":[{"key":")" + key +
           R"(","units":2,"discount":500}]},{"id":"b","deal_id":"lunch","name":"Lunch","times":1,"discount":500,"lines":[]}])");
-  auto dropped = change_cart(lock, *store, [&](const CartConn& db) {
-    return refresh_cart_deals(db, "T1", load_deal_catalog(env()));
-  });
+  const DealCatalog catalog = load_deal_catalog(env());
+  auto dropped = change_cart(lock, *store, [&](const CartConn& db) { return refresh_cart_deals(db, "T1", catalog); });
   ASSERT_TRUE(dropped);
   EXPECT_EQ(*dropped, (std::vector<std::string>{"Lunch", "Lunch"}));
   EXPECT_EQ(entry("cart:deals@table:T1"), "[]");

@@ -1,6 +1,8 @@
 #include "core/cart/cart_totals.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "base/wide_int.h"
 #include "core/cart/cart_lines.h"
@@ -10,18 +12,26 @@ namespace {
 
 VeltoError line_out_of_range() { return VeltoError::validation("line", std::string(kLineTooLargeText)); }
 
-std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
-  std::vector<rules::AddonPrice> out;
-  out.reserve(addons.size());
-  for (const auto& a : addons) out.push_back({a.price_modifier_minor, a.qty});
-  return out;
+// The bill input's discount kind: 0 none, 1 a fraction, 2 fixed.
+std::uint8_t discount_kind_byte(rules::BillDiscount::Kind kind) {
+  switch (kind) {
+    case rules::BillDiscount::Kind::none:
+      return 0;
+    case rules::BillDiscount::Kind::rate:
+      return 1;
+    case rules::BillDiscount::Kind::fixed:
+      return 2;
+  }
+  return 0;
 }
 
-std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals) {
-  std::vector<std::int64_t> out;
-  out.reserve(optionals.size());
-  for (const auto& o : optionals) out.push_back(o.price_minor);
-  return out;
+// The decimal as the bill input's float; the bill reads it back through its shortest text, which
+// gives the same decimal for every figure of up to 15 significant digits.
+double decimal_to_f64(const Decimal& d) {
+  const std::string text = d.to_string();
+  double out = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() ? out : 0;
 }
 
 // One row per pick; none when a scaled figure leaves the 64-bit range.
@@ -92,12 +102,12 @@ Result<CartTotals> cart_totals_of(std::span<const StoredLine> lines, const CartB
   i128 item_count = 0;
   for (const auto& line : lines) item_count += line.qty;
   const rules::BillInput input{.rows = std::move(*rows),
-                               .discount_value = terms.discount_value,
+                               .discount_value = decimal_to_f64(terms.discount.value),
                                .tax_rate = terms.tax_rate,
                                .service_charge_rate = 0,
                                .tax_inclusive = terms.tax_inclusive,
                                .service_charge_taxable = terms.service_charge_taxable,
-                               .discount_kind = terms.discount_kind};
+                               .discount_kind = discount_kind_byte(terms.discount.kind)};
   const auto bill = rules::price_bill(input);
   if (!bill) return std::unexpected(line_out_of_range());
   return CartTotals{.item_count = saturate_i64(item_count),
@@ -108,9 +118,8 @@ Result<CartTotals> cart_totals_of(std::span<const StoredLine> lines, const CartB
                     .total_minor = bill->total_minor};
 }
 
-CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& session, std::uint8_t discount_kind,
-                                 double discount_value) {
-  CartBillTerms terms{.discount_kind = discount_kind, .discount_value = discount_value};
+CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& session, rules::BillDiscount discount) {
+  CartBillTerms terms{.discount = std::move(discount)};
   if (session) {
     terms.tax_rate = session->tax_rate;
     terms.tax_inclusive = session->tax_inclusive;
@@ -127,17 +136,17 @@ Result<CartTotals> compute_cart_totals(const CartConn& db, std::string_view tabl
 }
 
 Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id,
-                                       const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount) {
+                                       const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount) {
   const auto session = env.session.snapshot();
   return read_cart(env.store, [&](const CartConn& db) -> Result<CartTotals> {
     auto chosen = discount(db, table_id);
     if (!chosen) return fail(std::move(chosen.error()));
-    return compute_cart_totals(db, table_id, session_bill_terms(session, chosen->first, chosen->second), {});
+    return compute_cart_totals(db, table_id, session_bill_terms(session, std::move(*chosen)), {});
   });
 }
 
 Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor,
-                                            const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount) {
+                                            const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount) {
   auto totals = session_cart_totals(env, table_id, discount);
   if (!totals) return fail(std::move(totals.error()));
   return bill_so_far_minor(prior_minor, *totals);

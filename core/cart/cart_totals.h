@@ -47,11 +47,10 @@ struct CartTotals {
   bool operator==(const CartTotals&) const = default;
 };
 
-// What the cart's bill is priced with besides its lines: the cart's discount (kind 0 none, 1 a
-// fraction, 2 a fixed count of minor units) and the session's tax settings.
+// What the cart's bill is priced with besides its lines: the cart's discount (a fraction of the
+// subtotal or a fixed amount) and the session's tax settings.
 struct CartBillTerms {
-  std::uint8_t discount_kind = 0;
-  double discount_value = 0;
+  rules::BillDiscount discount;
   double tax_rate = 0;  // a fraction
   bool tax_inclusive = false;
   bool service_charge_taxable = true;
@@ -66,24 +65,21 @@ Result<std::vector<rules::BillRow>> cart_line_totals(std::span<const StoredLine>
 Result<CartTotals> cart_totals_of(std::span<const StoredLine> lines, const CartBillTerms& terms,
                                   const std::map<std::size_t, std::int64_t>& reward_units);
 
-// The session's tax settings (no session: no tax, service charge taxable) with the cart's
-// discount (kind 0 none, 1 a fraction, 2 minor units; as the cart discount resolves it).
-CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& session, std::uint8_t discount_kind,
-                                 double discount_value);
+// The session's tax settings (no session: no tax, service charge taxable) with the cart's discount.
+CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& session, rules::BillDiscount discount);
 
 // The totals of the context's stored lines, read on the held connection, with `terms`.
 Result<CartTotals> compute_cart_totals(const CartConn& db, std::string_view table_id, const CartBillTerms& terms,
                                        const std::map<std::size_t, std::int64_t>& reward_units);
 
 // The cart panel's totals: the context's lines and its discount (`discount` reads it on the held
-// connection as the totals apply it, (kind, value): kind 0 none, 1 a fraction, 2 minor units) read
-// under one hold of the store lock, the signed-in session's tax settings (none: no tax), no reward units, no service charge.
+// connection: the cart discount's effective_cart_discount) read under one hold of the store lock, the signed-in session's tax settings (none: no tax), no reward units, no service charge.
 Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id,
-                                       const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount);
+                                       const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount);
 
 // The bill so far of an open ticket's round: prior + the cart's subtotal, saturated.
 Result<std::int64_t> cart_bill_so_far_minor(const CartEnv& env, std::string_view table_id, std::int64_t prior_minor,
-                                            const std::function<Result<std::pair<std::uint8_t, double>>(const CartConn&, std::string_view)>& discount);
+                                            const std::function<Result<rules::BillDiscount>(const CartConn&, std::string_view)>& discount);
 
 // prior + subtotal, saturated at the signed 64-bit limits: the bill so far beside a round's total.
 std::int64_t bill_so_far_minor(std::int64_t prior_minor, const CartTotals& totals);

@@ -45,14 +45,14 @@ TEST(CartTotalsTest, Examples) {
   const Case cases[] = {
       {"empty cart", {}, exclusive14, {}},
       {"fixed discount above the subtotal totals 0", {plain_line(2, 500)},
-       {.discount_kind = 2, .discount_value = 1500, .tax_rate = 0.14}, {2, 1000, 1000, 0, 0, 0}},
+       {.discount = rules::BillDiscount::fixed(Decimal::from_i64(1500)), .tax_rate = 0.14}, {2, 1000, 1000, 0, 0, 0}},
       {"deal cut comes off the line", {plain_line(3, 1000, 500)}, exclusive14, {3, 2500, 0, 350, 0, 2850}},
       {"deal cut held to the line's total", {plain_line(1, 1000, 5000)}, exclusive14, {1, 0, 0, 0, 0, 0}},
       {"staff cover 2 x 1000 of 2 x 1500", {staff_line(2, 1500, 1000)}, {}, {2, 1000, 0, 0, 0, 1000}},
       {"staff cover stops at the line's total", {staff_line(2, 1500, 2000)}, {}, {2, 0, 0, 0, 0, 0}},
       {"combo: picks priced, its deal cut ignored", {combo}, {}, {2, 11400, 0, 0, 0, 11400}},
       {"percent discount and inclusive tax", {plain_line(1, 11400)},
-       {.discount_kind = 1, .discount_value = 0.125, .tax_rate = 0.14, .tax_inclusive = true},
+       {.discount = rules::BillDiscount::rate(Decimal::parse("0.125").value()), .tax_rate = 0.14, .tax_inclusive = true},
        {1, 11400, 1425, 1225, 0, 9975}},
   };
   for (const auto& c : cases) EXPECT_EQ(totals_of(c.lines, c.terms), c.expected) << c.name;
@@ -108,6 +108,8 @@ struct VectorCart {
   std::vector<StoredLine> lines;
   std::map<std::size_t, std::int64_t> rewards;
   CartBillTerms terms;
+  int discount_kind = 0;  // as the bill input takes it
+  double discount_value = 0;
   std::vector<rules::BillRow> rows;
   CartTotals expected;
 };
@@ -140,9 +142,12 @@ std::vector<VectorCart> read_vector_carts() {
     if (kind == "cart") {
       carts.emplace_back();
       int incl = 0;
-      int dkind = 0;
-      in >> dkind >> carts.back().terms.discount_value >> carts.back().terms.tax_rate >> incl;
-      carts.back().terms.discount_kind = static_cast<std::uint8_t>(dkind);
+      std::string dvalue;
+      in >> carts.back().discount_kind >> dvalue >> carts.back().terms.tax_rate >> incl;
+      carts.back().discount_value = std::stod(dvalue);
+      const Decimal value = Decimal::parse(dvalue).value();
+      if (carts.back().discount_kind == 1) carts.back().terms.discount = rules::BillDiscount::rate(value);
+      if (carts.back().discount_kind == 2) carts.back().terms.discount = rules::BillDiscount::fixed(value);
       carts.back().terms.tax_inclusive = incl != 0;
       continue;
     }
@@ -201,11 +206,11 @@ TEST(CartTotalsTest, RandomCartsMatchTheRulesAndPythonDecimal) {
     const auto got = cart_totals_of(c.lines, c.terms, c.rewards);
     ASSERT_TRUE(got) << "cart " << i;
     const rules::BillInput independent{.rows = c.rows,
-                                       .discount_value = c.terms.discount_value,
+                                       .discount_value = c.discount_value,
                                        .tax_rate = c.terms.tax_rate,
                                        .tax_inclusive = c.terms.tax_inclusive,
                                        .service_charge_taxable = c.terms.service_charge_taxable,
-                                       .discount_kind = c.terms.discount_kind};
+                                       .discount_kind = static_cast<std::uint8_t>(c.discount_kind)};
     const auto bill = rules::price_bill(independent);
     ASSERT_TRUE(bill) << "cart " << i;
     const CartTotals by_rules{c.expected.item_count, bill->subtotal_minor, bill->discount_minor, bill->tax_minor,

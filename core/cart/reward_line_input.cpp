@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/cart/cart_lines.h"
+
 namespace velto::cart {
 
 std::vector<RewardLineInput> reward_candidate_lines(std::span<const CartLineView> views) {
@@ -22,6 +24,12 @@ std::vector<RewardLineInput> reward_candidate_lines(std::span<const CartLineView
                    .in_deal = v.deal_cut_minor > 0});
   }
   return out;
+}
+
+Result<std::vector<RewardLineInput>> cart_reward_lines(store::Store& store, std::string_view table_id) {
+  auto lines = load_cart_lines(store, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  return reward_candidate_lines(cart_line_views(*lines));
 }
 
 rules::RewardLine reward_selection_line(const RewardLineInput& input) {

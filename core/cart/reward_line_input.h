@@ -10,9 +10,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "core/cart/cart_line_view.h"
+#include "core/store/store.h"
 #include "rules/reward_selection.h"
 
 namespace velto::cart {
@@ -37,6 +40,10 @@ struct RewardLineInput {
 // its quantity held to 32 bits, its line total, whether it is a staff drink, a combo ("combo"
 // kind) and carries a deal cut above 0.
 std::vector<RewardLineInput> reward_candidate_lines(std::span<const CartLineView> views);
+
+// The reward lines of the context's cart (`cart_reward_lines`, the bridge's call 60): one per
+// stored line, in order; a failed read of the lines as it is.
+Result<std::vector<RewardLineInput>> cart_reward_lines(store::Store& store, std::string_view table_id);
 
 // The input as the reward selection check reads it: combo and deal joined into one flag.
 rules::RewardLine reward_selection_line(const RewardLineInput& input);
