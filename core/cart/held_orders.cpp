@@ -7,21 +7,27 @@
 #include "core/store/store.h"
 
 namespace velto::cart {
-
 namespace {
+
 constexpr std::string_view kHeldMirror = "held:mirror";
+
+std::optional<HeldWire> copy_of(std::vector<HeldWire>& held, std::string_view id) {
+  if (HeldWire* h = held_entry(held, id)) return std::move(*h);
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<std::vector<HeldWire>> load_held_mirror(store::Store& store) {
   return store::load_cached_list<HeldWire>(store, kHeldMirror);
 }
 
-Result<std::vector<HeldWire>> load_held_mirror(const store::StoreLock& locked) {
-  return store::load_cached_list<HeldWire>(locked, kHeldMirror);
+Result<std::vector<HeldWire>> load_held_mirror(const CartConn& db) {
+  return read_record<std::vector<HeldWire>>(db, kHeldMirror);
 }
 
-Result<void> save_held_mirror(const store::StoreLock& locked, const std::vector<HeldWire>& held) {
-  return store::store_cached_list(locked, kHeldMirror, held);
+Result<void> save_held_mirror(const CartConn& db, const std::vector<HeldWire>& held) {
+  return write_entry(db, kHeldMirror, json::to_json(held));
 }
 
 void mark_held_changed(HeldWire& entry, std::string_view now) {
@@ -46,29 +52,20 @@ const HeldWire* held_order_for_table(const std::vector<HeldWire>& held, std::str
   return nullptr;
 }
 
-namespace {
-
-std::optional<HeldWire> copy_of(std::vector<HeldWire>& held, std::string_view id) {
-  if (HeldWire* h = held_entry(held, id)) return std::move(*h);
-  return std::nullopt;
-}
-
-}  // namespace
-
 Result<std::optional<HeldWire>> find_held_order(store::Store& store, std::string_view id) {
   auto held = load_held_mirror(store);
   if (!held) return fail(std::move(held.error()));
   return copy_of(*held, id);
 }
 
-Result<std::optional<HeldWire>> find_held_order(const store::StoreLock& locked, std::string_view id) {
-  auto held = load_held_mirror(locked);
+Result<std::optional<HeldWire>> find_held_order(const CartConn& db, std::string_view id) {
+  auto held = load_held_mirror(db);
   if (!held) return fail(std::move(held.error()));
   return copy_of(*held, id);
 }
 
-std::optional<std::string> held_order_table_id(const store::StoreLock& locked, std::string_view id) {
-  auto found = find_held_order(locked, id);
+std::optional<std::string> held_order_table_id(const CartConn& db, std::string_view id) {
+  auto found = find_held_order(db, id);
   if (!found || !*found) return std::nullopt;
   return (*found)->table_id;
 }
@@ -82,9 +79,9 @@ std::optional<VeltoError> held_order_edit_refusal(const HeldWire& entry, std::st
   return VeltoError::validation("draft", "held order is already " + entry.status);
 }
 
-Result<json::Value> claim_held_order(const store::StoreLock& locked, std::string_view id, std::string_view device_id,
+Result<json::Value> claim_held_order(const CartConn& db, std::string_view id, std::string_view device_id,
                                      std::string_view now) {
-  auto held = load_held_mirror(locked);
+  auto held = load_held_mirror(db);
   if (!held) return fail(std::move(held.error()));
   HeldWire* entry = held_entry(*held, id);
   if (!entry) return fail(VeltoError::validation("draft", "held order not found"));
@@ -93,25 +90,25 @@ Result<json::Value> claim_held_order(const store::StoreLock& locked, std::string
   entry->claimed_by_device = std::string(device_id);
   mark_held_changed(*entry, now);
   json::Value cart = entry->cart;
-  if (auto saved = save_held_mirror(locked, *held); !saved) return fail(std::move(saved.error()));
+  if (auto saved = save_held_mirror(db, *held); !saved) return fail(std::move(saved.error()));
   return cart;
 }
 
-Result<void> release_held_order(const store::StoreLock& locked, std::string_view id, std::string_view device_id,
+Result<void> release_held_order(const CartConn& db, std::string_view held_id, std::string_view device_id,
                                 std::string_view now) {
-  auto held = load_held_mirror(locked);
+  auto held = load_held_mirror(db);
   if (!held) return fail(std::move(held.error()));
-  HeldWire* entry = held_entry(*held, id);
+  HeldWire* entry = held_entry(*held, held_id);
   if (!entry || entry->status != "resumed" || entry->claimed_by_device != device_id) return {};
   entry->status = "held";
   entry->claimed_by_device.reset();
   mark_held_changed(*entry, now);
-  return save_held_mirror(locked, *held);
+  return save_held_mirror(db, *held);
 }
 
 void sweep_held_orders(CartLock& cart, store::Store& store) {
   auto lock = cart.lock();
-  auto held = store.kv_get("held:mirror");
+  auto held = store.kv_get(kHeldMirror);
   if (!held || !*held) return;  // nothing held, or unreadable: nothing to sweep
   // Held orders are kept until the floor's table states can tell which ones to discard.
 }

@@ -10,9 +10,10 @@
 // (nothing reported); a failed kv read is the store's error. Takes the store lock for its one
 // statement.
 //
-// Operations on a StoreLock run on the lock (and usually the transaction) the caller holds, so a
-// park, a switch or a discard writes the list, the cart and its floor commands together; they
-// never take the store lock. A list that does not read counts as empty there too, so the first
+// The CartConn forms work on the caller's held connection (cart_conn.h), inside its transaction,
+// so a park, a switch or a discard writes the list, the cart and its floor commands together;
+// they never take the store lock. save_held_mirror replaces the whole list (compact, fields in
+// table order). A list that does not read counts as empty there too, so the first
 // save over damaged text replaces it.
 //
 // | operation             | missing id            | state it needs                          | change                                   |
@@ -39,6 +40,7 @@
 
 #include "base/error.h"
 #include "base/json/json.h"
+#include "core/cart/cart_conn.h"
 #include "core/store/store.h"
 
 namespace velto::cart {
@@ -79,9 +81,9 @@ struct HeldWire {
 static_assert(json::field_count<HeldWire>() == 14);
 
 Result<std::vector<HeldWire>> load_held_mirror(store::Store& store);
-Result<std::vector<HeldWire>> load_held_mirror(const store::StoreLock& locked);
+Result<std::vector<HeldWire>> load_held_mirror(const CartConn& db);
 // Writes the whole list as one compact JSON array to "held:mirror".
-Result<void> save_held_mirror(const store::StoreLock& locked, const std::vector<HeldWire>& held);
+Result<void> save_held_mirror(const CartConn& db, const std::vector<HeldWire>& held);
 
 // One change of an entry: `revision` plus 1 (held at the 64-bit maximum a damaged list may
 // hold) and `updated_at` = now.
@@ -95,19 +97,19 @@ const HeldWire* held_order_for_table(const std::vector<HeldWire>& held, std::str
 
 // The held order of that id (the first one), none when the list has none.
 Result<std::optional<HeldWire>> find_held_order(store::Store& store, std::string_view id);
-Result<std::optional<HeldWire>> find_held_order(const store::StoreLock& locked, std::string_view id);
+Result<std::optional<HeldWire>> find_held_order(const CartConn& db, std::string_view id);
 // Its table; none when it has none, does not exist or the list cannot be read. Never fails.
-std::optional<std::string> held_order_table_id(const store::StoreLock& locked, std::string_view id);
+std::optional<std::string> held_order_table_id(const CartConn& db, std::string_view id);
 
 // The refusal of a change to `entry` by `device_id` (claim and the cart's own writes share it):
 // none when it is "held", or "resumed" and claimed by this device.
 std::optional<VeltoError> held_order_edit_refusal(const HeldWire& entry, std::string_view device_id);
 
 // Claims the held order for `device_id` (table above); answers a copy of its cart snapshot.
-Result<json::Value> claim_held_order(const store::StoreLock& locked, std::string_view id, std::string_view device_id,
+Result<json::Value> claim_held_order(const CartConn& db, std::string_view id, std::string_view device_id,
                                      std::string_view now);
 // Gives this device's resumed held order back (table above).
-Result<void> release_held_order(const store::StoreLock& locked, std::string_view id, std::string_view device_id,
+Result<void> release_held_order(const CartConn& db, std::string_view held_id, std::string_view device_id,
                                 std::string_view now);
 
 void sweep_held_orders(CartLock& cart, store::Store& store);

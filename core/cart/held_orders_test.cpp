@@ -37,7 +37,7 @@ TEST_F(HeldOrders, ClaimTakesAHeldOrOwnResumedOrderAndRefusesTheRest) {
     seed_held({held("h0", "held"), entry});
     const std::string before = kv("held:mirror");
     auto r = in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
-      return claim_held_order(locked, "h1", "dev-a", "2026-03-01T12:00:00Z");
+      return claim_held_order(cart_conn(locked), "h1", "dev-a", "2026-03-01T12:00:00Z");
     });
     if (c.outcome == "ok") {
       ASSERT_TRUE(r) << r.error().display();
@@ -55,7 +55,7 @@ TEST_F(HeldOrders, ClaimTakesAHeldOrOwnResumedOrderAndRefusesTheRest) {
     }
   }
   auto missing = in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
-    return claim_held_order(locked, "nope", "dev-a", "t");
+    return claim_held_order(cart_conn(locked), "nope", "dev-a", "t");
   });
   EXPECT_EQ(missing.error(), VeltoError::validation("draft", "held order not found"));
 }
@@ -76,7 +76,7 @@ TEST_F(HeldOrders, ReleaseGivesBackOnlyThisDevicesClaim) {
     SCOPED_TRACE(c.name);
     seed_held({c.entry});
     auto r = in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
-      return release_held_order(locked, "h1", "dev-a", "2026-03-01T12:00:00Z");
+      return release_held_order(cart_conn(locked), "h1", "dev-a", "2026-03-01T12:00:00Z");
     });
     ASSERT_TRUE(r);
     HeldWire want = c.entry;

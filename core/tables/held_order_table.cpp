@@ -35,7 +35,7 @@ Result<void> settle_transfers(const store::StoreLock& locked, std::string_view h
 
 Result<cart::HeldWire> set_held_order_table(const store::StoreLock& locked, std::string_view held_id,
                                             const std::optional<std::string>& table_id, std::string_view now) {
-  auto held = cart::load_held_mirror(locked);
+  auto held = cart::load_held_mirror(cart::cart_conn(locked));
   if (!held) return fail(std::move(held.error()));
   std::optional<TableWire> table;
   if (table_id) {
@@ -59,7 +59,7 @@ Result<cart::HeldWire> set_held_order_table(const store::StoreLock& locked, std:
   entry->table_label = table ? std::optional<std::string>(table->label) : std::nullopt;
   cart::mark_held_changed(*entry, now);
   cart::HeldWire updated = *entry;
-  if (auto saved = cart::save_held_mirror(locked, *held); !saved) return fail(std::move(saved.error()));
+  if (auto saved = cart::save_held_mirror(cart::cart_conn(locked), *held); !saved) return fail(std::move(saved.error()));
   if (previous && previous != table_id) {
     if (auto r = set_cached_table_status(locked, *previous, "free", now); !r) return fail(std::move(r.error()));
   }
@@ -78,7 +78,7 @@ Result<std::optional<std::string>> close_held_order(const store::StoreLock& lock
                                                     std::string_view status,
                                                     const std::optional<std::string>& device_id,
                                                     std::string_view now) {
-  auto held = cart::load_held_mirror(locked);
+  auto held = cart::load_held_mirror(cart::cart_conn(locked));
   if (!held) return fail(std::move(held.error()));
   cart::HeldWire* entry = cart::held_entry(*held, id);
   if (!entry || entry->status == status) return std::optional<std::string>();
@@ -93,7 +93,7 @@ Result<std::optional<std::string>> close_held_order(const store::StoreLock& lock
   entry->table_label.reset();
   entry->claimed_by_device.reset();
   cart::mark_held_changed(*entry, now);
-  if (auto saved = cart::save_held_mirror(locked, *held); !saved) return fail(std::move(saved.error()));
+  if (auto saved = cart::save_held_mirror(cart::cart_conn(locked), *held); !saved) return fail(std::move(saved.error()));
   if (table) {
     const std::string_view left = status == "completed" ? "dirty" : "free";
     if (auto r = set_cached_table_status(locked, *table, left, now); !r) return fail(std::move(r.error()));
@@ -105,7 +105,7 @@ Result<std::optional<std::string>> close_held_order(const store::StoreLock& lock
 
 Result<void> assign_draft_table(const store::StoreLock& locked, const FloorActor& actor, std::string_view held_id,
                                 const std::optional<std::string>& table_id, std::vector<std::string>& views) {
-  const std::optional<std::string> previous = cart::held_order_table_id(locked, held_id);
+  const std::optional<std::string> previous = cart::held_order_table_id(cart::cart_conn(locked), held_id);
   auto updated = set_held_order_table(locked, held_id, table_id, actor.now);
   if (!updated) return fail(std::move(updated.error()));
   return switch_table_hold(locked, actor, previous, updated->table_id, false, views);
@@ -113,7 +113,7 @@ Result<void> assign_draft_table(const store::StoreLock& locked, const FloorActor
 
 Result<void> complete_held_order(const store::StoreLock& locked, const FloorActor& actor, std::string_view held_id,
                                  const std::optional<std::string>& context_table, std::vector<std::string>& views) {
-  auto found = cart::find_held_order(locked, held_id);
+  auto found = cart::find_held_order(cart::cart_conn(locked), held_id);
   if (!found) return fail(std::move(found.error()));
   if (!*found || (*found)->status != "resumed" || (*found)->claimed_by_device != actor.device_id) return {};
   auto table = close_held_order(locked, held_id, "completed", actor.device_id, actor.now);

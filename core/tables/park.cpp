@@ -6,7 +6,7 @@
 namespace velto::tables {
 
 Result<UpsertedHeldOrder> upsert_held_order(const store::StoreLock& locked, HeldOrderInput input) {
-  auto held = cart::load_held_mirror(locked);
+  auto held = cart::load_held_mirror(cart::cart_conn(locked));
   if (!held) return fail(std::move(held.error()));
   UpsertedHeldOrder out;
   std::optional<std::string> label;
@@ -56,21 +56,21 @@ Result<UpsertedHeldOrder> upsert_held_order(const store::StoreLock& locked, Held
     if (auto r = set_cached_table_status(locked, *out.held.table_id, "seated", input.stamp); !r)
       return fail(std::move(r.error()));
   }
-  if (auto saved = cart::save_held_mirror(locked, *held); !saved) return fail(std::move(saved.error()));
+  if (auto saved = cart::save_held_mirror(cart::cart_conn(locked), *held); !saved) return fail(std::move(saved.error()));
   return out;
 }
 
 Result<void> set_held_order_creator(const store::StoreLock& locked, std::string_view id, std::string_view user_id,
                                     std::string_view user_name) {
   if (user_id.empty()) return {};
-  auto held = cart::load_held_mirror(locked);
+  auto held = cart::load_held_mirror(cart::cart_conn(locked));
   if (!held) return fail(std::move(held.error()));
   cart::HeldWire* entry = cart::held_entry(*held, id);
   if (!entry || entry->created_by) return {};
   entry->created_by = std::string(user_id);
   entry->created_by_name =
       rules::trim_white_space(user_name).empty() ? std::nullopt : std::optional<std::string>(user_name);
-  return cart::save_held_mirror(locked, *held);
+  return cart::save_held_mirror(cart::cart_conn(locked), *held);
 }
 
 }  // namespace velto::tables

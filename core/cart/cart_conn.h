@@ -1,0 +1,92 @@
+// CartConn: the held store connection every cart function works on, and the two ways to get one.
+//
+// Guarantees:
+//   - A change of a cart holds the cart lock (CartLock, core.cart()) and then the store lock, and
+//     writes every entry it changes in one IMMEDIATE store transaction: either all of them are
+//     written or none is. change_cart is that form; the cart's Store-level operations are thin
+//     wrappers over it. Lock order: the cart lock, then the store lock.
+//   - Cart writes publish nothing on the store's change broadcast.
+//   - Reads may run without the cart lock: read_cart holds the store lock for its body only, so
+//     the entries it reads are consistent with each other.
+//
+// Functions that take a CartConn neither lock nor begin or end a transaction: their caller holds
+// the store lock (and, for writes, has begun the transaction), as the ledger's LedgerConn works.
+// Another area that changes a cart inside its own transaction (the checkout's sale, parking a held
+// order) builds a CartConn over its held connection with cart_conn and calls them directly,
+// holding the cart lock first. All writes of one CartConn share one kv stamp.
+//
+//   auto views = cart::change_cart(core.cart(), core.store(), [&](const cart::CartConn& db)
+//                                      -> Result<std::vector<cart::CartLineView>> {
+//     return cart::insert_or_merge_line(db, table_id, line);
+//   });
+//
+// Store failures are internal "db: " + the database's text, returned unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/json.h"
+#include "base/sqlite/connection.h"
+#include "base/time/clock.h"
+#include "core/cart/cart_lock.h"
+#include "core/store/kv.h"
+#include "core/store/store.h"
+#include "core/store/store_tx.h"
+
+namespace velto::cart {
+
+struct CartConn {
+  sqlite::Connection& conn;
+  std::string stamp;  // kv updated_at of every write through this connection
+};
+
+inline CartConn cart_conn(sqlite::Connection& conn, const Clock& clock) { return CartConn{conn, store::utc_stamp(clock)}; }
+inline CartConn cart_conn(const store::StoreLock& locked) { return cart_conn(locked.conn(), locked.clock()); }
+
+// The entry's text; none when the key has no row.
+inline Result<std::optional<std::string>> read_entry(const CartConn& db, std::string_view key) {
+  return store::kv_value_on(db.conn, key);
+}
+inline Result<void> write_entry(const CartConn& db, std::string_view key, std::string_view value) {
+  return store::kv_set_on(db.conn, key, value, db.stamp);
+}
+
+// The entry read as a T; `fallback` when the key has no row or its text does not read as a T
+// (stored cart records that cannot be read count as their default, silently, and stay as they
+// are). Only the store's failure is an error.
+template <class T>
+Result<T> read_record(const CartConn& db, std::string_view key, T fallback = T{}) {
+  auto text = read_entry(db, key);
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return fallback;
+  auto value = json::from_json<T>(**text);
+  if (!value) return fallback;
+  return std::move(*value);
+}
+
+// Runs `body(const CartConn&)` holding the cart lock, then the store lock, in one IMMEDIATE
+// transaction: committed when the body succeeds, rolled back when it fails or the commit fails.
+// The body must not take either lock again.
+template <class Body>
+std::invoke_result_t<Body&, const CartConn&> change_cart(CartLock& lock, store::Store& store, Body&& body) {
+  auto held = lock.lock();
+  return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+    const CartConn db = cart_conn(locked);
+    return body(db);
+  });
+}
+
+// Runs `body(const CartConn&)` holding the store lock only (reads; no transaction).
+template <class Body>
+std::invoke_result_t<Body&, const CartConn&> read_cart(store::Store& store, Body&& body) {
+  auto locked = store.store_lock();
+  const CartConn db = cart_conn(locked);
+  return body(db);
+}
+
+}  // namespace velto::cart

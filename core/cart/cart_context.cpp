@@ -1,0 +1,69 @@
+#include "core/cart/cart_context.h"
+
+#include <algorithm>
+
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_lines.h"
+
+namespace velto::cart {
+
+Result<std::vector<std::string>> load_cart_context_tables(const CartConn& db) {
+  return read_record<std::vector<std::string>>(db, entry::context_tables);
+}
+
+Result<void> register_cart_context(const CartConn& db, std::string_view table_id) {
+  if (table_id.empty()) return {};
+  auto tables = load_cart_context_tables(db);
+  if (!tables) return fail(std::move(tables.error()));
+  if (std::find(tables->begin(), tables->end(), table_id) != tables->end()) return {};
+  tables->emplace_back(table_id);
+  return write_entry(db, entry::context_tables, json::to_json(*tables));
+}
+
+Result<std::vector<std::string>> cart_context_keys(const CartConn& db) {
+  auto tables = load_cart_context_tables(db);
+  if (!tables) return fail(std::move(tables.error()));
+  std::vector<std::string> keys;
+  keys.reserve(tables->size() + 1);
+  keys.emplace_back();
+  for (std::string& t : *tables) keys.push_back(std::move(t));
+  return keys;
+}
+
+Result<std::vector<std::string>> table_carts_with_lines(const CartConn& db) {
+  auto tables = load_cart_context_tables(db);
+  if (!tables) return fail(std::move(tables.error()));
+  std::vector<std::string> with_lines;
+  for (std::string& t : *tables) {
+    auto lines = load_cart_lines(db, t);
+    if (!lines) return fail(std::move(lines.error()));
+    if (!lines->empty()) with_lines.push_back(std::move(t));
+  }
+  return with_lines;
+}
+
+Result<std::vector<std::string>> table_carts_with_lines(store::Store& store) {
+  return read_cart(store, [](const CartConn& db) { return table_carts_with_lines(db); });
+}
+
+Result<void> clear_cart_state(const CartConn& db, std::string_view table_id) {
+  static constexpr std::string_view kOrder[] = {
+      entry::discount_manual, entry::discount_approval, entry::discount, entry::deals,       entry::note,
+      entry::last_removed,    entry::meta,              entry::owner,    entry::kitchen_notes, entry::kitchen_note,
+  };
+  for (const std::string_view base : kOrder) {
+    const auto reset = std::find_if(kResetValues.begin(), kResetValues.end(),
+                                    [&](const ResetValue& r) { return r.entry == base; });
+    if (auto r = write_entry(db, cart_key(base, table_id), reset->value); !r) return r;
+  }
+  return store_cart_lines(db, table_id, {});
+}
+
+Result<void> drop_legacy_cart_context(const CartConn& db) {
+  auto text = read_entry(db, entry::legacy_context);
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return {};
+  return store::kv_delete_on(db.conn, entry::legacy_context);
+}
+
+}  // namespace velto::cart

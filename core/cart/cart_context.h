@@ -1,0 +1,43 @@
+// The cart contexts of a terminal: the table list, the contexts it names, and the reset of one
+// context. (Entry names and the key scheme: cart_keys.h; clearing every cart: clear_all_carts.h.)
+//
+// Guarantees:
+//   - The table list "cart:context_tables" is a JSON array of table ids in the order they were first
+//     written; a text that does not read as one is the empty list (not repaired until the next
+//     registration or clear_all_carts overwrites it). Only writers of a context's lines, header or
+//     owner register it, and only clear_all_carts empties the list: a reset context stays listed.
+//   - register_cart_context runs inside its caller's transaction, so two registrations under the
+//     cart lock never lose an id.
+//   - clear_cart_state resets every per-context entry of the context, the kitchen notes included
+//     (a reset context must not print the previous sale's kitchen notes).
+//
+// Every function works on the caller's held connection (cart_conn.h); store failures come back
+// unchanged. The walk-in context is the empty table id.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "core/cart/cart_conn.h"
+#include "core/store/store.h"
+
+namespace velto::cart {
+
+Result<std::vector<std::string>> load_cart_context_tables(const CartConn& db);
+// Appends a table id not yet on the list; nothing for the walk-in context or a listed id.
+Result<void> register_cart_context(const CartConn& db, std::string_view table_id);
+// The walk-in context ("") first, then every listed table id in list order.
+Result<std::vector<std::string>> cart_context_keys(const CartConn& db);
+// The listed table ids whose cart has at least one line, in list order (the bridge's cart_tables).
+Result<std::vector<std::string>> table_carts_with_lines(const CartConn& db);
+Result<std::vector<std::string>> table_carts_with_lines(store::Store& store);
+// Writes the reset value into every per-context entry of the context (cart_keys.h), the lines
+// last (which registers a table context again if it was missing). Stops at the first failure;
+// the caller's transaction then takes back the writes before it.
+Result<void> clear_cart_state(const CartConn& db, std::string_view table_id);
+// Deletes "cart:context" when present.
+Result<void> drop_legacy_cart_context(const CartConn& db);
+
+}  // namespace velto::cart

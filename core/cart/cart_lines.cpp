@@ -1,0 +1,261 @@
+#include "core/cart/cart_lines.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/wide_int.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_keys.h"
+#include "rules/money.h"
+#include "rules/text.h"
+
+namespace velto::cart {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\\' || c == '|' || c == ',' || c == ':' || c == ';') out.push_back('\\');
+    out.push_back(c);
+  }
+}
+
+void append_escaped_opt(std::string& out, const std::optional<std::string>& text) {
+  if (text) append_escaped(out, std::string_view(*text));
+}
+
+// Sorted pieces joined with ",".
+void append_sorted(std::string& out, std::vector<std::string> pieces) {
+  std::sort(pieces.begin(), pieces.end());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i != 0) out.push_back(',');
+    out.append(pieces[i]);
+  }
+}
+
+void append_addons(std::string& out, std::span<const StoredAddon> addons) {
+  std::vector<std::string> pieces;
+  pieces.reserve(addons.size());
+  for (const StoredAddon& a : addons) {
+    std::string p;
+    append_escaped(p, a.addon_item_id);
+    p.push_back(':');
+    p.append(std::to_string(a.qty));
+    pieces.push_back(std::move(p));
+  }
+  append_sorted(out, std::move(pieces));
+}
+
+void append_optionals(std::string& out, std::span<const StoredOptional> optionals) {
+  std::vector<std::string> pieces;
+  pieces.reserve(optionals.size());
+  for (const StoredOptional& o : optionals) {
+    std::string p;
+    append_escaped(p, o.optional_field_id);
+    pieces.push_back(std::move(p));
+  }
+  append_sorted(out, std::move(pieces));
+}
+
+std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
+  std::vector<rules::AddonPrice> out;
+  out.reserve(addons.size());
+  for (const StoredAddon& a : addons) out.push_back({a.price_modifier_minor, a.qty});
+  return out;
+}
+
+std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals) {
+  std::vector<std::int64_t> out;
+  out.reserve(optionals.size());
+  for (const StoredOptional& o : optionals) out.push_back(o.price_minor);
+  return out;
+}
+
+std::optional<std::int64_t> combo_total_minor(const StoredCombo& combo, std::int64_t qty) {
+  i128 sum = 0;
+  for (const StoredPick& p : combo.picks) {
+    const std::optional<std::int64_t> extras = pick_extras_minor(p.addons, p.optionals);
+    if (!extras) return std::nullopt;
+    i128 per_unit = i128{p.surcharge_minor} + *extras;  // fits: two 64-bit values
+    i128 term = 0;
+    if (__builtin_mul_overflow(per_unit, i128{p.qty}, &term) || __builtin_add_overflow(term, i128{p.share_minor}, &term) ||
+        __builtin_add_overflow(sum, term, &sum)) {
+      return std::nullopt;
+    }
+  }
+  i128 total = 0;
+  if (__builtin_mul_overflow(sum, i128{qty}, &total)) return std::nullopt;
+  return to_i64(total);
+}
+
+// A pick's size as shown: none for "one_size" in any case, white space around it ignored.
+std::optional<std::string> shown_pick_size(const std::optional<std::string>& size) {
+  if (!size) return std::nullopt;
+  const std::string_view t = rules::trim_white_space(*size);
+  constexpr std::string_view one_size = "one_size";
+  const bool is_one_size =
+      t.size() == one_size.size() && std::equal(t.begin(), t.end(), one_size.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+      });
+  if (is_one_size) return std::nullopt;
+  return size;
+}
+
+std::vector<CartAddonView> addon_views(std::span<const StoredAddon> addons) {
+  std::vector<CartAddonView> out;
+  out.reserve(addons.size());
+  for (const StoredAddon& a : addons) out.push_back({a.addon_item_id, a.name, a.qty, a.price_modifier_minor});
+  return out;
+}
+
+std::vector<CartOptionalView> optional_views(std::span<const StoredOptional> optionals) {
+  std::vector<CartOptionalView> out;
+  out.reserve(optionals.size());
+  for (const StoredOptional& o : optionals) out.push_back({o.optional_field_id, o.name, o.price_minor});
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<StoredLine>> load_cart_lines(const CartConn& db, std::string_view table_id) {
+  return read_record<std::vector<StoredLine>>(db, cart_key(entry::lines, table_id));
+}
+
+Result<std::vector<StoredLine>> load_cart_lines(store::Store& store, std::string_view table_id) {
+  return read_cart(store, [&](const CartConn& db) { return load_cart_lines(db, table_id); });
+}
+
+std::string stored_lines_text(const std::vector<StoredLine>& lines) {
+  return json::to_json(lines);
+}
+
+Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, const std::vector<StoredLine>& lines) {
+  if (auto r = register_cart_context(db, table_id); !r) return r;
+  return write_entry(db, cart_key(entry::lines, table_id), stored_lines_text(lines));
+}
+
+std::string cart_line_signature(const StoredLine& line) {
+  std::string sig;
+  if (line.combo) {
+    sig.append("combo:");
+    append_escaped(sig, line.item_id);
+    sig.push_back('|');
+    bool first = true;
+    for (const StoredPick& p : line.combo->picks) {
+      if (!first) sig.push_back(';');
+      first = false;
+      append_escaped(sig, p.slot_id);
+      sig.push_back(':');
+      append_escaped(sig, p.item_id);
+      sig.push_back(':');
+      append_escaped_opt(sig, p.size_label);
+      sig.push_back(':');
+      sig.append(std::to_string(p.qty));
+      sig.push_back(':');
+      append_addons(sig, p.addons);
+      sig.push_back(':');
+      append_optionals(sig, p.optionals);
+      sig.push_back(':');
+      append_escaped_opt(sig, p.notes);
+    }
+    sig.push_back('|');
+    append_escaped_opt(sig, line.notes);
+    return sig;
+  }
+  append_escaped(sig, line.item_id);
+  if (!line.size_label && line.addons.empty() && line.optionals.empty() && !line.notes) return sig;
+  sig.push_back('|');
+  append_escaped_opt(sig, line.size_label);
+  sig.push_back('|');
+  append_addons(sig, line.addons);
+  sig.push_back('|');
+  append_optionals(sig, line.optionals);
+  sig.push_back('|');
+  append_escaped_opt(sig, line.notes);
+  return sig;
+}
+
+std::string cart_line_key(const StoredLine& line) {
+  std::string key = cart_line_signature(line);
+  if (line.staff_drink) {
+    key.append("|staff:");
+    append_escaped(key, line.staff_drink->id);
+  }
+  return key;
+}
+
+std::optional<std::int64_t> pick_extras_minor(std::span<const StoredAddon> addons,
+                                              std::span<const StoredOptional> optionals) {
+  return rules::extras_total_minor(addon_prices(addons), optional_prices(optionals));
+}
+
+std::optional<std::int64_t> stored_line_total_minor(const StoredLine& line) {
+  if (line.combo) return combo_total_minor(*line.combo, line.qty);
+  return rules::line_total_minor(addon_prices(line.addons), optional_prices(line.optionals), line.qty,
+                                 line.unit_price_minor);
+}
+
+Result<void> check_line_not_negative(const StoredLine& line) {
+  const std::optional<std::int64_t> total = stored_line_total_minor(line);
+  if (!total) return fail(VeltoError::validation("line", std::string(kLineTooLargeText)));
+  if (*total < 0) return fail(VeltoError::validation("line", std::string(kNegativeLineText)));
+  return {};
+}
+
+Result<void> merge_line(std::vector<StoredLine>& lines, StoredLine line) {
+  const std::string key = cart_line_key(line);
+  const auto same = std::find_if(lines.begin(), lines.end(), [&](const StoredLine& l) { return cart_line_key(l) == key; });
+  if (same == lines.end()) {
+    lines.push_back(std::move(line));
+    return {};
+  }
+  StoredLine merged = *same;
+  if (__builtin_add_overflow(merged.qty, line.qty, &merged.qty)) {
+    return fail(VeltoError::validation("line", std::string(kLineTooLargeText)));
+  }
+  if (auto ok = check_line_not_negative(merged); !ok) return ok;
+  *same = std::move(merged);
+  return {};
+}
+
+std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines) {
+  std::vector<CartLineView> views;
+  views.reserve(lines.size());
+  for (const StoredLine& line : lines) {
+    CartLineView v;
+    v.key = cart_line_key(line);
+    v.item_id = line.item_id;
+    v.name = line.name;
+    v.size_label = line.size_label;
+    v.addons = addon_views(line.addons);
+    v.optionals = optional_views(line.optionals);
+    v.notes = line.notes;
+    v.unit_price_minor = line.unit_price_minor;
+    v.qty = line.qty;
+    v.line_total_minor = stored_line_total_minor(line).value_or(0);
+    const std::int64_t worth = std::max<std::int64_t>(v.line_total_minor, 0);
+    if (line.staff_drink) {
+      const std::int64_t free = std::max<std::int64_t>(line.staff_drink->free_per_unit_minor, 0);
+      const std::int64_t units = std::max<std::int64_t>(line.qty, 0);
+      // The exact product, capped at what the line is worth.
+      const i128 covered = std::min<i128>(i128{free} * units, worth);
+      v.staff_drink = CartStaffDrinkView{line.staff_drink->id, line.staff_drink->note, static_cast<std::int64_t>(covered),
+                                         v.line_total_minor - static_cast<std::int64_t>(covered)};
+    }
+    v.kind = line.combo ? "combo" : "item";
+    if (line.combo) {
+      for (const StoredPick& p : line.combo->picks) {
+        v.parts.push_back(CartPartView{p.slot_id, p.slot_name, p.item_id, p.name, shown_pick_size(p.size_label), p.qty,
+                                       p.unit_price_minor, p.share_minor, p.surcharge_minor, addon_views(p.addons),
+                                       optional_views(p.optionals), p.notes});
+      }
+    }
+    if (!line.combo && !line.staff_drink) {
+      v.deal_cut_minor = std::clamp<std::int64_t>(line.deal_cut, 0, worth);
+      if (v.deal_cut_minor != 0) v.deal_name = line.deal_name;
+    }
+    views.push_back(std::move(v));
+  }
+  return views;
+}
+
+}  // namespace velto::cart

@@ -1,0 +1,106 @@
+#include "core/cart_env.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/cart/add_item.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/line_changes.h"
+#include "core/cart/manual_discount.h"
+#include "core/core_test_fixture.h"
+#include "testing/temp_dir.h"
+
+namespace velto {
+namespace {
+
+using cart::StoredLine;
+
+StoredLine configured_line() {
+  StoredLine l{"A", "Latte", 3500, 2};
+  l.size_label = "Large";
+  l.addons = {{"m1", "Milk", 100, 2}, {"b2", "Beans", 0, 1}};
+  l.optionals = {{"o9", "Ice", 0}, {"o3", "Sugar", 50}};
+  l.notes = "extra hot";
+  return l;
+}
+
+std::vector<StoredLine> every_line_kind() {
+  StoredLine staff{"T", "Tea", 1200, 1};
+  staff.staff_drink = cart::StoredStaffMark{"s5", "break", std::nullopt, 1000};
+  StoredLine dealt{"D", "Donut", 800, 3};
+  dealt.deal_cut = 800;
+  dealt.deal_name = "3 for 2";
+  StoredLine combo{"C", "Lunch", 0, 1};
+  cart::StoredPick pick;
+  pick.slot_id = "S1";
+  pick.slot_name = "Main";
+  pick.item_id = "B";
+  pick.name = "Burger";
+  pick.qty = 1;
+  pick.unit_price_minor = 5000;
+  pick.share_minor = 4500;
+  pick.size_label = "one_size";
+  combo.combo = cart::StoredCombo{{pick}};
+  return {configured_line(), staff, dealt, combo, StoredLine{"R", "Roll", 300, 1}};
+}
+
+// The whole cart lives in the store: dropping the core and starting a new one on the same file
+// gives back every "cart:" entry byte for byte.
+TEST(CartRestartTest, EveryCartEntrySurvivesARestartByteForByte) {
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  testing::TempDir dir;
+  test::TestCoreOptions options;
+  options.db_path = dir.file("velto.db");
+  std::vector<store::KvPair> before;
+  {
+    auto core = test::make_test_core(clock, sleeper, options).value();
+    const cart::CartEnv env = cart_env(*core);
+    ASSERT_TRUE(cart::add_item_to_cart(env, "12", "A", "Tea", 1500));
+    ASSERT_TRUE(cart::change_cart(env.lock, env.store, [](const cart::CartConn& db) -> Result<void> {
+      if (auto r = cart::store_cart_lines(db, "", every_line_kind()); !r) return r;
+      cart::CartMeta meta;
+      meta.name = "Window";
+      meta.covers = 2;
+      meta.started_at = "2026-12-17T10:00:00Z";
+      if (auto r = cart::store_cart_meta(db, "", meta); !r) return r;
+      api::ApprovalView approval{"ap1", "orders.discount.manual_percent", "m1", "Mona", std::nullopt, std::nullopt, 1500};
+      if (auto r = cart::store_cart_owner(db, "12", cart::CartOwner{"u1", "Sara", approval}); !r) return r;
+      if (auto r = cart::store_cart_note(db, "12", std::string("birthday")); !r) return r;
+      // The discount and kitchen note entries as their own writers leave them.
+      const std::pair<std::string_view, std::string> side[] = {
+          {cart::entry::discount_manual, json::to_json(cart::ManualDiscount{"manual_percent", std::nullopt, 1500})},
+          {cart::entry::discount_approval, json::to_json(approval)},
+          {cart::entry::kitchen_notes, R"({"R":"no butter"})"},
+          {cart::entry::kitchen_note, "allergy: nuts"},
+      };
+      for (const auto& [base, text] : side) {
+        if (auto r = cart::write_entry(db, cart::cart_key(base, ""), text); !r) return r;
+      }
+      return {};
+    }));
+    ASSERT_TRUE(cart::remove_cart_line(env, "", "R"));
+    before = core->store().kv_scan_prefix("cart:").value();
+  }
+  auto core = test::make_test_core(clock, sleeper, options).value();
+  EXPECT_EQ(core->store().kv_scan_prefix("cart:").value(), before);
+
+  auto& store = core->store();
+  EXPECT_EQ(store.kv_get("cart:lines@table:12").value(),
+            R"([{"item_id":"A","name":"Tea","unit_price_minor":1500,"qty":1,"size_label":null,"addons":[],"optionals":[],"notes":null}])");
+  EXPECT_EQ(store.kv_get("cart:discount_manual").value(), R"({"kind":"manual_percent","amount_minor":null,"percent_bps":1500})");
+  const auto lines = cart::load_cart_lines(store, "").value();
+  auto kept = every_line_kind();
+  kept.pop_back();  // the roll was removed
+  EXPECT_EQ(lines, kept);
+  StoredLine plain = configured_line();
+  plain.notes.reset();
+  EXPECT_EQ(cart::cart_line_key(plain), "A|Large|b2:1,m1:2|o3,o9|");
+  EXPECT_EQ(cart::restore_removed_lines(cart_env(*core), "").value().back().key, "R");
+}
+
+}  // namespace
+}  // namespace velto
