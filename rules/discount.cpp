@@ -80,7 +80,10 @@ std::optional<CapabilityRequest> parse_discount_kind(std::string_view kind, std:
                                                      std::optional<std::int64_t> percent_bps) {
   const std::optional<DiscountKind> k = discount_kind_from_word(kind);
   if (!k) return std::nullopt;
-  CapabilityRequest req{std::string(discount_capability(*k)), amount_minor, percent_bps};
+  CapabilityRequest req;
+  req.capability = discount_capability(*k);
+  req.amount_minor = amount_minor;
+  req.percent_bps = percent_bps;
   if (*k == DiscountKind::manual_amount) req.amount_minor = amount_minor.value_or(0);
   if (*k == DiscountKind::manual_percent) {
     req.amount_minor = std::nullopt;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/decimal.h"
+#include "rules/capability_request.h"
 
 namespace velto::rules {
 
@@ -36,16 +37,6 @@ struct DiscountAmount {
   std::optional<std::int64_t> percent_bps;  // 0..10000
 
   bool operator==(const DiscountAmount&) const = default;
-};
-
-// The discount's view of the request the permission policy weighs; fields the discount rules
-// do not know (value, age, own) belong to the policy's own request and stay empty.
-struct CapabilityRequest {
-  std::string capability;
-  std::optional<std::int64_t> amount_minor;
-  std::optional<std::int64_t> percent_bps;
-
-  bool operator==(const CapabilityRequest&) const = default;
 };
 
 // The discount fields of a recorded sale.
@@ -76,8 +67,8 @@ std::optional<DiscountAmount> discount_amount_minor(std::string_view kind, const
                                                     std::optional<std::int64_t> amount_minor,
                                                     std::optional<std::int64_t> percent_bps, std::int64_t base_minor);
 
-// The capability a discount kind asks for, with the figures the policy weighs; none when the
-// text is not a discount kind.
+// The capability a discount kind asks for, with the figures the policy weighs (value, age and
+// own stay empty: a discount has none); none when the text is not a discount kind.
 std::optional<CapabilityRequest> parse_discount_kind(std::string_view kind, std::optional<std::int64_t> amount_minor,
                                                      std::optional<std::int64_t> percent_bps);
 

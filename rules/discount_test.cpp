@@ -58,12 +58,12 @@ TEST(DiscountAmountTest, Examples) {
 }
 
 TEST(ParseDiscountKindTest, Capabilities) {
-  EXPECT_EQ(parse_discount_kind("preset", 100, 500), (CapabilityRequest{"orders.discount.preset", 100, 500}));
-  EXPECT_EQ(parse_discount_kind("preset", none, none), (CapabilityRequest{"orders.discount.preset", none, none}));
+  EXPECT_EQ(parse_discount_kind("preset", 100, 500), (CapabilityRequest{.capability = "orders.discount.preset", .amount_minor = 100, .percent_bps = 500}));
+  EXPECT_EQ(parse_discount_kind("preset", none, none), (CapabilityRequest{.capability = "orders.discount.preset"}));
   EXPECT_EQ(parse_discount_kind("manual_amount", none, 300),
-            (CapabilityRequest{"orders.discount.manual_amount", 0, 300}));
+            (CapabilityRequest{.capability = "orders.discount.manual_amount", .amount_minor = 0, .percent_bps = 300}));
   EXPECT_EQ(parse_discount_kind("manual_percent", 100, none),
-            (CapabilityRequest{"orders.discount.manual_percent", none, 0}));
+            (CapabilityRequest{.capability = "orders.discount.manual_percent", .percent_bps = 0}));
   for (std::string_view bad : {"Preset", "preset ", "", "manual", "manual_percents"}) {
     EXPECT_EQ(parse_discount_kind(bad, 1, 1), std::nullopt) << bad;
   }

@@ -1,7 +1,8 @@
 // The staff records of the cloud API: the signed-in user (`UserPublic`) with the `UserRole`
 // words, the tax policy sent with a sign-in, the offline credentials of the tellers who may sign
-// in by PIN without the service, and the permission records (one permission, the limits of an
-// authorization entry, the limits of a capability in the signed permission snapshot).
+// in by PIN without the service and the bundle that carries them, and the permission records
+// (one permission, the limits of an authorization entry, the limits of a capability in the
+// signed permission snapshot).
 //
 // Reading follows the field tables (see tills.h for the shared rules). json::Maybe keeps absent,
 // null and a value apart (absent in an array form that ends early); std::optional with
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "base/time/datetime.h"
 #include "base/uuid.h"
 
 namespace velto::api {
@@ -101,6 +103,27 @@ struct OfflineTellerCredential {
   bool operator==(const OfflineTellerCredential&) const = default;
 };
 static_assert(json::keys_in_byte_order<OfflineTellerCredential>());
+
+// OfflineAuthBundle: the organisation's staff who may sign in by PIN without the service, with
+// the organisation, the LAN secret the terminals sign their frames with, and when the service
+// made it; the kv entry "offline_auth_bundle" keeps it in this form. All four keys required;
+// keys in any order, unknown keys skipped. Holds secrets (PIN hashes, the LAN secret): never log
+// or show it.
+struct OfflineAuthBundle {
+  DateTime generated_at;
+  std::string lan_secret;
+  Uuid org_id;
+  std::vector<OfflineTellerCredential> tellers;
+
+  static constexpr std::string_view json_name = "OfflineAuthBundle";
+  static constexpr auto json_fields() {
+    using R = OfflineAuthBundle;
+    return std::make_tuple(VELTO_FIELD(generated_at), VELTO_FIELD(lan_secret), VELTO_FIELD(org_id),
+                           VELTO_FIELD(tellers));
+  }
+  bool operator==(const OfflineAuthBundle&) const = default;
+};
+static_assert(json::keys_in_byte_order<OfflineAuthBundle>());
 
 // UserPermissionItem: one permission of the staff member, an action on a resource, granted or
 // not; all three required, any text.

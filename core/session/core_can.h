@@ -1,10 +1,6 @@
-// core_can: whether the signed-in session grants a capability key ("reports.pos_metrics").
-//
-// Small version: true exactly when a session is signed in, its authorisation grants are loaded
-// and their capability list names the key byte for byte. No session, no grants or an unlisted key
-// gives false. The full decision (limits, ask-a-manager, the offline snapshot) arrives with the
-// permissions subsystem; callers already ask through this one function. Thread-safe: reads a copy
-// of the session under its lock.
+// core_can: whether the signed-in session holds a capability key ("reports.pos_metrics"):
+// no while nobody is signed in, else session_can (session_can.h) of a copy of the session.
+// Thread-safe: reads a copy of the session under its lock.
 #pragma once
 
 #include <string_view>

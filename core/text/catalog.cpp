@@ -23,7 +23,12 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 19> kEnglish = {{
+constexpr std::array<Entry, 24> kEnglish = {{
+    {"approval.why_not_held", "This needs a manager's approval."},
+    {"approval.why_not_yours", "This isn't your sale — a manager must approve."},
+    {"approval.why_over_limit", "This is over your limit — a manager must approve."},
+    {"approval.why_same_person", "You can't approve your own request."},
+    {"approval.why_signed_out", "Sign in to open a parked order."},
     {"metrics.items_missing", "Orders without item details: {count}"},
     {"metrics.offline_note", "Offline: figures from this device, which holds {days} day(s) of sales since {since}"},
     {"metrics.offline_nothing_held", "Offline: this device holds no sales yet"},
@@ -45,7 +50,9 @@ constexpr std::array<Entry, 19> kEnglish = {{
     {"payment.mixed", "Mixed"},
 }};
 
-constexpr std::array<Entry, 19> kArabic = {{
+constexpr std::array<Entry, 21> kArabic = {{
+    {"approval.why_not_held", "يحتاج هذا إلى موافقة المدير."},
+    {"approval.why_signed_out", "سجّل الدخول لفتح طلب موقوف."},
     {"metrics.items_missing", "طلبات بلا تفاصيل أصناف: {count}"},
     {"metrics.offline_note", "بدون اتصال: أرقام هذا الجهاز، وفيه مبيعات {days} يوم منذ {since}"},
     {"metrics.offline_nothing_held", "بدون اتصال: لا مبيعات على هذا الجهاز بعد"},

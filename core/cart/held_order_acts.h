@@ -1,0 +1,47 @@
+// The decision and the gate of resuming or discarding a held order, over the held orders of kv
+// "held:mirror" (session/held_order_act.h holds the rules).
+//
+// held_order_act_rule: the rule of the held order whose "id" is `held_id`, for the signed-in
+// user (empty when signed out) at `now` (the clock with the server skew); the store's error
+// unchanged; no such order: validation "draft" / "held order not found".
+// decide_draft_act_core: decide_draft_act as the UI's view; never fails (a rule that cannot be
+// made is deny, not held).
+// apply_queue_act, the gate: the rule first (its error ends it); the act is "discard" with
+// "orders.void" or "resume" with no capability; allow passes with no approval used; needs
+// approval passes only for a discard, with a given approval that fits the act and is not spent
+// on another held order (session/approval_use.h), and then answers that an approval was used;
+// anything else fails with forbidden "held_order" / the decision's reason text.
+// The discard that commits records the approval it used with record_approval_use under
+// held_discard_act_key(held_id) in its own transaction.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/models/order_requests.h"
+#include "base/error.h"
+#include "base/time/datetime.h"
+#include "core/session/capability_decision.h"
+#include "core/session/held_order_act.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+
+namespace velto::cart {
+
+// "held_discard:" + the held order id.
+std::string held_discard_act_key(std::string_view held_id);
+
+Result<session::HeldOrderActRule> held_order_act_rule(store::Store& store, const session::SessionSlot& session,
+                                                      const DateTime& now, std::string_view held_id);
+
+session::ActDecisionView decide_draft_act_core(store::Store& store, const session::SessionSlot& session,
+                                               const DateTime& now, std::string_view locale, std::string_view act,
+                                               std::string_view held_id);
+
+// True when an approval was used.
+Result<bool> apply_queue_act(store::Store& store, const session::SessionSlot& session, const DateTime& now,
+                             std::string_view locale, bool discard, std::string_view held_id,
+                             const std::optional<api::ApprovalView>& approval);
+
+}  // namespace velto::cart

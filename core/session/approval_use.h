@@ -1,0 +1,70 @@
+// The rule every approved act follows: a manager's approval lets exactly the act it was given
+// for go ahead, once.
+//
+// approval_fits (pure): the approval covers the act for this actor when its capability is the
+// act's capability, its approver is not the acting user, and each figure the act has (amount,
+// percentage, value) is present in the approval and not above it. An act's age and own flag are
+// weighed when the manager approves, not here.
+//
+// Spending: the act's key names what the approval is spent on ("discount:" + the cart context,
+// "held_discard:" + the held order id, "void:" + the order id ...). The act that commits records
+// the approval in its own transaction, kv "approval_used:" + the approval id = the act's key
+// (record_approval_use); from then on the id passes again only for that key, so retrying or
+// changing the same act works while the same approval on another cart or order does not.
+// Records older than the retention window (30 days) are pruned when a new one is written.
+//
+// pass_act: the gate of an act the policy has decided: allow passes with no approval to keep;
+// needs approval passes only with a given approval that fits and is not spent on another key,
+// which is then returned to be kept; anything else fails with forbidden, the caller's resource
+// and the decision's reason text in `locale`.
+// gate_act: pass_act of the signed-in session's decision (decide_for_session) on the act.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/models/order_requests.h"
+#include "base/error.h"
+#include "base/sqlite/connection.h"
+#include "base/time/clock.h"
+#include "core/session/capability_decision.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+#include "rules/capability_request.h"
+
+namespace velto::session {
+
+inline constexpr std::string_view kApprovalUsedPrefix = "approval_used:";
+inline constexpr std::int64_t kApprovalUseRetentionMs = 2'592'000'000;  // 30 days
+
+// One act that a manager's approval may let through: its capability and figures, and the key
+// the approval is spent on.
+struct ApprovedAct {
+  rules::CapabilityRequest request;
+  std::string key;
+};
+
+bool approval_fits(const api::ApprovalView& approval, const rules::CapabilityRequest& act, std::string_view actor_id);
+
+// Whether the approval id is unspent, or spent on `act_key` itself.
+Result<bool> approval_unspent_for(sqlite::Connection& conn, std::string_view approval_id, std::string_view act_key);
+
+// In the committing act's transaction: fails with forbidden (`resource`, the text of
+// "approval.why_not_held" in `locale`) when the id is already spent on another key; else
+// records it for `act_key` and prunes records older than the retention window.
+Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
+                                 const Clock& clock, std::string_view resource, std::string_view locale);
+
+Result<std::optional<api::ApprovalView>> pass_act(store::Store& store, GrantOutcome outcome, const ApprovedAct& act,
+                                                  std::string_view actor_id,
+                                                  const std::optional<api::ApprovalView>& given,
+                                                  std::string_view resource, std::string_view locale);
+
+Result<std::optional<api::ApprovalView>> gate_act(const SessionSlot& session, store::Store& store,
+                                                  const ApprovedAct& act,
+                                                  const std::optional<api::ApprovalView>& given,
+                                                  std::string_view resource, std::string_view locale);
+
+}  // namespace velto::session

@@ -1,0 +1,65 @@
+#include "core/session/manager_approval.h"
+
+#include <string>
+
+#include "base/uuid.h"
+#include "core/session/capability_catalogue.h"
+#include "core/session/capability_decision.h"
+#include "core/session/offline_pin.h"
+#include "core/session/staff_grants.h"
+#include "core/store/sync_rows.h"
+#include "rules/text.h"
+
+namespace velto::session {
+
+namespace {
+
+std::optional<AuthzGrants> teller_row_grants(store::Store& store, std::string_view branch_id,
+                                             std::string_view user_id) {
+  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, "teller")) {
+    const json::Value* id = row.find("id");
+    const std::string* text = id == nullptr ? nullptr : id->as_string();
+    if (text != nullptr && *text == user_id) return read_authz_limits(row);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session, store::Store& store,
+                                                     std::string_view locale, std::string_view pin,
+                                                     const rules::CapabilityRequest& request,
+                                                     std::optional<std::string_view> requester_id) {
+  if (find_capability(request.capability) == nullptr) {
+    return fail(VeltoError::validation("capability", "unknown capability"));
+  }
+  const auto snapshot = session.snapshot();
+  if (!snapshot) return fail(VeltoError::unauthenticated("not signed in"));
+  const std::string requester = requester_id ? std::string(*requester_id) : snapshot->user_id;
+  const std::string branch_id = snapshot->branch_id.value_or("");
+
+  auto approver = offline_verify_pin(store, rules::trim_white_space(pin));
+  if (!approver) return fail(approver.error());
+
+  const auto grants = teller_row_grants(store, branch_id, approver->user_id);
+  if (!grants) return fail(VeltoError::forbidden("approval", reason_text(Reason::not_held, locale)));
+  if (auto refusal = decide_capability(*grants, approver->user_id, requester, request)) {
+    return fail(VeltoError::forbidden("approval", reason_text(*refusal, locale)));
+  }
+  return api::ApprovalView{Uuid::v4().to_string(), request.capability, approver->user_id, approver->name,
+                           request.amount_minor,   request.value_minor, request.percent_bps};
+}
+
+Result<api::ApprovalView> approve_capability(const SessionSlot& session, store::Store& store, std::string_view locale,
+                                             std::string_view pin, std::string_view key,
+                                             std::optional<std::int64_t> amount_minor,
+                                             std::optional<std::int64_t> age_minutes, std::optional<bool> own) {
+  rules::CapabilityRequest request;
+  request.capability = key;
+  request.amount_minor = amount_minor;
+  request.age_minutes = age_minutes;
+  request.own = own;
+  return authorize_manager_approval(session, store, locale, pin, request);
+}
+
+}  // namespace velto::session
