@@ -12,4 +12,13 @@ class Core;
 
 checkout::ChargeContext charge_context(Core& core);
 
+// The charge's steps on the areas built so far: the cart read (lines with their kitchen notes, their
+// price rows, note, applied deals and the bill discount as the cart holds it), the held order's
+// completion and the cart's reset (inside the sale's transaction), the discount's decision and its
+// approval spent on "discount:" + the cart's context, the sale's customer reconciled with its
+// loyalty member, and the cart's owner when that is another user. Read before the charge takes any
+// lock (the floor actor). Not yet here: the loyalty check of redemptions (a sale with rewards is
+// refused), the branch's payment method narrowing, the staff drinks' re-pricing and the LAN notice.
+checkout::ChargeSeams charge_seams(Core& core);
+
 }  // namespace velto

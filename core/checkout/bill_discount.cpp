@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "core/menu/discount_presets.h"
+#include "core/session/manager_approval.h"
+#include "core/session/session_decision.h"
 #include "rules/money.h"
 #include "rules/text.h"
 
@@ -83,6 +85,22 @@ BillDiscountPreview bill_discount_preview_of(const std::optional<ResolvedBillDis
   if (!resolved) return {};
   return BillDiscountPreview{std::string(rules::discount_kind_word(resolved->kind)), resolved->discount_id,
                              resolved->amount_minor, resolved->percent_bps};
+}
+
+session::ActDecisionView decide_bill_discount(const session::SessionSlot& session, std::string_view locale,
+                                              const std::optional<ResolvedBillDiscount>& resolved) {
+  if (!resolved) return session::ActDecisionView{"allow", ""};
+  return session::decide_prepared_capability(session, locale, resolved->request);
+}
+
+Result<api::ApprovalView> approve_bill_discount(const session::SessionSlot& session, store::Store& store,
+                                                std::string_view locale, std::string_view pin,
+                                                const std::optional<ResolvedBillDiscount>& resolved) {
+  if (!resolved) return fail(VeltoError::validation("discount", "this bill carries no discount"));
+  const std::optional<session::SessionSnapshot> who = session.snapshot();
+  return session::authorize_manager_approval(
+      session, store, locale, pin, resolved->request,
+      who ? std::optional<std::string_view>(who->user_id) : std::nullopt);
 }
 
 }  // namespace velto::checkout

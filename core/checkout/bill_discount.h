@@ -27,7 +27,15 @@
 #include <string>
 
 #include "api/models/discounts.h"
+#include "api/models/order_requests.h"
+#include "base/error.h"
+#include "core/session/capability_decision.h"
+#include "core/session/session.h"
 #include "rules/discount.h"
+
+namespace velto::store {
+class Store;
+}  // namespace velto::store
 
 namespace velto::checkout {
 
@@ -72,5 +80,17 @@ struct BillDiscountPreview {
 };
 
 BillDiscountPreview bill_discount_preview_of(const std::optional<ResolvedBillDiscount>& resolved);
+
+// May the signed-in user give it: "allow" with no reason for no discount, else the session's
+// decision on the discount's request.
+session::ActDecisionView decide_bill_discount(const session::SessionSlot& session, std::string_view locale,
+                                              const std::optional<ResolvedBillDiscount>& resolved);
+
+// A manager's approval of it (the signed-in user the requester): validation "discount" / "this bill
+// carries no discount" for none, else authorize_manager_approval's answer. The approval copies the
+// request's figures: a manual percentage by its basis points, a manual amount by its amount.
+Result<api::ApprovalView> approve_bill_discount(const session::SessionSlot& session, store::Store& store,
+                                                std::string_view locale, std::string_view pin,
+                                                const std::optional<ResolvedBillDiscount>& resolved);
 
 }  // namespace velto::checkout

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
+#include "core/core_test_fixture.h"
 #include "core/menu/discount_presets.h"
+#include "core/session/approval_test_fixture.h"
 
 namespace velto::checkout {
 namespace bill_discount_test {
@@ -104,6 +107,30 @@ TEST(BillDiscountTest, RequestsCarryTheFiguresOfTheirKind) {
   EXPECT_EQ(missing->request, (rules::CapabilityRequest{"orders.discount.preset", nullopt, nullopt}));
   EXPECT_EQ(missing->discount_id, std::string(kGone));
   EXPECT_EQ(bill_discount_preview_of(missing), (BillDiscountPreview{"preset", std::string(kGone), 0, nullopt}));
+}
+
+class BillDiscountApprovalTest : public velto::test::CoreFixture {};
+
+TEST_F(BillDiscountApprovalTest, NoDiscountIsAllowedAndCannotBeApproved) {
+  velto::test::store_approval_staff(
+      core->store(), velto::test::kApprovalBranch,
+      {{std::string(velto::test::kManagerId), "Mona", "4321",
+        R"("capabilities":["orders.discount.manual_percent","orders.discount.manual_amount"])"}});
+  velto::test::sign_in(*core, velto::test::cashier_session(std::nullopt));
+  const auto none = resolve_bill_discount({std::string(kPct15), "none", nullopt}, {.subtotal_minor = 2000}, {});
+  EXPECT_EQ(decide_bill_discount(core->session(), "en", none), (session::ActDecisionView{"allow", ""}));
+  EXPECT_EQ(approve_bill_discount(core->session(), core->store(), "en", "4321", none).error(),
+            VeltoError::validation("discount", "this bill carries no discount"));
+
+  // A manual percentage is approved by its basis points alone, a manual amount by its amount alone.
+  const auto pct = resolve_bill_discount({nullopt, "percentage", 15.0}, {.subtotal_minor = 2000}, {});
+  const api::ApprovalView by_bps = approve_bill_discount(core->session(), core->store(), "en", "4321", pct).value();
+  EXPECT_EQ(by_bps.percent_bps, 1500);
+  EXPECT_EQ(by_bps.amount_minor, nullopt);
+  const auto amount = resolve_bill_discount({nullopt, "fixed", 250.0}, {.subtotal_minor = 2000}, {});
+  const api::ApprovalView by_amount = approve_bill_discount(core->session(), core->store(), "en", "4321", amount).value();
+  EXPECT_EQ(by_amount.amount_minor, 250);
+  EXPECT_EQ(by_amount.percent_bps, nullopt);
 }
 
 }  // namespace bill_discount_test

@@ -152,35 +152,43 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
     return id ? std::optional<Uuid>(*id) : std::nullopt;
   }();
 
-  // The cart read, the order and its writes: one transaction under the cart lock.
+  // The cart read, the order and its writes, all under the cart lock.
   auto cart_guard = context.cart_lock.lock();
+  Result<CartForSale> cart = [&]() -> Result<CartForSale> {
+    if (!seams.read_cart) return CartForSale{};
+    return seams.read_cart(store.store_lock(), table_id);
+  }();
+  if (!cart) return fail(std::move(cart.error()));
+  auto built = build_order_from_cart(*cart, input, sale, *methods);
+  if (!built) return fail(std::move(built.error()));
+  api::CheckoutCommand command;
+  std::optional<api::ApprovalView> discount_approval;
+  if (built->request.discount_kind.has_value() && seams.check_discount) {
+    const auto& req = built->request;
+    const std::optional<rules::CapabilityRequest> act = rules::parse_discount_kind(
+        req.discount_kind.value(),
+        req.discount_amount.has_value() ? std::optional<std::int64_t>(req.discount_amount.value()) : std::nullopt,
+        req.discount_percent_bps.has_value() ? std::optional<std::int64_t>(req.discount_percent_bps.value())
+                                             : std::nullopt);
+    if (act) {
+      auto approval = seams.check_discount(table_id, *act);
+      if (!approval) return fail(std::move(approval.error()));
+      if (user) built->request.discount_applied_by = *user;
+      if (*approval) {
+        if (auto id = Uuid::parse((*approval)->id)) built->request.discount_approval_id = *id;
+        command.approval = json::to_value(**approval);
+        discount_approval = std::move(*approval);
+      }
+    }
+  }
+
   auto charged = store::write_in_store_tx(
       store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<Charged> {
-        if (!seams.read_cart) return fail(VeltoError::validation("cart", "cart is empty"));
-        auto cart = seams.read_cart(locked, table_id);
-        if (!cart) return fail(std::move(cart.error()));
-        auto built = build_order_from_cart(*cart, input, sale, *methods);
-        if (!built) return fail(std::move(built.error()));
-        Charged out{.order = std::move(*built)};
+        Charged out{.order = *built};
         PreparedOrder& order = out.order;
-        api::CheckoutCommand command;
-
-        // The discount act.
-        if (order.request.discount_kind.has_value() && seams.check_discount) {
-          const auto& req = order.request;
-          const std::optional<rules::CapabilityRequest> act = rules::parse_discount_kind(
-              req.discount_kind.value(),
-              req.discount_amount.has_value() ? std::optional<std::int64_t>(req.discount_amount.value()) : std::nullopt,
-              req.discount_percent_bps.has_value() ? std::optional<std::int64_t>(req.discount_percent_bps.value())
-                                                   : std::nullopt);
-          if (act) {
-            auto approval = seams.check_discount(locked, table_id, *act);
-            if (!approval) return fail(std::move(approval.error()));
-            if (user) order.request.discount_applied_by = *user;
-            if (*approval) {
-              if (auto id = Uuid::parse((*approval)->id)) order.request.discount_approval_id = *id;
-              command.approval = json::to_value(**approval);
-            }
+        if (discount_approval && seams.record_discount_approval) {
+          if (auto ok = seams.record_discount_approval(locked, table_id, *discount_approval); !ok) {
+            return fail(std::move(ok.error()));
           }
         }
 

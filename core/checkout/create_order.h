@@ -14,11 +14,13 @@
 //                    not available here"
 //   staff drinks     the re-pricing of the cart's staff drinks; a notice refuses with "staff_drink"
 //                    and the notice's text (the cart keeps the re-priced lines)
-// Then the cart lock is taken (after the loyalty wait: no lock spans a network wait), and inside
-// the transaction the cart is read, the order built (order_builder.h), the discount checked, the
-// number taken (order_ref.h), and everything written. A second charge of the same cart waits for the
-// lock and then finds the cart empty ("cart is empty"): one sale, never two. A crash before the
-// commit leaves nothing; after it, the sale and the emptied cart together.
+// Then the cart lock is taken (after the loyalty wait: no lock spans a network wait) and held to the
+// commit: the cart is read, the order built (order_builder.h) and the discount decided (the approval
+// rule reads through the store lock, so this runs before the write transaction; no cart change can
+// come between, as every cart change takes the cart lock); then one immediate transaction takes the
+// day's number (order_ref.h), records the approval as spent and writes everything. A second charge
+// of the same cart waits for the lock and then finds the cart empty ("cart is empty"): one sale,
+// never two. A crash before the commit leaves nothing; after it, the sale and the emptied cart.
 //
 // The queued item: id = idempotency key = the order's local id; "create_order"; the payload
 // {"request", "device"?, "started_by"?, "approval"?}; event time = the creation time; dependency =
@@ -74,11 +76,13 @@ struct ChargeSeams {
   std::function<Result<void>(const store::StoreLock&, const TableId&, std::vector<std::string>&)> clear_cart;
   // held lock: completes the held order the cart was resumed from (nothing when none), adding views.
   std::function<Result<void>(const store::StoreLock&, const TableId&, std::vector<std::string>&)> complete_held_order;
-  // held lock: the discount act's decision; the approval it passed with (recorded as spent in the
-  // transaction), or none when the act needs none; a refusal is the forbidden error on "discount".
-  std::function<Result<std::optional<api::ApprovalView>>(const store::StoreLock&, const TableId&,
-                                                         const rules::CapabilityRequest&)>
+  // Under the cart lock, outside the store lock: the discount act's decision; the approval it
+  // passed with, or none when the act needs none; a refusal is the forbidden error on "discount".
+  std::function<Result<std::optional<api::ApprovalView>>(const TableId&, const rules::CapabilityRequest&)>
       check_discount;
+  // held lock: records the approval the discount passed with as spent on this cart's act.
+  std::function<Result<void>(const store::StoreLock&, const TableId&, const api::ApprovalView&)>
+      record_discount_approval;
   // held lock: who started the cart when that is another user than the signed-in one (kept as the
   // payload's "started_by"), with that user's approval (it replaces the discount's).
   std::function<Result<std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>>(

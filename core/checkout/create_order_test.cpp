@@ -13,6 +13,10 @@
 #include "api/models/queued_commands.h"
 #include "base/json/json.h"
 #include "core/checkout/checkout_test_fixture.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_test_fixture.h"
 #include "core/charge_context.h"
 #include "core/core.h"
 #include "core/core_test_fixture.h"
@@ -158,6 +162,31 @@ TEST_F(CreateOrderTest, ASaleIsOneLocalCommandWrittenWithTheCartsReset) {
   EXPECT_EQ(message.message, (std::vector<std::string>{"cart", "orders", "outbox", "tills"}));
 }
 
+TEST_F(CreateOrderTest, TheCartStoresCartIsChargedAndResetWithItsOwnerStamped) {
+  setup_branch();
+  constexpr std::string_view kOther = "90000000-0000-4000-8000-000000000002";
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
+    if (auto r = cart::store_cart_lines(db, "T4", {cart::test::line_of("a0000000-0000-4000-8000-000000000001", 700, 2),
+                                                    cart::test::line_of("a0000000-0000-4000-8000-000000000002", 300)});
+        !r) {
+      return r;
+    }
+    if (auto r = cart::store_cart_note(db, "T4", "no onions"); !r) return r;
+    return cart::store_cart_owner(db, "T4", cart::CartOwner{std::string(kOther), "Sam", std::nullopt});
+  }));
+  seams = charge_seams(*core);
+
+  const auto receipt = create_order_from_cart(charge_context(*core), "T4", cash(2000), seams).value();
+  EXPECT_EQ(receipt.total_minor, 1700);
+  EXPECT_EQ(receipt.note, "no onions");
+  const auto command = api::decode_create_order_payload(text("SELECT payload FROM outbox")).value();
+  EXPECT_EQ(command.started_by, std::string(kOther));
+  EXPECT_EQ(command.request.items.size(), 2U);
+  EXPECT_EQ(cart::load_cart_lines(core->store(), "T4").value().size(), 0U);
+  EXPECT_EQ(create_order_from_cart(charge_context(*core), "T4", cash(2000), seams).error().display(),
+            "invalid: cart: cart is empty");
+}
+
 TEST_F(CreateOrderTest, ACartIsChargedOnceHoweverOftenItIsCharged) {
   setup_branch();
   fill_cart("[[1,500]]");
@@ -209,7 +238,7 @@ TEST_F(CreateOrderTest, RefusalsWriteNothing) {
   CheckoutInput reward = cash(1000);
   reward.redemptions = {{0, std::nullopt, 1}};
   EXPECT_EQ(charge(reward).error().display(), "invalid: loyalty: a reward can only be redeemed online");
-  seams.check_discount = [](const store::StoreLock&, const TableId&, const rules::CapabilityRequest&)
+  seams.check_discount = [](const TableId&, const rules::CapabilityRequest&)
       -> Result<std::optional<api::ApprovalView>> { return fail(VeltoError::forbidden("discount", "not allowed")); };
   seams.read_cart = [inner = seams.read_cart](const store::StoreLock& l, const TableId& t) -> Result<CartForSale> {
     auto cart = inner(l, t);

@@ -39,10 +39,10 @@ Result<json::Maybe<std::int32_t>> narrow32(std::int64_t v, std::string_view fiel
 }
 
 // The redemptions accepted against the cart's lines: line index -> units.
-Result<std::map<std::uint32_t, std::int64_t>> accept_redemptions(std::span<const CheckoutRedemption> redemptions,
+Result<std::map<std::uint32_t, std::int64_t>> accept_redemptions(std::span<const loyalty::CheckoutRedemption> redemptions,
                                                                  std::span<const cart::CartLineView> lines) {
   std::map<std::uint32_t, std::int64_t> units;
-  for (const CheckoutRedemption& r : redemptions) {
+  for (const loyalty::CheckoutRedemption& r : redemptions) {
     if (r.item_index >= lines.size()) return fail(loyalty_error("a reward names a line that is not in the cart"));
     const cart::CartLineView& line = lines[r.item_index];
     if (line.staff_drink) return fail(loyalty_error("a staff drink cannot also be taken as a reward"));

@@ -34,7 +34,7 @@ TEST(OrderBuilderTest, RefusalsInTheirOrder) {
   staff.staff_drink = cart::CartStaffDrinkView{std::string(kStaff), "", 500, 0};
   const CartForSale cart = cart_of({plain_line(1, 2, 500), combo, in_deal, staff});
 
-  auto redeem = [](std::vector<CheckoutRedemption> r) {
+  auto redeem = [](std::vector<loyalty::CheckoutRedemption> r) {
     CheckoutInput in = cash_input();
     in.redemptions = std::move(r);
     return in;

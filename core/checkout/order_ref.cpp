@@ -3,7 +3,6 @@
 #include <charconv>
 #include <limits>
 
-#include "base/json/reader.h"
 #include "base/time/datetime.h"
 #include "base/time/zone.h"
 #include "core/store/kv.h"
@@ -51,19 +50,6 @@ Result<std::optional<OrderRef>> new_order_ref(sqlite::Connection& conn, std::str
   }
   if (auto w = store::kv_set_on(conn, key, std::to_string(number), stamp); !w) return fail(std::move(w.error()));
   return OrderRef{number, rules::format_order_ref(**branch_code, date_code, device_code, number)};
-}
-
-PayloadCustomer payload_customer_id(const std::optional<std::string>& payload) {
-  if (!payload) return {};
-  auto value = json::parse(*payload);
-  if (!value) return {};
-  PayloadCustomer out{.readable = true};
-  if (const json::Object* object = value->as_object()) {
-    if (const json::Value* id = object->find("customer_id"); id != nullptr && id->is_string()) {
-      out.customer_id = *id->as_string();
-    }
-  }
-  return out;
 }
 
 }  // namespace velto::checkout

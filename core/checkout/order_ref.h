@@ -35,14 +35,4 @@ struct OrderRef {
 Result<std::optional<OrderRef>> new_order_ref(sqlite::Connection& conn, std::string_view created_at,
                                               std::string_view device_code, std::string_view stamp);
 
-// The customer a queued payload names: none when there is no payload or it is not JSON
-// (unreadable); else the top-level "customer_id" when it is a JSON string, or no customer.
-struct PayloadCustomer {
-  bool readable = false;
-  std::optional<std::string> customer_id;
-
-  bool operator==(const PayloadCustomer&) const = default;
-};
-PayloadCustomer payload_customer_id(const std::optional<std::string>& payload);
-
 }  // namespace velto::checkout

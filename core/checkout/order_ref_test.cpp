@@ -76,13 +76,5 @@ TEST_F(NewOrderRefTest, ANumberGivenBackWithTheRolledBackSale) {
   EXPECT_EQ(take("2025-01-14T10:00:00Z")->number, 1);
 }
 
-TEST(PayloadCustomerTest, ReadsTheTopLevelMember) {
-  EXPECT_EQ(payload_customer_id(std::nullopt), PayloadCustomer{});
-  EXPECT_EQ(payload_customer_id("{oops"), PayloadCustomer{});
-  EXPECT_EQ(payload_customer_id(R"({"customer_id":"c-1"})"), (PayloadCustomer{true, "c-1"}));
-  EXPECT_EQ(payload_customer_id(R"({"customer_id":7})"), (PayloadCustomer{true, std::nullopt}));
-  EXPECT_EQ(payload_customer_id(R"([1])"), (PayloadCustomer{true, std::nullopt}));
-}
-
 }  // namespace order_ref_test
 }  // namespace velto::checkout
