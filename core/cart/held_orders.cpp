@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/wide_int.h"
 #include "core/cart/cart_lock.h"
 #include "core/store/cached_list.h"
 #include "core/store/store.h"
