@@ -13,28 +13,6 @@ namespace {
 
 VeltoError line_out_of_range() { return VeltoError::validation("line", std::string(kLineTooLargeText)); }
 
-// The bill input's discount kind: 0 none, 1 a fraction, 2 fixed.
-std::uint8_t discount_kind_byte(rules::BillDiscount::Kind kind) {
-  switch (kind) {
-    case rules::BillDiscount::Kind::none:
-      return 0;
-    case rules::BillDiscount::Kind::rate:
-      return 1;
-    case rules::BillDiscount::Kind::fixed:
-      return 2;
-  }
-  return 0;
-}
-
-// The decimal as the bill input's float; the bill reads it back through its shortest text, which
-// gives the same decimal for every figure of up to 15 significant digits.
-double decimal_to_f64(const Decimal& d) {
-  const std::string text = d.to_string();
-  double out = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() ? out : 0;
-}
-
 // One row per pick; none when a scaled figure leaves the 64-bit range.
 std::optional<std::vector<rules::BillRow>> combo_rows(std::int64_t line_qty, const StoredCombo& combo) {
   std::vector<rules::BillRow> rows;
@@ -64,6 +42,28 @@ std::optional<std::vector<rules::BillRow>> combo_rows(std::int64_t line_qty, con
 }
 
 }  // namespace
+
+// The bill input's discount kind: 0 none, 1 a fraction, 2 fixed.
+std::uint8_t discount_kind_byte(rules::BillDiscount::Kind kind) {
+  switch (kind) {
+    case rules::BillDiscount::Kind::none:
+      return 0;
+    case rules::BillDiscount::Kind::rate:
+      return 1;
+    case rules::BillDiscount::Kind::fixed:
+      return 2;
+  }
+  return 0;
+}
+
+// The decimal as the bill input's float; the bill reads it back through its shortest text, which
+// gives the same decimal for every figure of up to 15 significant digits.
+double decimal_to_f64(const Decimal& d) {
+  const std::string text = d.to_string();
+  double out = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() ? out : 0;
+}
 
 Result<std::vector<rules::BillRow>> cart_line_totals(std::span<const StoredLine> lines,
                                                      const std::map<std::size_t, std::int64_t>& reward_units) {

@@ -55,6 +55,12 @@ struct CartBillTerms {
   bool service_charge_taxable = true;
 };
 
+// The bill input's discount kind of a cart discount: 0 none, 1 a fraction, 2 fixed.
+std::uint8_t discount_kind_byte(rules::BillDiscount::Kind kind);
+// The decimal as the bill input's float; the bill reads it back through its shortest text, which
+// gives the same decimal for every figure of up to 15 significant digits.
+double decimal_to_f64(const Decimal& d);
+
 // The price rows of the lines, in order; `reward_units` maps a line's position to the units a
 // loyalty reward makes free. Validation "line" when a line's figures leave the 64-bit range.
 Result<std::vector<rules::BillRow>> cart_line_totals(std::span<const StoredLine> lines,

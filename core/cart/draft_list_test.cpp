@@ -7,7 +7,7 @@
 namespace velto::cart {
 namespace {
 
-std::string held(std::string_view id, std::string_view status, std::string_view created_at,
+std::string held_text(std::string_view id, std::string_view status, std::string_view created_at,
                  std::string_view extra = "", std::string_view cart = "null") {
   return std::string(R"({"id":")") + std::string(id) + R"(","branch_id":"b1","name":")" + std::string(id) +
          R"(","cart":)" + std::string(cart) + R"(,"status":")" + std::string(status) + R"(","created_at":")" +
@@ -43,12 +43,12 @@ TEST_F(DraftListTest, ListsParkedAndElsewhereOpenNewestFirst) {
       R"({"item_id":"B","name":"B","unit_price_minor":150,"qty":1}]})";
   ASSERT_TRUE(store->kv_set(
       "held:mirror",
-      "[" + held("old", "held", "2026-03-01T09:00:00Z", R"(,"created_by":"u2","created_by_name":"Sara")", lines) + "," +
-          held("new", "held", "2026-03-01T10:00:00Z", R"(,"created_by":"u1")") + "," +
-          held("mine", "resumed", "2026-03-01T11:00:00Z", R"(,"claimed_by_device":"11111111-2222-4333-8444-555555555555")") + "," +
-          held("theirs", "resumed", "2026-03-01T08:00:00Z", R"(,"claimed_by_device":"dev-2","table_id":"T1")") + "," +
-          held("gone", "discarded", "2026-03-01T12:00:00Z") + "," + held("paid", "completed", "2026-03-01T12:00:00Z") +
-          "," + held("offset", "held", "2026-03-01T11:30:00+02:00") + "]"));
+      "[" + held_text("old", "held", "2026-03-01T09:00:00Z", R"(,"created_by":"u2","created_by_name":"Sara")", lines) + "," +
+          held_text("new", "held", "2026-03-01T10:00:00Z", R"(,"created_by":"u1")") + "," +
+          held_text("mine", "resumed", "2026-03-01T11:00:00Z", R"(,"claimed_by_device":"11111111-2222-4333-8444-555555555555")") + "," +
+          held_text("theirs", "resumed", "2026-03-01T08:00:00Z", R"(,"claimed_by_device":"dev-2","table_id":"T1")") + "," +
+          held_text("gone", "discarded", "2026-03-01T12:00:00Z") + "," + held_text("paid", "completed", "2026-03-01T12:00:00Z") +
+          "," + held_text("offset", "held", "2026-03-01T11:30:00+02:00") + "]"));
   const std::vector<DraftView> views = list();
   // 11:30+02:00 is 09:30 UTC: by instant, between 10:00 and 09:00.
   EXPECT_EQ(ids(views), (std::vector<std::string>{"new", "offset", "old", "theirs"}));
@@ -71,7 +71,7 @@ TEST_F(DraftListTest, OlderDraftsMoveIntoTheHeldOrdersOnce) {
                              R"(},{"id":"D1","name":"Again","created_at":"2026-03-01T09:05:00Z","lines":[]},)"
                              R"({"id":"H1","name":"Taken","created_at":"2026-03-01T09:00:00Z","lines":[]}])";
   ASSERT_TRUE(store->kv_set("cart:drafts", drafts));
-  ASSERT_TRUE(store->kv_set("held:mirror", "[" + held("H1", "held", "2026-03-01T08:00:00Z") + "]"));
+  ASSERT_TRUE(store->kv_set("held:mirror", "[" + held_text("H1", "held", "2026-03-01T08:00:00Z") + "]"));
 
   // Signed out, or signed in without a branch: nothing moves.
   list();
@@ -111,7 +111,7 @@ TEST_F(DraftListTest, NoDraftsAndNoHeldOrdersWriteNothing) {
 
 TEST_F(DraftListTest, TheMoveIsAllOrNothing) {
   put("cart:drafts", R"([{"id":"D1","name":"B","created_at":"2026-03-01T09:00:00Z","lines":[]}])");
-  put("held:mirror", "[" + held("H1", "held", "2026-03-01T08:00:00Z") + "]");
+  put("held:mirror", "[" + held_text("H1", "held", "2026-03-01T08:00:00Z") + "]");
   expect_all_or_nothing([&] { return move_legacy_drafts(lock, *store, "b1", test::kDevice); });
 }
 

@@ -10,11 +10,20 @@
 // (nothing reported); a failed kv read is the store's error. Takes the store lock for its one
 // statement.
 //
-// The CartConn forms work on the caller's held connection (cart_conn.h), inside its transaction:
-// save_held_mirror replaces the whole list (compact, fields in table order); release_held_order
-// gives a held order back from this terminal: one that is "resumed" and claimed by `device_id`
-// goes back to "held", loses its claim, gets revision + 1 and updated_at `now`; any other (or an
-// unknown id) is left alone and nothing is written.
+// The CartConn forms work on the caller's held connection (cart_conn.h), inside its transaction,
+// so a park, a switch or a discard writes the list, the cart and its floor commands together;
+// they never take the store lock. save_held_mirror replaces the whole list (compact, fields in
+// table order). A list that does not read counts as empty there too, so the first
+// save over damaged text replaces it.
+//
+// | operation             | missing id            | state it needs                          | change                                   |
+// |-----------------------|-----------------------|-----------------------------------------|------------------------------------------|
+// | claim_held_order      | "held order not found"| "held", or "resumed" by this device     | "resumed", claimed by this device        |
+// | release_held_order    | nothing, no error     | "resumed" by this device (else nothing) | "held", claim cleared                    |
+//
+// Each change adds 1 to `revision` and sets `updated_at`; refusals are validation on "draft":
+// "held order is being edited on another till" (resumed by another device or by nobody) and
+// "held order is already " + the status (any status but "held" and "resumed").
 //
 // sweep_held_orders: the start-up sweep of held orders that no longer belong on the floor.
 // Minimal version: it takes the cart lock and reads the held orders, but discards none yet: judging
@@ -73,7 +82,33 @@ static_assert(json::field_count<HeldWire>() == 14);
 
 Result<std::vector<HeldWire>> load_held_mirror(store::Store& store);
 Result<std::vector<HeldWire>> load_held_mirror(const CartConn& db);
+// Writes the whole list as one compact JSON array to "held:mirror".
 Result<void> save_held_mirror(const CartConn& db, const std::vector<HeldWire>& held);
+
+// One change of an entry: `revision` plus 1 (held at the 64-bit maximum a damaged list may
+// hold) and `updated_at` = now.
+void mark_held_changed(HeldWire& entry, std::string_view now);
+
+// The first entry with that id, or null.
+HeldWire* held_entry(std::vector<HeldWire>& held, std::string_view id);
+// The first entry on `table_id` that is "held" or "resumed" and is not `exclude_id`, or null.
+const HeldWire* held_order_for_table(const std::vector<HeldWire>& held, std::string_view table_id,
+                                     std::optional<std::string_view> exclude_id);
+
+// The held order of that id (the first one), none when the list has none.
+Result<std::optional<HeldWire>> find_held_order(store::Store& store, std::string_view id);
+Result<std::optional<HeldWire>> find_held_order(const CartConn& db, std::string_view id);
+// Its table; none when it has none, does not exist or the list cannot be read. Never fails.
+std::optional<std::string> held_order_table_id(const CartConn& db, std::string_view id);
+
+// The refusal of a change to `entry` by `device_id` (claim and the cart's own writes share it):
+// none when it is "held", or "resumed" and claimed by this device.
+std::optional<VeltoError> held_order_edit_refusal(const HeldWire& entry, std::string_view device_id);
+
+// Claims the held order for `device_id` (table above); answers a copy of its cart snapshot.
+Result<json::Value> claim_held_order(const CartConn& db, std::string_view id, std::string_view device_id,
+                                     std::string_view now);
+// Gives this device's resumed held order back (table above).
 Result<void> release_held_order(const CartConn& db, std::string_view held_id, std::string_view device_id,
                                 std::string_view now);
 

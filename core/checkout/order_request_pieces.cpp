@@ -9,17 +9,14 @@
 #include "rules/member.h"
 
 namespace velto::checkout {
-namespace {
 
-// The method whose id, in canonical UUID text, is `id`.
-const menu::CachedPaymentMethod* find_in(std::span<const menu::CachedPaymentMethod> methods, std::string_view id) {
+const menu::CachedPaymentMethod* find_payment_method_in(std::span<const menu::CachedPaymentMethod> methods,
+                                                        std::string_view id) {
   for (const menu::CachedPaymentMethod& m : methods) {
     if (m.id.to_string() == id) return &m;
   }
   return nullptr;
 }
-
-}  // namespace
 
 VeltoError unknown_payment_method_error() {
   return VeltoError::validation("payment_method", "unknown payment method");
@@ -28,7 +25,7 @@ VeltoError unknown_payment_method_error() {
 Result<std::optional<menu::CachedPaymentMethod>> find_payment_method(store::Store& store, std::string_view id) {
   auto methods = menu::load_payment_methods_catalog(store);
   if (!methods) return fail(std::move(methods.error()));
-  const menu::CachedPaymentMethod* found = find_in(*methods, id);
+  const menu::CachedPaymentMethod* found = find_payment_method_in(*methods, id);
   if (found == nullptr) return std::optional<menu::CachedPaymentMethod>{};
   return *found;
 }
@@ -62,7 +59,7 @@ Result<std::vector<api::PaymentSplitInput>> payment_splits_for_request(
   if (!methods) return fail(std::move(methods.error()));
   out.reserve(splits.size());
   for (const auto& [method_id, amount] : splits) {
-    const menu::CachedPaymentMethod* method = find_in(*methods, method_id);
+    const menu::CachedPaymentMethod* method = find_payment_method_in(*methods, method_id);
     if (method == nullptr) return fail(unknown_payment_method_error());
     auto narrowed = api::to_minor32(amount, "payment_splits");
     if (!narrowed) return fail(std::move(narrowed.error()));

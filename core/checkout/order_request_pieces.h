@@ -39,6 +39,9 @@ namespace velto::checkout {
 // Validation "payment_method": "unknown payment method".
 VeltoError unknown_payment_method_error();
 
+// The method of an already read list with that id, or null.
+const menu::CachedPaymentMethod* find_payment_method_in(std::span<const menu::CachedPaymentMethod> methods,
+                                                        std::string_view id);
 // The cached method with that id; none when there is none; the catalog read's failure otherwise.
 Result<std::optional<menu::CachedPaymentMethod>> find_payment_method(store::Store& store, std::string_view id);
 // The same with a failed read taken as none (the tip's optional method).

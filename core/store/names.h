@@ -47,6 +47,9 @@ inline constexpr std::string_view claim_held_order = "claim_held_order";
 inline constexpr std::string_view release_held_order = "release_held_order";
 inline constexpr std::string_view discard_held_order = "discard_held_order";
 inline constexpr std::string_view complete_held_order = "complete_held_order";
+// Floor commands: a table held for a parked order, or released (bussed or not) when it leaves.
+inline constexpr std::string_view hold_table = "hold_table";
+inline constexpr std::string_view release_table = "release_table";
 // A peer's command mirrored over the LAN; its payload's "op" names the command.
 inline constexpr std::string_view lan_mirror = "lan_mirror";
 

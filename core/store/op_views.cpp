@@ -31,6 +31,8 @@ constexpr std::array kOpViews = {
     OpViews{op::ticket_add_round, {view::open_tickets, view::floor, view::kitchen}},
     OpViews{op::void_ticket, {view::open_tickets, view::floor, view::kitchen}},
     OpViews{op::void_ticket_line, {view::open_tickets, view::floor, view::kitchen}},
+    OpViews{op::hold_table, {view::floor}},
+    OpViews{op::release_table, {view::floor}},
 };
 
 }  // namespace

@@ -10,7 +10,14 @@
 //
 // load_floor_sections / load_floor_tables: the cached list; empty when the entry is missing or
 // does not read (the damage is not reported and the entry is left alone); a failed kv read is the
-// store's error. Each takes the store lock for its one statement.
+// store's error. The Store forms take the store lock for their one statement; the StoreLock
+// forms and the edits run on the lock (and transaction) the caller holds.
+//
+// set_cached_table_status: the first table with that id takes the status word. "seated" on a
+// table that was not seated, or had no seated time, sets `seated_at` to the given time (null
+// when none); an already seated table keeps its time and `party_size` is not touched. Any other
+// word clears `seated_at` and `party_size`. Other fields stay. A table id not in the cache (or
+// an unreadable cache) writes nothing and is no error.
 #pragma once
 
 #include <cstdint>
@@ -107,5 +114,12 @@ static_assert(json::field_count<TableWire>() == 15);
 
 Result<std::vector<SectionWire>> load_floor_sections(store::Store& store);
 Result<std::vector<TableWire>> load_floor_tables(store::Store& store);
+Result<std::vector<TableWire>> load_floor_tables(const store::StoreLock& locked);
+
+// The table of that id in a loaded list, or null.
+const TableWire* find_table(const std::vector<TableWire>& tables, std::string_view table_id);
+
+Result<void> set_cached_table_status(const store::StoreLock& locked, std::string_view table_id,
+                                     std::string_view status, std::optional<std::string_view> time);
 
 }  // namespace velto::tables

@@ -1,5 +1,7 @@
 #include "core/tables/transfer_wire.h"
 
+#include "core/store/cached_list.h"
+
 namespace velto::tables {
 
 namespace {
@@ -17,14 +19,19 @@ std::vector<TransferWire> read_pulled_transfers(std::span<const json::Value> row
 }
 
 Result<std::vector<TransferWire>> load_transfer_mirror(store::Store& store) {
-  auto text = store.kv_get(kMirrorKey);
-  if (!text) return fail(std::move(text.error()));
-  if (!*text) return std::vector<TransferWire>();
-  return json::from_json<std::vector<TransferWire>>(**text).value_or(std::vector<TransferWire>());
+  return store::load_cached_list<TransferWire>(store, kMirrorKey);
 }
 
 Result<void> store_transfer_mirror(store::Store& store, const std::vector<TransferWire>& transfers) {
   return store.kv_set(kMirrorKey, json::to_json(transfers));
+}
+
+Result<std::vector<TransferWire>> load_transfer_mirror(const store::StoreLock& locked) {
+  return store::load_cached_list<TransferWire>(locked, kMirrorKey);
+}
+
+Result<void> store_transfer_mirror(const store::StoreLock& locked, const std::vector<TransferWire>& transfers) {
+  return store::store_cached_list(locked, kMirrorKey, transfers);
 }
 
 }  // namespace velto::tables

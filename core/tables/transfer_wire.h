@@ -78,5 +78,8 @@ std::vector<TransferWire> read_pulled_transfers(std::span<const json::Value> row
 
 Result<std::vector<TransferWire>> load_transfer_mirror(store::Store& store);
 Result<void> store_transfer_mirror(store::Store& store, const std::vector<TransferWire>& transfers);
+// The same on the caller's held lock.
+Result<std::vector<TransferWire>> load_transfer_mirror(const store::StoreLock& locked);
+Result<void> store_transfer_mirror(const store::StoreLock& locked, const std::vector<TransferWire>& transfers);
 
 }  // namespace velto::tables

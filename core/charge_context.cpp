@@ -1,0 +1,127 @@
+#include "core/charge_context.h"
+
+#include <limits>
+
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_deals.h"
+#include "core/cart/cart_discount.h"
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_totals.h"
+#include "core/cart/kitchen_notes.h"
+#include "core/core.h"
+#include "core/customers/settle_customer.h"
+#include "core/held_order_calls.h"
+#include "core/session/approval_use.h"
+#include "core/tables/held_order_table.h"
+
+namespace velto {
+
+checkout::ChargeContext charge_context(Core& core) {
+  std::int64_t offset_ms = 0;
+  const std::int64_t skew_secs = core.clock_skew()->load();
+  if (__builtin_mul_overflow(skew_secs, std::int64_t{1000}, &offset_ms)) {
+    offset_ms = skew_secs > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  std::weak_ptr<Core> weak = core.self_ref();
+  return checkout::ChargeContext{
+      .store = core.store(),
+      .cart_lock = core.cart(),
+      .session = core.session_snapshot(),
+      .locale = core.current_locale(),
+      .created_at = core.now_with_clock_skew().to_rfc3339(),
+      .lan_device_id = core.lan_device_id(),
+      .clock_offset_ms = offset_ms,
+      .request_sync =
+          [weak] {
+            if (auto alive = weak.lock()) alive->scheduler().request_sync_soon();
+          },
+  };
+}
+
+namespace {
+
+std::string_view context_of(const checkout::TableId& table) { return table ? std::string_view(*table) : ""; }
+
+std::string discount_act_key(const checkout::TableId& table) { return "discount:" + std::string(context_of(table)); }
+
+Result<checkout::CartForSale> read_cart_for_sale(const cart::CartConn& db, std::string_view table) {
+  auto lines = cart::load_cart_lines(db, table);
+  if (!lines) return fail(std::move(lines.error()));
+  auto views = cart::cart_lines_with_notes(db, table);
+  if (!views) return fail(std::move(views.error()));
+  checkout::CartForSale out;
+  out.lines = std::move(*views);
+  for (const cart::StoredLine& line : *lines) {
+    auto rows = cart::cart_line_totals(std::span(&line, 1), {});
+    if (!rows) return fail(std::move(rows.error()));
+    out.bill_rows.push_back(std::move(*rows));
+  }
+  auto note = cart::load_cart_note(db, table);
+  if (!note) return fail(std::move(note.error()));
+  out.note = std::move(*note);
+  out.deals = cart::load_cart_deals(db, table);
+  auto discount = cart::effective_cart_discount(db, table);
+  if (!discount) return fail(std::move(discount.error()));
+  auto preset = cart::load_cart_discount_id(db, table);
+  if (!preset) return fail(std::move(preset.error()));
+  auto kind = cart::cart_discount_kind(db, table);
+  if (!kind) return fail(std::move(kind.error()));
+  out.discount = checkout::CartDiscount{cart::discount_kind_byte(discount->kind), cart::decimal_to_f64(discount->value),
+                                        std::move(*preset), kind->value_or("preset")};
+  return out;
+}
+
+}  // namespace
+
+checkout::ChargeSeams charge_seams(Core& core) {
+  checkout::ChargeSeams s;
+  s.read_cart = [](const store::StoreLock& locked, const checkout::TableId& table) {
+    return read_cart_for_sale(cart::cart_conn(locked), context_of(table));
+  };
+  s.clear_cart = [](const store::StoreLock& locked, const checkout::TableId& table, std::vector<std::string>&) {
+    return cart::clear_cart_state(cart::cart_conn(locked), context_of(table));
+  };
+  s.complete_held_order = [actor = floor_actor(core)](const store::StoreLock& locked, const checkout::TableId& table,
+                                                      std::vector<std::string>& views) -> Result<void> {
+    const std::optional<std::string> draft = cart::cart_draft_id(cart::cart_conn(locked), context_of(table));
+    if (!draft) return {};
+    return tables::complete_held_order(locked, actor, *draft, table, views);
+  };
+  s.check_discount = [&core](const checkout::TableId& table,
+                             const rules::CapabilityRequest& request) -> Result<std::optional<api::ApprovalView>> {
+    std::optional<api::ApprovalView> given;
+    auto text = core.store().kv_get(cart::cart_key(cart::entry::discount_approval, context_of(table)));
+    if (!text) return fail(std::move(text.error()));
+    if (*text && !(*text)->empty()) {
+      if (auto approval = json::from_json<api::ApprovalView>(**text)) given = std::move(*approval);
+    }
+    return session::gate_act(core.session(), core.store(), session::ApprovedAct{request, discount_act_key(table)},
+                             given, "discount", core.current_locale());
+  };
+  s.record_discount_approval = [&core](const store::StoreLock& locked, const checkout::TableId& table,
+                                       const api::ApprovalView& approval) {
+    return session::record_approval_use(locked.conn(), approval, discount_act_key(table), locked.clock(), "discount",
+                                        core.current_locale());
+  };
+  s.reconcile_customer = [&core](const std::optional<std::string>& customer, const std::optional<std::string>& member)
+      -> Result<std::pair<std::optional<std::string>, std::optional<std::string>>> {
+    customers::SaleCustomer sale = customers::reconcile_sale_customer(core.store(), core.session(), customer, member);
+    return std::pair(std::move(sale.customer_id), std::move(sale.member_id));
+  };
+  s.cart_owner_stamp = [&core](const store::StoreLock& locked, const checkout::TableId& table)
+      -> Result<std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>> {
+    auto owner = cart::load_cart_owner(cart::cart_conn(locked), context_of(table));
+    if (!owner) return fail(std::move(owner.error()));
+    const std::optional<session::SessionSnapshot> session = core.session_snapshot();
+    if (!*owner || (session && (*owner)->user_id == session->user_id)) {
+      return std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>{};
+    }
+    return std::optional(std::pair((*owner)->user_id, (*owner)->approval));
+  };
+  return s;
+}
+
+}  // namespace velto

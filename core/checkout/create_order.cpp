@@ -1,0 +1,277 @@
+#include "core/checkout/create_order.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "api/models/field_writers.h"
+#include "api/models/queued_commands.h"
+#include "base/json/writer.h"
+#include "core/checkout/order_ref.h"
+#include "core/checkout/order_request_pieces.h"
+#include "core/ledger/local.h"
+#include "core/ledger/projection.h"
+#include "core/ledger/staff_drink.h"
+#include "core/ledger_ops/local_receipt.h"
+#include "core/menu/payment_methods.h"
+#include "core/store/kv.h"
+#include "core/store/names.h"
+#include "core/store/op_views.h"
+#include "core/store/outbox_queries.h"
+#include "core/store/store_tx.h"
+#include "core/till/current_till.h"
+#include "rules/text.h"
+
+namespace velto::checkout {
+namespace {
+
+// Refuses a method the catalog has active but the branch does not offer; unknown ids pass here.
+Result<void> check_offered(const ChargeSeams& seams, std::span<const menu::CachedPaymentMethod> methods,
+                           std::string_view id) {
+  if (id.empty() || !seams.offered_here) return {};
+  const bool active_in_catalog = std::ranges::any_of(
+      methods, [&](const menu::CachedPaymentMethod& m) { return m.is_active && m.id.to_string() == id; });
+  if (!active_in_catalog) return {};
+  auto offered = seams.offered_here(id);
+  if (!offered) return fail(std::move(offered.error()));
+  if (!*offered) return fail(VeltoError::validation("payment_method", "payment method not available here"));
+  return {};
+}
+
+// The later of the open items of the till's own command and of the customer's creation.
+Result<std::optional<std::int64_t>> dependency_of(const store::StoreLock& locked, std::string_view till_id,
+                                                  const json::Maybe<Uuid>& customer) {
+  auto till_seq = store::outbox_open_seq_of(locked, till_id);
+  if (!till_seq) return fail(std::move(till_seq.error()));
+  std::optional<std::int64_t> customer_seq;
+  if (customer.has_value()) {
+    auto seq = store::outbox_open_seq_of(locked, "customer:" + customer.value().to_string());
+    if (!seq) return fail(std::move(seq.error()));
+    customer_seq = *seq;
+  }
+  if (!*till_seq) return customer_seq;
+  if (!customer_seq) return *till_seq;
+  return std::max(**till_seq, *customer_seq);
+}
+
+// What the transaction hands back beside the order.
+struct Charged {
+  PreparedOrder order;
+  std::int64_t seq = 0;
+  StaffDrinkRecords drinks;
+};
+
+}  // namespace
+
+StaffDrinkRecords staff_drink_records_for_order(const PreparedOrder& order, std::string_view till_id,
+                                                std::string_view device_id) {
+  StaffDrinkRecords out;
+  const api::CreateOrderRequest& req = order.request;
+  for (const cart::StaffDrinkLine& line : order.staff_drinks) {
+    if (line.position >= req.items.size() || !req.items[line.position].staff_drink.has_value()) continue;
+    const api::OrderItemInput& item = req.items[line.position];
+    const api::StaffDrinkLine& mark = item.staff_drink.value();
+    json::Object row;
+    row.set("id", json::Value(Uuid::v4().to_string()));
+    row.set("branch_id", json::Value(req.branch_id.to_string()));
+    row.set("till_id", json::Value(till_id));
+    row.set("order_id", json::Value(order.local_order_id));
+    row.set("menu_item_id", item.menu_item_id.has_value() ? json::Value(item.menu_item_id.value().to_string())
+                                                          : json::Value());
+    row.set("item_name", line.position < order.receipt.lines.size()
+                             ? json::Value(order.receipt.lines[line.position].name)
+                             : json::Value(""));
+    row.set("size_label", item.size_label.has_value() ? json::Value(item.size_label.value()) : json::Value());
+    row.set("quantity", json::Value(static_cast<std::int64_t>(item.quantity)));
+    row.set("note", json::Value(mark.note));
+    row.set("comp_minor", json::Value(line.free_minor));
+    row.set("extras_minor", json::Value(std::int64_t{0}));
+    row.set("overspent_on_replay", json::Value(false));
+    row.set("device_id", json::Value(device_id));
+    row.set("recorded_at", json::Value(order.receipt.created_at));
+    row.set("business_date", json::Value(order.receipt.created_at));
+    out.rows.emplace_back(std::move(row));
+  }
+  return out;
+}
+
+Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
+                                                CheckoutInput input, const ChargeSeams& seams) {
+  store::Store& store = context.store;
+  // 1. Session.
+  const std::optional<session::SessionSnapshot>& session = context.session;
+  if (!session) return fail(VeltoError::unauthenticated("not signed in"));
+  if (!session->branch_id) return fail(VeltoError::validation("branch_id", "session has no branch"));
+  // 2. Till.
+  auto till = till::current_till(store);
+  if (!till) return fail(std::move(till.error()));
+  if (!*till || !(*till)->is_open) return fail(VeltoError::validation("shift", "no open shift"));
+  const std::string till_id = (*till)->id;
+  const std::string verification =
+      (*till)->verification == "lan" || (*till)->verification == "server" ? (*till)->verification : "unverified";
+  // 3. Customer.
+  if (seams.reconcile_customer) {
+    auto ids = seams.reconcile_customer(input.customer_id, input.loyalty_member_id);
+    if (!ids) return fail(std::move(ids.error()));
+    input.customer_id = std::move(ids->first);
+    input.loyalty_member_id = std::move(ids->second);
+  }
+  // 4. Rewards: the one network wait, before the cart lock.
+  if (!input.redemptions.empty()) {
+    if (!seams.check_rewards) return fail(VeltoError::validation("loyalty", "a reward can only be redeemed online"));
+    if (auto ok = seams.check_rewards(input, table_id); !ok) return fail(std::move(ok.error()));
+  }
+  // 5. Methods the branch offers.
+  auto methods = menu::load_payment_methods_catalog(store);
+  if (!methods) return fail(std::move(methods.error()));
+  if (auto ok = check_offered(seams, *methods, input.payment_method_id); !ok) return fail(std::move(ok.error()));
+  for (const auto& [leg, amount] : input.splits) {
+    if (auto ok = check_offered(seams, *methods, leg); !ok) return fail(std::move(ok.error()));
+  }
+  if (input.tip_method_id) {
+    if (auto ok = check_offered(seams, *methods, *input.tip_method_id); !ok) return fail(std::move(ok.error()));
+  }
+  // 6. Staff drinks.
+  if (seams.reprice_staff_drinks) {
+    auto notice = seams.reprice_staff_drinks(table_id);
+    if (!notice) return fail(std::move(notice.error()));
+    if (*notice) return fail(VeltoError::validation("staff_drink", **notice));
+  }
+  // 7. Time, locale and this terminal's ids.
+  SaleSettings sale{.branch_id = *session->branch_id,
+                    .till_id = till_id,
+                    .locale = context.locale,
+                    .created_at = context.created_at,
+                    .tax_rate = session->tax_rate,
+                    .service_charge_rate = 0,  // a cart sale carries no service charge
+                    .tax_inclusive = session->tax_inclusive,
+                    .service_charge_taxable = session->service_charge_taxable};
+  const std::string& device_id = context.lan_device_id;
+  const std::string device_code = ensure_device_code(store);
+  const std::optional<Uuid> user = [&]() -> std::optional<Uuid> {
+    auto id = Uuid::parse(session->user_id);
+    return id ? std::optional<Uuid>(*id) : std::nullopt;
+  }();
+
+  // The cart read, the order and its writes, all under the cart lock.
+  auto cart_guard = context.cart_lock.lock();
+  Result<CartForSale> cart = [&]() -> Result<CartForSale> {
+    if (!seams.read_cart) return CartForSale{};
+    return seams.read_cart(store.store_lock(), table_id);
+  }();
+  if (!cart) return fail(std::move(cart.error()));
+  auto built = build_order_from_cart(*cart, input, sale, *methods);
+  if (!built) return fail(std::move(built.error()));
+  api::CheckoutCommand command;
+  std::optional<api::ApprovalView> discount_approval;
+  if (built->request.discount_kind.has_value() && seams.check_discount) {
+    const auto& req = built->request;
+    const std::optional<rules::CapabilityRequest> act = rules::parse_discount_kind(
+        req.discount_kind.value(),
+        req.discount_amount.has_value() ? std::optional<std::int64_t>(req.discount_amount.value()) : std::nullopt,
+        req.discount_percent_bps.has_value() ? std::optional<std::int64_t>(req.discount_percent_bps.value())
+                                             : std::nullopt);
+    if (act) {
+      auto approval = seams.check_discount(table_id, *act);
+      if (!approval) return fail(std::move(approval.error()));
+      if (user) built->request.discount_applied_by = *user;
+      if (*approval) {
+        if (auto id = Uuid::parse((*approval)->id)) built->request.discount_approval_id = *id;
+        command.approval = json::to_value(**approval);
+        discount_approval = std::move(*approval);
+      }
+    }
+  }
+
+  auto charged = store::write_in_store_tx(
+      store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<Charged> {
+        Charged out{.order = *built};
+        PreparedOrder& order = out.order;
+        if (discount_approval && seams.record_discount_approval) {
+          if (auto ok = seams.record_discount_approval(locked, table_id, *discount_approval); !ok) {
+            return fail(std::move(ok.error()));
+          }
+        }
+
+        // Another user's cart.
+        if (seams.cart_owner_stamp) {
+          auto owner = seams.cart_owner_stamp(locked, table_id);
+          if (!owner) return fail(std::move(owner.error()));
+          if (*owner) {
+            command.started_by = (*owner)->first;
+            if ((*owner)->second) command.approval = json::to_value(*(*owner)->second);
+          }
+        }
+
+        // The day's number, inside this transaction.
+        auto ref = new_order_ref(locked.conn(), sale.created_at, device_code, store::utc_stamp(locked.clock()));
+        if (!ref) return fail(std::move(ref.error()));
+        if (*ref) {
+          apply_order_ref(order, **ref, device_code);
+          auto number = api::to_minor32((*ref)->number, "order_number");
+          if (!number) return fail(std::move(number.error()));
+          order.request.order_number = *number;
+          command.device = api::OrderDeviceStamp{device_id, device_code, (*ref)->number, verification};
+        }
+
+        auto drinks = seams.staff_drink_records ? seams.staff_drink_records(locked, order, till_id)
+                                                : Result<StaffDrinkRecords>(
+                                                      staff_drink_records_for_order(order, till_id, device_id));
+        if (!drinks) return fail(std::move(drinks.error()));
+        out.drinks = std::move(*drinks);
+
+        command.request = order.request;
+        auto depends_on = dependency_of(locked, till_id, order.request.customer_id);
+        if (!depends_on) return fail(std::move(depends_on.error()));
+
+        store::NewOutboxEntry item;
+        item.id = order.local_order_id;
+        item.op_type = std::string(store::op::create_order);
+        item.idempotency_key = order.local_order_id;
+        item.payload = json::to_string(json::to_value(command));
+        item.event_at = sale.created_at;
+        item.depends_on_seq = *depends_on;
+        item.user_id = session->user_id.empty() ? std::nullopt : std::optional(session->user_id);
+        item.clock_offset_ms = context.clock_offset_ms;
+        item.till_id = till_id;
+        item.entity_type = std::string(ledger::kOrder);
+        item.entity_id = order.local_order_id;
+
+        json::Value record = ledger::project_local_order(command, order.local_order_id, session->user_id,
+                                                         session->display_name, *methods);
+        ledger_ops::encode_local_order_receipt(record, order.receipt);
+        const ledger::LedgerConn db{locked.conn(), locked.clock()};
+        auto seq = ledger::ledger_append_local_order(db, item, record);
+        if (!seq) return fail(std::move(seq.error()));
+        out.seq = *seq;
+        for (const json::Value& row : out.drinks.rows) {
+          if (auto ok = ledger::upsert_staff_drink_row(db, row, "local"); !ok) return fail(std::move(ok.error()));
+        }
+        if (seams.complete_held_order) {
+          if (auto ok = seams.complete_held_order(locked, table_id, views); !ok) return fail(std::move(ok.error()));
+        }
+        if (seams.clear_cart) {
+          if (auto ok = seams.clear_cart(locked, table_id, views); !ok) return fail(std::move(ok.error()));
+        }
+        for (std::string& v : store::views_for_op_type(store::op::create_order)) views.push_back(std::move(v));
+        if (!out.drinks.rows.empty()) {
+          for (std::string& v : store::views_for_op_type(store::op::record_staff_drink)) views.push_back(std::move(v));
+        }
+        return out;
+      });
+  cart_guard.unlock();
+  if (!charged) return fail(std::move(charged.error()));
+
+  // The sale is stored and queued: nothing below may fail the call.
+  if (seams.lan_notice) {
+    for (const json::Value& row : charged->drinks.rows) seams.lan_notice("orders", "staff_drink.recorded", row);
+  }
+  if (context.request_sync) context.request_sync();
+  api::ReceiptView receipt = std::move(charged->order.receipt);
+  if (auto status = store::outbox_status_of(store, charged->seq); status && *status) {
+    receipt.queued_offline = **status == "pending";
+  }
+  if (!rules::trim_white_space(session->display_name).empty()) receipt.teller_name = session->display_name;
+  return receipt;
+}
+
+}  // namespace velto::checkout

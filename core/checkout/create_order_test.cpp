@@ -1,0 +1,367 @@
+#include "core/checkout/create_order.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/models/queued_commands.h"
+#include "base/json/json.h"
+#include "core/checkout/checkout_test_fixture.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/charge_context.h"
+#include "core/core.h"
+#include "core/core_test_fixture.h"
+#include "core/ledger/writer.h"
+#include "core/menu/catalog_keys.h"
+#include "core/store/kv.h"
+#include "core/store/outbox.h"
+#include "core/till/current_till.h"
+#include "testing/temp_dir.h"
+
+namespace velto::checkout {
+namespace create_order_test {
+
+using namespace checkout::test;
+
+constexpr std::string_view kUser = "90000000-0000-4000-8000-000000000001";
+
+// A stand-in for the cart store: kv "test_cart" + context holds the lines as [[qty, unit], ...].
+std::string cart_key(const TableId& table) { return "test_cart" + (table ? "@table:" + *table : std::string()); }
+
+ChargeSeams test_cart_seams() {
+  ChargeSeams s;
+  s.read_cart = [](const store::StoreLock& locked, const TableId& table) -> Result<CartForSale> {
+    auto text = store::kv_value_on(locked.conn(), cart_key(table));
+    if (!text) return fail(std::move(text.error()));
+    std::vector<cart::CartLineView> lines;
+    if (*text) {
+      const json::Value v = json::parse(**text).value();
+      int n = 1;
+      for (const json::Value& pair : *v.as_array()) {
+        lines.push_back(plain_line(n++, *(*pair.as_array())[0].as_i64(), *(*pair.as_array())[1].as_i64()));
+      }
+    }
+    return cart_of(std::move(lines));
+  };
+  s.clear_cart = [](const store::StoreLock& locked, const TableId& table, std::vector<std::string>& views) {
+    views.emplace_back("cart");
+    return store::kv_delete_on(locked.conn(), cart_key(table));
+  };
+  return s;
+}
+
+class CreateOrderTest : public ::testing::Test {
+ protected:
+  velto::testing::TempDir dir;
+  velto::testing::ManualClock clock{DateTime::parse_rfc3339("2025-01-14T21:30:00Z").value()};
+  velto::testing::ManualSleeper sleeper{clock};
+  std::string path = dir.file("velto.db");
+  std::shared_ptr<Core> core;
+  ChargeSeams seams = test_cart_seams();
+
+  void SetUp() override { open(); }
+
+  void open() {
+    core.reset();
+    core = velto::test::make_test_core(clock, sleeper, {.db_path = path, .base_url = "http://127.0.0.1:9"}).value();
+    session::SessionState state;
+    state.snapshot.user_id = std::string(kUser);
+    state.snapshot.display_name = "Mona";
+    state.snapshot.branch_id = std::string(kBranch);
+    velto::test::sign_in(*core, state);
+  }
+
+  void setup_branch() {
+    kv("branch_code", "BR1");
+    kv("branch_tz", "Africa/Cairo");
+    kv("device_code", "K7Q");
+    kv(menu::key::payment_methods, payment_catalog_text());
+    open_till();
+  }
+
+  void open_till(std::string_view status = "open") {
+    auto locked = core->store().store_lock();
+    const json::Value till = json::parse(R"({"id":")" + std::string(kTill) + R"(","teller_id":")" + std::string(kUser) +
+                                         R"(","status":")" + std::string(status) + R"(","verification":"server"})")
+                                 .value();
+    ASSERT_TRUE(ledger::ledger_upsert(ledger::LedgerConn{locked.conn(), locked.clock()}, ledger::kTill, kTill, till,
+                                      ledger::LedgerWriteOrigin::Local()));
+    ASSERT_TRUE(store::kv_set_on(locked.conn(), "till:active_user", kUser, "s"));
+    ASSERT_TRUE(store::kv_set_on(locked.conn(), till::device_till_key(kUser), kTill, "s"));
+  }
+
+  void kv(std::string_view k, std::string_view v) { ASSERT_TRUE(core->store().kv_set(k, v)); }
+  void fill_cart(std::string_view lines, const TableId& table = std::nullopt) { kv(cart_key(table), lines); }
+
+  Result<api::ReceiptView> charge(CheckoutInput in = cash(2000), const TableId& table = std::nullopt) {
+    return create_order_from_cart(charge_context(*core), table, std::move(in), seams);
+  }
+  static CheckoutInput cash(std::int64_t tendered) {
+    CheckoutInput in;
+    in.payment_method_id = std::string(kCash);
+    in.tendered_minor = tendered;
+    return in;
+  }
+
+  std::int64_t count(std::string_view sql) {
+    auto locked = core->store().store_lock();
+    return locked.conn().query_one<std::int64_t>(sql).value();
+  }
+  std::string text(std::string_view sql) {
+    auto locked = core->store().store_lock();
+    return locked.conn().query_one<std::string>(sql).value();
+  }
+};
+
+TEST_F(CreateOrderTest, ASaleIsOneLocalCommandWrittenWithTheCartsReset) {
+  setup_branch();
+  fill_cart("[[2,500],[1,250]]");
+  auto changes = core->store().store_subscribe_changes();
+
+  const api::ReceiptView receipt = charge(cash(2000)).value();
+
+  EXPECT_EQ(receipt.total_minor, 1250);
+  EXPECT_EQ(receipt.change_minor, 750);
+  EXPECT_EQ(receipt.order_ref, "BR1-250114-K7Q-0001");
+  EXPECT_EQ(receipt.display_number, "K7Q-1");
+  EXPECT_EQ(receipt.teller_name, "Mona");
+  EXPECT_TRUE(receipt.queued_offline);
+  // One item, its id the idempotency key and the order's local id; the row is local and carries
+  // the receipt as it was before the teller's name was added.
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 1);
+  EXPECT_EQ(text("SELECT id FROM outbox"), receipt.local_order_id);
+  EXPECT_EQ(text("SELECT idempotency_key FROM outbox"), receipt.local_order_id);
+  EXPECT_EQ(text("SELECT op_type FROM outbox"), "create_order");
+  EXPECT_EQ(text("SELECT event_at FROM outbox"), "2025-01-14T21:30:00Z");
+  EXPECT_EQ(text("SELECT okey FROM ledger_orders"), receipt.local_order_id);
+  EXPECT_EQ(text("SELECT origin FROM ledger_orders"), "local");
+  const json::Value row = json::parse(text("SELECT raw FROM ledger_orders")).value();
+  const json::Value* snapshot = row.find("local_receipt");
+  ASSERT_NE(snapshot, nullptr);
+  const json::Value* teller = snapshot->find("teller_name");
+  EXPECT_TRUE(teller == nullptr || teller->is_null());
+  EXPECT_EQ(*snapshot->find("total_minor"), json::Value(std::int64_t{1250}));
+  // The payload's request and device stamp.
+  const auto command = api::decode_create_order_payload(text("SELECT payload FROM outbox")).value();
+  EXPECT_EQ(command.request.total_amount.value(), 1250);
+  EXPECT_EQ(command.request.order_number.value(), 1);
+  EXPECT_EQ(command.device, (api::OrderDeviceStamp{core->lan_device_id(), "K7Q", 1, "server"}));
+  // The cart is empty, and the views were told once, after the commit.
+  EXPECT_EQ(core->store().kv_get(cart_key(std::nullopt)).value(), std::nullopt);
+  const auto message = changes.try_recv();
+  ASSERT_EQ(message.status, store::ChangeReceiver::Status::message);
+  EXPECT_EQ(message.message, (std::vector<std::string>{"cart", "orders", "outbox", "tills"}));
+}
+
+TEST_F(CreateOrderTest, TheCartStoresCartIsChargedAndResetWithItsOwnerStamped) {
+  setup_branch();
+  constexpr std::string_view kOther = "90000000-0000-4000-8000-000000000002";
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
+    if (auto r = cart::store_cart_lines(db, "T4", {cart::test::line_of("a0000000-0000-4000-8000-000000000001", 700, 2),
+                                                    cart::test::line_of("a0000000-0000-4000-8000-000000000002", 300)});
+        !r) {
+      return r;
+    }
+    if (auto r = cart::store_cart_note(db, "T4", "no onions"); !r) return r;
+    return cart::store_cart_owner(db, "T4", cart::CartOwner{std::string(kOther), "Sam", std::nullopt});
+  }));
+  seams = charge_seams(*core);
+
+  const auto receipt = create_order_from_cart(charge_context(*core), "T4", cash(2000), seams).value();
+  EXPECT_EQ(receipt.total_minor, 1700);
+  EXPECT_EQ(receipt.note, "no onions");
+  const auto command = api::decode_create_order_payload(text("SELECT payload FROM outbox")).value();
+  EXPECT_EQ(command.started_by, std::string(kOther));
+  EXPECT_EQ(command.request.items.size(), 2U);
+  EXPECT_EQ(cart::load_cart_lines(core->store(), "T4").value().size(), 0U);
+  EXPECT_EQ(create_order_from_cart(charge_context(*core), "T4", cash(2000), seams).error().display(),
+            "invalid: cart: cart is empty");
+}
+
+TEST_F(CreateOrderTest, ACartIsChargedOnceHoweverOftenItIsCharged) {
+  setup_branch();
+  fill_cart("[[1,500]]");
+  ASSERT_TRUE(charge());
+  EXPECT_EQ(charge().error().display(), "invalid: cart: cart is empty");
+
+  // Two tills' taps at once: one sale, the other finds the cart empty.
+  fill_cart("[[1,700]]");
+  std::vector<Result<api::ReceiptView>> results(2, fail(VeltoError::internal("not run")));
+  {
+    std::jthread a([&] { results[0] = charge(); });
+    std::jthread b([&] { results[1] = charge(); });
+  }
+  EXPECT_NE(results[0].has_value(), results[1].has_value());
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 2);
+  EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 2);
+
+  // Two carts get distinct numbers.
+  fill_cart("[[1,100]]");
+  fill_cart("[[1,200]]", "T1");
+  const auto walk_in = charge().value();
+  const auto table = charge(cash(200), "T1").value();
+  EXPECT_EQ(walk_in.order_ref, "BR1-250114-K7Q-0003");
+  EXPECT_EQ(table.order_ref, "BR1-250114-K7Q-0004");
+}
+
+TEST_F(CreateOrderTest, RefusalsWriteNothing) {
+  fill_cart("[[1,1000]]");
+  kv(menu::key::payment_methods, payment_catalog_text());
+  velto::test::sign_out(*core);
+  EXPECT_EQ(charge().error().display(), "auth required: not signed in");
+  open();
+  EXPECT_EQ(charge().error().display(), "invalid: shift: no open shift");
+  open_till("closed");
+  EXPECT_EQ(charge().error().display(), "invalid: shift: no open shift");
+  open_till();
+
+  CheckoutInput split = cash(0);
+  split.splits = {{std::string(kCash), 600}, {std::string(kCard), 300}};
+  EXPECT_EQ(charge(split).error().display(), "invalid: splits: split payments (900) must sum to the total (1000)");
+  seams.offered_here = [](std::string_view id) -> Result<bool> { return id != kCard; };
+  EXPECT_EQ(charge(split).error().display(), "invalid: payment_method: payment method not available here");
+  seams.offered_here = nullptr;
+  seams.reprice_staff_drinks = [](const TableId&) -> Result<std::optional<std::string>> {
+    return std::optional<std::string>("Tea is no longer a staff drink");
+  };
+  EXPECT_EQ(charge().error().display(), "invalid: staff_drink: Tea is no longer a staff drink");
+  seams.reprice_staff_drinks = nullptr;
+  CheckoutInput reward = cash(1000);
+  reward.redemptions = {{0, std::nullopt, 1}};
+  EXPECT_EQ(charge(reward).error().display(), "invalid: loyalty: a reward can only be redeemed online");
+  seams.check_discount = [](const TableId&, const rules::CapabilityRequest&)
+      -> Result<std::optional<api::ApprovalView>> { return fail(VeltoError::forbidden("discount", "not allowed")); };
+  seams.read_cart = [inner = seams.read_cart](const store::StoreLock& l, const TableId& t) -> Result<CartForSale> {
+    auto cart = inner(l, t);
+    if (cart) cart->discount = CartDiscount{2, 100, std::nullopt, "manual_amount"};
+    return cart;
+  };
+  EXPECT_EQ(charge().error().display(), "forbidden: discount/not allowed");
+
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM kv WHERE k LIKE 'ref_seq:%'"), 0);
+  EXPECT_TRUE(core->store().kv_get(cart_key(std::nullopt)).value().has_value());
+}
+
+TEST_F(CreateOrderTest, ASaleWaitsForTheLaterOfItsTillAndCustomerItems) {
+  setup_branch();
+  auto queue = [&](std::string id) {
+    store::NewOutboxEntry e{.id = std::move(id), .op_type = "open_till", .idempotency_key = "k", .payload = "{}",
+                            .event_at = "2025-01-14T21:00:00Z"};
+    e.idempotency_key = e.id;
+    auto locked = core->store().store_lock();
+    return store::outbox_insert(locked, e).value();
+  };
+  constexpr std::string_view kCustomer = "70000000-0000-4000-8000-000000000001";
+  const std::int64_t till_seq = queue(std::string(kTill));
+  const std::int64_t customer_seq = queue("customer:" + std::string(kCustomer));
+  CheckoutInput in = cash(1000);
+  in.customer_id = std::string(kCustomer);
+  fill_cart("[[1,100]]");
+  const auto sale = charge(in).value();
+  EXPECT_EQ(count("SELECT depends_on_seq FROM outbox WHERE id='" + sale.local_order_id + "'"),
+            std::max(till_seq, customer_seq));
+  fill_cart("[[1,100]]");
+  const auto plain = charge().value();
+  EXPECT_EQ(count("SELECT depends_on_seq FROM outbox WHERE id='" + plain.local_order_id + "'"), till_seq);
+}
+
+// With the fault hook at every acquisition and interrupt budget, the store holds the whole sale or none.
+TEST_F(CreateOrderTest, AFaultAnywhereLeavesTheWholeSaleOrNone) {
+  setup_branch();
+  fill_cart("[[3,400]]");
+  bool done = false;
+  for (std::uint32_t countdown = 0; !done && countdown < 40; ++countdown) {
+    for (std::uint32_t budget = 0; !done; budget = budget == 0 ? 1 : budget * 2) {
+      SCOPED_TRACE("countdown " + std::to_string(countdown) + " budget " + std::to_string(budget));
+      core->store().arm_fault(store::StoreFaultMode::interrupt, countdown, budget);
+      const auto result = charge();
+      const bool fired = core->store().fault_hook().fired;
+      core->store().store_lock().conn().set_progress_handler(0, {});
+      const std::int64_t orders = count("SELECT count(*) FROM ledger_orders");
+      const std::int64_t items = count("SELECT count(*) FROM outbox");
+      const std::int64_t counters = count("SELECT count(*) FROM kv WHERE k='ref_seq:250114'");
+      const bool cart_full = core->store().kv_get(cart_key(std::nullopt)).value().has_value();
+      if (result) {
+        EXPECT_EQ(std::tuple(orders, items, counters, cart_full), std::tuple(1, 1, 1, false));
+        done = true;
+      } else {
+        EXPECT_EQ(std::tuple(orders, items, counters, cart_full), std::tuple(0, 0, 0, true));
+      }
+      if (!fired) break;  // this countdown lies past the charge's last acquisition
+    }
+  }
+  EXPECT_TRUE(done);
+}
+
+// A process killed inside the charge's transaction leaves nothing; one killed after the commit
+// leaves the whole sale, and a retry then finds the cart empty.
+TEST_F(CreateOrderTest, AProcessKilledMidChargeLeavesTheWholeSaleOrNone) {
+  setup_branch();
+  fill_cart("[[1,900]]");
+  core.reset();  // the child holds the store
+
+  auto run_child_and_kill = [&](bool block_inside) {
+    int ready[2];
+    int never[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(never), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      open();
+      ChargeSeams s = test_cart_seams();
+      auto signal_and_wait = [&] {
+        char c = 'r';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        (void)::read(never[0], &c, 1);  // waits until killed
+      };
+      if (block_inside) {
+        s.clear_cart = [&, inner = s.clear_cart](const store::StoreLock& l, const TableId& t,
+                                                 std::vector<std::string>& v) -> Result<void> {
+          auto r = inner(l, t, v);  // the cart is cleared, the transaction still open
+          signal_and_wait();
+          return r;
+        };
+      }
+      auto r = create_order_from_cart(charge_context(*core), std::nullopt, cash(1000), s);
+      if (!r) ::_exit(2);
+      signal_and_wait();
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
+  };
+
+  run_child_and_kill(true);
+  open();
+  EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM kv WHERE k LIKE 'ref_seq:%'"), 0);
+  EXPECT_TRUE(core->store().kv_get(cart_key(std::nullopt)).value().has_value());
+  core.reset();
+
+  run_child_and_kill(false);
+  open();
+  EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 1);
+  EXPECT_EQ(core->store().kv_get("ref_seq:250114").value(), "1");
+  EXPECT_EQ(charge().error().display(), "invalid: cart: cart is empty");  // the retry makes no second sale
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 1);
+}
+
+}  // namespace create_order_test
+}  // namespace velto::checkout

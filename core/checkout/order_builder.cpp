@@ -1,0 +1,395 @@
+#include "core/checkout/order_builder.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <map>
+#include <set>
+
+#include "api/models/field_writers.h"
+#include "base/time/datetime.h"
+#include "core/checkout/order_request_pieces.h"
+#include "core/checkout/receipt_lines.h"
+#include "core/menu/payment_methods.h"
+#include "core/text/catalog.h"
+#include "core/text/utf8.h"
+#include "rules/member.h"
+#include "rules/text.h"
+
+namespace velto::checkout {
+namespace {
+
+using Splits = std::span<const std::pair<std::string, std::int64_t>>;
+
+std::optional<Uuid> uuid_in(std::string_view text) {
+  auto id = Uuid::parse(text);
+  return id ? std::optional<Uuid>(*id) : std::nullopt;
+}
+
+bool has_text(const std::optional<std::string>& text) {
+  return text && !rules::trim_white_space(*text).empty();
+}
+
+VeltoError loyalty_error(std::string detail) { return VeltoError::validation("loyalty", std::move(detail)); }
+
+// i32 members of the request from 64-bit money; an out-of-range value names its member.
+Result<json::Maybe<std::int32_t>> narrow32(std::int64_t v, std::string_view field) {
+  auto n = api::to_minor32(v, field);
+  if (!n) return fail(std::move(n.error()));
+  return json::Maybe<std::int32_t>(*n);
+}
+
+// The redemptions accepted against the cart's lines: line index -> units.
+Result<std::map<std::uint32_t, std::int64_t>> accept_redemptions(std::span<const loyalty::CheckoutRedemption> redemptions,
+                                                                 std::span<const cart::CartLineView> lines) {
+  std::map<std::uint32_t, std::int64_t> units;
+  for (const loyalty::CheckoutRedemption& r : redemptions) {
+    if (r.item_index >= lines.size()) return fail(loyalty_error("a reward names a line that is not in the cart"));
+    const cart::CartLineView& line = lines[r.item_index];
+    if (line.staff_drink) return fail(loyalty_error("a staff drink cannot also be taken as a reward"));
+    if (line.kind == "combo") return fail(loyalty_error("Rewards can't be used inside a combo."));
+    if (line.deal_cut_minor > 0) return fail(loyalty_error("This item is in a deal, so it can't also be a reward."));
+    if (r.units < 1 || r.units > line.qty) return fail(loyalty_error("a reward covers more units than the line holds"));
+    if (!units.emplace(r.item_index, r.units).second) return fail(loyalty_error("one reward per line"));
+  }
+  return units;
+}
+
+Result<std::vector<api::AddonInput>> addon_inputs(std::span<const cart::CartAddonView> addons) {
+  std::vector<api::AddonInput> out;
+  for (const cart::CartAddonView& a : addons) {
+    const std::optional<Uuid> id = uuid_in(a.addon_item_id);
+    if (!id) continue;
+    auto qty = api::to_minor32(a.qty, "quantity");
+    if (!qty) return fail(std::move(qty.error()));
+    auto price = narrow32(a.price_modifier_minor, "unit_price");
+    if (!price) return fail(std::move(price.error()));
+    out.push_back(api::AddonInput{*id, *qty, *price});
+  }
+  return out;
+}
+
+std::vector<Uuid> optional_ids(std::span<const cart::CartOptionalView> optionals) {
+  std::vector<Uuid> out;
+  for (const cart::CartOptionalView& o : optionals) {
+    if (auto id = uuid_in(o.optional_field_id)) out.push_back(*id);
+  }
+  return out;
+}
+
+json::Maybe<std::string> text_member(const std::optional<std::string>& text) {
+  return text ? json::Maybe<std::string>(*text) : json::Maybe<std::string>();
+}
+
+std::string catalog_text(const std::string& locale, std::string_view key) { return text::catalog_lookup(locale, key); }
+
+}  // namespace
+
+Result<Uuid> parse_uuid_field(std::string_view text, std::string_view field) {
+  auto id = Uuid::parse(text);
+  if (!id) return fail(VeltoError::validation(std::string(field), "bad uuid"));
+  return *id;
+}
+
+Result<std::vector<api::OrderItemInput>> order_items_from_cart_lines(std::span<const cart::CartLineView> lines) {
+  std::vector<api::OrderItemInput> items;
+  items.reserve(lines.size());
+  for (const cart::CartLineView& line : lines) {
+    api::OrderItemInput item;
+    if (auto id = uuid_in(line.item_id)) item.menu_item_id = *id;
+    auto qty = api::to_minor32(line.qty, "quantity");
+    if (!qty) return fail(std::move(qty.error()));
+    item.quantity = *qty;
+    auto price = narrow32(line.unit_price_minor, "unit_price");
+    if (!price) return fail(std::move(price.error()));
+    item.unit_price = *price;
+    if (line.kind != "combo") {
+      item.size_label = text_member(line.size_label);
+      auto addons = addon_inputs(line.addons);
+      if (!addons) return fail(std::move(addons.error()));
+      item.addons = std::move(*addons);
+      item.optional_field_ids = optional_ids(line.optionals);
+    } else {
+      api::ComboInput combo;
+      for (const cart::CartPartView& part : line.parts) {
+        const std::optional<Uuid> slot = uuid_in(part.slot_id);
+        const std::optional<Uuid> part_item = uuid_in(part.item_id);
+        if (!slot || !part_item) continue;
+        api::ComboPickInput pick;
+        pick.slot_id = *slot;
+        pick.menu_item_id = *part_item;
+        pick.size_label = text_member(part.size_label);
+        auto share = narrow32(part.share_minor, "share");
+        auto surcharge = narrow32(part.surcharge_minor, "surcharge");
+        auto pick_qty = api::to_minor32(part.qty, "quantity");
+        auto addons = addon_inputs(part.addons);
+        if (!share) return fail(std::move(share.error()));
+        if (!surcharge) return fail(std::move(surcharge.error()));
+        if (!pick_qty) return fail(std::move(pick_qty.error()));
+        if (!addons) return fail(std::move(addons.error()));
+        pick.share = *share;
+        pick.surcharge = *surcharge;
+        pick.quantity = *pick_qty;
+        pick.addons = std::move(*addons);
+        pick.optional_field_ids = optional_ids(part.optionals);
+        pick.notes = text_member(part.notes);
+        combo.picks.push_back(std::move(pick));
+      }
+      item.combo = std::move(combo);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Result<std::optional<std::vector<api::DealApplicationInput>>> order_deals_from_cart(
+    std::span<const cart::StoredApp> deals, std::span<const cart::CartLineView> lines) {
+  std::vector<api::DealApplicationInput> out;
+  for (const cart::StoredApp& deal : deals) {
+    const std::optional<Uuid> rule = uuid_in(deal.deal_id);
+    if (!rule) continue;
+    api::DealApplicationInput input{.deal_rule_id = *rule};
+    bool complete = true;
+    for (const cart::StoredAppLine& dl : deal.lines) {
+      const auto at = std::ranges::find(lines, dl.key, &cart::CartLineView::key);
+      if (at == lines.end()) {
+        complete = false;
+        break;
+      }
+      auto units = api::to_minor32(dl.units, "units");
+      if (!units) return fail(std::move(units.error()));
+      input.lines.push_back(api::DealLineInput{static_cast<std::int32_t>(at - lines.begin()), *units});
+    }
+    if (!complete) continue;
+    auto discount = narrow32(deal.discount, "discount");
+    auto times = api::to_minor32(deal.times, "times");
+    if (!discount) return fail(std::move(discount.error()));
+    if (!times) return fail(std::move(times.error()));
+    input.discount = *discount;
+    input.times = *times;
+    out.push_back(std::move(input));
+  }
+  if (out.empty()) return std::optional<std::vector<api::DealApplicationInput>>{};
+  return std::optional(std::move(out));
+}
+
+std::optional<std::string> active_method_label(std::span<const menu::CachedPaymentMethod> methods,
+                                               std::string_view id, std::string_view locale) {
+  const menu::CachedPaymentMethod* m = find_payment_method_in(methods, id);
+  if (m == nullptr || !m->is_active) return std::nullopt;
+  return menu::lookup_payment_method_label(methods, m->name, locale);
+}
+
+std::vector<api::ReceiptPaymentView> receipt_payment_lines(std::span<const menu::CachedPaymentMethod> methods,
+                                                           std::string_view locale, Splits splits) {
+  std::vector<api::ReceiptPaymentView> out;
+  for (const auto& [id, amount] : splits) {
+    if (amount <= 0) continue;
+    out.push_back(api::ReceiptPaymentView{active_method_label(methods, id, locale).value_or(id), amount});
+  }
+  return out;
+}
+
+Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const CheckoutInput& input,
+                                            const SaleSettings& sale,
+                                            std::span<const menu::CachedPaymentMethod> methods) {
+  const std::span<const cart::CartLineView> lines = cart.lines;
+  if (lines.empty()) return fail(VeltoError::validation("cart", "cart is empty"));
+  auto branch_id = parse_uuid_field(sale.branch_id, "branch_id");
+  if (!branch_id) return fail(std::move(branch_id.error()));
+  auto till_id = parse_uuid_field(sale.till_id, "till_id");
+  if (!till_id) return fail(std::move(till_id.error()));
+  auto rewards = accept_redemptions(input.redemptions, lines);
+  if (!rewards) return fail(std::move(rewards.error()));
+
+  std::vector<cart::StaffDrinkLine> staff_drinks;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (const auto& mark = lines[i].staff_drink) {
+      staff_drinks.push_back(cart::StaffDrinkLine{static_cast<std::uint32_t>(i), lines[i].qty,
+                                                  lines[i].line_total_minor, mark->covered_minor});
+    }
+  }
+
+  const menu::CachedPaymentMethod* method = find_payment_method_in(methods, input.payment_method_id);
+  if (method == nullptr) return fail(unknown_payment_method_error());
+  // Every leg names a known method, so the request carries every leg the sum below counts.
+  for (const auto& [leg_method, amount] : input.splits) {
+    if (find_payment_method_in(methods, leg_method) == nullptr) return fail(unknown_payment_method_error());
+  }
+  const std::string payment_label =
+      active_method_label(methods, input.payment_method_id, sale.locale).value_or(method->name);
+  const menu::CachedPaymentMethod* tip_method =
+      input.tip_method_id ? find_payment_method_in(methods, *input.tip_method_id) : nullptr;
+  const bool tip_is_cash = tip_method != nullptr ? tip_method->is_cash : method->is_cash;
+
+  const bool any_leg = std::ranges::any_of(input.splits, [](const auto& leg) { return leg.second > 0; });
+  const bool is_cash = !any_leg && method->is_cash;
+
+  rules::BillInput bill_input;
+  bill_input.tendered_minor = input.tendered_minor;
+  bill_input.discount_kind = cart.discount.kind;
+  bill_input.discount_value = cart.discount.value;
+  bill_input.tax_rate = sale.tax_rate;
+  bill_input.service_charge_rate = sale.service_charge_rate;
+  bill_input.tax_inclusive = sale.tax_inclusive;
+  bill_input.service_charge_taxable = sale.service_charge_taxable;
+  bill_input.extra_minor = tip_is_cash ? std::max<std::int64_t>(input.tip_minor, 0) : 0;
+  for (std::size_t i = 0; i < cart.bill_rows.size(); ++i) {
+    for (std::size_t r = 0; r < cart.bill_rows[i].size(); ++r) {
+      rules::BillRow row = cart.bill_rows[i][r];
+      if (r == 0 && i < lines.size() && lines[i].kind != "combo") {
+        const auto reward = rewards->find(static_cast<std::uint32_t>(i));
+        row.reward_units = reward != rewards->end() ? reward->second : 0;
+      }
+      bill_input.rows.push_back(std::move(row));
+    }
+  }
+  if (!is_cash) bill_input.tendered_minor.reset();
+  const std::optional<rules::PricedBill> priced = rules::price_bill(bill_input);
+  constexpr std::string_view kBelowNothing =
+      "This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.";
+  if (!priced || priced->subtotal_minor < 0 || priced->discount_minor < 0 || priced->tax_minor < 0 ||
+      priced->service_charge_minor < 0 || priced->total_minor < 0) {
+    return fail(VeltoError::validation("total", std::string(kBelowNothing)));
+  }
+  const rules::PricedBill& bill = *priced;
+
+  for (const auto& [leg_method, amount] : input.splits) {
+    if (amount < 0) {
+      return fail(VeltoError::validation("splits", fmt::format("a payment of {} is less than nothing — check the split", amount)));
+    }
+  }
+
+  PreparedOrder out;
+  out.idempotency_key = Uuid::v4();
+  out.local_order_id = out.idempotency_key.to_string();
+  out.is_cash = is_cash;
+  out.bill = bill;
+  out.staff_drinks = staff_drinks;
+
+  api::CreateOrderRequest& req = out.request;
+  req.branch_id = *branch_id;
+  req.till_id = *till_id;
+  req.payment_method = method->name;
+  req.idempotency_key = out.idempotency_key;
+  auto items = order_items_from_cart_lines(lines);
+  if (!items) return fail(std::move(items.error()));
+  req.items = std::move(*items);
+  for (const cart::StaffDrinkLine& drink : staff_drinks) {
+    const cart::CartStaffDrinkView& mark = *lines[drink.position].staff_drink;
+    const std::optional<Uuid> staff = uuid_in(mark.staff_id);
+    if (!staff || drink.position >= req.items.size()) continue;
+    auto comp = narrow32(mark.covered_minor, "comp_minor");
+    if (!comp) return fail(std::move(comp.error()));
+    req.items[drink.position].staff_drink = api::StaffDrinkLine{*comp, *staff, std::string(rules::trim_white_space(mark.note)), false};
+  }
+  auto deals = order_deals_from_cart(cart.deals, lines);
+  if (!deals) return fail(std::move(deals.error()));
+  req.deals = std::move(*deals);
+
+  for (auto [value, field, member] : {std::tuple{bill.subtotal_minor, "subtotal", &req.subtotal},
+                                      std::tuple{bill.tax_minor, "tax_amount", &req.tax_amount},
+                                      std::tuple{bill.total_minor, "total_amount", &req.total_amount}}) {
+    auto narrowed = narrow32(value, field);
+    if (!narrowed) return fail(std::move(narrowed.error()));
+    *member = *narrowed;
+  }
+  if (auto created = DateTime::parse_rfc3339(sale.created_at)) req.created_at = *created;
+
+  if (any_leg) {
+    const rules::TenderSum sum = rules::tender_sum_mismatch(payment_legs_from_splits(input.splits), bill.total_minor);
+    if (sum.differs) {
+      return fail(VeltoError::validation(
+          "splits", fmt::format("split payments ({}) must sum to the total ({})", sum.sum_minor, bill.total_minor)));
+    }
+  } else if (is_cash) {
+    auto tendered = narrow32(input.tendered_minor, "amount_tendered");
+    auto change = narrow32(bill.change_minor, "change_given");
+    if (!tendered) return fail(std::move(tendered.error()));
+    if (!change) return fail(std::move(change.error()));
+    req.amount_tendered = *tendered;
+    req.change_given = *change;
+  }
+  if (input.tip_minor > 0) {
+    auto tip = narrow32(input.tip_minor, "tip_amount");
+    if (!tip) return fail(std::move(tip.error()));
+    req.tip_amount = *tip;
+    req.tip_payment_method = tip_method != nullptr ? tip_method->name : method->name;
+  }
+  if (input.dine_in) req.service_mode = std::string(dine_in_mode());
+  if (input.loyalty_member_id) {
+    if (auto member = uuid_in(*input.loyalty_member_id)) req.loyalty_customer_id = *member;
+  }
+  if (!input.redemptions.empty()) req.loyalty_redemptions = redemptions_from_picks(input.redemptions);
+  if (has_text(input.customer_name)) req.customer_name = *input.customer_name;
+  if (input.customer_id) {
+    if (auto customer = uuid_in(*input.customer_id)) req.customer_id = *customer;
+  }
+  if (has_text(input.note)) {
+    req.notes = *input.note;
+  } else if (cart.note) {
+    req.notes = *cart.note;
+  }
+  if (!input.splits.empty()) {
+    std::vector<api::PaymentSplitInput> entries;
+    for (const auto& [leg_method, amount] : input.splits) {
+      auto narrowed = api::to_minor32(amount, "payment_splits");
+      if (!narrowed) return fail(std::move(narrowed.error()));
+      entries.push_back(api::PaymentSplitInput{*narrowed, find_payment_method_in(methods, leg_method)->name, {}});
+    }
+    req.payment_splits = std::move(entries);
+  }
+  if (cart.discount.kind != 0) {
+    const bool percentage = cart.discount.kind == 1;
+    if (cart.discount.preset_id) {
+      if (auto preset = uuid_in(*cart.discount.preset_id)) req.discount_id = *preset;
+    }
+    req.discount_type = std::string(percentage ? "percentage" : "fixed");
+    req.discount_value = cart.discount.value;
+    auto amount = narrow32(bill.discount_minor, "discount_amount");
+    if (!amount) return fail(std::move(amount.error()));
+    req.discount_amount = *amount;
+    req.discount_kind = cart.discount.kind_word;
+    if (percentage) {
+      auto bps = api::to_minor32(rules::rate_to_bps(cart.discount.value), "discount_percent_bps");
+      if (!bps) return fail(std::move(bps.error()));
+      req.discount_percent_bps = *bps;
+    }
+  }
+
+  api::ReceiptView& receipt = out.receipt;
+  receipt.local_order_id = out.local_order_id;
+  receipt.lines = build_receipt_lines(lines, *rewards, staff_drinks,
+                                      [&](std::string_view key) { return catalog_text(sale.locale, key); });
+  receipt.payment_label = payment_label;
+  receipt.created_at = sale.created_at;
+  receipt.payments = receipt_payment_lines(methods, sale.locale, input.splits);
+  for (const cart::StoredApp& deal : cart.deals) receipt.deals.push_back(api::ReceiptDealView{deal.name, deal.discount});
+  if (has_text(input.customer_name)) receipt.customer_name = *input.customer_name;
+  if (req.notes.has_value()) {
+    if (std::string note(rules::trim_white_space(req.notes.value())); !note.empty()) receipt.note = std::move(note);
+  }
+  receipt.service_mode = std::string(input.dine_in ? "dine_in" : "takeaway");
+  receipt.subtotal_minor = bill.subtotal_minor;
+  receipt.discount_minor = bill.discount_minor;
+  receipt.tax_minor = bill.tax_minor;
+  receipt.service_charge_minor = bill.service_charge_minor;
+  receipt.total_minor = bill.total_minor;
+  receipt.change_minor = bill.change_minor;
+  receipt.tax_rate = sale.tax_rate;
+  receipt.tip_minor = std::max<std::int64_t>(input.tip_minor, 0);
+  receipt.amount_tendered_minor = is_cash ? input.tendered_minor : 0;
+  receipt.tax_inclusive = sale.tax_inclusive;
+  receipt.is_cash = is_cash;
+  receipt.queued_offline = true;
+  return out;
+}
+
+void apply_order_ref(PreparedOrder& order, const OrderRef& ref, std::string_view device_code) {
+  order.order_number = ref.number;
+  order.request.order_ref = ref.ref;
+  order.receipt.order_number = ref.number;
+  order.receipt.order_ref = ref.ref;
+  order.receipt.display_number = rules::display_order_number(device_code, ref.number);
+}
+
+}  // namespace velto::checkout

@@ -1,0 +1,61 @@
+#include "core/tables/table_hold.h"
+
+#include "api/models/floor_commands.h"
+#include "base/uuid.h"
+#include "core/store/kv.h"
+#include "core/store/names.h"
+#include "core/store/op_views.h"
+#include "core/store/outbox.h"
+
+namespace velto::tables {
+
+namespace {
+
+Result<void> queue_table_state(const store::StoreLock& locked, const FloorActor& actor, std::string_view op_type,
+                               std::string_view key_prefix, const std::string& table_id, json::Value request,
+                               std::vector<std::string>& views) {
+  std::string key(key_prefix);
+  key += table_id;
+  key += ':';
+  Uuid::v4().append_to(key);
+  const std::string payload = json::to_json(api::TableStateCommand{table_id, std::move(request)});
+  auto seq = queue_floor_op(locked, actor, op_type, key, payload, views);
+  if (!seq) return fail(std::move(seq.error()));
+  return {};
+}
+
+}  // namespace
+
+Result<std::int64_t> queue_floor_op(const store::StoreLock& locked, const FloorActor& actor, std::string_view op_type,
+                                    std::string_view key, std::string_view payload, std::vector<std::string>& views) {
+  store::NewOutboxEntry entry;
+  entry.id = std::string(key);
+  entry.op_type = std::string(op_type);
+  entry.idempotency_key = std::string(key);
+  entry.payload = std::string(payload);
+  entry.event_at = actor.now;
+  entry.user_id = actor.user_id;
+  entry.clock_offset_ms = actor.clock_offset_ms;
+  auto seq = store::outbox_insert(locked, entry);
+  if (!seq) return seq;
+  for (auto& v : store::views_for_op_type(op_type)) views.push_back(std::move(v));
+  return seq;
+}
+
+Result<void> switch_table_hold(const store::StoreLock& locked, const FloorActor& actor,
+                               const std::optional<std::string>& previous, const std::optional<std::string>& next,
+                               bool bus, std::vector<std::string>& views) {
+  if (previous == next) return {};
+  if (previous) {
+    json::Object request;
+    request.set("bus", json::Value(bus));
+    if (auto r = queue_table_state(locked, actor, store::op::release_table, "table-release:", *previous,
+                                   json::Value(std::move(request)), views);
+        !r)
+      return r;
+  }
+  if (next) return queue_table_state(locked, actor, store::op::hold_table, "table-hold:", *next, json::Object{}, views);
+  return {};
+}
+
+}  // namespace velto::tables
