@@ -37,11 +37,17 @@ Result<void> empty_last_removed(const CartConn& db, std::string_view table_id) {
 
 }  // namespace
 
-Result<FollowUpInputs> prepare_follow_up(const CartEnv&) { return FollowUpInputs{}; }
+Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) {
+  FollowUpInputs inputs;
+  inputs.staff = prepare_staff_reprice(env);
+  inputs.locale = env.locale();
+  return inputs;
+}
 
-Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn&, const FollowUpInputs&, std::string_view,
-                                                            LineChange, std::vector<CartLineView> views) {
-  return views;
+Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
+                                                            std::string_view table_id, LineChange,
+                                                            std::vector<CartLineView> views) {
+  return reprice_after_change(db, inputs.staff, table_id, inputs.locale, std::move(views));
 }
 
 Result<std::vector<CartLineView>> set_cart_line_qty(const CartConn& db, std::string_view table_id,

@@ -26,7 +26,8 @@
 // The follow-up (refresh_cart_after_change) is the one place later steps of a line change hook in:
 // the deal refresh after every change, then the re-pricing of staff drinks after the `changed`
 // ones. What it reads from outside the cart is gathered by prepare_follow_up before the locks are
-// taken (FollowUpInputs). For now it answers the views it is given.
+// taken (FollowUpInputs). Staff re-pricing: when a view carries a staff mark, the context is
+// re-priced (recompute_staff_drink_comps) and the lines are read again for the answer.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_line_view.h"
+#include "core/cart/staff_drinks.h"
 #include "core/cart/stored_line.h"
 
 namespace velto::cart {
@@ -51,7 +53,10 @@ enum class LineChange : std::uint8_t {
 };
 
 // What the follow-up reads from outside the cart, gathered before the locks are taken.
-struct FollowUpInputs {};
+struct FollowUpInputs {
+  StaffRepriceInputs staff;  // the staff pool and the catalog of the staff re-pricing
+  std::string locale;        // the language of the notices the follow-up writes
+};
 
 Result<FollowUpInputs> prepare_follow_up(const CartEnv& env);
 

@@ -4,9 +4,10 @@
 // has the key, else the English text, else the key itself.
 //
 // Small version: the tables hold only the realtime alert titles ("notif.*"), the sales metrics'
-// texts ("metrics.*"; "{name}" placeholders are replaced by their callers as plain text) and the
-// payment method words ("payment.*") and the reasons of a refused or approved act
-// ("approval.why_*"); the full tables arrive with the text catalog itself. Until
+// texts ("metrics.*"; "{name}" placeholders are replaced by their callers as plain text), the
+// payment method words ("payment.*"), the reasons of a refused or approved act
+// ("approval.why_*") and the staff drinks a cart had to give up ("staff_pool.dropped.*"); the
+// full tables arrive with the text catalog itself. Until
 // then a `ScopedTextTable` lays further texts over the built-in ones (tests fill it with their
 // own wording of the combo and meal keys).
 //
