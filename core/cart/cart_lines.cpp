@@ -56,20 +56,6 @@ void append_optionals(std::string& out, std::span<const StoredOptional> optional
   append_sorted(out, std::move(pieces));
 }
 
-std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
-  std::vector<rules::AddonPrice> out;
-  out.reserve(addons.size());
-  for (const StoredAddon& a : addons) out.push_back({a.price_modifier_minor, a.qty});
-  return out;
-}
-
-std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals) {
-  std::vector<std::int64_t> out;
-  out.reserve(optionals.size());
-  for (const StoredOptional& o : optionals) out.push_back(o.price_minor);
-  return out;
-}
-
 std::optional<std::int64_t> combo_total_minor(const StoredCombo& combo, std::int64_t qty) {
   i128 sum = 0;
   for (const StoredPick& p : combo.picks) {
@@ -115,6 +101,20 @@ std::vector<CartOptionalView> optional_views(std::span<const StoredOptional> opt
 }
 
 }  // namespace
+
+std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
+  std::vector<rules::AddonPrice> out;
+  out.reserve(addons.size());
+  for (const StoredAddon& a : addons) out.push_back({a.price_modifier_minor, a.qty});
+  return out;
+}
+
+std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals) {
+  std::vector<std::int64_t> out;
+  out.reserve(optionals.size());
+  for (const StoredOptional& o : optionals) out.push_back(o.price_minor);
+  return out;
+}
 
 Result<std::vector<StoredLine>> load_cart_lines(const CartConn& db, std::string_view table_id) {
   return read_record<std::vector<StoredLine>>(db, cart_key(entry::lines, table_id));

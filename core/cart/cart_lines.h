@@ -40,6 +40,7 @@
 #include "core/cart/cart_line_view.h"
 #include "core/cart/stored_line.h"
 #include "core/store/store.h"
+#include "rules/money.h"
 
 namespace velto::cart {
 
@@ -66,6 +67,9 @@ std::optional<std::int64_t> stored_line_total_minor(const StoredLine& line);
 // Add-ons' price x qty plus optionals' prices; none outside the 64-bit range.
 std::optional<std::int64_t> pick_extras_minor(std::span<const StoredAddon> addons,
                                               std::span<const StoredOptional> optionals);
+// A line's or a pick's add-ons and optional fields as the money rules take them, in order.
+std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons);
+std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals);
 // Validation "line": kNegativeLineText for a total below 0, kLineTooLargeText when it leaves
 // the 64-bit range.
 Result<void> check_line_not_negative(const StoredLine& line);

@@ -54,11 +54,13 @@ Result<void> store_cart_note(const CartConn& db, std::string_view table_id, cons
   return write_entry(db, cart_key(entry::note, table_id), trimmed);
 }
 
-void release_resumed_held_order(const CartConn& db, std::string_view table_id, std::string_view device_id,
-                                std::string_view now) {
+Result<void> release_resumed_held_order(const CartConn& db, std::string_view table_id, std::string_view device_id,
+                                        std::string_view now) {
   const std::optional<std::string> draft = cart_draft_id(db, table_id);
-  if (!draft) return;
-  (void)release_held_order(db, *draft, device_id, now);
+  if (!draft) return {};
+  // A store failure inside the caller's transaction may have ended it: it must fail the change,
+  // or the writes after it would land one by one.
+  return release_held_order(db, *draft, device_id, now);
 }
 
 }  // namespace velto::cart

@@ -88,9 +88,10 @@ Result<void> store_cart_note(const CartConn& db, std::string_view table_id, cons
 
 // Gives back the held order the context was resumed from, if its header names one and this
 // terminal (`device_id`) holds its claim: status "held", claim dropped, revision + 1, updated_at
-// `now` (RFC 3339, with the server clock skew). Anything that fails is dropped; the cart itself is
-// not touched.
-void release_resumed_held_order(const CartConn& db, std::string_view table_id, std::string_view device_id,
-                                std::string_view now);
+// `now` (RFC 3339, with the server clock skew). A held order that is not there or not this
+// terminal's is left alone; a store failure is returned (the caller's transaction fails with it).
+// The cart itself is not touched.
+Result<void> release_resumed_held_order(const CartConn& db, std::string_view table_id, std::string_view device_id,
+                                        std::string_view now);
 
 }  // namespace velto::cart

@@ -9,7 +9,9 @@ namespace velto::cart {
 Result<void> clear_all_carts(const CartConn& db, std::string_view device_id, std::string_view now) {
   auto contexts = cart_context_keys(db);
   if (!contexts) return fail(std::move(contexts.error()));
-  for (const std::string& table_id : *contexts) release_resumed_held_order(db, table_id, device_id, now);
+  for (const std::string& table_id : *contexts) {
+    if (auto r = release_resumed_held_order(db, table_id, device_id, now); !r) return r;
+  }
   for (const std::string& table_id : *contexts) {
     for (const ResetValue& reset : kResetValues) {
       if (auto r = write_entry(db, cart_key(reset.entry, table_id), reset.value); !r) return r;

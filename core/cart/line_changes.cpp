@@ -9,19 +9,6 @@
 namespace velto::cart {
 namespace {
 
-// Runs a held-connection change of lines and then the follow-up, in one transaction.
-template <class Change>
-Result<std::vector<CartLineView>> change_lines(const CartEnv& env, std::string_view table_id, LineChange kind,
-                                               Change&& change) {
-  auto inputs = prepare_follow_up(env);
-  if (!inputs) return fail(std::move(inputs.error()));
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto views = change(db);
-    if (!views) return views;
-    return refresh_cart_after_change(db, *inputs, table_id, kind, std::move(*views));
-  });
-}
-
 // Stores the lines, settles an emptied cart and answers the views.
 Result<std::vector<CartLineView>> store_and_settle(const CartConn& db, std::string_view table_id,
                                                    const std::vector<StoredLine>& lines, std::string_view device_id,
@@ -39,6 +26,7 @@ Result<void> empty_last_removed(const CartConn& db, std::string_view table_id) {
 
 Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) {
   FollowUpInputs inputs;
+  inputs.deals = load_deal_catalog(env);
   inputs.staff = prepare_staff_reprice(env);
   inputs.locale = env.locale();
   return inputs;
@@ -47,7 +35,9 @@ Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) {
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange,
                                                             std::vector<CartLineView> views) {
-  return reprice_after_change(db, inputs.staff, table_id, inputs.locale, std::move(views));
+  auto views_after_deals = refresh_deals_after_line_change(db, table_id, inputs.deals, std::move(views));
+  if (!views_after_deals) return views_after_deals;
+  return reprice_after_change(db, inputs.staff, table_id, inputs.locale, std::move(*views_after_deals));
 }
 
 Result<std::vector<CartLineView>> set_cart_line_qty(const CartConn& db, std::string_view table_id,
@@ -121,7 +111,7 @@ Result<void> settle_emptied_cart(const CartConn& db, std::string_view table_id, 
                                  std::string_view device_id, std::string_view now) {
   if (lines_left != 0) return {};
   if (!cart_draft_id(db, table_id)) return {};
-  release_resumed_held_order(db, table_id, device_id, now);
+  if (auto r = release_resumed_held_order(db, table_id, device_id, now); !r) return r;
   auto meta = load_cart_meta(db, table_id);
   if (!meta) return fail(std::move(meta.error()));
   meta->draft_id.reset();

@@ -26,17 +26,20 @@
 // The follow-up (refresh_cart_after_change) is the one place later steps of a line change hook in:
 // the deal refresh after every change, then the re-pricing of staff drinks after the `changed`
 // ones. What it reads from outside the cart is gathered by prepare_follow_up before the locks are
-// taken (FollowUpInputs). Staff re-pricing: when a view carries a staff mark, the context is
-// re-priced (recompute_staff_drink_comps) and the lines are read again for the answer.
+// taken (FollowUpInputs). The deal refresh (cart_deals.h) runs after every change, inside the
+// change's transaction; then, when a view carries a staff mark, the context is re-priced
+// (recompute_staff_drink_comps) and the lines are read again for the answer.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_env.h"
+#include "core/cart/cart_deals.h"
 #include "core/cart/cart_line_view.h"
 #include "core/cart/staff_drinks.h"
 #include "core/cart/stored_line.h"
@@ -54,6 +57,7 @@ enum class LineChange : std::uint8_t {
 
 // What the follow-up reads from outside the cart, gathered before the locks are taken.
 struct FollowUpInputs {
+  DealCatalog deals;          // the deal refresh's catalog view and sell context
   StaffRepriceInputs staff;  // the staff pool and the catalog of the staff re-pricing
   std::string locale;        // the language of the notices the follow-up writes
 };
@@ -64,6 +68,21 @@ Result<FollowUpInputs> prepare_follow_up(const CartEnv& env);
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange change,
                                                             std::vector<CartLineView> views);
+
+// Runs `change(const CartConn&)` (a held-connection change of lines answering the views) and then
+// the follow-up of `kind`, under the cart lock in one transaction; the follow-up's inputs are
+// gathered first, before the locks.
+template <class Change>
+Result<std::vector<CartLineView>> change_lines(const CartEnv& env, std::string_view table_id, LineChange kind,
+                                               Change&& change) {
+  auto inputs = prepare_follow_up(env);
+  if (!inputs) return fail(std::move(inputs.error()));
+  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
+    auto views = change(db);
+    if (!views) return views;
+    return refresh_cart_after_change(db, *inputs, table_id, kind, std::move(*views));
+  });
+}
 
 Result<std::vector<CartLineView>> set_cart_line_qty(const CartEnv& env, std::string_view table_id,
                                                     std::string_view line_key, std::int64_t qty);
@@ -90,7 +109,7 @@ Result<std::vector<CartLineView>> replace_cart_line(const CartConn& db, std::str
                                                     std::string_view line_key, StoredLine line);
 
 // When `lines_left` is 0 and the header names a held order: gives it back
-// (release_resumed_held_order, whose failure is dropped), clears the header's draft id and
+// (release_resumed_held_order; a store failure fails the change), clears the header's draft id and
 // empties "cart:last_removed".
 Result<void> settle_emptied_cart(const CartConn& db, std::string_view table_id, std::size_t lines_left,
                                  std::string_view device_id, std::string_view now);

@@ -2,9 +2,9 @@
 
 namespace velto::checkout {
 
-std::optional<RewardLineInput> reward_input_from_ticket_line(const TicketLineView& line) {
+std::optional<cart::RewardLineInput> reward_input_from_ticket_line(const TicketLineView& line) {
   if (line.voided || line.id.empty()) return std::nullopt;
-  return RewardLineInput{.name = line.name,
+  return cart::RewardLineInput{.name = line.name,
                          .ticket_line_id = line.id,
                          .item_id = line.menu_item_id,
                          .quantity = line.quantity,

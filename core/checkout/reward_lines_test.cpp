@@ -12,11 +12,11 @@ TEST(RewardLinesTest, BillLinesBecomeCandidatesInBillOrder) {
       {.id = "", .menu_item_id = "m3", .name = "No id", .quantity = 1, .line_total_minor = 100},
       {.id = "l4", .name = "Menu", .quantity = 1, .line_total_minor = 1500, .round_number = 2, .combo = true},
   };
-  std::vector<RewardLineInput> out;
+  std::vector<cart::RewardLineInput> out;
   for (const TicketLineView& line : bill) {
     if (auto r = reward_input_from_ticket_line(line)) out.push_back(std::move(*r));
   }
-  const std::vector<RewardLineInput> want = {
+  const std::vector<cart::RewardLineInput> want = {
       {.name = "Latte", .ticket_line_id = "l1", .item_id = "m1", .quantity = 2, .amount_minor = 900},
       {.name = "Menu", .ticket_line_id = "l4", .quantity = 1, .amount_minor = 1500, .combo = true},
   };

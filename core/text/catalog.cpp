@@ -23,12 +23,17 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 26> kEnglish = {{
+constexpr std::array<Entry, 31> kEnglish = {{
     {"approval.why_not_held", "This needs a manager's approval."},
     {"approval.why_not_yours", "This isn't your sale — a manager must approve."},
     {"approval.why_over_limit", "This is over your limit — a manager must approve."},
     {"approval.why_same_person", "You can't approve your own request."},
     {"approval.why_signed_out", "Sign in to open a parked order."},
+    {"deal.applies_times_one", "Applies once"},
+    {"deal.applies_times_other", "Applies {count} times"},
+    {"deal.dropped", "{deal} no longer applies to the cart, so it came off."},
+    {"deal.not_allowed", "Applying a deal needs permission. Ask a manager."},
+    {"deal.not_eligible", "This deal no longer applies to the cart."},
     {"metrics.items_missing", "Orders without item details: {count}"},
     {"metrics.offline_note", "Offline: figures from this device, which holds {days} day(s) of sales since {since}"},
     {"metrics.offline_nothing_held", "Offline: this device holds no sales yet"},

@@ -1,0 +1,151 @@
+// A tap on the sell screen: adding a line to a 40-line walk-in cart (the deal refresh included:
+// 5 of the catalog's 20 deals applied) and then `session_cart_totals`, on generated catalogs of
+// 100 and 10,000 menu items (testing/generated_catalog.h), beside the least the same work costs:
+// the rules' own work on that cart (`rules::price_bill` of its rows and `evaluate_deal` of each
+// application) plus the bare kv read of its lines and the transactional write of their text.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/sqlite/transaction.h"
+#include "bench/bench_store.h"
+#include "core/cart/add_item.h"
+#include "core/cart/cart_deals.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_totals.h"
+#include "core/cart_env.h"
+#include "core/catalog_lists.h"
+#include "core/core.h"
+#include "core/store/kv.h"
+#include "testing/generated_catalog.h"
+
+namespace {
+
+using velto::Core;
+namespace cart = velto::cart;
+
+void must(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "setup failed: %s\n", what);
+    std::abort();
+  }
+}
+
+constexpr std::size_t kLines = 40;
+constexpr std::size_t kApplied = 5;
+
+// One core per menu size, its walk-in cart holding 40 lines (two of each of the 20 categories,
+// quantity 2) with deals 0 to 4 applied.
+Core& core_with_cart(std::size_t items) {
+  static std::map<std::size_t, std::shared_ptr<Core>> cores;
+  auto& slot = cores[items];
+  if (slot) return *slot;
+  velto::testing::CatalogShape shape;
+  shape.items = items;
+  shape.modifier_groups = std::min<std::size_t>(300, items);
+  shape.combos = std::min<std::size_t>(100, items / 10);
+  shape.deals = 20;
+  const auto catalog = velto::testing::generate_catalog(shape);
+  auto c = velto::core_new(velto::VeltoConfig{"https://api.example.invalid", "prod",
+                                              velto::bench::bench_file("cart" + std::to_string(items) + ".db"), "en",
+                                              "1.0.0"});
+  must(c.has_value(), "core_new");
+  must((*c)->store().kv_set_batch(catalog.entries()).has_value(), "catalog entries");
+  velto::session::SessionState signed_in;
+  signed_in.snapshot.user_id = "bench-teller";
+  signed_in.snapshot.tax_rate = 0.14;
+  signed_in.authz = velto::session::AuthzGrants{.capabilities = {"orders.deals.apply"}};
+  (*c)->session().set(std::move(signed_in));
+  const cart::CartEnv env = velto::cart_env(**c);
+  for (std::size_t i = 0; i < kLines; ++i) {
+    for (int unit = 0; unit < 2; ++unit) {
+      must(cart::add_item_to_cart(env, "", velto::testing::item_id(i), "", 0).has_value(), "add line");
+    }
+  }
+  auto menu = env.load_menu();
+  must(menu.has_value(), "menu");
+  for (std::size_t d = 0; d < kApplied; ++d) {
+    must(cart::apply_deal_to_cart(env, "", (*menu)->deals[d].id).has_value(), "apply deal");
+  }
+  must(cart::load_cart_deals((*c)->store(), "").size() == kApplied, "applied deals");
+  slot = *c;
+  return *slot;
+}
+
+// The bill discount's reader arrives with the cart discount; this cart has none.
+velto::Result<velto::rules::BillDiscount> no_discount(const cart::CartConn&, std::string_view) {
+  return velto::rules::BillDiscount::none();
+}
+
+void BM_AddLineThenTotals(benchmark::State& state) {
+  Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
+  const cart::CartEnv env = velto::cart_env(c);
+  const std::string item = velto::testing::item_id(kLines - 1);  // in no applied deal
+  for (auto _ : state) {
+    auto views = cart::add_item_to_cart(env, "", item, "", 0);
+    if (!views) state.SkipWithError(views.error().display().c_str());
+    auto totals = cart::session_cart_totals(env, "", no_discount);
+    if (!totals) state.SkipWithError(totals.error().display().c_str());
+    benchmark::DoNotOptimize(totals);
+  }
+}
+BENCHMARK(BM_AddLineThenTotals)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same cart priced and its applications evaluated by the rules alone, its lines
+// read from the kv table and written back in one transaction.
+void BM_RulesAndBareStore(benchmark::State& state) {
+  Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
+  const cart::CartEnv env = velto::cart_env(c);
+  auto menu = env.load_menu();
+  must(menu.has_value(), "menu");
+  const auto lines = cart::load_cart_lines(c.store(), "").value();
+  const auto rows = cart::cart_line_totals(lines, {}).value();
+  const auto apps = cart::load_cart_deals(c.store(), "");
+  auto deal_lines = c.store().kv_get("cart:lines").value();
+  must(deal_lines.has_value(), "lines text");
+  std::vector<cart::StoredLine> parsed = velto::json::from_json<std::vector<cart::StoredLine>>(*deal_lines).value();
+  std::vector<std::string> keys;
+  for (const auto& l : parsed) keys.push_back(cart::cart_line_key(l));
+  const auto dl = cart::deal_lines_of(parsed, keys);
+  const auto catalog = cart::load_deal_catalog(env);
+  const auto inputs = cart::deal_input_lines(dl, **menu, {});
+  const auto context = cart::deal_context_for(catalog.sell, {});
+  std::vector<std::vector<velto::rules::LineUnits>> selections;
+  std::vector<const velto::rules::DealView*> deals;
+  for (const auto& app : apps) {
+    deals.push_back(cart::find_deal(**menu, app.deal_id));
+    std::vector<velto::rules::LineUnits> sel;
+    for (const auto& used : app.lines) {
+      for (const auto& l : dl) {
+        if (l.key == used.key) sel.push_back({l.position, used.units});
+      }
+    }
+    selections.push_back(std::move(sel));
+  }
+  for (auto _ : state) {
+    const velto::rules::BillInput input{.rows = rows};
+    auto bill = velto::rules::price_bill(input);
+    benchmark::DoNotOptimize(bill);
+    for (std::size_t i = 0; i < deals.size(); ++i) {
+      auto evaluation = velto::rules::evaluate_deal(*deals[i], inputs, selections[i], context);
+      benchmark::DoNotOptimize(evaluation);
+    }
+    auto locked = c.store().store_lock();
+    auto text = velto::store::kv_value_on(locked.conn(), "cart:lines");
+    if (!text || !*text) state.SkipWithError("read");
+    auto tx = velto::sqlite::Transaction::begin(locked.conn());
+    if (!tx) state.SkipWithError("begin");
+    if (!velto::store::kv_set_on(locked.conn(), "cart:lines", **text, "2026-12-17T12:00:00+00:00")) {
+      state.SkipWithError("write");
+    }
+    if (!tx->commit()) state.SkipWithError("commit");
+  }
+}
+BENCHMARK(BM_RulesAndBareStore)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

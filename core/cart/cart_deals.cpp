@@ -1,0 +1,227 @@
+#include "core/cart/cart_deals.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/time/datetime.h"
+#include "base/uuid.h"
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_lines.h"
+#include "core/combos/combo_texts.h"
+#include "core/session/session_decision.h"
+#include "core/text/catalog.h"
+
+namespace velto::cart {
+namespace {
+
+constexpr std::string_view kDealCapability = "orders.deals.apply";
+
+VeltoError not_eligible(std::string_view locale) {
+  return VeltoError::validation("", text::catalog_lookup(locale, "deal.not_eligible"));
+}
+
+std::vector<std::string> line_keys(std::span<const StoredLine> lines) {
+  std::vector<std::string> keys;
+  keys.reserve(lines.size());
+  for (const StoredLine& line : lines) keys.push_back(cart_line_key(line));
+  return keys;
+}
+
+Result<std::vector<CartLineView>> views_now(const CartConn& db, std::string_view table_id) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  return cart_line_views(*lines);
+}
+
+// Writes the cuts of the list onto the context's lines; the lines entry only when one changed.
+Result<void> apply_deal_cuts_to_lines(const CartConn& db, std::string_view table_id,
+                                      const std::map<std::string, DealCut>& cuts) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  if (!apply_deal_cuts(*lines, line_keys(*lines), cuts)) return {};
+  return store_cart_lines(db, table_id, *lines);
+}
+
+Result<void> queue_deal_notices(const CartConn& db, std::span<const std::string> names, std::string_view locale) {
+  if (names.empty()) return {};
+  auto queue = read_record<std::vector<std::string>>(db, entry::deal_notices);
+  if (!queue) return fail(std::move(queue.error()));
+  for (const std::string& name : names) {
+    const std::array<std::pair<std::string_view, std::string>, 1> values{{{"{deal}", name}}};
+    queue->push_back(combos::combo_text(locale, "deal.dropped", values));
+  }
+  return write_entry(db, entry::deal_notices, json::to_json(*queue));
+}
+
+// The applications with the store's failure kept: a change inside a transaction must not go on
+// past a failed read (an unreadable entry is still no applications).
+Result<std::vector<StoredApp>> read_cart_deals(const CartConn& db, std::string_view table_id) {
+  return read_record<std::vector<StoredApp>>(db, cart_key(entry::deals, table_id));
+}
+
+}  // namespace
+
+DealCatalog load_deal_catalog(const CartEnv& env) {
+  DealCatalog out;
+  if (auto menu = env.load_menu()) out.menu = std::move(*menu);
+  const auto now = DateTime::parse_rfc3339(env.now());
+  auto branch = env.session.branch_id();
+  const std::span<const menu::ComboDef> combos =
+      out.menu ? std::span<const menu::ComboDef>(out.menu->combos) : std::span<const menu::ComboDef>();
+  if (now) {
+    out.sell = combos::load_sell_context(env.store, *now, branch ? std::optional(std::move(*branch)) : std::nullopt,
+                                         combos);
+  }
+  return out;
+}
+
+std::vector<StoredApp> load_cart_deals(const CartConn& db, std::string_view table_id) {
+  auto apps = read_cart_deals(db, table_id);
+  return apps ? std::move(*apps) : std::vector<StoredApp>{};
+}
+
+std::vector<StoredApp> load_cart_deals(store::Store& store, std::string_view table_id) {
+  return read_cart(store, [&](const CartConn& db) { return load_cart_deals(db, table_id); });
+}
+
+Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, const std::vector<StoredApp>& apps) {
+  if (auto r = write_entry(db, cart_key(entry::deals, table_id), json::to_json(apps)); !r) return r;
+  return apply_deal_cuts_to_lines(db, table_id, deal_cut_map(apps));
+}
+
+Result<std::vector<CartDealLine>> cart_deal_lines(const CartConn& db, std::string_view table_id) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  return deal_lines_of(*lines, line_keys(*lines));
+}
+
+bool may_apply_deals(const CartEnv& env) {
+  rules::CapabilityRequest request;
+  request.capability = kDealCapability;
+  return session::decide_for_session(env.session, request).decision == session::Decision::allow;
+}
+
+Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
+                                                     std::string_view deal_id) {
+  auto menu = env.load_menu();
+  if (!may_apply_deals(env)) {
+    const std::string_view locale = menu ? std::string_view((*menu)->locale) : std::string_view("en");
+    return fail(VeltoError::forbidden("deal", text::catalog_lookup(locale, "deal.not_allowed")));
+  }
+  if (!menu) return fail(std::move(menu.error()));
+  DealCatalog catalog = load_deal_catalog(env);
+  catalog.menu = std::move(*menu);
+  const menu::SharedMenu& m = *catalog.menu;
+  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
+    if (!table_id.empty() || !catalog.sell.sell.pos) return fail(not_eligible(m.locale));
+    const rules::DealView* deal = find_deal(m, deal_id);
+    if (!deal) return fail(not_eligible(m.locale));
+    auto apps = read_cart_deals(db, table_id);
+    if (!apps) return fail(std::move(apps.error()));
+    auto lines = cart_deal_lines(db, table_id);
+    if (!lines) return fail(std::move(lines.error()));
+    const auto inputs = deal_input_lines(*lines, m, units_taken_by_deals(*apps));
+    const auto context = deal_context_for(catalog.sell, *apps);
+    const auto proposal = rules::best_deal_application(*deal, inputs, context);
+    if (!proposal) return fail(not_eligible(m.locale));
+    const auto evaluation = rules::evaluate_deal(*deal, inputs, proposal->selection, context);
+    if (!evaluation) return fail(not_eligible(m.locale));
+    apps->push_back({.id = Uuid::v4().to_string(),
+                    .deal_id = deal->id,
+                    .name = deal->name,
+                    .times = evaluation->times,
+                    .discount = evaluation->discount_minor,
+                    .lines = stored_app_lines(*evaluation, *lines)});
+    if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
+    return views_now(db, table_id);
+  });
+}
+
+Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::string_view table_id,
+                                                   std::string_view application_id) {
+  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
+    auto apps = read_cart_deals(db, table_id);
+    if (!apps) return fail(std::move(apps.error()));
+    std::erase_if(*apps, [&](const StoredApp& app) { return app.id == application_id; });
+    if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
+    return views_now(db, table_id);
+  });
+}
+
+Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
+                                                    const DealCatalog& catalog) {
+  if (!catalog.menu) return std::vector<std::string>{};
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  if (apps->empty()) {
+    if (auto r = apply_deal_cuts_to_lines(db, table_id, {}); !r) return fail(std::move(r.error()));
+    return std::vector<std::string>{};
+  }
+  auto lines = cart_deal_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  DealRecheck recheck = recheck_deal_applications(*apps, *lines, *catalog.menu, catalog.sell, table_id.empty());
+  if (auto r = store_cart_deals(db, table_id, recheck.kept); !r) return fail(std::move(r.error()));
+  if (auto r = queue_deal_notices(db, recheck.dropped_names, catalog.menu->locale); !r) return fail(std::move(r.error()));
+  return std::move(recheck.dropped_names);
+}
+
+Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
+                                                                  const DealCatalog& catalog,
+                                                                  std::vector<CartLineView> views) {
+  const bool shows_cut = std::ranges::any_of(views, [](const CartLineView& v) { return v.deal_cut_minor != 0; });
+  if (!shows_cut) {
+    auto apps = read_cart_deals(db, table_id);
+    if (!apps) return fail(std::move(apps.error()));
+    if (apps->empty()) return views;
+  }
+  if (auto r = refresh_cart_deals(db, table_id, catalog); !r) return fail(std::move(r.error()));
+  auto fresh = views_now(db, table_id);
+  if (!fresh) return fresh;
+  for (CartLineView& view : *fresh) {
+    const auto it = std::ranges::find(views, view.key, &CartLineView::key);
+    if (it != views.end()) view.kitchen_note = it->kitchen_note;
+  }
+  return fresh;
+}
+
+std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id) {
+  if (!table_id.empty()) return {};
+  const DealCatalog catalog = load_deal_catalog(env);
+  if (!catalog.menu || catalog.menu->deals.empty() || !catalog.sell.sell.pos) return {};
+  struct Read {
+    std::vector<StoredApp> apps;
+    std::vector<CartDealLine> lines;
+  };
+  auto read = read_cart(env.store, [&](const CartConn& db) -> Result<Read> {
+    auto lines = cart_deal_lines(db, table_id);
+    if (!lines) return fail(std::move(lines.error()));
+    return Read{load_cart_deals(db, table_id), std::move(*lines)};
+  });
+  if (!read) return {};
+  const menu::SharedMenu& m = *catalog.menu;
+  const auto proposals = rules::suggest_deals(m.deals, deal_input_lines(read->lines, m, units_taken_by_deals(read->apps)),
+                                              deal_context_for(catalog.sell, read->apps));
+  return deal_suggestion_rows(proposals, read->lines, m, m.locale);
+}
+
+std::vector<AppliedDealView> applied_deal_views(store::Store& store, std::string_view table_id) {
+  return applied_deal_views_of(load_cart_deals(store, table_id));
+}
+
+std::vector<std::string> take_cart_deal_notices(const CartEnv& env, std::string_view table_id) {
+  const DealCatalog catalog = load_deal_catalog(env);
+  // A refresh that fails is rolled back and dropped: the notices queued earlier are still taken.
+  (void)change_cart(env.lock, env.store, [&](const CartConn& db) { return refresh_cart_deals(db, table_id, catalog); });
+  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<std::string>> {
+    auto text = read_entry(db, entry::deal_notices);
+    if (!text) return fail(std::move(text.error()));
+    if (!*text) return std::vector<std::string>{};
+    auto notices = json::from_json<std::vector<std::string>>(**text);
+    if (!notices || notices->empty()) return std::vector<std::string>{};
+    if (auto r = write_entry(db, entry::deal_notices, "[]"); !r) return fail(std::move(r.error()));
+    return std::move(*notices);
+  });
+  return taken ? std::move(*taken) : std::vector<std::string>{};
+}
+
+}  // namespace velto::cart

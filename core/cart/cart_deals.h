@@ -1,0 +1,106 @@
+// The deals applied to a cart: the "cart:deals" entry and the deal cuts it puts on the lines,
+// applying and removing a deal, the refresh every change of lines runs, the suggestions and views
+// beside the cart, and the notices of deals that came off. The decisions are deal_rows.h's.
+//
+// Guarantees:
+//   - "cart:deals" (a table's cart: "@table:" + the id) holds a compact JSON array of StoredApp in
+//     application order; a missing, unreadable or unreadable-by-the-store entry reads as no deals.
+//     Every write of the list writes the lines' deal cuts and names with it, in the caller's
+//     transaction: the list and the cuts never disagree.
+//   - A line's deal cut is the sum of the discounts of the applications using its key, its deal
+//     name that of the last of them; a line no application uses has cut 0 and no name.
+//   - Deals are applied only to the walk-in cart (empty table id) while the till sells at the
+//     counter (the catalog's "pos" channel). A refresh of a table's cart drops every application.
+//   - A refresh keeps an application only when the engine gives it exactly the stored times and
+//     discount on the stored units; it never fits one to fewer units. Each dropped application
+//     queues one "deal.dropped" notice in "cart:deal_notices" (terminal-wide, oldest first) until
+//     take_cart_deal_notices hands them over, once.
+//   - The refresh runs inside the transaction of the change of lines that calls it (the follow-up
+//     of line_changes.h), under the cart lock: a failure there fails the change and writes nothing.
+//
+// Errors: forbidden ("deal", "deal.not_allowed") when the user may not apply deals; validation
+// ("", "deal.not_eligible") for a table's cart, the counter channel off, an unknown deal, or a
+// deal the cart does not qualify for; store failures as they come.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_env.h"
+#include "core/cart/cart_line_view.h"
+#include "core/cart/deal_rows.h"
+#include "core/cart/stored_app.h"
+
+namespace velto::cart {
+
+// What the deal code reads from outside the cart, gathered before the locks are taken: the
+// catalog view (none when it could not be built) and the moment, branch and channels of the sale.
+struct DealCatalog {
+  std::shared_ptr<const menu::SharedMenu> menu;
+  combos::SellContext sell;
+};
+
+// The catalog view and the sell context (the time with the server clock skew, the session's
+// branch). Never fails: a menu that cannot be built leaves `menu` empty.
+DealCatalog load_deal_catalog(const CartEnv& env);
+
+// ---- the entry -----------------------------------------------------------------------------
+
+std::vector<StoredApp> load_cart_deals(const CartConn& db, std::string_view table_id);
+std::vector<StoredApp> load_cart_deals(store::Store& store, std::string_view table_id);
+
+// Writes the list, then the lines' deal cuts (their lines entry only when a line changed).
+Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, const std::vector<StoredApp>& apps);
+
+// The deal view of the context's stored lines, in stored order.
+Result<std::vector<CartDealLine>> cart_deal_lines(const CartConn& db, std::string_view table_id);
+
+// ---- applying, removing, refreshing -----------------------------------------------------------
+
+// Whether the signed-in user may apply deals: the session's decision for "orders.deals.apply"
+// is allow ("needs_approval" and "deny" are not).
+bool may_apply_deals(const CartEnv& env);
+
+// Applies the deal to the walk-in cart in its best form (a new application with a random id, after
+// the existing ones, on the units they leave); refused unless may_apply_deals. Texts in the
+// catalog view's language. Answers the cart's views.
+Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
+                                                     std::string_view deal_id);
+
+// Takes every application with that id off the context's cart (none matching: the same list is
+// written again). No capability is asked. Answers the cart's views.
+Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::string_view table_id,
+                                                   std::string_view application_id);
+
+// The refresh on a held connection: every application re-checked, the kept ones stored with their
+// cuts, one notice queued per dropped one. Answers the dropped names. Without a catalog view
+// nothing is read or written.
+Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
+                                                    const DealCatalog& catalog);
+
+// The follow-up step of a change of lines: when the cart has applications or one of the views
+// shows a deal cut, the refresh, then the views again from the stored lines (kitchen notes kept
+// from the given views by key); otherwise the given views as they are.
+Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
+                                                                  const DealCatalog& catalog,
+                                                                  std::vector<CartLineView> views);
+
+// ---- beside the cart -------------------------------------------------------------------------
+
+// The deals the walk-in cart qualifies for on the units its applications leave, best first.
+// Never fails: a table's cart, a failed read or no catalog view give none.
+std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id);
+
+// The context's applications as rows, in stored order. Never fails.
+std::vector<AppliedDealView> applied_deal_views(store::Store& store, std::string_view table_id);
+
+// Refreshes the context's deals (a failure is dropped), then hands over the queued notices once
+// ("[]" written back). An unreadable queue gives none and stays as it is.
+std::vector<std::string> take_cart_deal_notices(const CartEnv& env, std::string_view table_id);
+
+}  // namespace velto::cart
