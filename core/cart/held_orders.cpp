@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/wide_int.h"
 #include "core/cart/cart_lock.h"
 #include "core/store/cached_list.h"
 #include "core/store/store.h"
@@ -33,7 +34,7 @@ Result<void> release_held_order(const CartConn& db, std::string_view held_id, st
   if (it == held->end() || it->status != "resumed" || it->claimed_by_device != device_id) return {};
   it->status = "held";
   it->claimed_by_device.reset();
-  it->revision += 1;
+  if (it->revision < kI64Max) it->revision += 1;  // a stored revision at the limit stays there
   it->updated_at = std::string(now);
   return save_held_mirror(db, *held);
 }
