@@ -66,20 +66,6 @@ void append_choices(std::string& out, char sep, std::span<const StoredAddon> add
   append_escaped_opt(out, notes);
 }
 
-std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
-  std::vector<rules::AddonPrice> out;
-  out.reserve(addons.size());
-  for (const StoredAddon& a : addons) out.push_back({a.price_modifier_minor, a.qty});
-  return out;
-}
-
-std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals) {
-  std::vector<std::int64_t> out;
-  out.reserve(optionals.size());
-  for (const StoredOptional& o : optionals) out.push_back(o.price_minor);
-  return out;
-}
-
 std::optional<std::int64_t> combo_total_minor(const StoredCombo& combo, std::int64_t qty) {
   i128 sum = 0;
   for (const StoredPick& p : combo.picks) {
