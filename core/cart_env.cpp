@@ -13,6 +13,7 @@ cart::CartEnv cart_env(Core& core) {
       [&core] { return load_menu_items(core); },
       [&core] { return core.lan_device_id(); },
       [&core] { return core.now_with_clock_skew().to_rfc3339(); },
+      [&core] { return core.current_locale(); },
   };
 }
 

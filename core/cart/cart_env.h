@@ -28,6 +28,8 @@ struct CartEnv {
   std::function<std::string()> device_id;
   // The current time with the server clock skew, RFC 3339 (held-order stamps).
   std::function<std::string()> now;
+  // The core's current language tag (texts the cart writes: staff-drink notices, refusals).
+  std::function<std::string()> locale;
 };
 
 }  // namespace velto::cart

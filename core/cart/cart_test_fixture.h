@@ -33,6 +33,7 @@ class CartFixture : public ::testing::Test {
   session::SessionSlot session;
   std::shared_ptr<const menu::SharedMenu> menu = std::make_shared<const menu::SharedMenu>(recipe::test::cafe_menu());
   std::optional<VeltoError> menu_error;  // set: the menu cannot be read
+  std::string locale = "en";  // the core's language as the cart sees it
 
   CartEnv env() {
     return CartEnv{lock,
@@ -43,7 +44,8 @@ class CartFixture : public ::testing::Test {
                      return menu;
                    },
                    [] { return std::string(kDevice); },
-                   [this] { return clock.now().to_rfc3339(); }};
+                   [this] { return clock.now().to_rfc3339(); },
+                   [this] { return locale; }};
   }
 
   // A fresh store on the same file (a fired fault stays on the old connection).

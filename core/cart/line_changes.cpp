@@ -24,12 +24,20 @@ Result<void> empty_last_removed(const CartConn& db, std::string_view table_id) {
 
 }  // namespace
 
-Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) { return FollowUpInputs{load_deal_catalog(env)}; }
+Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) {
+  FollowUpInputs inputs;
+  inputs.deals = load_deal_catalog(env);
+  inputs.staff = prepare_staff_reprice(env);
+  inputs.locale = env.locale();
+  return inputs;
+}
 
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange,
                                                             std::vector<CartLineView> views) {
-  return refresh_deals_after_line_change(db, table_id, inputs.deals, std::move(views));
+  auto views_after_deals = refresh_deals_after_line_change(db, table_id, inputs.deals, std::move(views));
+  if (!views_after_deals) return views_after_deals;
+  return reprice_after_change(db, inputs.staff, table_id, inputs.locale, std::move(*views_after_deals));
 }
 
 Result<std::vector<CartLineView>> set_cart_line_qty(const CartConn& db, std::string_view table_id,

@@ -27,7 +27,8 @@
 // the deal refresh after every change, then the re-pricing of staff drinks after the `changed`
 // ones. What it reads from outside the cart is gathered by prepare_follow_up before the locks are
 // taken (FollowUpInputs). The deal refresh (cart_deals.h) runs after every change, inside the
-// change's transaction.
+// change's transaction; then, when a view carries a staff mark, the context is re-priced
+// (recompute_staff_drink_comps) and the lines are read again for the answer.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_line_view.h"
+#include "core/cart/staff_drinks.h"
 #include "core/cart/stored_line.h"
 
 namespace velto::cart {
@@ -55,7 +57,9 @@ enum class LineChange : std::uint8_t {
 
 // What the follow-up reads from outside the cart, gathered before the locks are taken.
 struct FollowUpInputs {
-  DealCatalog deals;  // the deal refresh's catalog view and sell context
+  DealCatalog deals;          // the deal refresh's catalog view and sell context
+  StaffRepriceInputs staff;  // the staff pool and the catalog of the staff re-pricing
+  std::string locale;        // the language of the notices the follow-up writes
 };
 
 Result<FollowUpInputs> prepare_follow_up(const CartEnv& env);

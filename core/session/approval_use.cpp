@@ -23,11 +23,11 @@ std::string used_key(std::string_view approval_id) {
   return key;
 }
 
-Result<void> prune_approval_uses(sqlite::Connection& conn, const Clock& clock) {
+Result<void> prune_approval_uses(sqlite::Connection& conn, std::int64_t now_ms) {
   auto rows = conn.query_all<std::string, std::string>(
       "SELECT k, updated_at FROM kv WHERE k >= ?1 AND substr(k, 1, length(?1)) = ?1", kApprovalUsedPrefix);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-  const std::int64_t cutoff_ms = clock.now_unix_millis() - kApprovalUseRetentionMs;
+  const std::int64_t cutoff_ms = now_ms - kApprovalUseRetentionMs;
   for (const auto& [key, stamp] : *rows) {
     const auto at = DateTime::parse_rfc3339(stamp);
     if (!at || at->unix_millis() >= cutoff_ms) continue;  // an unreadable stamp is kept
@@ -51,14 +51,21 @@ Result<bool> approval_unspent_for(sqlite::Connection& conn, std::string_view app
 }
 
 Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
-                                 const Clock& clock, std::string_view resource, std::string_view locale) {
+                                 std::string_view stamp, std::string_view resource, std::string_view locale) {
   auto unspent = approval_unspent_for(conn, approval.id, act_key);
   if (!unspent) return fail(unspent.error());
   if (!*unspent) {
     return fail(VeltoError::forbidden(std::string(resource), reason_text(Reason::not_held, locale)));
   }
-  if (auto pruned = prune_approval_uses(conn, clock); !pruned) return pruned;
-  return store::kv_set_on(conn, used_key(approval.id), act_key, store::utc_stamp(clock));
+  const auto now = DateTime::parse_rfc3339(stamp);
+  if (!now) return fail(VeltoError::internal("approval use: unreadable time " + std::string(stamp)));
+  if (auto pruned = prune_approval_uses(conn, now->unix_millis()); !pruned) return pruned;
+  return store::kv_set_on(conn, used_key(approval.id), act_key, stamp);
+}
+
+Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
+                                 const Clock& clock, std::string_view resource, std::string_view locale) {
+  return record_approval_use(conn, approval, act_key, store::utc_stamp(clock), resource, locale);
 }
 
 Result<std::optional<api::ApprovalView>> pass_act(store::Store& store, GrantOutcome outcome, const ApprovedAct& act,

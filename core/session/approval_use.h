@@ -56,6 +56,9 @@ Result<bool> approval_unspent_for(sqlite::Connection& conn, std::string_view app
 // records it for `act_key` and prunes records older than the retention window.
 Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
                                  const Clock& clock, std::string_view resource, std::string_view locale);
+// The same with the transaction's kv stamp (store::utc_stamp form) as the time of the use.
+Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
+                                 std::string_view stamp, std::string_view resource, std::string_view locale);
 
 Result<std::optional<api::ApprovalView>> pass_act(store::Store& store, GrantOutcome outcome, const ApprovedAct& act,
                                                   std::string_view actor_id,

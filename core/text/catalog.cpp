@@ -23,7 +23,7 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 52> kEnglish = {{
+constexpr std::array<Entry, 54> kEnglish = {{
     {"approval.why_not_held", "This needs a manager's approval."},
     {"approval.why_not_yours", "This isn't your sale — a manager must approve."},
     {"approval.why_over_limit", "This is over your limit — a manager must approve."},
@@ -76,9 +76,11 @@ constexpr std::array<Entry, 52> kEnglish = {{
     {"payment.card", "Card"},
     {"payment.cash", "Cash"},
     {"payment.mixed", "Mixed"},
+    {"staff_pool.dropped.not_eligible", "{item} is no longer a staff drink: it is not on the staff pool list any more"},
+    {"staff_pool.dropped.table", "{item} is no longer a staff drink: a table's bill can't carry one"},
 }};
 
-constexpr std::array<Entry, 21> kArabic = {{
+constexpr std::array<Entry, 23> kArabic = {{
     {"approval.why_not_held", "يحتاج هذا إلى موافقة المدير."},
     {"approval.why_signed_out", "سجّل الدخول لفتح طلب موقوف."},
     {"metrics.items_missing", "طلبات بلا تفاصيل أصناف: {count}"},
@@ -100,6 +102,8 @@ constexpr std::array<Entry, 21> kArabic = {{
     {"payment.card", "بطاقة"},
     {"payment.cash", "نقدي"},
     {"payment.mixed", "مختلط"},
+    {"staff_pool.dropped.not_eligible", "{item} مبقاش مشروب موظفين: الصنف اتشال من قايمة مشروبات الموظفين"},
+    {"staff_pool.dropped.table", "{item} مبقاش مشروب موظفين: حساب الترابيزة ماينفعش يبقى فيه مشروب موظفين"},
 }};
 
 constexpr bool sorted_by_key(const auto& table) {

@@ -1,0 +1,79 @@
+// The acts on a cart's discount: may it be given or does it need a manager (decide_discount), a
+// manager's approval by PIN (approve_discount), checking and storing it (apply_discount), the
+// discount panel (cart_discount) and clearing it (cart_clear_discount).
+//
+// prepare_discount weighs the discount with the shared discount rules: a preset must be given
+// and found among the active catalog presets (else validation "discount_id" / "unknown
+// discount"); its figure is `value_rate`, else `value` / 100 for a percentage, else `value`. The
+// base is the sum of the context's line totals before deal cuts, staff covers and rewards (0 when
+// the lines cannot be read). rules::discount_amount_minor and rules::parse_discount_kind then give
+// the capability request; any other kind is validation "kind" / "unknown discount kind".
+//
+// check_discount_capability (every discount act that commits): the session's decision on the
+// request; allow keeps no approval; needs approval is satisfied only by a given approval for the
+// same capability, from someone other than the cashier, covering the request's amount and
+// percentage, and not spent on another cart (session/approval_use.h, act key
+// discount_act_key(table)); otherwise forbidden "discount" with the decision's reason text.
+//
+// apply_discount holds the cart lock and writes the discount, its approval and the approval's use
+// in one transaction: on any failure nothing is written.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/models/order_requests.h"
+#include "base/error.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_env.h"
+#include "core/session/capability_decision.h"
+#include "rules/capability_request.h"
+
+namespace velto::cart {
+
+// The discount panel's record.
+struct CartDiscountView {
+  std::string kind;  // "preset", "manual_amount", "manual_percent"; empty: no discount
+  std::optional<std::string> discount_id;
+  std::optional<std::int64_t> amount_minor;
+  std::optional<std::int64_t> percent_bps;
+  std::int64_t discount_minor = 0;
+  std::optional<std::string> approved_by_name;
+
+  bool operator==(const CartDiscountView&) const = default;
+};
+
+// "discount:" + the context's table id (empty for the walk-in cart).
+std::string discount_act_key(std::string_view table_id);
+
+Result<rules::CapabilityRequest> prepare_discount(const CartConn& db, std::string_view table_id, std::string_view kind,
+                                                  const std::optional<std::string>& preset_id,
+                                                  std::optional<std::int64_t> amount_minor,
+                                                  std::optional<std::int64_t> percent_bps);
+
+session::ActDecisionView decide_discount(const CartEnv& env, std::string_view table_id, std::string_view kind,
+                                         const std::optional<std::string>& preset_id,
+                                         std::optional<std::int64_t> amount_minor,
+                                         std::optional<std::int64_t> percent_bps);
+
+Result<api::ApprovalView> approve_discount(const CartEnv& env, std::string_view pin, std::string_view table_id,
+                                           std::string_view kind, const std::optional<std::string>& preset_id,
+                                           std::optional<std::int64_t> amount_minor,
+                                           std::optional<std::int64_t> percent_bps);
+
+// The approval to keep (none when the policy allows the act), or forbidden "discount".
+Result<std::optional<api::ApprovalView>> check_discount_capability(const CartEnv& env, std::string_view table_id,
+                                                                   const rules::CapabilityRequest& request,
+                                                                   const std::optional<api::ApprovalView>& approval);
+
+Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::string_view kind,
+                            const std::optional<std::string>& preset_id, std::optional<std::int64_t> amount_minor,
+                            std::optional<std::int64_t> percent_bps, const std::optional<api::ApprovalView>& approval);
+
+Result<CartDiscountView> cart_discount(const CartEnv& env, std::string_view table_id);
+
+Result<void> cart_clear_discount(const CartEnv& env, std::string_view table_id);
+
+}  // namespace velto::cart

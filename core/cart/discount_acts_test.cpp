@@ -1,0 +1,97 @@
+#include "core/cart/discount_acts.h"
+
+#include <gtest/gtest.h>
+
+#include "core/cart/cart_discount.h"
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/session/approval_test_fixture.h"
+#include "core/session/approval_use.h"
+
+namespace velto::cart {
+namespace {
+
+using velto::test::kCashierId;
+using velto::test::kManagerId;
+
+class DiscountActsTest : public test::CartFixture {
+ protected:
+  void SetUp() override {
+    velto::test::store_approval_staff(
+        *store, velto::test::kApprovalBranch,
+        {{std::string(kManagerId), "Mona", "4321",
+          R"("capabilities":["orders.discount.manual_percent","orders.discount.manual_amount"])"},
+         {std::string(kCashierId), "Sam", "1111", R"("capabilities":["orders.discount.manual_percent"])"}});
+    session::AuthzGrants grants;
+    grants.capabilities = {"orders.discount.manual_percent"};
+    grants.limits["orders.discount.manual_percent"] = api::Limits{.max_percent = 200};
+    grants.ask_manager = {"orders.discount.manual_amount"};
+    session.set(velto::test::cashier_session(grants));
+    auto locked = store->store_lock();
+    ASSERT_TRUE(store_cart_lines(cart_conn(locked), "", {test::line_of("latte", 3000, 2)}));
+  }
+
+  Result<api::ApprovalView> approve(std::string_view pin, std::int64_t bps, std::string_view table = "") {
+    return approve_discount(env(), pin, table, "manual_percent", std::nullopt, std::nullopt, bps);
+  }
+  Result<void> apply(std::int64_t bps, const std::optional<api::ApprovalView>& approval, std::string_view table = "") {
+    return apply_discount(env(), table, "manual_percent", std::nullopt, std::nullopt, bps, approval);
+  }
+};
+
+TEST_F(DiscountActsTest, AnApprovalForFivePercentDoesNotCoverFifteen) {
+  const VeltoError over = VeltoError::forbidden("discount", "This is over your limit \u2014 a manager must approve.");
+  EXPECT_EQ(decide_discount(env(), "", "manual_percent", std::nullopt, std::nullopt, 1500).decision, "needs_approval");
+  auto for_500 = approve("4321", 500);
+  ASSERT_TRUE(for_500) << for_500.error().display();
+  const auto before = cart_entries();
+  EXPECT_EQ(apply(1500, *for_500).error(), over);
+  EXPECT_EQ(cart_entries(), before);  // nothing written
+
+  ASSERT_TRUE(apply(500, *for_500));
+  EXPECT_EQ(entry("cart:discount_manual"), R"({"kind":"manual_percent","amount_minor":null,"percent_bps":500})");
+  EXPECT_EQ(entry("approval_used:" + for_500->id), "discount:");
+  const auto view = cart_discount(env(), "").value();
+  EXPECT_EQ(view, (CartDiscountView{"manual_percent", std::nullopt, std::nullopt, 500, 300, "Mona"}));
+  // Changing the same cart's discount within what was approved: the approval still serves.
+  ASSERT_TRUE(apply(400, *for_500));
+  // The same approval on another cart: spent.
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(store_cart_lines(cart_conn(locked), "T1", {test::line_of("latte", 3000)}));
+  }
+  EXPECT_EQ(apply(500, *for_500, "T1").error(), over);
+  EXPECT_FALSE(entry("cart:discount_manual@table:T1").value_or("").starts_with("{"));
+}
+
+TEST_F(DiscountActsTest, OwnPinAnotherCapabilityAndWithinOwnLimit) {
+  EXPECT_EQ(approve("1111", 1500).error(), VeltoError::forbidden("approval", "You can't approve your own request."));
+  // An approval for another capability does not serve.
+  auto amount = approve_discount(env(), "4321", "", "manual_amount", std::nullopt, 6000, std::nullopt);
+  ASSERT_TRUE(amount) << amount.error().display();
+  EXPECT_EQ(apply(1500, *amount).error().kind, ErrorKind::forbidden);
+  // Within the cashier's own limit no approval is needed or kept.
+  ASSERT_TRUE(apply(200, std::nullopt));
+  EXPECT_EQ(entry("cart:discount_approval"), "");
+  EXPECT_EQ(cart_discount(env(), "")->approved_by_name, std::nullopt);
+  ASSERT_TRUE(cart_clear_discount(env(), ""));
+  EXPECT_EQ(cart_discount(env(), "").value(), CartDiscountView{});
+}
+
+TEST_F(DiscountActsTest, PrepareRefusesUnknownKindsAndPresets) {
+  EXPECT_EQ(apply_discount(env(), "", "preset", std::string("nope"), std::nullopt, std::nullopt, std::nullopt).error(),
+            VeltoError::validation("discount_id", "unknown discount"));
+  EXPECT_EQ(apply_discount(env(), "", "coupon", std::nullopt, 100, std::nullopt, std::nullopt).error(),
+            VeltoError::validation("kind", "unknown discount kind"));
+  EXPECT_EQ(decide_discount(env(), "", "coupon", std::nullopt, 100, std::nullopt),
+            (session::ActDecisionView{"deny", "This needs a manager's approval."}));
+  // A manual amount is weighed as typed, held to the lines' value.
+  auto r = read_cart(*store, [](const CartConn& db) {
+    return prepare_discount(db, "", "manual_amount", std::nullopt, 99999, std::nullopt);
+  });
+  EXPECT_EQ(r->amount_minor, 6000);
+}
+
+}  // namespace
+}  // namespace velto::cart

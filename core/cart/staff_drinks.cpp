@@ -1,0 +1,237 @@
+#include "core/cart/staff_drinks.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_lines.h"
+#include "core/recipe/rule_inputs.h"
+#include "core/session/branch_settings.h"
+#include "core/text/catalog.h"
+
+namespace velto::cart {
+
+namespace {
+
+constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
+
+std::int32_t clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kI32Max)); }
+
+bool pool_usable(const rules::StaffPoolSettings& pool) { return pool.enabled && !pool.eligible_item_ids.empty(); }
+
+bool pool_lists(const rules::StaffPoolSettings& pool, std::string_view item_id) {
+  return std::find(pool.eligible_item_ids.begin(), pool.eligible_item_ids.end(), item_id) !=
+         pool.eligible_item_ids.end();
+}
+
+// Known eligibility of one line: true / false, or none when the pool or the catalog is unknown.
+std::optional<bool> known_eligible(const StoredLine& line, const StaffRepriceInputs& in) {
+  if (in.pool && (!pool_usable(*in.pool) || !pool_lists(*in.pool, line.item_id))) return false;
+  if (in.menu && recipe::find_menu_item(*in.menu, line.item_id) == nullptr) return false;
+  if (!in.pool || !in.menu) return std::nullopt;
+  return true;
+}
+
+std::string notice_text(const DroppedStaffMark& mark, std::string_view locale) {
+  std::string text = text::catalog_lookup(locale, mark.reason == StaffDropReason::table
+                                                      ? "staff_pool.dropped.table"
+                                                      : "staff_pool.dropped.not_eligible");
+  constexpr std::string_view kItem = "{item}";
+  for (std::size_t at = text.find(kItem); at != std::string::npos; at = text.find(kItem, at + mark.item.size())) {
+    text.replace(at, kItem.size(), mark.item);
+  }
+  return text;
+}
+
+}  // namespace
+
+rules::StaffPoolSettings parse_staff_pool_settings(const json::Value& value) {
+  rules::StaffPoolSettings out;
+  if (!value.is_object()) return out;
+  if (const json::Value* e = value.find("enabled")) out.enabled = e->as_bool().value_or(false);
+  if (const json::Value* a = value.find("daily_allowance")) {
+    if (a->is_i64()) {
+      out.daily_allowance = clamp32(*a->as_i64());
+    } else if (a->is_u64()) {
+      out.daily_allowance = static_cast<std::int32_t>(kI32Max);
+    }
+  }
+  if (const json::Value* ids = value.find("eligible_item_ids"); ids != nullptr && ids->is_array()) {
+    for (const json::Value& id : *ids->as_array()) {
+      if (const std::string* s = id.as_string()) out.eligible_item_ids.push_back(*s);
+    }
+  }
+  return out;
+}
+
+StaffRepriceInputs prepare_staff_reprice(const CartEnv& env) {
+  StaffRepriceInputs in;
+  if (auto read = session::read_branch_settings(env.store, env.session, session::kStaffPoolSettings);
+      read && read->value) {
+    in.pool = parse_staff_pool_settings(*read->value);
+  }
+  // A catalog without a single item has not arrived yet: it says nothing about any drink.
+  if (auto menu = env.load_menu(); menu && *menu && !(*menu)->items.empty()) in.menu = *menu;
+  return in;
+}
+
+std::int64_t staff_cover_per_unit(const menu::SharedMenu& menu, const menu::MenuItemView& item, const StoredLine& line) {
+  const rules::ItemContext context = recipe::build_rule_inputs(menu, item, menu.addons);
+  rules::StaffCompLine comp;
+  for (const StoredAddon& a : line.addons) {
+    comp.addons.push_back({a.addon_item_id, clamp32(a.price_modifier_minor), clamp32(a.qty)});
+  }
+  comp.size_label = line.size_label;
+  comp.unit_price_minor = clamp32(line.unit_price_minor);
+  std::int64_t optionals = 0;
+  for (const StoredOptional& o : line.optionals) {
+    optionals = std::clamp<std::int64_t>(optionals + std::clamp<std::int64_t>(o.price_minor, -kI32Max, kI32Max),
+                                         -kI32Max, kI32Max);
+  }
+  comp.optionals_minor = clamp32(optionals);
+  comp.qty = clamp32(line.qty);
+  comp.cover = true;
+  return rules::staff_comp_total(rules::staff_comp_inputs(context.item, comp)).covered_minor;
+}
+
+Result<std::vector<StoredLine>> merge_equal_lines(std::vector<StoredLine> lines) {
+  std::vector<StoredLine> out;
+  out.reserve(lines.size());
+  for (StoredLine& line : lines) {
+    if (auto merged = merge_line(out, std::move(line)); !merged) return fail(merged.error());
+  }
+  return out;
+}
+
+StaffRepricing reprice_staff_lines(std::vector<StoredLine> lines, const StaffRepriceInputs& inputs) {
+  StaffRepricing out;
+  for (StoredLine& line : lines) {
+    if (!line.staff_drink) continue;
+    const std::optional<bool> eligible = known_eligible(line, inputs);
+    if (!eligible) continue;  // nothing known: the mark stays as it is
+    if (!*eligible) {
+      out.dropped.push_back({line.name, StaffDropReason::not_eligible});
+      line.staff_drink.reset();
+      out.changed = true;
+      continue;
+    }
+    const std::int64_t cover =
+        staff_cover_per_unit(*inputs.menu, *recipe::find_menu_item(*inputs.menu, line.item_id), line);
+    if (cover != line.staff_drink->free_per_unit_minor) {
+      line.staff_drink->free_per_unit_minor = cover;
+      out.changed = true;
+    }
+  }
+  out.lines = std::move(lines);
+  return out;
+}
+
+Result<std::vector<DroppedStaffMark>> strip_staff_marks(const CartConn& db, std::string_view table_id) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(lines.error());
+  std::vector<DroppedStaffMark> dropped;
+  for (StoredLine& line : *lines) {
+    if (!line.staff_drink) continue;
+    dropped.push_back({line.name, StaffDropReason::table});
+    line.staff_drink.reset();
+  }
+  if (dropped.empty()) return dropped;
+  auto merged = merge_equal_lines(std::move(*lines));
+  if (!merged) return fail(merged.error());
+  if (auto stored = store_cart_lines(db, table_id, *merged); !stored) return fail(stored.error());
+  return dropped;
+}
+
+Result<std::vector<std::string>> note_dropped_staff_marks(const CartConn& db, const std::vector<DroppedStaffMark>& dropped,
+                                                          std::string_view locale) {
+  std::vector<std::string> added;
+  if (dropped.empty()) return added;
+  auto notices = read_record<std::vector<std::string>>(db, entry::staff_notices);
+  if (!notices) return fail(notices.error());
+  for (const DroppedStaffMark& mark : dropped) {
+    added.push_back(notice_text(mark, locale));
+    notices->push_back(added.back());
+  }
+  if (auto w = write_entry(db, entry::staff_notices, json::to_json(*notices)); !w) return fail(w.error());
+  return added;
+}
+
+Result<std::vector<std::string>> recompute_staff_drink_comps(const CartConn& db, const StaffRepriceInputs& inputs,
+                                                             std::string_view table_id, std::string_view locale) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(lines.error());
+  if (std::none_of(lines->begin(), lines->end(), [](const StoredLine& l) { return l.staff_drink.has_value(); })) {
+    return std::vector<std::string>();
+  }
+  std::vector<DroppedStaffMark> dropped;
+  if (!table_id.empty()) {
+    auto stripped = strip_staff_marks(db, table_id);
+    if (!stripped) return fail(stripped.error());
+    dropped = std::move(*stripped);
+  } else {
+    StaffRepricing repriced = reprice_staff_lines(std::move(*lines), inputs);
+    if (!repriced.changed) return std::vector<std::string>();
+    auto merged = merge_equal_lines(std::move(repriced.lines));
+    if (!merged) return fail(merged.error());
+    if (auto stored = store_cart_lines(db, table_id, *merged); !stored) return fail(stored.error());
+    dropped = std::move(repriced.dropped);
+  }
+  return note_dropped_staff_marks(db, dropped, locale);
+}
+
+std::vector<std::string> recompute_staff_drink_comps(const CartEnv& env, std::string_view table_id) {
+  const StaffRepriceInputs inputs = prepare_staff_reprice(env);
+  const std::string locale = env.locale();
+  auto notices = change_cart(env.lock, env.store, [&](const CartConn& db) {
+    return recompute_staff_drink_comps(db, inputs, table_id, locale);
+  });
+  return notices ? std::move(*notices) : std::vector<std::string>();
+}
+
+Result<std::vector<CartLineView>> reprice_after_change(const CartConn& db, const StaffRepriceInputs& inputs,
+                                                       std::string_view table_id, std::string_view locale,
+                                                       std::vector<CartLineView> views) {
+  if (std::none_of(views.begin(), views.end(), [](const CartLineView& v) { return v.staff_drink.has_value(); })) {
+    return views;
+  }
+  if (auto notices = recompute_staff_drink_comps(db, inputs, table_id, locale); !notices) {
+    return fail(notices.error());
+  }
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(lines.error());
+  return cart_line_views(*lines);
+}
+
+Result<std::vector<StaffDrinkLine>> cart_staff_drink_lines(const CartConn& db, std::string_view table_id) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(lines.error());
+  std::vector<StaffDrinkLine> out;
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    const StoredLine& line = (*lines)[i];
+    if (!line.staff_drink) continue;
+    const std::int64_t total = stored_line_total_minor(line).value_or(INT64_MAX);
+    std::int64_t free = 0;
+    if (line.qty >= 1 && line.staff_drink->free_per_unit_minor >= 1) {
+      const __int128 product = static_cast<__int128>(line.qty) * line.staff_drink->free_per_unit_minor;
+      free = static_cast<std::int64_t>(std::min<__int128>(product, std::max<std::int64_t>(total, 0)));
+    }
+    out.push_back({static_cast<std::uint32_t>(i), line.qty, total, free});
+  }
+  return out;
+}
+
+std::vector<std::string> take_staff_drink_notices(const CartEnv& env, std::string_view table_id) {
+  (void)recompute_staff_drink_comps(env, table_id);
+  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<std::string>> {
+    auto text = read_entry(db, entry::staff_notices);
+    if (!text) return fail(text.error());
+    if (!*text) return std::vector<std::string>();
+    auto notices = json::from_json<std::vector<std::string>>(**text);
+    if (!notices || notices->empty()) return std::vector<std::string>();
+    if (auto w = write_entry(db, entry::staff_notices, "[]"); !w) return fail(w.error());
+    return std::move(*notices);
+  });
+  return taken ? std::move(*taken) : std::vector<std::string>();
+}
+
+}  // namespace velto::cart

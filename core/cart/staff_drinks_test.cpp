@@ -1,0 +1,151 @@
+#include "core/cart/staff_drinks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/cart/line_changes.h"
+
+namespace velto::cart {
+namespace {
+
+using test::line_of;
+
+StoredLine marked(StoredLine line, std::string staff, std::int64_t free = 0) {
+  line.staff_drink = StoredStaffMark{std::move(staff), "for the shift", std::nullopt, free};
+  return line;
+}
+
+StoredLine named(StoredLine line, std::string name) {
+  line.name = std::move(name);
+  return line;
+}
+
+class StaffDrinksTest : public test::CartFixture {
+ protected:
+  void SetUp() override {
+    session::SessionState state;
+    state.snapshot.user_id = "u1";
+    state.snapshot.branch_id = "B1";
+    session.set(state);
+    pool(R"({"enabled":true,"daily_allowance":2,"eligible_item_ids":["latte"]})");
+  }
+  void pool(std::string_view json) { put("cache:staff_pool_settings", json); }
+  void lines(std::string_view table, const std::vector<StoredLine>& l) {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(store_cart_lines(cart_conn(locked), table, l));
+  }
+  std::vector<StoredLine> lines(std::string_view table = "") { return load_cart_lines(*store, table).value(); }
+  std::vector<std::string> notices() {
+    return json::from_json<std::vector<std::string>>(entry(entry::staff_notices).value_or("[]")).value();
+  }
+};
+
+TEST_F(StaffDrinksTest, PoolSettingsReader) {
+  auto parse = [](std::string_view text) { return parse_staff_pool_settings(json::parse(text).value()); };
+  const auto p = parse(R"({"enabled":true,"daily_allowance":9999999999,"eligible_item_ids":["a",3,"b"]})");
+  EXPECT_TRUE(p.enabled);
+  EXPECT_EQ(p.daily_allowance, 2147483647);
+  EXPECT_EQ(p.eligible_item_ids, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(parse(R"({"enabled":"yes","daily_allowance":-4})").daily_allowance, 0);
+  EXPECT_FALSE(parse(R"({"enabled":"yes"})").enabled);
+  EXPECT_FALSE(parse("[1]").enabled);
+}
+
+TEST_F(StaffDrinksTest, ATablesCartLosesEveryMarkAndTheEqualLinesMerge) {
+  lines("T1", {marked(named(line_of("latte", 3000), "Latte"), "s1"), named(line_of("latte", 3000, 2), "Latte"),
+               marked(named(line_of("tea", 1500), "Tea"), "s2")});
+  EXPECT_EQ(recompute_staff_drink_comps(env(), "T1"),
+            (std::vector<std::string>{"Latte is no longer a staff drink: a table's bill can't carry one",
+                                      "Tea is no longer a staff drink: a table's bill can't carry one"}));
+  const auto after = lines("T1");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].item_id, "latte");
+  EXPECT_EQ(after[0].qty, 3);
+  EXPECT_FALSE(after[0].staff_drink || after[1].staff_drink);
+  EXPECT_EQ(notices().size(), 2u);
+}
+
+TEST_F(StaffDrinksTest, AKnownIneligibleDrinkLosesItsMark) {
+  // Pool off; and, the other way to know, the pool on but the item not on its list or gone from the menu.
+  struct Case {
+    const char* name;
+    std::string pool;
+    StoredLine line;
+  };
+  const std::vector<Case> cases = {
+      {"pool off", R"({"enabled":false,"eligible_item_ids":["latte"]})", named(line_of("latte", 3000), "Latte")},
+      {"not on the list", R"({"enabled":true,"eligible_item_ids":["latte"]})", named(line_of("mocha", 3000), "Latte")},
+      {"gone from the menu", R"({"enabled":true,"eligible_item_ids":["ghost"]})", named(line_of("ghost", 3000), "Latte")},
+  };
+  for (const Case& c : cases) {
+    put(std::string(entry::staff_notices), "[]");
+    pool(c.pool);
+    lines("", {marked(c.line, "s1", 100)});
+    EXPECT_EQ(recompute_staff_drink_comps(env(), ""),
+              std::vector<std::string>{
+                  "Latte is no longer a staff drink: it is not on the staff pool list any more"})
+        << c.name;
+    EXPECT_FALSE(lines()[0].staff_drink) << c.name;
+  }
+}
+
+TEST_F(StaffDrinksTest, AFailedReadKeepsTheMarks) {
+  const std::vector<StoredLine> cart = {marked(named(line_of("latte", 3000), "Latte"), "s1", 123)};
+  lines("", cart);
+  const auto before = cart_entries();
+  menu_error = VeltoError::internal("db: disk I/O error");  // the catalog cannot be read
+  EXPECT_TRUE(recompute_staff_drink_comps(env(), "").empty());
+  EXPECT_EQ(cart_entries(), before);
+  // The mirror image: the catalog reads, the pool settings do not (no branch to read them for).
+  menu_error.reset();
+  session::SessionState no_branch;
+  no_branch.snapshot.user_id = "u1";
+  session.set(no_branch);
+  EXPECT_TRUE(recompute_staff_drink_comps(env(), "").empty());
+  EXPECT_EQ(cart_entries(), before);
+}
+
+TEST_F(StaffDrinksTest, AnEligibleDrinkTakesItsCoverOnceAndListsItsFreePart) {
+  StoredLine large = named(line_of("latte", 3500, 2), "Latte");
+  large.size_label = "L";
+  lines("", {marked(large, "s1", 0)});
+  EXPECT_TRUE(recompute_staff_drink_comps(env(), "").empty());
+  const std::int64_t cover = lines()[0].staff_drink->free_per_unit_minor;
+  EXPECT_EQ(cover, 3000);  // the cheapest active size (M); the large's extra 500 is paid
+  // A second run finds the value in place and writes nothing.
+  const auto before = cart_entries();
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_TRUE(recompute_staff_drink_comps(env(), "").empty());
+  EXPECT_EQ(cart_entries(), before);
+
+  auto listed = read_cart(*store, [](const CartConn& db) { return cart_staff_drink_lines(db, ""); }).value();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0], (StaffDrinkLine{0, 2, 7000, 2 * cover}));
+}
+
+TEST_F(StaffDrinksTest, FreePartIsCappedByTheLineTotal) {
+  lines("", {line_of("tea", 100), marked(line_of("latte", 400, 3), "s1", 500), marked(line_of("latte", 400, 0), "s2", 500)});
+  auto listed = read_cart(*store, [](const CartConn& db) { return cart_staff_drink_lines(db, ""); }).value();
+  EXPECT_EQ(listed, (std::vector<StaffDrinkLine>{{1, 3, 1200, 1200}, {2, 0, 0, 0}}));
+}
+
+TEST_F(StaffDrinksTest, ALineChangeRepricesAndNoticesAreTakenOnce) {
+  lines("", {marked(named(line_of("latte", 3500), "Latte"), "s1", 0)});
+  const std::string key = cart_line_key(lines()[0]);
+  auto views = set_cart_line_qty(env(), "", key, 2);
+  ASSERT_TRUE(views) << views.error().display();
+  EXPECT_GT(lines()[0].staff_drink->free_per_unit_minor, 0);
+  ASSERT_TRUE((*views)[0].staff_drink);
+
+  pool(R"({"enabled":false})");
+  EXPECT_EQ(take_staff_drink_notices(env(), "").size(), 1u);
+  EXPECT_TRUE(take_staff_drink_notices(env(), "").empty());
+  EXPECT_EQ(entry(entry::staff_notices), "[]");
+}
+
+}  // namespace
+}  // namespace velto::cart
