@@ -2,7 +2,10 @@
 
 #include <limits>
 
+#include "core/cart/held_order_acts.h"
 #include "core/core.h"
+#include "core/session/approval_use.h"
+#include "core/session/manager_approval.h"
 #include "core/store/store_tx.h"
 #include "core/tables/draft_switch.h"
 #include "core/tables/held_order_table.h"
@@ -29,12 +32,38 @@ Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const
   });
 }
 
-Result<void> discard_draft(Core& core, std::string_view held_id) {
+Result<void> discard_draft(Core& core, std::string_view held_id, const std::optional<api::ApprovalView>& approval) {
   const tables::FloorActor actor = floor_actor(core);
+  const std::string locale = core.current_locale();
+  auto found = cart::find_held_order(core.store(), held_id);
+  if (!found) return fail(std::move(found.error()));
+  bool approval_used = false;
+  if (*found) {
+    auto used = cart::apply_queue_act(core.store(), core.session(), core.now_with_clock_skew(), locale, true, held_id,
+                                      approval);
+    if (!used) return fail(std::move(used.error()));
+    approval_used = *used && approval;
+  }
   auto cart_held = core.cart().lock();
   return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
+    if (approval_used) {
+      if (auto r = session::record_approval_use(locked.conn(), *approval, cart::held_discard_act_key(held_id),
+                                                locked.clock(), "held_order", locale);
+          !r)
+        return r;
+    }
     return tables::discard_cart_draft(locked, actor, held_id, views);
   });
+}
+
+Result<api::ApprovalView> approve_draft_act(Core& core, std::string_view pin, std::string_view act,
+                                            std::string_view held_id) {
+  if (act != "resume" && act != "discard") return fail(VeltoError::validation("act", "unknown queue act"));
+  auto rule = cart::held_order_act_rule(core.store(), core.session(), core.now_with_clock_skew(), held_id);
+  if (!rule) return fail(std::move(rule.error()));
+  if (act == "resume") return fail(VeltoError::validation("act", "resuming a held order needs no approval"));
+  return session::approve_capability(core.session(), core.store(), core.current_locale(), pin, "orders.void",
+                                     std::nullopt, rule->age_minutes, rule->own);
 }
 
 }  // namespace velto

@@ -5,13 +5,21 @@
 //
 // floor_actor: read once per call, before any lock is taken.
 // assign_draft_table_call: tables::assign_draft_table in its own transaction.
-// discard_draft: tables::discard_cart_draft under the cart lock.
+// discard_draft: the act check (cart::apply_queue_act, discard) when the order exists, then
+//   under the cart lock one transaction: the approval it used recorded as spent on this order
+//   (session::record_approval_use, "held_discard:" + id) and tables::discard_cart_draft.
+// approve_draft_act: a manager's approval of an act on a held order. The act must be "resume" or
+//   "discard" exactly (validation "act" "unknown queue act"); then the order's facts (validation
+//   "draft" "held order not found"); "resume" needs none (validation "act" "resuming a held
+//   order needs no approval"); "discard" asks approve_capability for "orders.void" with the
+//   order's age in minutes and whether it is the user's own.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "api/models/order_requests.h"
 #include "base/error.h"
 #include "core/tables/table_hold.h"
 
@@ -23,6 +31,9 @@ tables::FloorActor floor_actor(Core& core);
 
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id);
 
-Result<void> discard_draft(Core& core, std::string_view held_id);
+Result<void> discard_draft(Core& core, std::string_view held_id, const std::optional<api::ApprovalView>& approval);
+
+Result<api::ApprovalView> approve_draft_act(Core& core, std::string_view pin, std::string_view act,
+                                            std::string_view held_id);
 
 }  // namespace velto
