@@ -5,11 +5,12 @@
 
 #include "core/cart/add_item.h"
 #include "core/cart/cart_context.h"
+#include "core/cart/cart_discount.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
+#include "core/cart/kitchen_notes.h"
 #include "core/cart/line_changes.h"
-#include "core/cart/manual_discount.h"
 #include "core/core_test_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -70,16 +71,12 @@ TEST(CartRestartTest, EveryCartEntrySurvivesARestartByteForByte) {
       api::ApprovalView approval{"ap1", "orders.discount.manual_percent", "m1", "Mona", std::nullopt, std::nullopt, 1500};
       if (auto r = cart::store_cart_owner(db, "12", cart::CartOwner{"u1", "Sara", approval}); !r) return r;
       if (auto r = cart::store_cart_note(db, "12", std::string("birthday")); !r) return r;
-      // The discount and kitchen note entries as their own writers leave them.
-      const std::pair<std::string_view, std::string> side[] = {
-          {cart::entry::discount_manual, json::to_json(cart::ManualDiscount{"manual_percent", std::nullopt, 1500})},
-          {cart::entry::discount_approval, json::to_json(approval)},
-          {cart::entry::kitchen_notes, R"({"R":"no butter"})"},
-          {cart::entry::kitchen_note, "allergy: nuts"},
-      };
-      for (const auto& [base, text] : side) {
-        if (auto r = cart::write_entry(db, cart::cart_key(base, ""), text); !r) return r;
-      }
+      // The discount with its approval and the kitchen notes, through their own writers.
+      if (auto r = cart::set_manual_discount(db, "", "manual_percent", std::nullopt, 1500); !r) return r;
+      if (auto r = cart::store_discount_approval(db, "", approval); !r) return r;
+      if (auto r = cart::set_line_kitchen_note(db, "", "R", "no butter"); !r) return r;
+      if (auto r = cart::set_cart_discount_preset(db, "12", "11111111-1111-4111-8111-111111111111"); !r) return r;
+      if (auto r = cart::store_cart_kitchen_note(db, "", "allergy: nuts"); !r) return r;
       return {};
     }));
     ASSERT_TRUE(cart::remove_cart_line(env, "", "R"));
@@ -92,6 +89,11 @@ TEST(CartRestartTest, EveryCartEntrySurvivesARestartByteForByte) {
   EXPECT_EQ(store.kv_get("cart:lines@table:12").value(),
             R"([{"item_id":"A","name":"Tea","unit_price_minor":1500,"qty":1,"size_label":null,"addons":[],"optionals":[],"notes":null}])");
   EXPECT_EQ(store.kv_get("cart:discount_manual").value(), R"({"kind":"manual_percent","amount_minor":null,"percent_bps":1500})");
+  EXPECT_EQ(store.kv_get("cart:discount_approval").value(),
+            R"({"id":"ap1","capability":"orders.discount.manual_percent","approver_id":"m1","approver_name":"Mona",)"
+            R"("amount_minor":null,"value_minor":null,"percent_bps":1500})");
+  EXPECT_EQ(store.kv_get("cart:kitchen_notes").value(), R"({"R":"no butter"})");
+  EXPECT_EQ(store.kv_get("cart:discount@table:12").value(), "11111111-1111-4111-8111-111111111111");
   const auto lines = cart::load_cart_lines(store, "").value();
   auto kept = every_line_kind();
   kept.pop_back();  // the roll was removed

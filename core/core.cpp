@@ -53,7 +53,7 @@ void handle_pending_reconfigure(store::Store& store, const std::string& db_path)
   auto text = read_marker(session::reconfigure_marker_path(db_path));
   if (!text) return;
   std::optional<session::DeviceConfig> kept = session::parse_reconfigure_marker(*text);
-  if (!kept) kept = session::reconfigure_kept_config(session::device_config_load(store));
+  if (!kept) kept = session::device_config_kept_on_reconfigure(session::device_config_load(store));
   (void)session::wipe_store_for_reconfigure(store, db_path, *kept, {});
 }
 

@@ -118,14 +118,15 @@ Value combo_row(std::size_t c, const CatalogShape& shape) {
   Array slots;
   for (std::size_t s = 0; s < 3; ++s) {
     Array choices;
-    for (std::size_t k = 0; k < 4 && shape.items > 0; ++k) {
+    const std::size_t offered = c == 0 && s == 0 ? shape.first_slot_choices : 4;
+    for (std::size_t k = 0; k < offered && shape.items > 0; ++k) {
       const std::size_t item = (c * 12 + s * 4 + k) % shape.items;
       Object choice = Object::from_members({
           {"name", Value("Item " + std::to_string(item))},
           {"name_translations", names("Item " + std::to_string(item))},
-          {"id", Value(uuid_of(0xC, c * 16 + s * 4 + k))},
+          {"id", Value(uuid_of(0xC, c * 16 + s * 4 + k + (k >= 4 ? 1 << 20 : 0)))},
           {"menu_item_id", Value(item_id(item))},
-          {"surcharge", Value(static_cast<std::int64_t>(k) * 100)},
+          {"surcharge", Value(static_cast<std::int64_t>(k % 4) * 100)},
           {"included_size_label", Value("M")},
           {"sort", Value(static_cast<std::int64_t>(k))},
       });

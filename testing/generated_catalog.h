@@ -7,7 +7,7 @@
 // slot, an optional field, recipe lines for its sizes, two preparation steps, names in "ar" and
 // "fr", a pricing view and, for every tenth item, a meal reference to a combo. Every combo has
 // three slots of four choices each (plain items, one with a size surcharge), sold on every
-// channel, without windows. Add-ons come in three types with ingredient lines and pricing views.
+// channel, without windows; the first combo's first slot may offer more (`first_slot_choices`). Add-ons come in three types with ingredient lines and pricing views.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,7 @@ struct CatalogShape {
   std::size_t addons = 60;
   std::size_t deals = 10;
   std::size_t discounts = 10;
+  std::size_t first_slot_choices = 4;  // the first combo's first slot offers this many items
 };
 
 struct GeneratedCatalog {

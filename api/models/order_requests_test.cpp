@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "api/models/field_writers.h"
 #include "api/models/order_test_fixtures.h"
 
 namespace velto::api {
@@ -508,6 +509,67 @@ TEST(ComboInputTest, PicksKeepTheirThreeStatesBothWays) {
             R"("overspent":false},"unit_price":-250})");
 }
 
+// The pick and add-on inputs of a line: what reads, what fails, and what is written back.
+TEST(ComboInputTest, PickAndAddonInputEdges) {
+  const std::string m = R"("menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb")";
+  const std::string s = R"("slot_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd")";
+  const std::string slot = R"("dddddddd-dddd-4ddd-8ddd-dddddddddddd")";
+  struct Case {
+    std::string text;
+    std::string outcome;  // the written form, or the start of the error message after "!"
+  } picks[] = {
+      {"{" + s + "," + m + "}", "{" + m + "," + s + "}"},
+      {"{" + m + "," + s + R"(,"quantity":null,"surcharge":-5})", "{" + m + "," + s + R"(,"surcharge":-5})"},
+      {"{" + m + "}", "!missing field `slot_id`"},
+      {"{}", "!missing field `menu_item_id`"},
+      {"{" + m + R"(,"slot_id":null})", "!invalid type: null"},
+      {"{" + m + "," + s + R"(,"surcharge":1.5})", "!invalid type: floating point `1.5`"},
+      {"{" + m + "," + s + R"(,"surcharge":-2147483649})", "!invalid value: integer `-2147483649`"},
+      {R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null,)" + slot + "]",
+       "{" + m + R"(,"notes":null,"share":null,"size_label":null,)" + s + "}"},
+      {R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null])", "!invalid length 7"},
+      {R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null,)" + slot + ",null,null]", "!trailing"},
+  };
+  for (const Case& c : picks) {
+    SCOPED_TRACE(c.text);
+    const auto r = json::from_json<ComboPickInput>(c.text);
+    if (c.outcome.front() == '!') {
+      ASSERT_FALSE(r);
+      EXPECT_THAT(r.error().message, ::testing::StartsWith(c.outcome.substr(1)));
+    } else {
+      ASSERT_TRUE(r) << r.error().display();
+      EXPECT_EQ(json::to_string(json::to_value(*r)), c.outcome);
+    }
+  }
+  EXPECT_FALSE(json::from_json<ComboInput>(R"({"picks":null})"));
+
+  const std::string a = R"("addon_item_id":"aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa")";
+  Case addons[] = {
+      {"{" + a + "}", "{" + a + "}"},
+      {"{" + a + R"(,"unit_price":null,"quantity":-2147483648})", "{" + a + R"(,"quantity":-2147483648,"unit_price":null})"},
+      {"{" + a + R"(,"quantity":null,"unit_price":7,"x":{}})", "{" + a + R"(,"unit_price":7})"},
+      {"{" + a + R"(,"quantity":2147483648})", "!invalid value: integer `2147483648`"},
+      {R"({"quantity":1})", "!missing field `addon_item_id`"},
+      {R"({"addon_item_id":"oat"})", "!UUID parsing failed"},
+  };
+  for (const Case& c : addons) {
+    SCOPED_TRACE(c.text);
+    const auto r = json::from_json<AddonInput>(c.text);
+    if (c.outcome.front() == '!') {
+      ASSERT_FALSE(r);
+      EXPECT_THAT(r.error().message, ::testing::StartsWith(c.outcome.substr(1)));
+    } else {
+      ASSERT_TRUE(r) << r.error().display();
+      EXPECT_EQ(json::to_string(json::to_value(*r)), c.outcome);
+    }
+  }
+  // The lists of a line: null is no list and is not written; [] is written.
+  const auto line = json::from_json<OrderItemInput>(R"({"quantity":1,"addons":null,"optional_field_ids":[]})");
+  ASSERT_TRUE(line) << line.error().display();
+  EXPECT_EQ(json::to_string(json::to_value(*line)), R"({"optional_field_ids":[],"quantity":1})");
+  EXPECT_FALSE(json::from_json<OrderItemInput>(R"({"quantity":1,"addons":{}})"));
+}
+
 TEST(DealApplicationInputTest, ReadsListsAndKeepsTheDiscountStates) {
   using Deals = std::optional<std::vector<DealApplicationInput>>;
   const auto read = [](std::string_view text) { return json::from_value<Deals>(parse_or_die(text)); };
@@ -536,6 +598,103 @@ TEST(DealApplicationInputTest, ReadsListsAndKeepsTheDiscountStates) {
                           R"([{"deal_rule_id":"D1","lines":[],"times":1}])"}) {
     EXPECT_FALSE(read(bad)) << bad;
   }
+}
+
+// The approval as the terminal keeps it: seven keys in field order, read from an object or from an
+// array of exactly seven values; its sorted document form is Python's
+// json.dumps(sort_keys=True, separators=(',', ':')) of the same object.
+TEST(ApprovalViewTest, ReaderAndWriterRules) {
+  const ApprovalView full{.id = "a1", .capability = "orders.discount.manual_percent", .approver_id = "m1",
+                          .approver_name = "Mona", .value_minor = -250, .percent_bps = 1500};
+  EXPECT_EQ(json::to_json(full), R"({"id":"a1","capability":"orders.discount.manual_percent","approver_id":"m1",)"
+                                 R"("approver_name":"Mona","amount_minor":null,"value_minor":-250,"percent_bps":1500})");
+  EXPECT_EQ(json::to_string(json::to_value(full)),
+            R"({"amount_minor":null,"approver_id":"m1","approver_name":"Mona",)"
+            R"("capability":"orders.discount.manual_percent","id":"a1","percent_bps":1500,"value_minor":-250})");
+  EXPECT_EQ(json::to_string(json::to_value(std::optional<ApprovalView>())), "null");
+  // The approval JSON of a queued command: the live form, six keys sorted, the name left out.
+  EXPECT_EQ(json::to_string(live_approval_to_value(json::Maybe<ApprovalView>(full))),
+            R"({"amount_minor":null,"approver_id":"m1","capability":"orders.discount.manual_percent","id":"a1",)"
+            R"("percent_bps":1500,"value_minor":-250})");
+
+  const ApprovalView bare{.id = "a1", .capability = "orders.void", .approver_id = "m1", .approver_name = "Mona"};
+  const std::string bare_text = json::to_json(bare);
+  EXPECT_EQ(bare_text, R"({"id":"a1","capability":"orders.void","approver_id":"m1","approver_name":"Mona",)"
+                       R"("amount_minor":null,"value_minor":null,"percent_bps":null})");
+
+  struct Case {
+    const char* text;
+    const char* outcome;  // "ok" or the start of the error message
+  } cases[] = {
+      {R"({"id":"a1","capability":"orders.void","approver_id":"m1","approver_name":"Mona"})", "ok"},
+      {R"({"note":[1,{"x":2}],"id":"a1","capability":"orders.void","approver_id":"m1","approver_name":"Mona",)"
+       R"("percent_bps":null})",
+       "ok"},
+      {R"(["a1","orders.void","m1","Mona",null,null,null])", "ok"},
+      {R"(["a1","orders.void","m1","Mona",null,null])", "invalid length 6"},
+      {R"(["a1","orders.void","m1","Mona",null,null,null,null])", "trailing"},
+      {R"({"capability":"orders.void","approver_id":"m1","approver_name":"Mona"})", "missing field `id`"},
+      {R"({"id":"a1","approver_id":"m1"})", "missing field `capability`"},
+      {R"({"id":"a1","capability":"c","approver_name":"Mona"})", "missing field `approver_id`"},
+      {R"({"id":"a1","id":"a2","capability":"c","approver_id":"m1","approver_name":"Mona"})",
+       "duplicate field `id`"},
+      {R"({"id":"a1","capability":"c","approver_id":"m1","approver_name":"Mona","amount_minor":12.5})",
+       "invalid type: floating point `12.5`"},
+      {R"({"id":"a1","capability":"c","approver_id":"m1","approver_name":"Mona","amount_minor":"12"})",
+       "invalid type: string \"12\""},
+      {R"({"id":7,"capability":"c","approver_id":"m1","approver_name":"Mona"})", "invalid type: integer `7`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = json::from_json<ApprovalView>(c.text);
+    if (std::string_view(c.outcome) == "ok") {
+      ASSERT_TRUE(read.has_value()) << read.error().display();
+      EXPECT_EQ(*read, bare);
+    } else {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_THAT(read.error().message, ::testing::StartsWith(c.outcome));
+    }
+  }
+  EXPECT_EQ(json::from_json<ApprovalView>(json::to_json(full)).value(), full);
+  EXPECT_EQ(json::from_value<ApprovalView>(json::to_value(full)).value(), full);
+}
+
+// The live form keeps each figure absent, null or a number, and reads its ids as UUIDs.
+TEST(ReplayApprovalTest, FiguresKeepTheirThreeStates) {
+  const std::string ids = R"("approver_id":"11111111-1111-4111-8111-111111111111","capability":"orders.void",)"
+                          R"("id":"22222222-2222-4222-8222-222222222222")";
+  struct Case {
+    std::string text;
+    const char* written;  // the text written back, or the start of the read's error
+    bool ok;
+  } cases[] = {
+      {"{" + ids + "}", nullptr, true},
+      {"{" + ids + R"(,"percent_bps":null})", nullptr, true},
+      {R"({"amount_minor":-5,)" + ids + R"(,"percent_bps":null,"value_minor":0})", nullptr, true},
+      {R"({"value_minor":0,)" + ids + R"(,"amount_minor":-5,"percent_bps":null})",
+       R"({"amount_minor":-5,"approver_id":"11111111-1111-4111-8111-111111111111","capability":"orders.void",)"
+       R"("id":"22222222-2222-4222-8222-222222222222","percent_bps":null,"value_minor":0})",
+       true},
+      {R"({"approver_id":"m1","capability":"orders.void","id":"22222222-2222-4222-8222-222222222222"})",
+       "UUID parsing failed", false},
+      {R"({"approver_id":"11111111-1111-4111-8111-111111111111","id":"22222222-2222-4222-8222-222222222222"})",
+       "missing field `capability`", false},
+      {"{" + ids + R"(,"amount_minor":1.5})", "invalid type: floating point", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = json::from_json<ReplayApproval>(c.text);
+    if (!c.ok) {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_THAT(read.error().message, ::testing::StartsWith(c.written));
+      continue;
+    }
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    const std::string want = c.written ? c.written : c.text;
+    EXPECT_EQ(json::to_json(*read), want);
+    EXPECT_EQ(json::to_string(live_approval_to_value(json::Maybe<ReplayApproval>(*read))), want);
+  }
+  EXPECT_EQ(json::to_string(live_approval_to_value(json::Maybe<ReplayApproval>::null())), "null");
 }
 
 }  // namespace

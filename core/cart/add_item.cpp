@@ -20,13 +20,8 @@ StoredLine plain_line(std::string_view item_id, std::string_view name, std::int6
 
 // Puts `line` into the cart in one transaction with the follow-up of an addition.
 Result<std::vector<CartLineView>> add_line(const CartEnv& env, std::string_view table_id, const StoredLine& line) {
-  auto inputs = prepare_follow_up(env);
-  if (!inputs) return fail(std::move(inputs.error()));
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto views = insert_or_merge_line(db, table_id, line);
-    if (!views) return views;
-    return refresh_cart_after_change(db, *inputs, table_id, LineChange::added, std::move(*views));
-  });
+  return change_lines(env, table_id, LineChange::added,
+                      [&](const CartConn& db) { return insert_or_merge_line(db, table_id, line); });
 }
 
 }  // namespace

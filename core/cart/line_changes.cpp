@@ -9,19 +9,6 @@
 namespace velto::cart {
 namespace {
 
-// Runs a held-connection change of lines and then the follow-up, in one transaction.
-template <class Change>
-Result<std::vector<CartLineView>> change_lines(const CartEnv& env, std::string_view table_id, LineChange kind,
-                                               Change&& change) {
-  auto inputs = prepare_follow_up(env);
-  if (!inputs) return fail(std::move(inputs.error()));
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto views = change(db);
-    if (!views) return views;
-    return refresh_cart_after_change(db, *inputs, table_id, kind, std::move(*views));
-  });
-}
-
 // Stores the lines, settles an emptied cart and answers the views.
 Result<std::vector<CartLineView>> store_and_settle(const CartConn& db, std::string_view table_id,
                                                    const std::vector<StoredLine>& lines, std::string_view device_id,

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -59,6 +60,21 @@ Result<FollowUpInputs> prepare_follow_up(const CartEnv& env);
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange change,
                                                             std::vector<CartLineView> views);
+
+// Runs `change(const CartConn&)` (a held-connection change of lines answering the views) and then
+// the follow-up of `kind`, under the cart lock in one transaction; the follow-up's inputs are
+// gathered first, before the locks.
+template <class Change>
+Result<std::vector<CartLineView>> change_lines(const CartEnv& env, std::string_view table_id, LineChange kind,
+                                               Change&& change) {
+  auto inputs = prepare_follow_up(env);
+  if (!inputs) return fail(std::move(inputs.error()));
+  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
+    auto views = change(db);
+    if (!views) return views;
+    return refresh_cart_after_change(db, *inputs, table_id, kind, std::move(*views));
+  });
+}
 
 Result<std::vector<CartLineView>> set_cart_line_qty(const CartEnv& env, std::string_view table_id,
                                                     std::string_view line_key, std::int64_t qty);

@@ -11,7 +11,7 @@ DeviceConfig device_config_load(store::Store& store) {
   return config ? std::move(*config) : DeviceConfig{};
 }
 
-DeviceConfig reconfigure_kept_config(const DeviceConfig& config) {
+DeviceConfig device_config_kept_on_reconfigure(const DeviceConfig& config) {
   DeviceConfig kept;
   kept.printer_host = config.printer_host;
   kept.printer_port = config.printer_port;

@@ -2,7 +2,7 @@
 //
 // device_config_load never fails: a missing entry, a failed read, text that is not one JSON
 // value of this form (trailing characters included) all give the defaults (every optional member
-// absent, every flag false). reconfigure_kept_config keeps what survives a reconfiguration: the
+// absent, every flag false). device_config_kept_on_reconfigure keeps what survives a reconfiguration: the
 // printer, the scan camera and the receipt options; the branch, station and LAN hub go.
 #pragma once
 
@@ -52,6 +52,6 @@ struct DeviceConfig {
 };
 
 DeviceConfig device_config_load(store::Store& store);
-DeviceConfig reconfigure_kept_config(const DeviceConfig& config);
+DeviceConfig device_config_kept_on_reconfigure(const DeviceConfig& config);
 
 }  // namespace velto::session
