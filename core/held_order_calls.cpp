@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "core/cart/held_order_acts.h"
+#include "core/cart/line_changes.h"
+#include "core/cart_env.h"
 #include "core/core.h"
 #include "core/session/approval_use.h"
 #include "core/session/manager_approval.h"
@@ -23,6 +25,64 @@ tables::FloorActor floor_actor(Core& core) {
         skew > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   }
   return actor;
+}
+
+namespace {
+
+Result<tables::ParkSession> park_session(Core& core) {
+  auto branch = core.session_branch_id();
+  if (!branch) return fail(std::move(branch.error()));
+  tables::ParkSession out{std::move(*branch), {}, {}};
+  if (auto s = core.session_snapshot()) {
+    out.user_id = s->user_id;
+    out.user_name = s->display_name;
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<bool> hold_cart_on_table(Core& core, std::string_view context, std::string_view name,
+                                const std::optional<std::string>& /*draft_id*/,
+                                const std::optional<std::string>& started_at, const std::optional<std::string>& table) {
+  auto session = park_session(core);
+  if (!session) return fail(std::move(session.error()));
+  const tables::FloorActor actor = floor_actor(core);
+  auto cart_held = core.cart().lock();
+  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
+    return tables::park_cart_as_held_order(
+        locked, actor, *session, tables::ParkRequest{std::string(context), std::string(name), started_at, table},
+        views);
+  });
+}
+
+Result<void> hold_cart(Core& core, std::string_view context, std::string_view name,
+                       const std::optional<std::string>& draft_id, const std::optional<std::string>& started_at) {
+  auto parked = hold_cart_on_table(core, context, name, draft_id, started_at, std::nullopt);
+  if (!parked) return fail(std::move(parked.error()));
+  return {};
+}
+
+Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::string_view context, std::string_view held_id,
+                                                const std::optional<tables::HeldParkInput>& park_current,
+                                                const std::optional<tables::HeldParkInput>& park_target,
+                                                const std::optional<api::ApprovalView>& approval) {
+  auto session = park_session(core);
+  const tables::FloorActor actor = floor_actor(core);
+  auto used = cart::apply_queue_act(core.store(), core.session(), core.now_with_clock_skew(), core.current_locale(),
+                                    false, held_id, approval);
+  if (!used) return fail(std::move(used.error()));
+  auto follow_up = cart::prepare_follow_up(cart_env(core));
+  if (!follow_up) return fail(std::move(follow_up.error()));
+  tables::DraftSwitchRequest request{std::string(context), std::string(held_id), park_current, park_target,
+                                     *used ? approval : std::nullopt};
+  // A park needs the branch; a switch that parks nothing does not.
+  const tables::ParkSession parker = session ? *session : tables::ParkSession{};
+  if (!session && (park_current || park_target)) return fail(std::move(session.error()));
+  auto cart_held = core.cart().lock();
+  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
+    return tables::switch_cart_to_draft(locked, actor, parker, *follow_up, request, views);
+  });
 }
 
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id) {

@@ -4,6 +4,10 @@
 // after the commit.
 //
 // floor_actor: read once per call, before any lock is taken.
+// hold_cart_on_table / hold_cart: the session's branch (its error first), then
+//   tables::park_cart_as_held_order under the cart lock; hold_cart parks with no table and drops
+//   the flag. switch_to_draft: the resume act check, the follow-up's inputs, then
+//   tables::switch_cart_to_draft under the cart lock.
 // assign_draft_table_call: tables::assign_draft_table in its own transaction.
 // discard_draft: the act check (cart::apply_queue_act, discard) when the order exists, then
 //   under the cart lock one transaction: the approval it used recorded as spent on this order
@@ -21,6 +25,7 @@
 
 #include "api/models/order_requests.h"
 #include "base/error.h"
+#include "core/tables/draft_switch.h"
 #include "core/tables/table_hold.h"
 
 namespace velto {
@@ -28,6 +33,17 @@ namespace velto {
 class Core;
 
 tables::FloorActor floor_actor(Core& core);
+
+Result<bool> hold_cart_on_table(Core& core, std::string_view context, std::string_view name,
+                                const std::optional<std::string>& draft_id,
+                                const std::optional<std::string>& started_at, const std::optional<std::string>& table);
+Result<void> hold_cart(Core& core, std::string_view context, std::string_view name,
+                       const std::optional<std::string>& draft_id, const std::optional<std::string>& started_at);
+
+Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::string_view context, std::string_view held_id,
+                                                const std::optional<tables::HeldParkInput>& park_current,
+                                                const std::optional<tables::HeldParkInput>& park_target,
+                                                const std::optional<api::ApprovalView>& approval);
 
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id);
 
