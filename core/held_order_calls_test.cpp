@@ -66,8 +66,9 @@ TEST_F(HeldOrderCalls, AssigningAndDiscardingQueueTheTableCommandsWithTheActorsS
 class DraftActApproval : public test::CoreFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(core->store().kv_set("held:mirror", json::to_json(std::vector<cart::HeldWire>{
-                                                        held("H1", "held"), held("H2", "held")})));
+    std::vector<cart::HeldWire> list = {held("H1", "held"), held("H2", "held")};
+    for (auto& h : list) h.created_by = std::string(test::kSupervisorId);  // not the cashier's own
+    ASSERT_TRUE(core->store().kv_set("held:mirror", json::to_json(list)));
     test::store_approval_staff(core->store(), test::kApprovalBranch,
                                {{std::string(test::kManagerId), "Mona", "4321", R"("capabilities":["orders.void"])"}});
     session::AuthzGrants grants;

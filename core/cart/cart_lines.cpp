@@ -56,6 +56,16 @@ void append_optionals(std::string& out, std::span<const StoredOptional> optional
   append_sorted(out, std::move(pieces));
 }
 
+// The add-on pieces, the optional ids and the notes, each after the first preceded by `sep`.
+void append_choices(std::string& out, char sep, std::span<const StoredAddon> addons,
+                    std::span<const StoredOptional> optionals, const std::optional<std::string>& notes) {
+  append_addons(out, addons);
+  out.push_back(sep);
+  append_optionals(out, optionals);
+  out.push_back(sep);
+  append_escaped_opt(out, notes);
+}
+
 std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons) {
   std::vector<rules::AddonPrice> out;
   out.reserve(addons.size());
@@ -151,11 +161,7 @@ std::string cart_line_signature(const StoredLine& line) {
       sig.push_back(':');
       sig.append(std::to_string(p.qty));
       sig.push_back(':');
-      append_addons(sig, p.addons);
-      sig.push_back(':');
-      append_optionals(sig, p.optionals);
-      sig.push_back(':');
-      append_escaped_opt(sig, p.notes);
+      append_choices(sig, ':', p.addons, p.optionals, p.notes);
     }
     sig.push_back('|');
     append_escaped_opt(sig, line.notes);
@@ -166,11 +172,7 @@ std::string cart_line_signature(const StoredLine& line) {
   sig.push_back('|');
   append_escaped_opt(sig, line.size_label);
   sig.push_back('|');
-  append_addons(sig, line.addons);
-  sig.push_back('|');
-  append_optionals(sig, line.optionals);
-  sig.push_back('|');
-  append_escaped_opt(sig, line.notes);
+  append_choices(sig, '|', line.addons, line.optionals, line.notes);
   return sig;
 }
 

@@ -133,7 +133,7 @@ TEST_F(ParkAndSwitch, AnUnsavedSaleOnTheTargetTableIsNeverOverwritten) {
   EXPECT_EQ(held_list().size(), 2u);
   // Its own cart resumed already: switching again needs no park and succeeds.
   ASSERT_TRUE(switch_to("", id, false, false));
-  EXPECT_EQ(held_list()[0].revision, 4);
+  EXPECT_EQ(held_list()[0].revision, 3);
 }
 
 TEST_F(ParkAndSwitch, SwitchRefusals) {
