@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core_test_fixture.h"
+#include "core/session/approval_test_fixture.h"
 #include "core/store/outbox_queries.h"
 #include "core/tables/tables_test_fixture.h"
 
@@ -44,8 +45,8 @@ TEST_F(HeldOrderCalls, AssigningAndDiscardingQueueTheTableCommandsWithTheActorsS
   ASSERT_TRUE(core->store().kv_set("held:mirror", json::to_json(std::vector<cart::HeldWire>{mine})));
   auto changes = core->store().store_subscribe_changes();
   ASSERT_TRUE(assign_draft_table_call(*core, "h1", "T2"));
-  ASSERT_TRUE(discard_draft(*core, "h1"));
-  ASSERT_TRUE(discard_draft(*core, "no-such-order"));
+  ASSERT_TRUE(discard_draft(*core, "h1", std::nullopt));
+  ASSERT_TRUE(discard_draft(*core, "no-such-order", std::nullopt));
   std::vector<std::string> payloads;
   for (const auto& item : outbox()) {
     payloads.push_back(item.payload);
@@ -60,6 +61,52 @@ TEST_F(HeldOrderCalls, AssigningAndDiscardingQueueTheTableCommandsWithTheActorsS
   auto first = changes.try_recv();
   ASSERT_EQ(first.status, store::ChangeReceiver::Status::message);
   EXPECT_EQ(first.message, (store::ChangeMessage{"floor", "outbox"}));
+}
+
+class DraftActApproval : public test::CoreFixture {
+ protected:
+  void SetUp() override {
+    std::vector<cart::HeldWire> list = {held("H1", "held"), held("H2", "held")};
+    for (auto& h : list) h.created_by = std::string(test::kSupervisorId);  // not the cashier's own
+    ASSERT_TRUE(core->store().kv_set("held:mirror", json::to_json(list)));
+    test::store_approval_staff(core->store(), test::kApprovalBranch,
+                               {{std::string(test::kManagerId), "Mona", "4321", R"("capabilities":["orders.void"])"}});
+    session::AuthzGrants grants;
+    grants.ask_manager = {"orders.void"};
+    test::sign_in(*core, test::cashier_session(grants));
+  }
+};
+
+TEST_F(DraftActApproval, TheActIsCheckedBeforeTheOrderAndOnlyADiscardIsApproved) {
+  struct Case {
+    std::string act, held;
+    VeltoError error;
+  };
+  const std::vector<Case> cases = {
+      {"Discard", "H1", VeltoError::validation("act", "unknown queue act")},
+      {"resume", "H1", VeltoError::validation("act", "resuming a held order needs no approval")},
+      {"resume", "H9", VeltoError::validation("draft", "held order not found")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.act + " " + c.held);
+    EXPECT_EQ(approve_draft_act(*core, "4321", c.act, c.held).error(), c.error);
+  }
+  auto approval = approve_draft_act(*core, "4321", "discard", "H1");
+  ASSERT_TRUE(approval) << approval.error().display();
+  EXPECT_EQ(approval->capability, "orders.void");
+  EXPECT_EQ(approval->approver_id, test::kManagerId);
+}
+
+TEST_F(DraftActApproval, ADiscardSpendsItsApprovalOnThatOrderOnly) {
+  const VeltoError refused = VeltoError::forbidden("held_order", "This needs a manager's approval.");
+  EXPECT_EQ(discard_draft(*core, "H1", std::nullopt).error(), refused);
+  const api::ApprovalView approval = approve_draft_act(*core, "4321", "discard", "H1").value();
+  ASSERT_TRUE(discard_draft(*core, "H1", approval));
+  EXPECT_EQ(cart::find_held_order(core->store(), "H1").value()->status, "discarded");
+  EXPECT_EQ(core->store().kv_get("approval_used:" + approval.id).value(), "held_discard:H1");
+  EXPECT_EQ(discard_draft(*core, "H2", approval).error(), refused);
+  EXPECT_EQ(cart::find_held_order(core->store(), "H2").value()->status, "held");
+  ASSERT_TRUE(discard_draft(*core, "H1", approval));  // the same discard again: nothing more to do
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 namespace velto::cart {
 namespace {
 
-using velto::test::kCashierId;
-using velto::test::kManagerId;
-using velto::test::kSupervisorId;
+using ::velto::test::kCashierId;
+using ::velto::test::kManagerId;
+using ::velto::test::kSupervisorId;
 
-class HeldOrderActsTest : public velto::test::CoreFixture {
+class HeldOrderActsTest : public ::velto::test::CoreFixture {
  protected:
   void SetUp() override {
     // H1 the cashier's, 90 minutes old; H2 and H3 the supervisor's; H4 without a creator.
@@ -26,12 +26,12 @@ class HeldOrderActsTest : public velto::test::CoreFixture {
             R"(","created_by":")" + std::string(kSupervisorId) +
             R"("},{"id":"H3","branch_id":"B","status":"held","created_at":"soon","created_by":")" +
             std::string(kSupervisorId) + R"("},{"id":"H4","branch_id":"B","status":"held"}])"));
-    velto::test::store_approval_staff(core->store(), velto::test::kApprovalBranch,
+    ::velto::test::store_approval_staff(core->store(), ::velto::test::kApprovalBranch,
                                {{std::string(kManagerId), "Mona", "4321", R"("capabilities":["orders.void"])"},
                                 {std::string(kCashierId), "Sam", "1111", ""}});
     session::AuthzGrants grants;
     grants.ask_manager = {"orders.void"};
-    velto::test::sign_in(*core, velto::test::cashier_session(grants));
+    ::velto::test::sign_in(*core, ::velto::test::cashier_session(grants));
   }
 
   session::ActDecisionView decide(std::string_view act, std::string_view held) {
@@ -75,7 +75,7 @@ TEST_F(HeldOrderActsTest, Decisions) {
   EXPECT_EQ(decide("discard", "H2"), ask);
   EXPECT_EQ(decide("Discard", "H2"), not_held);
   EXPECT_EQ(decide("discard", "H9"), not_held);
-  velto::test::sign_out(*core);
+  ::velto::test::sign_out(*core);
   EXPECT_EQ(decide("resume", "H1"), (session::ActDecisionView{"deny", "Sign in to open a parked order."}));
 }
 

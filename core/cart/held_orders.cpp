@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "base/wide_int.h"
 #include "core/cart/cart_lock.h"
 #include "core/store/cached_list.h"
 #include "core/store/store.h"

@@ -12,7 +12,6 @@
 namespace velto::cart {
 namespace {
 
-using tables::test::held;
 
 class HeldOrders : public tables::test::TablesFixture {};
 
@@ -23,18 +22,18 @@ TEST_F(HeldOrders, ClaimTakesAHeldOrOwnResumedOrderAndRefusesTheRest) {
     std::string outcome;  // "ok" or the refusal's detail
   };
   const std::vector<Case> cases = {
-      {"held", held("h1", "held"), "ok"},
-      {"resumed here", held("h1", "resumed", std::nullopt, "dev-a"), "ok"},
-      {"resumed elsewhere", held("h1", "resumed", std::nullopt, "dev-b"), "held order is being edited on another till"},
-      {"resumed by nobody", held("h1", "resumed"), "held order is being edited on another till"},
-      {"discarded", held("h1", "discarded"), "held order is already discarded"},
-      {"completed", held("h1", "completed"), "held order is already completed"},
+      {"held", tables::test::held("h1", "held"), "ok"},
+      {"resumed here", tables::test::held("h1", "resumed", std::nullopt, "dev-a"), "ok"},
+      {"resumed elsewhere", tables::test::held("h1", "resumed", std::nullopt, "dev-b"), "held order is being edited on another till"},
+      {"resumed by nobody", tables::test::held("h1", "resumed"), "held order is being edited on another till"},
+      {"discarded", tables::test::held("h1", "discarded"), "held order is already discarded"},
+      {"completed", tables::test::held("h1", "completed"), "held order is already completed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HeldWire entry = c.entry;
     entry.cart = json::Object::from_members({{"note", json::Value("window")}});
-    seed_held({held("h0", "held"), entry});
+    seed_held({tables::test::held("h0", "held"), entry});
     const std::string before = kv("held:mirror");
     auto r = in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
       return claim_held_order(cart_conn(locked), "h1", "dev-a", "2026-03-01T12:00:00Z");
@@ -47,7 +46,7 @@ TEST_F(HeldOrders, ClaimTakesAHeldOrOwnResumedOrderAndRefusesTheRest) {
       want.claimed_by_device = "dev-a";
       want.revision = 2;
       want.updated_at = "2026-03-01T12:00:00Z";
-      EXPECT_EQ(held_list(), (std::vector<HeldWire>{held("h0", "held"), want}));
+      EXPECT_EQ(held_list(), (std::vector<HeldWire>{tables::test::held("h0", "held"), want}));
     } else {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error(), VeltoError::validation("draft", c.outcome));
@@ -67,10 +66,10 @@ TEST_F(HeldOrders, ReleaseGivesBackOnlyThisDevicesClaim) {
     bool released;
   };
   const std::vector<Case> cases = {
-      {"resumed here", held("h1", "resumed", "T1", "dev-a"), true},
-      {"resumed elsewhere", held("h1", "resumed", "T1", "dev-b"), false},
-      {"held", held("h1", "held"), false},
-      {"completed", held("h1", "completed"), false},
+      {"resumed here", tables::test::held("h1", "resumed", "T1", "dev-a"), true},
+      {"resumed elsewhere", tables::test::held("h1", "resumed", "T1", "dev-b"), false},
+      {"held", tables::test::held("h1", "held"), false},
+      {"completed", tables::test::held("h1", "completed"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,15 +90,15 @@ TEST_F(HeldOrders, ReleaseGivesBackOnlyThisDevicesClaim) {
 }
 
 TEST_F(HeldOrders, TableLookupSkipsClosedOrdersAndTheExcludedOne) {
-  const std::vector<HeldWire> list = {held("a", "discarded", "T1"), held("b", "held", "T1"),
-                                      held("c", "resumed", "T1"), held("d", "completed", "T2")};
+  const std::vector<HeldWire> list = {tables::test::held("a", "discarded", "T1"), tables::test::held("b", "held", "T1"),
+                                      tables::test::held("c", "resumed", "T1"), tables::test::held("d", "completed", "T2")};
   EXPECT_EQ(held_order_for_table(list, "T1", std::nullopt)->id, "b");
   EXPECT_EQ(held_order_for_table(list, "T1", "b")->id, "c");
   EXPECT_EQ(held_order_for_table(list, "T2", std::nullopt), nullptr);
 }
 
 TEST_F(HeldOrders, RevisionStopsAtTheLargestValue) {
-  HeldWire h = held("h", "held");
+  HeldWire h = tables::test::held("h", "held");
   h.revision = std::numeric_limits<std::int64_t>::max();
   mark_held_changed(h, "now");
   EXPECT_EQ(h.revision, std::numeric_limits<std::int64_t>::max());

@@ -2,20 +2,72 @@
 // (core/held_order_calls.h) gate the act and read the actor before; these run on the held lock,
 // inside one transaction with the cart lock held, so nothing of a failed call stays behind.
 //
+// switch_cart_to_draft(current context, held id, parks, approval kept by the act check):
+//   1. The held order: missing -> validation "draft" "held order not found"; resumed by another
+//      till (or by none) -> "held order is being edited on another till"; closed -> "held order
+//      is already " + status.
+//   2. The current cart parked when asked, unless its header names this order or it has no
+//      lines (onto its own table; a walk-in park holds no table).
+//   3. The target context: the order's table, else the walk-in cart. Its cart parked when asked
+//      (skipped when it is the current cart just parked). Asked for no park, a table's cart that
+//      still holds lines of another sale is refused: validation "draft" "that table's cart still
+//      holds a sale" (restoring over it would lose that sale).
+//   4. The order claimed for this device; its snapshot restored into the target; the line
+//      follow-up; the header takes the order's name, id, table label and created_at (covers,
+//      booking, guest and customer stay); the owner from the order's creator.
+//   Answers DraftSwitchView; `table_taken` when a park had to leave its table.
+//
 // discard_cart_draft(id): closes the held order as "discarded" (tables/held_order_table.h: a
 //   missing or already discarded one changes nothing; a completed one, or one resumed on another
 //   till, is refused) and releases the table it stood on (bus false). It touches no cart.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "api/models/order_requests.h"
+#include "core/cart/cart_line_view.h"
+#include "core/cart/line_changes.h"
 #include "core/store/store.h"
+#include "core/tables/park.h"
 #include "core/tables/table_hold.h"
 
 namespace velto::tables {
+
+// A park asked of a switch, filled from the header of the cart it parks.
+struct HeldParkInput {
+  std::string name;
+  std::optional<std::string> draft_id;  // accepted, not used: the park reads the header's
+  std::optional<std::string> started_at;
+
+  bool operator==(const HeldParkInput&) const = default;
+};
+
+struct DraftSwitchView {
+  std::vector<cart::CartLineView> lines;
+  std::optional<std::string> table_id;  // the context loaded: the order's table, none for walk-in
+  std::optional<std::string> table_label;
+  std::string name;
+  std::string started_at;  // the order's created_at
+  bool table_taken = false;
+
+  bool operator==(const DraftSwitchView&) const = default;
+};
+
+struct DraftSwitchRequest {
+  std::string current_context;  // "" is the walk-in cart
+  std::string held_id;
+  std::optional<HeldParkInput> park_current;
+  std::optional<HeldParkInput> park_target;
+  std::optional<api::ApprovalView> approval;  // the one the act check let through, or none
+};
+
+Result<DraftSwitchView> switch_cart_to_draft(const store::StoreLock& locked, const FloorActor& actor,
+                                             const ParkSession& session, const cart::FollowUpInputs& follow_up,
+                                             const DraftSwitchRequest& request, std::vector<std::string>& views);
 
 Result<void> discard_cart_draft(const store::StoreLock& locked, const FloorActor& actor, std::string_view id,
                                 std::vector<std::string>& views);

@@ -1,5 +1,9 @@
 #include "core/tables/park.h"
 
+#include "base/uuid.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_snapshot.h"
 #include "core/tables/floor_plan.h"
 #include "rules/text.h"
 
@@ -58,6 +62,61 @@ Result<UpsertedHeldOrder> upsert_held_order(const store::StoreLock& locked, Held
   }
   if (auto saved = cart::save_held_mirror(cart::cart_conn(locked), *held); !saved) return fail(std::move(saved.error()));
   return out;
+}
+
+namespace {
+
+std::optional<std::string> non_empty(const std::optional<std::string>& text) {
+  if (text && !text->empty()) return text;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<bool> park_cart_as_held_order(const store::StoreLock& locked, const FloorActor& actor,
+                                     const ParkSession& session, const ParkRequest& request,
+                                     std::vector<std::string>& views) {
+  const cart::CartConn db = cart::cart_conn(locked);
+  auto snapshot = cart::load_cart_snapshot(db, request.context);
+  if (!snapshot) return fail(std::move(snapshot.error()));
+  if (snapshot->lines.empty()) return fail(VeltoError::validation("cart", "cart is empty"));
+  const cart::CartMeta meta = cart::load_cart_meta(db, request.context).value_or(cart::CartMeta{});
+
+  std::string id;
+  if (auto draft = cart::cart_draft_id(db, request.context)) {
+    auto found = cart::find_held_order(db, *draft);
+    if (found && *found && (*found)->status == "resumed" && (*found)->claimed_by_device == actor.device_id) id = *draft;
+  }
+  if (id.empty()) id = Uuid::v4().to_string();
+  std::string stamp = non_empty(meta.started_at).value_or(non_empty(request.started_at).value_or(actor.now));
+  const std::optional<std::string> previous = cart::held_order_table_id(db, id);
+
+  auto written = upsert_held_order(locked, HeldOrderInput{id, session.branch_id, request.name,
+                                                          cart::cart_snapshot_to_value(*snapshot), request.table,
+                                                          actor.device_id, std::move(stamp)});
+  if (!written) return fail(std::move(written.error()));
+
+  auto owner = cart::load_cart_owner(db, request.context);
+  if (!owner) return fail(std::move(owner.error()));
+  const std::string& creator_id = *owner ? (*owner)->user_id : session.user_id;
+  const std::string& creator_name = *owner ? (*owner)->name : session.user_name;
+  if (auto r = set_held_order_creator(locked, id, creator_id, creator_name); !r) return fail(std::move(r.error()));
+
+  if (auto r = switch_table_hold(locked, actor, previous, written->held.table_id, false, views); !r)
+    return fail(std::move(r.error()));
+  if (auto r = cart::clear_cart_state(db, request.context); !r) return fail(std::move(r.error()));
+  return written->table_not_kept;
+}
+
+Result<void> restore_cart_owner_from_held(const cart::CartConn& db, std::string_view context,
+                                          const cart::HeldWire& held,
+                                          const std::optional<api::ApprovalView>& approval) {
+  if (!held.created_by) return cart::store_cart_owner(db, context, std::nullopt);
+  cart::CartOwner owner;
+  owner.user_id = *held.created_by;
+  owner.name = held.created_by_name.value_or("");
+  owner.approval = approval;
+  return cart::store_cart_owner(db, context, owner);
 }
 
 Result<void> set_held_order_creator(const store::StoreLock& locked, std::string_view id, std::string_view user_id,

@@ -1,0 +1,154 @@
+#include "core/tables/draft_switch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/cart/cart_discount.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/cart/kitchen_notes.h"
+#include "core/tables/tables_test_fixture.h"
+
+namespace velto::tables {
+namespace {
+
+using cart::test::line_of;
+using test::table;
+using test::test_actor;
+
+const ParkSession kSession{"b1", "u1", "Sam"};
+
+class ParkAndSwitch : public test::TablesFixture {
+ protected:
+  void SetUp() override { seed_tables({table("T1"), table("T2")}); }
+
+  // A sale in the context: two lines, a manual discount, a note, a deal and kitchen notes.
+  void fill(std::string_view context, std::string item = "latte") {
+    ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+      const cart::CartConn db = cart::cart_conn(locked);
+      const std::vector<cart::StoredLine> lines = {line_of(item, 500, 2), line_of("bun", 300)};
+      if (auto r = cart::store_cart_lines(db, context, lines); !r) return r;
+      if (auto r = cart::set_manual_discount(db, context, "manual_percent", std::nullopt, 1500); !r) return r;
+      if (auto r = cart::store_cart_note(db, context, "window seat"); !r) return r;
+      if (auto r = cart::store_cart_kitchen_note(db, context, "no nuts"); !r) return r;
+      if (auto r = cart::set_line_kitchen_note(db, context, cart::cart_line_key(lines[0]), "extra hot"); !r) return r;
+      return cart::write_entry(db, cart::cart_key("cart:deals", context),
+                               R"([{"id":"a1","deal_id":"d1","name":"Lunch","times":1,"discount":100,)"
+                               R"("lines":[{"key":"bun","units":1,"discount":100}]}])");
+    }));
+  }
+  Result<bool> park(std::string_view context, std::optional<std::string> table_id) {
+    return in_tx([&](const store::StoreLock& locked, std::vector<std::string>& views) {
+      return park_cart_as_held_order(locked, test_actor(), kSession,
+                                     ParkRequest{std::string(context), "Bill", std::nullopt, table_id}, views);
+    });
+  }
+  Result<DraftSwitchView> switch_to(std::string_view current, std::string_view id, bool park_current,
+                                    bool park_target) {
+    return in_tx([&](const store::StoreLock& locked, std::vector<std::string>& views) {
+      DraftSwitchRequest request{std::string(current), std::string(id), std::nullopt, std::nullopt, std::nullopt};
+      if (park_current) request.park_current = HeldParkInput{"Current", std::nullopt, std::nullopt};
+      if (park_target) request.park_target = HeldParkInput{"Target", std::nullopt, std::nullopt};
+      return switch_cart_to_draft(locked, test_actor(), kSession, cart::FollowUpInputs{}, request, views);
+    });
+  }
+  // Every kv entry (values only) and every outbox item: what a failed call must leave alone.
+  std::string everything() {
+    auto locked = store->store_lock();
+    std::string out;
+    auto kv_rows = locked.conn().query_all<std::string>("SELECT k || '=' || v FROM kv ORDER BY k");
+    for (const auto& row : kv_rows.value()) out += row + "\n";
+    auto items = locked.conn().query_all<std::string>("SELECT id || ' ' || payload FROM outbox ORDER BY seq");
+    for (const auto& row : items.value()) out += row + "\n";
+    return out;
+  }
+  std::string cart_entries(std::string_view context) {
+    std::string out;
+    for (std::string_view base : {"cart:lines", "cart:discount_manual", "cart:note", "cart:deals", "cart:kitchen_note",
+                                  "cart:kitchen_notes"})
+      out += kv(cart::cart_key(base, context)) + "\n";
+    return out;
+  }
+};
+
+TEST_F(ParkAndSwitch, AParkIsAllOrNothingAndARetryParksOnce) {
+  fill("T1");
+  const std::string before = everything();
+  at_every_fault([&] { return park("T1", "T1"); }, [&] { EXPECT_EQ(everything(), before); });
+  auto list = held_list();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].table_id, "T1");
+  EXPECT_EQ(kv(cart::cart_key("cart:lines", "T1")), "[]");
+  ASSERT_EQ(outbox().size(), 1u);
+  EXPECT_EQ(outbox()[0].payload, R"({"table_id":"T1","request":{}})");
+  // Parked again with nothing in the cart: refused, still one held order.
+  EXPECT_EQ(park("T1", "T1").error(), VeltoError::validation("cart", "cart is empty"));
+  EXPECT_EQ(held_list().size(), 1u);
+}
+
+TEST_F(ParkAndSwitch, AParkedSaleSurvivesARestartAndComesBackWhole) {
+  fill("T1");
+  const std::string sale = cart_entries("T1");
+  ASSERT_TRUE(park("T1", "T1"));
+  reopen();
+  const std::string id = held_list()[0].id;
+  auto view = switch_to("", id, false, true);
+  ASSERT_TRUE(view) << view.error().display();
+  EXPECT_EQ(view->table_id, "T1");
+  EXPECT_EQ(view->name, "Bill");
+  EXPECT_EQ(view->lines.size(), 2u);
+  EXPECT_EQ(cart_entries("T1"), sale);
+  EXPECT_EQ(held_list()[0].status, "resumed");
+  EXPECT_EQ(held_list()[0].created_by, "u1");
+}
+
+TEST_F(ParkAndSwitch, ASwitchIsAllOrNothing) {
+  fill("T1");
+  ASSERT_TRUE(park("T1", "T1"));
+  const std::string id = held_list()[0].id;
+  fill("", "tea");  // the walk-in cart in hand, parked by the switch
+  const std::string before = everything();
+  at_every_fault([&] { return switch_to("", id, true, true); }, [&] { EXPECT_EQ(everything(), before); });
+  EXPECT_EQ(held_list().size(), 2u);
+  EXPECT_EQ(kv(cart::cart_key("cart:lines", "")), "[]");
+}
+
+TEST_F(ParkAndSwitch, AnUnsavedSaleOnTheTargetTableIsNeverOverwritten) {
+  fill("T1");
+  ASSERT_TRUE(park("T1", "T1"));
+  const std::string id = held_list()[0].id;
+  fill("T1", "tea");  // another sale started on the table meanwhile
+  const std::string before = everything();
+  EXPECT_EQ(switch_to("", id, false, false).error(),
+            VeltoError::validation("draft", "that table's cart still holds a sale"));
+  EXPECT_EQ(everything(), before);
+  // Asked to park it, the switch keeps that sale as a held order of its own.
+  auto view = switch_to("", id, false, true);
+  ASSERT_TRUE(view) << view.error().display();
+  EXPECT_TRUE(view->table_taken);  // its table is the switched order's
+  EXPECT_EQ(held_list().size(), 2u);
+  // Its own cart resumed already: switching again needs no park and succeeds.
+  ASSERT_TRUE(switch_to("", id, false, false));
+  EXPECT_EQ(held_list()[0].revision, 3);
+}
+
+TEST_F(ParkAndSwitch, SwitchRefusals) {
+  seed_held({test::held("h1", "resumed", std::nullopt, "dev-b"), test::held("h2", "discarded")});
+  struct Case {
+    std::string id;
+    std::string detail;
+  };
+  for (const auto& c : std::vector<Case>{{"nope", "held order not found"},
+                                         {"h1", "held order is being edited on another till"},
+                                         {"h2", "held order is already discarded"}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(switch_to("", c.id, true, true).error(), VeltoError::validation("draft", c.detail));
+  }
+}
+
+}  // namespace
+}  // namespace velto::tables
