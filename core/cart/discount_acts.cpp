@@ -114,7 +114,7 @@ Result<CartDiscountView> cart_discount(const CartEnv& env, std::string_view tabl
   CartDiscountView view;
   if (!*kind) return view;
   view.kind = **kind;
-  auto totals = session_cart_totals(env, table_id, effective_cart_discount);
+  auto totals = session_cart_totals(env, table_id);
   if (!totals) return fail(totals.error());
   view.discount_minor = totals->discount_minor;
   auto filled = read_cart(env.store, [&](const CartConn& db) -> Result<void> {

@@ -20,7 +20,7 @@
 
 namespace velto::checkout::test {
 
-inline constexpr std::string_view kTill = "7a1c1c1e-0000-4000-8000-000000000001";
+inline constexpr std::string_view kActsTill = "7a1c1c1e-0000-4000-8000-000000000001";
 // The members a service order line carries besides those of ledger_ops::test::line.
 inline constexpr std::string_view kFullLine = R"(,"cost_missing":false,"addons":[],"optionals":[],"name_translations":{})";
 inline constexpr std::string_view kTeller = "5e11e500-0000-4000-8000-000000000001";
@@ -49,7 +49,7 @@ class OrderActsFixture : public ledger_ops::test::LedgerOpsFixture {
     state.snapshot.display_name = "Mona";
     velto::test::sign_in(*core, std::move(state));
     grant({"orders.void", "refunds.create", "customers.attach"});
-    open_till(kTill, "open");
+    open_till(kActsTill, "open");
   }
 
   void open_till(std::string_view id, std::string_view status) {
@@ -71,7 +71,7 @@ class OrderActsFixture : public ledger_ops::test::LedgerOpsFixture {
   // A sale as the local order projection stores it under its local key.
   void sale(std::string_view key, std::string_view fields = R"("total_amount":1000)") {
     json::Value v = j(R"({"id":")" + std::string(key) + R"(","idempotency_key":")" + std::string(key) +
-                      R"(","branch_id":"B1","till_id":")" + std::string(kTill) +
+                      R"(","branch_id":"B1","till_id":")" + std::string(kActsTill) +
                       R"(","status":"completed","payment_method":"cash","created_at":"2024-07-15T09:00:00Z","items":[]})");
     const json::Value extra = j("{" + std::string(fields) + "}");
     for (const auto& [k, value] : *extra.as_object()) v.set(k, value);

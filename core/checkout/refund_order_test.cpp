@@ -47,8 +47,8 @@ TEST_F(RefundOrderTest, QueuesTheRefundOfTheSalesServerIdWithItsRow) {
   EXPECT_EQ(it->payload, R"({"request":{"amount":500,"client_ref":")" + std::string(ref) +
                              R"(","issued_at":"2024-07-15T09:00:00Z","method":"cash","note":"too cold","order_id":")" +
                              std::string(kRefundedSale) + R"(","reason":"customer_request","till_id":")" +
-                             std::string(test::kTill) + R"("}})");
-  EXPECT_EQ(it->till_id, std::string(test::kTill));
+                             std::string(test::kActsTill) + R"("}})");
+  EXPECT_EQ(it->till_id, std::string(test::kActsTill));
   EXPECT_EQ(it->entity_type, "refund");
   EXPECT_EQ(it->entity_id, std::string(ref));
 
@@ -60,7 +60,7 @@ TEST_F(RefundOrderTest, QueuesTheRefundOfTheSalesServerIdWithItsRow) {
                         R"(","created_at":"2024-07-15T09:00:00Z","id":")" + std::string(ref) +
                         R"(","is_cash":true,"issued_at":"2024-07-15T09:00:00Z","issued_by_name":"Mona","lines":[],)"
                         R"("method":"cash","note":"too cold","order_id":"L1","reason":"customer_request","till_id":")" +
-                        std::string(test::kTill) + R"("})"));
+                        std::string(test::kActsTill) + R"("})"));
   EXPECT_EQ(rx.try_recv().message, (Names{"orders", "outbox", "refunds", "tills"}));
 }
 
@@ -88,7 +88,7 @@ TEST_F(RefundOrderTest, RefusalsWriteNothing) {
        "invalid: order_id: a refund names a SYNCED sale; a queued one has no server id yet"},
       {"no till", [this] { ASSERT_TRUE(store.kv_delete(till::device_till_key(test::kTeller))); }, input("L1"),
        "invalid: shift: a refund is cash leaving a drawer; open a shift first"},
-      {"a closed till", [this] { open_till(test::kTill, "closed"); }, input("L1"),
+      {"a closed till", [this] { open_till(test::kActsTill, "closed"); }, input("L1"),
        "invalid: shift: a refund is cash leaving a drawer; open a shift first"},
       {"a till opened offline", [this] { open_till("local-till", "open"); }, input("L1"),
        "invalid: till_id: the open shift has no server id"},

@@ -35,7 +35,7 @@ class SettleTicketTest : public test::OrderActsFixture {
   SettleTicketInput input() {
     SettleTicketInput in;
     in.ticket_id = std::string(kSettledTicket);
-    in.till_id = std::string(test::kTill);
+    in.till_id = std::string(test::kActsTill);
     in.payment_method_id = std::string(kSettleCash);
     return in;
   }
@@ -47,7 +47,7 @@ class SettleTicketTest : public test::OrderActsFixture {
 
 TEST_F(SettleTicketTest, QueuesTheSettleAndTheLocalSaleTogether) {
   queue(std::string(kSettledTicket), "open_ticket", std::nullopt, std::nullopt);  // the bill was opened offline
-  queue(std::string(test::kTill), "open_till", std::nullopt, std::nullopt);
+  queue(std::string(test::kActsTill), "open_till", std::nullopt, std::nullopt);
   auto rx = store.store_subscribe_changes();
   auto in = input();
   in.amount_tendered = 2000;
@@ -63,9 +63,9 @@ TEST_F(SettleTicketTest, QueuesTheSettleAndTheLocalSaleTogether) {
   EXPECT_EQ(it->idempotency_key, it->id);
   EXPECT_EQ(it->payload, R"({"ticket_id":")" + std::string(kSettledTicket) +
                              R"(","request":{"amount_tendered":2000,"payment_method":"cash","till_id":")" +
-                             std::string(test::kTill) +
+                             std::string(test::kActsTill) +
                              R"(","tip_amount":150,"tip_payment_method":"card","total_amount":1000}})");
-  EXPECT_EQ(it->depends_on_seq, item(test::kTill)->seq);  // the later of the bill's and the till's
+  EXPECT_EQ(it->depends_on_seq, item(test::kActsTill)->seq);  // the later of the bill's and the till's
   EXPECT_EQ(it->entity_id, std::string(kSettledTicket));
   const json::Value row = order_row(kSettledTicket);
   EXPECT_EQ(*row.find("total_amount"), json::Value(1000));

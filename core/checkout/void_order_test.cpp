@@ -69,7 +69,7 @@ TEST_F(VoidOrderTest, QueuesOneCommandAndMarksTheRowVoidedTogether) {
             R"("voided_at":"2024-07-15T09:00:00Z"}})");
   EXPECT_EQ(it->event_at, "2024-07-15T09:00:00Z");
   EXPECT_EQ(it->depends_on_seq, item("L1")->seq);
-  EXPECT_EQ(it->till_id, std::string(test::kTill));
+  EXPECT_EQ(it->till_id, std::string(test::kActsTill));
   EXPECT_EQ(it->user_id, std::string(test::kTeller));
   EXPECT_EQ(it->clock_offset_ms, 90000);
   EXPECT_EQ(it->entity_type, "order");
