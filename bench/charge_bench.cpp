@@ -1,6 +1,7 @@
-// A charge (checkout::create_order_from_cart) of a three-line cart beside the ledger's own work for
-// the same sale: ledger_append_local_order of the same order record and queued item in one
-// transaction, on ledgers of 1,000 and 100,000 sales (ledger_seed.h) whose current till is this
+// A charge (checkout::create_order_from_cart) of a three-line cart beside the floor of the same
+// sale: the rows the charge writes (its queued item and order record through
+// ledger_append_local_order, the day counter, the cart's removal) in one IMMEDIATE transaction on
+// the same store, on ledgers of 1,000 and 100,000 sales (ledger_seed.h) whose current till is this
 // terminal's (current_till_store.h).
 //
 // The charge does everything a sale does on this terminal: the session and till checks, the catalog
@@ -11,7 +12,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/json/json.h"
@@ -146,8 +149,11 @@ void BM_charge(benchmark::State& state) {
 }
 BENCHMARK(BM_charge)->Apply(sizes);
 
-// The ledger's part of the same sale: its item and order record, made once by a charge, appended
-// under a new key in one transaction.
+// The floor of the same sale: the rows a charge writes, on the same store in one IMMEDIATE
+// transaction. Its queued item and order record (made once by a charge) appended under a new key
+// with the next day number and order reference, as every sale has its own (records sharing one
+// reference are each read back and compared by the ledger's key resolution); the day counter; the
+// cart's removal, the cart refilled between sales with the timer paused, as for the charge.
 void BM_append_local_order(benchmark::State& state) {
   Bench& b = bench_of(state.range(0));
   must(b.store.kv_set("bench_cart", kCart).has_value(), "cart");
@@ -159,28 +165,48 @@ void BM_append_local_order(benchmark::State& state) {
   std::vector<std::string> keys{first->local_order_id};
   velto::store::NewOutboxEntry item;
   velto::json::Value record;
+  std::string day_key;
   {
     auto locked = b.store.store_lock();
-    item.payload = locked.conn().query_one<std::string>("SELECT payload FROM outbox WHERE id=?1", keys[0]).value();
-    record = velto::json::parse(
-                 locked.conn().query_one<std::string>("SELECT raw FROM ledger_orders WHERE okey=?1", keys[0]).value())
+    auto& conn = locked.conn();
+    auto queued = conn.query_one<std::string, std::string, std::optional<std::int64_t>, std::optional<std::string>,
+                                 std::optional<std::int64_t>, std::optional<std::string>>(
+        "SELECT payload, event_at, depends_on_seq, user_id, clock_offset_ms, till_id FROM outbox WHERE id=?1", keys[0]);
+    must(queued.has_value(), "model item");
+    std::tie(item.payload, item.event_at, item.depends_on_seq, item.user_id, item.clock_offset_ms, item.till_id) =
+        std::move(*queued);
+    record = velto::json::parse(conn.query_one<std::string>("SELECT raw FROM ledger_orders WHERE okey=?1", keys[0]).value())
                  .value();
+    day_key = conn.query_one<std::string>("SELECT k FROM kv WHERE k GLOB 'ref_seq:*'").value();
   }
   item.op_type = std::string(velto::store::op::create_order);
-  item.event_at = "2024-07-15T12:00:00+03:00";
-  item.till_id = b.till;
   item.entity_type = "order";
+  const std::string ref = *record.find("order_ref")->as_string();
+  const std::string ref_stem = ref.substr(0, ref.rfind('-') + 1);
+  const std::string display = *record.find("display_number")->as_string();
+  const std::string display_stem = display.substr(0, display.rfind('-') + 1);
+  std::int64_t number = *record.find("order_number")->as_i64();
   for (auto _ : state) {
+    state.PauseTiming();
+    must(b.store.kv_set("bench_cart", kCart).has_value(), "cart");
+    state.ResumeTiming();
     const std::string key = velto::Uuid::v4().to_string();
+    const std::string n = std::to_string(++number);
     item.id = key;
     item.idempotency_key = key;
     item.entity_id = key;
     record.set("id", velto::json::Value(key));
     record.set("idempotency_key", velto::json::Value(key));
+    record.set("order_number", velto::json::Value(number));
+    record.set("display_number", velto::json::Value(display_stem + n));
+    record.set("order_ref", velto::json::Value(ref_stem + n));
     auto locked = b.store.store_lock();
-    auto tx = velto::sqlite::Transaction::begin(locked.conn()).value();
+    auto tx = velto::sqlite::Transaction::begin(locked.conn(), velto::sqlite::Transaction::Kind::immediate).value();
     must(velto::ledger::ledger_append_local_order(velto::ledger::ledger_conn(locked), item, record).has_value(),
          "append");
+    must(velto::store::kv_set_on(locked.conn(), day_key, n, velto::store::utc_stamp(locked.clock())).has_value(),
+         "day number");
+    must(velto::store::kv_delete_on(locked.conn(), "bench_cart").has_value(), "cart reset");
     must(tx.commit().has_value(), "commit");
     keys.push_back(key);
   }
