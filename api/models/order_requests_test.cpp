@@ -509,60 +509,60 @@ TEST(ComboInputTest, PicksKeepTheirThreeStatesBothWays) {
             R"("overspent":false},"unit_price":-250})");
 }
 
+// `text` read as a T and written back compact, or the read's error.
+template <class T>
+json::JsonResult<std::string> order_input_written(std::string_view text) {
+  auto read = json::from_json<T>(text);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return json::to_string(json::to_value(*read));
+}
+
 // The pick and add-on inputs of a line: what reads, what fails, and what is written back.
 TEST(ComboInputTest, PickAndAddonInputEdges) {
   const std::string m = R"("menu_item_id":"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb")";
   const std::string s = R"("slot_id":"dddddddd-dddd-4ddd-8ddd-dddddddddddd")";
   const std::string slot = R"("dddddddd-dddd-4ddd-8ddd-dddddddddddd")";
+  const std::string a = R"("addon_item_id":"aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa")";
+  constexpr auto pick = &order_input_written<ComboPickInput>;
+  constexpr auto addon = &order_input_written<AddonInput>;
   struct Case {
+    json::JsonResult<std::string> (*read)(std::string_view);
     std::string text;
     std::string outcome;  // the written form, or the start of the error message after "!"
-  } picks[] = {
-      {"{" + s + "," + m + "}", "{" + m + "," + s + "}"},
-      {"{" + m + "," + s + R"(,"quantity":null,"surcharge":-5})", "{" + m + "," + s + R"(,"surcharge":-5})"},
-      {"{" + m + "}", "!missing field `slot_id`"},
-      {"{}", "!missing field `menu_item_id`"},
-      {"{" + m + R"(,"slot_id":null})", "!invalid type: null"},
-      {"{" + m + "," + s + R"(,"surcharge":1.5})", "!invalid type: floating point `1.5`"},
-      {"{" + m + "," + s + R"(,"surcharge":-2147483649})", "!invalid value: integer `-2147483649`"},
-      {R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null,)" + slot + "]",
+  } cases[] = {
+      {pick, "{" + s + "," + m + "}", "{" + m + "," + s + "}"},
+      {pick, "{" + m + "," + s + R"(,"quantity":null,"surcharge":-5})", "{" + m + "," + s + R"(,"surcharge":-5})"},
+      {pick, "{" + m + "}", "!missing field `slot_id`"},
+      {pick, "{}", "!missing field `menu_item_id`"},
+      {pick, "{" + m + R"(,"slot_id":null})", "!invalid type: null"},
+      {pick, "{" + m + "," + s + R"(,"surcharge":1.5})", "!invalid type: floating point `1.5`"},
+      {pick, "{" + m + "," + s + R"(,"surcharge":-2147483649})", "!invalid value: integer `-2147483649`"},
+      {pick, R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null,)" + slot + "]",
        "{" + m + R"(,"notes":null,"share":null,"size_label":null,)" + s + "}"},
-      {R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null])", "!invalid length 7"},
-      {R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null,)" + slot + ",null,null]", "!trailing"},
+      {pick, R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null])", "!invalid length 7"},
+      {pick, R"([null,"bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",null,null,null,null,null,)" + slot + ",null,null]",
+       "!trailing"},
+      {addon, "{" + a + "}", "{" + a + "}"},
+      {addon, "{" + a + R"(,"unit_price":null,"quantity":-2147483648})",
+       "{" + a + R"(,"quantity":-2147483648,"unit_price":null})"},
+      {addon, "{" + a + R"(,"quantity":null,"unit_price":7,"x":{}})", "{" + a + R"(,"unit_price":7})"},
+      {addon, "{" + a + R"(,"quantity":2147483648})", "!invalid value: integer `2147483648`"},
+      {addon, R"({"quantity":1})", "!missing field `addon_item_id`"},
+      {addon, R"({"addon_item_id":"oat"})", "!UUID parsing failed"},
   };
-  for (const Case& c : picks) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto r = json::from_json<ComboPickInput>(c.text);
+    const auto r = c.read(c.text);
     if (c.outcome.front() == '!') {
       ASSERT_FALSE(r);
       EXPECT_THAT(r.error().message, ::testing::StartsWith(c.outcome.substr(1)));
     } else {
       ASSERT_TRUE(r) << r.error().display();
-      EXPECT_EQ(json::to_string(json::to_value(*r)), c.outcome);
+      EXPECT_EQ(*r, c.outcome);
     }
   }
   EXPECT_FALSE(json::from_json<ComboInput>(R"({"picks":null})"));
 
-  const std::string a = R"("addon_item_id":"aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa")";
-  Case addons[] = {
-      {"{" + a + "}", "{" + a + "}"},
-      {"{" + a + R"(,"unit_price":null,"quantity":-2147483648})", "{" + a + R"(,"quantity":-2147483648,"unit_price":null})"},
-      {"{" + a + R"(,"quantity":null,"unit_price":7,"x":{}})", "{" + a + R"(,"unit_price":7})"},
-      {"{" + a + R"(,"quantity":2147483648})", "!invalid value: integer `2147483648`"},
-      {R"({"quantity":1})", "!missing field `addon_item_id`"},
-      {R"({"addon_item_id":"oat"})", "!UUID parsing failed"},
-  };
-  for (const Case& c : addons) {
-    SCOPED_TRACE(c.text);
-    const auto r = json::from_json<AddonInput>(c.text);
-    if (c.outcome.front() == '!') {
-      ASSERT_FALSE(r);
-      EXPECT_THAT(r.error().message, ::testing::StartsWith(c.outcome.substr(1)));
-    } else {
-      ASSERT_TRUE(r) << r.error().display();
-      EXPECT_EQ(json::to_string(json::to_value(*r)), c.outcome);
-    }
-  }
   // The lists of a line: null is no list and is not written; [] is written.
   const auto line = json::from_json<OrderItemInput>(R"({"quantity":1,"addons":null,"optional_field_ids":[]})");
   ASSERT_TRUE(line) << line.error().display();
