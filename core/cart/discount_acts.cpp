@@ -32,6 +32,17 @@ rules::PresetValue preset_value(const api::Discount& preset) {
   return rules::PresetValue{preset.dtype, rules::decimal_from_f64(figure)};
 }
 
+// prepare_discount in a read of the cart.
+Result<rules::CapabilityRequest> read_discount_request(const CartEnv& env, std::string_view table_id,
+                                                       std::string_view kind,
+                                                       const std::optional<std::string>& preset_id,
+                                                       std::optional<std::int64_t> amount_minor,
+                                                       std::optional<std::int64_t> percent_bps) {
+  return read_cart(env.store, [&](const CartConn& db) {
+    return prepare_discount(db, table_id, kind, preset_id, amount_minor, percent_bps);
+  });
+}
+
 }  // namespace
 
 std::string discount_act_key(std::string_view table_id) {
@@ -63,9 +74,7 @@ session::ActDecisionView decide_discount(const CartEnv& env, std::string_view ta
                                          std::optional<std::int64_t> amount_minor,
                                          std::optional<std::int64_t> percent_bps) {
   const std::string locale = env.locale();
-  auto request = read_cart(env.store, [&](const CartConn& db) {
-    return prepare_discount(db, table_id, kind, preset_id, amount_minor, percent_bps);
-  });
+  auto request = read_discount_request(env, table_id, kind, preset_id, amount_minor, percent_bps);
   if (!request) return session::decision_view({session::Decision::deny, session::Reason::not_held}, locale);
   return session::decide_prepared_capability(env.session, locale, *request);
 }
@@ -74,9 +83,7 @@ Result<api::ApprovalView> approve_discount(const CartEnv& env, std::string_view 
                                            std::string_view kind, const std::optional<std::string>& preset_id,
                                            std::optional<std::int64_t> amount_minor,
                                            std::optional<std::int64_t> percent_bps) {
-  auto request = read_cart(env.store, [&](const CartConn& db) {
-    return prepare_discount(db, table_id, kind, preset_id, amount_minor, percent_bps);
-  });
+  auto request = read_discount_request(env, table_id, kind, preset_id, amount_minor, percent_bps);
   if (!request) return fail(request.error());
   return session::authorize_manager_approval(env.session, env.store, env.locale(), pin, *request);
 }
@@ -91,9 +98,7 @@ Result<std::optional<api::ApprovalView>> check_discount_capability(const CartEnv
 Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::string_view kind,
                             const std::optional<std::string>& preset_id, std::optional<std::int64_t> amount_minor,
                             std::optional<std::int64_t> percent_bps, const std::optional<api::ApprovalView>& approval) {
-  auto request = read_cart(env.store, [&](const CartConn& db) {
-    return prepare_discount(db, table_id, kind, preset_id, amount_minor, percent_bps);
-  });
+  auto request = read_discount_request(env, table_id, kind, preset_id, amount_minor, percent_bps);
   if (!request) return fail(request.error());
   auto kept = check_discount_capability(env, table_id, *request, approval);
   if (!kept) return fail(kept.error());

@@ -25,6 +25,12 @@ GrantOutcome refused(const CapabilityMeta& meta, Reason reason) {
 
 }  // namespace
 
+rules::CapabilityRequest named_capability_request(std::string_view key, std::optional<std::int64_t> amount_minor,
+                                                  std::optional<std::int64_t> age_minutes, std::optional<bool> own) {
+  return rules::CapabilityRequest{
+      .capability = std::string(key), .amount_minor = amount_minor, .age_minutes = age_minutes, .own = own};
+}
+
 GrantOutcome evaluate_grant(const AuthzGrants& grants, const rules::CapabilityRequest& request) {
   const CapabilityMeta* meta = find_capability(request.capability);
   if (meta == nullptr) return {Decision::deny, Reason::not_held};

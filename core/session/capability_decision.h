@@ -48,6 +48,11 @@ struct ActDecisionView {
   bool operator==(const ActDecisionView&) const = default;
 };
 
+// The request of an act named by its capability key with an amount, an age in minutes and an
+// own flag; no percentage, no value.
+rules::CapabilityRequest named_capability_request(std::string_view key, std::optional<std::int64_t> amount_minor,
+                                                  std::optional<std::int64_t> age_minutes, std::optional<bool> own);
+
 GrantOutcome evaluate_grant(const AuthzGrants& grants, const rules::CapabilityRequest& request);
 
 // None: the approver may approve. Otherwise the reason of the refusal.

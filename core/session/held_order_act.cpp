@@ -22,11 +22,7 @@ HeldOrderActRule held_order_act_rule_of(const std::optional<std::string>& create
 }
 
 rules::CapabilityRequest draft_act_request(const HeldOrderActRule& rule) {
-  rules::CapabilityRequest request;
-  request.capability = kDiscardCapability;
-  request.age_minutes = rule.age_minutes;
-  request.own = false;
-  return request;
+  return named_capability_request(kDiscardCapability, std::nullopt, rule.age_minutes, false);
 }
 
 GrantOutcome decide_draft_act(const SessionSlot& session, std::string_view act, std::string_view user_id,

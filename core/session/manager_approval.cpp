@@ -54,12 +54,8 @@ Result<api::ApprovalView> approve_capability(const SessionSlot& session, store::
                                              std::string_view pin, std::string_view key,
                                              std::optional<std::int64_t> amount_minor,
                                              std::optional<std::int64_t> age_minutes, std::optional<bool> own) {
-  rules::CapabilityRequest request;
-  request.capability = key;
-  request.amount_minor = amount_minor;
-  request.age_minutes = age_minutes;
-  request.own = own;
-  return authorize_manager_approval(session, store, locale, pin, request);
+  return authorize_manager_approval(session, store, locale, pin,
+                                    named_capability_request(key, amount_minor, age_minutes, own));
 }
 
 }  // namespace velto::session

@@ -21,12 +21,7 @@ ActDecisionView decide_prepared_capability(const SessionSlot& session, std::stri
 ActDecisionView decide_named_capability(const SessionSlot& session, std::string_view locale, std::string_view key,
                                         std::optional<std::int64_t> amount_minor,
                                         std::optional<std::int64_t> age_minutes, std::optional<bool> own) {
-  rules::CapabilityRequest request;
-  request.capability = key;
-  request.amount_minor = amount_minor;
-  request.age_minutes = age_minutes;
-  request.own = own;
-  return decide_prepared_capability(session, locale, request);
+  return decide_prepared_capability(session, locale, named_capability_request(key, amount_minor, age_minutes, own));
 }
 
 }  // namespace velto::session
