@@ -98,6 +98,14 @@ Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::string_vi
   });
 }
 
+Result<void> complete_draft(Core& core, std::string_view draft_id, const std::optional<std::string>& table_id) {
+  const tables::FloorActor actor = floor_actor(core);
+  auto cart_held = core.cart().lock();
+  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
+    return tables::complete_held_order(locked, actor, draft_id, table_id, views);
+  });
+}
+
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id) {
   const tables::FloorActor actor = floor_actor(core);
   return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {

@@ -11,6 +11,8 @@
 // restore_draft: the resume act check (cart::apply_queue_act, resume, no approval), the
 //   follow-up's inputs, then tables::restore_cart_draft under the cart lock; answers the cart's
 //   lines.
+// complete_draft: tables::complete_held_order (the order resumed here closed as "completed", its
+//   table hold moved to `table_id`, bussed) under the cart lock in one transaction.
 // assign_draft_table_call: tables::assign_draft_table in its own transaction.
 // discard_draft: the act check (cart::apply_queue_act, discard) when the order exists, then
 //   under the cart lock one transaction: the approval it used recorded as spent on this order
@@ -51,6 +53,8 @@ Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::string_view con
                                                 const std::optional<api::ApprovalView>& approval);
 
 Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::string_view context, std::string_view draft_id);
+
+Result<void> complete_draft(Core& core, std::string_view draft_id, const std::optional<std::string>& table_id);
 
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id);
 

@@ -111,6 +111,24 @@ TEST_F(HeldOrderCalls, ARestoreResumesAnotherUsersOrderUnderItsCreatorAndAnEmpti
   EXPECT_EQ(back.claimed_by_device, std::nullopt);
 }
 
+TEST_F(HeldOrderCalls, CompletingARestoredOrderBussesItsTableAndMovesTheHoldToTheSale) {
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [](const cart::CartConn& db) {
+    return cart::store_cart_lines(db, "T1", {cart::test::line_of("latte", 500)});
+  }));
+  ASSERT_TRUE(hold_cart_on_table(*core, "T1", "Window", std::nullopt, std::nullopt, "T1"));
+  const std::string id = cart::load_held_mirror(core->store()).value()[0].id;
+  ASSERT_TRUE(restore_draft(*core, "T2", id));
+  const std::size_t queued = outbox().size();
+  ASSERT_TRUE(complete_draft(*core, id, std::string("T2")));
+  EXPECT_EQ(cart::find_held_order(core->store(), id).value()->status, "completed");
+  const auto items = outbox();
+  ASSERT_EQ(items.size(), queued + 2);
+  EXPECT_EQ(items[queued].payload, R"({"table_id":"T1","request":{"bus":true}})");
+  EXPECT_EQ(items[queued + 1].payload, R"({"table_id":"T2","request":{}})");
+  ASSERT_TRUE(complete_draft(*core, id, std::string("T2")));  // once only
+  EXPECT_EQ(outbox().size(), queued + 2);
+}
+
 class DraftActApproval : public test::CoreFixture {
  protected:
   void SetUp() override {
