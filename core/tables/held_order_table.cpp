@@ -146,7 +146,7 @@ Result<void> complete_fired_held_order(const store::StoreLock& locked, const Flo
   // Another till's claim is its own sale in the making; a closed order has nothing left to close.
   if (!entry || cart::held_order_edit_refusal(*entry, actor.device_id)) return {};
   const bool same_table = !context.empty() && entry->table_id == context;
-  // On its own table the ticket takes the order's place: the table stays held and seated.
+  // On its own table the ticket takes the order's place: the table stays held as it is.
   auto table = end_held_order(locked, *held, *entry, "completed",
                               same_table ? std::nullopt : std::optional<std::string_view>("free"), actor.now);
   if (!table) return fail(std::move(table.error()));

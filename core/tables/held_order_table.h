@@ -33,7 +33,8 @@
 //   (that till's sale) or closed already changes nothing. Its table:
 //   | the context                            | the held order's table                          |
 //   |----------------------------------------|-------------------------------------------------|
-//   | that same table                        | stays held and "seated": the ticket sits there  |
+//   | that same table                        | stays held, floor cache untouched: the ticket   |
+//   |                                        | sits there                                      |
 //   | another table, or the walk-in cart     | released (bus false), shown "free"              |
 //   | (the order had no table)               | nothing queued                                  |
 #pragma once
