@@ -62,6 +62,12 @@ Result<checkout::CartForSale> read_cart_for_sale(const cart::CartConn& db, std::
   checkout::CartForSale out;
   out.lines = std::move(*views);
   for (const cart::StoredLine& line : *lines) {
+    if (line.staff_drink && line.staff_drink->approval) {
+      out.staff_approval = line.staff_drink->approval;
+      break;
+    }
+  }
+  for (const cart::StoredLine& line : *lines) {
     auto rows = cart::cart_line_totals(std::span(&line, 1), {});
     if (!rows) return fail(std::move(rows.error()));
     out.bill_rows.push_back(std::move(*rows));

@@ -246,6 +246,8 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
             if ((*owner)->second) command.approval = json::to_value(*(*owner)->second);
           }
         }
+        // With no approval yet, a staff drink's approval is the sale's.
+        if (!command.approval && cart->staff_approval) command.approval = json::to_value(*cart->staff_approval);
 
         // The day's number, inside this transaction.
         auto ref = new_order_ref(locked.conn(), sale.created_at, device_code, store::utc_stamp(locked.clock()));

@@ -26,6 +26,8 @@
 // The queued item: id = idempotency key = the order's local id; "create_order"; the payload
 // {"request", "device"?, "started_by"?, "approval"?}; event time = the creation time; dependency =
 // the later open item of the till's own command and of the customer's creation ("customer:" + id);
+// the payload's approval: the discount's, replaced by the owner's when another user started the
+// cart, else the approval of the first staff-drink line that carries one;
 // the signed-in user and the clock offset in milliseconds; till; entity "order" / the local id.
 //
 // Once the transaction has committed the sale is done: what follows (LAN notices, the outbox

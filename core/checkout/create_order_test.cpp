@@ -212,7 +212,10 @@ TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) 
       cart::StoredLine latte = cart::test::line_of(std::string(kLatte), 700, 2);
       latte.staff_drink = cart::StoredStaffMark{std::string(kStaff), " for Sam ", std::nullopt, 500};
       cart::StoredLine tea = cart::test::line_of(std::string(kTea), 300);
-      tea.staff_drink = cart::StoredStaffMark{std::string(kStaff), "for Sam", std::nullopt, 300};
+      api::ApprovalView approval;
+      approval.id = "a1";
+      approval.capability = "orders.staff_drink.record";
+      tea.staff_drink = cart::StoredStaffMark{std::string(kStaff), "for Sam", approval, 300};
       return cart::store_cart_lines(db, "", {latte, tea});
     }));
   };
@@ -262,6 +265,8 @@ TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) 
   ASSERT_EQ(command.request.items.size(), 2U);
   EXPECT_EQ(command.request.items[0].staff_drink.value().overspent.value(), false);
   EXPECT_EQ(command.request.items[1].staff_drink.value().overspent.value(), true);
+  ASSERT_TRUE(command.approval);  // the sale has no other: the staff drink's approval
+  EXPECT_EQ(*command.approval->find("capability")->as_string(), "orders.staff_drink.record");
 
   // The mirror image: the same sale one business day later starts the count again.
   fill();
