@@ -1,6 +1,5 @@
 // The sweep of held orders: brings this terminal's held-order list ("held:mirror") back in line
-// with its carts. It runs when the core starts, before the till close counts the open held orders,
-// and when the drafts are listed.
+// with its carts. It runs when the core starts and when the drafts are listed.
 //
 // One run, under the cart lock from start to end, with one device id and one time (`actor.now`)
 // for every change it makes. Active ids: the draft ids of this terminal's carts that have lines.
