@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_context.h"
 #include "core/cart/cart_deals.h"
@@ -11,10 +13,15 @@
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_totals.h"
 #include "core/cart/kitchen_notes.h"
+#include "core/cart/staff_drinks.h"
+#include "core/cart_env.h"
 #include "core/core.h"
 #include "core/customers/settle_customer.h"
 #include "core/held_order_calls.h"
+#include "core/print/time_format.h"
 #include "core/session/approval_use.h"
+#include "core/session/branch_settings.h"
+#include "rules/business_date.h"
 #include "core/tables/held_order_table.h"
 
 namespace velto {
@@ -54,6 +61,12 @@ Result<checkout::CartForSale> read_cart_for_sale(const cart::CartConn& db, std::
   if (!views) return fail(std::move(views.error()));
   checkout::CartForSale out;
   out.lines = std::move(*views);
+  for (const cart::StoredLine& line : *lines) {
+    if (line.staff_drink && line.staff_drink->approval) {
+      out.staff_approval = line.staff_drink->approval;
+      break;
+    }
+  }
   for (const cart::StoredLine& line : *lines) {
     auto rows = cart::cart_line_totals(std::span(&line, 1), {});
     if (!rows) return fail(std::move(rows.error()));
@@ -120,6 +133,20 @@ checkout::ChargeSeams charge_seams(Core& core) {
       return std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>{};
     }
     return std::optional(std::pair((*owner)->user_id, (*owner)->approval));
+  };
+  s.reprice_staff_drinks = [&core](const checkout::TableId& table) -> Result<std::optional<std::string>> {
+    std::vector<std::string> notices = cart::recompute_staff_drink_comps(cart_env(core), context_of(table));
+    if (notices.empty()) return std::optional<std::string>();
+    return std::optional(std::move(notices.front()));
+  };
+  s.staff_pool = [&core]() -> Result<checkout::StaffPoolFacts> {
+    auto read = session::read_branch_settings(core.store(), core.session(), session::kStaffPoolSettings);
+    if (!read) return fail(std::move(read.error()));
+    checkout::StaffPoolFacts facts;
+    if (read->value) facts.settings = cart::parse_staff_pool_settings(*read->value);
+    const rules::LocalDate day = rules::local_date_in(print::branch_tz(core.store()), core.now_with_clock_skew());
+    facts.business_date = fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day);
+    return facts;
   };
   return s;
 }

@@ -8,11 +8,12 @@
 #include "base/heap.h"
 #include "base/json/json.h"
 #include "base/uuid.h"
-#include "core/cart/held_orders.h"
+#include "core/held_order_calls.h"
 #include "core/print/display_format.h"
 #include "core/schema/migrate.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
+#include "core/tables/held_order_sweep.h"
 #include "core/text/decimal_int.h"
 #include "core/text/locale.h"
 #include "core/text/utf8.h"
@@ -199,7 +200,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   }
 
   // 15. Held orders that no longer belong on the floor.
-  cart::sweep_held_orders(core->cart_, *core->store_);
+  tables::sweep_held_orders(core->cart_, *core->store_, floor_actor(*core));
   return core;
 }
 

@@ -10,6 +10,7 @@
 #include "core/session/manager_approval.h"
 #include "core/store/store_tx.h"
 #include "core/tables/draft_switch.h"
+#include "core/tables/held_order_sweep.h"
 #include "core/tables/held_order_table.h"
 
 namespace velto {
@@ -32,7 +33,7 @@ namespace {
 Result<tables::ParkSession> park_session(Core& core) {
   auto branch = core.session_branch_id();
   if (!branch) return fail(std::move(branch.error()));
-  tables::ParkSession out{std::move(*branch), {}, {}};
+  tables::ParkSession out{std::move(*branch), {}, {}, core.current_locale()};
   if (auto s = core.session_snapshot()) {
     out.user_id = s->user_id;
     out.user_name = s->display_name;
@@ -41,6 +42,11 @@ Result<tables::ParkSession> park_session(Core& core) {
 }
 
 }  // namespace
+
+Result<std::vector<cart::DraftView>> list_drafts(Core& core) {
+  return cart::list_cart_drafts(cart_env(core),
+                                [&core] { tables::sweep_held_orders(core.cart(), core.store(), floor_actor(core)); });
+}
 
 Result<bool> hold_cart_on_table(Core& core, std::string_view context, std::string_view name,
                                 const std::optional<std::string>& /*draft_id*/,

@@ -17,6 +17,8 @@
 // discard_draft: the act check (cart::apply_queue_act, discard) when the order exists, then
 //   under the cart lock one transaction: the approval it used recorded as spent on this order
 //   (session::record_approval_use, "held_discard:" + id) and tables::discard_cart_draft.
+// list_drafts: cart::list_cart_drafts with the floor's held-order sweep (tables/held_order_sweep.h)
+//   between the move of the older drafts and the rows.
 // approve_draft_act: a manager's approval of an act on a held order. The act must be "resume" or
 //   "discard" exactly (validation "act" "unknown queue act"); then the order's facts (validation
 //   "draft" "held order not found"); "resume" needs none (validation "act" "resuming a held
@@ -32,6 +34,7 @@
 #include "api/models/order_requests.h"
 #include "base/error.h"
 #include "core/cart/cart_line_view.h"
+#include "core/cart/draft_list.h"
 #include "core/tables/draft_switch.h"
 #include "core/tables/table_hold.h"
 
@@ -40,6 +43,8 @@ namespace velto {
 class Core;
 
 tables::FloorActor floor_actor(Core& core);
+
+Result<std::vector<cart::DraftView>> list_drafts(Core& core);
 
 Result<bool> hold_cart_on_table(Core& core, std::string_view context, std::string_view name,
                                 const std::optional<std::string>& draft_id,

@@ -82,11 +82,11 @@ std::vector<DraftView> draft_views(std::span<const HeldWire> held, std::string_v
   return out;
 }
 
-Result<std::vector<DraftView>> list_cart_drafts(const CartEnv& env) {
+Result<std::vector<DraftView>> list_cart_drafts(const CartEnv& env, const std::function<void()>& sweep) {
   const std::string device_id = env.device_id();
   // The move is upkeep: whatever stops it, the list is still answered and the next call retries.
   if (auto branch = env.session.branch_id()) (void)move_legacy_drafts(env.lock, env.store, *branch, device_id);
-  sweep_held_orders(env.lock, env.store);
+  if (sweep) sweep();
   const std::optional<session::SessionSnapshot> signed_in = env.session.snapshot();
   auto held = load_held_mirror(env.store);
   if (!held) return std::unexpected(held.error());

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,7 +80,8 @@ Result<bool> move_legacy_drafts(CartLock& lock, store::Store& store, std::string
 std::vector<DraftView> draft_views(std::span<const HeldWire> held, std::string_view device_id,
                                    std::string_view user_id);
 
-// The bridge's list_drafts: the move (when signed in with a branch), the sweep, then the rows.
-Result<std::vector<DraftView>> list_cart_drafts(const CartEnv& env);
+// The bridge's list_drafts: the move (when signed in with a branch), then `sweep` (the floor's
+// held-order sweep, tables/held_order_sweep.h, which takes the cart lock itself), then the rows.
+Result<std::vector<DraftView>> list_cart_drafts(const CartEnv& env, const std::function<void()>& sweep);
 
 }  // namespace velto::cart

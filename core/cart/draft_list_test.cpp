@@ -25,7 +25,7 @@ class DraftListTest : public test::CartFixture {
     session.set(std::move(state));
   }
   std::vector<DraftView> list() {
-    auto drafts = list_cart_drafts(env());
+    auto drafts = list_cart_drafts(env(), {});  // the sweep is the floor's, tested there
     EXPECT_TRUE(drafts.has_value());
     return drafts.value_or(std::vector<DraftView>{});
   }

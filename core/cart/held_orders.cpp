@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "core/cart/cart_lock.h"
 #include "core/store/cached_list.h"
 #include "core/store/store.h"
 
@@ -104,13 +103,6 @@ Result<void> release_held_order(const CartConn& db, std::string_view held_id, st
   entry->claimed_by_device.reset();
   mark_held_changed(*entry, now);
   return save_held_mirror(db, *held);
-}
-
-void sweep_held_orders(CartLock& cart, store::Store& store) {
-  auto lock = cart.lock();
-  auto held = store.kv_get(kHeldMirror);
-  if (!held || !*held) return;  // nothing held, or unreadable: nothing to sweep
-  // Held orders are kept until the floor's table states can tell which ones to discard.
 }
 
 }  // namespace velto::cart

@@ -25,10 +25,8 @@
 // "held order is being edited on another till" (resumed by another device or by nobody) and
 // "held order is already " + the status (any status but "held" and "resumed").
 //
-// sweep_held_orders: the start-up sweep of held orders that no longer belong on the floor.
-// Minimal version: it takes the cart lock and reads the held orders, but discards none yet: judging
-// a held order needs the table states of the floor. Until then every held order is kept, which
-// loses nothing.
+// The sweep that brings the list back in line with the carts is the floor's
+// (tables/held_order_sweep.h): it queues table releases.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +42,6 @@
 #include "core/store/store.h"
 
 namespace velto::cart {
-
-class CartLock;
 
 struct HeldWire {
   std::string id;
@@ -111,7 +107,5 @@ Result<json::Value> claim_held_order(const CartConn& db, std::string_view id, st
 // Gives this device's resumed held order back (table above).
 Result<void> release_held_order(const CartConn& db, std::string_view held_id, std::string_view device_id,
                                 std::string_view now);
-
-void sweep_held_orders(CartLock& cart, store::Store& store);
 
 }  // namespace velto::cart

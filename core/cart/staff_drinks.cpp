@@ -5,6 +5,8 @@
 
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/kitchen_notes.h"
+#include "core/recipe/modifier_groups.h"
 #include "core/recipe/rule_inputs.h"
 #include "core/session/branch_settings.h"
 #include "core/text/catalog.h"
@@ -43,7 +45,54 @@ std::string notice_text(const DroppedStaffMark& mark, std::string_view locale) {
   return text;
 }
 
+// Whether the add-on of that id (among the context's options) swaps an ingredient.
+bool option_swaps(const rules::ItemContext& context, std::string_view option_id) {
+  for (const rules::OptionView& o : context.options) {
+    if (o.id == option_id) return rules::option_swap_target(o).has_value();
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<rules::GroupView> staff_cover_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item,
+                                                 const rules::ItemContext& context) {
+  std::vector<rules::GroupView> out;
+  const menu::UnifiedItem* defined = menu.unified ? menu::find_unified_item(*menu.unified, item.id) : nullptr;
+  if (defined != nullptr && !defined->modifier_groups.empty()) {
+    for (const menu::UnifiedGroup& g : defined->modifier_groups) {
+      if (std::any_of(g.options.begin(), g.options.end(),
+                      [&](const menu::UnifiedOption& o) { return option_swaps(context, o.id); })) {
+        continue;
+      }
+      rules::GroupView& v = out.emplace_back();
+      v.id = g.group_id;
+      v.min = g.min;
+      v.is_required = g.is_required;
+      v.effect = g.effect;
+      v.legacy_type = g.legacy_addon_type;
+      for (const menu::UnifiedOption& o : g.options) {
+        v.options.push_back({o.id, o.price, std::nullopt, o.is_default, o.is_available});
+      }
+    }
+    return out;
+  }
+  for (const recipe::ModifierGroupView& g : recipe::item_modifier_groups(menu, item)) {
+    if (g.kind == recipe::ModifierGroupKind::optional) continue;
+    if (std::any_of(g.options.begin(), g.options.end(),
+                    [&](const recipe::ModifierOptionView& o) { return option_swaps(context, o.id); })) {
+      continue;
+    }
+    rules::GroupView& v = out.emplace_back();
+    v.id = g.id;
+    v.min = g.min;
+    v.is_required = g.required;
+    v.effect = "adds";
+    v.legacy_type = g.addon_type;
+    for (const recipe::ModifierOptionView& o : g.options) v.options.push_back({o.id, o.price_minor, std::nullopt, false, true});
+  }
+  return out;
+}
 
 rules::StaffPoolSettings parse_staff_pool_settings(const json::Value& value) {
   rules::StaffPoolSettings out;
@@ -76,7 +125,8 @@ StaffRepriceInputs prepare_staff_reprice(const CartEnv& env) {
 }
 
 std::int64_t staff_cover_per_unit(const menu::SharedMenu& menu, const menu::MenuItemView& item, const StoredLine& line) {
-  const rules::ItemContext context = recipe::build_rule_inputs(menu, item, menu.addons);
+  rules::ItemContext context = recipe::build_rule_inputs(menu, item, menu.addons);
+  if (context.item.groups.empty()) context.item.groups = staff_cover_groups(menu, item, context);
   rules::StaffCompLine comp;
   for (const StoredAddon& a : line.addons) {
     comp.addons.push_back({a.addon_item_id, clamp32(a.price_modifier_minor), clamp32(a.qty)});
@@ -218,6 +268,36 @@ Result<std::vector<StaffDrinkLine>> cart_staff_drink_lines(const CartConn& db, s
     out.push_back({static_cast<std::uint32_t>(i), line.qty, total, free});
   }
   return out;
+}
+
+Result<std::vector<CartLineView>> unmark_staff_drink(const CartConn& db, std::string_view table_id,
+                                                     std::string_view line_key) {
+  auto lines = load_cart_lines(db, table_id);
+  if (!lines) return fail(lines.error());
+  const auto found = std::find_if(lines->begin(), lines->end(), [&](const StoredLine& l) {
+    return l.staff_drink.has_value() && cart_line_key(l) == line_key;
+  });
+  if (found == lines->end()) return cart_lines_with_notes(db, table_id);
+  const auto position = found - lines->begin();
+  StoredLine line = std::move(*found);
+  lines->erase(found);
+  line.staff_drink.reset();
+  const std::string new_key = cart_line_key(line);
+  if (auto moved = move_line_kitchen_note(db, table_id, line_key, new_key); !moved) return fail(moved.error());
+  const bool twin = std::any_of(lines->begin(), lines->end(), [&](const StoredLine& l) { return cart_line_key(l) == new_key; });
+  if (twin) {
+    if (auto merged = merge_line(*lines, std::move(line)); !merged) return fail(merged.error());
+  } else {
+    lines->insert(lines->begin() + position, std::move(line));
+  }
+  if (auto stored = store_cart_lines(db, table_id, *lines); !stored) return fail(stored.error());
+  return cart_lines_with_notes(db, table_id);
+}
+
+Result<std::vector<CartLineView>> unmark_staff_drink(const CartEnv& env, std::string_view table_id,
+                                                     std::string_view line_key) {
+  return change_cart(env.lock, env.store,
+                     [&](const CartConn& db) { return unmark_staff_drink(db, table_id, line_key); });
 }
 
 std::vector<std::string> take_staff_drink_notices(const CartEnv& env, std::string_view table_id) {

@@ -24,9 +24,7 @@
 // The cover of one line: the item's pricing view (recipe::build_rule_inputs) with the line's
 // add-ons, size, unit price, optionals and quantity, through rules::staff_comp_inputs and
 // rules::staff_comp_total (every figure clamped to 0..2,147,483,647); `covered_minor` per unit.
-// Small version of the cover: an item whose pricing view has no modifier groups is weighed without
-// groups; taking them from the item's group definitions or its catalog modifier groups arrives
-// with the configured-item pricing.
+// An item whose pricing view has no groups is weighed with the groups of staff_cover_groups.
 //
 // The pool settings and the catalog are read before the cart's locks (prepare_staff_reprice).
 // The held-connection forms run inside the caller's transaction (the follow-up of a line change,
@@ -73,6 +71,17 @@ rules::StaffPoolSettings parse_staff_pool_settings(const json::Value& value);
 // item (not fetched yet) leaves that part unknown.
 StaffRepriceInputs prepare_staff_reprice(const CartEnv& env);
 
+// The groups the cover weighs for an item whose pricing view has none, a group that offers a swap
+// add-on (an option of that id among the context's options swaps an ingredient) always left out:
+//   - the item's group definitions in the catalog's unified document, when it has any: each
+//     keeps its id, effect, legacy type, minimum and required flag, no included list, its options
+//     with their price, default flag and availability as the active flag;
+//   - else the item's add-on groups as the item sheet shows them (recipe::item_modifier_groups;
+//     the optional fields' group left out): effect "adds", the add-on type as legacy type, its
+//     minimum and required flag, options active at their price, none default.
+std::vector<rules::GroupView> staff_cover_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item,
+                                                 const rules::ItemContext& context);
+
 // The cover of one unit of `line` for `item` (0 or more).
 std::int64_t staff_cover_per_unit(const menu::SharedMenu& menu, const menu::MenuItemView& item, const StoredLine& line);
 
@@ -111,6 +120,17 @@ Result<std::vector<CartLineView>> reprice_after_change(const CartConn& db, const
 
 // The marked lines of the context, in line order, with their position among all lines.
 Result<std::vector<StaffDrinkLine>> cart_staff_drink_lines(const CartConn& db, std::string_view table_id);
+
+// Takes the mark off the first marked line whose key is `line_key`. The line's key loses its staff
+// part: its kitchen note moves to the new key (a note already there stays), and a line that already
+// has the new key takes its quantity, else it goes back in its place. No line of that key with a
+// mark: nothing is written. Neither the pool nor the notices are touched. Answers the context's
+// views with their kitchen notes.
+Result<std::vector<CartLineView>> unmark_staff_drink(const CartConn& db, std::string_view table_id,
+                                                     std::string_view line_key);
+// The same under the cart lock, in one transaction: a failure writes nothing.
+Result<std::vector<CartLineView>> unmark_staff_drink(const CartEnv& env, std::string_view table_id,
+                                                     std::string_view line_key);
 
 // Re-prices the context, then answers and empties "cart:staff_notices" (all contexts share it).
 // Never fails: an unreadable entry answers nothing and writes nothing.

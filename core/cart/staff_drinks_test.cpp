@@ -7,6 +7,7 @@
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_test_fixture.h"
+#include "core/cart/kitchen_notes.h"
 #include "core/cart/line_changes.h"
 
 namespace velto::cart {
@@ -127,6 +128,32 @@ TEST_F(StaffDrinksTest, AnEligibleDrinkTakesItsCoverOnceAndListsItsFreePart) {
   EXPECT_EQ(listed[0], (StaffDrinkLine{0, 2, 7000, 2 * cover}));
 }
 
+TEST_F(StaffDrinksTest, TheCoverWeighsTheItemsDefinedGroupsButNeverASwap) {
+  // A latte M with vanilla (300) and oat milk (500). The catalog defines a syrup group that
+  // includes one pick (its cheapest, 250, is what the benefit pays) and a milk group of oat milk,
+  // which swaps the milk: the staff member pays for that one.
+  StoredLine line = named(line_of("latte", 3000), "Latte");
+  line.size_label = "M";
+  line.addons = {{"vanilla", "Vanilla", 300, 1}, {"oat", "Oat milk", 500, 1}};
+  auto group = [](std::string id, std::vector<menu::UnifiedOption> options) {
+    menu::UnifiedGroup g;
+    g.group_id = std::move(id);
+    g.min = 1;
+    g.effect = "adds";
+    g.options = std::move(options);
+    return g;
+  };
+  menu::UnifiedOption vanilla{"vanilla", "Vanilla", {}, 300, true, false};
+  menu::UnifiedOption hazelnut{"hazelnut", "Hazelnut", {}, 250, true, false};
+  menu::UnifiedOption oat{"oat", "Oat milk", {}, 500, true, false};
+  menu::SharedMenu defined = recipe::test::cafe_menu();
+  defined.unified = menu::UnifiedDoc{1, {{"latte", {group("syrup", {vanilla, hazelnut}), group("milk", {oat})}}}};
+  const menu::MenuItemView& latte = defined.items[0];
+  EXPECT_EQ(staff_cover_per_unit(defined, latte, line), 3250);
+  // The mirror image: the same line on a catalog that defines no group is covered for its size.
+  EXPECT_EQ(staff_cover_per_unit(recipe::test::cafe_menu(), latte, line), 3000);
+}
+
 TEST_F(StaffDrinksTest, FreePartIsCappedByTheLineTotal) {
   lines("", {line_of("tea", 100), marked(line_of("latte", 400, 3), "s1", 500), marked(line_of("latte", 400, 0), "s2", 500)});
   auto listed = read_cart(*store, [](const CartConn& db) { return cart_staff_drink_lines(db, ""); }).value();
@@ -145,6 +172,58 @@ TEST_F(StaffDrinksTest, ALineChangeRepricesAndNoticesAreTakenOnce) {
   EXPECT_EQ(take_staff_drink_notices(env(), "").size(), 1u);
   EXPECT_TRUE(take_staff_drink_notices(env(), "").empty());
   EXPECT_EQ(entry(entry::staff_notices), "[]");
+}
+
+TEST_F(StaffDrinksTest, UnmarkingMergesIntoTheEqualLineAndCarriesItsKitchenNote) {
+  // The marked latte sits between an unmarked latte of the same configuration and a tea.
+  lines("", {named(line_of("latte", 3000, 2), "Latte"), marked(named(line_of("latte", 3000), "Latte"), "s1", 300),
+             named(line_of("tea", 1500), "Tea")});
+  const std::string marked_key = cart_line_key(lines()[1]);
+  const std::string plain_key = cart_line_key(lines()[0]);
+  auto note = [&](std::string_view key, std::string_view text) {
+    ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) { return set_line_kitchen_note(db, "", key, text); }));
+  };
+  note(marked_key, "no foam");
+
+  auto views = unmark_staff_drink(env(), "", marked_key);
+  ASSERT_TRUE(views) << views.error().display();
+  ASSERT_EQ(views->size(), 2u);
+  EXPECT_EQ((*views)[0].key, plain_key);
+  EXPECT_EQ((*views)[0].qty, 3);
+  EXPECT_FALSE((*views)[0].staff_drink);
+  EXPECT_EQ((*views)[0].kitchen_note, "no foam");
+  EXPECT_EQ(lines().size(), 2u);
+  EXPECT_TRUE(notices().empty());  // taking a mark off on request is no notice
+
+  // A key that already has its own note keeps it; the moved one is dropped.
+  lines("", {named(line_of("latte", 3000), "Latte"), marked(named(line_of("latte", 3000), "Latte"), "s1", 300)});
+  note(plain_key, "extra hot");
+  note(marked_key, "no foam");
+  views = unmark_staff_drink(env(), "", marked_key);
+  ASSERT_TRUE(views);
+  EXPECT_EQ((*views)[0].kitchen_note, "extra hot");
+}
+
+TEST_F(StaffDrinksTest, UnmarkingALoneLineKeepsItsPlaceAndAnUnknownKeyChangesNothing) {
+  lines("T4", {named(line_of("tea", 1500), "Tea"), marked(named(line_of("latte", 3000), "Latte"), "s1", 300),
+               named(line_of("scone", 900), "Scone")});
+  const std::string marked_key = cart_line_key(lines("T4")[1]);
+  for (const std::string& key : {cart_line_key(lines("T4")[0]), std::string("latte||||")}) {
+    const auto before = cart_entries();
+    auto views = unmark_staff_drink(env(), "T4", key);
+    ASSERT_TRUE(views);
+    EXPECT_EQ(views->size(), 3u);
+    EXPECT_EQ(cart_entries(), before) << key;
+  }
+  // Interrupted at any step, the mark and the note stay where they were.
+  ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) { return set_line_kitchen_note(db, "T4", marked_key, "hot"); }));
+  expect_all_or_nothing([&] { return unmark_staff_drink(env(), "T4", marked_key); });
+  const auto after = lines("T4");
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[1].item_id, "latte");
+  EXPECT_FALSE(after[1].staff_drink);
+  auto notes = read_cart(*store, [](const CartConn& db) { return load_line_kitchen_notes(db, "T4"); }).value();
+  EXPECT_EQ(notes.at(cart_line_key(after[1])), "hot");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "api/models/field_writers.h"
 #include "api/models/queued_commands.h"
 #include "base/json/writer.h"
+#include "base/sqlite/db_error.h"
 #include "core/checkout/order_ref.h"
+#include "core/combos/combo_texts.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/ledger/local.h"
 #include "core/ledger/projection.h"
@@ -18,6 +20,7 @@
 #include "core/store/op_views.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
+#include "core/text/catalog.h"
 #include "core/till/current_till.h"
 #include "rules/text.h"
 
@@ -62,36 +65,70 @@ struct Charged {
 
 }  // namespace
 
-StaffDrinkRecords staff_drink_records_for_order(const PreparedOrder& order, std::string_view till_id,
-                                                std::string_view device_id) {
+Result<StaffDrinkRecords> staff_drink_records_for_order(sqlite::Connection& conn, PreparedOrder& order,
+                                                        std::string_view till_id, std::string_view device_id,
+                                                        const StaffPoolFacts& pool) {
   StaffDrinkRecords out;
-  const api::CreateOrderRequest& req = order.request;
+  if (order.staff_drinks.empty()) return out;
+  api::CreateOrderRequest& req = order.request;
+  const std::string branch_id = req.branch_id.to_string();
+  auto taken = conn.query_one<std::int64_t>(
+      "SELECT COALESCE(SUM(quantity),0) FROM ledger_staff_drinks WHERE branch_id=?1 AND business_date=?2", branch_id,
+      pool.business_date);
+  if (!taken) return fail(sqlite::to_velto_error(taken.error()));
+  constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
+  std::int64_t used = std::clamp<std::int64_t>(*taken, 0, kI32Max);
   for (const cart::StaffDrinkLine& line : order.staff_drinks) {
     if (line.position >= req.items.size() || !req.items[line.position].staff_drink.has_value()) continue;
-    const api::OrderItemInput& item = req.items[line.position];
-    const api::StaffDrinkLine& mark = item.staff_drink.value();
+    api::OrderItemInput& item = req.items[line.position];
+    api::StaffDrinkLine& mark = item.staff_drink.value();
+    const std::string item_id = item.menu_item_id.has_value() ? item.menu_item_id.value().to_string() : std::string();
+    const bool overspent = rules::judge_staff_drink(pool.settings, pool.business_date, item_id, mark.note,
+                                                    static_cast<std::int32_t>(used))
+                               .over_allowance;
+    mark.overspent = overspent;
+    const std::int64_t quantity = std::clamp<std::int64_t>(item.quantity, 1, kI32Max);
     json::Object row;
     row.set("id", json::Value(Uuid::v4().to_string()));
-    row.set("branch_id", json::Value(req.branch_id.to_string()));
+    row.set("branch_id", json::Value(branch_id));
     row.set("till_id", json::Value(till_id));
     row.set("order_id", json::Value(order.local_order_id));
-    row.set("menu_item_id", item.menu_item_id.has_value() ? json::Value(item.menu_item_id.value().to_string())
-                                                          : json::Value());
+    row.set("menu_item_id", item.menu_item_id.has_value() ? json::Value(item_id) : json::Value());
     row.set("item_name", line.position < order.receipt.lines.size()
                              ? json::Value(order.receipt.lines[line.position].name)
                              : json::Value(""));
     row.set("size_label", item.size_label.has_value() ? json::Value(item.size_label.value()) : json::Value());
-    row.set("quantity", json::Value(static_cast<std::int64_t>(item.quantity)));
+    row.set("quantity", json::Value(quantity));
     row.set("note", json::Value(mark.note));
-    row.set("comp_minor", json::Value(line.free_minor));
-    row.set("extras_minor", json::Value(std::int64_t{0}));
+    row.set("allowance_at_record", json::Value(std::int64_t{pool.settings.daily_allowance}));
+    row.set("used_before", json::Value(used));
+    row.set("overspent", json::Value(overspent));
     row.set("overspent_on_replay", json::Value(false));
+    row.set("comp_minor", json::Value(line.free_minor));
+    row.set("extras_minor", json::Value(std::max<std::int64_t>(line.total_minor - line.free_minor, 0)));
     row.set("device_id", json::Value(device_id));
     row.set("recorded_at", json::Value(order.receipt.created_at));
-    row.set("business_date", json::Value(order.receipt.created_at));
+    row.set("business_date", json::Value(pool.business_date));
     out.rows.emplace_back(std::move(row));
+    used = std::min(used + quantity, kI32Max);
+    out.day = rules::new_allowance_tally(pool.business_date, pool.settings.daily_allowance,
+                                         static_cast<std::int32_t>(used));
   }
   return out;
+}
+
+std::string staff_pool_done_notice(const rules::StaffPoolDay& day, std::string_view locale) {
+  std::string_view key = "staff_pool.done_none_left";
+  std::int32_t count = 0;
+  if (day.over >= 1) {
+    key = "staff_pool.done_over";
+    count = day.over;
+  } else if (day.remaining != 0) {
+    key = "staff_pool.done_left";
+    count = day.remaining;
+  }
+  const std::pair<std::string_view, std::string> values[] = {{"{count}", std::to_string(count)}};
+  return combos::fill_placeholders(text::catalog_lookup(locale, key), values);
 }
 
 Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
@@ -182,6 +219,14 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
     }
   }
 
+  // The staff pool, for a sale with staff drinks: read here, counted inside the transaction.
+  StaffPoolFacts staff_pool{{}, sale.created_at.substr(0, 10)};
+  if (!built->staff_drinks.empty() && seams.staff_pool) {
+    auto facts = seams.staff_pool();
+    if (!facts) return fail(std::move(facts.error()));
+    staff_pool = std::move(*facts);
+  }
+
   auto charged = store::write_in_store_tx(
       store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<Charged> {
         Charged out{.order = *built};
@@ -201,6 +246,8 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
             if ((*owner)->second) command.approval = json::to_value(*(*owner)->second);
           }
         }
+        // With no approval yet, a staff drink's approval is the sale's.
+        if (!command.approval && cart->staff_approval) command.approval = json::to_value(*cart->staff_approval);
 
         // The day's number, inside this transaction.
         auto ref = new_order_ref(locked.conn(), sale.created_at, device_code, store::utc_stamp(locked.clock()));
@@ -213,9 +260,7 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
           command.device = api::OrderDeviceStamp{device_id, device_code, (*ref)->number, verification};
         }
 
-        auto drinks = seams.staff_drink_records ? seams.staff_drink_records(locked, order, till_id)
-                                                : Result<StaffDrinkRecords>(
-                                                      staff_drink_records_for_order(order, till_id, device_id));
+        auto drinks = staff_drink_records_for_order(locked.conn(), order, till_id, device_id, staff_pool);
         if (!drinks) return fail(std::move(drinks.error()));
         out.drinks = std::move(*drinks);
 
@@ -271,6 +316,7 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
     receipt.queued_offline = **status == "pending";
   }
   if (!rules::trim_white_space(session->display_name).empty()) receipt.teller_name = session->display_name;
+  if (charged->drinks.day) receipt.staff_notice = staff_pool_done_notice(*charged->drinks.day, context.locale);
   return receipt;
 }
 

@@ -13,7 +13,8 @@
 //                    active but the branch does not offer it: "payment_method" / "payment method
 //                    not available here"
 //   staff drinks     the re-pricing of the cart's staff drinks; a notice refuses with "staff_drink"
-//                    and the notice's text (the cart keeps the re-priced lines)
+//                    and the notice's text (the cart keeps the re-priced lines); once the order is
+//                    built, a sale with staff drinks reads the pool (settings, business date)
 // Then the cart lock is taken (after the loyalty wait: no lock spans a network wait) and held to the
 // commit: the cart is read, the order built (order_builder.h) and the discount decided (the approval
 // rule reads through the store lock, so this runs before the write transaction; no cart change can
@@ -25,6 +26,8 @@
 // The queued item: id = idempotency key = the order's local id; "create_order"; the payload
 // {"request", "device"?, "started_by"?, "approval"?}; event time = the creation time; dependency =
 // the later open item of the till's own command and of the customer's creation ("customer:" + id);
+// the payload's approval: the discount's, replaced by the owner's when another user started the
+// cart, else the approval of the first staff-drink line that carries one;
 // the signed-in user and the clock offset in milliseconds; till; entity "order" / the local id.
 //
 // Once the transaction has committed the sale is done: what follows (LAN notices, the outbox
@@ -44,12 +47,14 @@
 #include "api/models/receipts.h"
 #include "base/error.h"
 #include "base/json/value.h"
+#include "base/sqlite/connection.h"
 #include "core/checkout/checkout_input.h"
 #include "core/cart/cart_lock.h"
 #include "core/checkout/order_builder.h"
 #include "core/session/session.h"
 #include "core/store/store_lock.h"
 #include "rules/discount.h"
+#include "rules/staff_comp.h"
 
 namespace velto::store {
 class Store;
@@ -59,11 +64,17 @@ namespace velto::checkout {
 
 using TableId = std::optional<std::string>;
 
-// The staff-drink rows of a sale and the pool's state after it.
+// The staff pool as a sale's staff-drink rows read it: the branch's pool settings and its business
+// date ("YYYY-MM-DD" in the branch's zone).
+struct StaffPoolFacts {
+  rules::StaffPoolSettings settings;
+  std::string business_date;
+};
+
+// The staff-drink rows of a sale and the pool's day after them (none: the sale has no staff drink).
 struct StaffDrinkRecords {
   std::vector<json::Value> rows;
-  std::int64_t drinks_left = 0;
-  std::int64_t drinks_over = 0;
+  std::optional<rules::StaffPoolDay> day;
 };
 
 // The pieces of a charge that belong to other areas (the cart store, held orders, loyalty,
@@ -88,9 +99,9 @@ struct ChargeSeams {
   std::function<Result<std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>>(
       const store::StoreLock&, const TableId&)>
       cart_owner_stamp;
-  // held lock: the staff-drink rows of the sale (empty function: staff_drink_records_for_order).
-  std::function<Result<StaffDrinkRecords>(const store::StoreLock&, const PreparedOrder&, std::string_view till_id)>
-      staff_drink_records;
+  // Under the cart lock, outside the store lock, only for a sale with staff drinks: the staff pool
+  // (empty function: a pool that is off, dated by the sale's creation time); an error refuses.
+  std::function<Result<StaffPoolFacts>()> staff_pool;
   // The customer and loyalty member of the sale, reconciled: (customer id, loyalty member id).
   std::function<Result<std::pair<std::optional<std::string>, std::optional<std::string>>>(
       const std::optional<std::string>&, const std::optional<std::string>&)>
@@ -121,10 +132,20 @@ struct ChargeContext {
 Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
                                                 CheckoutInput input, const ChargeSeams& seams);
 
-// The staff-drink rows of the sale's staff-drink lines, without pool figures (allowance and use
-// before are the staff pool's): id, branch, till, order, item, name, size, quantity, note, comp,
-// device, recorded_at and business_date (the creation time).
-StaffDrinkRecords staff_drink_records_for_order(const PreparedOrder& order, std::string_view till_id,
-                                                std::string_view device_id);
+// The staff-drink rows of the sale's staff-drink lines, on the sale's held connection (so the day's
+// count and the new rows are one step): `used` starts as the branch's drinks of the business date
+// already in the ledger; per line, in line order: the pool's verdict (rules::judge_staff_drink with
+// `used`) becomes the item's `overspent` and the row's; the row (id, branch, till, order, item,
+// name, size or null, quantity held to 1..2,147,483,647, trimmed note, allowance_at_record,
+// used_before = used, overspent, overspent_on_replay false, comp, extras = the line total less the
+// comp, device, recorded_at = the creation time, business_date); then `used` grows by the quantity.
+// The day after the last line is answered. No staff drink: nothing read, no day.
+Result<StaffDrinkRecords> staff_drink_records_for_order(sqlite::Connection& conn, PreparedOrder& order,
+                                                        std::string_view till_id, std::string_view device_id,
+                                                        const StaffPoolFacts& pool);
+
+// The notice of the pool's day after a sale: "staff_pool.done_over" with the drinks over the
+// allowance, else "staff_pool.done_left" with those left, else "staff_pool.done_none_left".
+std::string staff_pool_done_notice(const rules::StaffPoolDay& day, std::string_view locale);
 
 }  // namespace velto::checkout

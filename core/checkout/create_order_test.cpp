@@ -20,6 +20,7 @@
 #include "core/charge_context.h"
 #include "core/core.h"
 #include "core/core_test_fixture.h"
+#include "core/ledger/staff_drink.h"
 #include "core/ledger/writer.h"
 #include "core/menu/catalog_keys.h"
 #include "core/store/kv.h"
@@ -185,6 +186,95 @@ TEST_F(CreateOrderTest, TheCartStoresCartIsChargedAndResetWithItsOwnerStamped) {
   EXPECT_EQ(cart::load_cart_lines(core->store(), "T4").value().size(), 0U);
   EXPECT_EQ(create_order_from_cart(charge_context(*core), "T4", cash(2000), seams).error().display(),
             "invalid: cart: cart is empty");
+}
+
+TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) {
+  setup_branch();
+  constexpr std::string_view kLatte = "a0000000-0000-4000-8000-000000000001";
+  constexpr std::string_view kTea = "a0000000-0000-4000-8000-000000000002";
+  constexpr std::string_view kStaff = "90000000-0000-4000-8000-000000000009";
+  // 22:30 UTC is 00:30 of the 15th in Cairo: the business date is the branch's, not UTC's.
+  clock.advance(std::chrono::hours(1));
+  kv("cache:staff_pool_settings", R"({"enabled":true,"daily_allowance":4,"eligible_item_ids":[")" +
+                                      std::string(kLatte) + R"(",")" + std::string(kTea) + R"("]})");
+  {
+    auto locked = core->store().store_lock();
+    const ledger::LedgerConn db{locked.conn(), locked.clock()};
+    for (const char* drink : {R"({"id":"d1","branch_id":"B","business_date":"2025-01-15","quantity":3})",
+                              R"({"id":"d0","branch_id":"B","business_date":"2025-01-14","quantity":5})"}) {
+      std::string text = drink;
+      text.replace(text.find("\"B\""), 3, "\"" + std::string(kBranch) + "\"");
+      ASSERT_TRUE(ledger::upsert_staff_drink_row(db, json::parse(text).value(), "server"));
+    }
+  }
+  auto fill = [&] {
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) {
+      cart::StoredLine latte = cart::test::line_of(std::string(kLatte), 700, 2);
+      latte.staff_drink = cart::StoredStaffMark{std::string(kStaff), " for Sam ", std::nullopt, 500};
+      cart::StoredLine tea = cart::test::line_of(std::string(kTea), 300);
+      api::ApprovalView approval;
+      approval.id = "a1";
+      approval.capability = "orders.staff_drink.record";
+      tea.staff_drink = cart::StoredStaffMark{std::string(kStaff), "for Sam", approval, 300};
+      return cart::store_cart_lines(db, "", {latte, tea});
+    }));
+  };
+  fill();
+  seams = charge_seams(*core);
+  // The catalog has not arrived: the re-pricing knows nothing of the drinks and keeps the marks.
+  std::optional<api::ReceiptView> receipt;
+  for (std::uint32_t countdown = 0; !receipt && countdown < 60; ++countdown) {
+    SCOPED_TRACE("countdown " + std::to_string(countdown));
+    core->store().arm_fault(store::StoreFaultMode::interrupt, countdown, 0);
+    auto r = charge(cash(2000));
+    core->store().store_lock().conn().set_progress_handler(0, {});
+    const auto counts = std::tuple(count("SELECT count(*) FROM ledger_orders"),
+                                   count("SELECT count(*) FROM ledger_staff_drinks"));
+    if (r) {
+      EXPECT_EQ(counts, std::tuple(1, 4));
+      receipt = std::move(*r);
+    } else {
+      EXPECT_EQ(counts, std::tuple(0, 2));
+      ASSERT_EQ(cart::load_cart_lines(core->store(), "").value().size(), 2U);
+    }
+  }
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(receipt->staff_notice, "Staff drinks: 2 over today's allowance");
+
+  auto row = [&](std::string_view item) {
+    return json::parse(text("SELECT raw FROM ledger_staff_drinks WHERE raw LIKE '%" + std::string(item) + "%'")).value();
+  };
+  struct Expected {
+    std::string_view item;
+    std::int64_t quantity, used_before, comp, extras;
+    bool overspent;
+  };
+  for (const Expected& e : {Expected{kLatte, 2, 3, 1000, 400, false}, Expected{kTea, 1, 5, 300, 0, true}}) {
+    SCOPED_TRACE(e.item);
+    const json::Value r = row(e.item);
+    EXPECT_EQ(r.find("quantity")->as_i64(), e.quantity);
+    EXPECT_EQ(r.find("used_before")->as_i64(), e.used_before);
+    EXPECT_EQ(r.find("allowance_at_record")->as_i64(), 4);
+    EXPECT_EQ(r.find("comp_minor")->as_i64(), e.comp);
+    EXPECT_EQ(r.find("extras_minor")->as_i64(), e.extras);
+    EXPECT_EQ(r.find("overspent")->as_bool(), e.overspent);
+    EXPECT_EQ(*r.find("business_date")->as_string(), "2025-01-15");
+    EXPECT_EQ(*r.find("note")->as_string(), "for Sam");
+  }
+  const auto command = api::decode_create_order_payload(text("SELECT payload FROM outbox")).value();
+  ASSERT_EQ(command.request.items.size(), 2U);
+  EXPECT_EQ(command.request.items[0].staff_drink.value().overspent.value(), false);
+  EXPECT_EQ(command.request.items[1].staff_drink.value().overspent.value(), true);
+  ASSERT_TRUE(command.approval);  // the sale has no other: the staff drink's approval
+  EXPECT_EQ(*command.approval->find("capability")->as_string(), "orders.staff_drink.record");
+
+  // The mirror image: the same sale one business day later starts the count again.
+  fill();
+  clock.advance(std::chrono::hours(24));
+  ASSERT_TRUE(charge(cash(2000)));
+  EXPECT_EQ(count("SELECT max(json_extract(raw,'$.used_before')) FROM ledger_staff_drinks "
+                  "WHERE business_date='2025-01-16'"),
+            2);
 }
 
 TEST_F(CreateOrderTest, ACartIsChargedOnceHoweverOftenItIsCharged) {

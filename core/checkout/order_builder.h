@@ -61,6 +61,7 @@ struct CartForSale {
   CartDiscount discount;
   std::optional<std::string> note;
   std::vector<cart::StoredApp> deals;  // applied deals, in order
+  std::optional<api::ApprovalView> staff_approval;  // of the first staff-drink line that carries one
 };
 
 // The session's side of a sale.

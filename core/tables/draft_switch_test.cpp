@@ -99,6 +99,35 @@ TEST_F(ParkAndSwitch, AParkIsAllOrNothingAndARetryParksOnce) {
   EXPECT_EQ(held_list().size(), 1u);
 }
 
+TEST_F(ParkAndSwitch, ParkingOntoATableTakesTheStaffMarksOffInTheSameTransaction) {
+  // A staff latte beside a plain one of the same configuration: on a table they become one line.
+  auto seed = [&](std::string_view context) {
+    ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+      cart::StoredLine staff = line_of("latte", 500);
+      staff.staff_drink = cart::StoredStaffMark{"s1", "break", std::nullopt, 500};
+      return cart::store_cart_lines(cart::cart_conn(locked), context, {line_of("latte", 500, 2), staff});
+    }));
+  };
+  seed("T1");
+  const std::string before = everything();
+  at_every_fault([&] { return park("T1", "T1"); }, [&] { EXPECT_EQ(everything(), before); });
+  const auto parked = held_list();
+  ASSERT_EQ(parked.size(), 1u);
+  const json::Value& lines = *parked[0].cart.find("lines");
+  ASSERT_EQ(lines.as_array()->size(), 1u);
+  EXPECT_EQ(lines.as_array()->at(0).find("qty")->as_i64(), 3);
+  EXPECT_EQ(lines.as_array()->at(0).find("staff_drink"), nullptr);
+  EXPECT_EQ(kv("cart:staff_notices"), R"(["latte is no longer a staff drink: a table's bill can't carry one"])");
+
+  // The mirror image: parked with no table, the staff drink stays in the held order.
+  seed("T2");
+  ASSERT_TRUE(park("T2", std::nullopt));
+  const auto both = held_list();
+  const json::Value& kept = *both.back().cart.find("lines");
+  ASSERT_EQ(kept.as_array()->size(), 2u);
+  EXPECT_NE(kept.as_array()->at(1).find("staff_drink"), nullptr);
+}
+
 TEST_F(ParkAndSwitch, AParkedSaleSurvivesARestartAndComesBackWhole) {
   fill("T1");
   const std::string sale = cart_entries("T1");

@@ -4,6 +4,7 @@
 #include "core/cart/cart_context.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_snapshot.h"
+#include "core/cart/staff_drinks.h"
 #include "core/tables/floor_plan.h"
 #include "rules/text.h"
 
@@ -77,6 +78,14 @@ Result<bool> park_cart_as_held_order(const store::StoreLock& locked, const Floor
                                      const ParkSession& session, const ParkRequest& request,
                                      std::vector<std::string>& views) {
   const cart::CartConn db = cart::cart_conn(locked);
+  // A table's bill carries no staff drink: the marks go first, told as notices, and come back
+  // with the rest of the cart when a later step fails.
+  if (request.table) {
+    auto dropped = cart::strip_staff_marks(db, request.context);
+    if (!dropped) return fail(std::move(dropped.error()));
+    if (auto noted = cart::note_dropped_staff_marks(db, *dropped, session.locale); !noted)
+      return fail(std::move(noted.error()));
+  }
   auto snapshot = cart::load_cart_snapshot(db, request.context);
   if (!snapshot) return fail(std::move(snapshot.error()));
   if (snapshot->lines.empty()) return fail(VeltoError::validation("cart", "cart is empty"));

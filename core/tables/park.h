@@ -18,7 +18,9 @@
 //   | any other status                           | validation "draft" "held order is already " + status |
 //   A kept table is marked "seated" at the stamp in the floor cache.
 //
-// park_cart_as_held_order: the whole park, in this order: the context's sale as a snapshot
+// park_cart_as_held_order: the whole park, in this order: with a table asked for, every staff-drink
+//   mark of the context taken off (cart/staff_drinks.h: equal lines merge, one notice per mark in
+//   the session's language, even when the table is then not kept); the context's sale as a snapshot
 //   (cart/cart_snapshot.h; no lines -> validation "cart" "cart is empty", nothing written); the
 //   held order id (the header's draft id when this device holds that order "resumed", else a new
 //   version-4 UUID); the stamp (the header's started_at, else the caller's, else now); the
@@ -73,6 +75,7 @@ struct ParkSession {
   std::string branch_id;
   std::string user_id;
   std::string user_name;
+  std::string locale;  // the core's language: the notices of staff marks a park takes off
 };
 
 struct ParkRequest {

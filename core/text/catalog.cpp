@@ -23,7 +23,7 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 54> kEnglish = {{
+constexpr std::array<Entry, 57> kEnglish = {{
     {"approval.why_not_held", "This needs a manager's approval."},
     {"approval.why_not_yours", "This isn't your sale — a manager must approve."},
     {"approval.why_over_limit", "This is over your limit — a manager must approve."},
@@ -76,11 +76,14 @@ constexpr std::array<Entry, 54> kEnglish = {{
     {"payment.card", "Card"},
     {"payment.cash", "Cash"},
     {"payment.mixed", "Mixed"},
+    {"staff_pool.done_left", "Staff drinks: {count} left today"},
+    {"staff_pool.done_none_left", "Staff drinks: nothing left today"},
+    {"staff_pool.done_over", "Staff drinks: {count} over today's allowance"},
     {"staff_pool.dropped.not_eligible", "{item} is no longer a staff drink: it is not on the staff pool list any more"},
     {"staff_pool.dropped.table", "{item} is no longer a staff drink: a table's bill can't carry one"},
 }};
 
-constexpr std::array<Entry, 23> kArabic = {{
+constexpr std::array<Entry, 26> kArabic = {{
     {"approval.why_not_held", "يحتاج هذا إلى موافقة المدير."},
     {"approval.why_signed_out", "سجّل الدخول لفتح طلب موقوف."},
     {"metrics.items_missing", "طلبات بلا تفاصيل أصناف: {count}"},
@@ -102,6 +105,9 @@ constexpr std::array<Entry, 23> kArabic = {{
     {"payment.card", "بطاقة"},
     {"payment.cash", "نقدي"},
     {"payment.mixed", "مختلط"},
+    {"staff_pool.done_left", "مشروبات الموظفين: فاضل {count} النهارده"},
+    {"staff_pool.done_none_left", "مشروبات الموظفين: مفيش فاضل النهارده"},
+    {"staff_pool.done_over", "مشروبات الموظفين: زيادة {count} عن رصيد النهارده"},
     {"staff_pool.dropped.not_eligible", "{item} مبقاش مشروب موظفين: الصنف اتشال من قايمة مشروبات الموظفين"},
     {"staff_pool.dropped.table", "{item} مبقاش مشروب موظفين: حساب الترابيزة ماينفعش يبقى فيه مشروب موظفين"},
 }};
