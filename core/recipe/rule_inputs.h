@@ -32,6 +32,12 @@ const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::stri
 rules::ItemContext build_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item,
                                      std::span<const menu::AddonItemView> addons);
 
+// The rule inputs of `item`, an element of `menu.items`, over the menu's whole add-on list, as
+// build_rule_inputs(menu, item, menu.addons) gives them, without a copy: made once per menu and
+// item and kept in the menu (`SharedMenu::rule_inputs`), valid as long as the menu. Thread-safe.
+// An item that is no element of `menu.items` fails the precondition.
+rules::ItemContextRef menu_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item);
+
 // The option view of an add-on without a delivered one: its id, name, type as `kind` and default
 // price; no group, effect, swap category or replaced ingredient; its ingredient lines without
 // quantities; no sized lines. A "milk_type" or "coffee_type" add-on thereby swaps the milk or the
