@@ -85,8 +85,8 @@ std::expected<ComboPricing, ComboViolation> validate_combo(const ComboModel& com
       const ComboSlot* slot = find_slot(combo, p.slot_id, &position);
       if (slot == nullptr) return fail_with(violation(ComboViolationKind::unknown_slot, p.slot_id));
       if (p.quantity < 1) return fail_with(violation(ComboViolationKind::bad_quantity, slot->id));
-      if (find_slot_choice(*slot, p.item.item.id, view_of(p.category_id)) == nullptr) {
-        return fail_with(violation(ComboViolationKind::not_a_choice, slot->id, p.item.item.id));
+      if (find_slot_choice(*slot, p.item.item->id, view_of(p.category_id)) == nullptr) {
+        return fail_with(violation(ComboViolationKind::not_a_choice, slot->id, p.item.item->id));
       }
       keys.push_back({slot->sort, position, i});
     }
@@ -124,8 +124,8 @@ std::expected<ComboPricing, ComboViolation> validate_combo(const ComboModel& com
   for (const PickOrderKey& key : keys) {
     const ComboPick& p = picks[key.pick_position];
     const ComboSlot& slot = combo.slots[key.slot_position];
-    const ComboChoice& choice = *find_slot_choice(slot, p.item.item.id, view_of(p.category_id));
-    const std::string& item_id = p.item.item.id;
+    const ComboChoice& choice = *find_slot_choice(slot, p.item.item->id, view_of(p.category_id));
+    const std::string& item_id = p.item.item->id;
     const auto unavailable = [&](std::optional<std::string> addon = std::nullopt) {
       ComboViolation v = violation(ComboViolationKind::item_unavailable, {}, item_id);
       v.addon_id = std::move(addon);
@@ -133,12 +133,12 @@ std::expected<ComboPricing, ComboViolation> validate_combo(const ComboModel& com
     };
     const auto too_large = [&] { return fail_with(violation(ComboViolationKind::out_of_range, {}, item_id)); };
 
-    const std::optional<std::string> included = default_size_label(p.item.item, choice);
+    const std::optional<std::string> included = default_size_label(*p.item.item, choice);
     if (!included) return unavailable();
-    const std::optional<std::int64_t> included_price = cheapest_size_price(p.item.item, *included);
+    const std::optional<std::int64_t> included_price = cheapest_size_price(*p.item.item, *included);
     if (!included_price) return unavailable();
     const std::string chosen = p.selection.size_label ? *p.selection.size_label : *included;
-    const std::optional<std::int64_t> unit_price = cheapest_size_price(p.item.item, chosen);
+    const std::optional<std::int64_t> unit_price = cheapest_size_price(*p.item.item, chosen);
     if (!unit_price) return unavailable();
 
     i128 size_surcharge = 0;

@@ -85,7 +85,7 @@ struct ComboModel {
 // One pick, as the recipes service prepares it.
 struct ComboPick {
   std::string slot_id;
-  ItemContext item;  // the picked menu item; `item.item.id` is its id
+  ItemContextRef item;  // the picked menu item's inputs, held by the caller; `item.item->id` is its id
   std::optional<std::string> category_id;
   ItemSelection selection;  // size, add-ons and optional fields
   std::int64_t quantity = 0;  // units of this pick in one combo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
 #include <random>
 
@@ -44,10 +45,12 @@ ComboModel meal() {
   return m;
 }
 
+// A pick refers to its item's inputs: the tests' contexts are kept for the whole run.
 ComboPick pick(const char* slot, ItemContext item, std::int64_t qty = 1, std::optional<std::string> size = std::nullopt) {
+  static std::deque<ItemContext> kept;
   ComboPick p;
   p.slot_id = slot;
-  p.item = std::move(item);
+  p.item = ItemContextRef(kept.emplace_back(std::move(item)));
   p.quantity = qty;
   p.selection.size_label = std::move(size);
   return p;

@@ -75,11 +75,15 @@ std::optional<SwapTarget> option_swap_target(const OptionView& option) {
                            view_of(option.swap_category_slug));
 }
 
-const OptionView* find_addon_option(const ItemContext& context, std::string_view addon_id) {
+const OptionView* find_addon_option(ItemContextRef context, std::string_view addon_id) {
   for (const OptionView& o : context.options) {
     if (o.id == addon_id) return &o;
   }
   return nullptr;
+}
+
+const OptionView* find_addon_option(const ItemContext& context, std::string_view addon_id) {
+  return find_addon_option(ItemContextRef(context), addon_id);
 }
 
 std::vector<IngredientLine> option_lines_for_size(const OptionView& option, std::optional<std::string_view> size_label) {
@@ -111,7 +115,12 @@ std::vector<IngredientLine> option_lines_for_size(const OptionView& option, std:
 
 std::expected<ConfiguredItem, UnknownAddon> resolve_configured_item(const ItemContext& context,
                                                                     const ItemSelection& selection) {
-  const ItemView& item = context.item;
+  return resolve_configured_item(ItemContextRef(context), selection);
+}
+
+std::expected<ConfiguredItem, UnknownAddon> resolve_configured_item(ItemContextRef context,
+                                                                    const ItemSelection& selection) {
+  const ItemView& item = *context.item;
   ConfiguredItem out;
 
   // 1. Of add-ons that swap the same thing, the last one chosen wins, at quantity 1.

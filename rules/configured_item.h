@@ -26,6 +26,18 @@ struct ItemContext {
   std::vector<OptionView> options;
 };
 
+// The same inputs held elsewhere (an `ItemContext`, or views a menu keeps): it refers to them and
+// lives no longer than they do. Made from a named context only, never from a temporary one.
+struct ItemContextRef {
+  const ItemView* item = nullptr;
+  std::span<const OptionView> options;
+
+  ItemContextRef() = default;
+  ItemContextRef(const ItemView& i, std::span<const OptionView> o) : item(&i), options(o) {}
+  explicit ItemContextRef(const ItemContext& context) : item(&context.item), options(context.options) {}
+  explicit ItemContextRef(const ItemContext&& context) = delete;
+};
+
 struct AddonSelection {
   std::string addon_id;
   std::int64_t quantity = 0;
@@ -106,6 +118,8 @@ struct UnknownAddon {
   bool operator==(const UnknownAddon&) const = default;
 };
 
+std::expected<ConfiguredItem, UnknownAddon> resolve_configured_item(ItemContextRef context,
+                                                                    const ItemSelection& selection);
 std::expected<ConfiguredItem, UnknownAddon> resolve_configured_item(const ItemContext& context,
                                                                     const ItemSelection& selection);
 
@@ -127,6 +141,7 @@ std::optional<std::int64_t> configured_unit_price(const ItemContext& context, st
 bool configured_part_flag(const ItemContext& context, std::optional<std::string_view> size_label,
                           std::string_view addon_id);
 
+const OptionView* find_addon_option(ItemContextRef context, std::string_view addon_id);
 const OptionView* find_addon_option(const ItemContext& context, std::string_view addon_id);
 
 // The ingredient lines an add-on brings in a size: its `sized` lines of that size override

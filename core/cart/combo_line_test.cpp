@@ -81,8 +81,12 @@ TEST_F(ComboLineTest, RefusalsCarryTheMenusText) {
   // The cola needs an ice choice that the pick lacks: the check of the sheet's quote.
   menu::UnifiedGroup ice{.group_id = "ice", .name = "Ice", .selection_type = "single", .min = 1, .max = 1,
                          .is_required = true, .options = {{.id = "ice-yes", .name = "With ice"}}};
-  burger.menu.unified = menu::UnifiedDoc{.items = {{.id = "cola", .modifier_groups = {ice}}}};
-  burger.menu.addons = {{"ice-yes", "With ice", "extra", 0, true, {}}};
+  // A changed catalog is a new menu (a built one never changes): a copy keeps none of the rule
+  // inputs the old one made of its add-ons.
+  menu::SharedMenu changed = burger.menu;
+  changed.unified = menu::UnifiedDoc{.items = {{.id = "cola", .modifier_groups = {ice}}}};
+  changed.addons = {{"ice-yes", "With ice", "extra", 0, true, {}}};
+  burger.menu = changed;
   EXPECT_EQ(refused("meal", picks()), VeltoError::validation("", "Choose Ice for Cola"));
   std::vector<ComboPickInput> with_ice = picks();
   with_ice[2].addons = {{"ice-yes", 1}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <unordered_set>
 
 #include "core/combos/combo_texts.h"
@@ -27,10 +28,17 @@ const menu::MenuItemView* first_candidate(const rules::ComboChoice& choice, std:
 }
 
 const menu::MenuItemView* find_plain_item(const menu::SharedMenu& menu, std::string_view id) {
-  for (const menu::MenuItemView& item : menu.items) {
-    if (item.id == id && !is_combo_item(item)) return &item;
-  }
-  return nullptr;
+  const menu::MenuItemView* first = recipe::find_menu_item(menu, id);
+  if (first == nullptr || !is_combo_item(*first)) return first;
+  // The first item of the id is a combo: a later one of the same id may be plain.
+  const auto later = std::find_if(menu.items.begin() + (first - menu.items.data()) + 1, menu.items.end(),
+                                  [&](const menu::MenuItemView& item) { return item.id == id && !is_combo_item(item); });
+  return later == menu.items.end() ? nullptr : &*later;
+}
+
+bool is_menu_element(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  const std::less_equal<const menu::MenuItemView*> not_after;
+  return !menu.items.empty() && not_after(menu.items.data(), &item) && not_after(&item, &menu.items.back());
 }
 
 rules::ComboSlot rules_slot(const menu::ComboSlotDef& slot) {
@@ -52,8 +60,14 @@ ComboModel build_combo_model(const menu::ComboDef& definition, const menu::MenuI
                              const menu::SharedMenu& menu) {
   ComboModel model;
   model.id = definition.id;
-  const rules::ItemContext inputs = recipe::build_rule_inputs(menu, combo_item, {});
-  model.rules.bundle_price_minor = rules::cheapest_size_price(inputs.item, std::nullopt).value_or(combo_item.base_price_minor);
+  // The sizes and prices of an item's view do not depend on the add-on list: the menu's kept view
+  // serves when the item is one of its own.
+  const auto bundle_price = [&](const rules::ItemView& view) {
+    return rules::cheapest_size_price(view, std::nullopt).value_or(combo_item.base_price_minor);
+  };
+  model.rules.bundle_price_minor = is_menu_element(menu, combo_item)
+                                       ? bundle_price(*recipe::menu_rule_inputs(menu, combo_item).item)
+                                       : bundle_price(recipe::build_rule_inputs(menu, combo_item, {}).item);
   model.rules.slots.reserve(definition.slots.size());
   for (const menu::ComboSlotDef& slot : definition.slots) model.rules.slots.push_back(rules_slot(slot));
   model.windows = definition.windows;
@@ -130,7 +144,7 @@ std::expected<PricedPicks, rules::ComboViolation> price_combo_picks(const menu::
     }
     out.picks.push_back(rules::ComboPick{
         .slot_id = pick.slot_id,
-        .item = recipe::build_rule_inputs(menu, *item, menu.addons),
+        .item = recipe::menu_rule_inputs(menu, *item),
         .category_id = item->category_id,
         .selection = {pick.size_label, pick.addons, pick.optional_field_ids},
         .quantity = pick.quantity,
@@ -189,7 +203,7 @@ std::vector<ComboPickNeed> resolve_combo_picks(std::span<const ComboPickInput> p
   std::vector<ComboPickNeed> out;
   for (const ComboPickInput& pick : picks) {
     const menu::MenuItemView* item = find_plain_item(menu, pick.menu_item_id);
-    if (item == nullptr) continue;
+    if (item == nullptr || !recipe::item_may_need_choice(menu, *item)) continue;
     const auto groups = recipe::item_modifier_groups(menu, *item);
     const recipe::ModifierGroupView* need = first_group_need(groups, pick.addons, pick.optional_field_ids);
     if (need == nullptr) continue;

@@ -80,8 +80,8 @@ struct FoundCombo {
 };
 std::optional<FoundCombo> find_combo(const ComboMenu& menu, std::string_view combo_id);
 
-// Base price: the cheapest active size of the combo's own item (its rule inputs without add-ons),
-// else its base price.
+// Base price: the cheapest active size of the combo's own item (its rule inputs), else its base
+// price.
 ComboModel build_combo_model(const menu::ComboDef& definition, const menu::MenuItemView& combo_item,
                              const menu::SharedMenu& menu);
 

@@ -149,9 +149,32 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
-  menu.deals = load_deal_definitions(sources.store, locale);
+  const auto deals_text = sources.store.kv_get(key::deals);
+  const std::optional<std::string_view> deals =
+      deals_text && *deals_text ? std::optional<std::string_view>(**deals_text) : std::nullopt;
+  menu.deals = deals ? read_deal_definitions(*deals, locale) : std::vector<rules::DealView>{};
+  menu.channel_flags = channel_flags(deals, menu.combos);
+  index_menu_items(menu);
   menu.locale = std::move(locale);
   return menu;
+}
+
+void index_menu_items(SharedMenu& menu) {
+  menu.item_positions.clear();
+  menu.item_positions.reserve(menu.items.size());
+  for (std::size_t i = 0; i < menu.items.size(); ++i) menu.item_positions.try_emplace(menu.items[i].id, i);
+  menu.unified_positions.clear();
+  if (!menu.unified) return;
+  const std::vector<UnifiedItem>& entries = menu.unified->items;
+  menu.unified_positions.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) menu.unified_positions.try_emplace(entries[i].id, i);
+}
+
+const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view item_id) {
+  if (!menu.unified) return nullptr;
+  if (menu.unified_positions.empty()) return find_unified_item(*menu.unified, item_id);
+  auto found = menu.unified_positions.find(item_id);
+  return found == menu.unified_positions.end() ? nullptr : &menu.unified->items[found->second];
 }
 
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,

@@ -15,15 +15,19 @@
 //    4. "catalog:categories" (category_view.h): a store failure or an unreadable text fails the
 //       whole build, so every list fails alike until the entry is rewritten;
 //    5. "catalog:addons" read and parsed once: add-on views, the ingredient index, option pricing;
-//    6. "catalog:deals" (never a failure).
+//    6. "catalog:deals" (never a failure), and from its text and the combos the catalog's channel
+//       flags (channel_flags.h);
+//    7. the id indexes of the items and of the unified document's entries (index_menu_items).
 // A store failure or a text that is no JSON array fails steps 1 and 5 (internal "json: ..."); a
 // missing entry is an empty list. Nothing in a built menu changes afterwards, so any number of
-// threads read it without a lock.
+// threads read it without a lock (the item rule inputs it keeps are made on first use, each once,
+// behind their own once-flags).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +36,7 @@
 
 #include "base/error.h"
 #include "core/menu/addon_item_view.h"
+#include "core/menu/channel_flags.h"
 #include "core/menu/category_view.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/full_addon.h"
@@ -47,6 +52,64 @@ class Store;
 
 namespace velto::menu {
 
+// Hashes item ids so that the index is asked with a string_view, no copy.
+struct ItemIdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+};
+
+// The item rule inputs over the menu's whole add-on list, kept once made (core/recipe/rule_inputs.h
+// makes them): the option views on first use, each item's view on the first use of that item. A
+// menu never changes once built, so what is kept never goes stale. Thread-safe. A copy of a menu
+// starts with nothing kept, so a menu put together by hand from another is read afresh.
+class RuleInputsCache {
+ public:
+  RuleInputsCache() : state_(std::make_unique<State>()) {}
+  RuleInputsCache(const RuleInputsCache&) : RuleInputsCache() {}
+  RuleInputsCache& operator=(const RuleInputsCache&) {
+    state_ = std::make_unique<State>();
+    return *this;
+  }
+  RuleInputsCache(RuleInputsCache&&) noexcept = default;
+  RuleInputsCache& operator=(RuleInputsCache&&) noexcept = default;
+  ~RuleInputsCache() = default;
+
+  // The option views, made by `make` on the first call.
+  template <class Make>
+  const std::vector<rules::OptionView>& options(Make&& make) const {
+    std::call_once(state_->options_once, [&] { state_->options = make(); });
+    return state_->options;
+  }
+
+  // The view of the item at `position` of the menu's `count` items, made by `make` on the first
+  // call for it; null when `position` is not below the count of the first call.
+  template <class Make>
+  const rules::ItemView* item(std::size_t position, std::size_t count, Make&& make) const {
+    std::call_once(state_->items_once, [&] {
+      state_->items = std::make_unique<ItemSlot[]>(count);
+      state_->item_count = count;
+    });
+    if (position >= state_->item_count) return nullptr;
+    ItemSlot& slot = state_->items[position];
+    std::call_once(slot.once, [&] { slot.view = make(); });
+    return &slot.view;
+  }
+
+ private:
+  struct ItemSlot {
+    std::once_flag once;
+    rules::ItemView view;
+  };
+  struct State {
+    std::once_flag options_once;
+    std::vector<rules::OptionView> options;
+    std::once_flag items_once;
+    std::unique_ptr<ItemSlot[]> items;
+    std::size_t item_count = 0;
+  };
+  std::unique_ptr<State> state_;
+};
+
 struct SharedMenu {
   std::string locale;  // the display locale it was built for; the slot's key
   std::vector<MenuItemView> items;
@@ -59,7 +122,21 @@ struct SharedMenu {
   std::unordered_map<std::string, rules::ItemView> item_pricing;
   std::unordered_map<std::string, rules::OptionView> option_pricing;
   MealRefs meal_refs;
+  rules::Sell channel_flags;  // of the deal list and the combos; all on in a menu that was not built
+  // Item id to the position in `items` of the first item with that id (index_menu_items).
+  std::unordered_map<std::string, std::size_t, ItemIdHash, std::equal_to<>> item_positions;
+  // Item id to the position in `unified->items` of the document's first entry of that id.
+  std::unordered_map<std::string, std::size_t, ItemIdHash, std::equal_to<>> unified_positions;
+  RuleInputsCache rule_inputs;  // read through recipe::menu_rule_inputs
 };
+
+// Fills `item_positions` from `items` and `unified_positions` from the unified document: when ids
+// repeat, the first keeps the id. A build does it; a menu put together by hand may call it once its
+// items and document are in place (a menu without an index is scanned).
+void index_menu_items(SharedMenu& menu);
+
+// The unified document's first entry with exactly this id, or null (also without a document).
+const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view item_id);
 
 // Where a build finds what is not in the catalog lists.
 struct MenuSources {

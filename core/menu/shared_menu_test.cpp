@@ -10,6 +10,7 @@
 #include "core/menu/catalog_pricing.h"
 #include "core/menu/image_cache.h"
 #include "core/menu/menu_test_fixture.h"
+#include "core/recipe/rule_inputs.h"
 #include "testing/generated_catalog.h"
 #include "testing/temp_dir.h"
 
@@ -257,6 +258,38 @@ TEST_F(SharedMenuTest, AnItemTheUnifiedDocumentNamesWithoutGroupsLosesItsSlots) 
   put(key::unified, R"({"items":[{"id":"11111111-0000-0000-0000-000000000001"}]} x)");  // unreadable: no document
   EXPECT_EQ(slot_counts(), (std::vector<std::size_t>{1, 1}));
   EXPECT_FALSE(velto::load_menu_items(*core).value()->unified.has_value());
+}
+
+TEST_F(SharedMenuTest, TheIdIndexesGiveTheFirstEntryOfAnIdAndAMenuWithoutThemIsScanned) {
+  put(key::menu_items, R"([
+    {"id":"11111111-0000-0000-0000-000000000001","name":"First","base_price":1,"is_active":true},
+    {"id":"11111111-0000-0000-0000-000000000002","name":"Other","base_price":1,"is_active":true},
+    {"id":"11111111-0000-0000-0000-000000000001","name":"Second","base_price":1,"is_active":true}
+  ])");
+  put(key::unified, R"({"items":[{"id":"11111111-0000-0000-0000-000000000002",)"
+                    R"("modifier_groups":[{"group_id":"g","options":[{"id":"o","name":"Oat"}]}]},)"
+                    R"({"id":"11111111-0000-0000-0000-000000000002"}]})");
+  const auto menu = velto::load_menu_items(*core).value();
+  ASSERT_EQ(menu->items.size(), 3u);
+  EXPECT_EQ(menu->item_positions.size(), 2u);
+  EXPECT_EQ(menu->unified_positions.size(), 1u);
+  SharedMenu by_hand;
+  by_hand.items = menu->items;  // no index: every look-up scans
+  by_hand.unified = menu->unified;
+  for (const SharedMenu* m : {static_cast<const SharedMenu*>(menu.get()), static_cast<const SharedMenu*>(&by_hand)}) {
+    const MenuItemView* first = recipe::find_menu_item(*m, "11111111-0000-0000-0000-000000000001");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "First");
+    EXPECT_EQ(first, &m->items[0]);
+    EXPECT_EQ(recipe::find_menu_item(*m, "11111111-0000-0000-0000-000000000002"), &m->items[1]);
+    EXPECT_EQ(recipe::find_menu_item(*m, "11111111-0000-0000-0000-00000000000"), nullptr);  // no prefix match
+    EXPECT_EQ(recipe::find_menu_item(*m, ""), nullptr);
+    const UnifiedItem* entry = find_unified_item(*m, "11111111-0000-0000-0000-000000000002");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, &m->unified->items[0]);
+    EXPECT_EQ(find_unified_item(*m, "11111111-0000-0000-0000-000000000001"), nullptr);
+  }
+  EXPECT_EQ(find_unified_item(SharedMenu{}, "11111111-0000-0000-0000-000000000002"), nullptr);  // no document
 }
 
 }  // namespace

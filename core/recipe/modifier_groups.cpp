@@ -197,13 +197,31 @@ std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::Uni
   return out;
 }
 
+namespace {
+
+// The unified document's groups of the item when they decide its groups (the catalog path).
+const std::vector<menu::UnifiedGroup>* catalog_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  const menu::UnifiedItem* entry = menu::find_unified_item(menu, item.id);
+  return entry != nullptr && !entry->modifier_groups.empty() ? &entry->modifier_groups : nullptr;
+}
+
+}  // namespace
+
+bool item_may_need_choice(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  if (const auto* groups = catalog_groups(menu, item)) {
+    return std::any_of(groups->begin(), groups->end(), [](const menu::UnifiedGroup& g) { return g.min > 0; });
+  }
+  return std::any_of(item.addon_slots.begin(), item.addon_slots.end(),
+                     [](const menu::AddonSlotView& slot) { return slot.min_selections > 0; });
+}
+
 std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
   const rules::ItemContext inputs = build_rule_inputs(menu, item, menu.addons);
   const std::vector<ItemAddonView> views = item_addon_views(inputs, menu.addons);
-  const menu::UnifiedItem* entry = menu.unified ? menu::find_unified_item(*menu.unified, item.id) : nullptr;
+  const std::vector<menu::UnifiedGroup>* catalog = catalog_groups(menu, item);
   std::vector<ModifierGroupView> groups =
-      entry != nullptr && !entry->modifier_groups.empty()
-          ? unified_modifier_groups(entry->modifier_groups, item, menu.addons, inputs, views, menu.locale)
+      catalog != nullptr
+          ? unified_modifier_groups(*catalog, item, menu.addons, inputs, views, menu.locale)
           : legacy_modifier_groups(item, inputs, views);
   if (auto options = optional_fields_group(item.optional_fields)) groups.push_back(std::move(*options));
   return groups;

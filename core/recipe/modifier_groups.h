@@ -114,6 +114,12 @@ std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::Uni
 // menu's locale.
 std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item);
 
+// Whether some group of item_modifier_groups(menu, item) has a minimum above 0, read from the
+// minimums alone: of the catalog path, a group with `min` above 0; of the legacy path, a slot with
+// `min_selections` above 0 ("options" and the "type:" groups have none). Only such a group can
+// still need a choice, so without one no group need be built.
+bool item_may_need_choice(const menu::SharedMenu& menu, const menu::MenuItemView& item);
+
 // The same for the item of that id (byte for byte, the first); validation ("item", "unknown item")
 // when the menu has none.
 Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id);

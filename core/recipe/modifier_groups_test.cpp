@@ -154,6 +154,43 @@ TEST(ItemModifierGroupsTest, LegacyGroupsThenOptionsForTheItemOfTheMenu) {
   EXPECT_EQ(list_item_modifier_groups(current, "latte").value(), *groups);
 }
 
+// The check from minimums alone agrees with the built groups: it says yes exactly when one of
+// them has a minimum above 0.
+TEST(ItemMayNeedChoiceTest, AgreesWithTheMinimumsOfTheBuiltGroups) {
+  struct Case {
+    const char* name;
+    std::vector<menu::AddonSlotView> slots;
+    std::optional<std::int32_t> unified_min;  // none: no entry in the unified document
+    bool want;
+  };
+  const menu::AddonSlotView required_milk{"slot-milk", "Milk", "milk_type", true, 1, 1};
+  const menu::AddonSlotView optional_milk{"slot-milk", "Milk", "milk_type", true, 0, 1};
+  const menu::AddonSlotView required_toppings{"slot-top", "Toppings", "topping", true, 2, std::nullopt};
+  const Case cases[] = {
+      {"no slots, no entry", {}, std::nullopt, false},
+      {"a slot with a minimum", {required_milk}, std::nullopt, true},
+      {"a slot without one", {optional_milk}, std::nullopt, false},
+      {"a required slot without options", {required_toppings}, std::nullopt, true},  // no group: may, but need not
+      {"the document's group decides, minimum 1", {optional_milk}, 1, true},
+      {"the document's group decides, minimum 0", {required_milk}, 0, false},
+      {"a negative minimum", {}, -2, false},
+  };
+  for (const Case& c : cases) {
+    menu::SharedMenu m = test::cafe_menu();
+    m.items.front().addon_slots = c.slots;
+    if (c.unified_min) {
+      m.unified.emplace();
+      m.unified->items = {{"latte", {unified("g1", "Milk", {option("oat", 1)})}}};
+      m.unified->items.front().modifier_groups.front().min = *c.unified_min;
+    }
+    EXPECT_EQ(item_may_need_choice(m, m.items.front()), c.want) << c.name;
+    const auto groups = item_modifier_groups(m, m.items.front());
+    const bool any_minimum =
+        std::any_of(groups.begin(), groups.end(), [](const ModifierGroupView& g) { return g.min > 0; });
+    EXPECT_TRUE(c.want || !any_minimum) << c.name;
+  }
+}
+
 TEST(OptionalFieldsGroupTest, ListsActiveFieldsOnly) {
   EXPECT_EQ(optional_fields_group(test::latte().optional_fields),
             (ModifierGroupView{"options", "options", ModifierGroupKind::optional, std::nullopt, false, 0, std::nullopt,

@@ -109,22 +109,49 @@ rules::ItemView legacy_item_view(const menu::MenuItemView& item, std::span<const
 }
 
 const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id) {
-  auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const menu::MenuItemView& i) { return i.id == item_id; });
-  return it == menu.items.end() ? nullptr : &*it;
+  if (menu.item_positions.empty()) {  // a menu put together by hand, never indexed
+    auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const menu::MenuItemView& i) { return i.id == item_id; });
+    return it == menu.items.end() ? nullptr : &*it;
+  }
+  auto found = menu.item_positions.find(item_id);
+  return found == menu.item_positions.end() ? nullptr : &menu.items[found->second];
 }
+
+namespace {
+
+std::vector<rules::OptionView> option_views(const menu::SharedMenu& menu, std::span<const menu::AddonItemView> addons) {
+  std::vector<rules::OptionView> options;
+  options.reserve(addons.size());
+  for (const menu::AddonItemView& a : addons) {
+    auto delivered = menu.option_pricing.find(a.id);
+    options.push_back(delivered != menu.option_pricing.end() ? delivered->second : legacy_option_view(a));
+  }
+  return options;
+}
+
+rules::ItemView item_view(const menu::SharedMenu& menu, const menu::MenuItemView& item,
+                          std::span<const menu::AddonItemView> addons, std::span<const rules::OptionView> options) {
+  auto delivered = menu.item_pricing.find(item.id);
+  return delivered != menu.item_pricing.end() ? rules::refresh_base_candidates(delivered->second, options)
+                                               : legacy_item_view(item, addons);
+}
+
+}  // namespace
 
 rules::ItemContext build_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item,
                                      std::span<const menu::AddonItemView> addons) {
   rules::ItemContext inputs;
-  inputs.options.reserve(addons.size());
-  for (const menu::AddonItemView& a : addons) {
-    auto delivered = menu.option_pricing.find(a.id);
-    inputs.options.push_back(delivered != menu.option_pricing.end() ? delivered->second : legacy_option_view(a));
-  }
-  auto delivered = menu.item_pricing.find(item.id);
-  inputs.item = delivered != menu.item_pricing.end() ? rules::refresh_base_candidates(delivered->second, inputs.options)
-                                                     : legacy_item_view(item, addons);
+  inputs.options = option_views(menu, addons);
+  inputs.item = item_view(menu, item, addons, inputs.options);
   return inputs;
+}
+
+rules::ItemContextRef menu_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  const std::vector<rules::OptionView>& options = menu.rule_inputs.options([&] { return option_views(menu, menu.addons); });
+  const auto position = static_cast<std::size_t>(&item - menu.items.data());
+  const rules::ItemView* view =
+      menu.rule_inputs.item(position, menu.items.size(), [&] { return item_view(menu, item, menu.addons, options); });
+  return rules::ItemContextRef(*view, options);
 }
 
 }  // namespace velto::recipe

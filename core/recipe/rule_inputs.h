@@ -20,7 +20,8 @@
 
 namespace velto::recipe {
 
-// The first item of the menu with this id (byte for byte), or null.
+// The first item of the menu with this id (byte for byte), or null: one look-up in the menu's id
+// index, or a scan of a menu that has none (put together by hand without index_menu_items).
 const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id);
 
 // The rule inputs of `item` over `addons` (as a rule the menu's add-on list; a caller that needs no
@@ -30,6 +31,12 @@ const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::stri
 //     option view of its id (rules::refresh_base_candidates), else its legacy view.
 rules::ItemContext build_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item,
                                      std::span<const menu::AddonItemView> addons);
+
+// The rule inputs of `item`, an element of `menu.items`, over the menu's whole add-on list, as
+// build_rule_inputs(menu, item, menu.addons) gives them, without a copy: made once per menu and
+// item and kept in the menu (`SharedMenu::rule_inputs`), valid as long as the menu. Thread-safe.
+// An item that is no element of `menu.items` fails the precondition.
+rules::ItemContextRef menu_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item);
 
 // The option view of an add-on without a delivered one: its id, name, type as `kind` and default
 // price; no group, effect, swap category or replaced ingredient; its ingredient lines without

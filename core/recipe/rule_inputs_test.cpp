@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "core/recipe/item_config_test_fixture.h"
@@ -138,6 +140,30 @@ TEST(BuildRuleInputsTest, DeliveredViewsWinAndBaseCandidatesFollowTheOptions) {
   EXPECT_TRUE(legacy.item.bases.empty());
   EXPECT_EQ(build_rule_inputs(older, older.items.front(), older.addons).item,
             legacy_item_view(older.items.front(), older.addons));
+}
+
+// The kept inputs equal the built ones, are made once per menu and item (whatever the thread),
+// and a copied menu makes its own.
+TEST(MenuRuleInputsTest, KeptOncePerItemAndEqualToTheBuiltInputs) {
+  for (const menu::SharedMenu& m : {test::cafe_menu(), test::cafe_menu_current()}) {
+    const menu::MenuItemView& latte = m.items.front();
+    const rules::ItemContext built = build_rule_inputs(m, latte, m.addons);
+    std::vector<rules::ItemContextRef> seen(4);
+    std::vector<std::thread> threads;
+    for (rules::ItemContextRef& ref : seen) threads.emplace_back([&] { ref = menu_rule_inputs(m, latte); });
+    for (std::thread& t : threads) t.join();
+    for (const rules::ItemContextRef& ref : seen) {
+      EXPECT_EQ(ref.item, seen.front().item);
+      EXPECT_EQ(ref.options.data(), seen.front().options.data());
+    }
+    EXPECT_EQ(*seen.front().item, built.item);
+    EXPECT_TRUE(std::ranges::equal(seen.front().options, built.options));
+
+    const menu::SharedMenu copy = m;
+    const rules::ItemContextRef own = menu_rule_inputs(copy, copy.items.front());
+    EXPECT_NE(own.item, seen.front().item);
+    EXPECT_EQ(*own.item, built.item);
+  }
 }
 
 }  // namespace
