@@ -1,5 +1,6 @@
 #include "core/charge_context.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/cart/cart_conn.h"
@@ -11,9 +12,12 @@
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_totals.h"
 #include "core/cart/kitchen_notes.h"
+#include "core/cart/reward_line_input.h"
 #include "core/core.h"
 #include "core/customers/settle_customer.h"
 #include "core/held_order_calls.h"
+#include "core/loyalty_calls.h"
+#include "core/menu/payment_methods.h"
 #include "core/session/approval_use.h"
 #include "core/tables/held_order_table.h"
 
@@ -39,6 +43,16 @@ checkout::ChargeContext charge_context(Core& core) {
             if (auto alive = weak.lock()) alive->scheduler().request_sync_soon();
           },
   };
+}
+
+menu::PaymentScopeIds payment_scope_ids(Core& core) {
+  menu::PaymentScopeIds ids;
+  if (const std::optional<session::SessionSnapshot> session = core.session_snapshot()) {
+    ids.branch_id = session->branch_id.value_or("");
+    ids.user_id = session->user_id;
+  }
+  ids.device_id = core.lan_device_id();
+  return ids;
 }
 
 namespace {
@@ -72,6 +86,25 @@ Result<checkout::CartForSale> read_cart_for_sale(const cart::CartConn& db, std::
   out.discount = checkout::CartDiscount{cart::discount_kind_byte(discount->kind), cart::decimal_to_f64(discount->value),
                                         std::move(*preset), kind->value_or("preset")};
   return out;
+}
+
+// The redemption check (the cart's reward lines as they stand, read under the store lock only:
+// the cart lock is taken after this wait) and the branch's narrowing of the payment methods.
+void bind_loyalty_and_methods(Core& core, checkout::ChargeSeams& s) {
+  s.check_rewards = [&core](const checkout::CheckoutInput& input, const checkout::TableId& table) -> Result<void> {
+    auto views = [&] {
+      auto locked = core.store().store_lock();
+      return cart::cart_lines_with_notes(cart::cart_conn(locked), context_of(table));
+    }();
+    if (!views) return fail(std::move(views.error()));
+    const std::vector<cart::RewardLineInput> lines = cart::reward_candidate_lines(*views);
+    return check_sale_redemptions(core, input.loyalty_member_id, lines, input.redemptions);
+  };
+  s.offered_here = [&core](std::string_view method_id) -> Result<bool> {
+    auto offered = menu::offered_payment_method_ids(core.store(), payment_scope_ids(core));
+    if (!offered) return fail(std::move(offered.error()));
+    return std::ranges::find(*offered, method_id) != offered->end();
+  };
 }
 
 }  // namespace
@@ -121,6 +154,7 @@ checkout::ChargeSeams charge_seams(Core& core) {
     }
     return std::optional(std::pair((*owner)->user_id, (*owner)->approval));
   };
+  bind_loyalty_and_methods(core, s);
   return s;
 }
 
