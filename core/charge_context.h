@@ -21,7 +21,8 @@ checkout::ChargeContext charge_context(Core& core);
 // (check_sale_redemptions over the cart's reward lines, read without the cart lock: the charge
 // takes it after this network wait) and the payment methods the terminal offers
 // (menu::offered_payment_method_ids with payment_scope_ids). Read before the charge takes any lock
-// (the floor actor). Not yet here: the staff drinks' re-pricing and the LAN notice.
+// (the floor actor). Not yet here: the staff drinks' re-pricing. The LAN notice stays an empty seam:
+// the LAN peers are another subsystem, which binds it.
 checkout::ChargeSeams charge_seams(Core& core);
 
 // The scopes the payment availability is read for: the signed-in session's branch and user (empty
