@@ -36,12 +36,7 @@ constexpr std::string_view kMemberId = "9a9a9a9a-9a9a-4a9a-8a9a-9a9a9a9a9a9a";
 
 // The member's fresh balance as the service reports it, with coffee on offer at 100 a unit.
 testing::Reply scan_with_balance(int balance) {
-  std::string member = api::test::kMember;
-  member.replace(member.find(R"("balance":9)"), 11, R"("balance":)" + std::to_string(balance));
-  return testing::Reply{.body = R"({"any_item":false,"any_item_cost":0,"member":)" + member +
-                                R"(,"recent":[],"rewards":[{"base_price":1500,"cost_amount":100,)"
-                                R"("cost_currency":"points","menu_item_id":")" +
-                                std::string(kCoffee) + R"(","name":"Coffee","sort_order":0}]})"};
+  return testing::Reply{.body = api::test::scan_with_reward(balance, kCoffee, 100, 1500)};
 }
 
 class ChargeContextTest : public ::testing::Test {

@@ -48,13 +48,8 @@ class SettleCallTest : public checkout::test::OrderActsFixture {
                R"(","line":{"name":"Soup"},"line_total":500,"menu_item_id":null)" + line +
                R"(],"opened_at":"2024-07-15T08:30:00Z","opened_by":")" + std::string(checkout::test::kTeller) +
                R"(","status":"open","subtotal":1400})");
-    std::string member = api::test::kMember;
-    member.replace(member.find(R"("balance":9)"), 11, R"("balance":250)");
     cloud.script("POST", "/loyalty/lookup",
-                 testing::Reply{.body = R"({"any_item":false,"any_item_cost":0,"member":)" + member +
-                                        R"(,"recent":[],"rewards":[{"base_price":300,"cost_amount":100,)"
-                                        R"("cost_currency":"points","menu_item_id":")" +
-                                        std::string(kSettleTeaItem) + R"(","name":"Tea","sort_order":0}]})"});
+                 testing::Reply{.body = api::test::scan_with_reward(250, kSettleTeaItem, 100, 300)});
   }
 
   void synced(std::string_view type, std::string_view id, const std::string& data) {
