@@ -1,5 +1,6 @@
 #include "core/charge_context.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
@@ -19,6 +20,9 @@
 #include "core/customers/settle_customer.h"
 #include "core/held_order_calls.h"
 #include "core/print/time_format.h"
+#include "core/cart/reward_line_input.h"
+#include "core/loyalty_calls.h"
+#include "core/menu/payment_methods.h"
 #include "core/session/approval_use.h"
 #include "core/session/branch_settings.h"
 #include "rules/business_date.h"
@@ -46,6 +50,16 @@ checkout::ChargeContext charge_context(Core& core) {
             if (auto alive = weak.lock()) alive->scheduler().request_sync_soon();
           },
   };
+}
+
+menu::PaymentScopeIds payment_scope_ids(Core& core) {
+  menu::PaymentScopeIds ids;
+  if (const std::optional<session::SessionSnapshot> session = core.session_snapshot()) {
+    ids.branch_id = session->branch_id.value_or("");
+    ids.user_id = session->user_id;
+  }
+  ids.device_id = core.lan_device_id();
+  return ids;
 }
 
 namespace {
@@ -85,6 +99,25 @@ Result<checkout::CartForSale> read_cart_for_sale(const cart::CartConn& db, std::
   out.discount = checkout::CartDiscount{cart::discount_kind_byte(discount->kind), cart::decimal_to_f64(discount->value),
                                         std::move(*preset), kind->value_or("preset")};
   return out;
+}
+
+// The redemption check (the cart's reward lines as they stand, read under the store lock only:
+// the cart lock is taken after this wait) and the branch's narrowing of the payment methods.
+void bind_loyalty_and_methods(Core& core, checkout::ChargeSeams& s) {
+  s.check_rewards = [&core](const checkout::CheckoutInput& input, const checkout::TableId& table) -> Result<void> {
+    auto views = [&] {
+      auto locked = core.store().store_lock();
+      return cart::cart_lines_with_notes(cart::cart_conn(locked), context_of(table));
+    }();
+    if (!views) return fail(std::move(views.error()));
+    const std::vector<cart::RewardLineInput> lines = cart::reward_candidate_lines(*views);
+    return check_sale_redemptions(core, input.loyalty_member_id, lines, input.redemptions);
+  };
+  s.offered_here = [&core](std::string_view method_id) -> Result<bool> {
+    auto offered = menu::offered_payment_method_ids(core.store(), payment_scope_ids(core));
+    if (!offered) return fail(std::move(offered.error()));
+    return std::ranges::find(*offered, method_id) != offered->end();
+  };
 }
 
 }  // namespace
@@ -148,6 +181,7 @@ checkout::ChargeSeams charge_seams(Core& core) {
     facts.business_date = fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day);
     return facts;
   };
+  bind_loyalty_and_methods(core, s);
   return s;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/checkout/create_order.h"
+#include "core/menu/payment_methods.h"
 
 namespace velto {
 
@@ -16,9 +17,17 @@ checkout::ChargeContext charge_context(Core& core);
 // price rows, note, applied deals and the bill discount as the cart holds it), the held order's
 // completion and the cart's reset (inside the sale's transaction), the discount's decision and its
 // approval spent on "discount:" + the cart's context, the sale's customer reconciled with its
-// loyalty member, and the cart's owner when that is another user. Read before the charge takes any
-// lock (the floor actor). Not yet here: the loyalty check of redemptions (a sale with rewards is
-// refused), the branch's payment method narrowing, the staff drinks' re-pricing and the LAN notice.
+// loyalty member, the cart's owner when that is another user, the loyalty check of redemptions
+// (check_sale_redemptions over the cart's reward lines, read without the cart lock: the charge
+// takes it after this network wait) and the payment methods the terminal offers
+// (menu::offered_payment_method_ids with payment_scope_ids). Read before the charge takes any lock
+// (the floor actor). The staff drinks' re-pricing and the staff pool (settings and the branch's
+// business date) are bound too. The LAN notice stays an empty seam:
+// the LAN peers are another subsystem, which binds it.
 checkout::ChargeSeams charge_seams(Core& core);
+
+// The scopes the payment availability is read for: the signed-in session's branch and user (empty
+// when signed out) and this terminal's LAN device id.
+menu::PaymentScopeIds payment_scope_ids(Core& core);
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/core.h"
+#include "core/loyalty/reward_board.h"
 #include "core/customers/attach_customer.h"
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"
@@ -29,6 +30,15 @@ Result<loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core) {
   auto program = loyalty_program(core);
   if (!program) return fail(std::move(program.error()));
   return loyalty::loyalty_programme_view_for(*program, core.current_locale());
+}
+
+Result<void> check_sale_redemptions(Core& core, const std::optional<std::string>& member_id,
+                                    std::span<const cart::RewardLineInput> lines,
+                                    std::span<const loyalty::CheckoutRedemption> redemptions) {
+  const api::RestCheckoutCloud cloud = checkout_cloud(core);
+  const loyalty::LoyaltyCallContext context{core.session(), cloud, core.sleeper(), core.current_locale()};
+  return loyalty::check_loyalty_redemptions(
+      context, [&core] { return loyalty_program(core); }, member_id, lines, redemptions);
 }
 
 Result<loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, const loyalty::AwardArgs& args) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velto::api::test {
 
@@ -23,5 +24,14 @@ inline const std::string kSettings =
     R"("org_id":"bcbcbcbc-bcbc-4cbc-8cbc-bcbcbcbcbcbc","program_name":"Stamps","program_name_ar":"طوابع",)"
     R"("require_otp":false,"reward_any_item":true,"stamp_per_line_item":false,"terms":null,"terms_ar":null,)"
     R"("winback_enabled":false,"winback_message":"We miss you","winback_reward_amount":20})";
+
+// A look-up's answer: kMember with `balance`, and one reward, `item_id` at `cost` a unit.
+inline std::string scan_with_reward(int balance, std::string_view item_id, int cost, int base_price) {
+  std::string member = kMember;
+  member.replace(member.find(R"("balance":9)"), 11, R"("balance":)" + std::to_string(balance));
+  return R"({"any_item":false,"any_item_cost":0,"member":)" + member + R"(,"recent":[],"rewards":[{"base_price":)" +
+         std::to_string(base_price) + R"(,"cost_amount":)" + std::to_string(cost) +
+         R"(,"cost_currency":"points","menu_item_id":")" + std::string(item_id) + R"(","name":"Reward","sort_order":0}]})";
+}
 
 }  // namespace velto::api::test

@@ -113,7 +113,8 @@ struct ChargeSeams {
   std::function<Result<bool>(std::string_view method_id)> offered_here;
   // The re-pricing of the cart's staff drinks: the first notice when one was dropped.
   std::function<Result<std::optional<std::string>>(const TableId&)> reprice_staff_drinks;
-  // The LAN notice of each staff-drink row; not awaited.
+  // The LAN notice of each staff-drink row; not awaited. A seam: the LAN peers are another subsystem,
+  // which binds it; until then it is empty and the charge announces nothing.
   std::function<void(std::string_view topic, std::string_view event, const json::Value& data)> lan_notice;
 };
 

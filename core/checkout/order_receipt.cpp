@@ -1,5 +1,6 @@
 #include "core/checkout/order_receipt.h"
 
+#include "core/delivery/delivery_detail_view.h"
 #include "core/ledger_ops/local_receipt.h"
 #include "core/ledger_ops/order_detail_view.h"
 #include "core/orders/api_get_order.h"
@@ -62,8 +63,7 @@ api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_
                      : order.payment_method == "cash";
   view.customer_name = order.customer_name;
   view.teller_name = order.teller_name;
-  view.is_delivery = order.order_type == "delivery";
-  view.delivery_channel = order.delivery_channel;
+  delivery::fill_delivery_detail(view, order, locale);
   view.note = order.notes;
   view.created_at = order.created_at.to_rfc3339(UtcStyle::plus_zero);
   for (const auto& leg : order.payment_legs) view.payments.push_back(api::ReceiptPaymentView{leg.method, leg.amount});

@@ -18,8 +18,9 @@
 // receipt_view_of_order (small version of the delivery detail view): the lines of
 // ledger_ops::order_detail_lines, the totals, the payment legs (one per leg, labelled with the
 // method), the cash flag (the first leg's, else the method "cash"), tendered, change and tip, the
-// customer and teller names, the note, the deals and "loyalty.reward_refused" when the service
-// refused the order's redemption. It leaves the delivery address fields empty.
+// customer and teller names, the note, the deals, "loyalty.reward_refused" when the service
+// refused the order's redemption, and the delivery fields (delivery::fill_delivery_detail: the
+// block's phone, address with its unit and floor labels, zone, reference, hint and notes).
 #pragma once
 
 #include <string_view>

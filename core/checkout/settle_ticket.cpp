@@ -110,6 +110,7 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
   if (input.discount_value) request.discount_value = json::Maybe<double>(*input.discount_value);
 
   const session::OpStamp stamp = session::op_stamp(session, skew_secs);
+  std::optional<api::ApprovalView> discount_approval;
   if (pieces.bill_discount) {
     auto discount = pieces.bill_discount(input);
     if (!discount) return fail(std::move(discount.error()));
@@ -127,6 +128,7 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
       if (const auto& a = (*discount)->approval) {
         if (auto id = Uuid::parse(a->id)) request.discount_approval_id = json::Maybe<Uuid>(*id);
         command.approval = api::live_approval_to_value(json::Maybe<api::ApprovalView>(*a));
+        discount_approval = *a;
       }
     }
   }
@@ -238,6 +240,9 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
         }
         if (auto r = customers::apply_settle_customer(locked.conn(), input.ticket_id, choice, item.event_at); !r)
           return r;
+        if (discount_approval && pieces.record_discount_approval) {
+          if (auto r = pieces.record_discount_approval(locked, input, *discount_approval); !r) return r;
+        }
         views = store::views_for_op_type(item.op_type);
         return {};
       });

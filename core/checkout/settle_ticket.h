@@ -32,7 +32,8 @@
 // |      | pieces.fallback_bill (a zero bill without it)                       |                            |
 // | 17   | dependency: the latest open item of the ticket, the till and the    | the store's error          |
 // |      | customer ("customer:" + id) when one is set                         |                            |
-// | 18   | the transaction, with customers::apply_settle_customer inside it    | the store's error          |
+// | 18   | the transaction, with customers::apply_settle_customer and the      | the store's error, or the  |
+// |      | discount's approval spent (pieces.record_discount_approval) in it   | spent approval's refusal   |
 // | 19   | a cleared customer: customers::queue_order_customer(ticket, none)   | never (reported as         |
 // |      |                                                                      | "customers.settle_removed") |
 // | 20   | pieces.flush (the bounded flush of the outbox)                       | never                      |
@@ -41,8 +42,9 @@
 // The customer: with a loyalty member id (a UUID), customers::reconcile_sale_customer of the named
 // customer and the member; when it answers none the bill's customer is kept, else (and without a
 // member) customers::settle_customer_choice decides keep, set (sent as "customer_id") or clear.
-// The pieces that belong to the loyalty, discount and bill areas come as SettlePieces; a piece left
-// empty is skipped (no redemption check, no branch filter, no discount, no bill priced).
+// The pieces that belong to the loyalty, discount and bill areas come as SettlePieces (the root's
+// settle_call.h binds them all); a piece left empty is skipped (no redemption check, no branch
+// filter, no discount, no approval spent, no bill priced).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,7 @@
 #include "core/ledger/settled_bill.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
+#include "core/store/store_lock.h"
 
 namespace velto::checkout {
 
@@ -93,6 +96,10 @@ struct SettlePieces {
   // The payment method ids offered at the session's branch.
   std::function<Result<std::vector<std::string>>()> branch_method_ids;
   std::function<Result<std::optional<SettleDiscount>>(const SettleTicketInput&)> bill_discount;
+  // held lock: spends the approval the bill discount passed with, in the settle's transaction
+  // (not called when the queued command is already on its way and nothing is written).
+  std::function<Result<void>(const store::StoreLock&, const SettleTicketInput&, const api::ApprovalView&)>
+      record_discount_approval;
   std::function<Result<std::optional<ledger::TicketBillView>>(const SettleTicketInput&)> price_bill;
   std::function<ledger::TicketBillView(const SettleTicketInput&)> fallback_bill;
   // The bounded flush of the outbox after the commit.

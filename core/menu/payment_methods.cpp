@@ -6,6 +6,7 @@
 #include "base/json/reader.h"
 #include "core/menu/catalog_keys.h"
 #include "core/store/store.h"
+#include "core/store/sync_rows.h"
 #include "core/text/catalog.h"
 #include "core/text/unicode.h"
 #include "rules/catalog.h"
@@ -66,6 +67,43 @@ std::vector<std::string> available_payment_methods(std::span<const std::string> 
     if (contains(branch, id) && contains(user, id) && contains(device, id)) out.push_back(id);
   }
   return out;
+}
+
+Result<std::optional<std::vector<std::string>>> payment_availability_list(store::Store& store,
+                                                                          std::string_view branch_id,
+                                                                          std::string_view scope,
+                                                                          std::string_view scope_id) {
+  using List = std::optional<std::vector<std::string>>;
+  auto row = store::sync_row_by_id(store, branch_id, "payment_availability", scope_id);
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return List{};
+  if (const json::Value* named = (*row)->find("scope"); named != nullptr) {
+    const std::string* text = named->as_string();
+    if (text == nullptr || *text != scope) return List{};
+  }
+  const json::Value* ids = (*row)->find("payment_method_ids");
+  if (ids == nullptr || ids->as_array() == nullptr) return List{};
+  std::vector<std::string> out;
+  for (const json::Value& id : *ids->as_array()) {
+    if (const std::string* text = id.as_string()) out.push_back(*text);
+  }
+  return List(std::move(out));
+}
+
+Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store, const PaymentScopeIds& ids) {
+  auto methods = load_payment_methods_catalog(store);
+  if (!methods) return fail(std::move(methods.error()));
+  std::vector<std::string> active;
+  for (const CachedPaymentMethod& m : *methods) {
+    if (m.is_active) active.push_back(m.id.to_string());
+  }
+  auto branch = payment_availability_list(store, ids.branch_id, "branch", ids.branch_id);
+  if (!branch) return fail(std::move(branch.error()));
+  auto user = payment_availability_list(store, ids.branch_id, "user", ids.user_id);
+  if (!user) return fail(std::move(user.error()));
+  auto device = payment_availability_list(store, ids.branch_id, "device", ids.device_id);
+  if (!device) return fail(std::move(device.error()));
+  return available_payment_methods(active, *branch, *user, *device);
 }
 
 std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> methods, std::string_view code,

@@ -8,6 +8,14 @@
 // present (branch, user, device; byte-for-byte comparison): an absent list sets no limit, a
 // present empty one admits nothing.
 //
+// An availability list is the `payment_method_ids` of the branch's synced "payment_availability"
+// row whose id is the scope's id (the branch id, the signed-in user's id, this terminal's LAN
+// device id). A scope has no list when it has no row, when its row's `scope` (when present) names
+// another scope or when `payment_method_ids` is not an array; the array's text elements are the
+// list. offered_payment_method_ids: the ids of the catalog's active methods, in catalog order,
+// narrowed by the three lists; a failed read of the catalog or of a row is returned (a store
+// failure never widens what the terminal offers).
+//
 // lookup_payment_method_label, in three steps:
 //   1. the first method whose name equals the trimmed code (ASCII case ignored, same length):
 //      its label_translations for the locale tag, else its language part, else "en", else the
@@ -49,6 +57,20 @@ std::vector<std::string> available_payment_methods(std::span<const std::string> 
                                                    const std::optional<std::vector<std::string>>& branch,
                                                    const std::optional<std::vector<std::string>>& user,
                                                    const std::optional<std::vector<std::string>>& device);
+
+// The ids an availability scope is read with; an empty id (signed out, no branch) finds no row.
+struct PaymentScopeIds {
+  std::string branch_id;
+  std::string user_id;
+  std::string device_id;
+};
+
+Result<std::optional<std::vector<std::string>>> payment_availability_list(store::Store& store,
+                                                                          std::string_view branch_id,
+                                                                          std::string_view scope,
+                                                                          std::string_view scope_id);
+
+Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store, const PaymentScopeIds& ids);
 
 std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> methods, std::string_view code,
                                         std::string_view locale);

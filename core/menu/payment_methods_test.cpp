@@ -163,5 +163,40 @@ TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
   EXPECT_EQ(label("cash"), "Cash");
 }
 
+TEST(PaymentMethodsTest, TheTerminalOffersTheActiveMethodsItsScopesAllow) {
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper(clock);
+  auto core = velto::test::make_test_core(clock, sleeper, {}).value();
+  store::Store& st = core->store();
+  const std::string a = "00000000-0000-4000-8000-00000000000a", b = "00000000-0000-4000-8000-00000000000b",
+                    c = "00000000-0000-4000-8000-00000000000c";
+  ASSERT_TRUE(st.kv_set("catalog:payment_methods", R"([{"id":")" + a + R"(","name":"Cash"},{"id":")" + b +
+                                                       R"(","name":"Card"},{"id":")" + c +
+                                                       R"(","name":"Old","is_active":false}])"));
+  const PaymentScopeIds ids{"BR", "U1", "D1"};
+  auto row = [&](std::string_view id, std::string_view data) {
+    auto locked = st.store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) VALUES ('payment_availability', ?1, 'BR', 1, ?2)",
+        id, data));
+  };
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(offered_payment_method_ids(st, ids).value(), (Ids{a, b}));  // no rows: every active method
+  row("BR", R"({"scope":"branch","payment_method_ids":[")" + a + R"(",")" + b + R"(",")" + c + R"("]})");
+  row("D1", R"({"scope":"device","payment_method_ids":[")" + b + R"(",7]})");
+  EXPECT_EQ(offered_payment_method_ids(st, ids).value(), (Ids{b}));
+  row("D1", R"({"scope":"user","payment_method_ids":[]})");  // names another scope: no limit
+  EXPECT_EQ(offered_payment_method_ids(st, ids).value(), (Ids{a, b}));
+  row("U1", R"({"payment_method_ids":"all"})");  // not an array: no limit
+  EXPECT_EQ(offered_payment_method_ids(st, ids).value(), (Ids{a, b}));
+  row("U1", R"({"scope":"user","payment_method_ids":[]})");  // present and empty: nothing
+  EXPECT_EQ(offered_payment_method_ids(st, ids).value(), Ids{});
+  {
+    auto locked = st.store_lock();
+    ASSERT_TRUE(locked.conn().exec("ALTER TABLE sync_rows RENAME TO gone"));
+  }
+  EXPECT_TRUE(offered_payment_method_ids(st, ids).error().detail.starts_with("db: "));
+}
+
 }  // namespace
 }  // namespace velto::menu

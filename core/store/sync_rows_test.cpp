@@ -32,9 +32,15 @@ TEST_F(SyncRowsTest, ReadsTheBranchsRowsOfOneTypeInIdOrderSkippingDataThatIsNotJ
   for (const auto& v : sync_rows_read_type(*store, "B1", "open_ticket")) texts.push_back(json::to_string(v));
   EXPECT_EQ(texts, (std::vector<std::string>{R"({"n":1})", R"({"n":2})"}));
   EXPECT_TRUE(sync_rows_of_type(*store, "B3", "open_ticket").value().empty());
+
+  // One row by id: only that branch's and type's, none for data that is not JSON.
+  EXPECT_EQ(json::to_string(sync_row_by_id(*store, "B1", "open_ticket", "a").value().value()), R"({"n":1})");
+  EXPECT_EQ(sync_row_by_id(*store, "B1", "open_ticket", "c").value(), std::nullopt);
+  EXPECT_EQ(sync_row_by_id(*store, "B1", "open_ticket", "d").value(), std::nullopt);
+  EXPECT_EQ(sync_row_by_id(*store, "B1", "open_ticket", "e").value(), std::nullopt);
 }
 
-TEST_F(SyncRowsTest, AFailedReadIsAnErrorInTheStrictFormAndNoRowsInTheLenientOne) {
+TEST_F(SyncRowsTest, AFailedReadIsAnErrorInTheStrictFormsAndNoRowsInTheLenientOne) {
   exec("INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('t', 'a', 'B1', 1, '{}')");
   exec("ALTER TABLE sync_rows RENAME TO gone");
 
@@ -42,6 +48,7 @@ TEST_F(SyncRowsTest, AFailedReadIsAnErrorInTheStrictFormAndNoRowsInTheLenientOne
   ASSERT_FALSE(strict);
   EXPECT_TRUE(strict.error().detail.starts_with("db: ")) << strict.error().detail;
   EXPECT_TRUE(sync_rows_read_type(*store, "B1", "t").empty());
+  EXPECT_TRUE(sync_row_by_id(*store, "B1", "t", "a").error().detail.starts_with("db: "));
 }
 
 }  // namespace

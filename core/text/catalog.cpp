@@ -23,7 +23,7 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 57> kEnglish = {{
+constexpr std::array<Entry, 59> kEnglish = {{
     {"approval.why_not_held", "This needs a manager's approval."},
     {"approval.why_not_yours", "This isn't your sale — a manager must approve."},
     {"approval.why_over_limit", "This is over your limit — a manager must approve."},
@@ -39,6 +39,8 @@ constexpr std::array<Entry, 57> kEnglish = {{
     {"deal.not_allowed", "Applying a deal needs permission. Ask a manager."},
     {"deal.not_eligible", "This deal no longer applies to the cart."},
     {"deal.reward", "This item is in a deal, so it can't also be a reward."},
+    {"delivery.floor", "Floor"},
+    {"delivery.unit", "Unit"},
     {"loyalty.already_collected", "Already collected"},
     {"loyalty.no_points", "No points for this sale"},
     {"loyalty.points_added", "Points added"},

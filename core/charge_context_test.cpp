@@ -1,0 +1,194 @@
+#include "core/charge_context.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "api/models/loyalty_test_fixtures.h"
+#include "api/models/queued_commands.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/checkout/checkout_test_fixture.h"
+#include "core/core.h"
+#include "core/core_test_fixture.h"
+#include "core/ledger/writer.h"
+#include "core/menu/catalog_keys.h"
+#include "core/store/kv.h"
+#include "core/till/current_till.h"
+#include "testing/fake_cloud.h"
+#include "testing/temp_dir.h"
+
+namespace velto::charge_context_test {
+namespace {
+
+using checkout::test::kBranch;
+using checkout::test::kCard;
+using checkout::test::kCash;
+using checkout::test::kTill;
+
+constexpr std::string_view kChargeUser = "90000000-0000-4000-8000-000000000001";
+constexpr std::string_view kCoffee = "a0000000-0000-4000-8000-0000000000cf";
+constexpr std::string_view kTea = "a0000000-0000-4000-8000-0000000000ee";
+constexpr std::string_view kMemberId = "9a9a9a9a-9a9a-4a9a-8a9a-9a9a9a9a9a9a";
+
+// The member's fresh balance as the service reports it, with coffee on offer at 100 a unit.
+testing::Reply scan_with_balance(int balance) {
+  return testing::Reply{.body = api::test::scan_with_reward(balance, kCoffee, 100, 1500)};
+}
+
+class ChargeContextTest : public ::testing::Test {
+ protected:
+  testing::FakeCloud cloud;
+  testing::TempDir dir;
+  testing::ManualClock clock{DateTime::parse_rfc3339("2025-01-14T10:00:00Z").value()};
+  testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core =
+      velto::test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db"), .base_url = cloud.base_url()})
+          .value();
+
+  void SetUp() override {
+    sign_in(true);
+    ASSERT_TRUE(core->store().kv_set(menu::key::payment_methods, checkout::test::payment_catalog_text()));
+    sync_row("branch_settings", kBranch, R"({"loyalty":)" + api::test::kSettings + "}");
+    auto locked = core->store().store_lock();
+    const json::Value till = json::parse(R"({"id":")" + std::string(kTill) + R"(","teller_id":")" +
+                                         std::string(kChargeUser) + R"(","status":"open"})")
+                                 .value();
+    ASSERT_TRUE(ledger::ledger_upsert(ledger::LedgerConn{locked.conn(), locked.clock()}, ledger::kTill, kTill, till,
+                                      ledger::LedgerWriteOrigin::Local()));
+    ASSERT_TRUE(store::kv_set_on(locked.conn(), "till:active_user", kChargeUser, "s"));
+    ASSERT_TRUE(store::kv_set_on(locked.conn(), till::device_till_key(kChargeUser), kTill, "s"));
+  }
+
+  void sign_in(bool online) {
+    session::SessionState state;
+    state.snapshot.user_id = std::string(kChargeUser);
+    state.snapshot.branch_id = std::string(kBranch);
+    state.snapshot.online = online;
+    velto::test::sign_in(*core, std::move(state));
+  }
+  void sync_row(std::string_view type, std::string_view id, const std::string& data) {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) VALUES (?1, ?2, ?3, 1, ?4)", type, id,
+        kBranch, data));
+  }
+  void fill_cart(std::vector<cart::StoredLine> lines) {
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) {
+      return cart::store_cart_lines(db, "", lines);
+    }));
+  }
+  Result<api::ReceiptView> charge(checkout::CheckoutInput input) {
+    return checkout::create_order_from_cart(charge_context(*core), std::nullopt, std::move(input),
+                                            charge_seams(*core));
+  }
+  static checkout::CheckoutInput paid_with(std::string_view method, std::int64_t tendered) {
+    checkout::CheckoutInput in;
+    in.payment_method_id = std::string(method);
+    in.tendered_minor = tendered;
+    return in;
+  }
+  static checkout::CheckoutInput two_free_coffees() {
+    checkout::CheckoutInput in = paid_with(kCash, 0);
+    in.loyalty_member_id = std::string(kMemberId);
+    in.redemptions = {{0, std::nullopt, 2}};
+    return in;
+  }
+  std::size_t lookups() {
+    std::size_t n = 0;
+    for (const auto& r : cloud.requests()) n += r.path == "/loyalty/lookup" ? 1 : 0;
+    return n;
+  }
+  std::int64_t count(std::string_view sql) {
+    auto locked = core->store().store_lock();
+    return locked.conn().query_one<std::int64_t>(sql).value();
+  }
+};
+
+TEST_F(ChargeContextTest, ARewardIsCheckedOnlineBeforeTheCartIsReadUnderItsLock) {
+  fill_cart({cart::test::line_of(std::string(kCoffee), 1500, 2)});
+  // While the service answers, the cart takes another line: no lock is held across that wait,
+  // and the sale is built from the cart as it is after it.
+  std::jthread changer;
+  std::atomic<bool> changed{false};
+  cloud.script("POST", "/loyalty/lookup", [&](const testing::Request&) {
+    std::promise<void> done;
+    auto finished = done.get_future();
+    changer = std::jthread([&, done = std::move(done)]() mutable {
+      EXPECT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
+        auto lines = cart::load_cart_lines(db, "");
+        if (!lines) return fail(std::move(lines.error()));
+        lines->push_back(cart::test::line_of(std::string(kTea), 400));
+        return cart::store_cart_lines(db, "", *lines);
+      }));
+      changed = true;
+      done.set_value();
+    });
+    finished.wait_for(std::chrono::seconds(10));  // a guard only: a held cart lock fails the test below
+    return scan_with_balance(250);
+  });
+
+  const api::ReceiptView receipt = charge(two_free_coffees()).value();
+  changer = {};
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(lookups(), 1u);
+  const auto request = cloud.requests().front();
+  EXPECT_NE(request.body.find(std::string(kMemberId)), std::string::npos);
+  auto locked = core->store().store_lock();
+  const auto payload = locked.conn().query_one<std::string>("SELECT payload FROM outbox").value();
+  const auto command = api::decode_create_order_payload(payload).value();
+  EXPECT_EQ(command.request.items.size(), 2u);  // the coffee and the tea added during the wait
+  ASSERT_TRUE(command.request.loyalty_redemptions.has_value());
+  EXPECT_EQ(command.request.loyalty_redemptions.value().size(), 1u);
+  EXPECT_EQ(receipt.total_minor, 400);  // both coffees free
+}
+
+TEST_F(ChargeContextTest, ARewardTheMemberCanNoLongerPayForOrOfflineChargesNothing) {
+  fill_cart({cart::test::line_of(std::string(kCoffee), 1500, 2)});
+  cloud.script("POST", "/loyalty/lookup", scan_with_balance(150));
+  EXPECT_EQ(charge(two_free_coffees()).error(), VeltoError::validation("", "Not enough on the card for another"));
+  EXPECT_EQ(lookups(), 1u);
+
+  sign_in(false);
+  EXPECT_EQ(charge(two_free_coffees()).error(), VeltoError::validation("", "a reward can only be redeemed online"));
+  EXPECT_EQ(lookups(), 1u);
+
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 0);
+  EXPECT_EQ(cart::load_cart_lines(core->store(), "").value().size(), 1u);
+  // Without rewards the same sale needs no network.
+  EXPECT_TRUE(charge(paid_with(kCash, 3000)));
+  EXPECT_EQ(lookups(), 1u);
+}
+
+TEST_F(ChargeContextTest, TheBranchUserAndDeviceNarrowTheMethodsOffered) {
+  fill_cart({cart::test::line_of(std::string(kTea), 400)});
+  sync_row("payment_availability", core->lan_device_id(),
+           R"({"scope":"device","payment_method_ids":[")" + std::string(kCash) + R"("]})");
+  EXPECT_EQ(charge(paid_with(kCard, 0)).error(),
+            VeltoError::validation("payment_method", "payment method not available here"));
+  checkout::CheckoutInput split = paid_with(kCash, 0);
+  split.splits = {{std::string(kCash), 200}, {std::string(kCard), 200}};
+  EXPECT_EQ(charge(split).error(), VeltoError::validation("payment_method", "payment method not available here"));
+  checkout::CheckoutInput tip = paid_with(kCash, 600);
+  tip.tip_minor = 100;
+  tip.tip_method_id = std::string(kCard);
+  EXPECT_EQ(charge(tip).error(), VeltoError::validation("payment_method", "payment method not available here"));
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 0);
+
+  // Another terminal's list does not narrow this one; the branch's does.
+  sync_row("payment_availability", core->lan_device_id(),
+           R"({"scope":"device","payment_method_ids":[")" + std::string(kCash) + R"(",")" + std::string(kCard) +
+               R"("]})");
+  sync_row("payment_availability", "another-device", R"({"scope":"device","payment_method_ids":[]})");
+  sync_row("payment_availability", kBranch, R"({"scope":"branch","payment_method_ids":[")" + std::string(kCard) + R"("]})");
+  EXPECT_EQ(charge(paid_with(kCash, 400)).error(),
+            VeltoError::validation("payment_method", "payment method not available here"));
+  EXPECT_TRUE(charge(paid_with(kCard, 0)));
+}
+
+}  // namespace
+}  // namespace velto::charge_context_test

@@ -1,0 +1,284 @@
+#include "core/checkout/load_open_ticket.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "api/models/floor_commands.h"
+#include "base/wide_int.h"
+#include "core/combos/order_line_picks.h"
+#include "core/menu/size_label.h"
+#include "core/store/names.h"
+#include "core/store/outbox_queries.h"
+#include "core/tables/open_tickets.h"
+#include "rules/text.h"
+
+namespace velto::checkout {
+
+namespace {
+
+constexpr std::string_view kUnnamedLine = "Item";
+
+std::optional<std::string> shown_size_label(const std::string& label) {
+  if (rules::trim_white_space(label).empty() || menu::is_one_size(label)) return std::nullopt;
+  return label;
+}
+
+// The ticket's rates and flags when its record carries no bill: the session's, else none at all.
+void take_session_rates(OpenTicketBill& ticket, const std::optional<session::SessionSnapshot>& session) {
+  ticket.tax_rate = session ? session->tax_rate : 0;
+  ticket.service_charge_rate = session ? session->service_charge_rate : 0;
+  ticket.tax_inclusive = session ? session->tax_inclusive : false;
+  ticket.service_charge_taxable = session ? session->service_charge_taxable : true;
+}
+
+// The ticket priced as it stands: its own discount, no rewards, no waiver.
+ledger::TicketBillView price_as_it_stands(const OpenTicketBill& ticket) {
+  return bill_with_reward_lines(ticket, {}, std::nullopt, std::nullopt, false);
+}
+
+TicketLineView queued_line(const api::OrderItemInput& item, std::int32_t round, std::string_view event_at,
+                           const std::function<std::string(const std::optional<std::string>&)>& item_name) {
+  TicketLineView line;
+  if (item.menu_item_id.has_value()) line.menu_item_id = item.menu_item_id.value().to_string();
+  line.name = item_name(line.menu_item_id);
+  line.quantity = item.quantity;
+  line.line_total_minor = order_item_input_total(item);
+  line.round_number = round;
+  line.round_label = std::string(event_at);
+  line.combo = item.combo.has_value();
+  return line;
+}
+
+}  // namespace
+
+Result<std::set<std::string>> queued_line_voids(store::Store& store) {
+  const std::string types[] = {std::string(store::op::void_ticket_line)};
+  auto entries = store::outbox_list_open_of_types(store, types);
+  if (!entries) return std::unexpected(entries.error());
+  std::set<std::string> voided;
+  for (const store::OutboxEntry& entry : *entries) {
+    if (auto command = api::decode_ticket_item_op_payload(entry.payload)) voided.insert(std::move(command->item_id));
+  }
+  return voided;
+}
+
+TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item) {
+  TicketLineView line;
+  line.id = item.id.to_string();
+  if (item.menu_item_id.has_value()) line.menu_item_id = item.menu_item_id.value().to_string();
+  line.name = std::string(kUnnamedLine);
+  line.quantity = 1;
+  line.line_total_minor = item.line_total;
+  line.voided = item.voided;
+  line.round_number = item.round_number;
+  line.round_label = item.round_fired_at.to_rfc3339();
+  const json::Object* fields = item.line.as_object();
+  if (!fields) return line;
+  if (const json::Value* name = fields->find("name"); name && name->is_string()) line.name = *name->as_string();
+  if (const json::Value* qty = fields->find("qty")) {
+    // A whole number keeps its low 32 bits, as the service's own readers do.
+    if (qty->is_i64()) line.quantity = static_cast<std::int32_t>(static_cast<std::uint32_t>(*qty->as_i64()));
+    else if (qty->is_u64()) line.quantity = static_cast<std::int32_t>(static_cast<std::uint32_t>(*qty->as_u64()));
+  }
+  if (const json::Value* size = fields->find("size_label"); size && size->is_string()) {
+    line.size_label = shown_size_label(*size->as_string());
+  }
+  if (const json::Value* modifiers = fields->find("modifiers"); modifiers && modifiers->is_array()) {
+    for (const json::Value& m : *modifiers->as_array()) {
+      if (m.is_string()) line.modifiers.push_back(*m.as_string());
+    }
+  }
+  const json::Value* combo = fields->find("combo");
+  const json::Value* kind = fields->find("line_kind");
+  line.combo = (combo && !combo->is_null() && combo->as_bool() != false) ||
+               (kind && kind->is_string() && *kind->as_string() == "combo");
+  return line;
+}
+
+LoadedOpenTicket open_ticket_view_from_record(const api::OpenTicketView& record,
+                                              const std::set<std::string>& queued_voids,
+                                              const std::optional<session::SessionSnapshot>& session) {
+  LoadedOpenTicket out;
+  out.record = record;
+  i128 voided_sum = 0;
+  for (const api::OpenTicketItemView& item : record.items) {
+    TicketLineView line = ticket_line_from_item(item);
+    if (!line.voided && queued_voids.contains(line.id)) {
+      line.voided = true;
+      voided_sum += line.line_total_minor;
+    }
+    out.ticket.lines.push_back(std::move(line));
+  }
+  out.ticket.subtotal = std::max<std::int64_t>(saturate_i64(static_cast<i128>(record.subtotal) - voided_sum), 0);
+  if (record.discount_type.has_value()) {
+    out.ticket.own_discount = TicketDiscount{
+        record.discount_type.value(),
+        record.discount_value.has_value() ? std::optional<double>(record.discount_value.value()) : std::nullopt};
+  }
+  if (!record.bill) {
+    take_session_rates(out.ticket, session);
+    return out;
+  }
+  const api::TicketBill& stored = *record.bill;
+  out.ticket.tax_rate = stored.tax_rate;
+  out.ticket.service_charge_rate = stored.service_charge_rate;
+  out.ticket.tax_inclusive = stored.tax_inclusive;
+  out.ticket.service_charge_taxable =
+      stored.service_charge_taxable.value_or(session ? session->service_charge_taxable : true);
+  if (voided_sum == 0) {
+    out.bill = ledger::TicketBillView{stored.subtotal,       stored.discount_amount, stored.service_charge_amount,
+                                      stored.tax_amount,     stored.total,           stored.tax_rate,
+                                      stored.service_charge_rate, stored.tax_inclusive, out.ticket.service_charge_taxable,
+                                      0};
+  } else {
+    out.bill = price_as_it_stands(out.ticket);
+  }
+  return out;
+}
+
+std::int64_t order_item_input_total(const api::OrderItemInput& item) {
+  if (!item.combo.has_value()) {
+    const std::int32_t unit = item.unit_price.has_value() ? item.unit_price.value() : 0;
+    return saturate_i64(static_cast<i128>(item.quantity) * unit);
+  }
+  // Each step is held at the 64-bit limits before the next product, so no intermediate overflows.
+  std::int64_t picks = 0;
+  for (const api::ComboPickInput& pick : item.combo.value().picks) {
+    std::int64_t addons = 0;
+    for (const api::AddonInput& addon : pick.addons.value_or(std::vector<api::AddonInput>{})) {
+      const std::int32_t unit = addon.unit_price.has_value() ? addon.unit_price.value() : 0;
+      const std::int32_t qty = std::max(addon.quantity.value_or(1), 1);
+      addons = saturate_i64(static_cast<i128>(addons) + static_cast<i128>(unit) * qty);
+    }
+    const std::int32_t pick_qty = std::max(pick.quantity.value_or(1), 1);
+    const std::int64_t share = pick.share.has_value() ? pick.share.value() : 0;
+    const std::int64_t surcharge = pick.surcharge.has_value() ? pick.surcharge.value() : 0;
+    const std::int64_t each = saturate_i64(static_cast<i128>(addons) + surcharge);
+    const std::int64_t pick_total = saturate_i64(static_cast<i128>(share) + static_cast<i128>(pick_qty) * each);
+    picks = saturate_i64(static_cast<i128>(picks) + pick_total);
+  }
+  return saturate_i64(static_cast<i128>(item.quantity) * picks);
+}
+
+LoadedOpenTicket queued_ticket_view(const api::CreateOpenTicketRequest& request, std::string_view event_at,
+                                    const std::optional<session::SessionSnapshot>& session,
+                                    const std::function<std::string(const std::optional<std::string>&)>& item_name) {
+  LoadedOpenTicket out;
+  out.queued = true;
+  i128 subtotal = 0;
+  for (const api::OrderItemInput& item : request.items) {
+    TicketLineView line = queued_line(item, 1, event_at, item_name);
+    if (item.size_label.has_value()) line.size_label = item.size_label.value();  // as requested, one-size too
+    subtotal += line.line_total_minor;
+    out.ticket.lines.push_back(std::move(line));
+  }
+  out.ticket.subtotal = saturate_i64(subtotal);
+  take_session_rates(out.ticket, session);
+  if (session) {
+    // The request's discount prices the bill it shows; the ticket has no record, so no own discount.
+    OpenTicketBill priced = out.ticket;
+    if (request.discount_type.has_value()) {
+      priced.own_discount = TicketDiscount{
+          request.discount_type.value(),
+          request.discount_value.has_value() ? std::optional<double>(request.discount_value.value()) : std::nullopt};
+    }
+    out.bill = price_as_it_stands(priced);
+  }
+  return out;
+}
+
+void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> rounds,
+                           const std::function<std::string(const std::optional<std::string>&)>& item_name) {
+  for (const QueuedRound& round : rounds) {
+    if (auto fired = DateTime::parse_rfc3339(round.event_at)) {
+      const auto on_server = std::ranges::any_of(view.ticket.lines, [&](const TicketLineView& line) {
+        auto at = DateTime::parse_rfc3339(line.round_label);
+        return at && std::pair(at->unix_seconds, at->nanos) >= std::pair(fired->unix_seconds, fired->nanos);
+      });
+      if (on_server) continue;
+    }
+    std::int32_t highest = 0;
+    for (const TicketLineView& line : view.ticket.lines) highest = std::max(highest, line.round_number);
+    const std::int32_t number = highest == INT32_MAX ? highest : highest + 1;
+    i128 added = 0;
+    for (const api::OrderItemInput& item : round.items) {
+      TicketLineView line = queued_line(item, number, round.event_at, item_name);
+      if (item.size_label.has_value()) line.size_label = shown_size_label(item.size_label.value());
+      added += line.line_total_minor;
+      view.ticket.lines.push_back(std::move(line));
+    }
+    view.ticket.subtotal = saturate_i64(static_cast<i128>(view.ticket.subtotal) + added);
+    if (view.bill) view.bill = price_as_it_stands(view.ticket);
+    view.queued = true;
+  }
+}
+
+Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, const session::SessionSlot& session,
+                                                         std::string_view ticket_id) {
+  const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
+  combos::MenuNamePrices menu;
+  const auto item_name = [&](const std::optional<std::string>& menu_item_id) {
+    if (!menu_item_id) return std::string(kUnnamedLine);
+    auto found = menu.find(store, *menu_item_id);
+    return found && *found ? (*found)->name : std::string(kUnnamedLine);
+  };
+
+  std::optional<LoadedOpenTicket> view;
+  for (api::OpenTicketView& record : tables::cached_open_tickets(store, session)) {
+    if (record.id.to_string() != ticket_id) continue;
+    auto voids = queued_line_voids(store);
+    if (!voids) return std::unexpected(voids.error());
+    view = open_ticket_view_from_record(record, *voids, snapshot);
+    break;
+  }
+  auto pending = store::outbox_list_pending(store);
+  if (!pending) return std::unexpected(pending.error());
+  if (!view) {
+    for (const store::OutboxEntry& entry : *pending) {
+      if (entry.op_type != store::op::open_ticket) continue;
+      auto command = api::decode_ticket_op_payload(entry.payload);
+      if (!command || command->ticket_id != ticket_id) continue;
+      view = queued_ticket_view(command->request, entry.event_at, snapshot, item_name);
+      break;
+    }
+  }
+  if (!view) return std::optional<LoadedOpenTicket>();
+
+  std::vector<QueuedRound> rounds;
+  std::set<std::string> round_ids;
+  for (const store::OutboxEntry& entry : *pending) {
+    if (entry.op_type != store::op::ticket_add_round) continue;
+    auto command = api::decode_round_op_payload(entry.payload);
+    if (!command || command->ticket_id != ticket_id || !round_ids.insert(command->round_id).second) continue;
+    rounds.push_back(QueuedRound{entry.event_at, std::move(command->request.items)});
+  }
+  overlay_queued_rounds(*view, rounds, item_name);
+  return view;
+}
+
+ledger::TicketBillView ticket_bill_without_rewards(const std::optional<LoadedOpenTicket>& ticket,
+                                                   const std::optional<session::SessionSnapshot>& session,
+                                                   const std::optional<std::string>& discount_kind,
+                                                   std::optional<double> discount_value, bool waive_service_charge) {
+  if (ticket) return bill_with_reward_lines(ticket->ticket, {}, discount_kind, discount_value, waive_service_charge);
+  OpenTicketBill rates;
+  take_session_rates(rates, session);
+  return ledger::TicketBillView{.tax_rate = rates.tax_rate,
+                                .service_charge_rate = rates.service_charge_rate,
+                                .tax_inclusive = rates.tax_inclusive,
+                                .service_charge_taxable = rates.service_charge_taxable};
+}
+
+TicketDiscountFacts ticket_discount_facts(const std::optional<LoadedOpenTicket>& ticket) {
+  TicketDiscountFacts facts;
+  if (!ticket) return facts;
+  facts.subtotal_minor = ticket->ticket.subtotal;
+  if (!ticket->record) return facts;
+  const api::OpenTicketView& record = *ticket->record;
+  if (record.discount_id.has_value()) facts.discount_id = record.discount_id.value().to_string();
+  if (record.discount_type.has_value()) facts.discount_type = record.discount_type.value();
+  if (record.discount_value.has_value()) facts.discount_value = record.discount_value.value();
+  return facts;
+}
+
+}  // namespace velto::checkout

@@ -1,0 +1,118 @@
+// An open ticket (a table's bill) as this terminal holds it: the synced "open_ticket" record with
+// what the outbox still holds for it laid over, as the charge sheet, the settle and the bill
+// discount read it. Reads only; nothing here writes.
+//
+// load_open_ticket(store, session, ticket id):
+// 1. The record: the first of the branch's cached open tickets (tables::cached_open_tickets) whose
+//    id, as lower-case text, equals the ticket id byte for byte.
+// 2. The queued line voids (queued_line_voids): lines named by an open "void_ticket_line" command.
+// 3. With the record, its view (open_ticket_view_from_record). Without it, the first pending or
+//    inflight "open_ticket" command whose payload names the ticket, as a queued ticket
+//    (queued_ticket_view). Neither: none, the ticket is unknown here.
+// 4. Its queued rounds laid over the view (overlay_queued_rounds): pending or inflight
+//    "ticket_add_round" commands of the ticket, one per round id, in outbox order.
+// A record, payload or round that does not read is skipped; only a store failure reading the
+// outbox fails the load. The store lock is held for each single read, never across them.
+//
+// Small version: names of queued lines come from the cached menu items as cached (not yet in the
+// display language); commands mirrored from LAN peers are not read yet. Unlike the bills list, a
+// ticket whose settle or void is still queued is loaded whole, so a second settle of it prices
+// what is on it rather than a bill without its queued rounds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/models/ticket_requests.h"
+#include "api/models/tickets.h"
+#include "base/error.h"
+#include "core/checkout/bill_discount.h"
+#include "core/checkout/bill_with_rewards.h"
+#include "core/ledger/settled_bill.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+
+namespace velto::checkout {
+
+// A loaded open ticket.
+struct LoadedOpenTicket {
+  // The synced record; none for a ticket known only from its queued "open_ticket" command.
+  std::optional<api::OpenTicketView> record;
+  // Its lines (a queued void marks a line voided), its subtotal (the record's less the lines only a
+  // queued void took off, never below 0, plus queued rounds), the rates and flags of its bill (the
+  // session's when it has none), and its own discount (the record's; none without a record).
+  OpenTicketBill ticket;
+  // The bill it shows: the record's, priced again when a queued void or round changed the
+  // subtotal; none when the record has none, or for a queued ticket while nobody is signed in.
+  std::optional<ledger::TicketBillView> bill;
+  // Something on it is still queued: the ticket itself or a round.
+  bool queued = false;
+};
+
+Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, const session::SessionSlot& session,
+                                                         std::string_view ticket_id);
+
+// The "item_id" of every pending, inflight or dead "void_ticket_line" command (a payload that does
+// not read is skipped); a failed outbox read is the store's error.
+Result<std::set<std::string>> queued_line_voids(store::Store& store);
+
+// One line of a synced ticket: its "line" object gives name ("Item" unless a text), qty (an
+// integer's low 32 bits, else 1), size label (a text that is neither blank nor the one-size label,
+// untrimmed), modifiers (its text elements) and combo ("combo" present and not null, or
+// "line_kind" "combo"); the round's fire time as RFC 3339 text. A queued void does not show here.
+TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item);
+
+// A synced record's view. `session` prices a record without a bill (rates 0 when signed out) and
+// gives the service charge's taxability where the record's bill leaves it unset (taxable when
+// signed out). With queued voids the bill is priced again from the reduced subtotal with the
+// record's discount; otherwise the record's bill is taken as stored.
+LoadedOpenTicket open_ticket_view_from_record(const api::OpenTicketView& record,
+                                              const std::set<std::string>& queued_voids,
+                                              const std::optional<session::SessionSnapshot>& session);
+
+// The total of one requested line before the service priced it: quantity x unit price (0 without
+// one); for a combo quantity x the sum over its picks of share + pick quantity x (add-ons +
+// surcharge), quantities below 2 counting 1, the item's own unit price unused. Wide products,
+// held at the 64-bit limits.
+std::int64_t order_item_input_total(const api::OrderItemInput& item);
+
+// A ticket known only from its queued "open_ticket" command: one line per requested item (no line
+// id, named by `item_name`, round 1 fired at `event_at`), subtotal their sum, and a bill from the
+// session's rates with the request's discount (none while signed out). Its own discount is none.
+LoadedOpenTicket queued_ticket_view(const api::CreateOpenTicketRequest& request, std::string_view event_at,
+                                    const std::optional<session::SessionSnapshot>& session,
+                                    const std::function<std::string(const std::optional<std::string>&)>& item_name);
+
+// One queued round of a ticket.
+struct QueuedRound {
+  std::string event_at;  // the outbox entry's event time
+  std::vector<api::OrderItemInput> items;
+};
+
+// Lays `rounds` over the view in order: a round fired at or before the newest fire time already on
+// the ticket (both readable) is on the server and skipped; otherwise its lines (no id, numbered
+// one above the highest round, size label dropped when blank or one-size) are appended, the
+// subtotal grows by their total and a bill, when there is one, is priced again with the record's
+// discount. Any round applied marks the view queued.
+void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> rounds,
+                           const std::function<std::string(const std::optional<std::string>&)>& item_name);
+
+// The ticket's bill with no rewards for a settle that could price none: the loaded ticket priced
+// with the chosen discount and waiver; a ticket unknown here gives a zero bill with the session's
+// rates and flags.
+ledger::TicketBillView ticket_bill_without_rewards(const std::optional<LoadedOpenTicket>& ticket,
+                                                   const std::optional<session::SessionSnapshot>& session,
+                                                   const std::optional<std::string>& discount_kind,
+                                                   std::optional<double> discount_value, bool waive_service_charge);
+
+// What the bill discount's resolution reads of a loaded ticket: the record's discount id, type
+// and value (none without a record) and the ticket's subtotal (none for a ticket unknown here).
+TicketDiscountFacts ticket_discount_facts(const std::optional<LoadedOpenTicket>& ticket);
+
+}  // namespace velto::checkout

@@ -1,0 +1,76 @@
+#include "core/ticket_bill_calls.h"
+
+#include <gtest/gtest.h>
+
+#include "core/core_test_fixture.h"
+#include "core/store/outbox.h"
+
+namespace velto {
+namespace {
+
+constexpr std::string_view kBillCallsBranch = "11111111-1111-4111-8111-111111111111";
+constexpr std::string_view kBillCallsTicket = "71c4e700-0000-4000-8000-0000000000c1";
+constexpr std::string_view kBillCallsTea = "1e000000-0000-4000-8000-0000000000c1";
+constexpr std::string_view kBillCallsCake = "1e000000-0000-4000-8000-0000000000c2";
+
+// A synced ticket: tea 900 (3 cups) and cake 1100, subtotal 2000, a 10 % service charge; the
+// cake's void still waits in the outbox.
+class TicketBillCalls : public test::CoreFixture {
+ protected:
+  void SetUp() override {
+    session::SessionState s;
+    s.snapshot.user_id = "u7";
+    s.snapshot.branch_id = std::string(kBillCallsBranch);
+    test::sign_in(*core, s);
+    const auto item = [](std::string_view id, std::string_view name, int qty, int total) {
+      return R"({"id":")" + std::string(id) + R"(","line":{"name":")" + std::string(name) + R"(","qty":)" +
+             std::to_string(qty) + R"(},"line_total":)" + std::to_string(total) +
+             R"(,"round_fired_at":"2024-07-15T09:00:00Z","round_number":1,"voided":false})";
+    };
+    const std::string data =
+        R"({"bill":{"discount_amount":0,"service_charge_amount":200,"service_charge_rate":0.1,"subtotal":2000,)"
+        R"("tax_amount":0,"tax_inclusive":false,"tax_rate":0,"total":2200},"branch_id":")" +
+        std::string(kBillCallsBranch) + R"(","id":")" + std::string(kBillCallsTicket) + R"(","items":[)" +
+        item(kBillCallsTea, "Tea", 3, 900) + "," + item(kBillCallsCake, "Cake", 1, 1100) +
+        R"(],"opened_at":"2024-07-15T08:30:00Z","opened_by":"5e11e500-0000-4000-8000-000000000001",)"
+        R"("status":"open","subtotal":2000})";
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES('open_ticket', ?1, ?2, 1, ?3)",
+        kBillCallsTicket, kBillCallsBranch, data));
+    store::NewOutboxEntry void_cake{.id = "void-cake", .op_type = "void_ticket_line", .idempotency_key = "void-cake"};
+    void_cake.payload = R"({"item_id":")" + std::string(kBillCallsCake) + R"(","request":{},"ticket_id":")" +
+                        std::string(kBillCallsTicket) + R"("})";
+    void_cake.event_at = "2024-07-15T09:30:00Z";
+    ASSERT_TRUE(store::outbox_insert(locked, void_cake));
+  }
+};
+
+TEST_F(TicketBillCalls, TheBillTakesTheRewardsOffWhatIsLeftOnTheTicket) {
+  const loyalty::CheckoutRedemption two_teas{0, std::string(kBillCallsTea), 2};
+  auto bill = bill_with_rewards(*core, kBillCallsTicket, std::span(&two_teas, 1), std::nullopt, std::nullopt, false);
+  ASSERT_TRUE(bill);
+  ASSERT_TRUE(*bill);
+  EXPECT_EQ((*bill)->subtotal, 300);  // 2000 less the queued cake void (1100) and two of three teas (600)
+  EXPECT_EQ((*bill)->service_charge, 30);
+  EXPECT_EQ((*bill)->total, 330);
+
+  auto unknown = bill_with_rewards(*core, "71c4e700-0000-4000-8000-0000000000ff", {}, std::nullopt, std::nullopt, false);
+  ASSERT_TRUE(unknown);
+  EXPECT_FALSE(*unknown);
+}
+
+TEST_F(TicketBillCalls, RewardLinesLeaveOutLinesWhoseVoidIsQueuedAndUnknownTicketsGiveNone) {
+  const auto lines = ticket_reward_lines(*core, kBillCallsTicket);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].name, "Tea");
+  EXPECT_EQ(lines[0].ticket_line_id, std::string(kBillCallsTea));
+  EXPECT_EQ(lines[0].quantity, 3);
+  EXPECT_EQ(lines[0].amount_minor, 900);
+  EXPECT_TRUE(ticket_reward_lines(*core, "no-such-ticket").empty());
+  test::sign_out(*core);
+  EXPECT_TRUE(ticket_reward_lines(*core, kBillCallsTicket).empty());
+}
+
+}  // namespace
+}  // namespace velto
