@@ -180,6 +180,29 @@ TEST_F(LoadOpenTicketTest, ATicketOpenedOfflineLoadsFromItsQueuedCommand) {
   EXPECT_TRUE(loaded->ticket.service_charge_taxable);
 }
 
+// The bills list hides a ticket whose settle is queued; loading it for a second settle must still
+// price what is on it: its queued rounds, and a ticket opened offline from its queued opening.
+TEST_F(LoadOpenTicketTest, ATicketWhoseSettleIsQueuedStillLoadsWhole) {
+  synced_ticket();
+  add_round(kLoadTicket, "r1", R"([{"quantity":1,"unit_price":600}])", "2024-07-15T09:10:00Z");
+  queue(std::string(kLoadTicket) + ":settle", "settle_open_ticket", std::string("order"), std::string(kLoadTicket),
+        R"({"request":{},"ticket_id":")" + std::string(kLoadTicket) + R"("})");
+  const std::string fire = R"({"request":{"branch_id":")" + std::string(kLoadBranch) +
+                           R"(","items":[{"quantity":1,"unit_price":700}]},"ticket_id":")" +
+                           std::string(kLoadQueuedTicket) + R"("})";
+  queue(std::string(kLoadQueuedTicket), "open_ticket", std::nullopt, std::nullopt, fire);
+  queue(std::string(kLoadQueuedTicket) + ":settle", "settle_open_ticket", std::string("order"),
+        std::string(kLoadQueuedTicket), R"({"request":{},"ticket_id":")" + std::string(kLoadQueuedTicket) + R"("})");
+
+  auto synced = load(kLoadTicket);
+  ASSERT_TRUE(synced);
+  EXPECT_EQ(synced->ticket.lines.size(), 4u);
+  EXPECT_EQ(synced->ticket.subtotal, 2000);
+  auto offline = load(kLoadQueuedTicket);
+  ASSERT_TRUE(offline);
+  EXPECT_EQ(offline->ticket.subtotal, 700);
+}
+
 TEST_F(LoadOpenTicketTest, TheDiscountFactsAndTheFallbackBillFollowWhatIsLoaded) {
   core->session().update([](session::SessionState& s) {
     s.snapshot.tax_rate = 0.14;
