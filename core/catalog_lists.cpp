@@ -20,10 +20,21 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
   return menu::load_menu_items(core.menu(), core.current_locale(), menu_sources(core));
 }
 
-combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos) {
+namespace {
+
+std::optional<std::string> sale_branch(Core& core) {
   auto branch = core.session_branch_id();
-  return combos::load_sell_context(core.store(), core.now_with_clock_skew(),
-                                   branch ? std::optional<std::string>(std::move(*branch)) : std::nullopt, combos);
+  return branch ? std::optional<std::string>(std::move(*branch)) : std::nullopt;
+}
+
+}  // namespace
+
+combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos) {
+  return combos::load_sell_context(core.store(), core.now_with_clock_skew(), sale_branch(core), combos);
+}
+
+combos::SellContext load_sell_context(Core& core, const menu::SharedMenu& menu) {
+  return combos::load_sell_context(core.store(), core.now_with_clock_skew(), sale_branch(core), menu);
 }
 
 Result<std::vector<menu::CategoryView>> list_categories(Core& core) {
@@ -42,7 +53,7 @@ Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
   // Combos are judged against the sale's moment: the shared menu's definitions, the context once per list.
   const menu::SharedMenu& shared = **menu;
   const combos::ComboMenu combo_menu{shared, shared.combos, shared.meal_refs};
-  const combos::SellContext context = load_sell_context(core, shared.combos);
+  const combos::SellContext context = load_sell_context(core, shared);
   return menu::sellable_menu_items(items, [&](const menu::MenuItemView& combo) {
     return combos::combo_sellable(combo_menu, combo, context);
   });

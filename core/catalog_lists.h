@@ -28,6 +28,8 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
 // The sale's context now: the clock with the server skew in the branch zone, the signed-in
 // branch (none when signed out or without one), the catalog's channel flags.
 combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos);
+// The same with the channel flags `menu` keeps.
+combos::SellContext load_sell_context(Core& core, const menu::SharedMenu& menu);
 Result<std::vector<menu::CategoryView>> list_categories(Core& core);
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core);

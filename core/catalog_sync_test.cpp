@@ -6,6 +6,7 @@
 #include "core/core_test_fixture.h"
 #include "core/menu/image_cache.h"
 #include "core/menu/menu_slot.h"
+#include "core/menu/shared_menu.h"
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
 
@@ -46,6 +47,40 @@ TEST(CatalogSyncTest, RefreshOnTheCoreFetchesTheItemsPicturesAndDropsTheMenu) {
   bool asked_since = false;
   for (const auto& r : cloud.requests()) asked_since = asked_since || r.query == "branch_id=b1&since=12";
   EXPECT_TRUE(asked_since);
+}
+
+// The channel flags are kept in the shared menu: a pulled deal list that changes them must drop
+// the menu, so that the next sell context has the new flags; an unchanged pull keeps the menu.
+TEST(CatalogSyncTest, PulledDealRowsChangeTheChannelFlagsOfTheNextSellContext) {
+  testing::TempDir dir;
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  auto core = test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db")}).value();
+  store::Store& store = core->store();
+  ASSERT_TRUE(store.kv_set("sync:last_full_at:b1", "2025-03-01T10:00:00Z"));
+  ASSERT_TRUE(store.kv_set("sync:types:b1", R"(["deal_rule"])"));
+  std::int64_t seq = 0;
+  auto pull_deal = [&](std::string_view data) {
+    {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) "
+                                        "VALUES('deal_rule', 'r1', 'b1', ?1, ?2)",
+                                        ++seq, data));
+    }
+    apply_pulled_catalog_rows(*core, "b1");
+  };
+  auto flags_now = [&] { return load_sell_context(*core, *load_menu_items(*core).value()).sell; };
+
+  EXPECT_EQ(flags_now(), rules::Sell{});  // no deals, no combos: every channel on
+  pull_deal(R"({"id":"r1","kind":"buy_get","qty":1,"sell":{"pos":false,"qr":true}})");
+  EXPECT_EQ(flags_now(), (rules::Sell{.pos = false, .qr = true}));
+  const auto kept = load_menu_items(*core).value();
+  pull_deal(R"({"id":"r1","kind":"buy_get","qty":1,"sell":{"pos":false,"qr":true}})");  // the same list
+  EXPECT_EQ(load_menu_items(*core).value(), kept);
+  pull_deal(R"({"id":"r1","kind":"buy_get","qty":1,"sell":{"online":false}})");
+  EXPECT_EQ(flags_now(), (rules::Sell{.online = false}));
+  // The store-reading form agrees with the kept flags.
+  EXPECT_EQ(load_sell_context(*core, load_menu_items(*core).value()->combos).sell, (rules::Sell{.online = false}));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The moment, place and channels of a sale, against which every window, deal and combo check is
 // made (`SellContext`), and how the core finds it.
 //
-// Channel flags: the `sell` of the first element of the cached deal list ("catalog:deals") that
-// is an object with a readable `sell` (null and other unreadable values are passed over); else the
-// `sell` of the first combo definition that has one; else every channel on. A missing or
-// unreadable deal list, or a failed store read, counts as no deal. The date and time are the
-// branch-local "%Y-%m-%d" and "%H:%M:%S" of the given instant in the branch zone. Never fails.
+// The channel flags are the catalog's (core/menu/channel_flags.h): kept in the shared menu, or
+// read from the store's deal list by the overload without one (a failed read counts as no deal).
+// The date and time are the branch-local "%Y-%m-%d" and "%H:%M:%S" of the given instant in the
+// branch zone. Never fails.
 #pragma once
 
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "base/time/datetime.h"
 #include "core/menu/combo_definitions.h"
+#include "core/menu/shared_menu.h"
 #include "rules/combo.h"
 
 namespace velto::store {
@@ -30,11 +30,12 @@ struct SellContext {
   rules::Sell sell;                      // the catalog's channel flags
 };
 
-// The channel flags from the deal list's text (none: no entry) and the combo definitions.
-rules::Sell channel_flags(std::optional<std::string_view> deals_text, std::span<const menu::ComboDef> combos);
-
-// `now` is the current time with the server clock skew added.
+// `now` is the current time with the server clock skew added. The flags from the store's deal list
+// and `combos`.
 SellContext load_sell_context(store::Store& store, const DateTime& now, std::optional<std::string> branch_id,
                               std::span<const menu::ComboDef> combos);
+// The same with the flags the shared menu keeps (no read of the deal list).
+SellContext load_sell_context(store::Store& store, const DateTime& now, std::optional<std::string> branch_id,
+                              const menu::SharedMenu& menu);
 
 }  // namespace velto::combos

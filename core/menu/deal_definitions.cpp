@@ -22,17 +22,21 @@ std::optional<rules::DealView> read_deal_view(const json::Value& element, std::s
   return std::move(*deal);
 }
 
-std::vector<rules::DealView> load_deal_definitions(store::Store& store, std::string_view locale) {
+std::vector<rules::DealView> read_deal_definitions(std::string_view text, std::string_view locale) {
   std::vector<rules::DealView> out;
-  auto text = store.kv_get(key::deals);
-  if (!text || !*text) return out;
-  auto elements = json::parse_json_value_list(**text);
+  auto elements = json::parse_json_value_list(text);
   if (!elements) return out;
   out.reserve(elements->size());
   for (const json::Value& e : *elements) {
     if (auto deal = read_deal_view(e, locale)) out.push_back(std::move(*deal));
   }
   return out;
+}
+
+std::vector<rules::DealView> load_deal_definitions(store::Store& store, std::string_view locale) {
+  auto text = store.kv_get(key::deals);
+  if (!text || !*text) return {};
+  return read_deal_definitions(**text, locale);
 }
 
 }  // namespace velto::menu

@@ -26,6 +26,9 @@ namespace velto::menu {
 // One stored element as a deal, or none when it is skipped. Pure.
 std::optional<rules::DealView> read_deal_view(const json::Value& element, std::string_view locale);
 
+// The deals of a stored list's text in stored order; text that is not a JSON array gives none.
+std::vector<rules::DealView> read_deal_definitions(std::string_view text, std::string_view locale);
+
 // The stored deals in stored order. Never fails: a failed read, no entry and text that is not a
 // JSON array all give the empty list (the terminal then sells without deals).
 std::vector<rules::DealView> load_deal_definitions(store::Store& store, std::string_view locale);

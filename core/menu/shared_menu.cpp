@@ -149,9 +149,20 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
-  menu.deals = load_deal_definitions(sources.store, locale);
+  const auto deals_text = sources.store.kv_get(key::deals);
+  const std::optional<std::string_view> deals =
+      deals_text && *deals_text ? std::optional<std::string_view>(**deals_text) : std::nullopt;
+  menu.deals = deals ? read_deal_definitions(*deals, locale) : std::vector<rules::DealView>{};
+  menu.channel_flags = channel_flags(deals, menu.combos);
+  index_menu_items(menu);
   menu.locale = std::move(locale);
   return menu;
+}
+
+void index_menu_items(SharedMenu& menu) {
+  menu.item_positions.clear();
+  menu.item_positions.reserve(menu.items.size());
+  for (std::size_t i = 0; i < menu.items.size(); ++i) menu.item_positions.try_emplace(menu.items[i].id, i);
 }
 
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,

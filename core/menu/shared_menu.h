@@ -15,7 +15,9 @@
 //    4. "catalog:categories" (category_view.h): a store failure or an unreadable text fails the
 //       whole build, so every list fails alike until the entry is rewritten;
 //    5. "catalog:addons" read and parsed once: add-on views, the ingredient index, option pricing;
-//    6. "catalog:deals" (never a failure).
+//    6. "catalog:deals" (never a failure), and from its text and the combos the catalog's channel
+//       flags (channel_flags.h);
+//    7. the item id index (index_menu_items).
 // A store failure or a text that is no JSON array fails steps 1 and 5 (internal "json: ..."); a
 // missing entry is an empty list. Nothing in a built menu changes afterwards, so any number of
 // threads read it without a lock.
@@ -32,6 +34,7 @@
 
 #include "base/error.h"
 #include "core/menu/addon_item_view.h"
+#include "core/menu/channel_flags.h"
 #include "core/menu/category_view.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/full_addon.h"
@@ -47,6 +50,12 @@ class Store;
 
 namespace velto::menu {
 
+// Hashes item ids so that the index is asked with a string_view, no copy.
+struct ItemIdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+};
+
 struct SharedMenu {
   std::string locale;  // the display locale it was built for; the slot's key
   std::vector<MenuItemView> items;
@@ -59,7 +68,14 @@ struct SharedMenu {
   std::unordered_map<std::string, rules::ItemView> item_pricing;
   std::unordered_map<std::string, rules::OptionView> option_pricing;
   MealRefs meal_refs;
+  rules::Sell channel_flags;  // of the deal list and the combos; all on in a menu that was not built
+  // Item id to the position in `items` of the first item with that id (index_menu_items).
+  std::unordered_map<std::string, std::size_t, ItemIdHash, std::equal_to<>> item_positions;
 };
+
+// Fills `item_positions` from `items`: when ids repeat, the first item keeps the id. A build does
+// it; a menu put together by hand calls it once its items are in place.
+void index_menu_items(SharedMenu& menu);
 
 // Where a build finds what is not in the catalog lists.
 struct MenuSources {

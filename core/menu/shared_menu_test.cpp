@@ -10,6 +10,7 @@
 #include "core/menu/catalog_pricing.h"
 #include "core/menu/image_cache.h"
 #include "core/menu/menu_test_fixture.h"
+#include "core/recipe/rule_inputs.h"
 #include "testing/generated_catalog.h"
 #include "testing/temp_dir.h"
 
@@ -257,6 +258,28 @@ TEST_F(SharedMenuTest, AnItemTheUnifiedDocumentNamesWithoutGroupsLosesItsSlots) 
   put(key::unified, R"({"items":[{"id":"11111111-0000-0000-0000-000000000001"}]} x)");  // unreadable: no document
   EXPECT_EQ(slot_counts(), (std::vector<std::size_t>{1, 1}));
   EXPECT_FALSE(velto::load_menu_items(*core).value()->unified.has_value());
+}
+
+TEST_F(SharedMenuTest, TheIdIndexGivesTheFirstItemOfAnIdAndAMenuWithoutOneIsScanned) {
+  put(key::menu_items, R"([
+    {"id":"11111111-0000-0000-0000-000000000001","name":"First","base_price":1,"is_active":true},
+    {"id":"11111111-0000-0000-0000-000000000002","name":"Other","base_price":1,"is_active":true},
+    {"id":"11111111-0000-0000-0000-000000000001","name":"Second","base_price":1,"is_active":true}
+  ])");
+  const auto menu = velto::load_menu_items(*core).value();
+  ASSERT_EQ(menu->items.size(), 3u);
+  EXPECT_EQ(menu->item_positions.size(), 2u);
+  SharedMenu by_hand;
+  by_hand.items = menu->items;  // no index: every look-up scans
+  for (const SharedMenu* m : {static_cast<const SharedMenu*>(menu.get()), static_cast<const SharedMenu*>(&by_hand)}) {
+    const MenuItemView* first = recipe::find_menu_item(*m, "11111111-0000-0000-0000-000000000001");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "First");
+    EXPECT_EQ(first, &m->items[0]);
+    EXPECT_EQ(recipe::find_menu_item(*m, "11111111-0000-0000-0000-000000000002"), &m->items[1]);
+    EXPECT_EQ(recipe::find_menu_item(*m, "11111111-0000-0000-0000-00000000000"), nullptr);  // no prefix match
+    EXPECT_EQ(recipe::find_menu_item(*m, ""), nullptr);
+  }
 }
 
 }  // namespace

@@ -109,8 +109,12 @@ rules::ItemView legacy_item_view(const menu::MenuItemView& item, std::span<const
 }
 
 const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id) {
-  auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const menu::MenuItemView& i) { return i.id == item_id; });
-  return it == menu.items.end() ? nullptr : &*it;
+  if (menu.item_positions.empty()) {  // a menu put together by hand, never indexed
+    auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const menu::MenuItemView& i) { return i.id == item_id; });
+    return it == menu.items.end() ? nullptr : &*it;
+  }
+  auto found = menu.item_positions.find(item_id);
+  return found == menu.item_positions.end() ? nullptr : &menu.items[found->second];
 }
 
 rules::ItemContext build_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item,

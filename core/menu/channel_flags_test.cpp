@@ -1,15 +1,15 @@
-#include "core/combos/sell_context.h"
+#include "core/menu/channel_flags.h"
 
 #include <gtest/gtest.h>
 
-namespace velto::combos {
+namespace velto::menu {
 namespace {
 
-TEST(SellContextTest, ChannelFlagsComeFromTheFirstReadableDealElseTheFirstComboElseAllOn) {
-  menu::ComboDef plain;
-  menu::ComboDef with_sell;
+TEST(ChannelFlagsTest, ChannelFlagsComeFromTheFirstReadableDealElseTheFirstComboElseAllOn) {
+  ComboDef plain;
+  ComboDef with_sell;
   with_sell.sell = rules::Sell{.pos = false, .qr = true, .online = false, .delivery = true};
-  const std::vector<menu::ComboDef> combos = {plain, with_sell};
+  const std::vector<ComboDef> combos = {plain, with_sell};
   const rules::Sell all_on{};
   struct Case {
     std::optional<std::string_view> deals;
@@ -24,8 +24,8 @@ TEST(SellContextTest, ChannelFlagsComeFromTheFirstReadableDealElseTheFirstComboE
       {R"([{"id":"d1"},"text",{"sell":"yes"}])", *with_sell.sell},
   };
   for (const Case& c : cases) EXPECT_EQ(channel_flags(c.deals, combos), c.want) << c.deals.value_or("(none)");
-  EXPECT_EQ(channel_flags(std::nullopt, std::span<const menu::ComboDef>(combos).first(1)), all_on);
+  EXPECT_EQ(channel_flags(std::nullopt, std::span<const ComboDef>(combos).first(1)), all_on);
 }
 
 }  // namespace
-}  // namespace velto::combos
+}  // namespace velto::menu
