@@ -102,13 +102,12 @@ DealCatalog load_deal_catalog(const CartEnv& env) {
   DealCatalog out;
   if (auto menu = env.load_menu()) out.menu = std::move(*menu);
   const auto now = DateTime::parse_rfc3339(env.now());
+  if (!now) return out;
   auto branch = env.session.branch_id();
-  const std::span<const menu::ComboDef> combos =
-      out.menu ? std::span<const menu::ComboDef>(out.menu->combos) : std::span<const menu::ComboDef>();
-  if (now) {
-    out.sell = combos::load_sell_context(env.store, *now, branch ? std::optional(std::move(*branch)) : std::nullopt,
-                                         combos);
-  }
+  std::optional<std::string> branch_id = branch ? std::optional(std::move(*branch)) : std::nullopt;
+  // The channel flags the catalog view keeps; without one, from the store's deal list.
+  out.sell = out.menu ? combos::load_sell_context(env.store, *now, std::move(branch_id), *out.menu)
+                      : combos::load_sell_context(env.store, *now, std::move(branch_id), std::span<const menu::ComboDef>());
   return out;
 }
 

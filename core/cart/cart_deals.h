@@ -46,7 +46,8 @@ struct DealCatalog {
 };
 
 // The catalog view and the sell context (the time with the server clock skew, the session's
-// branch). Never fails: a menu that cannot be built leaves `menu` empty.
+// branch; the channel flags the catalog view keeps, else those of the store's deal list). Never
+// fails: a menu that cannot be built leaves `menu` empty.
 DealCatalog load_deal_catalog(const CartEnv& env);
 
 // ---- the entry -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/cart/deal_test_menu.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/cart/line_changes.h"
+#include "core/menu/channel_flags.h"
 #include "core/session/approval_test_fixture.h"
 
 namespace velto::cart {
@@ -84,9 +85,14 @@ TEST_F(CartDealsTest, RefusalsComeBeforeAnythingIsWritten) {
   EXPECT_EQ(apply("lunch", "T1").error(), not_eligible);   // a table's cart
   EXPECT_EQ(apply("nothing").error(), not_eligible);       // not in the catalog
   EXPECT_EQ(apply("pair").error(), not_eligible);          // the cart has no coffee
-  put("catalog:deals", R"([{"id":"x","sell":{"pos":false,"qr":true,"online":true,"delivery":true}}])");
-  EXPECT_EQ(apply("lunch").error(), not_eligible);  // the till does not sell deals at the counter
-  store->kv_delete("catalog:deals").value();
+  // The till does not sell deals at the counter: the catalog view built from such a deal list.
+  const auto on_sale = menu;
+  auto counter_off = test::deal_menu();
+  counter_off.channel_flags =
+      menu::channel_flags(R"([{"id":"x","sell":{"pos":false,"qr":true,"online":true,"delivery":true}}])", {});
+  menu = std::make_shared<const menu::SharedMenu>(std::move(counter_off));
+  EXPECT_EQ(apply("lunch").error(), not_eligible);
+  menu = on_sale;
   EXPECT_EQ(cart_entries(), before);
 }
 
