@@ -19,7 +19,7 @@ Result<std::vector<StoredLine>> store_and_settle(const CartConn& db, std::string
 }
 
 // The views of a step that answers the stored lines.
-Result<std::vector<CartLineView>> views_of(Result<std::vector<StoredLine>> lines) {
+Result<std::vector<CartLineView>> stored_line_views_of(Result<std::vector<StoredLine>> lines) {
   if (!lines) return fail(std::move(lines.error()));
   return cart_line_views(*lines);
 }
@@ -85,42 +85,51 @@ Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) {
   return inputs;
 }
 
+namespace {
+
+// The deal refresh over `changed` (the views, or the lines as stored), then the staff step, which
+// re-prices from the store itself, only when a line carries a mark.
+template <class Changed>
+Result<std::vector<CartLineView>> run_follow_up(const CartConn& db, const FollowUpInputs& inputs,
+                                                std::string_view table_id, Changed changed) {
+  auto views_after_deals = refresh_deals_after_line_change(db, table_id, inputs.deals, std::move(changed));
+  if (!views_after_deals) return views_after_deals;
+  return reprice_after_change(db, inputs.staff, table_id, inputs.locale, std::move(*views_after_deals));
+}
+
+}  // namespace
+
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange,
                                                             std::vector<CartLineView> views) {
-  auto views_after_deals = refresh_deals_after_line_change(db, table_id, inputs.deals, std::move(views));
-  if (!views_after_deals) return views_after_deals;
-  return reprice_after_change(db, inputs.staff, table_id, inputs.locale, std::move(*views_after_deals));
+  return run_follow_up(db, inputs, table_id, std::move(views));
 }
 
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange,
                                                             std::vector<StoredLine> lines) {
-  auto views_after_deals = refresh_deals_after_line_change(db, table_id, inputs.deals, std::move(lines));
-  if (!views_after_deals) return views_after_deals;
-  // The staff step re-prices from the store (its own read), only when a line carries a mark.
-  return reprice_after_change(db, inputs.staff, table_id, inputs.locale, std::move(*views_after_deals));
+  return run_follow_up(db, inputs, table_id, std::move(lines));
 }
 
 Result<std::vector<CartLineView>> set_cart_line_qty(const CartConn& db, std::string_view table_id,
                                                     std::string_view line_key, std::int64_t qty,
                                                     std::string_view device_id, std::string_view now) {
-  return views_of(set_stored_line_qty(db, table_id, line_key, qty, device_id, now));
+  return stored_line_views_of(set_stored_line_qty(db, table_id, line_key, qty, device_id, now));
 }
 
 Result<std::vector<CartLineView>> remove_cart_line(const CartConn& db, std::string_view table_id,
                                                    std::string_view line_key, std::string_view device_id,
                                                    std::string_view now) {
-  return views_of(remove_stored_line(db, table_id, line_key, device_id, now));
+  return stored_line_views_of(remove_stored_line(db, table_id, line_key, device_id, now));
 }
 
 Result<std::vector<CartLineView>> restore_removed_lines(const CartConn& db, std::string_view table_id) {
-  return views_of(restore_stored_lines(db, table_id));
+  return stored_line_views_of(restore_stored_lines(db, table_id));
 }
 
 Result<std::vector<CartLineView>> replace_cart_line(const CartConn& db, std::string_view table_id,
                                                     std::string_view line_key, StoredLine line) {
-  return views_of(replace_stored_line(db, table_id, line_key, std::move(line)));
+  return stored_line_views_of(replace_stored_line(db, table_id, line_key, std::move(line)));
 }
 
 Result<std::vector<StoredLine>> replace_stored_line(const CartConn& db, std::string_view table_id,
