@@ -65,6 +65,12 @@ Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core) {
   return (*menu)->addons;
 }
 
+Result<std::vector<recipe::ItemAddonView>> list_item_addons(Core& core, std::string_view item_id) {
+  auto menu = load_menu_items(core);
+  if (!menu) return std::unexpected(std::move(menu.error()));
+  return recipe::list_item_addons(**menu, item_id);
+}
+
 }  // namespace velto
 
 namespace velto {

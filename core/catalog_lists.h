@@ -5,17 +5,20 @@
 // its fields: categories in display order, add-on items in stored order, and the menu items that
 // may be offered now (menu::sellable_menu_items) in stored order. The discount list reads its own
 // entry at every call. Each fails exactly when the
-// menu cannot be built, with that error. Any thread may call them.
+// menu cannot be built, with that error (list_item_addons also on an item the menu lacks). Any
+// thread may call them.
 #pragma once
 
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "core/combos/sell_context.h"
 #include "core/menu/discount_presets.h"
 #include "core/menu/shared_menu.h"
+#include "core/recipe/item_addon_view.h"
 
 namespace velto {
 
@@ -33,6 +36,8 @@ combos::SellContext load_sell_context(Core& core, const menu::SharedMenu& menu);
 Result<std::vector<menu::CategoryView>> list_categories(Core& core);
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core);
+// The add-ons of the menu's item of that id, priced for it (recipe::list_item_addons).
+Result<std::vector<recipe::ItemAddonView>> list_item_addons(Core& core, std::string_view item_id);
 // The discount presets of "catalog:discounts" for the current locale (not part of the shared menu).
 Result<std::vector<menu::DiscountView>> list_discounts(Core& core);
 

@@ -62,6 +62,19 @@ TEST_F(CatalogListsTest, GoldenListsPerLocale) {
   }
 }
 
+TEST_F(CatalogListsTest, AnItemsAddonsComeInTheCoresLanguageAndAnUnknownItemIsRefused) {
+  const std::string latte = "a1000000-0000-4000-8000-000000000001";  // the menu's id, as the item list gives it
+  EXPECT_EQ(list_item_addons(*core, latte).error(), VeltoError::validation("item", "unknown item"));  // no menu yet
+  load_fixture();
+  core->set_locale("fr");
+  auto addons = list_item_addons(*core, latte);
+  ASSERT_TRUE(addons) << addons.error().display();
+  ASSERT_EQ(addons->size(), 1u);  // vanilla is inactive
+  EXPECT_EQ((*addons)[0].name, "Lait d'avoine");
+  EXPECT_EQ(list_item_addons(*core, "a1000000-0000-4000-8000-000000000099").error(),
+            VeltoError::validation("item", "unknown item"));
+}
+
 std::size_t listed_combo_count(const std::vector<menu::MenuItemView>& items) {
   return static_cast<std::size_t>(
       std::count_if(items.begin(), items.end(), [](const menu::MenuItemView& i) { return i.kind == "combo"; }));

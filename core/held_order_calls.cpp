@@ -85,6 +85,27 @@ Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::string_view con
   });
 }
 
+Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::string_view context, std::string_view draft_id) {
+  const tables::FloorActor actor = floor_actor(core);
+  auto used = cart::apply_queue_act(core.store(), core.session(), core.now_with_clock_skew(), core.current_locale(),
+                                    false, draft_id, std::nullopt);
+  if (!used) return fail(std::move(used.error()));
+  auto follow_up = cart::prepare_follow_up(cart_env(core));
+  if (!follow_up) return fail(std::move(follow_up.error()));
+  auto cart_held = core.cart().lock();
+  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return tables::restore_cart_draft(locked, actor, *follow_up, context, draft_id);
+  });
+}
+
+Result<void> complete_draft(Core& core, std::string_view draft_id, const std::optional<std::string>& table_id) {
+  const tables::FloorActor actor = floor_actor(core);
+  auto cart_held = core.cart().lock();
+  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
+    return tables::complete_held_order(locked, actor, draft_id, table_id, views);
+  });
+}
+
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id) {
   const tables::FloorActor actor = floor_actor(core);
   return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {

@@ -8,6 +8,11 @@
 //   tables::park_cart_as_held_order under the cart lock; hold_cart parks with no table and drops
 //   the flag. switch_to_draft: the resume act check, the follow-up's inputs, then
 //   tables::switch_cart_to_draft under the cart lock.
+// restore_draft: the resume act check (cart::apply_queue_act, resume, no approval), the
+//   follow-up's inputs, then tables::restore_cart_draft under the cart lock; answers the cart's
+//   lines.
+// complete_draft: tables::complete_held_order (the order resumed here closed as "completed", its
+//   table hold moved to `table_id`, bussed) under the cart lock in one transaction.
 // assign_draft_table_call: tables::assign_draft_table in its own transaction.
 // discard_draft: the act check (cart::apply_queue_act, discard) when the order exists, then
 //   under the cart lock one transaction: the approval it used recorded as spent on this order
@@ -22,9 +27,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/models/order_requests.h"
 #include "base/error.h"
+#include "core/cart/cart_line_view.h"
 #include "core/tables/draft_switch.h"
 #include "core/tables/table_hold.h"
 
@@ -44,6 +51,10 @@ Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::string_view con
                                                 const std::optional<tables::HeldParkInput>& park_current,
                                                 const std::optional<tables::HeldParkInput>& park_target,
                                                 const std::optional<api::ApprovalView>& approval);
+
+Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::string_view context, std::string_view draft_id);
+
+Result<void> complete_draft(Core& core, std::string_view draft_id, const std::optional<std::string>& table_id);
 
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id);
 

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/cart_env.h"
+#include "core/checkout/cart_header.h"
 #include "core/core_test_fixture.h"
 #include "core/session/approval_test_fixture.h"
 #include "core/store/outbox_queries.h"
@@ -61,6 +66,67 @@ TEST_F(HeldOrderCalls, AssigningAndDiscardingQueueTheTableCommandsWithTheActorsS
   auto first = changes.try_recv();
   ASSERT_EQ(first.status, store::ChangeReceiver::Status::message);
   EXPECT_EQ(first.message, (store::ChangeMessage{"floor", "outbox"}));
+}
+
+TEST_F(HeldOrderCalls, ARestoreResumesAnotherUsersOrderUnderItsCreatorAndAnEmptiedCartGivesItBack) {
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [](const cart::CartConn& db) {
+    return cart::store_cart_lines(db, "T1", {cart::test::line_of("latte", 500, 2)});
+  }));
+  ASSERT_TRUE(hold_cart_on_table(*core, "T1", "Window", std::nullopt, std::nullopt, "T1"));
+  const std::string id = cart::load_held_mirror(core->store()).value()[0].id;
+  const std::size_t queued = outbox().size();
+  auto cart_and_held = [&] {
+    auto all = core->store().kv_scan_prefix("cart:").value();
+    all.emplace_back("held:mirror", core->store().kv_get("held:mirror").value().value_or(""));
+    return all;
+  };
+
+  test::sign_out(*core);
+  const auto before = cart_and_held();
+  EXPECT_EQ(restore_draft(*core, "", id).error(),
+            VeltoError::forbidden("held_order", "Sign in to open a parked order."));
+  EXPECT_EQ(cart_and_held(), before);
+
+  session::SessionState other;
+  other.snapshot.user_id = "u8";
+  other.snapshot.branch_id = "b1";
+  test::sign_in(*core, other);
+  auto lines = restore_draft(*core, "", id);
+  ASSERT_TRUE(lines) << lines.error().display();
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ((*lines)[0].item_id, "latte");
+  EXPECT_EQ((*lines)[0].line_total_minor, 1000);
+  auto owner = cart::read_cart(core->store(), [](const cart::CartConn& db) { return cart::load_cart_owner(db, ""); });
+  ASSERT_TRUE(owner && *owner);
+  EXPECT_EQ((*owner)->user_id, "u7");  // the order's creator, not the user who resumed it
+  EXPECT_EQ(outbox().size(), queued);
+  EXPECT_EQ(cart::find_held_order(core->store(), id).value()->status, "resumed");
+
+  // The header names the order, so emptying the cart gives it back.
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(),
+                                [](const cart::CartConn& db) { return cart::store_cart_lines(db, "", {}); }));
+  ASSERT_TRUE(checkout::cart_set_meta(cart_env(*core), "", cart::CartMeta{.name = "Walk-in"}));
+  const cart::HeldWire back = cart::find_held_order(core->store(), id).value().value();
+  EXPECT_EQ(back.status, "held");
+  EXPECT_EQ(back.claimed_by_device, std::nullopt);
+}
+
+TEST_F(HeldOrderCalls, CompletingARestoredOrderBussesItsTableAndMovesTheHoldToTheSale) {
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [](const cart::CartConn& db) {
+    return cart::store_cart_lines(db, "T1", {cart::test::line_of("latte", 500)});
+  }));
+  ASSERT_TRUE(hold_cart_on_table(*core, "T1", "Window", std::nullopt, std::nullopt, "T1"));
+  const std::string id = cart::load_held_mirror(core->store()).value()[0].id;
+  ASSERT_TRUE(restore_draft(*core, "T2", id));
+  const std::size_t queued = outbox().size();
+  ASSERT_TRUE(complete_draft(*core, id, std::string("T2")));
+  EXPECT_EQ(cart::find_held_order(core->store(), id).value()->status, "completed");
+  const auto items = outbox();
+  ASSERT_EQ(items.size(), queued + 2);
+  EXPECT_EQ(items[queued].payload, R"({"table_id":"T1","request":{"bus":true}})");
+  EXPECT_EQ(items[queued + 1].payload, R"({"table_id":"T2","request":{}})");
+  ASSERT_TRUE(complete_draft(*core, id, std::string("T2")));  // once only
+  EXPECT_EQ(outbox().size(), queued + 2);
 }
 
 class DraftActApproval : public test::CoreFixture {

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/recipe/rule_inputs.h"
+
 namespace velto::recipe {
 
 std::optional<ItemAddonView> item_addon_view_step(const menu::AddonItemView& addon, const rules::ItemContext& item) {
@@ -27,6 +29,12 @@ std::vector<ItemAddonView> item_addon_views(const rules::ItemContext& inputs, st
     if (auto view = item_addon_view_step(addon, alone)) out.push_back(std::move(*view));
   }
   return out;
+}
+
+Result<std::vector<ItemAddonView>> list_item_addons(const menu::SharedMenu& menu, std::string_view item_id) {
+  const menu::MenuItemView* item = find_menu_item(menu, item_id);
+  if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));
+  return item_addon_views(build_rule_inputs(menu, *item, menu.addons), menu.addons);
 }
 
 }  // namespace velto::recipe

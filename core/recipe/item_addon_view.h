@@ -8,9 +8,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "core/menu/addon_item_view.h"
+#include "core/menu/shared_menu.h"
 #include "rules/configured_item.h"
 
 namespace velto::recipe {
@@ -35,5 +38,10 @@ std::optional<ItemAddonView> item_addon_view_step(const menu::AddonItemView& add
 // context that holds only its own option view (the first of its id), which prices it exactly as
 // the whole list would, so the cost grows with the list and not with its square.
 std::vector<ItemAddonView> item_addon_views(const rules::ItemContext& inputs, std::span<const menu::AddonItemView> addons);
+
+// The add-on views of the menu's item of that id (the first, byte for byte): item_addon_views over
+// the menu's add-ons with the item's rule inputs (recipe/rule_inputs.h). Validation ("item",
+// "unknown item") when the menu has no such item, an empty menu included.
+Result<std::vector<ItemAddonView>> list_item_addons(const menu::SharedMenu& menu, std::string_view item_id);
 
 }  // namespace velto::recipe

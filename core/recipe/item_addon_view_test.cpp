@@ -73,5 +73,17 @@ TEST(ItemAddonViewTest, PricingEachAddonAloneMatchesPricingAgainstTheWholeList) 
   }
 }
 
+TEST(ItemAddonViewTest, AMenuItemsAddonsAreFoundByItsExactId) {
+  const menu::SharedMenu menu = test::cafe_menu_current();
+  auto latte = list_item_addons(menu, "latte");
+  ASSERT_TRUE(latte) << latte.error().display();
+  ASSERT_EQ(latte->size(), 6u);  // the inactive cream is left out
+  EXPECT_EQ((*latte)[1], (ItemAddonView{"oat", "Oat milk", "milk_type", 450}));  // priced for the latte
+  const VeltoError unknown = VeltoError::validation("item", "unknown item");
+  EXPECT_EQ(list_item_addons(menu, "Latte").error(), unknown);
+  EXPECT_EQ(list_item_addons(menu, "oat").error(), unknown);  // an add-on is no menu item
+  EXPECT_EQ(list_item_addons(menu::SharedMenu{}, "latte").error(), unknown);
+}
+
 }  // namespace
 }  // namespace velto::recipe

@@ -3,6 +3,7 @@
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_snapshot.h"
+#include "core/cart/kitchen_notes.h"
 #include "core/tables/held_order_table.h"
 
 namespace velto::tables {
@@ -14,19 +15,57 @@ std::optional<std::string> table_of_context(std::string_view context) {
   return std::string(context);
 }
 
-// Parks the cart of `context` for a switch unless its header already names the order or it has
-// no lines; whether the park left its table.
-Result<bool> park_for_switch(const store::StoreLock& locked, const FloorActor& actor, const ParkSession& session,
-                             std::string_view context, std::string_view held_id, const HeldParkInput& input,
-                             std::vector<std::string>& views) {
-  const cart::CartConn db = cart::cart_conn(locked);
+// Whether the cart of `context` holds lines of a sale other than this held order: its header does
+// not name the order and it has lines.
+Result<bool> holds_other_sale(const cart::CartConn& db, std::string_view context, std::string_view held_id) {
   if (cart::cart_draft_id(db, context) == held_id) return false;
   auto lines = cart::load_cart_lines(db, context);
   if (!lines) return fail(std::move(lines.error()));
-  if (lines->empty()) return false;
+  return !lines->empty();
+}
+
+// Parks the cart of `context` for a switch when it holds another sale; whether the park left its
+// table.
+Result<bool> park_for_switch(const store::StoreLock& locked, const FloorActor& actor, const ParkSession& session,
+                             std::string_view context, std::string_view held_id, const HeldParkInput& input,
+                             std::vector<std::string>& views) {
+  auto other = holds_other_sale(cart::cart_conn(locked), context, held_id);
+  if (!other) return fail(std::move(other.error()));
+  if (!*other) return false;
   return park_cart_as_held_order(
       locked, actor, session, ParkRequest{std::string(context), input.name, input.started_at, table_of_context(context)},
       views);
+}
+
+// The held order a resume may take: found, and not refused to this device (switch step 1).
+Result<cart::HeldWire> editable_held_order(const cart::CartConn& db, std::string_view held_id,
+                                           std::string_view device_id) {
+  auto found = cart::find_held_order(db, held_id);
+  if (!found) return fail(std::move(found.error()));
+  if (!*found) return fail(VeltoError::validation("draft", "held order not found"));
+  if (auto refusal = cart::held_order_edit_refusal(**found, device_id)) return fail(std::move(*refusal));
+  return std::move(**found);
+}
+
+// Refuses a context whose cart holds another sale: restoring over it would lose that sale.
+Result<void> refuse_other_sale(const cart::CartConn& db, std::string_view context, std::string_view held_id) {
+  auto other = holds_other_sale(db, context, held_id);
+  if (!other) return fail(std::move(other.error()));
+  if (!*other) return {};
+  return fail(VeltoError::validation(
+      "draft", context.empty() ? "the cart still holds a sale" : "that table's cart still holds a sale"));
+}
+
+// Claims the order for this device and restores its snapshot into `context`, followed by the
+// line follow-up; answers the follow-up's views.
+Result<std::vector<cart::CartLineView>> take_held_order(const cart::CartConn& db, const FloorActor& actor,
+                                                        const cart::FollowUpInputs& follow_up,
+                                                        std::string_view context, std::string_view held_id) {
+  auto snapshot = cart::claim_held_order(db, held_id, actor.device_id, actor.now);
+  if (!snapshot) return fail(std::move(snapshot.error()));
+  auto restored = cart::restore_cart_snapshot(db, context, *snapshot);
+  if (!restored) return fail(std::move(restored.error()));
+  return cart::refresh_cart_after_change(db, follow_up, context, cart::LineChange::changed, std::move(*restored));
 }
 
 }  // namespace
@@ -35,11 +74,9 @@ Result<DraftSwitchView> switch_cart_to_draft(const store::StoreLock& locked, con
                                              const ParkSession& session, const cart::FollowUpInputs& follow_up,
                                              const DraftSwitchRequest& request, std::vector<std::string>& views) {
   const cart::CartConn db = cart::cart_conn(locked);
-  auto found = cart::find_held_order(db, request.held_id);
+  auto found = editable_held_order(db, request.held_id, actor.device_id);
   if (!found) return fail(std::move(found.error()));
-  if (!*found) return fail(VeltoError::validation("draft", "held order not found"));
-  if (auto refusal = cart::held_order_edit_refusal(**found, actor.device_id)) return fail(std::move(*refusal));
-  const cart::HeldWire& held = **found;
+  const cart::HeldWire& held = *found;
 
   DraftSwitchView view;
   bool current_parked = false;
@@ -55,17 +92,11 @@ Result<DraftSwitchView> switch_cart_to_draft(const store::StoreLock& locked, con
     auto parked = park_for_switch(locked, actor, session, target, request.held_id, *request.park_target, views);
     if (!parked) return fail(std::move(parked.error()));
     view.table_taken = view.table_taken || *parked;
-  } else if (!request.park_target && !target.empty() && cart::cart_draft_id(db, target) != request.held_id) {
-    auto lines = cart::load_cart_lines(db, target);
-    if (!lines) return fail(std::move(lines.error()));
-    if (!lines->empty()) return fail(VeltoError::validation("draft", "that table's cart still holds a sale"));
+  } else if (!request.park_target && !target.empty()) {
+    if (auto r = refuse_other_sale(db, target, request.held_id); !r) return fail(std::move(r.error()));
   }
 
-  auto snapshot = cart::claim_held_order(db, request.held_id, actor.device_id, actor.now);
-  if (!snapshot) return fail(std::move(snapshot.error()));
-  auto restored = cart::restore_cart_snapshot(db, target, *snapshot);
-  if (!restored) return fail(std::move(restored.error()));
-  auto lines = cart::refresh_cart_after_change(db, follow_up, target, cart::LineChange::changed, std::move(*restored));
+  auto lines = take_held_order(db, actor, follow_up, target, request.held_id);
   if (!lines) return fail(std::move(lines.error()));
 
   auto meta = cart::load_cart_meta(db, target);
@@ -83,6 +114,29 @@ Result<DraftSwitchView> switch_cart_to_draft(const store::StoreLock& locked, con
   view.name = held.name;
   view.started_at = held.created_at;
   return view;
+}
+
+Result<std::vector<cart::CartLineView>> restore_cart_draft(const store::StoreLock& locked, const FloorActor& actor,
+                                                           const cart::FollowUpInputs& follow_up,
+                                                           std::string_view context, std::string_view held_id) {
+  const cart::CartConn db = cart::cart_conn(locked);
+  auto held = editable_held_order(db, held_id, actor.device_id);
+  if (!held) return fail(std::move(held.error()));
+  if (auto r = refuse_other_sale(db, context, held_id); !r) return fail(std::move(r.error()));
+  auto meta = cart::load_cart_meta(db, context);
+  if (!meta) return fail(std::move(meta.error()));
+  // An emptied cart still naming another order it resumed gives that one back before it names this one.
+  if (meta->draft_id && *meta->draft_id != held_id) {
+    if (auto r = cart::release_held_order(db, *meta->draft_id, actor.device_id, actor.now); !r)
+      return fail(std::move(r.error()));
+  }
+  auto taken = take_held_order(db, actor, follow_up, context, held_id);
+  if (!taken) return fail(std::move(taken.error()));
+
+  meta->draft_id = held->id;
+  if (auto r = cart::store_cart_meta(db, context, *meta); !r) return fail(std::move(r.error()));
+  if (auto r = restore_cart_owner_from_held(db, context, *held, std::nullopt); !r) return fail(std::move(r.error()));
+  return cart::cart_lines_with_notes(db, context);
 }
 
 Result<void> discard_cart_draft(const store::StoreLock& locked, const FloorActor& actor, std::string_view id,

@@ -1,6 +1,7 @@
-// Switching the cart to a held order and discarding one: the transaction halves. The callers
-// (core/held_order_calls.h) gate the act and read the actor before; these run on the held lock,
-// inside one transaction with the cart lock held, so nothing of a failed call stays behind.
+// Switching the cart to a held order, resuming one into a cart and discarding one: the
+// transaction halves. The callers (core/held_order_calls.h) gate the act and read the actor
+// before; these run on the held lock, inside one transaction with the cart lock held, so nothing
+// of a failed call stays behind.
 //
 // switch_cart_to_draft(current context, held id, parks, approval kept by the act check):
 //   1. The held order: missing -> validation "draft" "held order not found"; resumed by another
@@ -16,6 +17,19 @@
 //      follow-up; the header takes the order's name, id, table label and created_at (covers,
 //      booking, guest and customer stay); the owner from the order's creator.
 //   Answers DraftSwitchView; `table_taken` when a park had to leave its table.
+//
+// restore_cart_draft(context, held id): a held order resumed into the given cart, parking
+//   nothing (the caller checks the resume act first).
+//   1. The held order: refused as in the switch's step 1.
+//   2. The context: a cart holding lines of another sale (its header does not name this order)
+//      is refused: validation "draft" "that table's cart still holds a sale" (the walk-in cart:
+//      "the cart still holds a sale"). An emptied cart whose header names another order resumed
+//      here gives that one back (cart/cart_meta.h).
+//   3. The order claimed for this device; its snapshot restored into the context; the line
+//      follow-up; the header's draft id set to the order (the rest of the header stays), so the
+//      charge completes it and an emptied cart gives it back; the owner from the order's creator.
+//   Answers the context's lines with their kitchen notes. It queues no floor command: the order
+//   keeps its table until it is completed, parked again or discarded.
 //
 // discard_cart_draft(id): closes the held order as "discarded" (tables/held_order_table.h: a
 //   missing or already discarded one changes nothing; a completed one, or one resumed on another
@@ -68,6 +82,10 @@ struct DraftSwitchRequest {
 Result<DraftSwitchView> switch_cart_to_draft(const store::StoreLock& locked, const FloorActor& actor,
                                              const ParkSession& session, const cart::FollowUpInputs& follow_up,
                                              const DraftSwitchRequest& request, std::vector<std::string>& views);
+
+Result<std::vector<cart::CartLineView>> restore_cart_draft(const store::StoreLock& locked, const FloorActor& actor,
+                                                           const cart::FollowUpInputs& follow_up,
+                                                           std::string_view context, std::string_view held_id);
 
 Result<void> discard_cart_draft(const store::StoreLock& locked, const FloorActor& actor, std::string_view id,
                                 std::vector<std::string>& views);

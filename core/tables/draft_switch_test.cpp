@@ -56,6 +56,15 @@ class ParkAndSwitch : public test::TablesFixture {
       return switch_cart_to_draft(locked, test_actor(), kSession, cart::FollowUpInputs{}, request, views);
     });
   }
+  Result<std::vector<cart::CartLineView>> restore(std::string_view context, std::string_view id) {
+    return in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
+      return restore_cart_draft(locked, test_actor(), cart::FollowUpInputs{}, context, id);
+    });
+  }
+  std::optional<std::string> draft_of(std::string_view context) {
+    auto locked = store->store_lock();
+    return cart::cart_draft_id(cart::cart_conn(locked), context);
+  }
   // Every kv entry (values only) and every outbox item: what a failed call must leave alone.
   std::string everything() {
     auto locked = store->store_lock();
@@ -136,7 +145,7 @@ TEST_F(ParkAndSwitch, AnUnsavedSaleOnTheTargetTableIsNeverOverwritten) {
   EXPECT_EQ(held_list()[0].revision, 3);
 }
 
-TEST_F(ParkAndSwitch, SwitchRefusals) {
+TEST_F(ParkAndSwitch, SwitchAndRestoreRefusals) {
   seed_held({test::held("h1", "resumed", std::nullopt, "dev-b"), test::held("h2", "discarded")});
   struct Case {
     std::string id;
@@ -146,8 +155,74 @@ TEST_F(ParkAndSwitch, SwitchRefusals) {
                                          {"h1", "held order is being edited on another till"},
                                          {"h2", "held order is already discarded"}}) {
     SCOPED_TRACE(c.id);
+    const std::string before = everything();
     EXPECT_EQ(switch_to("", c.id, true, true).error(), VeltoError::validation("draft", c.detail));
+    EXPECT_EQ(restore("T1", c.id).error(), VeltoError::validation("draft", c.detail));
+    EXPECT_EQ(everything(), before);
   }
+}
+
+// A held order parked on T1, resumed into its own table, the other table and the walk-in cart.
+class RestoreDraft : public ParkAndSwitch, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RestoreDraft, ARestoreIsAllOrNothingAndTheCartNamesTheOrder) {
+  const std::string context = GetParam();
+  fill("T1");
+  const std::string sale = cart_entries("T1");
+  ASSERT_TRUE(park("T1", "T1"));
+  const std::string id = held_list()[0].id;
+  const std::string before = everything();
+  at_every_fault([&] { return restore(context, id); }, [&] { EXPECT_EQ(everything(), before); });
+  // What the file holds after the restart.
+  EXPECT_EQ(cart_entries(context), sale);
+  EXPECT_EQ(draft_of(context), id);
+  const cart::HeldWire h = held_list()[0];
+  EXPECT_EQ(h.status, "resumed");
+  EXPECT_EQ(h.claimed_by_device, "dev-a");
+  EXPECT_EQ(h.table_id, "T1");  // the order keeps its table until it is completed
+  EXPECT_EQ(outbox().size(), 1u);  // the park's hold only: a restore queues nothing
+  auto owner = cart::load_cart_owner(cart::cart_conn(store->store_lock()), context).value();
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->user_id, "u1");
+  // Restored again into the cart that names it: the stored sale is read back once more.
+  auto lines = restore(context, id);
+  ASSERT_TRUE(lines) << lines.error().display();
+  ASSERT_EQ(lines->size(), 2u);
+  EXPECT_EQ((*lines)[0].kitchen_note, "extra hot");
+  EXPECT_EQ(held_list()[0].revision, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RestoreDraft, ::testing::Values("T1", "T2", ""),
+                         [](const auto& info) { return info.param.empty() ? std::string("WalkIn") : info.param; });
+
+TEST_F(ParkAndSwitch, ARestoreNeverOverwritesAnotherSale) {
+  fill("T1");
+  ASSERT_TRUE(park("T1", "T1"));
+  const std::string id = held_list()[0].id;
+  fill("", "tea");
+  fill("T2", "tea");
+  const std::string before = everything();
+  EXPECT_EQ(restore("", id).error(), VeltoError::validation("draft", "the cart still holds a sale"));
+  EXPECT_EQ(restore("T2", id).error(), VeltoError::validation("draft", "that table's cart still holds a sale"));
+  EXPECT_EQ(everything(), before);
+}
+
+TEST_F(ParkAndSwitch, AnEmptiedCartGivesItsOrderBackWhenAnotherIsRestored) {
+  fill("T1");
+  ASSERT_TRUE(park("T1", "T1"));
+  fill("T2", "tea");
+  ASSERT_TRUE(park("T2", "T2"));
+  const std::string first = held_list()[0].id;
+  const std::string second = held_list()[1].id;
+  ASSERT_TRUE(restore("", first));
+  ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return cart::store_cart_lines(cart::cart_conn(locked), "", {});
+  }));
+  ASSERT_TRUE(restore("", second));
+  EXPECT_EQ(draft_of(""), second);
+  EXPECT_EQ(held_list()[0].status, "held");
+  EXPECT_EQ(held_list()[0].claimed_by_device, std::nullopt);
+  EXPECT_EQ(held_list()[1].status, "resumed");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/tables/held_order_table.h"
 
+#include "core/cart/cart_meta.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/transfer_wire.h"
 
@@ -29,6 +30,28 @@ Result<void> settle_transfers(const store::StoreLock& locked, std::string_view h
   }
   if (!changed) return {};
   return store_transfer_mirror(locked, *transfers);
+}
+
+// Closes `entry` of `held` as `status`: table, label and claim cleared, one change at `now`, the
+// list written; the table it stood on shown `table_left` (untouched when none) and its waiting
+// transfers cancelled. Answers the table it stood on.
+Result<std::optional<std::string>> end_held_order(const store::StoreLock& locked, std::vector<cart::HeldWire>& held,
+                                                  cart::HeldWire& entry, std::string_view status,
+                                                  std::optional<std::string_view> table_left, std::string_view now) {
+  std::optional<std::string> table = std::move(entry.table_id);
+  const std::string id = entry.id;
+  entry.status = std::string(status);
+  entry.table_id.reset();
+  entry.table_label.reset();
+  entry.claimed_by_device.reset();
+  cart::mark_held_changed(entry, now);
+  if (auto saved = cart::save_held_mirror(cart::cart_conn(locked), held); !saved) return fail(std::move(saved.error()));
+  if (table && table_left) {
+    if (auto r = set_cached_table_status(locked, *table, *table_left, now); !r) return fail(std::move(r.error()));
+  }
+  if (auto r = settle_transfers(locked, id, "cancelled", now, [](const TransferWire&) { return true; }); !r)
+    return fail(std::move(r.error()));
+  return table;
 }
 
 }  // namespace
@@ -87,20 +110,8 @@ Result<std::optional<std::string>> close_held_order(const store::StoreLock& lock
       entry->claimed_by_device != device_id) {
     return fail(VeltoError::validation("draft", "held order is being edited on another till"));
   }
-  std::optional<std::string> table = std::move(entry->table_id);
-  entry->status = std::string(status);
-  entry->table_id.reset();
-  entry->table_label.reset();
-  entry->claimed_by_device.reset();
-  cart::mark_held_changed(*entry, now);
-  if (auto saved = cart::save_held_mirror(cart::cart_conn(locked), *held); !saved) return fail(std::move(saved.error()));
-  if (table) {
-    const std::string_view left = status == "completed" ? "dirty" : "free";
-    if (auto r = set_cached_table_status(locked, *table, left, now); !r) return fail(std::move(r.error()));
-  }
-  if (auto r = settle_transfers(locked, id, "cancelled", now, [](const TransferWire&) { return true; }); !r)
-    return fail(std::move(r.error()));
-  return table;
+  const std::string_view left = status == "completed" ? "dirty" : "free";
+  return end_held_order(locked, *held, *entry, status, left, now);
 }
 
 Result<void> assign_draft_table(const store::StoreLock& locked, const FloorActor& actor, std::string_view held_id,
@@ -119,6 +130,28 @@ Result<void> complete_held_order(const store::StoreLock& locked, const FloorActo
   auto table = close_held_order(locked, held_id, "completed", actor.device_id, actor.now);
   if (!table) return fail(std::move(table.error()));
   return switch_table_hold(locked, actor, *table, context_table, true, views);
+}
+
+
+Result<void> complete_fired_held_order(const store::StoreLock& locked, const FloorActor& actor,
+                                       std::string_view context, std::vector<std::string>& views) {
+  const cart::CartConn db = cart::cart_conn(locked);
+  // The header read as a result: a failed read must fail the call, not pass as "no held order".
+  auto meta = cart::load_cart_meta(db, context);
+  if (!meta) return fail(std::move(meta.error()));
+  if (!meta->draft_id || meta->draft_id->empty()) return {};
+  auto held = cart::load_held_mirror(db);
+  if (!held) return fail(std::move(held.error()));
+  cart::HeldWire* entry = cart::held_entry(*held, *meta->draft_id);
+  // Another till's claim is its own sale in the making; a closed order has nothing left to close.
+  if (!entry || cart::held_order_edit_refusal(*entry, actor.device_id)) return {};
+  const bool same_table = !context.empty() && entry->table_id == context;
+  // On its own table the ticket takes the order's place: the table stays held as it is.
+  auto table = end_held_order(locked, *held, *entry, "completed",
+                              same_table ? std::nullopt : std::optional<std::string_view>("free"), actor.now);
+  if (!table) return fail(std::move(table.error()));
+  if (same_table) return {};
+  return switch_table_hold(locked, actor, *table, std::nullopt, false, views);
 }
 
 }  // namespace velto::tables

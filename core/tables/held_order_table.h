@@ -25,6 +25,18 @@
 // complete_held_order: for the charge of a cart resumed from a held order. Only an order that is
 //   "resumed" and claimed by this device is closed as "completed"; then its table hold moves to
 //   the table of the sale's context (bus true). Any other state, or a missing id, changes nothing.
+// complete_fired_held_order(context): for a cart sent to the kitchen as a ticket or a round; the
+//   ticket calls are to run it after their round is queued, and nothing calls it yet. The held
+//   order the context's header names (none named, or missing: nothing) is closed as "completed"
+//   when it is "held", or "resumed" and claimed by this device: claim, table and label cleared,
+//   revision + 1, updated_at = now, its waiting transfers cancelled. One resumed on another till
+//   (that till's sale) or closed already changes nothing. Its table:
+//   | the context                            | the held order's table                          |
+//   |----------------------------------------|-------------------------------------------------|
+//   | that same table                        | stays held, floor cache untouched: the ticket   |
+//   |                                        | sits there                                      |
+//   | another table, or the walk-in cart     | released (bus false), shown "free"              |
+//   | (the order had no table)               | nothing queued                                  |
 #pragma once
 
 #include <optional>
@@ -52,5 +64,8 @@ Result<void> assign_draft_table(const store::StoreLock& locked, const FloorActor
 
 Result<void> complete_held_order(const store::StoreLock& locked, const FloorActor& actor, std::string_view held_id,
                                  const std::optional<std::string>& context_table, std::vector<std::string>& views);
+
+Result<void> complete_fired_held_order(const store::StoreLock& locked, const FloorActor& actor,
+                                       std::string_view context, std::vector<std::string>& views);
 
 }  // namespace velto::tables

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cart/cart_meta.h"
 #include "core/tables/tables_test_fixture.h"
 #include "core/tables/transfer_wire.h"
 
@@ -209,6 +210,101 @@ TEST_F(HeldOrderTable, CompletingClosesOnlyThisDevicesResumedOrderAndBussesItsTa
   auto items = outbox();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].payload, R"({"table_id":"T1","request":{"bus":true}})");
+}
+
+
+// The held order of a fired cart: the context's header names it; the ticket then holds the table.
+class FiredHeldOrder : public HeldOrderTable {
+ protected:
+  void SetUp() override { seed_tables({table("T1", "seated"), table("T2", "seated")}); }
+  void name_draft(std::string_view context, std::string_view id) {
+    ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
+      cart::CartMeta meta;
+      meta.name = "Bill";
+      meta.draft_id = std::string(id);
+      return cart::store_cart_meta(cart::cart_conn(locked), context, meta);
+    }));
+  }
+  Result<void> fire(std::string_view context, std::vector<std::string>* views = nullptr) {
+    return in_tx(
+        [&](const store::StoreLock& locked, std::vector<std::string>& v) {
+          return complete_fired_held_order(locked, test_actor(), context, v);
+        },
+        views);
+  }
+  std::string everything() {
+    std::string out = state() + kv("cart:meta") + kv("cart:meta@table:T1") + kv("cart:meta@table:T2");
+    for (const auto& item : outbox()) out += item.id + " " + item.payload + "\n";
+    return out;
+  }
+};
+
+TEST_F(FiredHeldOrder, TheOrderIsCompletedAndItsTableKeptOnlyWhereTheTicketSits) {
+  struct Case {
+    std::string name;
+    std::string context;  // "" is the walk-in cart
+    HeldWire entry;
+    std::string table_after;             // T1 in the floor cache
+    std::vector<std::string> payloads;  // the floor commands queued
+  };
+  const std::string release = R"({"table_id":"T1","request":{"bus":false}})";
+  const std::vector<Case> cases = {
+      {"resumed here, fired on its own table", "T1", held("h1", "resumed", "T1", "dev-a"), "seated", {}},
+      {"still held, fired on its own table", "T1", held("h1", "held", "T1"), "seated", {}},
+      {"fired on another table", "T2", held("h1", "resumed", "T1", "dev-a"), "free", {release}},
+      {"fired from the walk-in cart", "", held("h1", "resumed", "T1", "dev-a"), "free", {release}},
+      {"an order without a table", "T2", held("h1", "resumed", std::nullopt, "dev-a"), "seated", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store->store_lock().conn().exec("DELETE FROM outbox"));
+    seed_tables({table("T1", "seated"), table("T2", "seated")});
+    ASSERT_TRUE(store->kv_set("transfers:mirror", json::to_json(std::vector<TransferWire>{transfer("x1", "h1", "T2")})));
+    seed_held({c.entry, held("h2", "held", "T2")});
+    name_draft(c.context, "h1");
+    std::vector<std::string> views;
+    ASSERT_TRUE(fire(c.context, &views));
+    const auto list = held_list();
+    EXPECT_EQ(list[0].status, "completed");
+    EXPECT_EQ(list[0].claimed_by_device, std::nullopt);
+    EXPECT_EQ(list[0].table_id, std::nullopt);
+    EXPECT_EQ(list[0].revision, 2);
+    EXPECT_EQ(list[0].updated_at, kNow);
+    EXPECT_EQ(list[1], held("h2", "held", "T2"));  // the other order untouched
+    EXPECT_EQ(tables()[0].status, c.table_after);
+    EXPECT_EQ(load_transfer_mirror(*store).value()[0].status, "cancelled");
+    std::vector<std::string> payloads;
+    for (const auto& item : outbox()) payloads.push_back(item.payload);
+    EXPECT_EQ(payloads, c.payloads);
+    EXPECT_EQ(views.empty(), c.payloads.empty());
+  }
+}
+
+TEST_F(FiredHeldOrder, AnotherTillsClaimAClosedOrderOrNoDraftChangeNothing) {
+  seed_held({held("h1", "resumed", "T1", "dev-b"), held("h2", "completed"), held("h3", "discarded", "T2")});
+  name_draft("T1", "h1");
+  name_draft("T2", "h3");
+  name_draft("", "h2");
+  const std::string before = everything();
+  for (const char* context : {"T1", "T2", "", "T9"}) {
+    SCOPED_TRACE(context);
+    ASSERT_TRUE(fire(context));
+    EXPECT_EQ(everything(), before);
+  }
+}
+
+TEST_F(FiredHeldOrder, ACompletionIsAllOrNothingAndHoldsAfterARestart) {
+  seed_held({held("h1", "resumed", "T1", "dev-a")});
+  name_draft("T2", "h1");
+  const std::string before = everything();
+  at_every_fault([&] { return fire("T2"); }, [&] { EXPECT_EQ(everything(), before); });
+  reopen();
+  EXPECT_EQ(held_list()[0].status, "completed");
+  EXPECT_EQ(tables()[0].status, "free");
+  ASSERT_EQ(outbox().size(), 1u);
+  // Fired again (another round of the same cart): nothing more is queued.
+  ASSERT_TRUE(fire("T2"));
+  EXPECT_EQ(outbox().size(), 1u);
 }
 
 }  // namespace
