@@ -21,19 +21,26 @@ StoredLine plain_line(std::string_view item_id, std::string_view name, std::int6
 // Puts `line` into the cart in one transaction with the follow-up of an addition.
 Result<std::vector<CartLineView>> add_line(const CartEnv& env, std::string_view table_id, const StoredLine& line) {
   return change_lines(env, table_id, LineChange::added,
-                      [&](const CartConn& db) { return insert_or_merge_line(db, table_id, line); });
+                      [&](const CartConn& db) { return insert_or_merge_stored_line(db, table_id, line); });
 }
 
 }  // namespace
 
 Result<std::vector<CartLineView>> insert_or_merge_line(const CartConn& db, std::string_view table_id,
                                                        const StoredLine& line) {
+  auto lines = insert_or_merge_stored_line(db, table_id, line);
+  if (!lines) return fail(std::move(lines.error()));
+  return cart_line_views(*lines);
+}
+
+Result<std::vector<StoredLine>> insert_or_merge_stored_line(const CartConn& db, std::string_view table_id,
+                                                            const StoredLine& line) {
   if (auto ok = check_line_not_negative(line); !ok) return fail(std::move(ok.error()));
   auto lines = load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
   if (auto merged = merge_line(*lines, line); !merged) return fail(std::move(merged.error()));
   if (auto r = store_cart_lines(db, table_id, *lines); !r) return fail(std::move(r.error()));
-  return cart_line_views(*lines);
+  return lines;
 }
 
 Result<std::vector<CartLineView>> add_item_to_cart(const CartEnv& env, std::string_view table_id,

@@ -80,5 +80,8 @@ std::pair<std::vector<StoredAddon>, std::vector<StoredOptional>> stored_addons_a
 // Merges or appends `line` in the context's lines and stores them (held connection, no follow-up).
 Result<std::vector<CartLineView>> insert_or_merge_line(const CartConn& db, std::string_view table_id,
                                                        const StoredLine& line);
+// insert_or_merge_line answering the lines as stored (change_lines' step).
+Result<std::vector<StoredLine>> insert_or_merge_stored_line(const CartConn& db, std::string_view table_id,
+                                                            const StoredLine& line);
 
 }  // namespace velto::cart

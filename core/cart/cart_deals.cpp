@@ -21,19 +21,12 @@ VeltoError not_eligible(std::string_view locale) {
   return VeltoError::validation("", text::catalog_lookup(locale, "deal.not_eligible"));
 }
 
-std::vector<std::string> line_keys(std::span<const StoredLine> lines) {
-  std::vector<std::string> keys;
-  keys.reserve(lines.size());
-  for (const StoredLine& line : lines) keys.push_back(cart_line_key(line));
-  return keys;
-}
-
 // Writes the cuts of the list onto the context's lines; the lines entry only when one changed.
 Result<void> apply_deal_cuts_to_lines(const CartConn& db, std::string_view table_id,
                                       const std::map<std::string, DealCut>& cuts) {
   auto lines = load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  if (!apply_deal_cuts(*lines, line_keys(*lines), cuts)) return {};
+  if (!apply_deal_cuts(*lines, cart_line_keys(*lines), cuts)) return {};
   return store_cart_lines(db, table_id, *lines);
 }
 
@@ -54,19 +47,67 @@ Result<std::vector<StoredApp>> read_cart_deals(const CartConn& db, std::string_v
   return read_record<std::vector<StoredApp>>(db, cart_key(entry::deals, table_id));
 }
 
+// The applications as read_cart_deals gives them, with the entry's text (none: no row).
+struct StoredApps {
+  std::vector<StoredApp> apps;
+  std::optional<std::string> text;
+};
+
+Result<StoredApps> read_cart_deals_text(const CartConn& db, std::string_view table_id) {
+  auto text = read_entry(db, cart_key(entry::deals, table_id));
+  if (!text) return fail(std::move(text.error()));
+  StoredApps out{{}, std::move(*text)};
+  if (out.text) {
+    if (auto apps = json::from_json<std::vector<StoredApp>>(*out.text)) out.apps = std::move(*apps);
+  }
+  return out;
+}
+
+// The refresh over the context's lines as stored (`keys` theirs), which take their new cuts in
+// place: "cart:deals" is written only when its text changes, the lines only when a cut changed.
+// Answers the dropped names.
+Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std::string_view table_id,
+                                                        const DealCatalog& catalog, const StoredApps& stored,
+                                                        std::vector<StoredLine>& lines,
+                                                        std::span<const std::string> keys) {
+  if (stored.apps.empty()) {
+    if (!apply_deal_cuts(lines, keys, {})) return std::vector<std::string>{};
+    if (auto r = store_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
+    return std::vector<std::string>{};
+  }
+  DealRecheck recheck = recheck_deal_applications(stored.apps, deal_lines_of(lines, keys), *catalog.menu,
+                                                  catalog.sell, table_id.empty());
+  if (std::string text = json::to_json(recheck.kept); text != stored.text) {
+    if (auto r = write_entry(db, cart_key(entry::deals, table_id), text); !r) return fail(std::move(r.error()));
+  }
+  if (apply_deal_cuts(lines, keys, deal_cut_map(recheck.kept))) {
+    if (auto r = store_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
+  }
+  if (auto r = queue_deal_notices(db, recheck.dropped_names, catalog.menu->locale); !r) return fail(std::move(r.error()));
+  return std::move(recheck.dropped_names);
+}
+
+// Whether a line change's follow-up refreshes the deals: a view shows a cut, or the context has
+// applications.
+Result<bool> deal_refresh_needed(const CartConn& db, std::string_view table_id, std::span<const CartLineView> views) {
+  if (std::ranges::any_of(views, [](const CartLineView& v) { return v.deal_cut_minor != 0; })) return true;
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  return !apps->empty();
+}
+
 }  // namespace
 
 DealCatalog load_deal_catalog(const CartEnv& env) {
   DealCatalog out;
   if (auto menu = env.load_menu()) out.menu = std::move(*menu);
   const auto now = DateTime::parse_rfc3339(env.now());
+  if (!now) return out;
   auto branch = env.session.branch_id();
-  const std::span<const menu::ComboDef> combos =
-      out.menu ? std::span<const menu::ComboDef>(out.menu->combos) : std::span<const menu::ComboDef>();
-  if (now) {
-    out.sell = combos::load_sell_context(env.store, *now, branch ? std::optional(std::move(*branch)) : std::nullopt,
-                                         combos);
-  }
+  std::optional<std::string> branch_id = branch ? std::optional(std::move(*branch)) : std::nullopt;
+  // The channel flags the catalog view keeps; without one, from the store's deal list.
+  out.sell = out.menu ? combos::load_sell_context(env.store, *now, std::move(branch_id), *out.menu)
+                      : combos::load_sell_context(env.store, *now, std::move(branch_id), std::span<const menu::ComboDef>());
   return out;
 }
 
@@ -87,7 +128,7 @@ Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, con
 Result<std::vector<CartDealLine>> cart_deal_lines(const CartConn& db, std::string_view table_id) {
   auto lines = load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  return deal_lines_of(*lines, line_keys(*lines));
+  return deal_lines_of(*lines, cart_line_keys(*lines));
 }
 
 bool may_apply_deals(const CartEnv& env) {
@@ -146,31 +187,37 @@ Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::stri
 Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
                                                     const DealCatalog& catalog) {
   if (!catalog.menu) return std::vector<std::string>{};
-  auto apps = read_cart_deals(db, table_id);
-  if (!apps) return fail(std::move(apps.error()));
-  if (apps->empty()) {
-    if (auto r = apply_deal_cuts_to_lines(db, table_id, {}); !r) return fail(std::move(r.error()));
-    return std::vector<std::string>{};
-  }
-  auto lines = cart_deal_lines(db, table_id);
+  auto stored = read_cart_deals_text(db, table_id);
+  if (!stored) return fail(std::move(stored.error()));
+  auto lines = load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  DealRecheck recheck = recheck_deal_applications(*apps, *lines, *catalog.menu, catalog.sell, table_id.empty());
-  if (auto r = store_cart_deals(db, table_id, recheck.kept); !r) return fail(std::move(r.error()));
-  if (auto r = queue_deal_notices(db, recheck.dropped_names, catalog.menu->locale); !r) return fail(std::move(r.error()));
-  return std::move(recheck.dropped_names);
+  return refresh_deals_on_lines(db, table_id, catalog, *stored, *lines, cart_line_keys(*lines));
 }
 
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
                                                                   const DealCatalog& catalog,
                                                                   std::vector<CartLineView> views) {
-  const bool shows_cut = std::ranges::any_of(views, [](const CartLineView& v) { return v.deal_cut_minor != 0; });
-  if (!shows_cut) {
-    auto apps = read_cart_deals(db, table_id);
-    if (!apps) return fail(std::move(apps.error()));
-    if (apps->empty()) return views;
-  }
+  auto needed = deal_refresh_needed(db, table_id, views);
+  if (!needed) return fail(std::move(needed.error()));
+  if (!*needed) return views;
   if (auto r = refresh_cart_deals(db, table_id, catalog); !r) return fail(std::move(r.error()));
   return cart_lines_with_notes(db, table_id);
+}
+
+Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
+                                                                  const DealCatalog& catalog,
+                                                                  std::vector<StoredLine> lines) {
+  const std::vector<std::string> keys = cart_line_keys(lines);
+  std::vector<CartLineView> views = cart_line_views(lines, keys);
+  auto needed = deal_refresh_needed(db, table_id, views);
+  if (!needed) return fail(std::move(needed.error()));
+  if (!*needed) return views;
+  if (catalog.menu) {
+    auto stored = read_cart_deals_text(db, table_id);
+    if (!stored) return fail(std::move(stored.error()));
+    if (auto r = refresh_deals_on_lines(db, table_id, catalog, *stored, lines, keys); !r) return fail(std::move(r.error()));
+  }
+  return cart_lines_with_notes(db, table_id, lines, keys);
 }
 
 std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id) {

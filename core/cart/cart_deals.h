@@ -46,7 +46,8 @@ struct DealCatalog {
 };
 
 // The catalog view and the sell context (the time with the server clock skew, the session's
-// branch). Never fails: a menu that cannot be built leaves `menu` empty.
+// branch; the channel flags the catalog view keeps, else those of the store's deal list). Never
+// fails: a menu that cannot be built leaves `menu` empty.
 DealCatalog load_deal_catalog(const CartEnv& env);
 
 // ---- the entry -----------------------------------------------------------------------------
@@ -78,8 +79,9 @@ Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::stri
                                                    std::string_view application_id);
 
 // The refresh on a held connection: every application re-checked, the kept ones stored with their
-// cuts, one notice queued per dropped one. Answers the dropped names. Without a catalog view
-// nothing is read or written.
+// cuts (the list written only when its text changes, the lines only when a cut changes), one
+// notice queued per dropped one. Answers the dropped names. Without a catalog view nothing is
+// read or written.
 Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
                                                     const DealCatalog& catalog);
 
@@ -89,6 +91,12 @@ Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::str
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
                                                                   const DealCatalog& catalog,
                                                                   std::vector<CartLineView> views);
+// The same step over the lines the change has just stored (exactly the context's entry): the
+// same writes and answer (without kitchen notes when nothing is refreshed), the lines not read
+// back; "cart:deals" is written only when its text changes.
+Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
+                                                                  const DealCatalog& catalog,
+                                                                  std::vector<StoredLine> lines);
 
 // ---- beside the cart -------------------------------------------------------------------------
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_test_fixture.h"
 #include "core/cart/deal_test_menu.h"
+#include "core/cart/kitchen_notes.h"
 #include "core/cart/line_changes.h"
+#include "core/menu/channel_flags.h"
 #include "core/session/approval_test_fixture.h"
 
 namespace velto::cart {
@@ -81,9 +85,14 @@ TEST_F(CartDealsTest, RefusalsComeBeforeAnythingIsWritten) {
   EXPECT_EQ(apply("lunch", "T1").error(), not_eligible);   // a table's cart
   EXPECT_EQ(apply("nothing").error(), not_eligible);       // not in the catalog
   EXPECT_EQ(apply("pair").error(), not_eligible);          // the cart has no coffee
-  put("catalog:deals", R"([{"id":"x","sell":{"pos":false,"qr":true,"online":true,"delivery":true}}])");
-  EXPECT_EQ(apply("lunch").error(), not_eligible);  // the till does not sell deals at the counter
-  store->kv_delete("catalog:deals").value();
+  // The till does not sell deals at the counter: the catalog view built from such a deal list.
+  const auto on_sale = menu;
+  auto counter_off = test::deal_menu();
+  counter_off.channel_flags =
+      menu::channel_flags(R"([{"id":"x","sell":{"pos":false,"qr":true,"online":true,"delivery":true}}])", {});
+  menu = std::make_shared<const menu::SharedMenu>(std::move(counter_off));
+  EXPECT_EQ(apply("lunch").error(), not_eligible);
+  menu = on_sale;
   EXPECT_EQ(cart_entries(), before);
 }
 
@@ -124,6 +133,40 @@ TEST_F(CartDealsTest, RefreshKeepsWhatStillFitsAndClearsLeftOverCuts) {
   EXPECT_EQ(lines()[0].deal_cut, 0);
   EXPECT_EQ(lines()[0].deal_name, std::nullopt);
   EXPECT_EQ(take_cart_deal_notices(env(), "").size(), 1u);
+}
+
+// The follow-up works on the lines its change stored: its answer equals a fresh read of the cart
+// (kitchen notes, cuts), and a list of applications that did not change is not written again.
+TEST_F(CartDealsTest, TheFollowUpAnswersWhatTheStoreHolds) {
+  put_lines("", {test::line_of("sand", 1000, 2), test::line_of("coffee", 400)});
+  ASSERT_TRUE(apply("lunch"));
+  const std::string sand = cart_line_key(lines()[0]);
+  const std::string coffee = cart_line_key(lines()[1]);
+  ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) { return set_line_kitchen_note(db, "", sand, "no onion"); }));
+  const auto stamp_of = [&](std::string_view key) {
+    auto locked = store->store_lock();
+    return locked.conn().query_one<std::string>("SELECT updated_at FROM kv WHERE k=?1", key).value();
+  };
+  const std::string applied_at = stamp_of("cart:deals");
+  const std::string applied = *entry("cart:deals");
+  clock.advance(std::chrono::seconds(5));
+
+  auto kept = set_cart_line_qty(env(), "", coffee, 3);  // the lunch still fits its two sandwiches
+  ASSERT_TRUE(kept) << kept.error().display();
+  EXPECT_EQ(*kept, cart_lines_with_notes(env(), "").value());
+  EXPECT_EQ((*kept)[0].kitchen_note, "no onion");
+  EXPECT_EQ((*kept)[0].deal_cut_minor, 500);
+  EXPECT_EQ(entry("cart:deals"), applied);
+  EXPECT_EQ(stamp_of("cart:deals"), applied_at);
+  EXPECT_NE(stamp_of("cart:lines"), applied_at);
+
+  auto dropped = set_cart_line_qty(env(), "", sand, 1);  // one sandwich: the lunch comes off
+  ASSERT_TRUE(dropped) << dropped.error().display();
+  EXPECT_EQ(*dropped, cart_lines_with_notes(env(), "").value());
+  EXPECT_EQ((*dropped)[0].deal_cut_minor, 0);
+  EXPECT_EQ((*dropped)[0].kitchen_note, "no onion");
+  EXPECT_EQ(entry("cart:deals"), "[]");
+  EXPECT_EQ(lines()[0].deal_cut, 0);
 }
 
 TEST_F(CartDealsTest, ATableCartsApplicationsAllComeOff) {

@@ -219,12 +219,24 @@ Result<void> merge_line(std::vector<StoredLine>& lines, StoredLine line) {
   return {};
 }
 
+std::vector<std::string> cart_line_keys(std::span<const StoredLine> lines) {
+  std::vector<std::string> keys;
+  keys.reserve(lines.size());
+  for (const StoredLine& line : lines) keys.push_back(cart_line_key(line));
+  return keys;
+}
+
 std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines) {
+  return cart_line_views(lines, cart_line_keys(lines));
+}
+
+std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std::span<const std::string> keys) {
   std::vector<CartLineView> views;
   views.reserve(lines.size());
-  for (const StoredLine& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < keys.size(); ++i) {
+    const StoredLine& line = lines[i];
     CartLineView v;
-    v.key = cart_line_key(line);
+    v.key = keys[i];
     v.item_id = line.item_id;
     v.name = line.name;
     v.size_label = line.size_label;

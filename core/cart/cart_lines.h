@@ -91,5 +91,9 @@ Result<void> merge_line(std::vector<StoredLine>& lines, StoredLine line);
 // One view per line, same order; no kitchen notes. Never fails (a stored total that does not
 // fit, which no cart operation writes, shows as 0).
 std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines);
+// The same with the lines' keys already made (`keys[i]` = cart_line_key(lines[i]), as many).
+std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std::span<const std::string> keys);
+// cart_line_key of each line, in order.
+std::vector<std::string> cart_line_keys(std::span<const StoredLine> lines);
 
 }  // namespace velto::cart

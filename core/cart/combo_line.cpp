@@ -105,13 +105,13 @@ Result<StoredLine> build_combo_line(const combos::ComboMenu& menu, const combos:
 
 Result<std::vector<CartLineView>> add_combo_line(const CartEnv& env, std::string_view table_id, const StoredLine& line) {
   return change_lines(env, table_id, LineChange::added,
-                      [&](const CartConn& db) { return insert_or_merge_line(db, table_id, line); });
+                      [&](const CartConn& db) { return insert_or_merge_stored_line(db, table_id, line); });
 }
 
 Result<std::vector<CartLineView>> replace_combo_line(const CartEnv& env, std::string_view table_id,
                                                      std::string_view line_key, StoredLine line) {
   return change_lines(env, table_id, LineChange::added, [&](const CartConn& db) {
-    return replace_cart_line(db, table_id, line_key, std::move(line));
+    return replace_stored_line(db, table_id, line_key, std::move(line));
   });
 }
 

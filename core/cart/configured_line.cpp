@@ -109,7 +109,7 @@ Result<std::vector<CartLineView>> replace_configured_line(const CartEnv& env, st
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", std::string(kUnknownItemText)));
   StoredLine line = build_line_from_item(**menu, *item, size_label, addons, optional_field_ids, qty, notes);
   return change_lines(env, table_id, LineChange::changed, [&](const CartConn& db) {
-    return replace_cart_line(db, table_id, line_key, std::move(line));
+    return replace_stored_line(db, table_id, line_key, std::move(line));
   });
 }
 

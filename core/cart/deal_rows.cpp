@@ -34,17 +34,34 @@ std::map<std::string, std::int64_t> units_taken_by_deals(std::span<const StoredA
   return out;
 }
 
+std::vector<std::optional<std::string>> deal_line_categories(std::span<const CartDealLine> lines,
+                                                             const menu::SharedMenu& menu) {
+  std::vector<std::optional<std::string>> out;
+  out.reserve(lines.size());
+  for (const CartDealLine& line : lines) {
+    const menu::MenuItemView* item = line.plain ? recipe::find_menu_item(menu, line.item_id) : nullptr;
+    out.push_back(item ? item->category_id : std::nullopt);
+  }
+  return out;
+}
+
 std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines, const menu::SharedMenu& menu,
                                                    const std::map<std::string, std::int64_t>& taken) {
+  return deal_input_lines(lines, deal_line_categories(lines, menu), taken);
+}
+
+std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines,
+                                                   std::span<const std::optional<std::string>> categories,
+                                                   const std::map<std::string, std::int64_t>& taken) {
   std::vector<rules::DealInputLine> out;
-  for (const CartDealLine& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < categories.size(); ++i) {
+    const CartDealLine& line = lines[i];
     if (!line.plain) continue;
     const auto it = taken.find(line.key);
     const i128 left = i128{line.qty} - (it == taken.end() ? 0 : it->second);
     if (left <= 0) continue;
-    const menu::MenuItemView* item = recipe::find_menu_item(menu, line.item_id);
     out.push_back({.item_id = line.item_id,
-                   .category_id = item ? item->category_id : std::nullopt,
+                   .category_id = categories[i],
                    .size_label = line.size_label,
                    .line = line.position,
                    .unit_price_minor = line.unit_price_minor,
@@ -82,12 +99,13 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
                                       bool walk_in) {
   DealRecheck out;
   const bool on_sale = walk_in && sell.sell.pos && !menu.deals.empty();
+  const auto categories = on_sale ? deal_line_categories(lines, menu) : std::vector<std::optional<std::string>>();
   for (const StoredApp& app : apps) {
     const auto kept = [&]() -> std::optional<StoredApp> {
       if (!on_sale) return std::nullopt;
       const rules::DealView* deal = find_deal(menu, app.deal_id);
       if (!deal) return std::nullopt;
-      const auto inputs = deal_input_lines(lines, menu, units_taken_by_deals(out.kept));
+      const auto inputs = deal_input_lines(lines, categories, units_taken_by_deals(out.kept));
       std::vector<rules::LineUnits> selection;
       selection.reserve(app.lines.size());
       for (const StoredAppLine& used : app.lines) {

@@ -74,6 +74,15 @@ std::map<std::string, std::int64_t> units_taken_by_deals(std::span<const StoredA
 // first menu item of its id (none when the menu has no such item or it has no category).
 std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines, const menu::SharedMenu& menu,
                                                    const std::map<std::string, std::int64_t>& taken);
+// The same with each line's category looked up beforehand (`categories[i]` that of `lines[i]`,
+// deal_line_categories).
+std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines,
+                                                   std::span<const std::optional<std::string>> categories,
+                                                   const std::map<std::string, std::int64_t>& taken);
+// The category of each line's item: that of the first menu item of its id, none when the menu
+// has no such item or it has no category.
+std::vector<std::optional<std::string>> deal_line_categories(std::span<const CartDealLine> lines,
+                                                             const menu::SharedMenu& menu);
 
 // The sale's moment and branch, with one (deal, times) pair per application in list order.
 rules::DealContext deal_context_for(const combos::SellContext& sell, std::span<const StoredApp> apps);

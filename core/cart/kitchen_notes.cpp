@@ -89,9 +89,15 @@ Result<void> clear_all_kitchen_notes(const CartConn& db, std::string_view table_
 Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std::string_view table_id) {
   auto lines = load_cart_lines(db, table_id);
   if (!lines) return std::unexpected(lines.error());
+  return cart_lines_with_notes(db, table_id, *lines, cart_line_keys(*lines));
+}
+
+Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std::string_view table_id,
+                                                        std::span<const StoredLine> lines,
+                                                        std::span<const std::string> keys) {
   auto notes = load_line_kitchen_notes(db, table_id);
   if (!notes) return std::unexpected(notes.error());
-  std::vector<CartLineView> views = cart_line_views(*lines);
+  std::vector<CartLineView> views = cart_line_views(lines, keys);
   for (CartLineView& view : views) {
     if (auto it = notes->find(view.key); it != notes->end()) view.kitchen_note = it->second;
   }

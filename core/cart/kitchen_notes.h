@@ -20,6 +20,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_line_view.h"
+#include "core/cart/stored_line.h"
 
 namespace velto::cart {
 
@@ -59,6 +61,10 @@ Result<void> clear_all_kitchen_notes(const CartConn& db, std::string_view table_
 
 // The context's line views, each with the kitchen note of its key.
 Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std::string_view table_id);
+// The same for lines the caller holds as stored (`keys[i]` their keys): only the notes are read.
+Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std::string_view table_id,
+                                                        std::span<const StoredLine> lines,
+                                                        std::span<const std::string> keys);
 
 // ---- the calls of the bridge: each change under the cart lock in one transaction ----
 

@@ -68,19 +68,24 @@ Result<FollowUpInputs> prepare_follow_up(const CartEnv& env);
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange change,
                                                             std::vector<CartLineView> views);
+// The same follow-up over the lines the change has just stored (exactly the context's entry), so
+// that they are not read back: the same writes and the same answer.
+Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
+                                                            std::string_view table_id, LineChange change,
+                                                            std::vector<StoredLine> lines);
 
-// Runs `change(const CartConn&)` (a held-connection change of lines answering the views) and then
-// the follow-up of `kind`, under the cart lock in one transaction; the follow-up's inputs are
-// gathered first, before the locks.
+// Runs `change(const CartConn&)` (a held-connection change of lines answering the context's lines
+// as it stored them) and then the follow-up of `kind` over those lines, under the cart lock in one
+// transaction; the follow-up's inputs are gathered first, before the locks.
 template <class Change>
 Result<std::vector<CartLineView>> change_lines(const CartEnv& env, std::string_view table_id, LineChange kind,
                                                Change&& change) {
   auto inputs = prepare_follow_up(env);
   if (!inputs) return fail(std::move(inputs.error()));
   return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto views = change(db);
-    if (!views) return views;
-    return refresh_cart_after_change(db, *inputs, table_id, kind, std::move(*views));
+    Result<std::vector<StoredLine>> lines = change(db);
+    if (!lines) return fail(std::move(lines.error()));
+    return refresh_cart_after_change(db, *inputs, table_id, kind, std::move(*lines));
   });
 }
 
@@ -106,6 +111,9 @@ Result<std::vector<CartLineView>> restore_removed_lines(const CartConn& db, std:
 // another line already has the new key, that line takes the quantity instead. Deal fields and
 // kitchen notes are not carried over. Held connection; no follow-up (its caller runs it, changed).
 Result<std::vector<CartLineView>> replace_cart_line(const CartConn& db, std::string_view table_id,
+                                                    std::string_view line_key, StoredLine line);
+// replace_cart_line answering the lines as stored (change_lines' step).
+Result<std::vector<StoredLine>> replace_stored_line(const CartConn& db, std::string_view table_id,
                                                     std::string_view line_key, StoredLine line);
 
 // When `lines_left` is 0 and the header names a held order: gives it back
