@@ -12,7 +12,6 @@
 #include "core/checkout/load_open_ticket.h"
 #include "core/core.h"
 #include "core/loyalty_calls.h"
-#include "core/menu/catalog_keys.h"
 #include "core/menu/discount_presets.h"
 #include "core/menu/payment_methods.h"
 #include "core/session/approval_use.h"
@@ -44,12 +43,6 @@ class SettleTicketMemo {
   std::optional<std::optional<checkout::LoadedOpenTicket>> loaded_;
 };
 
-std::vector<api::Discount> cached_discount_presets(store::Store& store) {
-  auto text = store.kv_get(menu::key::discounts);
-  if (!text || !*text) return {};
-  return menu::parse_catalog_discounts(**text).value_or(std::vector<api::Discount>{});
-}
-
 }  // namespace
 
 checkout::SettlePieces settle_pieces(Core& core) {
@@ -67,7 +60,7 @@ checkout::SettlePieces settle_pieces(Core& core) {
       -> Result<std::optional<checkout::SettleDiscount>> {
     auto ticket = memo->get(input.ticket_id);
     if (!ticket) return fail(std::move(ticket.error()));
-    const std::vector<api::Discount> presets = cached_discount_presets(core.store());
+    const std::vector<api::Discount> presets = menu::cached_discount_presets(core.store());
     const std::optional<checkout::ResolvedBillDiscount> resolved = checkout::resolve_bill_discount(
         checkout::BillDiscountChoice{input.discount_id, input.discount_kind, input.discount_value},
         checkout::ticket_discount_facts(*ticket), presets);

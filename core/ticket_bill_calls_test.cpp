@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
+#include "core/menu/catalog_keys.h"
 #include "core/store/outbox.h"
 
 namespace velto {
@@ -70,6 +71,48 @@ TEST_F(TicketBillCalls, RewardLinesLeaveOutLinesWhoseVoidIsQueuedAndUnknownTicke
   EXPECT_TRUE(ticket_reward_lines(*core, "no-such-ticket").empty());
   test::sign_out(*core);
   EXPECT_TRUE(ticket_reward_lines(*core, kBillCallsTicket).empty());
+}
+
+
+// The bill discount by ticket id: the loaded ticket's subtotal (less its queued void) caps it, the
+// stored presets name it, and neither an unknown ticket nor an unreadable preset list fails it.
+TEST_F(TicketBillCalls, TheBillDiscountResolvesAgainstTheLoadedTicketAndTheStoredPresets) {
+  using checkout::BillDiscountChoice;
+  using checkout::BillDiscountPreview;
+  constexpr std::string_view kTenOff = "aaaaaaaa-0000-4000-8000-0000000000d1";
+  ASSERT_TRUE(core->store().kv_set(
+      menu::key::discounts,
+      R"([{"created_at":"2025-01-01T00:00:00Z","dtype":"percentage","id":")" + std::string(kTenOff) +
+          R"(","is_active":true,"name":"n","name_translations":null,"org_id":"bbbbbbbb-0000-4000-8000-000000000000",)"
+          R"("updated_at":"2025-01-01T00:00:00Z","value":10,"value_rate":null}])"));
+  constexpr std::string_view kUnknownTicket = "71c4e700-0000-4000-8000-0000000000ff";
+  struct Case {
+    const char* name;
+    std::string_view ticket;
+    BillDiscountChoice choice;
+    BillDiscountPreview expect;
+  };
+  const Case cases[] = {
+      {"percent of what is left (900)", kBillCallsTicket, {std::nullopt, "percentage", 15.0}, {"manual_percent", std::nullopt, 135, 1500}},
+      {"amount held to the bill", kBillCallsTicket, {std::nullopt, "fixed", 5000.0}, {"manual_amount", std::nullopt, 900, std::nullopt}},
+      {"stored preset", kBillCallsTicket, {std::string(kTenOff), std::nullopt, std::nullopt}, {"preset", std::string(kTenOff), 90, 1000}},
+      {"none", kBillCallsTicket, {std::string(kTenOff), "none", std::nullopt}, {}},
+      {"unknown ticket: no bill to take a share of", kUnknownTicket, {std::nullopt, "percentage", 15.0}, {"manual_percent", std::nullopt, 0, 1500}},
+      {"unknown ticket: an amount is not held", kUnknownTicket, {std::nullopt, "fixed", 5000.0}, {"manual_amount", std::nullopt, 5000, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bill_discount_preview(*core, c.ticket, c.choice), c.expect);
+  }
+
+  ASSERT_TRUE(core->store().kv_set(menu::key::discounts, "not json"));
+  EXPECT_EQ(bill_discount_preview(*core, kBillCallsTicket, {std::string(kTenOff), std::nullopt, std::nullopt}),
+            (BillDiscountPreview{"preset", std::string(kTenOff), 0, std::nullopt}));
+
+  const BillDiscountChoice none{std::nullopt, "none", std::nullopt};
+  EXPECT_EQ(decide_bill_discount(*core, kBillCallsTicket, none), (session::ActDecisionView{"allow", ""}));
+  EXPECT_EQ(approve_bill_discount(*core, "4321", kBillCallsTicket, none).error(),
+            VeltoError::validation("discount", "this bill carries no discount"));
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ double effective_discount_value(const api::Discount& preset) {
   return static_cast<double>(preset.value);
 }
 
+std::vector<api::Discount> cached_discount_presets(store::Store& store) {
+  auto text = store.kv_get(key::discounts);
+  if (!text || !*text) return {};
+  return parse_catalog_discounts(**text).value_or(std::vector<api::Discount>{});
+}
+
 Result<std::vector<DiscountView>> list_discounts_core(store::Store& store, std::string_view locale) {
   auto text = store.kv_get(key::discounts);
   if (!text) return fail(std::move(text.error()));

@@ -43,6 +43,10 @@ json::JsonResult<std::vector<api::Discount>> parse_catalog_discounts(std::string
 
 double effective_discount_value(const api::Discount& preset);
 
+// The stored presets as records, in stored order; a missing entry, a failed read or an unreadable
+// text is no preset (for the bill discount's resolution, which never fails).
+std::vector<api::Discount> cached_discount_presets(store::Store& store);
+
 // The stored presets as views for `locale`, in stored order. No entry: an empty list; a failed
 // read: the store's error; an unreadable entry: internal "json: " + the reader's message.
 Result<std::vector<DiscountView>> list_discounts_core(store::Store& store, std::string_view locale);
