@@ -20,7 +20,10 @@
 // order of another type still shows.
 //
 // Small version: the receipt's delivery fields only. The delivery orders themselves (their list,
-// views, status changes, expected ready time) and the branch's delivery settings are not here yet.
+// views, status changes, expected ready time) and the branch's delivery settings are not here yet,
+// nor the delivery area's own wording of the rest of a past order's receipt: the checkout's receipt
+// view still lists a single payment leg, words the refused-reward notice without the service's
+// reason, and keeps its own cash flag and note rules.
 #pragma once
 
 #include <optional>
