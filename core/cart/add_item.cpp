@@ -71,7 +71,7 @@ StoredLine build_line_from_item(const menu::SharedMenu& menu, const menu::MenuIt
                                 std::span<const rules::AddonSelection> addons,
                                 std::span<const std::string> optional_field_ids, std::int64_t qty,
                                 const std::optional<std::string>& notes) {
-  const rules::ItemContext context = recipe::build_rule_inputs(menu, item, menu.addons);
+  const rules::ItemContextRef context = recipe::menu_rule_inputs(menu, item);
   const rules::ItemSelection selection =
       build_item_selection(item.optional_fields, menu.addons, context, size_label, addons, optional_field_ids);
   StoredLine line;
@@ -84,7 +84,7 @@ StoredLine build_line_from_item(const menu::SharedMenu& menu, const menu::MenuIt
       size_label ? std::optional<std::string_view>(*size_label) : std::nullopt;
   line.item_id = item.id;
   line.name = item.name;
-  line.unit_price_minor = rules::cheapest_size_price(context.item, size).value_or(item.base_price_minor);
+  line.unit_price_minor = rules::cheapest_size_price(*context.item, size).value_or(item.base_price_minor);
   line.qty = qty >= 2 ? qty : 1;
   line.size_label = size_label;
   line.notes = notes;
@@ -93,7 +93,7 @@ StoredLine build_line_from_item(const menu::SharedMenu& menu, const menu::MenuIt
 
 rules::ItemSelection build_item_selection(std::span<const menu::OptionalFieldView> item_optionals,
                                           std::span<const menu::AddonItemView> catalog_addons,
-                                          const rules::ItemContext& context,
+                                          rules::ItemContextRef context,
                                           const std::optional<std::string>& size_label,
                                           std::span<const rules::AddonSelection> addons,
                                           std::span<const std::string> optional_field_ids) {

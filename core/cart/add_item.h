@@ -66,7 +66,7 @@ StoredLine build_line_from_item(const menu::SharedMenu& menu, const menu::MenuIt
 // one of the item's optional fields and no catalog add-on (when the catalog has add-ons).
 rules::ItemSelection build_item_selection(std::span<const menu::OptionalFieldView> item_optionals,
                                           std::span<const menu::AddonItemView> catalog_addons,
-                                          const rules::ItemContext& context,
+                                          rules::ItemContextRef context,
                                           const std::optional<std::string>& size_label,
                                           std::span<const rules::AddonSelection> addons,
                                           std::span<const std::string> optional_field_ids);

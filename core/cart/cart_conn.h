@@ -32,6 +32,7 @@
 #include "base/error.h"
 #include "base/json/json.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "base/time/clock.h"
 #include "core/cart/cart_lock.h"
 #include "core/store/kv.h"
@@ -81,12 +82,21 @@ std::invoke_result_t<Body&, const CartConn&> change_cart(CartLock& lock, store::
   });
 }
 
-// Runs `body(const CartConn&)` holding the store lock only (reads; no transaction).
+// Runs `body(const CartConn&)` holding the store lock only, its reads in one read transaction
+// (one snapshot, and the database's read lock taken once for all of them). The body only reads.
 template <class Body>
 std::invoke_result_t<Body&, const CartConn&> read_cart(store::Store& store, Body&& body) {
   auto locked = store.store_lock();
   const CartConn db = cart_conn(locked);
-  return body(db);
+  std::optional<sqlite::Transaction> snapshot;
+  if (!locked.conn().in_transaction()) {
+    if (auto begun = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::deferred)) {
+      snapshot.emplace(std::move(*begun));
+    }
+  }
+  auto out = body(db);
+  if (snapshot) (void)snapshot->commit();  // ends the read transaction; a read has nothing to lose
+  return out;
 }
 
 }  // namespace velto::cart

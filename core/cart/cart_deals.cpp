@@ -23,7 +23,7 @@ VeltoError not_eligible(std::string_view locale) {
 
 // Writes the cuts of the list onto the context's lines; the lines entry only when one changed.
 Result<void> apply_deal_cuts_to_lines(const CartConn& db, std::string_view table_id,
-                                      const std::map<std::string, DealCut>& cuts) {
+                                      const DealCuts& cuts) {
   auto lines = load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
   if (!apply_deal_cuts(*lines, cart_line_keys(*lines), cuts)) return {};
@@ -47,38 +47,25 @@ Result<std::vector<StoredApp>> read_cart_deals(const CartConn& db, std::string_v
   return read_record<std::vector<StoredApp>>(db, cart_key(entry::deals, table_id));
 }
 
-// The applications as read_cart_deals gives them, with the entry's text (none: no row).
-struct StoredApps {
-  std::vector<StoredApp> apps;
-  std::optional<std::string> text;
-};
-
-Result<StoredApps> read_cart_deals_text(const CartConn& db, std::string_view table_id) {
-  auto text = read_entry(db, cart_key(entry::deals, table_id));
-  if (!text) return fail(std::move(text.error()));
-  StoredApps out{{}, std::move(*text)};
-  if (out.text) {
-    if (auto apps = json::from_json<std::vector<StoredApp>>(*out.text)) out.apps = std::move(*apps);
-  }
-  return out;
-}
-
 // The refresh over the context's lines as stored (`keys` theirs), which take their new cuts in
 // place: "cart:deals" is written only when its text changes, the lines only when a cut changed.
 // Answers the dropped names.
 Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std::string_view table_id,
-                                                        const DealCatalog& catalog, const StoredApps& stored,
+                                                        const DealCatalog& catalog, const std::vector<StoredApp>& stored,
                                                         std::vector<StoredLine>& lines,
                                                         std::span<const std::string> keys) {
-  if (stored.apps.empty()) {
+  if (stored.empty()) {
     if (!apply_deal_cuts(lines, keys, {})) return std::vector<std::string>{};
     if (auto r = store_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
     return std::vector<std::string>{};
   }
-  DealRecheck recheck = recheck_deal_applications(stored.apps, deal_lines_of(lines, keys), *catalog.menu,
+  DealRecheck recheck = recheck_deal_applications(stored, deal_lines_of(lines, keys), *catalog.menu,
                                                   catalog.sell, table_id.empty());
-  if (std::string text = json::to_json(recheck.kept); text != stored.text) {
-    if (auto r = write_entry(db, cart_key(entry::deals, table_id), text); !r) return fail(std::move(r.error()));
+  // Applications that read back as the stored ones keep their text (and its stamp).
+  if (recheck.kept != stored) {
+    if (auto r = write_entry(db, cart_key(entry::deals, table_id), json::to_json(recheck.kept)); !r) {
+      return fail(std::move(r.error()));
+    }
   }
   if (apply_deal_cuts(lines, keys, deal_cut_map(recheck.kept))) {
     if (auto r = store_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
@@ -87,13 +74,18 @@ Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std:
   return std::move(recheck.dropped_names);
 }
 
+// Whether the context has applications.
+Result<bool> has_cart_deals(const CartConn& db, std::string_view table_id) {
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  return !apps->empty();
+}
+
 // Whether a line change's follow-up refreshes the deals: a view shows a cut, or the context has
 // applications.
 Result<bool> deal_refresh_needed(const CartConn& db, std::string_view table_id, std::span<const CartLineView> views) {
   if (std::ranges::any_of(views, [](const CartLineView& v) { return v.deal_cut_minor != 0; })) return true;
-  auto apps = read_cart_deals(db, table_id);
-  if (!apps) return fail(std::move(apps.error()));
-  return !apps->empty();
+  return has_cart_deals(db, table_id);
 }
 
 }  // namespace
@@ -125,10 +117,14 @@ Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, con
   return apply_deal_cuts_to_lines(db, table_id, deal_cut_map(apps));
 }
 
-Result<std::vector<CartDealLine>> cart_deal_lines(const CartConn& db, std::string_view table_id) {
-  auto lines = load_cart_lines(db, table_id);
-  if (!lines) return fail(std::move(lines.error()));
-  return deal_lines_of(*lines, cart_line_keys(*lines));
+Result<CartDealLines> cart_deal_lines(const CartConn& db, std::string_view table_id) {
+  auto stored = load_shared_cart_lines(db, table_id);
+  if (!stored) return fail(std::move(stored.error()));
+  CartDealLines out;
+  out.stored = std::move(*stored);
+  out.keys = cart_line_keys(*out.stored);
+  out.lines = deal_lines_of(*out.stored, out.keys);
+  return out;
 }
 
 bool may_apply_deals(const CartEnv& env) {
@@ -156,7 +152,7 @@ Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::st
     if (!apps) return fail(std::move(apps.error()));
     auto lines = cart_deal_lines(db, table_id);
     if (!lines) return fail(std::move(lines.error()));
-    const auto inputs = deal_input_lines(*lines, m, units_taken_by_deals(*apps));
+    const auto inputs = deal_input_lines(lines->lines, m, units_taken_by_deals(*apps));
     const auto context = deal_context_for(catalog.sell, *apps);
     const auto proposal = rules::best_deal_application(*deal, inputs, context);
     if (!proposal) return fail(not_eligible(m.locale));
@@ -167,7 +163,7 @@ Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::st
                     .name = deal->name,
                     .times = evaluation->times,
                     .discount = evaluation->discount_minor,
-                    .lines = stored_app_lines(*evaluation, *lines)});
+                    .lines = stored_app_lines(*evaluation, lines->lines)});
     if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
     return cart_lines_with_notes(db, table_id);
   });
@@ -187,7 +183,7 @@ Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::stri
 Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
                                                     const DealCatalog& catalog) {
   if (!catalog.menu) return std::vector<std::string>{};
-  auto stored = read_cart_deals_text(db, table_id);
+  auto stored = read_cart_deals(db, table_id);
   if (!stored) return fail(std::move(stored.error()));
   auto lines = load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
@@ -207,17 +203,19 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
                                                                   const DealCatalog& catalog,
                                                                   std::vector<StoredLine> lines) {
-  const std::vector<std::string> keys = cart_line_keys(lines);
-  std::vector<CartLineView> views = cart_line_views(lines, keys);
-  auto needed = deal_refresh_needed(db, table_id, views);
+  std::vector<std::string> keys = cart_line_keys(lines);
+  const bool shows_cut = std::ranges::any_of(lines, [](const StoredLine& l) {
+    return shown_deal_cut_minor(l, stored_line_total_minor(l).value_or(0)) != 0;
+  });
+  auto needed = shows_cut ? Result<bool>(true) : has_cart_deals(db, table_id);
   if (!needed) return fail(std::move(needed.error()));
-  if (!*needed) return views;
+  if (!*needed) return cart_line_views(lines, std::move(keys));
   if (catalog.menu) {
-    auto stored = read_cart_deals_text(db, table_id);
+    auto stored = read_cart_deals(db, table_id);
     if (!stored) return fail(std::move(stored.error()));
     if (auto r = refresh_deals_on_lines(db, table_id, catalog, *stored, lines, keys); !r) return fail(std::move(r.error()));
   }
-  return cart_lines_with_notes(db, table_id, lines, keys);
+  return cart_lines_with_notes(db, table_id, lines, std::move(keys));
 }
 
 std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id) {
@@ -226,7 +224,7 @@ std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::strin
   if (!catalog.menu || catalog.menu->deals.empty() || !catalog.sell.sell.pos) return {};
   struct Read {
     std::vector<StoredApp> apps;
-    std::vector<CartDealLine> lines;
+    CartDealLines lines;
   };
   auto read = read_cart(env.store, [&](const CartConn& db) -> Result<Read> {
     auto lines = cart_deal_lines(db, table_id);
@@ -235,9 +233,10 @@ std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::strin
   });
   if (!read) return {};
   const menu::SharedMenu& m = *catalog.menu;
-  const auto proposals = rules::suggest_deals(m.deals, deal_input_lines(read->lines, m, units_taken_by_deals(read->apps)),
+  const std::span<const CartDealLine> lines = read->lines.lines;
+  const auto proposals = rules::suggest_deals(m.deals, deal_input_lines(lines, m, units_taken_by_deals(read->apps)),
                                               deal_context_for(catalog.sell, read->apps));
-  return deal_suggestion_rows(proposals, read->lines, m, m.locale);
+  return deal_suggestion_rows(proposals, lines, m, m.locale);
 }
 
 std::vector<AppliedDealView> applied_deal_views(store::Store& store, std::string_view table_id) {

@@ -58,8 +58,20 @@ std::vector<StoredApp> load_cart_deals(store::Store& store, std::string_view tab
 // Writes the list, then the lines' deal cuts (their lines entry only when a line changed).
 Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, const std::vector<StoredApp>& apps);
 
-// The deal view of the context's stored lines, in stored order.
-Result<std::vector<CartDealLine>> cart_deal_lines(const CartConn& db, std::string_view table_id);
+// The deal view of the context's stored lines, in stored order, with the lines and keys it views
+// (moved, never copied: the views stay on the same texts).
+struct CartDealLines {
+  std::shared_ptr<const std::vector<StoredLine>> stored;
+  std::vector<std::string> keys;
+  std::vector<CartDealLine> lines;
+
+  CartDealLines() = default;
+  CartDealLines(CartDealLines&&) = default;
+  CartDealLines& operator=(CartDealLines&&) = default;
+  CartDealLines(const CartDealLines&) = delete;
+  CartDealLines& operator=(const CartDealLines&) = delete;
+};
+Result<CartDealLines> cart_deal_lines(const CartConn& db, std::string_view table_id);
 
 // ---- applying, removing, refreshing -----------------------------------------------------------
 

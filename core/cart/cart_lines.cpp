@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
 
 #include "base/wide_int.h"
 #include "core/cart/cart_context.h"
 #include "core/cart/cart_keys.h"
+#include "core/text/utf8.h"
 #include "rules/money.h"
 #include "rules/text.h"
 
@@ -13,9 +16,14 @@ namespace velto::cart {
 namespace {
 
 void append_escaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    if (c == '\\' || c == '|' || c == ',' || c == ':' || c == ';') out.push_back('\\');
-    out.push_back(c);
+  // Runs without a character to escape go in whole.
+  while (!text.empty()) {
+    const std::size_t run = std::min(text.find_first_of("\\|,:;"), text.size());
+    out.append(text.substr(0, run));
+    if (run == text.size()) return;
+    out.push_back('\\');
+    out.push_back(text[run]);
+    text.remove_prefix(run + 1);
   }
 }
 
@@ -126,8 +134,71 @@ std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> option
   return out;
 }
 
+namespace {
+
+// The parsed lines of the texts the lines entries last held. Reading a text is a pure function
+// of the text, so a text seen again (a cart read after this till's own write of it, the totals
+// read after a change) is copied from here instead of parsed again; nothing here can go stale.
+// A few texts, the most recent first, shared by every store of the process.
+class ParsedLinesMemo {
+ public:
+  std::shared_ptr<const std::vector<StoredLine>> find(std::string_view text) {
+    std::lock_guard lock(mu_);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].text != text) continue;
+      if (i != 0) std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
+                              entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return entries_.front().lines;
+    }
+    return nullptr;
+  }
+
+  void keep(std::string text, std::shared_ptr<const std::vector<StoredLine>> lines) {
+    std::lock_guard lock(mu_);
+    std::erase_if(entries_, [&](const Entry& e) { return e.text == text; });
+    entries_.insert(entries_.begin(), Entry{std::move(text), std::move(lines)});
+    if (entries_.size() > kKept) entries_.resize(kKept);
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  struct Entry {
+    std::string text;
+    std::shared_ptr<const std::vector<StoredLine>> lines;
+  };
+  std::mutex mu_;
+  std::vector<Entry> entries_;
+};
+
+ParsedLinesMemo& parsed_lines_memo() {
+  static ParsedLinesMemo memo;
+  return memo;
+}
+
+const std::shared_ptr<const std::vector<StoredLine>>& no_lines() {
+  static const auto empty = std::make_shared<const std::vector<StoredLine>>();
+  return empty;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const std::vector<StoredLine>>> load_shared_cart_lines(const CartConn& db,
+                                                                            std::string_view table_id) {
+  auto text = read_entry(db, cart_key(entry::lines, table_id));
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return no_lines();
+  if (auto known = parsed_lines_memo().find(**text)) return known;
+  auto lines = json::from_json<std::vector<StoredLine>>(**text);
+  if (!lines) return no_lines();
+  auto shared = std::make_shared<const std::vector<StoredLine>>(std::move(*lines));
+  parsed_lines_memo().keep(std::move(**text), shared);
+  return shared;
+}
+
 Result<std::vector<StoredLine>> load_cart_lines(const CartConn& db, std::string_view table_id) {
-  return read_record<std::vector<StoredLine>>(db, cart_key(entry::lines, table_id));
+  auto lines = load_shared_cart_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  return **lines;
 }
 
 Result<std::vector<StoredLine>> load_cart_lines(store::Store& store, std::string_view table_id) {
@@ -135,12 +206,23 @@ Result<std::vector<StoredLine>> load_cart_lines(store::Store& store, std::string
 }
 
 std::string stored_lines_text(const std::vector<StoredLine>& lines) {
-  return json::to_json(lines);
+  std::string out;
+  out.reserve(256 * lines.size() + 2);  // about a plain line's text each: one block, seldom grown
+  json::Writer w(out);
+  json::write(w, lines);
+  return out;
 }
 
 Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, const std::vector<StoredLine>& lines) {
   if (auto r = register_cart_context(db, table_id); !r) return r;
-  return write_entry(db, cart_key(entry::lines, table_id), stored_lines_text(lines));
+  std::string text = stored_lines_text(lines);
+  if (auto r = write_entry(db, cart_key(entry::lines, table_id), text); !r) return r;
+  // The text reads back as these very lines unless a text in them is not UTF-8, which the reader
+  // refuses: such a text is left to be read (and refused) as it stands.
+  if (text::is_valid_utf8(text)) {
+    parsed_lines_memo().keep(std::move(text), std::make_shared<const std::vector<StoredLine>>(lines));
+  }
+  return {};
 }
 
 std::string cart_line_signature(const StoredLine& line) {
@@ -205,7 +287,11 @@ Result<void> check_line_not_negative(const StoredLine& line) {
 
 Result<void> merge_line(std::vector<StoredLine>& lines, StoredLine line) {
   const std::string key = cart_line_key(line);
-  const auto same = std::find_if(lines.begin(), lines.end(), [&](const StoredLine& l) { return cart_line_key(l) == key; });
+  // A key starts with the line's escaped item id ("combo:" first on a combo, which an escaped id
+  // can never spell), so lines of another item or kind are passed without making their keys.
+  const auto same = std::find_if(lines.begin(), lines.end(), [&](const StoredLine& l) {
+    return l.item_id == line.item_id && l.combo.has_value() == line.combo.has_value() && cart_line_key(l) == key;
+  });
   if (same == lines.end()) {
     lines.push_back(std::move(line));
     return {};
@@ -217,6 +303,11 @@ Result<void> merge_line(std::vector<StoredLine>& lines, StoredLine line) {
   if (auto ok = check_line_not_negative(merged); !ok) return ok;
   *same = std::move(merged);
   return {};
+}
+
+std::int64_t shown_deal_cut_minor(const StoredLine& line, std::int64_t line_total_minor) {
+  if (line.combo || line.staff_drink) return 0;
+  return std::clamp<std::int64_t>(line.deal_cut, 0, std::max<std::int64_t>(line_total_minor, 0));
 }
 
 std::vector<std::string> cart_line_keys(std::span<const StoredLine> lines) {
@@ -231,12 +322,16 @@ std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines) {
 }
 
 std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std::span<const std::string> keys) {
+  return cart_line_views(lines, std::vector<std::string>(keys.begin(), keys.end()));
+}
+
+std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std::vector<std::string>&& keys) {
   std::vector<CartLineView> views;
   views.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size() && i < keys.size(); ++i) {
     const StoredLine& line = lines[i];
     CartLineView v;
-    v.key = keys[i];
+    v.key = std::move(keys[i]);
     v.item_id = line.item_id;
     v.name = line.name;
     v.size_label = line.size_label;
@@ -263,10 +358,8 @@ std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std
                                        optional_views(p.optionals), p.notes});
       }
     }
-    if (!line.combo && !line.staff_drink) {
-      v.deal_cut_minor = std::clamp<std::int64_t>(line.deal_cut, 0, worth);
-      if (v.deal_cut_minor != 0) v.deal_name = line.deal_name;
-    }
+    v.deal_cut_minor = shown_deal_cut_minor(line, v.line_total_minor);
+    if (v.deal_cut_minor != 0) v.deal_name = line.deal_name;
     views.push_back(std::move(v));
   }
   return views;

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,10 @@ inline constexpr std::string_view kNegativeLineText =
 inline constexpr std::string_view kLineTooLargeText = "This line's total is too large. Check its quantity and its prices.";
 
 Result<std::vector<StoredLine>> load_cart_lines(const CartConn& db, std::string_view table_id);
+// The same lines shared, for a caller that only reads them: a text read before (by this process,
+// or written by it) is parsed once.
+Result<std::shared_ptr<const std::vector<StoredLine>>> load_shared_cart_lines(const CartConn& db,
+                                                                            std::string_view table_id);
 // The same read holding only the store lock (reads need no cart lock).
 Result<std::vector<StoredLine>> load_cart_lines(store::Store& store, std::string_view table_id);
 // Registers the context, then replaces the whole lines entry.
@@ -69,15 +74,12 @@ std::string cart_line_key(const StoredLine& line);
 // The line's total: a combo line qty x sum over picks of (share + pick qty x (surcharge + pick
 // extras)); any other line qty x (unit price + extras). None when it leaves the 64-bit range.
 std::optional<std::int64_t> stored_line_total_minor(const StoredLine& line);
-// A line's add-ons and optionals as the money rules take their prices.
-std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons);
-std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals);
+// The deal cut a line shows, given its total: its cut within what it is worth (0 to the total);
+// 0 on a staff drink or a combo.
+std::int64_t shown_deal_cut_minor(const StoredLine& line, std::int64_t line_total_minor);
 // Add-ons' price x qty plus optionals' prices; none outside the 64-bit range.
 std::optional<std::int64_t> pick_extras_minor(std::span<const StoredAddon> addons,
                                               std::span<const StoredOptional> optionals);
-// A line's or a pick's add-ons and optional fields as the money rules take them, in order.
-std::vector<rules::AddonPrice> addon_prices(std::span<const StoredAddon> addons);
-std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> optionals);
 // Validation "line": kNegativeLineText for a total below 0, kLineTooLargeText when it leaves
 // the 64-bit range.
 Result<void> check_line_not_negative(const StoredLine& line);
@@ -93,6 +95,8 @@ Result<void> merge_line(std::vector<StoredLine>& lines, StoredLine line);
 std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines);
 // The same with the lines' keys already made (`keys[i]` = cart_line_key(lines[i]), as many).
 std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std::span<const std::string> keys);
+// The same taking the keys over.
+std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std::vector<std::string>&& keys);
 // cart_line_key of each line, in order.
 std::vector<std::string> cart_line_keys(std::span<const StoredLine> lines);
 

@@ -131,9 +131,9 @@ CartBillTerms session_bill_terms(const std::optional<session::SessionSnapshot>& 
 
 Result<CartTotals> compute_cart_totals(const CartConn& db, std::string_view table_id, const CartBillTerms& terms,
                                        const std::map<std::size_t, std::int64_t>& reward_units) {
-  auto lines = load_cart_lines(db, table_id);
+  auto lines = load_shared_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  return cart_totals_of(*lines, terms, reward_units);
+  return cart_totals_of(**lines, terms, reward_units);
 }
 
 Result<CartTotals> session_cart_totals(const CartEnv& env, std::string_view table_id) {

@@ -15,7 +15,7 @@ std::vector<CartDealLine> deal_lines_of(std::span<const StoredLine> lines, std::
     const StoredLine& line = lines[i];
     out.push_back({.key = keys[i],
                    .item_id = line.item_id,
-                   .size_label = line.size_label,
+                   .size_label = line.size_label ? std::optional<std::string_view>(*line.size_label) : std::nullopt,
                    .position = i,
                    .unit_price_minor = line.unit_price_minor,
                    .qty = line.qty,
@@ -34,35 +34,21 @@ std::map<std::string, std::int64_t> units_taken_by_deals(std::span<const StoredA
   return out;
 }
 
-std::vector<std::optional<std::string>> deal_line_categories(std::span<const CartDealLine> lines,
-                                                             const menu::SharedMenu& menu) {
-  std::vector<std::optional<std::string>> out;
-  out.reserve(lines.size());
-  for (const CartDealLine& line : lines) {
-    const menu::MenuItemView* item = line.plain ? recipe::find_menu_item(menu, line.item_id) : nullptr;
-    out.push_back(item ? item->category_id : std::nullopt);
-  }
-  return out;
-}
-
 std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines, const menu::SharedMenu& menu,
                                                    const std::map<std::string, std::int64_t>& taken) {
-  return deal_input_lines(lines, deal_line_categories(lines, menu), taken);
-}
-
-std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines,
-                                                   std::span<const std::optional<std::string>> categories,
-                                                   const std::map<std::string, std::int64_t>& taken) {
   std::vector<rules::DealInputLine> out;
-  for (std::size_t i = 0; i < lines.size() && i < categories.size(); ++i) {
-    const CartDealLine& line = lines[i];
+  out.reserve(lines.size());
+  for (const CartDealLine& line : lines) {
     if (!line.plain) continue;
-    const auto it = taken.find(line.key);
-    const i128 left = i128{line.qty} - (it == taken.end() ? 0 : it->second);
+    i128 left = line.qty;
+    if (!taken.empty()) {
+      if (const auto it = taken.find(std::string(line.key)); it != taken.end()) left -= it->second;
+    }
     if (left <= 0) continue;
-    out.push_back({.item_id = line.item_id,
-                   .category_id = categories[i],
-                   .size_label = line.size_label,
+    const menu::MenuItemView* item = recipe::find_menu_item(menu, line.item_id);
+    out.push_back({.item_id = std::string(line.item_id),
+                   .category_id = item ? item->category_id : std::nullopt,
+                   .size_label = line.size_label ? std::optional<std::string>(*line.size_label) : std::nullopt,
                    .line = line.position,
                    .unit_price_minor = line.unit_price_minor,
                    .units = saturate_i64(left)});
@@ -84,7 +70,7 @@ std::vector<StoredAppLine> stored_app_lines(const rules::DealApplication& evalua
   for (const rules::DealApplicationLine& used : evaluation.lines) {
     const auto it = std::ranges::find(lines, used.line, &CartDealLine::position);
     if (it == lines.end()) continue;
-    out.push_back({it->key, used.units, used.discount_minor});
+    out.push_back({std::string(it->key), used.units, used.discount_minor});
   }
   return out;
 }
@@ -99,21 +85,46 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
                                       bool walk_in) {
   DealRecheck out;
   const bool on_sale = walk_in && sell.sell.pos && !menu.deals.empty();
-  const auto categories = on_sale ? deal_line_categories(lines, menu) : std::vector<std::optional<std::string>>();
+  if (!on_sale) {
+    for (const StoredApp& app : apps) out.dropped_names.push_back(app.name);
+    return out;
+  }
+  // The engine's inputs are built once with every unit of each plain line an application names
+  // (the engine reads only the lines of the selection it evaluates); each kept application then
+  // takes its units off (a line left with none offers none, as the engine reads it).
+  std::vector<std::string_view> named_keys;
+  for (const StoredApp& app : apps) {
+    for (const StoredAppLine& l : app.lines) named_keys.emplace_back(l.key);
+  }
+  std::ranges::sort(named_keys);
+  std::vector<CartDealLine> named;
+  for (const CartDealLine& line : lines) {
+    if (std::ranges::binary_search(named_keys, line.key)) named.push_back(line);
+  }
+  std::vector<rules::DealInputLine> inputs = deal_input_lines(named, menu, {});
+  std::vector<i128> left;
+  left.reserve(inputs.size());
+  for (const rules::DealInputLine& in : inputs) left.push_back(in.units);
+  const auto take_units = [&](const CartDealLine& line, std::int64_t units) {
+    const auto it = std::ranges::find(inputs, line.position, &rules::DealInputLine::line);
+    if (it == inputs.end()) return;
+    i128& rest = left[static_cast<std::size_t>(it - inputs.begin())];
+    rest -= units;
+    it->units = saturate_i64(rest);
+  };
+  rules::DealContext context = deal_context_for(sell, {});
   for (const StoredApp& app : apps) {
     const auto kept = [&]() -> std::optional<StoredApp> {
-      if (!on_sale) return std::nullopt;
       const rules::DealView* deal = find_deal(menu, app.deal_id);
       if (!deal) return std::nullopt;
-      const auto inputs = deal_input_lines(lines, categories, units_taken_by_deals(out.kept));
       std::vector<rules::LineUnits> selection;
       selection.reserve(app.lines.size());
       for (const StoredAppLine& used : app.lines) {
-        const auto it = std::ranges::find_if(lines, [&](const CartDealLine& l) { return l.key == used.key && l.plain; });
+        const auto it = std::ranges::find_if(lines, [&](const CartDealLine& l) { return l.plain && l.key == used.key; });
         if (it == lines.end()) return std::nullopt;
         selection.push_back({it->position, used.units});
       }
-      const auto evaluation = rules::evaluate_deal(*deal, inputs, selection, deal_context_for(sell, out.kept));
+      const auto evaluation = rules::evaluate_deal(*deal, inputs, selection, context);
       if (!evaluation || evaluation->times != app.times || evaluation->discount_minor != app.discount) {
         return std::nullopt;
       }
@@ -121,17 +132,23 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
       again.lines = stored_app_lines(*evaluation, lines);
       return again;
     }();
-    if (kept) {
-      out.kept.push_back(std::move(*kept));
-    } else {
+    if (!kept) {
       out.dropped_names.push_back(app.name);
+      continue;
     }
+    for (const StoredAppLine& used : kept->lines) {
+      for (const CartDealLine& line : lines) {
+        if (line.plain && line.key == used.key) take_units(line, used.units);
+      }
+    }
+    context.applied.push_back({kept->deal_id, kept->times});
+    out.kept.push_back(std::move(*kept));
   }
   return out;
 }
 
-std::map<std::string, DealCut> deal_cut_map(std::span<const StoredApp> apps) {
-  std::map<std::string, std::pair<i128, std::string>> sums;
+DealCuts deal_cut_map(std::span<const StoredApp> apps) {
+  std::map<std::string_view, std::pair<i128, std::string_view>, std::less<>> sums;
   for (const StoredApp& app : apps) {
     for (const StoredAppLine& line : app.lines) {
       auto& entry = sums[line.key];
@@ -139,23 +156,23 @@ std::map<std::string, DealCut> deal_cut_map(std::span<const StoredApp> apps) {
       entry.second = app.name;
     }
   }
-  std::map<std::string, DealCut> out;
-  for (auto& [key, entry] : sums) out.emplace_hint(out.end(), key, DealCut{saturate_i64(entry.first), std::move(entry.second)});
+  DealCuts out;
+  for (const auto& [key, entry] : sums) out.emplace_hint(out.end(), key, DealCut{saturate_i64(entry.first), entry.second});
   return out;
 }
 
-bool apply_deal_cuts(std::span<StoredLine> lines, std::span<const std::string> keys,
-                     const std::map<std::string, DealCut>& cuts) {
+bool apply_deal_cuts(std::span<StoredLine> lines, std::span<const std::string> keys, const DealCuts& cuts) {
   bool changed = false;
   for (std::size_t i = 0; i < lines.size() && i < keys.size(); ++i) {
     StoredLine& line = lines[i];
-    const auto it = cuts.find(keys[i]);
+    const auto it = cuts.find(std::string_view(keys[i]));
     const std::int64_t cut = it == cuts.end() ? 0 : it->second.discount;
-    std::optional<std::string> name;
-    if (it != cuts.end()) name = it->second.name;
-    if (line.deal_cut != cut || line.deal_name != name) {
+    const std::optional<std::string_view> name =
+        it == cuts.end() ? std::nullopt : std::optional<std::string_view>(it->second.name);
+    const bool same_name = line.deal_name ? name && *line.deal_name == *name : !name;
+    if (line.deal_cut != cut || !same_name) {
       line.deal_cut = cut;
-      line.deal_name = std::move(name);
+      line.deal_name = name ? std::optional<std::string>(*name) : std::nullopt;
       changed = true;
     }
   }
@@ -176,7 +193,7 @@ std::vector<DealSuggestion> deal_suggestion_rows(std::span<const rules::DealProp
                        .discount_minor = proposal.discount_minor};
     for (const rules::LineUnits& used : proposal.selection) {
       const auto it = std::ranges::find(lines, used.line, &CartDealLine::position);
-      if (it != lines.end()) row.line_keys.push_back(it->key);
+      if (it != lines.end()) row.line_keys.emplace_back(it->key);
     }
     out.push_back(std::move(row));
   }

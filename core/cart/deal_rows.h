@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cart/stored_app.h"
@@ -27,11 +28,12 @@
 
 namespace velto::cart {
 
-// One stored line as the deal code sees it, one per stored line in stored order.
+// One stored line as the deal code sees it, one per stored line in stored order. Its texts view
+// the stored line and key it was made from (deal_lines_of), which must outlive it.
 struct CartDealLine {
-  std::string key;  // the line's key in the cart
-  std::string item_id;
-  std::optional<std::string> size_label;
+  std::string_view key;  // the line's key in the cart
+  std::string_view item_id;
+  std::optional<std::string_view> size_label;
   std::uint64_t position = 0;  // index of the line in the stored list
   std::int64_t unit_price_minor = 0;
   std::int64_t qty = 0;
@@ -64,7 +66,8 @@ struct AppliedDealView {
   bool operator==(const AppliedDealView&) const = default;
 };
 
-// The deal lines of stored lines whose keys (`keys[i]` of `lines[i]`) the caller computed.
+// The deal lines of stored lines whose keys (`keys[i]` of `lines[i]`) the caller computed; they
+// view `lines` and `keys`.
 std::vector<CartDealLine> deal_lines_of(std::span<const StoredLine> lines, std::span<const std::string> keys);
 
 // Line key -> the units the applications use of it.
@@ -74,16 +77,6 @@ std::map<std::string, std::int64_t> units_taken_by_deals(std::span<const StoredA
 // first menu item of its id (none when the menu has no such item or it has no category).
 std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines, const menu::SharedMenu& menu,
                                                    const std::map<std::string, std::int64_t>& taken);
-// The same with each line's category looked up beforehand (`categories[i]` that of `lines[i]`,
-// deal_line_categories).
-std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine> lines,
-                                                   std::span<const std::optional<std::string>> categories,
-                                                   const std::map<std::string, std::int64_t>& taken);
-// The category of each line's item: that of the first menu item of its id, none when the menu
-// has no such item or it has no category.
-std::vector<std::optional<std::string>> deal_line_categories(std::span<const CartDealLine> lines,
-                                                             const menu::SharedMenu& menu);
-
 // The sale's moment and branch, with one (deal, times) pair per application in list order.
 rules::DealContext deal_context_for(const combos::SellContext& sell, std::span<const StoredApp> apps);
 
@@ -108,17 +101,18 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
                                       const menu::SharedMenu& menu, const combos::SellContext& sell,
                                       bool walk_in);
 
-// Line key -> (summed discount, the name of the last application using it), over the list.
+// Line key -> (summed discount, the name of the last application using it), over the list. The
+// keys and names view `apps`, which must outlive the map.
 struct DealCut {
   std::int64_t discount = 0;
-  std::string name;
+  std::string_view name;
 };
-std::map<std::string, DealCut> deal_cut_map(std::span<const StoredApp> apps);
+using DealCuts = std::map<std::string_view, DealCut, std::less<>>;
+DealCuts deal_cut_map(std::span<const StoredApp> apps);
 
 // Sets each line's deal cut and name from the map (0 and none for a key not in it); true when
 // any line changed. `keys[i]` is the key of `lines[i]`.
-bool apply_deal_cuts(std::span<StoredLine> lines, std::span<const std::string> keys,
-                     const std::map<std::string, DealCut>& cuts);
+bool apply_deal_cuts(std::span<StoredLine> lines, std::span<const std::string> keys, const DealCuts& cuts);
 
 // The suggestions of the engine's proposals as rows, in their order (a proposal whose deal the
 // catalog no longer has is skipped); labels in `locale`.

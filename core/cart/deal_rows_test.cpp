@@ -11,9 +11,10 @@ using test::deal_menu;
 
 combos::SellContext counter_sale() { return {.today = "2026-12-17", .now = "12:30:00", .branch_id = "b1"}; }
 
-CartDealLine deal_line(std::string key, std::string item, std::uint64_t position, std::int64_t unit, std::int64_t qty,
-                       bool plain = true) {
-  return {std::move(key), std::move(item), std::nullopt, position, unit, qty, plain};
+// The texts are literals, which outlive the views.
+CartDealLine deal_line(std::string_view key, std::string_view item, std::uint64_t position, std::int64_t unit,
+                       std::int64_t qty, bool plain = true) {
+  return {key, item, std::nullopt, position, unit, qty, plain};
 }
 
 StoredApp lunch_app(std::string id, std::vector<StoredAppLine> lines, std::int64_t discount = 500) {

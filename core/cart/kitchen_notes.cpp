@@ -94,10 +94,10 @@ Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std:
 
 Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std::string_view table_id,
                                                         std::span<const StoredLine> lines,
-                                                        std::span<const std::string> keys) {
+                                                        std::vector<std::string> keys) {
   auto notes = load_line_kitchen_notes(db, table_id);
   if (!notes) return std::unexpected(notes.error());
-  std::vector<CartLineView> views = cart_line_views(lines, keys);
+  std::vector<CartLineView> views = cart_line_views(lines, std::move(keys));
   for (CartLineView& view : views) {
     if (auto it = notes->find(view.key); it != notes->end()) view.kitchen_note = it->second;
   }

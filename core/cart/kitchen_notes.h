@@ -61,10 +61,11 @@ Result<void> clear_all_kitchen_notes(const CartConn& db, std::string_view table_
 
 // The context's line views, each with the kitchen note of its key.
 Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std::string_view table_id);
-// The same for lines the caller holds as stored (`keys[i]` their keys): only the notes are read.
+// The same for lines the caller holds as stored (`keys[i]` their keys, taken over): only the
+// notes are read.
 Result<std::vector<CartLineView>> cart_lines_with_notes(const CartConn& db, std::string_view table_id,
                                                         std::span<const StoredLine> lines,
-                                                        std::span<const std::string> keys);
+                                                        std::vector<std::string> keys);
 
 // ---- the calls of the bridge: each change under the cart lock in one transaction ----
 
