@@ -82,6 +82,9 @@ TEST(CartLineKeyTest, SeparatorsInsideTextsAreEscaped) {
   EXPECT_NE(cart_line_key(two_addons), cart_line_key(one_addon));
   StoredLine backslash = line_of(R"(A\)", 1);
   EXPECT_EQ(cart_line_key(backslash), R"(A\\)");
+  // Separators first, last and side by side.
+  EXPECT_EQ(cart_line_key(line_of("|a,,b;", 1)), R"(\|a\,\,b\;)");
+  EXPECT_EQ(cart_line_key(line_of(":", 1)), R"(\:)");
 }
 
 TEST(StoredLineTotalTest, PlainAndComboTotals) {
@@ -176,6 +179,37 @@ TEST_F(CartLinesStoreTest, MissingOrUnreadableLinesLoadEmptyAndStoringRegistersT
   EXPECT_EQ(entry("cart:lines"),
             R"([{"item_id":"A","name":"A","unit_price_minor":1500,"qty":1,"size_label":null,"addons":[],"optionals":[],"notes":null}])");
   EXPECT_EQ(entry("cart:context_tables"), "[\"12\"]");  // the walk-in cart is never listed
+}
+
+// A read follows the entry's text whoever wrote it: this till's own write, another writer's text
+// after it, and this till's text again.
+TEST_F(CartLinesStoreTest, ReadsFollowTheStoredTextWhoeverWroteIt) {
+  const std::vector<StoredLine> ours{line_of("A", 1500), line_of("B", 200)};
+  const auto write = [&](const std::vector<StoredLine>& lines) {
+    ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) { return store_cart_lines(db, "", lines); }));
+  };
+  write(ours);
+  EXPECT_EQ(load_cart_lines(*store, "").value(), ours);
+  put("cart:lines", R"([{"item_id":"C","name":"C","unit_price_minor":7,"qty":3}])");
+  const auto theirs = load_cart_lines(*store, "").value();
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_EQ(theirs[0].item_id, "C");
+  EXPECT_EQ(theirs[0].qty, 3);
+  write(ours);
+  EXPECT_EQ(load_cart_lines(*store, "").value(), ours);
+  put("cart:lines", "[]");
+  EXPECT_TRUE(load_cart_lines(*store, "").value().empty());
+}
+
+// A line whose text is not UTF-8 is written as given and read as the reader reads it (refused: an
+// empty cart), the same in the process that wrote it as in any other.
+TEST_F(CartLinesStoreTest, ATextTheReaderRefusesReadsTheSameInTheWritingProcess) {
+  StoredLine bad = line_of("A", 100);
+  bad.name = "caf\xe9";
+  ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) {
+    return store_cart_lines(db, "", std::vector<StoredLine>{bad});
+  }));
+  EXPECT_TRUE(load_cart_lines(*store, "").value().empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/cart/deal_test_menu.h"
 
 namespace velto::cart {
@@ -100,6 +102,93 @@ TEST(DealRowsTest, RecheckKeepsExactFitsAndDropsTheRest) {
   off_sale.sell.pos = false;
   EXPECT_EQ(recheck_deal_applications(std::vector{lunch}, two, menu, off_sale, true).dropped_names,
             std::vector<std::string>{"Lunch"});
+}
+
+// The re-check as it reads plainly: each application evaluated over every plain line of the
+// cart, with the units of the applications kept before it taken off.
+DealRecheck plain_recheck(std::span<const StoredApp> apps, std::span<const CartDealLine> lines,
+                          const menu::SharedMenu& menu, const combos::SellContext& sell, bool walk_in) {
+  DealRecheck out;
+  for (const StoredApp& app : apps) {
+    const rules::DealView* deal = find_deal(menu, app.deal_id);
+    std::vector<rules::LineUnits> selection;
+    bool found = walk_in && sell.sell.pos && deal != nullptr;
+    for (const StoredAppLine& used : app.lines) {
+      const auto it = std::ranges::find_if(lines, [&](const CartDealLine& l) { return l.plain && l.key == used.key; });
+      if (it == lines.end()) found = false;
+      if (found) selection.push_back({it->position, used.units});
+    }
+    const auto evaluation =
+        found ? rules::evaluate_deal(*deal, deal_input_lines(lines, menu, units_taken_by_deals(out.kept)), selection,
+                                     deal_context_for(sell, out.kept))
+              : std::expected<rules::DealApplication, rules::DealRejection>(std::unexpected(rules::DealRejection{}));
+    if (!evaluation || evaluation->times != app.times || evaluation->discount_minor != app.discount) {
+      out.dropped_names.push_back(app.name);
+      continue;
+    }
+    StoredApp again = app;
+    again.lines = stored_app_lines(*evaluation, lines);
+    out.kept.push_back(std::move(again));
+  }
+  return out;
+}
+
+// Random carts with deals applied as the cart applies them, then changed (quantities up or down,
+// a line no longer plain, lines gone): the re-check gives what the plain reading gives.
+TEST(DealRowsTest, RecheckAgreesWithThePlainReadingOnRandomCarts) {
+  const auto menu = deal_menu();
+  const auto sale = counter_sale();
+  static const char* const kKeys[] = {"k0", "k1", "k2", "k3"};
+  static const char* const kItems[] = {"sand", "wrap", "coffee"};
+  std::mt19937 rng(7);
+  const auto roll = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int kept_some = 0;
+  int dropped_some = 0;
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<CartDealLine> lines;
+    for (std::uint64_t i = 0; i < 4; ++i) {
+      lines.push_back(deal_line(kKeys[i], kItems[roll(3)], i, 100 * (1 + roll(12)), roll(7), roll(8) != 0));
+    }
+    std::vector<StoredApp> apps;
+    for (int a = 0; a < 1 + roll(5); ++a) {
+      const rules::DealView& deal = menu.deals[static_cast<std::size_t>(roll(2))];
+      const auto inputs = deal_input_lines(lines, menu, units_taken_by_deals(apps));
+      const auto context = deal_context_for(sale, apps);
+      // Two units of the lines left (one group of either deal), so that applications share lines.
+      std::vector<rules::LineUnits> selection;
+      for (int unit = 0; unit < 2 && !inputs.empty(); ++unit) {
+        selection.push_back({inputs[static_cast<std::size_t>(roll(static_cast<int>(inputs.size())))].line, 1});
+      }
+      const auto evaluation = rules::evaluate_deal(deal, inputs, selection, context);
+      if (!evaluation) continue;
+      apps.push_back({"a" + std::to_string(a), deal.id, deal.name, evaluation->times, evaluation->discount_minor,
+                      stored_app_lines(*evaluation, lines)});
+    }
+    for (int change = 0; change < roll(3); ++change) {
+      CartDealLine& line = lines[static_cast<std::size_t>(roll(4))];
+      switch (roll(4)) {
+        case 0:
+        case 1:
+          line.qty = std::max<std::int64_t>(0, line.qty - 1 - roll(2));
+          break;
+        case 2:
+          line.plain = false;
+          break;
+        default:
+          line.key = "gone";
+          break;
+      }
+    }
+    const bool walk_in = roll(10) != 0;
+    const DealRecheck got = recheck_deal_applications(apps, lines, menu, sale, walk_in);
+    const DealRecheck want = plain_recheck(apps, lines, menu, sale, walk_in);
+    ASSERT_EQ(got.kept, want.kept) << "round " << round;
+    ASSERT_EQ(got.dropped_names, want.dropped_names) << "round " << round;
+    kept_some += got.kept.empty() ? 0 : 1;
+    dropped_some += got.dropped_names.empty() ? 0 : 1;
+  }
+  EXPECT_GT(kept_some, 100);  // the rounds reach both answers
+  EXPECT_GT(dropped_some, 100);
 }
 
 TEST(DealRowsTest, SuggestionRowsAndAppliedViews) {
