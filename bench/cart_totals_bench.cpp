@@ -92,7 +92,10 @@ void BM_AddLineThenTotals(benchmark::State& state) {
 BENCHMARK(BM_AddLineThenTotals)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same cart priced and its applications evaluated by the rules alone, its lines
-// read from the kv table and written back in one transaction.
+// read from the kv table and written back in one transaction. The text written is the lines with
+// one more unit of the added line, as after an addition (two texts of one length in turn): the
+// store skips a write of the very bytes it holds, so writing the text read back would measure no
+// write at all.
 void BM_RulesAndBareStore(benchmark::State& state) {
   Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
   const cart::CartEnv env = velto::cart_env(c);
@@ -104,6 +107,11 @@ void BM_RulesAndBareStore(benchmark::State& state) {
   auto deal_lines = c.store().kv_get("cart:lines").value();
   must(deal_lines.has_value(), "lines text");
   std::vector<cart::StoredLine> parsed = velto::json::from_json<std::vector<cart::StoredLine>>(*deal_lines).value();
+  std::vector<cart::StoredLine> added = parsed;
+  added.back().qty = added.back().qty % 2 == 0 ? added.back().qty + 1 : added.back().qty - 1;
+  const std::string texts[2] = {*deal_lines, velto::json::to_json(added)};
+  must(texts[0].size() == texts[1].size() && texts[0] != texts[1], "two texts of one length");
+  std::size_t turn = 0;
   std::vector<std::string> keys;
   for (const auto& l : parsed) keys.push_back(cart::cart_line_key(l));
   const auto dl = cart::deal_lines_of(parsed, keys);
@@ -135,7 +143,8 @@ void BM_RulesAndBareStore(benchmark::State& state) {
     if (!text || !*text) state.SkipWithError("read");
     auto tx = velto::sqlite::Transaction::begin(locked.conn());
     if (!tx) state.SkipWithError("begin");
-    if (!velto::store::kv_set_on(locked.conn(), "cart:lines", **text, "2026-12-17T12:00:00+00:00")) {
+    turn = 1 - turn;
+    if (!velto::store::kv_set_on(locked.conn(), "cart:lines", texts[turn], velto::store::utc_stamp(locked.clock()))) {
       state.SkipWithError("write");
     }
     if (!tx->commit()) state.SkipWithError("commit");

@@ -8,7 +8,9 @@
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/kitchen_notes.h"
+#include "core/cart/parsed_memo.h"
 #include "core/combos/combo_texts.h"
+#include "core/print/time_format.h"
 #include "core/session/session_decision.h"
 #include "core/text/catalog.h"
 
@@ -41,10 +43,34 @@ Result<void> queue_deal_notices(const CartConn& db, std::span<const std::string>
   return write_entry(db, entry::deal_notices, json::to_json(*queue));
 }
 
-// The applications with the store's failure kept: a change inside a transaction must not go on
-// past a failed read (an unreadable entry is still no applications).
+ParsedMemo<std::vector<StoredApp>>& parsed_apps_memo() {
+  static ParsedMemo<std::vector<StoredApp>> memo;
+  return memo;
+}
+
+// The applications shared, with the store's failure kept: a change inside a transaction must not
+// go on past a failed read (an unreadable entry is still no applications).
+Result<std::shared_ptr<const std::vector<StoredApp>>> read_shared_cart_deals(const CartConn& db,
+                                                                           std::string_view table_id) {
+  static const auto none = std::make_shared<const std::vector<StoredApp>>();
+  auto text = read_entry(db, cart_key(entry::deals, table_id));
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return none;
+  auto apps = parsed_apps_memo().read(std::move(**text));
+  return apps ? apps : none;
+}
+
 Result<std::vector<StoredApp>> read_cart_deals(const CartConn& db, std::string_view table_id) {
-  return read_record<std::vector<StoredApp>>(db, cart_key(entry::deals, table_id));
+  auto apps = read_shared_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  return **apps;
+}
+
+Result<void> write_cart_deals(const CartConn& db, std::string_view table_id, const std::vector<StoredApp>& apps) {
+  std::string text = json::to_json(apps);
+  if (auto r = write_entry(db, cart_key(entry::deals, table_id), text); !r) return r;
+  parsed_apps_memo().remember(std::move(text), apps);
+  return {};
 }
 
 // The refresh over the context's lines as stored (`keys` theirs), which take their new cuts in
@@ -60,12 +86,10 @@ Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std:
     return std::vector<std::string>{};
   }
   DealRecheck recheck = recheck_deal_applications(stored, deal_lines_of(lines, keys), *catalog.menu,
-                                                  catalog.sell, table_id.empty());
+                                                  deal_sell_context(db, catalog), table_id.empty());
   // Applications that read back as the stored ones keep their text (and its stamp).
   if (recheck.kept != stored) {
-    if (auto r = write_entry(db, cart_key(entry::deals, table_id), json::to_json(recheck.kept)); !r) {
-      return fail(std::move(r.error()));
-    }
+    if (auto r = write_cart_deals(db, table_id, recheck.kept); !r) return fail(std::move(r.error()));
   }
   if (apply_deal_cuts(lines, keys, deal_cut_map(recheck.kept))) {
     if (auto r = store_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
@@ -76,9 +100,9 @@ Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std:
 
 // Whether the context has applications.
 Result<bool> has_cart_deals(const CartConn& db, std::string_view table_id) {
-  auto apps = read_cart_deals(db, table_id);
+  auto apps = read_shared_cart_deals(db, table_id);
   if (!apps) return fail(std::move(apps.error()));
-  return !apps->empty();
+  return !(*apps)->empty();
 }
 
 // Whether a line change's follow-up refreshes the deals: a view shows a cut, or the context has
@@ -90,17 +114,28 @@ Result<bool> deal_refresh_needed(const CartConn& db, std::string_view table_id, 
 
 }  // namespace
 
-DealCatalog load_deal_catalog(const CartEnv& env) {
+DealCatalog load_deal_catalog(const CartEnv& env, SellMoment when) {
   DealCatalog out;
   if (auto menu = env.load_menu()) out.menu = std::move(*menu);
   const auto now = DateTime::parse_rfc3339(env.now());
   if (!now) return out;
   auto branch = env.session.branch_id();
   std::optional<std::string> branch_id = branch ? std::optional(std::move(*branch)) : std::nullopt;
+  if (out.menu && when == SellMoment::in_transaction) {
+    out.sell = combos::SellContext{.branch_id = std::move(branch_id), .sell = out.menu->channel_flags};
+    out.moment = *now;
+    return out;
+  }
   // The channel flags the catalog view keeps; without one, from the store's deal list.
   out.sell = out.menu ? combos::load_sell_context(env.store, *now, std::move(branch_id), *out.menu)
                       : combos::load_sell_context(env.store, *now, std::move(branch_id), std::span<const menu::ComboDef>());
   return out;
+}
+
+combos::SellContext deal_sell_context(const CartConn& db, const DealCatalog& catalog) {
+  if (!catalog.moment) return catalog.sell;
+  return combos::sell_context_in(print::branch_tz_on(db.conn), *catalog.moment, catalog.sell.branch_id,
+                                 catalog.sell.sell);
 }
 
 std::vector<StoredApp> load_cart_deals(const CartConn& db, std::string_view table_id) {
@@ -113,7 +148,7 @@ std::vector<StoredApp> load_cart_deals(store::Store& store, std::string_view tab
 }
 
 Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, const std::vector<StoredApp>& apps) {
-  if (auto r = write_entry(db, cart_key(entry::deals, table_id), json::to_json(apps)); !r) return r;
+  if (auto r = write_cart_deals(db, table_id, apps); !r) return r;
   return apply_deal_cuts_to_lines(db, table_id, deal_cut_map(apps));
 }
 
@@ -183,11 +218,11 @@ Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::stri
 Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
                                                     const DealCatalog& catalog) {
   if (!catalog.menu) return std::vector<std::string>{};
-  auto stored = read_cart_deals(db, table_id);
+  auto stored = read_shared_cart_deals(db, table_id);
   if (!stored) return fail(std::move(stored.error()));
   auto lines = load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  return refresh_deals_on_lines(db, table_id, catalog, *stored, *lines, cart_line_keys(*lines));
+  return refresh_deals_on_lines(db, table_id, catalog, **stored, *lines, cart_line_keys(*lines));
 }
 
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
@@ -211,9 +246,9 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
   if (!needed) return fail(std::move(needed.error()));
   if (!*needed) return cart_line_views(lines, std::move(keys));
   if (catalog.menu) {
-    auto stored = read_cart_deals(db, table_id);
+    auto stored = read_shared_cart_deals(db, table_id);
     if (!stored) return fail(std::move(stored.error()));
-    if (auto r = refresh_deals_on_lines(db, table_id, catalog, *stored, lines, keys); !r) return fail(std::move(r.error()));
+    if (auto r = refresh_deals_on_lines(db, table_id, catalog, **stored, lines, keys); !r) return fail(std::move(r.error()));
   }
   return cart_lines_with_notes(db, table_id, lines, std::move(keys));
 }

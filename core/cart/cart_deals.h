@@ -43,12 +43,21 @@ namespace velto::cart {
 struct DealCatalog {
   std::shared_ptr<const menu::SharedMenu> menu;
   combos::SellContext sell;
+  // The moment of the sale when the branch-local date and time of `sell` are left to the
+  // transaction that uses them (SellMoment::in_transaction; deal_sell_context reads the zone).
+  std::optional<DateTime> moment;
 };
+
+// When the branch-local date and time of the sell context are read: now, or in the transaction
+// of the change that uses them (its own store read then costs no lock of its own).
+enum class SellMoment : std::uint8_t { now, in_transaction };
 
 // The catalog view and the sell context (the time with the server clock skew, the session's
 // branch; the channel flags the catalog view keeps, else those of the store's deal list). Never
-// fails: a menu that cannot be built leaves `menu` empty.
-DealCatalog load_deal_catalog(const CartEnv& env);
+// fails: a menu that cannot be built leaves `menu` empty (and the date and time are read now).
+DealCatalog load_deal_catalog(const CartEnv& env, SellMoment when = SellMoment::now);
+// The catalog's sell context, its date and time read on `db` when they were left to it.
+combos::SellContext deal_sell_context(const CartConn& db, const DealCatalog& catalog);
 
 // ---- the entry -----------------------------------------------------------------------------
 

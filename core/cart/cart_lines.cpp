@@ -3,28 +3,30 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
 
 #include "base/wide_int.h"
 #include "core/cart/cart_context.h"
 #include "core/cart/cart_keys.h"
-#include "core/text/utf8.h"
+#include "core/cart/parsed_memo.h"
 #include "rules/money.h"
 #include "rules/text.h"
 
 namespace velto::cart {
 namespace {
 
+bool needs_escape(char c) { return c == '\\' || c == '|' || c == ',' || c == ':' || c == ';'; }
+
 void append_escaped(std::string& out, std::string_view text) {
   // Runs without a character to escape go in whole.
-  while (!text.empty()) {
-    const std::size_t run = std::min(text.find_first_of("\\|,:;"), text.size());
-    out.append(text.substr(0, run));
-    if (run == text.size()) return;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!needs_escape(text[i])) continue;
+    out.append(text.substr(start, i - start));
     out.push_back('\\');
-    out.push_back(text[run]);
-    text.remove_prefix(run + 1);
+    out.push_back(text[i]);
+    start = i + 1;
   }
+  out.append(text.substr(start));
 }
 
 void append_escaped_opt(std::string& out, const std::optional<std::string>& text) {
@@ -136,42 +138,8 @@ std::vector<std::int64_t> optional_prices(std::span<const StoredOptional> option
 
 namespace {
 
-// The parsed lines of the texts the lines entries last held. Reading a text is a pure function
-// of the text, so a text seen again (a cart read after this till's own write of it, the totals
-// read after a change) is copied from here instead of parsed again; nothing here can go stale.
-// A few texts, the most recent first, shared by every store of the process.
-class ParsedLinesMemo {
- public:
-  std::shared_ptr<const std::vector<StoredLine>> find(std::string_view text) {
-    std::lock_guard lock(mu_);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].text != text) continue;
-      if (i != 0) std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
-                              entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      return entries_.front().lines;
-    }
-    return nullptr;
-  }
-
-  void keep(std::string text, std::shared_ptr<const std::vector<StoredLine>> lines) {
-    std::lock_guard lock(mu_);
-    std::erase_if(entries_, [&](const Entry& e) { return e.text == text; });
-    entries_.insert(entries_.begin(), Entry{std::move(text), std::move(lines)});
-    if (entries_.size() > kKept) entries_.resize(kKept);
-  }
-
- private:
-  static constexpr std::size_t kKept = 8;
-  struct Entry {
-    std::string text;
-    std::shared_ptr<const std::vector<StoredLine>> lines;
-  };
-  std::mutex mu_;
-  std::vector<Entry> entries_;
-};
-
-ParsedLinesMemo& parsed_lines_memo() {
-  static ParsedLinesMemo memo;
+ParsedMemo<std::vector<StoredLine>>& parsed_lines_memo() {
+  static ParsedMemo<std::vector<StoredLine>> memo;
   return memo;
 }
 
@@ -187,12 +155,8 @@ Result<std::shared_ptr<const std::vector<StoredLine>>> load_shared_cart_lines(co
   auto text = read_entry(db, cart_key(entry::lines, table_id));
   if (!text) return fail(std::move(text.error()));
   if (!*text) return no_lines();
-  if (auto known = parsed_lines_memo().find(**text)) return known;
-  auto lines = json::from_json<std::vector<StoredLine>>(**text);
-  if (!lines) return no_lines();
-  auto shared = std::make_shared<const std::vector<StoredLine>>(std::move(*lines));
-  parsed_lines_memo().keep(std::move(**text), shared);
-  return shared;
+  auto lines = parsed_lines_memo().read(std::move(**text));
+  return lines ? lines : no_lines();
 }
 
 Result<std::vector<StoredLine>> load_cart_lines(const CartConn& db, std::string_view table_id) {
@@ -217,11 +181,7 @@ Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, con
   if (auto r = register_cart_context(db, table_id); !r) return r;
   std::string text = stored_lines_text(lines);
   if (auto r = write_entry(db, cart_key(entry::lines, table_id), text); !r) return r;
-  // The text reads back as these very lines unless a text in them is not UTF-8, which the reader
-  // refuses: such a text is left to be read (and refused) as it stands.
-  if (text::is_valid_utf8(text)) {
-    parsed_lines_memo().keep(std::move(text), std::make_shared<const std::vector<StoredLine>>(lines));
-  }
+  parsed_lines_memo().remember(std::move(text), lines);
   return {};
 }
 

@@ -91,7 +91,8 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
   }
   // The engine's inputs are built once with every unit of each plain line an application names
   // (the engine reads only the lines of the selection it evaluates); each kept application then
-  // takes its units off (a line left with none offers none, as the engine reads it).
+  // takes its units off (a line left with none offers none, as the engine reads it). Lines are
+  // looked up among the named ones only.
   std::vector<std::string_view> named_keys;
   for (const StoredApp& app : apps) {
     for (const StoredAppLine& l : app.lines) named_keys.emplace_back(l.key);
@@ -120,8 +121,8 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
       std::vector<rules::LineUnits> selection;
       selection.reserve(app.lines.size());
       for (const StoredAppLine& used : app.lines) {
-        const auto it = std::ranges::find_if(lines, [&](const CartDealLine& l) { return l.plain && l.key == used.key; });
-        if (it == lines.end()) return std::nullopt;
+        const auto it = std::ranges::find_if(named, [&](const CartDealLine& l) { return l.plain && l.key == used.key; });
+        if (it == named.end()) return std::nullopt;
         selection.push_back({it->position, used.units});
       }
       const auto evaluation = rules::evaluate_deal(*deal, inputs, selection, context);
@@ -129,7 +130,7 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
         return std::nullopt;
       }
       StoredApp again = app;
-      again.lines = stored_app_lines(*evaluation, lines);
+      again.lines = stored_app_lines(*evaluation, named);
       return again;
     }();
     if (!kept) {
@@ -137,7 +138,7 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
       continue;
     }
     for (const StoredAppLine& used : kept->lines) {
-      for (const CartDealLine& line : lines) {
+      for (const CartDealLine& line : named) {
         if (line.plain && line.key == used.key) take_units(line, used.units);
       }
     }

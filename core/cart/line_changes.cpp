@@ -79,7 +79,7 @@ Result<std::vector<StoredLine>> restore_stored_lines(const CartConn& db, std::st
 
 Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) {
   FollowUpInputs inputs;
-  inputs.deals = load_deal_catalog(env);
+  inputs.deals = load_deal_catalog(env, SellMoment::in_transaction);
   inputs.staff = prepare_staff_reprice(env);
   inputs.locale = env.locale();
   return inputs;

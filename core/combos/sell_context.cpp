@@ -7,13 +7,18 @@
 
 namespace velto::combos {
 
+SellContext sell_context_in(const TimeZone& zone, const DateTime& now, std::optional<std::string> branch_id,
+                            const rules::Sell& flags) {
+  const LocalDateTime local = zone.local_of(now);
+  return SellContext{print::format_local(local, "%Y-%m-%d", "en"), print::format_local(local, "%H:%M:%S", "en"),
+                     std::move(branch_id), flags};
+}
+
 namespace {
 
 SellContext sell_context_at(store::Store& store, const DateTime& now, std::optional<std::string> branch_id,
                             const rules::Sell& flags) {
-  const LocalDateTime local = print::branch_tz(store).local_of(now);
-  return SellContext{print::format_local(local, "%Y-%m-%d", "en"), print::format_local(local, "%H:%M:%S", "en"),
-                     std::move(branch_id), flags};
+  return sell_context_in(print::branch_tz(store), now, std::move(branch_id), flags);
 }
 
 }  // namespace

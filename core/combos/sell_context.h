@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/time/datetime.h"
+#include "base/time/zone.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/shared_menu.h"
 #include "rules/combo.h"
@@ -29,6 +30,10 @@ struct SellContext {
   std::optional<std::string> branch_id;  // the signed-in session's branch, if any
   rules::Sell sell;                      // the catalog's channel flags
 };
+
+// The context at `now` in the branch's `zone` (print::branch_tz), with the channel flags given.
+SellContext sell_context_in(const TimeZone& zone, const DateTime& now, std::optional<std::string> branch_id,
+                            const rules::Sell& flags);
 
 // `now` is the current time with the server clock skew added. The flags from the store's deal list
 // and `combos`.

@@ -5,6 +5,7 @@
 
 #include "base/time/datetime.h"
 #include "core/obs/report.h"
+#include "core/store/kv.h"
 #include "core/store/store.h"
 #include "core/text/locale.h"
 
@@ -52,8 +53,10 @@ std::string_view time_style_pattern(TimeStyle style) {
   return "%I:%M %p";
 }
 
-TimeZone branch_tz(store::Store& store) {
-  if (auto stored = store.kv_get("branch_tz"); stored && *stored) {
+namespace {
+
+TimeZone zone_of(const Result<std::optional<std::string>>& stored) {
+  if (stored && *stored) {
     if (auto zone = TimeZone::locate(**stored)) return *zone;
   }
   if (!g_fallback_reported.exchange(true)) {
@@ -62,6 +65,12 @@ TimeZone branch_tz(store::Store& store) {
   }
   return *TimeZone::locate("Africa/Cairo");
 }
+
+}  // namespace
+
+TimeZone branch_tz(store::Store& store) { return zone_of(store.kv_get("branch_tz")); }
+
+TimeZone branch_tz_on(sqlite::Connection& conn) { return zone_of(store::kv_value_on(conn, "branch_tz")); }
 
 void save_branch_tz(store::Store& store, std::string_view name) {
   if (name.empty() || !TimeZone::locate(name)) return;

@@ -15,6 +15,10 @@
 #include "base/json/value.h"
 #include "base/time/zone.h"
 
+namespace velto::sqlite {
+class Connection;
+}  // namespace velto::sqlite
+
 namespace velto::store {
 class Store;
 }  // namespace velto::store
@@ -27,6 +31,8 @@ enum class TimeStyle : std::uint8_t { time = 0, date = 1, date_time = 2, receipt
 std::string_view time_style_pattern(TimeStyle style);
 
 TimeZone branch_tz(store::Store& store);
+// The same read on a connection the caller holds (inside its own transaction).
+TimeZone branch_tz_on(sqlite::Connection& conn);
 // Keeps `name` as kv "branch_tz" when it is a known IANA zone other than the one stored; an
 // unknown or empty name, or the same name, changes nothing. A store failure is dropped.
 void save_branch_tz(store::Store& store, std::string_view name);
