@@ -159,9 +159,11 @@ TEST_F(SettleCallTest, AnApprovalTooSmallOrSpentElsewhereSettlesNothing) {
 
 TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {
   std::latch release(1);
+  std::latch draining(1);
   std::atomic<int> drains{0};
   core->scheduler().set_sync_tasks(sync::SyncTasks{.flush_outbox = [&] {
     ++drains;
+    draining.count_down();
     release.wait();
   }});
   auto cash = discounted_with_reward();
@@ -173,6 +175,7 @@ TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {
     done = true;
   });
   ASSERT_TRUE(sleeper.wait_for_sleepers(idle + 1));
+  draining.wait();  // the drain runs on its own thread: under way (and stuck) before the clock moves
   clock.advance(std::chrono::milliseconds(2499));
   EXPECT_FALSE(done);
   clock.advance(std::chrono::milliseconds(1));
