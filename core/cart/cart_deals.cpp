@@ -74,7 +74,8 @@ Result<void> write_cart_deals(const CartConn& db, std::string_view table_id, con
 }
 
 // The refresh over the context's lines as stored (`keys` theirs), which take their new cuts in
-// place: "cart:deals" is written only when its text changes, the lines only when a cut changed.
+// place: "cart:deals" is written only when its applications change, the lines only when a cut
+// changed.
 // Answers the dropped names.
 Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std::string_view table_id,
                                                         const DealCatalog& catalog, const std::vector<StoredApp>& stored,
