@@ -709,6 +709,28 @@ struct RecordTable {
     return std::array<UtcStyle, size>{std::get<I>(fields).utc_style...};
   }(std::make_index_sequence<size>{});
 
+  // Each field's key as the writer puts it after another member, `,"key":` (key_token).
+  static constexpr std::size_t token_capacity = [] {
+    std::size_t longest = 0;
+    for (std::string_view n : names) longest = std::max(longest, n.size());
+    return longest + 4;
+  }();
+  static constexpr auto key_tokens = [] {
+    std::array<std::array<char, token_capacity>, size> out{};
+    for (std::size_t i = 0; i < size; ++i) {
+      std::size_t k = 0;
+      out[i][k++] = ',';
+      out[i][k++] = '"';
+      for (char c : names[i]) out[i][k++] = c;
+      out[i][k++] = '"';
+      out[i][k++] = ':';
+    }
+    return out;
+  }();
+  static constexpr std::string_view key_token(std::size_t i) {
+    return std::string_view(key_tokens[i].data(), names[i].size() + 4);
+  }
+
   static constexpr auto alias_names = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<std::string_view, size>{std::get<I>(fields).alias_name...};
   }(std::make_index_sequence<size>{});
@@ -975,7 +997,7 @@ struct Codec<T> {
     } else if constexpr (Table::emits[I] == Emit::when_not_default) {
       if (m == M{}) return;
     }
-    w.key_plain(Table::names[I]);
+    w.key_token(Table::key_token(I));
     w.set_utc_style(Table::utcs[I]);
     Codec<M>::write(w, m);
   }

@@ -92,49 +92,65 @@ void append_pretty(std::string& out, const Value& v, int indent) {
 
 }  // namespace
 
+namespace {
+
+// The first byte in [p, end) that a JSON string must escape, or `end`.
+const char* first_to_escape(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Unsigned "below 0x20": max(x, 0x20) == x fails exactly for those bytes.
+    const __m128i ctrl = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, space), x), _mm_set1_epi8(-1));
+    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), ctrl);
+    const int bits = _mm_movemask_epi8(m);
+    if (bits != 0) return p + std::countr_zero(static_cast<unsigned>(bits));
+    p += 16;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      const std::uint64_t m = escape_mask(x);
+      if (m != 0) return p + std::countr_zero(m) / 8;
+      p += 8;
+    }
+  }
+  while (p < end && !needs_escape(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+}  // namespace
+
 void append_quoted(std::string& out, std::string_view s) {
-  out.push_back('"');
   const char* p = s.data();
   const char* end = p + s.size();
+  const char* stop = first_to_escape(p, end);
+  if (stop == end) {
+    // Nothing to escape: the quotes and the text in one block.
+    // (The size is computed here: this library's resize_and_overwrite may pass the grown
+    // capacity instead of the size asked for.)
+    const std::size_t at = out.size();
+    const std::size_t size = at + s.size() + 2;
+    out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
+      buf[at] = '"';
+      if (!s.empty()) std::memcpy(buf + at + 1, p, s.size());
+      buf[size - 1] = '"';
+      return size;
+    });
+    return;
+  }
+  out.push_back('"');
   const char* run = p;
   for (;;) {
-#if defined(__SSE2__)
-    {
-      const __m128i quote = _mm_set1_epi8('"');
-      const __m128i backslash = _mm_set1_epi8('\\');
-      const __m128i space = _mm_set1_epi8(0x20);
-      while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Unsigned "below 0x20": max(x, 0x20) == x fails exactly for those bytes.
-        const __m128i ctrl = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, space), x), _mm_set1_epi8(-1));
-        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), ctrl);
-        const int bits = _mm_movemask_epi8(m);
-        if (bits != 0) {
-          p += std::countr_zero(static_cast<unsigned>(bits));
-          goto found;
-        }
-        p += 16;
-      }
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-      while (end - p >= 8) {
-        std::uint64_t x;
-        std::memcpy(&x, p, 8);
-        const std::uint64_t m = escape_mask(x);
-        if (m != 0) {
-          p += std::countr_zero(m) / 8;
-          goto found;
-        }
-        p += 8;
-      }
-    }
-    while (p < end && !needs_escape(static_cast<unsigned char>(*p))) ++p;
-    if (p == end) break;
-  found:
-    out.append(run, p);
-    append_escape(out, static_cast<unsigned char>(*p));
-    run = ++p;
+    out.append(run, stop);
+    append_escape(out, static_cast<unsigned char>(*stop));
+    run = stop + 1;
+    stop = first_to_escape(run, end);
+    if (stop == end) break;
   }
   out.append(run, end);
   out.push_back('"');

@@ -76,6 +76,13 @@ class Writer {
     out_.append("\":", 2);
     need_comma_ = false;
   }
+  // A key token `,"k":` made when compiled (record fields): written whole after another member,
+  // without its comma first.
+  void key_token(std::string_view token) {
+    if (need_comma_) out_.append(token.data(), token.size());
+    else out_.append(token.data() + 1, token.size() - 1);
+    need_comma_ = false;
+  }
   // Pre-encoded JSON text, written as given.
   void raw(std::string_view json) {
     separate();
@@ -124,6 +131,7 @@ class ValueWriter {
   void end_array();
   void key(std::string_view k);
   void key_plain(std::string_view k) { key(k); }
+  void key_token(std::string_view token) { key(token.substr(2, token.size() - 4)); }
   // Pre-encoded JSON text; null when it does not parse.
   void raw(std::string_view json);
   void value(const Value& v) { put(v); }

@@ -75,13 +75,23 @@ TEST(JsonWriterTest, StringEscapes) {
       {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
       {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xe2\x80\xa8 \xf0\x9f\x98\x80", "\"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xe2\x80\xa8 \xf0\x9f\x98\x80\""},
       {"a long run of plain text before the \"quote\" and after it", R"("a long run of plain text before the \"quote\" and after it")"},
+      {"\"first and last\\", R"("\"first and last\\")"},
+      {"", R"("")"},
   };
+  std::string all;  // every case after the others, in one growing text
+  Writer list(all);
+  list.begin_array();
+  std::string expected = "[";
   for (const auto& c : cases) {
     std::string out;
     Writer(out).string(c.in);
     EXPECT_EQ(out, c.out);
     EXPECT_EQ(*parse(out)->as_string(), c.in);
+    list.string(c.in);
+    expected += (expected.size() > 1 ? "," : "") + std::string(c.out);
   }
+  list.end_array();
+  EXPECT_EQ(all, expected + "]");
 }
 
 TEST(JsonWriterTest, PrettyPrinting) {
