@@ -30,17 +30,16 @@ Result<std::vector<CartLineView>> insert_or_merge_line(const CartConn& db, std::
                                                        const StoredLine& line) {
   auto lines = insert_or_merge_stored_line(db, table_id, line);
   if (!lines) return fail(std::move(lines.error()));
-  return cart_line_views(*lines);
+  return cart_line_views(**lines);
 }
 
-Result<std::vector<StoredLine>> insert_or_merge_stored_line(const CartConn& db, std::string_view table_id,
-                                                            const StoredLine& line) {
+Result<SharedLines> insert_or_merge_stored_line(const CartConn& db, std::string_view table_id,
+                                                const StoredLine& line) {
   if (auto ok = check_line_not_negative(line); !ok) return fail(std::move(ok.error()));
-  auto lines = load_cart_lines(db, table_id);
+  auto lines = load_cart_lines_to_change(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
   if (auto merged = merge_line(*lines, line); !merged) return fail(std::move(merged.error()));
-  if (auto r = store_cart_lines(db, table_id, *lines); !r) return fail(std::move(r.error()));
-  return lines;
+  return store_shared_cart_lines(db, table_id, std::move(*lines));
 }
 
 Result<std::vector<CartLineView>> add_item_to_cart(const CartEnv& env, std::string_view table_id,

@@ -32,6 +32,7 @@
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_line_view.h"
+#include "core/cart/cart_lines.h"
 #include "core/cart/stored_line.h"
 #include "core/menu/shared_menu.h"
 #include "rules/configured_item.h"
@@ -81,7 +82,7 @@ std::pair<std::vector<StoredAddon>, std::vector<StoredOptional>> stored_addons_a
 Result<std::vector<CartLineView>> insert_or_merge_line(const CartConn& db, std::string_view table_id,
                                                        const StoredLine& line);
 // insert_or_merge_line answering the lines as stored (change_lines' step).
-Result<std::vector<StoredLine>> insert_or_merge_stored_line(const CartConn& db, std::string_view table_id,
-                                                            const StoredLine& line);
+Result<SharedLines> insert_or_merge_stored_line(const CartConn& db, std::string_view table_id,
+                                                const StoredLine& line);
 
 }  // namespace velto::cart

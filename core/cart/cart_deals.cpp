@@ -23,13 +23,25 @@ VeltoError not_eligible(std::string_view locale) {
   return VeltoError::validation("", text::catalog_lookup(locale, "deal.not_eligible"));
 }
 
+// Writes the cuts onto the context's lines as stored (`keys` theirs) when one changes: `lines`
+// then becomes the lines written (copied only then).
+Result<void> store_deal_cuts(const CartConn& db, std::string_view table_id, SharedLines& lines,
+                             std::span<const std::string> keys, const DealCuts& cuts) {
+  if (!deal_cuts_change(*lines, keys, cuts)) return {};
+  std::vector<StoredLine> changed = *lines;
+  apply_deal_cuts(changed, keys, cuts);
+  auto stored = store_shared_cart_lines(db, table_id, std::move(changed));
+  if (!stored) return fail(std::move(stored.error()));
+  lines = std::move(*stored);
+  return {};
+}
+
 // Writes the cuts of the list onto the context's lines; the lines entry only when one changed.
 Result<void> apply_deal_cuts_to_lines(const CartConn& db, std::string_view table_id,
                                       const DealCuts& cuts) {
-  auto lines = load_cart_lines(db, table_id);
+  auto lines = load_shared_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  if (!apply_deal_cuts(*lines, cart_line_keys(*lines), cuts)) return {};
-  return store_cart_lines(db, table_id, *lines);
+  return store_deal_cuts(db, table_id, *lines, cart_line_keys(**lines), cuts);
 }
 
 Result<void> queue_deal_notices(const CartConn& db, std::span<const std::string> names, std::string_view locale) {
@@ -73,27 +85,25 @@ Result<void> write_cart_deals(const CartConn& db, std::string_view table_id, con
   return {};
 }
 
-// The refresh over the context's lines as stored (`keys` theirs), which take their new cuts in
-// place: "cart:deals" is written only when its applications change, the lines only when a cut
-// changed.
+// The refresh over the context's lines as stored (`keys` theirs), which become the lines with
+// their new cuts: "cart:deals" is written only when its applications change, the lines only when
+// a cut changed.
 // Answers the dropped names.
 Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std::string_view table_id,
                                                         const DealCatalog& catalog, const std::vector<StoredApp>& stored,
-                                                        std::vector<StoredLine>& lines,
-                                                        std::span<const std::string> keys) {
+                                                        SharedLines& lines, std::span<const std::string> keys) {
   if (stored.empty()) {
-    if (!apply_deal_cuts(lines, keys, {})) return std::vector<std::string>{};
-    if (auto r = store_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
+    if (auto r = store_deal_cuts(db, table_id, lines, keys, {}); !r) return fail(std::move(r.error()));
     return std::vector<std::string>{};
   }
-  DealRecheck recheck = recheck_deal_applications(stored, deal_lines_of(lines, keys), *catalog.menu,
+  DealRecheck recheck = recheck_deal_applications(stored, deal_lines_of(*lines, keys), *catalog.menu,
                                                   deal_sell_context(db, catalog), table_id.empty());
   // Applications that read back as the stored ones keep their text (and its stamp).
   if (recheck.kept != stored) {
     if (auto r = write_cart_deals(db, table_id, recheck.kept); !r) return fail(std::move(r.error()));
   }
-  if (apply_deal_cuts(lines, keys, deal_cut_map(recheck.kept))) {
-    if (auto r = store_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
+  if (auto r = store_deal_cuts(db, table_id, lines, keys, deal_cut_map(recheck.kept)); !r) {
+    return fail(std::move(r.error()));
   }
   if (auto r = queue_deal_notices(db, recheck.dropped_names, catalog.menu->locale); !r) return fail(std::move(r.error()));
   return std::move(recheck.dropped_names);
@@ -221,9 +231,10 @@ Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::str
   if (!catalog.menu) return std::vector<std::string>{};
   auto stored = read_shared_cart_deals(db, table_id);
   if (!stored) return fail(std::move(stored.error()));
-  auto lines = load_cart_lines(db, table_id);
+  auto lines = load_shared_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  return refresh_deals_on_lines(db, table_id, catalog, **stored, *lines, cart_line_keys(*lines));
+  const std::vector<std::string> keys = cart_line_keys(**lines);
+  return refresh_deals_on_lines(db, table_id, catalog, **stored, *lines, keys);
 }
 
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
@@ -238,20 +249,20 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
 
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
                                                                   const DealCatalog& catalog,
-                                                                  std::vector<StoredLine> lines) {
-  std::vector<std::string> keys = cart_line_keys(lines);
-  const bool shows_cut = std::ranges::any_of(lines, [](const StoredLine& l) {
+                                                                  SharedLines lines) {
+  std::vector<std::string> keys = cart_line_keys(*lines);
+  const bool shows_cut = std::ranges::any_of(*lines, [](const StoredLine& l) {
     return shown_deal_cut_minor(l, stored_line_total_minor(l).value_or(0)) != 0;
   });
   auto needed = shows_cut ? Result<bool>(true) : has_cart_deals(db, table_id);
   if (!needed) return fail(std::move(needed.error()));
-  if (!*needed) return cart_line_views(lines, std::move(keys));
+  if (!*needed) return cart_line_views(*lines, std::move(keys));
   if (catalog.menu) {
     auto stored = read_shared_cart_deals(db, table_id);
     if (!stored) return fail(std::move(stored.error()));
     if (auto r = refresh_deals_on_lines(db, table_id, catalog, **stored, lines, keys); !r) return fail(std::move(r.error()));
   }
-  return cart_lines_with_notes(db, table_id, lines, std::move(keys));
+  return cart_lines_with_notes(db, table_id, *lines, std::move(keys));
 }
 
 std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id) {

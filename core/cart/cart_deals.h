@@ -33,6 +33,7 @@
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_line_view.h"
+#include "core/cart/cart_lines.h"
 #include "core/cart/deal_rows.h"
 #include "core/cart/stored_app.h"
 
@@ -117,7 +118,7 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
 // back; "cart:deals" is written only when its text changes.
 Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn& db, std::string_view table_id,
                                                                   const DealCatalog& catalog,
-                                                                  std::vector<StoredLine> lines);
+                                                                  SharedLines lines);
 
 // ---- beside the cart -------------------------------------------------------------------------
 

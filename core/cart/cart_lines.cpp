@@ -143,15 +143,14 @@ ParsedMemo<std::vector<StoredLine>>& parsed_lines_memo() {
   return memo;
 }
 
-const std::shared_ptr<const std::vector<StoredLine>>& no_lines() {
+const SharedLines& no_lines() {
   static const auto empty = std::make_shared<const std::vector<StoredLine>>();
   return empty;
 }
 
 }  // namespace
 
-Result<std::shared_ptr<const std::vector<StoredLine>>> load_shared_cart_lines(const CartConn& db,
-                                                                            std::string_view table_id) {
+Result<SharedLines> load_shared_cart_lines(const CartConn& db, std::string_view table_id) {
   auto text = read_entry(db, cart_key(entry::lines, table_id));
   if (!text) return fail(std::move(text.error()));
   if (!*text) return no_lines();
@@ -163,6 +162,14 @@ Result<std::vector<StoredLine>> load_cart_lines(const CartConn& db, std::string_
   auto lines = load_shared_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
   return **lines;
+}
+
+Result<std::vector<StoredLine>> load_cart_lines_to_change(const CartConn& db, std::string_view table_id) {
+  auto text = read_entry(db, cart_key(entry::lines, table_id));
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return std::vector<StoredLine>{};
+  auto lines = parsed_lines_memo().take(std::move(**text));
+  return lines ? std::move(*lines) : std::vector<StoredLine>{};
 }
 
 Result<std::vector<StoredLine>> load_cart_lines(store::Store& store, std::string_view table_id) {
@@ -183,6 +190,14 @@ Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, con
   if (auto r = write_entry(db, cart_key(entry::lines, table_id), text); !r) return r;
   parsed_lines_memo().remember(std::move(text), lines);
   return {};
+}
+
+Result<SharedLines> store_shared_cart_lines(const CartConn& db, std::string_view table_id,
+                                            std::vector<StoredLine> lines) {
+  if (auto r = register_cart_context(db, table_id); !r) return fail(std::move(r.error()));
+  std::string text = stored_lines_text(lines);
+  if (auto r = write_entry(db, cart_key(entry::lines, table_id), text); !r) return fail(std::move(r.error()));
+  return parsed_lines_memo().remember(std::move(text), std::move(lines));
 }
 
 std::string cart_line_signature(const StoredLine& line) {

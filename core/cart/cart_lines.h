@@ -51,15 +51,24 @@ inline constexpr std::string_view kNegativeLineText =
 // The detail of a line whose total leaves the 64-bit range (field "line").
 inline constexpr std::string_view kLineTooLargeText = "This line's total is too large. Check its quantity and its prices.";
 
+// A context's lines, read once and shared by their readers.
+using SharedLines = std::shared_ptr<const std::vector<StoredLine>>;
+
 Result<std::vector<StoredLine>> load_cart_lines(const CartConn& db, std::string_view table_id);
 // The same lines shared, for a caller that only reads them: a text read before (by this process,
 // or written by it) is parsed once.
-Result<std::shared_ptr<const std::vector<StoredLine>>> load_shared_cart_lines(const CartConn& db,
-                                                                            std::string_view table_id);
+Result<SharedLines> load_shared_cart_lines(const CartConn& db, std::string_view table_id);
+// The same lines for a change that stores them again: the ones the process kept for the text are
+// taken over rather than copied when no reader shares them.
+Result<std::vector<StoredLine>> load_cart_lines_to_change(const CartConn& db, std::string_view table_id);
 // The same read holding only the store lock (reads need no cart lock).
 Result<std::vector<StoredLine>> load_cart_lines(store::Store& store, std::string_view table_id);
 // Registers the context, then replaces the whole lines entry.
 Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, const std::vector<StoredLine>& lines);
+// The same write of lines handed over, answered shared (kept for the readers of the text without
+// a copy).
+Result<SharedLines> store_shared_cart_lines(const CartConn& db, std::string_view table_id,
+                                            std::vector<StoredLine> lines);
 // The lines as a JSON array of StoredLine in the stored text form ("[]" when empty).
 std::string stored_lines_text(const std::vector<StoredLine>& lines);
 

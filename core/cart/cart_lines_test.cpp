@@ -201,6 +201,34 @@ TEST_F(CartLinesStoreTest, ReadsFollowTheStoredTextWhoeverWroteIt) {
   EXPECT_TRUE(load_cart_lines(*store, "").value().empty());
 }
 
+// A change takes the lines a reader shares as a copy (the reader's stay as they were) and takes
+// over the ones nobody shares; either way the text reads as before until the change stores.
+TEST_F(CartLinesStoreTest, AChangeNeverAltersTheLinesAReaderHolds) {
+  const std::vector<StoredLine> ours{line_of("A", 1500), line_of("B", 200)};
+  const auto change_without_storing = [&] {
+    ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) -> Result<void> {
+      auto lines = load_cart_lines_to_change(db, "");
+      if (!lines) return fail(std::move(lines.error()));
+      EXPECT_EQ(*lines, ours);
+      (*lines)[0].qty = 99;
+      return {};
+    }));
+  };
+  {
+    const auto stored =
+        change_cart(lock, *store, [&](const CartConn& db) { return store_shared_cart_lines(db, "", ours); });
+    ASSERT_TRUE(stored);
+    change_without_storing();  // `stored` shares them
+    EXPECT_EQ(**stored, ours);
+  }
+  change_without_storing();  // nobody does
+  EXPECT_EQ(load_cart_lines(*store, "").value(), ours);
+  const SharedLines held = read_cart(*store, [](const CartConn& db) { return load_shared_cart_lines(db, ""); }).value();
+  change_without_storing();
+  EXPECT_EQ(*held, ours);
+  EXPECT_EQ(load_cart_lines(*store, "").value(), ours);
+}
+
 // A line whose text is not UTF-8 is written as given and read as the reader reads it (refused: an
 // empty cart), the same in the process that wrote it as in any other.
 TEST_F(CartLinesStoreTest, ATextTheReaderRefusesReadsTheSameInTheWritingProcess) {
@@ -208,6 +236,11 @@ TEST_F(CartLinesStoreTest, ATextTheReaderRefusesReadsTheSameInTheWritingProcess)
   bad.name = "caf\xe9";
   ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) {
     return store_cart_lines(db, "", std::vector<StoredLine>{bad});
+  }));
+  EXPECT_TRUE(load_cart_lines(*store, "").value().empty());
+  // The same when the writer hands the lines over.
+  ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) {
+    return store_shared_cart_lines(db, "", std::vector<StoredLine>{line_of("B", 1), bad});
   }));
   EXPECT_TRUE(load_cart_lines(*store, "").value().empty());
 }

@@ -162,18 +162,42 @@ DealCuts deal_cut_map(std::span<const StoredApp> apps) {
   return out;
 }
 
+namespace {
+
+// A line's cut and deal name from the map: 0 and none for a key not in it.
+struct LineCut {
+  std::int64_t discount = 0;
+  std::optional<std::string_view> name;
+};
+
+LineCut line_cut(const DealCuts& cuts, std::string_view key) {
+  const auto it = cuts.find(key);
+  if (it == cuts.end()) return {};
+  return {it->second.discount, it->second.name};
+}
+
+bool cut_differs(const StoredLine& line, const LineCut& cut) {
+  const bool same_name = line.deal_name ? cut.name && *line.deal_name == *cut.name : !cut.name;
+  return line.deal_cut != cut.discount || !same_name;
+}
+
+}  // namespace
+
+bool deal_cuts_change(std::span<const StoredLine> lines, std::span<const std::string> keys, const DealCuts& cuts) {
+  for (std::size_t i = 0; i < lines.size() && i < keys.size(); ++i) {
+    if (cut_differs(lines[i], line_cut(cuts, keys[i]))) return true;
+  }
+  return false;
+}
+
 bool apply_deal_cuts(std::span<StoredLine> lines, std::span<const std::string> keys, const DealCuts& cuts) {
   bool changed = false;
   for (std::size_t i = 0; i < lines.size() && i < keys.size(); ++i) {
     StoredLine& line = lines[i];
-    const auto it = cuts.find(std::string_view(keys[i]));
-    const std::int64_t cut = it == cuts.end() ? 0 : it->second.discount;
-    const std::optional<std::string_view> name =
-        it == cuts.end() ? std::nullopt : std::optional<std::string_view>(it->second.name);
-    const bool same_name = line.deal_name ? name && *line.deal_name == *name : !name;
-    if (line.deal_cut != cut || !same_name) {
-      line.deal_cut = cut;
-      line.deal_name = name ? std::optional<std::string>(*name) : std::nullopt;
+    const LineCut cut = line_cut(cuts, keys[i]);
+    if (cut_differs(line, cut)) {
+      line.deal_cut = cut.discount;
+      line.deal_name = cut.name ? std::optional<std::string>(*cut.name) : std::nullopt;
       changed = true;
     }
   }

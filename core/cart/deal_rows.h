@@ -113,6 +113,8 @@ DealCuts deal_cut_map(std::span<const StoredApp> apps);
 // Sets each line's deal cut and name from the map (0 and none for a key not in it); true when
 // any line changed. `keys[i]` is the key of `lines[i]`.
 bool apply_deal_cuts(std::span<StoredLine> lines, std::span<const std::string> keys, const DealCuts& cuts);
+// Whether apply_deal_cuts would change a line.
+bool deal_cuts_change(std::span<const StoredLine> lines, std::span<const std::string> keys, const DealCuts& cuts);
 
 // The suggestions of the engine's proposals as rows, in their order (a proposal whose deal the
 // catalog no longer has is skipped); labels in `locale`.

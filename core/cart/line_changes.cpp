@@ -108,6 +108,12 @@ Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, 
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange,
                                                             std::vector<StoredLine> lines) {
+  return run_follow_up(db, inputs, table_id, std::make_shared<const std::vector<StoredLine>>(std::move(lines)));
+}
+
+Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
+                                                            std::string_view table_id, LineChange,
+                                                            SharedLines lines) {
   return run_follow_up(db, inputs, table_id, std::move(lines));
 }
 

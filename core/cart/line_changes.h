@@ -41,6 +41,7 @@
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_line_view.h"
+#include "core/cart/cart_lines.h"
 #include "core/cart/staff_drinks.h"
 #include "core/cart/stored_line.h"
 
@@ -73,9 +74,12 @@ Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, 
 Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
                                                             std::string_view table_id, LineChange change,
                                                             std::vector<StoredLine> lines);
+Result<std::vector<CartLineView>> refresh_cart_after_change(const CartConn& db, const FollowUpInputs& inputs,
+                                                            std::string_view table_id, LineChange change,
+                                                            SharedLines lines);
 
 // Runs `change(const CartConn&)` (a held-connection change of lines answering the context's lines
-// as it stored them) and then the follow-up of `kind` over those lines, under the cart lock in one
+// as it stored them, as a vector or shared) and then the follow-up of `kind` over those lines, under the cart lock in one
 // transaction; the follow-up's inputs are gathered first, before the locks.
 template <class Change>
 Result<std::vector<CartLineView>> change_lines(const CartEnv& env, std::string_view table_id, LineChange kind,
@@ -83,7 +87,7 @@ Result<std::vector<CartLineView>> change_lines(const CartEnv& env, std::string_v
   auto inputs = prepare_follow_up(env);
   if (!inputs) return fail(std::move(inputs.error()));
   return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    Result<std::vector<StoredLine>> lines = change(db);
+    auto lines = change(db);
     if (!lines) return fail(std::move(lines.error()));
     return refresh_cart_after_change(db, *inputs, table_id, kind, std::move(*lines));
   });
