@@ -123,26 +123,26 @@ const char* first_to_escape(const char* p, const char* end) {
   return p;
 }
 
-}  // namespace
-
-void append_quoted(std::string& out, std::string_view s) {
+// Appends `s`, quoted, after `comma` (0 or 1 commas): one block when nothing in it needs escaping.
+void append_quoted_after(std::string& out, std::size_t comma, std::string_view s) {
   const char* p = s.data();
   const char* end = p + s.size();
   const char* stop = first_to_escape(p, end);
   if (stop == end) {
-    // Nothing to escape: the quotes and the text in one block.
     // (The size is computed here: this library's resize_and_overwrite may pass the grown
     // capacity instead of the size asked for.)
     const std::size_t at = out.size();
-    const std::size_t size = at + s.size() + 2;
+    const std::size_t size = at + comma + s.size() + 2;
     out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
-      buf[at] = '"';
-      if (!s.empty()) std::memcpy(buf + at + 1, p, s.size());
+      if (comma != 0) buf[at] = ',';
+      buf[at + comma] = '"';
+      if (!s.empty()) std::memcpy(buf + at + comma + 1, p, s.size());
       buf[size - 1] = '"';
       return size;
     });
     return;
   }
+  if (comma != 0) out.push_back(',');
   out.push_back('"');
   const char* run = p;
   for (;;) {
@@ -155,6 +155,10 @@ void append_quoted(std::string& out, std::string_view s) {
   out.append(run, end);
   out.push_back('"');
 }
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view s) { append_quoted_after(out, 0, s); }
 
 void append_double(std::string& out, double v) {
   // Shortest round-trip digits from to_chars, laid out as Python's repr does: plain
@@ -197,18 +201,31 @@ void append_double(std::string& out, double v) {
   }
 }
 
+namespace {
+
+// Appends the comma (0 or 1) and the digits of `v` in one block.
+template <class I>
+void append_integer_after(std::string& out, std::size_t comma, I v) {
+  const std::size_t at = out.size();
+  std::size_t end = at;
+  out.resize_and_overwrite(at + comma + 24, [&](char* buf, std::size_t) {
+    if (comma != 0) buf[at] = ',';
+    char* first = buf + at + comma;
+    end = static_cast<std::size_t>(std::to_chars(first, first + 24, v).ptr - buf);
+    return end;
+  });
+}
+
+}  // namespace
+
 void Writer::i64(std::int64_t v) {
-  separate();
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, r.ptr);
+  append_integer_after(out_, need_comma_ ? 1 : 0, v);
+  need_comma_ = true;
 }
 
 void Writer::u64(std::uint64_t v) {
-  separate();
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, r.ptr);
+  append_integer_after(out_, need_comma_ ? 1 : 0, v);
+  need_comma_ = true;
 }
 
 void Writer::f64(double v) {
@@ -221,8 +238,8 @@ void Writer::f64(double v) {
 }
 
 void Writer::string(std::string_view s) {
-  separate();
-  append_quoted(out_, s);
+  append_quoted_after(out_, need_comma_ ? 1 : 0, s);
+  need_comma_ = true;
 }
 
 void Writer::key(std::string_view k) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,8 +80,8 @@ class Writer {
   // A key token `,"k":` made when compiled (record fields): written whole after another member,
   // without its comma first.
   void key_token(std::string_view token) {
-    if (need_comma_) out_.append(token.data(), token.size());
-    else out_.append(token.data() + 1, token.size() - 1);
+    const std::size_t skip = need_comma_ ? 0 : 1;
+    put(token.data() + skip, token.size() - skip);
     need_comma_ = false;
   }
   // Pre-encoded JSON text, written as given.
@@ -101,6 +102,14 @@ class Writer {
   void separate() {
     if (need_comma_) out_.push_back(',');
     need_comma_ = true;
+  }
+  // Appends n bytes in one block (short texts: no call beyond the copy).
+  void put(const char* p, std::size_t n) {
+    const std::size_t at = out_.size();
+    out_.resize_and_overwrite(at + n, [&](char* buf, std::size_t) {
+      std::memcpy(buf + at, p, n);
+      return at + n;
+    });
   }
 
   std::string& out_;
