@@ -98,11 +98,11 @@ Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std:
   }
   DealRecheck recheck = recheck_deal_applications(stored, deal_lines_of(*lines, keys), *catalog.menu,
                                                   deal_sell_context(db, catalog), table_id.empty());
-  // Applications that read back as the stored ones keep their text (and its stamp).
-  if (recheck.kept != stored) {
+  // Applications kept as they are keep their text (and its stamp).
+  if (!recheck.unchanged) {
     if (auto r = write_cart_deals(db, table_id, recheck.kept); !r) return fail(std::move(r.error()));
   }
-  if (auto r = store_deal_cuts(db, table_id, lines, keys, deal_cut_map(recheck.kept)); !r) {
+  if (auto r = store_deal_cuts(db, table_id, lines, keys, deal_cut_map(recheck.kept_of(stored))); !r) {
     return fail(std::move(r.error()));
   }
   if (auto r = queue_deal_notices(db, recheck.dropped_names, catalog.menu->locale); !r) return fail(std::move(r.error()));

@@ -1,7 +1,9 @@
 #include "core/cart/cart_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "base/wide_int.h"
@@ -16,17 +18,43 @@ namespace {
 
 bool needs_escape(char c) { return c == '\\' || c == '|' || c == ',' || c == ':' || c == ';'; }
 
+// Non-zero when a byte of the eight in `x` needs escaping; the lowest flagged byte is the first
+// such (a flag above it may be false).
+std::uint64_t escape_mask(std::uint64_t x) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  const auto zero_bytes = [&](char c) {
+    const std::uint64_t y = x ^ (ones * static_cast<unsigned char>(c));
+    return (y - ones) & ~y;
+  };
+  return (zero_bytes('\\') | zero_bytes('|') | zero_bytes(',') | zero_bytes(':') | zero_bytes(';')) & highs;
+}
+
+// The first byte in [p, end) that needs escaping, or `end`.
+const char* first_to_escape(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      if (const std::uint64_t m = escape_mask(x); m != 0) return p + std::countr_zero(m) / 8;
+      p += 8;
+    }
+  }
+  while (p < end && !needs_escape(*p)) ++p;
+  return p;
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   // Runs without a character to escape go in whole.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!needs_escape(text[i])) continue;
-    out.append(text.substr(start, i - start));
+  const char* end = text.data() + text.size();
+  const char* run = text.data();
+  for (const char* p = first_to_escape(run, end); p != end; p = first_to_escape(run, end)) {
+    out.append(run, p);
     out.push_back('\\');
-    out.push_back(text[i]);
-    start = i + 1;
+    out.push_back(*p);
+    run = p + 1;
   }
-  out.append(text.substr(start));
+  out.append(run, end);
 }
 
 void append_escaped_opt(std::string& out, const std::optional<std::string>& text) {
@@ -305,7 +333,7 @@ std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std
   views.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size() && i < keys.size(); ++i) {
     const StoredLine& line = lines[i];
-    CartLineView v;
+    CartLineView& v = views.emplace_back();
     v.key = std::move(keys[i]);
     v.item_id = line.item_id;
     v.name = line.name;
@@ -335,7 +363,6 @@ std::vector<CartLineView> cart_line_views(std::span<const StoredLine> lines, std
     }
     v.deal_cut_minor = shown_deal_cut_minor(line, v.line_total_minor);
     if (v.deal_cut_minor != 0) v.deal_name = line.deal_name;
-    views.push_back(std::move(v));
   }
   return views;
 }

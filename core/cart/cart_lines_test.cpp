@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <string>
 
 #include "core/cart/cart_context.h"
 #include "core/cart/cart_test_fixture.h"
@@ -85,6 +87,24 @@ TEST(CartLineKeyTest, SeparatorsInsideTextsAreEscaped) {
   // Separators first, last and side by side.
   EXPECT_EQ(cart_line_key(line_of("|a,,b;", 1)), R"(\|a\,\,b\;)");
   EXPECT_EQ(cart_line_key(line_of(":", 1)), R"(\:)");
+}
+
+// Ids of every length up to 40, separators at any place (several words of eight bytes scanned at
+// once), beside bytes of other scripts: escaped as one character at a time escapes them.
+TEST(CartLineKeyTest, LongIdsEscapeAsCharacterByCharacter) {
+  static const std::string kBytes[] = {"a", "-", "|", ",", ":", ";", "\\", "\xd8", "\xb3", "{", "\x7c\x7c"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::string id;
+    const auto length = rng() % 41;
+    while (id.size() < length) id += kBytes[rng() % std::size(kBytes)];
+    std::string want;
+    for (char c : id) {
+      if (c == '\\' || c == '|' || c == ',' || c == ':' || c == ';') want.push_back('\\');
+      want.push_back(c);
+    }
+    ASSERT_EQ(cart_line_key(line_of(id, 1)), want) << id;
+  }
 }
 
 TEST(StoredLineTotalTest, PlainAndComboTotals) {

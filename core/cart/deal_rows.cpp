@@ -75,6 +75,24 @@ std::vector<StoredAppLine> stored_app_lines(const rules::DealApplication& evalua
   return out;
 }
 
+namespace {
+
+// Whether stored_app_lines(evaluation, lines) would give exactly `stored`.
+bool same_app_lines(const rules::DealApplication& evaluation, std::span<const CartDealLine> lines,
+                    std::span<const StoredAppLine> stored) {
+  std::size_t k = 0;
+  for (const rules::DealApplicationLine& used : evaluation.lines) {
+    const auto it = std::ranges::find(lines, used.line, &CartDealLine::position);
+    if (it == lines.end()) continue;
+    if (k == stored.size()) return false;
+    const StoredAppLine& s = stored[k++];
+    if (s.key != it->key || s.units != used.units || s.discount != used.discount_minor) return false;
+  }
+  return k == stored.size();
+}
+
+}  // namespace
+
 const rules::DealView* find_deal(const menu::SharedMenu& menu, std::string_view deal_id) {
   const auto it = std::ranges::find(menu.deals, deal_id, &rules::DealView::id);
   return it == menu.deals.end() ? nullptr : &*it;
@@ -87,6 +105,7 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
   const bool on_sale = walk_in && sell.sell.pos && !menu.deals.empty();
   if (!on_sale) {
     for (const StoredApp& app : apps) out.dropped_names.push_back(app.name);
+    out.unchanged = apps.empty();
     return out;
   }
   // The engine's inputs are built once with every unit of each plain line an application names
@@ -114,8 +133,16 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
     it->units = saturate_i64(rest);
   };
   rules::DealContext context = deal_context_for(sell, {});
-  for (const StoredApp& app : apps) {
-    const auto kept = [&]() -> std::optional<StoredApp> {
+  // While every application so far is kept exactly as given, nothing is copied into `kept`.
+  out.unchanged = true;
+  const auto changed_from = [&](std::size_t i) {
+    if (!out.unchanged) return;
+    out.unchanged = false;
+    out.kept.assign(apps.begin(), apps.begin() + static_cast<std::ptrdiff_t>(i));
+  };
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    const StoredApp& app = apps[i];
+    const auto evaluation = [&]() -> std::optional<rules::DealApplication> {
       const rules::DealView* deal = find_deal(menu, app.deal_id);
       if (!deal) return std::nullopt;
       std::vector<rules::LineUnits> selection;
@@ -125,25 +152,36 @@ DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span
         if (it == named.end()) return std::nullopt;
         selection.push_back({it->position, used.units});
       }
-      const auto evaluation = rules::evaluate_deal(*deal, inputs, selection, context);
-      if (!evaluation || evaluation->times != app.times || evaluation->discount_minor != app.discount) {
+      auto evaluated = rules::evaluate_deal(*deal, inputs, selection, context);
+      if (!evaluated || evaluated->times != app.times || evaluated->discount_minor != app.discount) {
         return std::nullopt;
       }
-      StoredApp again = app;
-      again.lines = stored_app_lines(*evaluation, named);
-      return again;
+      return std::move(*evaluated);
     }();
-    if (!kept) {
+    if (!evaluation) {
+      changed_from(i);
       out.dropped_names.push_back(app.name);
       continue;
     }
-    for (const StoredAppLine& used : kept->lines) {
+    if (!out.unchanged || !same_app_lines(*evaluation, named, app.lines)) {
+      changed_from(i);
+      out.kept.push_back(StoredApp{.id = app.id,
+                                   .deal_id = app.deal_id,
+                                   .name = app.name,
+                                   .times = app.times,
+                                   .discount = app.discount,
+                                   .lines = stored_app_lines(*evaluation, named)});
+    }
+    // The units of the kept lines (by key, as stored) come off.
+    for (const rules::DealApplicationLine& used : evaluation->lines) {
+      const auto at = std::ranges::find(named, used.line, &CartDealLine::position);
+      if (at == named.end()) continue;
+      const std::string_view key = at->key;
       for (const CartDealLine& line : named) {
-        if (line.plain && line.key == used.key) take_units(line, used.units);
+        if (line.plain && line.key == key) take_units(line, used.units);
       }
     }
-    context.applied.push_back({kept->deal_id, kept->times});
-    out.kept.push_back(std::move(*kept));
+    context.applied.push_back({app.deal_id, app.times});
   }
   return out;
 }

@@ -91,6 +91,13 @@ const rules::DealView* find_deal(const menu::SharedMenu& menu, std::string_view 
 struct DealRecheck {
   std::vector<StoredApp> kept;             // same ids, times and discounts, lines rebuilt
   std::vector<std::string> dropped_names;  // in stored order
+  // Every application is kept exactly as given: `kept` is then left empty (not copied).
+  bool unchanged = false;
+
+  // The kept applications of a recheck of `given`.
+  std::span<const StoredApp> kept_of(std::span<const StoredApp> given) const {
+    return unchanged ? given : std::span<const StoredApp>(kept);
+  }
 };
 
 // Every application checked again in stored order against the units the kept ones leave: kept

@@ -94,7 +94,7 @@ TEST(DealRowsTest, RecheckKeepsExactFitsAndDropsTheRest) {
   for (const auto& c : cases) {
     const auto got = recheck_deal_applications(c.apps, c.lines, menu, sale, c.walk_in);
     std::vector<std::string> ids;
-    for (const auto& app : got.kept) ids.push_back(app.id);
+    for (const auto& app : got.kept_of(c.apps)) ids.push_back(app.id);
     EXPECT_EQ(ids, c.kept_ids) << c.name;
     EXPECT_EQ(got.dropped_names, c.dropped) << c.name;
   }
@@ -144,6 +144,8 @@ TEST(DealRowsTest, RecheckAgreesWithThePlainReadingOnRandomCarts) {
   const auto roll = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   int kept_some = 0;
   int dropped_some = 0;
+  int unchanged = 0;
+  int rebuilt = 0;
   for (int round = 0; round < 1000; ++round) {
     std::vector<CartDealLine> lines;
     for (std::uint64_t i = 0; i < 4; ++i) {
@@ -179,16 +181,25 @@ TEST(DealRowsTest, RecheckAgreesWithThePlainReadingOnRandomCarts) {
           break;
       }
     }
+    // A stored split of an application's discount over its lines that the engine no longer gives:
+    // the application is kept with its lines rebuilt.
+    if (!apps.empty() && roll(4) == 0) apps.back().lines.front().discount += 1;
     const bool walk_in = roll(10) != 0;
     const DealRecheck got = recheck_deal_applications(apps, lines, menu, sale, walk_in);
     const DealRecheck want = plain_recheck(apps, lines, menu, sale, walk_in);
-    ASSERT_EQ(got.kept, want.kept) << "round " << round;
+    const std::span<const StoredApp> kept = got.kept_of(apps);
+    ASSERT_EQ(std::vector<StoredApp>(kept.begin(), kept.end()), want.kept) << "round " << round;
     ASSERT_EQ(got.dropped_names, want.dropped_names) << "round " << round;
-    kept_some += got.kept.empty() ? 0 : 1;
+    ASSERT_EQ(got.unchanged, want.kept == apps) << "round " << round;
+    kept_some += kept.empty() ? 0 : 1;
     dropped_some += got.dropped_names.empty() ? 0 : 1;
+    unchanged += got.unchanged ? 1 : 0;
+    rebuilt += !got.unchanged && got.dropped_names.empty() ? 1 : 0;
   }
-  EXPECT_GT(kept_some, 100);  // the rounds reach both answers
-  EXPECT_GT(dropped_some, 100);
+  EXPECT_GT(kept_some, 50);  // the rounds reach every answer
+  EXPECT_GT(dropped_some, 50);
+  EXPECT_GT(unchanged, 50);
+  EXPECT_GT(rebuilt, 50);
 }
 
 TEST(DealRowsTest, SuggestionRowsAndAppliedViews) {
