@@ -79,7 +79,7 @@ class Writer {
   }
   // A key token `,"k":` made when compiled (record fields): written whole after another member,
   // without its comma first.
-  void key_token(std::string_view token) {
+  [[gnu::always_inline]] void key_token(std::string_view token) {
     const std::size_t skip = need_comma_ ? 0 : 1;
     put(token.data() + skip, token.size() - skip);
     need_comma_ = false;
@@ -104,7 +104,7 @@ class Writer {
     need_comma_ = true;
   }
   // Appends n bytes in one block (short texts: no call beyond the copy).
-  void put(const char* p, std::size_t n) {
+  [[gnu::always_inline]] void put(const char* p, std::size_t n) {
     const std::size_t at = out_.size();
     out_.resize_and_overwrite(at + n, [&](char* buf, std::size_t) {
       std::memcpy(buf + at, p, n);
