@@ -6,53 +6,11 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/json/writer.h"
 
 namespace velto::json {
 namespace {
-
-using swar::kHighs;
-using swar::kOnes;
-
-// First byte at or after p that ends a plain run inside a string: `"`, `\`, a control
-// character or a non-ASCII byte; `end` when there is none.
-inline const char* find_special(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i space = _mm_set1_epi8(0x20);
-  while (end - p >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compare: bytes from 0x80 are negative, so "< 0x20" also flags non-ASCII.
-    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
-                                   _mm_cmplt_epi8(x, space));
-    const int bits = _mm_movemask_epi8(m);
-    if (bits != 0) return p + std::countr_zero(static_cast<unsigned>(bits));
-    p += 16;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, p, 8);
-      const std::uint64_t q = x ^ (kOnes * '"');
-      const std::uint64_t b = x ^ (kOnes * '\\');
-      const std::uint64_t m = (((q - kOnes) & ~q) | ((b - kOnes) & ~b) | (x - kOnes * 0x20) | x) & kHighs;
-      if (m != 0) return p + std::countr_zero(m) / 8;
-      p += 8;
-    }
-  }
-  while (p < end) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return p;
-    ++p;
-  }
-  return end;
-}
 
 inline bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -574,7 +532,7 @@ bool TextReader::read_string(std::string_view& out) {
   const char* run = start;
   bool copied = false;
   for (;;) {
-    p = find_special(p, end_);
+    p = swar::find_string_stop<true>(p, end_);
     if (p == end_) return fail_at(ErrorKind::eof, "EOF while parsing a string", end_);
     const auto c = static_cast<unsigned char>(*p);
     if (c == '"') {

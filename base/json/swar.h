@@ -1,11 +1,59 @@
-// Byte-parallel constants the reader and the writer share to scan eight bytes of a string at once.
+// Byte-parallel scanning the reader and the writer share: eight (or sixteen) bytes of a string at once.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto::json::swar {
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// The first byte in [p, end) that ends a plain run of a JSON string: `"`, `\`, a control
+// character and, with kNonAscii, a byte from 0x80 on; `end` when there is none.
+template <bool kNonAscii>
+inline const char* find_string_stop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i low;
+    if constexpr (kNonAscii) {
+      low = _mm_cmplt_epi8(x, space);  // signed: bytes from 0x80 are negative, so flagged too
+    } else {
+      // Unsigned "below 0x20": max(x, 0x20) == x fails exactly for those bytes.
+      low = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, space), x), _mm_set1_epi8(-1));
+    }
+    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), low);
+    const int bits = _mm_movemask_epi8(m);
+    if (bits != 0) return p + std::countr_zero(static_cast<unsigned>(bits));
+    p += 16;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      const std::uint64_t q = x ^ (kOnes * '"');
+      const std::uint64_t b = x ^ (kOnes * '\\');
+      // Below 0x20 (and from 0x80 with kNonAscii); the lowest flagged byte is exact.
+      const std::uint64_t low = kNonAscii ? ((x - kOnes * 0x20) | x) : ((x - kOnes * 0x20) & ~x);
+      const std::uint64_t m = (((q - kOnes) & ~q) | ((b - kOnes) & ~b) | low) & kHighs;
+      if (m != 0) return p + std::countr_zero(m) / 8;
+      p += 8;
+    }
+  }
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || (kNonAscii && c >= 0x80)) return p;
+  }
+  return end;
+}
 
 }  // namespace velto::json::swar

@@ -8,25 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace velto::json {
 namespace {
-
-using swar::kHighs;
-using swar::kOnes;
-
-// Non-zero when some byte of `x` is `"`, `\` or below 0x20; the lowest flagged byte is the first such.
-inline std::uint64_t escape_mask(std::uint64_t x) {
-  const std::uint64_t q = x ^ (kOnes * '"');
-  const std::uint64_t b = x ^ (kOnes * '\\');
-  const std::uint64_t lo = (x - kOnes * 0x20) & ~x;
-  return (((q - kOnes) & ~q) | ((b - kOnes) & ~b) | lo) & kHighs;
-}
-
-inline bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
 void append_escape(std::string& out, unsigned char c) {
   switch (c) {
@@ -94,40 +78,11 @@ void append_pretty(std::string& out, const Value& v, int indent) {
 
 namespace {
 
-// The first byte in [p, end) that a JSON string must escape, or `end`.
-const char* first_to_escape(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i space = _mm_set1_epi8(0x20);
-  while (end - p >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Unsigned "below 0x20": max(x, 0x20) == x fails exactly for those bytes.
-    const __m128i ctrl = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, space), x), _mm_set1_epi8(-1));
-    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), ctrl);
-    const int bits = _mm_movemask_epi8(m);
-    if (bits != 0) return p + std::countr_zero(static_cast<unsigned>(bits));
-    p += 16;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, p, 8);
-      const std::uint64_t m = escape_mask(x);
-      if (m != 0) return p + std::countr_zero(m) / 8;
-      p += 8;
-    }
-  }
-  while (p < end && !needs_escape(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
 // Appends `s`, quoted, after `comma` (0 or 1 commas): one block when nothing in it needs escaping.
 void append_quoted_after(std::string& out, std::size_t comma, std::string_view s) {
   const char* p = s.data();
   const char* end = p + s.size();
-  const char* stop = first_to_escape(p, end);
+  const char* stop = swar::find_string_stop<false>(p, end);
   if (stop == end) {
     // (The size is computed here: this library's resize_and_overwrite may pass the grown
     // capacity instead of the size asked for.)
@@ -149,7 +104,7 @@ void append_quoted_after(std::string& out, std::size_t comma, std::string_view s
     out.append(run, stop);
     append_escape(out, static_cast<unsigned char>(*stop));
     run = stop + 1;
-    stop = first_to_escape(run, end);
+    stop = swar::find_string_stop<false>(run, end);
     if (stop == end) break;
   }
   out.append(run, end);
