@@ -74,10 +74,6 @@ void append_pretty(std::string& out, const Value& v, int indent) {
   w.value(v);
 }
 
-}  // namespace
-
-namespace {
-
 // Appends `s`, quoted, after `comma` (0 or 1 commas): one block when nothing in it needs escaping.
 void append_quoted_after(std::string& out, std::size_t comma, std::string_view s) {
   const char* p = s.data();

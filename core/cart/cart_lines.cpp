@@ -213,10 +213,7 @@ std::string stored_lines_text(const std::vector<StoredLine>& lines) {
 }
 
 Result<void> store_cart_lines(const CartConn& db, std::string_view table_id, const std::vector<StoredLine>& lines) {
-  if (auto r = register_cart_context(db, table_id); !r) return r;
-  std::string text = stored_lines_text(lines);
-  if (auto r = write_entry(db, cart_key(entry::lines, table_id), text); !r) return r;
-  parsed_lines_memo().remember(std::move(text), lines);
+  if (auto r = store_shared_cart_lines(db, table_id, lines); !r) return fail(std::move(r.error()));
   return {};
 }
 
