@@ -308,7 +308,7 @@ Item {
             readonly property bool panelBuilt: !!table.expandedPanel
                 && (table.expandableRole === "" || !!row[table.expandableRole])
             readonly property bool expandable: panelBuilt || (!!table.expandedPanel && expanded)
-            readonly property color stripe: tone !== "" ? Theme.tone(tone) : (selected ? Theme.primary : "transparent")
+            readonly property color stripe: tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral : (selected ? Theme.primary : "transparent")
             readonly property real lineTop: rowIndex > 0 ? 1 : 0
             width: body.width
             height: lineTop + line.height + expansionLoader.height

@@ -25,7 +25,7 @@ Item {
     signal tapped()
     signal action()
     readonly property bool negative: amount !== undefined && amount < 0
-    readonly property color stripeColor: stripe.a > 0 ? stripe : tone !== "" ? Theme.tone(tone)
+    readonly property color stripeColor: stripe.a > 0 ? stripe : tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral
         : (variant === "bill" && selected ? Theme.primary : "transparent")
 
     implicitHeight: Math.max(64, texts.implicitHeight + 24)

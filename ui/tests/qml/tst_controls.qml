@@ -13,6 +13,8 @@ Item {
     Component { id: clippedC; VeltoClippedText { font: VeltoType.body } }
     Component { id: chipC; VeltoChip { label: "Latte" } }
     Component { id: rowC; VeltoListRow { width: 400; title: "Table"; subtitle: "<img src=x>" } }
+    Component { id: tagC; VeltoTag { label: "Paid"; tone: "success" } }
+    Component { id: chipToneC; StatusChip { label: "Offline"; tone: "danger"; glyph: "wifiOff" } }
     Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
 
     TestCase {
@@ -125,6 +127,34 @@ Item {
             compare(t.textFormat, Text.PlainText)
             verify(t.implicitWidth > 40)   // drawn as characters, not as an image
             verify(r !== null)
+        }
+
+        // A control made while the theme blends ends in the new theme's tones, like one made after.
+        function test_tones_made_during_a_blend_end_in_the_new_theme() {
+            const tagText = (t) => t.children[0].children[1]
+            for (const [from, to] of [["light", "dark"], ["dark", "light"]]) {
+                Theme.setChoice(from)
+                testClock.advance(1000)
+                const before = createTemporaryObject(tagC, host)
+                const fromFill = before.color.toString()
+                Theme.setChoice(to)
+                const atStart = createTemporaryObject(tagC, host)
+                const chipAtStart = createTemporaryObject(chipToneC, host)
+                testClock.advance(100)
+                const midway = createTemporaryObject(tagC, host)
+                testClock.advance(1000)
+                const after = createTemporaryObject(tagC, host)
+                const chipAfter = createTemporaryObject(chipToneC, host)
+                verify(!Qt.colorEqual(after.color, fromFill), to)
+                for (const t of [before, atStart, midway]) {
+                    verify(Qt.colorEqual(t.color, after.color), to + ": fill " + t.color + " vs " + after.color)
+                    verify(Qt.colorEqual(tagText(t).color, tagText(after).color), to + ": text")
+                }
+                verify(Qt.colorEqual(chipAtStart.color, chipAfter.color), to + ": chip fill")
+                verify(Qt.colorEqual(chipAtStart.border.color, chipAfter.border.color), to + ": chip border")
+            }
+            Theme.setChoice("light")
+            testClock.advance(1000)
         }
 
         function test_stepper_keys_follow_min_and_max() {
