@@ -62,8 +62,11 @@ Item {
                     visible: root.variant === "ledger" || ((root.variant === "nav" || root.variant === "pick") && root.glyph !== "")
                     width: visible ? (root.variant === "ledger" ? 32 : 22) + 16 : 0
                     height: parent.height
+                    // Anchored (mirrored with the row) so the 16 of gap stays towards the title.
                     Rectangle {
+                        objectName: "ledger-disc"
                         visible: root.variant === "ledger"
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         width: 32; height: 32; radius: 16
                         color: root.negative ? Theme.dangerSoft : Theme.successSoft
@@ -75,7 +78,9 @@ Item {
                         }
                     }
                     VeltoGlyphIcon {
+                        objectName: "row-lead"
                         visible: root.variant !== "ledger"
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: root.glyph; size: 22; width: 22; height: 22
                         glyphColor: Theme.textSecondary
@@ -86,7 +91,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - leadPart.width - ends.width
                     spacing: 2
-                    VeltoClippedText { width: parent.width; text: root.title; font: VeltoType.title; color: Theme.text }
+                    VeltoClippedText { objectName: "row-title"; width: parent.width; text: root.title; font: VeltoType.title; color: Theme.text }
                     VeltoClippedText { width: parent.width; visible: root.subtitle !== ""; text: root.subtitle; font: VeltoType.bodySm; color: Theme.textSecondary }
                 }
                 Row {
