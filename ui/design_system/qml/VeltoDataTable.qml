@@ -464,6 +464,7 @@ Item {
                                 layout.figure(String(rowItem.row[c.textRole] ?? ""), c.numeric)))
                             amount: valueColumn && valueColumn.amountRole !== "" ? rowItem.row[valueColumn.amountRole] : undefined
                             currency: valueColumn ? valueColumn.currency : ""
+                            figureWidth: valueColumn && valueColumn.width > 0 ? valueColumn.width : 0
                             value: valueColumn && valueColumn.amountRole === "" ? layout.figure(String(rowItem.row[valueColumn.textRole] ?? ""), valueColumn.numeric) : ""
                             status: statusColumn ? rowItem.row[statusColumn.statusRole] : undefined
                             tone: rowItem.tone

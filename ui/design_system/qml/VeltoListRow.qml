@@ -22,6 +22,9 @@ Item {
     property bool selected: false
     property Component trailing
     property bool showChevron: true
+    // The width a bill row's figures take at least. Rows of one list that give the same width line
+    // their amounts up on the decimal point in both languages.
+    property real figureWidth: 0
     signal tapped()
     signal action()
     readonly property bool negative: amount !== undefined && amount < 0
@@ -104,7 +107,7 @@ Item {
                         width: root.variant === "nav" ? (root.value !== "" ? navValue.implicitWidth : 0)
                              : root.variant === "ledger" ? ledgerAmount.implicitWidth
                              : root.variant === "pick" ? 22
-                             : billColumn.implicitWidth
+                             : Math.max(billColumn.implicitWidth, root.figureWidth)
                         Text {
                             id: navValue
                             visible: root.variant === "nav" && root.value !== ""
@@ -128,21 +131,25 @@ Item {
                             glyph: root.selected ? "checkCircle" : "radio"; size: 22; width: 22; height: 22
                             glyphColor: root.selected ? Theme.primary : Theme.textMuted
                         }
+                        // Figures end at the slot's right in both languages: digits run left to
+                        // right, so only their right ends line up from row to row.
                         Column {
                             id: billColumn
                             visible: root.variant === "bill"
                             anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
                             spacing: 4
-                            Loader { anchors.right: parent.right; sourceComponent: root.trailingValue }
+                            Loader { x: parent.width - width; sourceComponent: root.trailingValue }
                             MoneyText {
-                                anchors.right: parent.right
+                                objectName: "bill-amount"
+                                x: parent.width - width
                                 visible: !root.trailingValue && root.amount !== undefined
                                 minor: root.amount !== undefined ? root.amount : 0
                                 currency: root.currency
                                 font: VeltoType.money; color: Theme.text
                             }
                             Text {
-                                anchors.right: parent.right
+                                x: parent.width - width
                                 visible: !root.trailingValue && root.amount === undefined && root.value !== ""
                                 text: root.value; textFormat: Text.PlainText
                                 font: VeltoType.numMd; color: Theme.text

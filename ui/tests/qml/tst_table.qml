@@ -157,6 +157,13 @@ Item {
                 else
                     compare(ink.left, tableLeft + 1 + 20, lang)
 
+                // Phone rows: the same amounts, one list, one decimal line.
+                const stacked = createTemporaryObject(tableC, mirrored, { width: 390 })
+                const phoneEnds = all(stacked, "bill-amount").map(m => m.mapToItem(null, m.width, 0).x)
+                compare(phoneEnds.length, 3)
+                compare(phoneEnds[1], phoneEnds[0], lang)
+                compare(phoneEnds[2], phoneEnds[0], lang)
+
                 const phone = createTemporaryObject(tableC, mirrored, { width: 390, tableState: "loading" })
                 const block = find(phone, "table-phone-title-block")
                 const blockBox = block.parent.mapToItem(null, 0, 0).x
