@@ -140,8 +140,15 @@ QObject* Overlays::showVeltoTopCard(QQuickItem* from, QQmlComponent* content, co
 }
 
 void Overlays::close(QQuickItem* item, const QVariant& result) {
+  // Content closes the overlay it stands in, never the one that happens to be on top: a button of
+  // a dialog that is already leaving must not answer the next dialog.
+  if (QQuickItem* entry = nearest_with(item, "veltoOverlayEntry"); entry != nullptr && has_flag(entry, "popped")) return;
   if (QQuickItem* surface = nearest_with(item, "veltoDismissible")) {
     call(surface, "dismissWith", result);
+    return;
+  }
+  if (QQuickItem* entry = nearest_with(item, "veltoOverlayEntry")) {
+    QMetaObject::invokeMethod(entry, "requestPop", Q_ARG(QVariant, result));
     return;
   }
   if (QQuickItem* host = hostOf(item); host != nullptr && call(host, "requestPop", result).toBool()) return;

@@ -83,9 +83,9 @@ class Overlays : public QObject {
   Q_INVOKABLE QObject* showVeltoTopCard(QQuickItem* from, QQmlComponent* content, const QVariantMap& insets,
                                         const QVariant& dismissalResult);
 
-  // Closes the surface (sheet page, panel page, top card) that holds `item`; with none, asks the
-  // top overlay to close (it may refuse and play its own dismissal), else the nearest page stack
-  // to pop.
+  // Closes the surface (sheet page, panel page, top card) that holds `item`; else the overlay that
+  // holds it (it may refuse and play its own dismissal); nothing when that overlay already leaves;
+  // outside any overlay, the top overlay, else the nearest page stack to pop.
   Q_INVOKABLE void close(QQuickItem* item, const QVariant& result = QVariant());
 
   // The sheet's measures for QML: {available, budget, slideDistance}; {dismiss, velocity}.

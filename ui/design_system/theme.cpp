@@ -140,6 +140,21 @@ QColor Theme::toneFill(const QString& tone) const {
   return current_.color(tone_roles(tone_from_name(tone).value_or(Tone::neutral)).background);
 }
 
+namespace {
+QVariantMap tone_map(const VeltoColors& colors, bool fill) {
+  QVariantMap out;
+  for (const char* name : {"info", "accent", "success", "warning", "danger", "neutral"}) {
+    const ToneRoles roles = tone_roles(*tone_from_name(QString::fromLatin1(name)));
+    out.insert(QString::fromLatin1(name), colors.color(fill ? roles.background : roles.foreground));
+  }
+  return out;
+}
+}  // namespace
+
+QVariantMap Theme::tones() const { return tone_map(current_, false); }
+
+QVariantMap Theme::toneFills() const { return tone_map(current_, true); }
+
 QColor Theme::role(const QString& name) const {
   const auto r = color_role_from_name(name);
   return r ? current_.color(*r) : QColor();

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariantAnimation>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <map>
@@ -120,6 +121,10 @@ class Theme : public QObject {
   Q_PROPERTY(QColor onChromeAccent READ onChromeAccent NOTIFY colorsChanged)
   Q_PROPERTY(QColor blue READ blue NOTIFY colorsChanged)
   Q_PROPERTY(QColor blueSoft READ blueSoft NOTIFY colorsChanged)
+  // Tone colours by tone name ("success", ...), every tone present: `Theme.tones[tone]`. Properties,
+  // not calls, so a binding that reads them follows the blend to its end.
+  Q_PROPERTY(QVariantMap tones READ tones NOTIFY colorsChanged)
+  Q_PROPERTY(QVariantMap toneFills READ toneFills NOTIFY colorsChanged)
  public:
   static Theme* instance();
   static Theme* create(QQmlEngine*, QJSEngine*);
@@ -135,9 +140,13 @@ class Theme : public QObject {
   bool dark() const;
   const VeltoColors& colors() const { return current_; }
 
-  // Tone colours by tone name ("success", ...); neutral for an unknown name.
-  Q_INVOKABLE QColor tone(const QString& tone) const;
-  Q_INVOKABLE QColor toneFill(const QString& tone) const;
+  // Tone colours by tone name ("success", ...); neutral for an unknown name. Values at call time:
+  // a QML binding calling a method is not re-run when the colours move, so QML reads `tones`.
+  QColor tone(const QString& tone) const;
+  QColor toneFill(const QString& tone) const;
+  QVariantMap tones() const;
+  QVariantMap toneFills() const;
+  // At call time as well (not for bindings that must follow a theme change).
   Q_INVOKABLE QColor role(const QString& name) const;
   Q_INVOKABLE QColor hexColor(const QString& text) const;
   Q_INVOKABLE QColor alpha(const QColor& c, double a) const;

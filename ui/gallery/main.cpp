@@ -5,8 +5,8 @@
 //                                              Arabic, as PNGs into DIR, then exits
 //   velto_gallery --screenshot DIR --compare REF
 //                                              also compares them with the PNGs in REF; exits 1 when
-//                                              one differs beyond the tolerance, or when any text on a
-//                                              page is drawn by a font other than the committed ones
+//                                              one differs in any pixel, or when any text on a page
+//                                              is drawn by a font other than the committed ones
 //
 // Screenshots use the offscreen platform, the software scene graph, the kit's fonts only and a manual
 // animation clock, so they come out the same on every machine.
@@ -36,9 +36,6 @@ Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
 namespace {
 
 using namespace velto::ui;
-
-// Share of pixels whose colour differs by more than 40 in any channel; above this a page differs.
-constexpr double kMaxDifferentShare = 0.004;
 
 bool is_formatting(char32_t c) {
   return (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || QChar::isSpace(c);
@@ -80,21 +77,6 @@ int check_fonts(QQuickItem* item, const QString& page) {
   return faults;
 }
 
-double different_share(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return 1.0;
-  qint64 different = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-    const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x) {
-      const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                              std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
-      different += d > 40;
-    }
-  }
-  return double(different) / (double(a.width()) * a.height());
-}
-
 int screenshots(QQmlApplicationEngine& engine, ManualAnimationClock& clock, const QString& out_dir,
                 const QString& compare_dir) {
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
@@ -119,11 +101,19 @@ int screenshots(QQmlApplicationEngine& engine, ManualAnimationClock& clock, cons
         const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
         shot.save(out_dir + u'/' + name);
         if (compare_dir.isEmpty()) continue;
-        const QImage reference = QImage(compare_dir + u'/' + name).convertToFormat(QImage::Format_RGB32);
-        const double share = different_share(shot, reference);
-        if (reference.isNull() || share > kMaxDifferentShare) {
-          std::fprintf(stderr, "%s: %.2f %% of pixels differ from %s\n", qPrintable(name), share * 100,
-                       qPrintable(compare_dir));
+        const QImage reference(compare_dir + u'/' + name);
+        const ScreenshotDifference d = screenshot_difference(shot, reference);
+        if (reference.isNull()) {
+          std::fprintf(stderr, "%s: no reference in %s\n", qPrintable(name), qPrintable(compare_dir));
+          ++faults;
+        } else if (!d.same_size) {
+          std::fprintf(stderr, "%s: %dx%d, the reference is %dx%d\n", qPrintable(name), shot.width(), shot.height(),
+                       reference.width(), reference.height());
+          ++faults;
+        } else if (!d.same()) {
+          std::fprintf(stderr, "%s: %lld pixel(s) differ from %s, within x %d..%d, y %d..%d\n", qPrintable(name),
+                       static_cast<long long>(d.pixels), qPrintable(compare_dir), d.box.left(), d.box.right(),
+                       d.box.top(), d.box.bottom());
           ++faults;
         }
       }

@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QImage>
 
 #include <algorithm>
 
@@ -44,6 +45,31 @@ void use_bundled_fonts_only() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QSG_RENDER_LOOP", "basic");
   qputenv("QT_QUICK_BACKEND", "software");
+}
+
+ScreenshotDifference screenshot_difference(const QImage& shot, const QImage& reference) {
+  ScreenshotDifference d;
+  if (shot.size() != reference.size() || shot.isNull()) {
+    d.same_size = false;
+    return d;
+  }
+  const QImage a = shot.convertToFormat(QImage::Format_RGB32);
+  const QImage b = reference.convertToFormat(QImage::Format_RGB32);
+  int left = a.width(), top = a.height(), right = -1, bottom = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      if (pa[x] == pb[x]) continue;
+      ++d.pixels;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (d.pixels > 0) d.box = QRect(QPoint(left, top), QPoint(right, bottom));
+  return d;
 }
 
 }  // namespace velto::ui

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <QAnimationDriver>
+#include <QRect>
 
 #include <memory>
 
 class QAbstractAnimation;
+class QImage;
 
 namespace velto::ui {
 
@@ -41,5 +43,16 @@ class ManualAnimationClock final : public QAnimationDriver {
 };
 
 void use_bundled_fonts_only();
+
+// How a screenshot differs from its reference. Screenshots come out byte for byte the same on every
+// machine, so any pixel that is not identical counts: a share of "nearly equal" pixels would let a
+// whole missing label through.
+struct ScreenshotDifference {
+  bool same_size = true;
+  qint64 pixels = 0;  // pixels not identical (both images as RGB32)
+  QRect box;          // around those pixels
+  bool same() const { return same_size && pixels == 0; }
+};
+ScreenshotDifference screenshot_difference(const QImage& shot, const QImage& reference);
 
 }  // namespace velto::ui

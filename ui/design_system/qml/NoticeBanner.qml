@@ -27,9 +27,9 @@ Item {
             width: root.width
             height: root.height
             radius: 10
-            color: Theme.toneFill(root.tone)
+            color: Theme.toneFills[root.tone] ?? Theme.toneFills.neutral
             border.width: 1
-            border.color: Theme.alpha(Theme.tone(root.tone), 0.25)
+            border.color: Theme.alpha(Theme.tones[root.tone] ?? Theme.tones.neutral, 0.25)
             Row {
                 anchors.fill: parent
                 anchors.leftMargin: 14
@@ -38,7 +38,7 @@ Item {
                 VeltoIcon {
                     visible: root.glyph !== ""
                     anchors.verticalCenter: parent.verticalCenter
-                    name: root.glyph; size: 18; color: Theme.tone(root.tone)
+                    name: root.glyph; size: 18; color: Theme.tones[root.tone] ?? Theme.tones.neutral
                 }
                 Text {
                     id: body
@@ -49,7 +49,7 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                     font: VeltoType.with(VeltoType.bodySm, 0, 600)
-                    color: Theme.tone(root.tone)
+                    color: Theme.tones[root.tone] ?? Theme.tones.neutral
                 }
                 Loader { id: trailingLoader; anchors.verticalCenter: parent.verticalCenter; sourceComponent: root.trailing }
             }

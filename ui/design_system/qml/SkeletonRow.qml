@@ -17,8 +17,9 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 56 - 12
             spacing: 8
-            SkeletonBlock { width: 130; blockHeight: 14 }
-            SkeletonBlock { width: 80; blockHeight: 11 }
+            // Anchored: a Column leaves its children at its left in a mirrored layout too.
+            SkeletonBlock { objectName: "skeleton-title-block"; anchors.left: parent.left; width: 130; blockHeight: 14 }
+            SkeletonBlock { anchors.left: parent.left; width: 80; blockHeight: 11 }
         }
         SkeletonBlock { anchors.verticalCenter: parent.verticalCenter; width: 56; blockHeight: 14 }
     }

@@ -10,9 +10,9 @@ Rectangle {
     implicitHeight: Math.max(14, labelText.implicitHeight) + 10
     implicitWidth: (glyph !== "" ? 14 : 6) + 5 + labelText.implicitWidth + 20
     radius: height / 2
-    color: Theme.toneFill(tone)
+    color: Theme.toneFills[tone] ?? Theme.toneFills.neutral
     border.width: 1
-    border.color: Theme.alpha(Theme.tone(tone), 0.25)
+    border.color: Theme.alpha(Theme.tones[tone] ?? Theme.tones.neutral, 0.25)
     Row {
         id: row
         anchors.centerIn: parent
@@ -20,14 +20,14 @@ Rectangle {
         VeltoIcon {
             visible: root.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
-            name: root.glyph; size: 14; color: Theme.tone(root.tone)
+            name: root.glyph; size: 14; color: Theme.tones[root.tone] ?? Theme.tones.neutral
         }
         Rectangle {
             objectName: "chip-dot"
             visible: root.glyph === ""
             anchors.verticalCenter: parent.verticalCenter
             width: 6; height: 6; radius: 3
-            color: Theme.tone(root.tone)
+            color: Theme.tones[root.tone] ?? Theme.tones.neutral
         }
         VeltoClippedText {
             id: labelText
@@ -35,7 +35,7 @@ Rectangle {
             width: Math.min(implicitWidth, Math.max(0, root.width - 20 - 5 - (root.glyph !== "" ? 14 : 6)))
             text: root.label
             font: VeltoType.labelSm
-            color: Theme.tone(root.tone)
+            color: Theme.tones[root.tone] ?? Theme.tones.neutral
         }
     }
 }

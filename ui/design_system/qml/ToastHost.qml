@@ -73,7 +73,7 @@ Item {
         objectName: "toast-pill"
         visible: host.shown !== undefined
         enabled: !host.leaving
-        readonly property color toneColor: host.shown ? Theme.tone(host.shown.tone) : Theme.textSecondary
+        readonly property color toneColor: host.shown ? Theme.tones[host.shown.tone] ?? Theme.tones.neutral : Theme.textSecondary
         width: Math.min(460, host.width - 32, row.implicitWidth + 32)
         height: row.height + 24
         x: (host.width - width) / 2

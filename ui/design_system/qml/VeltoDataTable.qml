@@ -92,6 +92,12 @@ Item {
     }
     // x of a cell on a line, mirrored in right-to-left layouts.
     function cellX(x, w, lineWidth) { return VeltoLocale.rtl ? lineWidth - x - w : x }
+    // Whether a cell's content stands at the right of its cell. An amount's digits run left to right
+    // whatever the language, so a column of amounts lines up on the decimal point only at the right;
+    // in Arabic the currency then stands on the inner side of the number.
+    function contentAtRight(column) {
+        return (column.align === "end") !== VeltoLocale.rtl || (VeltoLocale.rtl && column.kind === "amount")
+    }
 
     Rectangle {
         objectName: "table-frame"
@@ -190,11 +196,14 @@ Item {
                 model: layout.fitted
                 VeltoClippedText {
                     required property var modelData
+                    objectName: "table-header-label"
                     x: table.cellX(modelData.x, modelData.width, body.width)
                     width: modelData.width
                     height: 44
                     verticalAlignment: Text.AlignVCenter
-                    horizontalAlignment: modelData.column.align === "end" ? Text.AlignRight : Text.AlignLeft
+                    // Over its cells' content: placed by the language here, not by the mirroring around.
+                    LayoutMirroring.enabled: false
+                    horizontalAlignment: table.contentAtRight(modelData.column) ? Text.AlignRight : Text.AlignLeft
                     text: modelData.column.label.toUpperCase()
                     font: VeltoType.with(VeltoType.label, 0, 0, 0.8)
                     color: Theme.textMuted
@@ -274,8 +283,14 @@ Item {
                                     x: VeltoLocale.rtl ? parent.width - width : 0
                                     width: parent.width - 88
                                     spacing: 8
-                                    SkeletonBlock { width: parent.width * factor; blockHeight: 14 }
-                                    SkeletonBlock { width: parent.width * 0.7 * factor; blockHeight: 11 }
+                                    // A Column places its children at its left in every language.
+                                    SkeletonBlock {
+                                        objectName: "table-phone-title-block"
+                                        x: VeltoLocale.rtl ? parent.width - width : 0
+                                        width: parent.width * factor
+                                        blockHeight: 14
+                                    }
+                                    SkeletonBlock { x: VeltoLocale.rtl ? parent.width - width : 0; width: parent.width * 0.7 * factor; blockHeight: 11 }
                                 }
                                 SkeletonBlock {
                                     anchors.verticalCenter: parent.verticalCenter
@@ -308,7 +323,7 @@ Item {
             readonly property bool panelBuilt: !!table.expandedPanel
                 && (table.expandableRole === "" || !!row[table.expandableRole])
             readonly property bool expandable: panelBuilt || (!!table.expandedPanel && expanded)
-            readonly property color stripe: tone !== "" ? Theme.tone(tone) : (selected ? Theme.primary : "transparent")
+            readonly property color stripe: tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral : (selected ? Theme.primary : "transparent")
             readonly property real lineTop: rowIndex > 0 ? 1 : 0
             width: body.width
             height: lineTop + line.height + expansionLoader.height
@@ -349,7 +364,7 @@ Item {
                             Loader {
                                 id: cellLoader
                                 anchors.verticalCenter: parent.verticalCenter
-                                x: cellBox.atEnd !== VeltoLocale.rtl ? cellBox.width - width : 0
+                                x: table.contentAtRight(cellBox.column) ? cellBox.width - width : 0
                                 width: Math.min(cellBox.width, implicitWidth)
                                 sourceComponent: cellBox.column.kind === "cell" ? cellBox.column.cell
                                     : cellBox.column.kind === "status" ? statusCell
@@ -367,6 +382,7 @@ Item {
                                 Component {
                                     id: amountCell
                                     Text {
+                                        objectName: "table-amount"
                                         text: VeltoFormat.money(rowItem.row[cellBox.column.amountRole] || 0, cellBox.column.currency, VeltoLocale.code)
                                         textFormat: Text.PlainText
                                         font: VeltoType.numMd
@@ -448,6 +464,7 @@ Item {
                                 layout.figure(String(rowItem.row[c.textRole] ?? ""), c.numeric)))
                             amount: valueColumn && valueColumn.amountRole !== "" ? rowItem.row[valueColumn.amountRole] : undefined
                             currency: valueColumn ? valueColumn.currency : ""
+                            figureWidth: valueColumn && valueColumn.width > 0 ? valueColumn.width : 0
                             value: valueColumn && valueColumn.amountRole === "" ? layout.figure(String(rowItem.row[valueColumn.textRole] ?? ""), valueColumn.numeric) : ""
                             status: statusColumn ? rowItem.row[statusColumn.statusRole] : undefined
                             tone: rowItem.tone
@@ -515,11 +532,21 @@ Item {
                         VeltoHairline { subtle: true; width: parent.width }
                         Loader {
                             id: panelLoader
+                            objectName: "table-panel-content"
                             x: 20; y: 13
                             width: parent.width - 40
+                            // What the panel holds starts at the start side, also in a table outside
+                            // the shell's mirroring.
+                            LayoutMirroring.enabled: VeltoLocale.rtl
+                            LayoutMirroring.childrenInherit: true
                             active: expansion.open || expansion.height > 0
                             sourceComponent: table.expandedPanel
                             onLoaded: {
+                                // A text as wide as the panel aligns by its own script unless told,
+                                // so a Latin name would stay at the left in Arabic: the start edge,
+                                // which mirroring turns to the right.
+                                if ("effectiveHorizontalAlignment" in item && item.horizontalAlignment === Text.AlignLeft)
+                                    item.horizontalAlignment = Text.AlignLeft
                                 if ("row" in item)
                                     item.row = Qt.binding(() => rowItem.row)
                                 if ("index" in item)

@@ -22,10 +22,13 @@ Item {
     property bool selected: false
     property Component trailing
     property bool showChevron: true
+    // The width a bill row's figures take at least. Rows of one list that give the same width line
+    // their amounts up on the decimal point in both languages.
+    property real figureWidth: 0
     signal tapped()
     signal action()
     readonly property bool negative: amount !== undefined && amount < 0
-    readonly property color stripeColor: stripe.a > 0 ? stripe : tone !== "" ? Theme.tone(tone)
+    readonly property color stripeColor: stripe.a > 0 ? stripe : tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral
         : (variant === "bill" && selected ? Theme.primary : "transparent")
 
     implicitHeight: Math.max(64, texts.implicitHeight + 24)
@@ -62,8 +65,11 @@ Item {
                     visible: root.variant === "ledger" || ((root.variant === "nav" || root.variant === "pick") && root.glyph !== "")
                     width: visible ? (root.variant === "ledger" ? 32 : 22) + 16 : 0
                     height: parent.height
+                    // Anchored (mirrored with the row) so the 16 of gap stays towards the title.
                     Rectangle {
+                        objectName: "ledger-disc"
                         visible: root.variant === "ledger"
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         width: 32; height: 32; radius: 16
                         color: root.negative ? Theme.dangerSoft : Theme.successSoft
@@ -75,7 +81,9 @@ Item {
                         }
                     }
                     VeltoGlyphIcon {
+                        objectName: "row-lead"
                         visible: root.variant !== "ledger"
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: root.glyph; size: 22; width: 22; height: 22
                         glyphColor: Theme.textSecondary
@@ -86,7 +94,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - leadPart.width - ends.width
                     spacing: 2
-                    VeltoClippedText { width: parent.width; text: root.title; font: VeltoType.title; color: Theme.text }
+                    VeltoClippedText { objectName: "row-title"; width: parent.width; text: root.title; font: VeltoType.title; color: Theme.text }
                     VeltoClippedText { width: parent.width; visible: root.subtitle !== ""; text: root.subtitle; font: VeltoType.bodySm; color: Theme.textSecondary }
                 }
                 Row {
@@ -99,7 +107,7 @@ Item {
                         width: root.variant === "nav" ? (root.value !== "" ? navValue.implicitWidth : 0)
                              : root.variant === "ledger" ? ledgerAmount.implicitWidth
                              : root.variant === "pick" ? 22
-                             : billColumn.implicitWidth
+                             : Math.max(billColumn.implicitWidth, root.figureWidth)
                         Text {
                             id: navValue
                             visible: root.variant === "nav" && root.value !== ""
@@ -123,21 +131,25 @@ Item {
                             glyph: root.selected ? "checkCircle" : "radio"; size: 22; width: 22; height: 22
                             glyphColor: root.selected ? Theme.primary : Theme.textMuted
                         }
+                        // Figures end at the slot's right in both languages: digits run left to
+                        // right, so only their right ends line up from row to row.
                         Column {
                             id: billColumn
                             visible: root.variant === "bill"
                             anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
                             spacing: 4
-                            Loader { anchors.right: parent.right; sourceComponent: root.trailingValue }
+                            Loader { x: parent.width - width; sourceComponent: root.trailingValue }
                             MoneyText {
-                                anchors.right: parent.right
+                                objectName: "bill-amount"
+                                x: parent.width - width
                                 visible: !root.trailingValue && root.amount !== undefined
                                 minor: root.amount !== undefined ? root.amount : 0
                                 currency: root.currency
                                 font: VeltoType.money; color: Theme.text
                             }
                             Text {
-                                anchors.right: parent.right
+                                x: parent.width - width
                                 visible: !root.trailingValue && root.amount === undefined && root.value !== ""
                                 text: root.value; textFormat: Text.PlainText
                                 font: VeltoType.numMd; color: Theme.text

@@ -4,16 +4,25 @@ import Velto.DesignSystem
 // The body of a short decision: the title, an optional message and one or two buttons of equal
 // width, the secondary one at the start side. An action is {label, action, destructive}; a
 // destructive one is drawn as `danger`.
-Column {
+//
+// Laid out with anchors, not positioners: a Row or Column places its children only at the next
+// polish, so a dialog that has just opened would hold both buttons at the start edge, the primary
+// on top, and a tap aimed at Cancel would confirm.
+Item {
     id: root
     property string title
     property string message
     property var primary: ({ label: "", action: null, destructive: false })
     property var secondary: null
-    spacing: 16
+    readonly property real spacing: 16
+    implicitHeight: titleText.implicitHeight + (message !== "" ? spacing + messageText.implicitHeight : 0)
+                    + spacing + buttons.height
+    implicitWidth: 320
 
     Text {
-        width: parent.width
+        id: titleText
+        anchors.left: parent.left
+        anchors.right: parent.right
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -22,8 +31,12 @@ Column {
         color: Theme.text
     }
     Text {
+        id: messageText
         visible: root.message !== ""
-        width: parent.width
+        anchors.top: titleText.bottom
+        anchors.topMargin: root.spacing
+        anchors.left: parent.left
+        anchors.right: parent.right
         text: root.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -31,20 +44,27 @@ Column {
         font: VeltoType.body
         color: Theme.textSecondary
     }
-    Row {
-        width: parent.width
-        spacing: 12
+    Item {
+        id: buttons
+        anchors.top: root.message !== "" ? messageText.bottom : titleText.bottom
+        anchors.topMargin: root.spacing
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: primaryButton.implicitHeight
         readonly property real share: root.secondary ? (width - 12) / 2 : width
         VeltoButton {
             objectName: "modal-secondary"
             visible: root.secondary !== null
+            anchors.left: parent.left
             width: parent.share
             label: root.secondary ? root.secondary.label : ""
             variant: root.secondary && root.secondary.destructive ? "danger" : "secondary"
             onClicked: if (root.secondary && root.secondary.action) root.secondary.action()
         }
         VeltoButton {
+            id: primaryButton
             objectName: "modal-primary"
+            anchors.right: parent.right
             width: parent.share
             label: root.primary.label
             variant: root.primary.destructive ? "danger" : "primary"

@@ -14,6 +14,7 @@ Item {
     property int exitDuration: 0
     property bool popped: false
     readonly property bool isTop: host !== null && host.topEntry === entry
+    readonly property bool veltoOverlayEntry: true
     signal leaving()
     // Right before the entry goes for good, by either road.
     signal finished()
@@ -57,4 +58,16 @@ Item {
     function requestPop(result) { pop(result) }
 
     VeltoTimer { id: exit; duration: entry.exitDuration; onFired: entry.finish() }
+
+    // Once popped, the entry only plays its exit: a tap on its fading buttons does nothing (it
+    // must not act for the entry now on top), nor does it reach the page under it.
+    MouseArea {
+        objectName: "entry-leaving-shield"
+        anchors.fill: parent
+        z: 1000
+        enabled: entry.popped
+        visible: entry.popped
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
 }

@@ -41,8 +41,12 @@ Item {
                     visible: root.glyph !== "" || !!root.leading
                     width: visible ? leadBox.width + 16 : 0
                     height: parent.height
+                    // Anchored, not placed at x 0, so the 16 of gap stays towards the title when the
+                    // row is mirrored.
                     Item {
                         id: leadBox
+                        objectName: "row-lead"
+                        anchors.left: parent.left
                         width: root.glyph !== "" ? 22 : leadLoader.width
                         height: parent.height
                         VeltoGlyphIcon {
@@ -58,7 +62,7 @@ Item {
                     id: texts
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - leadPart.width - ends.width
-                    VeltoClippedText { width: parent.width; text: root.title; font: root.titleFont; color: Theme.text }
+                    VeltoClippedText { objectName: "row-title"; width: parent.width; text: root.title; font: root.titleFont; color: Theme.text }
                     VeltoClippedText { width: parent.width; visible: root.detail !== ""; text: root.detail; font: VeltoType.bodySm; color: Theme.textSecondary }
                 }
                 Row {

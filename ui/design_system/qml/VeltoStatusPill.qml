@@ -11,7 +11,7 @@ Rectangle {
     implicitHeight: 26
     implicitWidth: 14 + 6 + labelText.implicitWidth + 18
     radius: height / 2
-    color: Theme.toneFill(tone)
+    color: Theme.toneFills[tone] ?? Theme.toneFills.neutral
     Accessible.role: Accessible.StaticText
     Accessible.name: status ? status.label : ""
     Row {
@@ -24,7 +24,7 @@ Rectangle {
             objectName: "status-glyph"
             anchors.verticalCenter: parent.verticalCenter
             glyph: root.resolvedGlyph; size: 14; width: 14; height: 14
-            glyphColor: Theme.tone(root.tone)
+            glyphColor: Theme.tones[root.tone] ?? Theme.tones.neutral
         }
         VeltoClippedText {
             id: labelText
@@ -33,7 +33,7 @@ Rectangle {
             text: root.status ? root.status.label : ""
             font: VeltoType.with(VeltoType.bodySm, 0, 600)
             lineHeight: 1.0
-            color: Theme.tone(root.tone)
+            color: Theme.tones[root.tone] ?? Theme.tones.neutral
         }
     }
 }

@@ -13,7 +13,7 @@ Item {
     property bool total: false
     property bool muted: false
     property bool struck: false
-    readonly property color figureColor: struck || muted ? Theme.textMuted : tone !== "" ? Theme.tone(tone) : Theme.text
+    readonly property color figureColor: struck || muted ? Theme.textMuted : tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral : Theme.text
     readonly property font figureFont: total ? VeltoType.moneyMd : VeltoType.money
 
     implicitHeight: Math.max(total ? 48 : 36, labelText.implicitHeight)

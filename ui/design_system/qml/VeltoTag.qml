@@ -10,7 +10,7 @@ Rectangle {
     implicitHeight: 26
     implicitWidth: (glyph !== "" ? 20 : 0) + labelText.implicitWidth + 20
     radius: 8
-    color: Theme.toneFill(tone)
+    color: Theme.toneFills[tone] ?? Theme.toneFills.neutral
     Row {
         id: row
         anchors.centerIn: parent
@@ -19,14 +19,14 @@ Rectangle {
             visible: root.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
             glyph: root.glyph; size: 14; width: 14; height: 14
-            glyphColor: Theme.tone(root.tone)
+            glyphColor: Theme.tones[root.tone] ?? Theme.tones.neutral
         }
         VeltoClippedText {
             id: labelText
             anchors.verticalCenter: parent.verticalCenter
             text: root.label.toUpperCase()
             font: VeltoType.with(VeltoType.label, 0, 0, 0.3)
-            color: Theme.tone(root.tone)
+            color: Theme.tones[root.tone] ?? Theme.tones.neutral
             width: Math.min(implicitWidth, Math.max(0, root.width - 20 - (root.glyph !== "" ? 20 : 0)))
         }
     }

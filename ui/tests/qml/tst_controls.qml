@@ -13,6 +13,20 @@ Item {
     Component { id: clippedC; VeltoClippedText { font: VeltoType.body } }
     Component { id: chipC; VeltoChip { label: "Latte" } }
     Component { id: rowC; VeltoListRow { width: 400; title: "Table"; subtitle: "<img src=x>" } }
+    Component { id: tagC; VeltoTag { label: "Paid"; tone: "success" } }
+    Component { id: chipToneC; StatusChip { label: "Offline"; tone: "danger"; glyph: "wifiOff" } }
+    Component { id: kitRowC; VeltoRow { width: 400; title: "Printer"; detail: "Kitchen"; glyph: "printer" } }
+    Component { id: navRowC; VeltoListRow { width: 400; title: "Card"; glyph: "printer" } }
+    Component { id: ledgerRowC; VeltoListRow { width: 400; variant: "ledger"; title: "Cash in"; amount: 50000; currency: "EGP" } }
+    Component { id: skeletonRowC; SkeletonRow { width: 400 } }
+    // Mirrored as the shell mirrors its page.
+    Item {
+        id: mirrored
+        width: 800
+        height: 600
+        LayoutMirroring.enabled: VeltoLocale.rtl
+        LayoutMirroring.childrenInherit: true
+    }
     Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
 
     TestCase {
@@ -125,6 +139,64 @@ Item {
             compare(t.textFormat, Text.PlainText)
             verify(t.implicitWidth > 40)   // drawn as characters, not as an image
             verify(r !== null)
+        }
+
+        // A control made while the theme blends ends in the new theme's tones, like one made after.
+        function test_tones_made_during_a_blend_end_in_the_new_theme() {
+            const tagText = (t) => t.children[0].children[1]
+            for (const [from, to] of [["light", "dark"], ["dark", "light"]]) {
+                Theme.setChoice(from)
+                testClock.advance(1000)
+                const before = createTemporaryObject(tagC, host)
+                const fromFill = before.color.toString()
+                Theme.setChoice(to)
+                const atStart = createTemporaryObject(tagC, host)
+                const chipAtStart = createTemporaryObject(chipToneC, host)
+                testClock.advance(100)
+                const midway = createTemporaryObject(tagC, host)
+                testClock.advance(1000)
+                const after = createTemporaryObject(tagC, host)
+                const chipAfter = createTemporaryObject(chipToneC, host)
+                verify(!Qt.colorEqual(after.color, fromFill), to)
+                for (const t of [before, atStart, midway]) {
+                    verify(Qt.colorEqual(t.color, after.color), to + ": fill " + t.color + " vs " + after.color)
+                    verify(Qt.colorEqual(tagText(t).color, tagText(after).color), to + ": text")
+                }
+                verify(Qt.colorEqual(chipAtStart.color, chipAfter.color), to + ": chip fill")
+                verify(Qt.colorEqual(chipAtStart.border.color, chipAfter.border.color), to + ": chip border")
+            }
+            Theme.setChoice("light")
+            testClock.advance(1000)
+        }
+
+        // The leading glyph sits at the row's start edge with its 16 of gap towards the title, and a
+        // placeholder's blocks start at the start side: in English and mirrored in Arabic.
+        function test_rows_keep_the_lead_gap_on_the_title_side() {
+            const xOf = (i) => i.mapToItem(null, 0, 0).x
+            for (const lang of ["en", "ar"]) {
+                VeltoLocale.set(lang)
+                const rtl = lang === "ar"
+                for (const [c, leadName, leadWidth] of [[kitRowC, "row-lead", 22], [navRowC, "row-lead", 22], [ledgerRowC, "ledger-disc", 32]]) {
+                    const r = createTemporaryObject(c, mirrored)
+                    const lead = findByName(r, leadName)
+                    const title = findByName(r, "row-title")
+                    const rowX = xOf(r)
+                    compare(lead.width, leadWidth)
+                    if (rtl) {
+                        compare(xOf(lead) + lead.width, rowX + 400 - 20, lang + " " + leadName)
+                        compare(xOf(title) + title.width, xOf(lead) - 16, lang + " " + leadName)
+                    } else {
+                        compare(xOf(lead), rowX + 20, lang + " " + leadName)
+                        compare(xOf(title), xOf(lead) + leadWidth + 16, lang + " " + leadName)
+                    }
+                }
+                const sk = createTemporaryObject(skeletonRowC, mirrored)
+                const block = findByName(sk, "skeleton-title-block")
+                if (rtl)
+                    compare(xOf(block) + block.width, xOf(sk) + 400 - 12, lang)
+                else
+                    compare(xOf(block), xOf(sk) + 12, lang)
+            }
         }
 
         function test_stepper_keys_follow_min_and_max() {

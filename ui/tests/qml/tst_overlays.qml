@@ -32,6 +32,15 @@ Item {
         }
     }
     Component { id: buttonC; VeltoButton { property int taps: 0; label: "Below"; onClicked: taps++ } }
+    // A modal of the screens' own: its buttons close it through Overlays.
+    Component {
+        id: signOutContent
+        Item {
+            implicitHeight: 56
+            VeltoButton { objectName: "own-cancel"; width: 150; label: "Cancel"; onClicked: Overlays.close(this, false) }
+            VeltoButton { objectName: "own-confirm"; x: 200; width: 150; label: "Sign out"; onClicked: Overlays.close(this, true) }
+        }
+    }
 
     TestCase {
         name: "Overlays"
@@ -292,6 +301,56 @@ Item {
             testClock.advance(300)
             const rtl = shell.overlays.topEntry
             verify(find(rtl, "modal-secondary").mapToItem(null, 0, 0).x > find(rtl, "modal-primary").mapToItem(null, 0, 0).x)
+        }
+
+        // A tap comes before the next frame as often as after it: the buttons of a confirm that has
+        // just opened stand where they are drawn at once, Cancel at the start side, in both languages.
+        function test_a_tap_on_a_confirm_just_opened_reaches_the_button_under_it() {
+            for (const lang of ["en", "ar"]) {
+                VeltoLocale.set(lang)
+                for (const [name, expected] of [["modal-secondary", false], ["modal-primary", true]]) {
+                    const answer = Overlays.showVeltoConfirm(shell, "Cancel", "Sign out", "Sign out?")
+                    const button = find(shell.overlays.topEntry, name)
+                    // No frame, no clock: straight from the call that opened it.
+                    mouseClick(button)
+                    verify(answer.done, lang + " " + name)
+                    compare(answer.result, expected, lang + " " + name)
+                    testClock.advance(300)
+                }
+            }
+        }
+
+        // While a dialog plays its exit, its buttons act for nobody: not for the dialog now on top
+        // (a cashier must not sign out by tapping a fading Cancel or Confirm), nor for the page.
+        function test_a_leaving_dialog_answers_for_no_other() {
+            for (const [tapped, closeWith] of [["own-confirm", true], ["own-cancel", false]]) {
+                const first = Overlays.showVeltoModal(shell, signOutContent)
+                testClock.advance(300)
+                const leaving = shell.overlays.topEntry
+                mouseClick(find(leaving, "own-cancel"))
+                compare(first.result, false)
+                // The screen asks again at once; the first dialog is still fading out under it.
+                const second = Overlays.showVeltoModal(shell, signOutContent)
+                testClock.advance(100)
+                verify(leaving.visible)
+                Overlays.close(find(leaving, tapped), closeWith)   // what a tap on the fading button runs
+                verify(!second.done, tapped)
+                mouseClick(find(shell.overlays.topEntry, "own-cancel"))
+                compare(second.result, false)
+                testClock.advance(300)
+            }
+            // Alone on screen while it fades: a tap on its button runs nothing, nor reaches the page.
+            const below = createTemporaryObject(buttonC, shell.page, { width: 1000, height: 800 })
+            const last = Overlays.showVeltoModal(shell, signOutContent)
+            testClock.advance(300)
+            const fading = shell.overlays.topEntry
+            mouseClick(find(fading, "own-cancel"))
+            testClock.advance(50)
+            Haptics.clear()
+            mouseClick(find(fading, "own-confirm"))
+            compare(Haptics.calls.length, 0)
+            compare(below.taps, 0)
+            compare(last.result, false)
         }
 
         function test_modal_card_width_and_outside_tap() {

@@ -26,6 +26,14 @@ Item {
         }
     }
     Component { id: panelC; Text { property var row; text: row ? "Panel of " + row.table : "" } }
+    // Mirrored as the shell mirrors its page.
+    Item {
+        id: mirrored
+        width: 1000
+        height: 700
+        LayoutMirroring.enabled: VeltoLocale.rtl
+        LayoutMirroring.childrenInherit: true
+    }
 
     TestCase {
         name: "DataTable"
@@ -115,6 +123,56 @@ Item {
             mouseClick(find(first, "table-row-line"), 200, 32)
             compare(find(first, "table-expansion").height, find(first, "table-panel").height)
             verify(find(first, "table-panel").height > 28)
+        }
+
+        // Where a text's glyphs end on the start or end side, in window x.
+        function inkEdges(t) {
+            const left = t.mapToItem(null, 0, 0).x
+            const align = t.effectiveHorizontalAlignment
+            const from = align === Text.AlignRight ? t.width - t.contentWidth
+                       : align === Text.AlignHCenter ? (t.width - t.contentWidth) / 2 : 0
+            return { left: left + from, right: left + from + t.contentWidth }
+        }
+
+        // Amounts line up on the decimal point, the expanded text and the placeholder blocks stand
+        // at the start side: in English and mirrored in Arabic.
+        function test_amounts_panels_and_placeholders_follow_the_language() {
+            for (const lang of ["en", "ar"]) {
+                VeltoLocale.set(lang)
+                const rtl = lang === "ar"
+                const t = createTemporaryObject(tableC, mirrored, { expandedPanel: panelC })
+                const rows = all(t, "table-row")
+                const ends = rows.map(r => inkEdges(find(r, "table-amount")).right)
+                // 845.00, 120.00 and 50.00: the widths differ, the decimal ends do not.
+                compare(ends[1], ends[0], lang)
+                compare(ends[2], ends[0], lang)
+                const header = all(t, "table-header-label").find(h => h.text === "TOTAL")
+                compare(inkEdges(header).right, ends[0], lang)
+                t.layout.toggle("b1")
+                testClock.advance(300)
+                const ink = inkEdges(find(rows[0], "table-panel-content").item)
+                const tableLeft = t.mapToItem(null, 0, 0).x
+                if (rtl)
+                    compare(ink.right, tableLeft + t.width - 1 - 20, lang)
+                else
+                    compare(ink.left, tableLeft + 1 + 20, lang)
+
+                // Phone rows: the same amounts, one list, one decimal line.
+                const stacked = createTemporaryObject(tableC, mirrored, { width: 390 })
+                const phoneEnds = all(stacked, "bill-amount").map(m => m.mapToItem(null, m.width, 0).x)
+                compare(phoneEnds.length, 3)
+                compare(phoneEnds[1], phoneEnds[0], lang)
+                compare(phoneEnds[2], phoneEnds[0], lang)
+
+                const phone = createTemporaryObject(tableC, mirrored, { width: 390, tableState: "loading" })
+                const block = find(phone, "table-phone-title-block")
+                const blockBox = block.parent.mapToItem(null, 0, 0).x
+                const blockX = block.mapToItem(null, 0, 0).x
+                if (rtl)
+                    compare(blockX + block.width, blockBox + block.parent.width, lang)
+                else
+                    compare(blockX, blockBox, lang)
+            }
         }
 
         function test_states_empty_with_more_and_the_footer() {
