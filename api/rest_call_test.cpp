@@ -90,6 +90,13 @@ TEST(RestFrameTest, ErrorEntitiesTryTheErrorBodyThenAnyJson) {
   ASSERT_TRUE(value_only);
   EXPECT_TRUE(std::holds_alternative<json::Value>(value_only->body));
 
+  // A key given twice is no error body: the reply is kept as the JSON it is.
+  for (std::string_view twice : {R"({"error":"a","error":"b"})", R"({"code":"X","error":"no","code":"Y"})"}) {
+    auto repeated = decode_error_entity(twice);
+    ASSERT_TRUE(repeated) << twice;
+    EXPECT_TRUE(std::holds_alternative<json::Value>(repeated->body)) << twice;
+  }
+
   EXPECT_FALSE(decode_error_entity("<html>Not Found</html>"));
   EXPECT_FALSE(decode_error_entity(""));
 }
