@@ -24,13 +24,25 @@ ContentType content_type_from(std::string_view text) {
 std::string urlencode(std::string_view text) { return http::form_urlencode(text); }
 
 std::string query_date_time(const DateTime& t) {
-  // The RFC 3339 text at the value's own offset, "T" and the offset's place changed.
+  // The RFC 3339 text at the value's own offset, then changed where the two forms part: no "T",
+  // a blank before the offset, a signed year beyond 9999, and an offset's seconds kept (RFC 3339
+  // has no room for them, and dropping them would name another instant).
   std::string text = t.to_rfc3339(UtcStyle::plus_zero);
   const std::size_t tee = text.find('T');
   if (tee == std::string::npos) return text;
   text[tee] = ' ';
   const std::size_t sign = text.find_last_of("+-");
-  if (sign != std::string::npos && sign > tee) text.insert(sign, 1, ' ');
+  if (sign != std::string::npos && sign > tee) {
+    const std::int32_t offset_seconds = t.offset_seconds < 0 ? -t.offset_seconds : t.offset_seconds;
+    if (offset_seconds % 60 != 0) {
+      const int s = offset_seconds % 60;
+      text += ':';
+      text += static_cast<char>('0' + s / 10);
+      text += static_cast<char>('0' + s % 10);
+    }
+    text.insert(sign, 1, ' ');
+  }
+  if (text[0] != '-' && text.find('-') > 4) text.insert(0, 1, '+');
   return text;
 }
 

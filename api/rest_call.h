@@ -65,8 +65,9 @@ ContentType content_type_from(std::string_view text);
 std::string urlencode(std::string_view text);
 
 // A date-time as the query of the service takes it: "2025-01-05 10:15:30.250 +02:00" (its own
-// offset; a fraction of 3, 6 or 9 digits only when not zero). Not RFC 3339: no "T", and a blank
-// before the offset.
+// offset; a fraction of 3, 6 or 9 digits only when not zero; an offset with seconds as
+// "+02:00:15"; a year outside 0..9999 with its sign, "+10000" or "-0001"). Not RFC 3339: no "T",
+// and a blank before the offset.
 std::string query_date_time(const DateTime& t);
 
 // The query of one call: present arguments only, in the order they are added.

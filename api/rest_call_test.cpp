@@ -53,6 +53,20 @@ TEST(RestFrameTest, EncodesPathSegmentsQueriesAndQueryTimes) {
   };
   for (const auto& c : times) EXPECT_EQ(query_date_time(*DateTime::parse_rfc3339(c.rfc3339)), c.query) << c.rfc3339;
 
+  // Instants RFC 3339 text cannot carry: an offset with seconds (either side of UTC) and years
+  // beyond four digits, each a different instant if written short.
+  struct Instant {
+    DateTime at;
+    std::string_view query;
+  } instants[] = {
+      {DateTime{0, 0, 7215}, "1970-01-01 02:00:15 +02:00:15"},
+      {DateTime{0, 0, -7215}, "1969-12-31 21:59:45 -02:00:15"},
+      {DateTime{253402300799, 0, 0}, "9999-12-31 23:59:59 +00:00"},
+      {DateTime{253402300800, 0, 0}, "+10000-01-01 00:00:00 +00:00"},
+      {DateTime{-62198755200, 0, 0}, "-0001-01-01 00:00:00 +00:00"},
+  };
+  for (const auto& c : instants) EXPECT_EQ(query_date_time(c.at), c.query) << c.query;
+
   Query q;
   EXPECT_EQ(q.text(), "");
   q.add("a b", std::string("x&y=z"));
@@ -75,6 +89,13 @@ TEST(RestFrameTest, ErrorEntitiesTryTheErrorBodyThenAnyJson) {
   auto value_only = decode_error_entity(R"({"code":"NOPE","error":"no"})", ErrorShapes::value_only);
   ASSERT_TRUE(value_only);
   EXPECT_TRUE(std::holds_alternative<json::Value>(value_only->body));
+
+  // A key given twice is no error body: the reply is kept as the JSON it is.
+  for (std::string_view twice : {R"({"error":"a","error":"b"})", R"({"code":"X","error":"no","code":"Y"})"}) {
+    auto repeated = decode_error_entity(twice);
+    ASSERT_TRUE(repeated) << twice;
+    EXPECT_TRUE(std::holds_alternative<json::Value>(repeated->body)) << twice;
+  }
 
   EXPECT_FALSE(decode_error_entity("<html>Not Found</html>"));
   EXPECT_FALSE(decode_error_entity(""));

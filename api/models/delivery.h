@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "api/models/discount_value.h"
 #include "base/json/json.h"
 #include "base/time/datetime.h"
 #include "base/uuid.h"
@@ -64,7 +65,7 @@ struct DeliveryOrder {
   json::Maybe<Uuid> discount_id;
   std::optional<double> discount_rate;
   json::Maybe<std::string> discount_type;
-  std::optional<std::int64_t> discount_value;
+  std::optional<DiscountValue> discount_value;  // see discount_value.h
   json::Maybe<std::string> distance_source;
   std::int32_t extra_prep_minutes = 0;
   json::Maybe<std::string> floor;

@@ -67,6 +67,12 @@ TEST(DeliveryOrderTest, ReadsBothFormsAndWritesItselfBack) {
   EXPECT_EQ(json::to_string(write_delivery_order_json(*order)), kDeliveryOrder);
   EXPECT_EQ(delivery_order_from_value(parse_or_die(kDeliveryOrder)).value(), *order);
   EXPECT_EQ(delivery_order_from_json(array_of(kDeliveryOrder, 53)).value(), *order);
+  // A manual percentage comes back with its fraction and is written as given.
+  const std::string fractional = with(kDeliveryOrder, "discount_value", "12.5");
+  auto with_fraction = delivery_order_from_json(fractional);
+  ASSERT_TRUE(with_fraction.has_value()) << outcome(with_fraction);
+  EXPECT_EQ(with_fraction->discount_value, DiscountValue::with_fraction(12.5));
+  EXPECT_EQ(json::to_string(write_delivery_order_json(*with_fraction)), fractional);
 
   // Only the required keys: the 29 three-state fields absent, the nine others none; written back
   // as themselves, `contact_override` as null.
@@ -100,6 +106,7 @@ TEST(DeliveryOrderTest, PresenceAndValueRules) {
       {with(kDeliveryRequiredOnly, "delivery_fee", "-5"), "ok"},
       {with(kDeliveryRequiredOnly, "discount_value", "9223372036854775807"), "ok"},
       {with(kDeliveryRequiredOnly, "discount_value", "9223372036854775808"), "expected i64"},
+      {with(kDeliveryRequiredOnly, "discount_value", "12.5"), "ok"},
       {with(kDeliveryRequiredOnly, "customer_phone", "201000000000"), "invalid type: integer `201000000000`, expected a string"},
       {with(kDeliveryRequiredOnly, "zone_name", R"({"a":[1,{"b":[]}]})"), "ok"},
       {with(kDeliveryRequiredOnly, "created_at", "\"2024-05-01T08:33:51\""), "invalid date-time"},

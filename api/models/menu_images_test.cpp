@@ -71,6 +71,13 @@ TEST(AssetGroupRefTest, TriesProcessingThenReady) {
       {"nul", "expected ident"},
   };
   for (const Case& c : cases) EXPECT_THAT(outcome(read_image(c.value)), HasSubstr(c.outcome)) << c.value;
+
+  // A variant given twice, the second one sound: no shape, from the text or from its parsed value.
+  const std::string twice = "{" + std::string(kGroup) +
+                            R"(,"variants":{"full":null,"full":{"bytes":1,"content_hash":"h","url":"u"}}})";
+  EXPECT_THAT(outcome(read_image(twice)), HasSubstr(kNoVariant));
+  EXPECT_EQ(outcome(json::from_value<Image>(parse_or_die(R"({"image":)" + twice + "}"))), kNoVariant);
+  EXPECT_TRUE(read_image(twice.substr(0, twice.find("null,")) + twice.substr(twice.find("null,") + 12)).has_value());
 }
 
 TEST(AssetGroupRefTest, VariantsReadAndWriteTheirThreeStates) {

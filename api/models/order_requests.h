@@ -266,8 +266,8 @@ struct OrderItemInput {
 // money with to_minor32 (field_writers.h), which refuses what does not fit.
 //
 // Older builds queued the till as `shift_id`: an object without `till_id` is read with that key
-// in its place; beside `till_id` it is dropped unread. A key repeated in text fails; a parsed
-// value holds each key once. Nothing here touches the store.
+// in its place; beside `till_id` it is dropped unread. A key repeated in text fails, also when
+// read from the parsed text. Nothing here touches the store.
 struct CreateOrderRequest {
   json::Maybe<std::int32_t> amount_tendered;
   Uuid branch_id;

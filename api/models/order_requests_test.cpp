@@ -60,8 +60,9 @@ TEST(PaymentSplitTest, RefusesBadInputsWithTheirErrors) {
       {R"([{"amount":"500","method":"cash"}])", ErrorKind::invalid_type, ", expected i32"},
       {R"([{"amount":500,"method":null}])", ErrorKind::invalid_type, ", expected a string"},
       {R"([{"amount":500,"method":"cash","reference":7}])", ErrorKind::invalid_type, ", expected a string"},
-      // Keys are visited in byte order: a bad amount is reported before a bad method.
-      {R"([{"method":7,"amount":1.5}])", ErrorKind::invalid_type, "floating point `1.5`, expected i32"},
+      // Keys are visited in the order given, as reading the text visits them: the bad method first.
+      {R"([{"method":7,"amount":1.5}])", ErrorKind::invalid_type, "integer `7`, expected a string"},
+      {R"([{"amount":1.5,"method":7}])", ErrorKind::invalid_type, "floating point `1.5`, expected i32"},
       {R"([[]])", ErrorKind::invalid_length, "invalid length 0, expected struct PaymentSplitInput with 3 elements"},
       {R"([[500]])", ErrorKind::invalid_length, "invalid length 1, expected struct PaymentSplitInput with 3 elements"},
       {R"([[500,"cash","R",1]])", ErrorKind::invalid_length, "invalid length 4, expected fewer elements in array"},

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "api/models/discount_value.h"
 #include "base/json/json.h"
 #include "base/time/datetime.h"
 #include "base/uuid.h"
@@ -65,8 +66,8 @@ bool payment_leg_is_cash(const PaymentLeg& leg, std::optional<bool> cached_metho
 // `display_number`, `price_flagged`, `service_charge_amount`, `service_mode`) are std::optional in
 // both; the 18 plain members are required in both. The reader checks kinds and ranges only, no
 // word lists: integers refuse a fraction or exponent and values beyond their width (money is
-// 32-bit, `discount_value` 64-bit), floats take integers, UUIDs and time stamps must parse (a time
-// stamp keeps its offset). Its table is `header_fields<R>(utc)`, R the record built on it and
+// 32-bit), `discount_value` is a 64-bit integer or a number with a fraction (discount_value.h),
+// floats take integers, UUIDs and time stamps must parse (a time stamp keeps its offset). Its table is `header_fields<R>(utc)`, R the record built on it and
 // `utc` how its three time stamps write a zero offset.
 template <template <class> class Opt>
 struct OrderHeader {
@@ -93,7 +94,7 @@ struct OrderHeader {
   Opt<std::int32_t> discount_percent_bps;
   std::optional<double> discount_rate;
   Opt<std::string> discount_type;
-  std::int64_t discount_value = 0;
+  DiscountValue discount_value;
   std::optional<std::string> display_number;
   Uuid id;
   Opt<Uuid> idempotency_key;

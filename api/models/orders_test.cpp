@@ -244,7 +244,7 @@ TEST(ServerOrderTest, RefusesBadObjectsWithTheirErrors) {
       {with("subtotal", "12.0"), ErrorKind::invalid_type, ", expected i32"},
       {with("subtotal", "2147483648"), ErrorKind::invalid_value, ", expected i32"},
       {with("discount_value", "9223372036854775808"), ErrorKind::invalid_value, ", expected i64"},
-      {with("discount_value", "1.5"), ErrorKind::invalid_type, ", expected i64"},
+      {with("discount_value", R"("1.5")"), ErrorKind::invalid_type, ", expected i64 or f64"},
       {with("price_flagged", R"("true")"), ErrorKind::invalid_type, ", expected a boolean"},
       {with("price_flagged", "1"), ErrorKind::invalid_type, ", expected a boolean"},
       {with("payment_legs", "null"), ErrorKind::invalid_type, ", expected a sequence"},
@@ -733,6 +733,40 @@ TEST(OrderPageTest, SummaryReadsRequiredFiguresAndTakesNullAsNone) {
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(json::from_json<OrderSummary>(c.text)), c.outcome) << c.text;
   EXPECT_EQ(json::from_json<OrderSummary>("[1,7,null,null,2,null,null,null,null,null,null,null,3,4,5]")->delivery_fees, 7);
+}
+
+// The service echoes a manual percentage as the till sent it, with a fraction; every other
+// discount_value is an integer. One such order must not cost the page, and each value writes back
+// as it came.
+TEST(OrderPageTest, AFractionalDiscountValueReadsAmongWholeOnesAndWritesBackAsGiven) {
+  const std::string fractional = with("discount_value", "12.5");
+  const std::string object = R"({"data":[)" + std::string(kMinimalOrder) + "," + fractional + "," +
+                             with("discount_value", "1000") + R"(],"page":1,"per_page":50,"summary":)" +
+                             std::string(kSummary) + R"(,"total":3,"total_pages":1})";
+  auto page = paginated_orders_from_json(object);
+  ASSERT_TRUE(page.has_value()) << outcome(page);
+  EXPECT_EQ(json::from_value<PaginatedOrders>(parse_or_die(object)).value(), *page);
+  ASSERT_EQ(page->data.size(), 3u);
+  EXPECT_EQ(page->data[0].discount_value, DiscountValue(0));
+  EXPECT_EQ(page->data[1].discount_value, DiscountValue::with_fraction(12.5));
+  EXPECT_EQ(page->data[2].discount_value, DiscountValue(1000));
+  EXPECT_FALSE(page->data[1].discount_value.is_whole());
+  EXPECT_EQ(json::to_string(write_order_json(page->data[0])), kMinimalOrder);
+  EXPECT_EQ(json::to_string(write_order_json(page->data[1])), fractional);
+
+  // The full order and its cached text, both roads; 12.0 stays 12.0 and 12 stays 12.
+  const std::pair<std::string_view, std::string_view> numbers[] = {
+      {"12.5", "12.5"}, {"12.0", "12.0"}, {"12", "12"}, {"-0.25", "-0.25"}, {"1e2", "100.0"}};
+  for (const auto& [given, written] : numbers) {
+    json::Value v = full();
+    v.set("discount_value", parse_or_die(given));
+    auto order = order_full_from_value(v);
+    ASSERT_TRUE(order.has_value()) << given << ": " << outcome(order);
+    const std::string cached = order_full_cache_text(*order);
+    EXPECT_TRUE(cached.find(R"("discount_value":)" + std::string(written) + ",") != std::string::npos) << given;
+    EXPECT_EQ(order_full_from_json(cached).value(), *order) << given;
+    EXPECT_EQ(order_full_from_json(json::to_string(v)).value(), *order) << given;
+  }
 }
 
 TEST(OrderPageTest, PageReadsItsOrdersAndSummaryInBothForms) {

@@ -152,7 +152,7 @@ struct CashMovementCommand {
 // "create_order".
 json::JsonResult<CheckoutCommand> decode_create_order_payload(std::string_view payload);
 // The same over a payload already parsed (a command a peer mirrored; the upgrade of older
-// stores). Errors carry no position; a parsed value holds each key once.
+// stores). Errors carry no position; a key the parsed text repeated fails as it does in text.
 json::JsonResult<CheckoutCommand> decode_create_order_payload_value(const json::Value& payload);
 // "void_order".
 json::JsonResult<VoidOrderCommand> decode_void_order_payload(std::string_view payload);

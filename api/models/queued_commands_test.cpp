@@ -59,6 +59,11 @@ TEST(CheckoutCommandTest, PayloadRules) {
     EXPECT_EQ(outcome(decode_create_order_payload(c.payload)), c.outcome);
   }
 
+  // A payload already parsed (the upgrade of older stores) fails on a repeated key as its text does.
+  const std::string twice = sale(R"(,"started_by":"a","started_by":"b")");
+  EXPECT_EQ(outcome(decode_create_order_payload_value(json::parse(twice).value())), "duplicate field `started_by`");
+  EXPECT_EQ(outcome(decode_create_order_payload_value(json::parse(sale(R"(,"started_by":"a")")).value())), "ok");
+
   // Null and missing optional fields read the same; a positional stamp reads by position.
   EXPECT_EQ(*decode_create_order_payload(sale("")), *decode_create_order_payload(sale(R"(,"approval":null)")));
   auto positional = decode_create_order_payload("[" + kSale + R"(,["d","K",41,null],"starter",{"ok":true}])");

@@ -350,6 +350,48 @@ Client::Client(ClientOptions options) : options_(std::move(options)), pool_(std:
 Client::~Client() = default;
 
 HttpResult<Response> Client::send(const Request& request, std::stop_token stop) const {
+  std::optional<std::string> target;
+  if (!request.follow_redirects) return send_once(request, stop, target);
+
+  // Redirects are followed here, not by libcurl, which would send every header the caller set
+  // (a device identity, an approval) to whatever host a Location names. The caller's headers go
+  // only to the caller's origin.
+  const std::optional<std::string> origin = url_origin(request.url);
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<Request> hop;
+  for (long followed = 0;; ++followed) {
+    const Request& current = hop ? *hop : request;
+    target.reset();
+    auto response = send_once(current, stop, target);
+    if (!response || !target || response->status == 304) return response;
+    if (followed == kMaxRedirects) {
+      return std::unexpected(
+          make_error(TransportErrorKind::other, "more than " + std::to_string(kMaxRedirects) + " redirects"));
+    }
+    Request next = current;
+    next.url = std::move(*target);
+    const int status = response->status;
+    if ((status == 303 && next.method != "HEAD") || ((status == 301 || status == 302) && next.method == "POST")) {
+      next.method = "GET";
+      next.body.clear();
+    }
+    const std::optional<std::string> next_origin = url_origin(next.url);
+    if (origin && next_origin && *origin == *next_origin) next.headers = request.headers;
+    else next.headers.clear();
+    if (request.total_timeout.count() > 0) {
+      const auto left = request.total_timeout - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now() - start);
+      if (left.count() <= 0) {
+        return std::unexpected(make_error(TransportErrorKind::timeout, "time-out while following redirects"));
+      }
+      next.total_timeout = left;
+    }
+    hop = std::move(next);
+  }
+}
+
+HttpResult<Response> Client::send_once(const Request& request, std::stop_token stop,
+                                       std::optional<std::string>& redirect_target) const {
   if (auto bad = check_request(request)) return std::unexpected(std::move(*bad));
   if (stop.stop_requested()) return std::unexpected(make_error(TransportErrorKind::cancelled, "cancelled"));
 
@@ -393,8 +435,7 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
@@ -474,10 +515,11 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
 
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-  if (status >= 300 && status <= 399 && !request.follow_redirects) {
+  if (status >= 300 && status <= 399) {
     char* target = nullptr;
     if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target != nullptr) {
-      t.response.redirect_url = std::string(target);
+      if (request.follow_redirects) redirect_target = std::string(target);
+      else t.response.redirect_url = std::string(target);
     }
   }
   // The handle no longer points at this call's data.

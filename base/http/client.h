@@ -6,7 +6,8 @@
 // a body over the cap, or cancellation. Callers map these kinds to offline / transient.
 //
 // Guarantees: only http and https URLs, also across redirects; redirects are not followed unless
-// the request asks (an unfollowed redirect's absolute target is in Response::redirect_url);
+// the request asks (an unfollowed redirect's absolute target is in Response::redirect_url), and
+// a followed hop to another origin carries none of the request's headers;
 // TLS 1.2 or 1.3 only, with peer and host verification always on against the system's public
 // roots (ClientOptions::ca_file), the TLS 1.3 suites AES-256-GCM, AES-128-GCM and
 // ChaCha20-Poly1305, the TLS 1.2 ECDHE suites with the same ciphers (ECDSA before RSA), the key
@@ -138,6 +139,10 @@ class Client {
 
  private:
   struct Pool;
+  // One exchange, no redirect followed; a 3xx's resolved Location goes to `redirect_target`.
+  HttpResult<Response> send_once(const Request& request, std::stop_token stop,
+                                 std::optional<std::string>& redirect_target) const;
+
   ClientOptions options_;
   std::unique_ptr<Pool> pool_;
 };

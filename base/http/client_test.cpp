@@ -255,6 +255,58 @@ TEST_F(HttpClientTest, RedirectsOnlyWhenAskedAndOnlyToHttp) {
   EXPECT_EQ(r.error().kind, TransportErrorKind::invalid_request) << r.error().detail;
 }
 
+TEST_F(HttpClientTest, AFollowedHopToAnotherOriginCarriesNoCallerHeader) {
+  FakeCloud other;  // another port of 127.0.0.1: another origin
+  cloud.script("GET", "/same", Reply{.status = 302, .headers = {{"Location", "/here"}}});
+  cloud.script("GET", "/here", Reply{.status = 200, .body = "here"});
+  cloud.script("GET", "/away", Reply{.status = 302, .headers = {{"Location", other.base_url() + "/there"}}});
+  other.script("GET", "/there", Reply{.status = 307, .headers = {{"Location", url("/home")}}});
+  cloud.script("GET", "/home", Reply{.status = 200, .body = "home"});
+  cloud.script("POST", "/form", Reply{.status = 303, .headers = {{"Location", other.base_url() + "/done"}}});
+  other.script("GET", "/done", Reply{.status = 200, .body = "done"});
+
+  const HeaderList caller = {{"Authorization", "Bearer t"}, {"X-Velto-Device", "dev-1"}, {"Cookie", "c=1"}};
+  auto r = client.send({.url = url("/same"), .headers = caller, .follow_redirects = true});
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->body, "here");
+  // Away and back: the other origin sees none of them, the caller's origin all of them again.
+  r = client.send({.url = url("/away"), .headers = caller, .follow_redirects = true});
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->body, "home");
+  r = client.send({.method = "POST", .url = url("/form"), .headers = caller, .body = "x=1", .follow_redirects = true});
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->body, "done");
+
+  const auto mine = cloud.requests();
+  ASSERT_EQ(mine.size(), 5u);
+  for (const auto& q : mine) {
+    for (const auto& [name, value] : caller) EXPECT_EQ(q.header(name), value) << q.path << " " << name;
+  }
+  const auto theirs = other.requests();
+  ASSERT_EQ(theirs.size(), 2u);
+  for (const auto& q : theirs) {
+    for (const auto& [name, value] : caller) EXPECT_EQ(q.header(name), std::nullopt) << q.path << " " << name;
+    EXPECT_EQ(q.header("user-agent"), "velto-core/0.1.0") << q.path;
+  }
+  EXPECT_EQ(theirs[1].method, "GET");  // a 303 after a POST fetches the result
+  EXPECT_EQ(theirs[1].body, "");
+}
+
+TEST_F(HttpClientTest, FollowsAtMostFiveRedirects) {
+  for (int i = 0; i < 7; ++i) {
+    cloud.script("GET", "/r" + std::to_string(i),
+                 Reply{.status = 301, .headers = {{"Location", "/r" + std::to_string(i + 1)}}});
+  }
+  cloud.script("GET", "/r7", Reply{.status = 200});
+  cloud.script("GET", "/four", Reply{.status = 301, .headers = {{"Location", "/r3"}}});
+  auto r = client.send({.url = url("/four"), .follow_redirects = true});  // /four, r3..r6: 5 hops to r7
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->status, 200);
+  r = client.send({.url = url("/r0"), .follow_redirects = true});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, TransportErrorKind::other) << r.error().detail;
+}
+
 TEST_F(HttpClientTest, RefusesWhatCouldBreakOutOfTheRequest) {
   struct Case {
     Request request;

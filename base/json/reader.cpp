@@ -581,12 +581,21 @@ bool TextReader::skip_value() { return skip(false); }
 
 bool TextReader::check_value() { return skip(true); }
 
-bool TextReader::skip(bool as_read) {
+namespace {
+bool has_exponent(const char* p, const char* end) {
+  for (; p < end; ++p) {
+    if ((*p | 0x20) == 'e') return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool TextReader::skip(bool under_budget) {
   // Iterative: the open containers are kept as one byte each in skip_stack_. Reading would fail
   // on opening a container when depth_left_ - 1 levels are open.
   std::string& stack = skip_stack_;
   stack.clear();
-  const std::size_t max_open = as_read ? static_cast<std::size_t>(depth_left_ - 1) : SIZE_MAX;
+  const std::size_t max_open = under_budget ? static_cast<std::size_t>(depth_left_ - 1) : SIZE_MAX;
   for (;;) {
     const Token t = peek();
     if ((t == Token::array || t == Token::object) && stack.size() >= max_open) return fail_recursion();
@@ -601,14 +610,16 @@ bool TextReader::skip(bool as_read) {
         break;
       }
       case Token::number: {
-        if (as_read) {
+        bool integral;
+        const char* e = scan_number(integral);
+        if (e == nullptr) return false;
+        // Only an exponent or hundreds of digits can leave a double's range: those are read, so a
+        // skipped number is refused where a read one would be.
+        if (e - p_ > 300 || (!integral && has_exponent(p_, e))) {
           Number n;
           if (!read_number(n)) return false;
           break;
         }
-        bool integral;
-        const char* e = scan_number(integral);
-        if (e == nullptr) return false;
         p_ = e;
         break;
       }

@@ -11,8 +11,10 @@
 // views stay valid until the next call on the source.
 //
 // Depth: a document has a budget of 128; each array or object entered takes one unit and
-// gives it back when closed, so 127 levels read and the 128th fails. skip_value() is not
-// under the budget: it is iterative and its memory is bounded by the input size.
+// gives it back when closed, so 127 levels read and the 128th fails. skip_value() is not under the
+// budget: it is iterative and its memory is bounded by the input size. It refuses a number beyond
+// a double's range as reading does, so a record read from text refuses what parse() refuses in
+// the keys it skips.
 #pragma once
 
 #include <cstdint>
@@ -224,9 +226,11 @@ class TextReader {
     more = true;
     return true;
   }
+  // Takes the next value without keeping it: broken text and numbers beyond a double's range
+  // fail, depth does not (see above).
   bool skip_value();
-  // As skip_value, but refusing whatever reading the value with read_value would refuse: numbers
-  // beyond a double's range, and containers beyond the depth budget.
+  // As skip_value, but refusing whatever reading the value with read_value would refuse: also
+  // containers beyond the depth budget.
   bool check_value();
   // After the document's value: only whitespace may remain.
   bool finish();
@@ -288,8 +292,8 @@ class TextReader {
   const char* unescape(const char* p);
   const char* check_utf8(const char* p);
   bool read_key_and_colon();
-  // skip_value, and check_value when `as_read`.
-  bool skip(bool as_read);
+  // skip_value, and check_value when `under_budget`.
+  bool skip(bool under_budget);
 
   [[gnu::cold]] bool fail_at(ErrorKind kind, std::string message, const char* consumed_end);
   [[gnu::cold]] bool fail_here(ErrorKind kind, const char* message);   // consumed up to p_
@@ -321,9 +325,12 @@ class ValueReader {
     const Value* end = nullptr;
     std::size_t size = 0;
   };
+  // Objects are read in the order their members were given (Object::text_member), so a record
+  // fails on a parsed value where it fails on the text.
   struct ObjectState {
-    Object::const_iterator it;
-    Object::const_iterator end;
+    const Object* object = nullptr;
+    std::size_t next = 0;
+    std::size_t size = 0;
   };
 
   explicit ValueReader(const Value& root) : cur_(&root) {}
@@ -374,20 +381,20 @@ class ValueReader {
   bool end_sequence(ArrayState& st, std::size_t slots);
   bool begin_object(ObjectState& st) {
     if (--depth_left_ == 0) return fail_recursion();
-    const Object& o = *cur_->as_object();
-    st.it = o.begin();
-    st.end = o.end();
+    st.object = cur_->as_object();
+    st.next = 0;
+    st.size = st.object->text_size();
     return true;
   }
   bool next_key(ObjectState& st, bool& more, std::string_view& key) {
-    if (st.it == st.end) {
+    if (st.next == st.size) {
       ++depth_left_;
       more = false;
       return true;
     }
-    key = st.it->first;
-    cur_ = &st.it->second;
-    ++st.it;
+    const Object::Member& m = st.object->text_member(st.next++);
+    key = m.first;
+    cur_ = &m.second;
     more = true;
     return true;
   }

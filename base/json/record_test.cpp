@@ -293,6 +293,40 @@ TEST(JsonRecordTest, SkippedValuesAreNotUnderTheBudgetAndDoNotRecurse) {
   EXPECT_EQ(from_json<PaymentLeg>(broken).error().message, "expected `,` or `]`");
 }
 
+// A record read from text and from the parsed text: the same documents read, and of two faults
+// the one first in the text is named on both roads.
+TEST(JsonRecordTest, TextAndParsedTextReadAlikeAndNameTheSameFault) {
+  struct Case {
+    std::string_view text;
+    std::string_view message;  // empty: reads
+  } cases[] = {
+      {R"({"zz":1e400,"method":"m","amount":1})", "number out of range"},
+      {R"({"method":"m","zz":[1,{"y":-1e400}],"amount":1})", "number out of range"},
+      {R"({"method":"m","amount":1,"zz":1e-400,"zz":2.5e300})", ""},
+      {R"({"method":5,"amount":"x"})", "invalid type: integer `5`, expected a string"},
+      {R"({"amount":"x","method":5})", "invalid type: string \"x\", expected i32"},
+      {R"({"reference":"r","method":"m","amount":1,"method":"n"})", "duplicate field `method`"},
+      {R"({"method":"m","method":5,"amount":1})", "duplicate field `method`"},
+      {R"({"method":[],"method":"m","amount":1})", "invalid type: sequence, expected a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto text = from_json<PaymentLeg>(c.text);
+    auto parsed = parse(c.text);
+    auto value = parsed ? from_value<PaymentLeg>(*parsed) : JsonResult<PaymentLeg>(std::unexpected(parsed.error()));
+    if (c.message.empty()) {
+      ASSERT_TRUE(text.has_value()) << text.error().display();
+      ASSERT_TRUE(value.has_value()) << value.error().display();
+      EXPECT_EQ(*text, *value);
+      continue;
+    }
+    ASSERT_FALSE(text.has_value());
+    ASSERT_FALSE(value.has_value());
+    EXPECT_EQ(text.error().message, c.message);
+    EXPECT_EQ(value.error().message, c.message);
+  }
+}
+
 TEST(JsonRecordTest, DuplicateUnknownKeysAreAllowed) {
   EXPECT_TRUE(from_json<PaymentLeg>(R"({"x":1,"x":[2],"method":"m","x":null,"amount":0})"));
 }
@@ -739,6 +773,13 @@ TEST(JsonRecordTest, UntaggedChoiceTakesTheFirstShapeThatReads) {
             "data did not match any variant of untagged enum ImageRef at line 1 column 21");
   EXPECT_EQ(failure(read(R"({"more":["x"]})")), "data did not match any variant of untagged enum ImageRef at line 1 column 12");
   EXPECT_EQ(failure(from_value<Holder>(*parse(R"({"image":"x"})"))), "data did not match any variant of untagged enum ImageRef");
+  // A key given twice fails the shape that has it, as reading the shape from text does; on both roads.
+  for (std::string_view text : {R"({"image":{"size":3,"size":4}})", R"({"image":{"job":"j","job":"k"}})"}) {
+    EXPECT_TRUE(failure(read(text)).starts_with("data did not match any variant of untagged enum ImageRef at line 1"))
+        << failure(read(text));
+    EXPECT_EQ(failure(from_value<Holder>(*parse(text))), "data did not match any variant of untagged enum ImageRef")
+        << text;
+  }
   // Broken text fails as text does, not as a shape.
   EXPECT_EQ(failure(read(R"({"image":nul})")), "expected ident at line 1 column 13");
   // Written as the held shape; reads back equal.

@@ -95,12 +95,31 @@ Object Object::from_members(std::span<Member> members) {
   } else {
     std::stable_sort(order, order + n, by_key);
   }
+  // The given order is kept too: for each given member, where it ends up.
+  o.given_ = std::make_unique<GivenOrder>();
+  o.given_->order.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 1 < n && !by_key(order[i], order[i + 1])) continue;  // the next has the same key
-    o.members_.push_back(std::move(members[order[i]]));
+    const std::uint32_t given = order[i];
+    if (i + 1 < n && !by_key(order[i], order[i + 1])) {  // the next has the same key
+      o.given_->order[given] = GivenOrder::kShadowed | static_cast<std::uint32_t>(o.given_->shadowed.size());
+      o.given_->shadowed.push_back(std::move(members[given]));
+      continue;
+    }
+    o.given_->order[given] = static_cast<std::uint32_t>(o.members_.size());
+    o.members_.push_back(std::move(members[given]));
   }
   return o;
 }
+
+Object::Object(const Object& other)
+    : members_(other.members_), given_(other.given_ ? std::make_unique<GivenOrder>(*other.given_) : nullptr) {}
+
+Object& Object::operator=(const Object& other) {
+  if (this != &other) *this = Object(other);
+  return *this;
+}
+
+Object::~Object() = default;
 
 std::vector<Object::Member>::const_iterator Object::lower_bound(std::string_view key) const {
   return std::lower_bound(members_.begin(), members_.end(), key,
@@ -119,15 +138,20 @@ Value& Object::operator[](std::string key) {
   auto pos = lower_bound(key) - members_.begin();
   auto it = members_.begin() + pos;
   if (it != members_.end() && it->first == key) return it->second;
+  given_.reset();
   return members_.emplace(it, std::move(key), Value())->second;
 }
 
-void Object::set(std::string key, Value value) { (*this)[std::move(key)] = std::move(value); }
+void Object::set(std::string key, Value value) {
+  given_.reset();  // a repeated key's earlier values are no longer what the object says
+  (*this)[std::move(key)] = std::move(value);
+}
 
 bool Object::erase(std::string_view key) {
   auto pos = lower_bound(key) - members_.begin();
   auto it = members_.begin() + pos;
   if (it == members_.end() || it->first != key) return false;
+  given_.reset();
   members_.erase(it);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,13 @@ namespace velto::json {
 class Value;
 
 // An object's members: a flat vector kept sorted by key (unsigned byte order), keys unique.
+//
+// An object made from members out of byte order, or with a key given more than once, also keeps
+// the order they were given in, repeats with their own values included (text_size and
+// text_member): a record read from a parsed value reads them in that order, so it fails where
+// reading the text fails and with the same error. Lookups, iteration, equality and printing see
+// only the sorted members. Inserting or removing a key drops the given order (byte order is then
+// the order).
 class Object {
  public:
   using Member = std::pair<std::string, Value>;
@@ -31,10 +39,20 @@ class Object {
   using iterator = std::vector<Member>::iterator;
 
   Object() = default;
+  Object(const Object& other);
+  Object(Object&&) noexcept = default;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&&) noexcept = default;
+  ~Object();
   // Takes members in any order; a key given more than once keeps its last value.
   static Object from_members(std::vector<Member> members);
   // The same, moving the members out of `members`.
   static Object from_members(std::span<Member> members);
+
+  // The members in the order given, repeated keys as often as given (byte order when none was
+  // kept). i < text_size().
+  std::size_t text_size() const;
+  const Member& text_member(std::size_t i) const;
 
   std::size_t size() const;
   bool empty() const;
@@ -55,8 +73,17 @@ class Object {
   bool operator==(const Object& other) const;
 
  private:
+  // Where each given member stands: an index of members_, or kShadowed | an index of shadowed
+  // (the earlier values of a repeated key).
+  struct GivenOrder {
+    static constexpr std::uint32_t kShadowed = std::uint32_t{1} << 31;
+    std::vector<std::uint32_t> order;
+    std::vector<Member> shadowed;
+  };
+
   std::vector<Member>::const_iterator lower_bound(std::string_view key) const;
   std::vector<Member> members_;
+  std::unique_ptr<GivenOrder> given_;  // none: byte order, no repeats
 };
 
 using Array = std::vector<Value>;
@@ -191,5 +218,11 @@ inline Object::const_iterator Object::begin() const { return members_.begin(); }
 inline Object::const_iterator Object::end() const { return members_.end(); }
 inline Object::iterator Object::begin() { return members_.begin(); }
 inline Object::iterator Object::end() { return members_.end(); }
+inline std::size_t Object::text_size() const { return given_ ? given_->order.size() : members_.size(); }
+inline const Object::Member& Object::text_member(std::size_t i) const {
+  if (!given_) [[likely]] return members_[i];
+  const std::uint32_t at = given_->order[i];
+  return at & GivenOrder::kShadowed ? given_->shadowed[at & ~GivenOrder::kShadowed] : members_[at];
+}
 
 }  // namespace velto::json

@@ -360,6 +360,29 @@ TEST(JsonParseTest, DuplicateKeysKeepTheLastValue) {
   EXPECT_EQ(to_string(*parse(R"({"b":1,"a":2,"b":3})")), R"({"a":2,"b":3})");
 }
 
+TEST(JsonParseTest, AnObjectRemembersTheOrderAndRepeatsItWasGivenIn) {
+  const Value v = *parse(R"({"b":1,"a":2,"b":3})");
+  const Object& o = *v.as_object();
+  ASSERT_EQ(o.text_size(), 3u);
+  EXPECT_EQ(o.text_member(0), (Object::Member{"b", Value(1)}));
+  EXPECT_EQ(o.text_member(1), (Object::Member{"a", Value(2)}));
+  EXPECT_EQ(o.text_member(2), (Object::Member{"b", Value(3)}));
+  // Only the sorted members count for equality and printing; a copy keeps the order too.
+  EXPECT_EQ(v, *parse(R"({"a":2,"b":3})"));
+  const Value copy = v;
+  EXPECT_EQ(copy.as_object()->text_member(0).second, Value(1));
+  // Byte order needs nothing kept; a changed object is read in byte order.
+  EXPECT_EQ(parse(R"({"a":1,"b":2})")->as_object()->text_size(), 2u);
+  Value changed = v;
+  changed.set("c", Value(4));
+  ASSERT_EQ(changed.as_object()->text_size(), 3u);
+  EXPECT_EQ(changed.as_object()->text_member(0).first, "a");
+  Value replaced = v;
+  replaced.set("b", Value(5));
+  ASSERT_EQ(replaced.as_object()->text_size(), 2u);
+  EXPECT_EQ(replaced.as_object()->text_member(1).second, Value(5));
+}
+
 TEST(JsonParseTest, DepthBudget) {
   auto nest = [](int levels, const char* open, const char* close) {
     std::string s;
