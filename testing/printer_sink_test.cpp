@@ -65,7 +65,9 @@ TEST(PrinterSinkTest, ResetsAfterTheBytesAskedForOrAtOnce) {
     PrinterSink sink({.reset_after = reset_after});
     auto [fd, ok] = connect_to(sink.port(), 2000);
     ASSERT_TRUE(ok);
-    if (reset_after > 0) ASSERT_EQ(::send(fd, "ESC@", 4, MSG_NOSIGNAL), 4);
+    if (reset_after > 0) {
+      ASSERT_EQ(::send(fd, "ESC@", 4, MSG_NOSIGNAL), 4);
+    }
     ASSERT_TRUE(sink.wait_for_closed(1));
     pollfd p{fd, POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
