@@ -175,10 +175,8 @@ TEST_F(RestCallTest, ClassifiesRepliesByStatusAndContentType) {
       {"401 error body", Reply{.status = 401, .body = R"({"code":"TOKEN_EXPIRED","error":"expired"})"}, "", 401, true},
       {"599 JSON", Reply{.status = 599, .body = R"([1])"}, "", 599, true},
   };
-  auto current = std::make_shared<Reply>();
-  cloud.script("GET", "/api/orders", [current](const testing::Request&) { return *current; });
   for (const auto& c : cases) {
-    *current = c.reply;
+    cloud.set_reply("GET", "/api/orders", c.reply);
     auto r = ListOrders(config, {});
     ASSERT_FALSE(r) << c.name;
     if (!c.decode.empty()) {

@@ -273,13 +273,12 @@ std::vector<Operation> operations() {
 class RestOperationsTest : public test::RestFixture {};
 
 TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
-  auto current = std::make_shared<Reply>();
   for (const auto& op : operations()) {
     SCOPED_TRACE(op.name);
-    cloud.script(op.method, "/api" + op.path, [current](const testing::Request&) { return *current; });
+    const auto serve = [&](Reply reply) { cloud.set_reply(op.method, "/api" + op.path, std::move(reply)); };
     cloud.clear_log();
 
-    *current = Reply{.headers = {{"Content-Type", "application/json; charset=utf-8"}}, .body = op.good};
+    serve(Reply{.headers = {{"Content-Type", "application/json; charset=utf-8"}}, .body = op.good});
     auto good = op.call(config);
     ASSERT_TRUE(good) << test::describe(good.error());
     const auto sent = cloud.requests();
@@ -293,14 +292,14 @@ TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
     EXPECT_EQ(sent[0].header("authorization"), "Bearer tok");
 
     for (const auto& bad : op.bad) {
-      *current = Reply{.body = bad.body};
+      serve(Reply{.body = bad.body});
       auto r = op.call(config);
       ASSERT_FALSE(r) << bad.body;
       ASSERT_TRUE(r.error().decode()) << bad.body << ": " << test::describe(r.error());
       EXPECT_THAT(r.error().decode()->message, HasSubstr(bad.message)) << bad.body;
     }
 
-    *current = Reply{.headers = {{"Content-Type", "text/plain"}}, .body = op.good};
+    serve(Reply{.headers = {{"Content-Type", "text/plain"}}, .body = op.good});
     auto plain = op.call(config);
     ASSERT_FALSE(plain);
     ASSERT_TRUE(plain.error().decode());
@@ -309,7 +308,7 @@ TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
 
     // Error statuses, with the service's error body and without.
     const std::string error_body = R"({"code":"NOPE","error":"no"})";
-    *current = Reply{.status = 404, .body = error_body};
+    serve(Reply{.status = 404, .body = error_body});
     auto with_body = op.call(config);
     ASSERT_FALSE(with_body);
     ASSERT_TRUE(with_body.error().status());
@@ -320,7 +319,7 @@ TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
     EXPECT_EQ(std::holds_alternative<ErrorBody>(with_body.error().status()->entity->body),
               op.name != "GetTableHistory");
 
-    *current = Reply{.status = 502, .headers = {{"Content-Type", "text/html"}}, .body = "<h1>Bad Gateway</h1>"};
+    serve(Reply{.status = 502, .headers = {{"Content-Type", "text/html"}}, .body = "<h1>Bad Gateway</h1>"});
     auto html = op.call(config);
     ASSERT_FALSE(html);
     ASSERT_TRUE(html.error().status());
@@ -330,11 +329,9 @@ TEST_F(RestOperationsTest, EachOperationSendsItsRequestAndReadsItsReplies) {
 }
 
 TEST_F(RestOperationsTest, TextOperationsGiveTheBodyAsReceivedWhateverJsonItHolds) {
-  auto body = std::make_shared<std::string>();
-  for (const char* path : {"/api/menu-items", "/api/addon-items", "/api/catalog/sync"})
-    cloud.script("GET", path, [body](const testing::Request&) { return Reply{.body = *body}; });
   for (const std::string text : {"[1, 2]", "{\"error\":\"x\"}", "not json"}) {
-    *body = text;
+    for (const char* path : {"/api/menu-items", "/api/addon-items", "/api/catalog/sync"})
+      cloud.set_reply("GET", path, Reply{.body = text});
     EXPECT_EQ(ListMenuItemsText(config, "o", std::nullopt).value_or("failed"), text);
     EXPECT_EQ(ListAddonItemsText(config, "o", std::string("b")).value_or("failed"), text);
     EXPECT_EQ(CatalogSyncText(config, "b", std::nullopt).value_or("failed"), text);
@@ -345,9 +342,8 @@ TEST_F(RestOperationsTest, TextOperationsGiveTheBodyAsReceivedWhateverJsonItHold
 }
 
 TEST_F(RestOperationsTest, TheTillReportCarriesTheApprovalAsCompactJsonOnlyWhenGivenAndReadsOnlyLowerCaseJsonTypes) {
-  auto current = std::make_shared<Reply>(
-      Reply{.headers = {{"Content-Type", "application/problem+json"}}, .body = kTillReport});
-  cloud.script("GET", "/api/tills/T1/report", [current](const testing::Request&) { return *current; });
+  cloud.set_reply("GET", "/api/tills/T1/report",
+                  Reply{.headers = {{"Content-Type", "application/problem+json"}}, .body = kTillReport});
   const ApprovalView approval{.id = "A1", .capability = "cash_spot", .approver_id = "M1",
                               .approver_name = "Manager", .amount_minor = 250, .value_minor = std::nullopt,
                               .percent_bps = std::nullopt};
@@ -359,7 +355,8 @@ TEST_F(RestOperationsTest, TheTillReportCarriesTheApprovalAsCompactJsonOnlyWhenG
             R"({"amount_minor":250,"approver_id":"M1","capability":"cash_spot","id":"A1","percent_bps":null,"value_minor":null})");
   EXPECT_EQ(sent[1].header("x-velto-approval"), std::nullopt);
 
-  *current = Reply{.headers = {{"Content-Type", "Application/JSON"}}, .body = kTillReport};
+  cloud.set_reply("GET", "/api/tills/T1/report",
+                  Reply{.headers = {{"Content-Type", "Application/JSON"}}, .body = kTillReport});
   auto upper = GetTillReport(config, "T1", std::nullopt);
   ASSERT_FALSE(upper);
   ASSERT_TRUE(upper.error().decode());

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "api/models/loyalty_test_fixtures.h"
@@ -112,27 +113,34 @@ TEST_F(ChargeContextTest, ARewardIsCheckedOnlineBeforeTheCartIsReadUnderItsLock)
   fill_cart({cart::test::line_of(std::string(kCoffee), 1500, 2)});
   // While the service answers, the cart takes another line: no lock is held across that wait,
   // and the sale is built from the cart as it is after it.
+  std::mutex changer_mutex;  // the changer starts on a server thread and is joined on this one
   std::jthread changer;
   std::atomic<bool> changed{false};
   cloud.script("POST", "/loyalty/lookup", [&](const testing::Request&) {
     std::promise<void> done;
     auto finished = done.get_future();
-    changer = std::jthread([&, done = std::move(done)]() mutable {
-      EXPECT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
-        auto lines = cart::load_cart_lines(db, "");
-        if (!lines) return fail(std::move(lines.error()));
-        lines->push_back(cart::test::line_of(std::string(kTea), 400));
-        return cart::store_cart_lines(db, "", *lines);
-      }));
-      changed = true;
-      done.set_value();
-    });
+    {
+      std::lock_guard lock(changer_mutex);
+      changer = std::jthread([&, done = std::move(done)]() mutable {
+        EXPECT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
+          auto lines = cart::load_cart_lines(db, "");
+          if (!lines) return fail(std::move(lines.error()));
+          lines->push_back(cart::test::line_of(std::string(kTea), 400));
+          return cart::store_cart_lines(db, "", *lines);
+        }));
+        changed = true;
+        done.set_value();
+      });
+    }
     finished.wait_for(std::chrono::seconds(10));  // a guard only: a held cart lock fails the test below
     return scan_with_balance(250);
   });
 
   const api::ReceiptView receipt = charge(two_free_coffees()).value();
-  changer = {};
+  {
+    std::lock_guard lock(changer_mutex);
+    changer = {};
+  }
   EXPECT_TRUE(changed);
   EXPECT_EQ(lookups(), 1u);
   const auto request = cloud.requests().front();

@@ -192,9 +192,11 @@ struct FakeCloud::Impl {
   // (method, path or prefix pattern) -> steps; the last one stays.
   std::map<std::pair<std::string, std::string>, std::deque<ReplyHandler>> scripts;
 
-  void add(std::string method, std::string path, ReplyHandler handler) {
+  void add(std::string method, std::string path, ReplyHandler handler, bool replace) {
     std::lock_guard lock(mu);
-    scripts[{std::move(method), std::move(path)}].push_back(std::move(handler));
+    auto& steps = scripts[{std::move(method), std::move(path)}];
+    if (replace) steps.clear();
+    steps.push_back(std::move(handler));
   }
 
   // Under mu: the next step for this request, or null when nothing is scripted.
@@ -374,11 +376,15 @@ std::string FakeCloud::base_url() const {
 }
 
 void FakeCloud::script(std::string method, std::string path, Reply reply) {
-  impl_->add(std::move(method), std::move(path), [reply = std::move(reply)](const Request&) { return reply; });
+  impl_->add(std::move(method), std::move(path), [reply = std::move(reply)](const Request&) { return reply; }, false);
 }
 
 void FakeCloud::script(std::string method, std::string path, ReplyHandler handler) {
-  impl_->add(std::move(method), std::move(path), std::move(handler));
+  impl_->add(std::move(method), std::move(path), std::move(handler), false);
+}
+
+void FakeCloud::set_reply(std::string method, std::string path, Reply reply) {
+  impl_->add(std::move(method), std::move(path), [reply = std::move(reply)](const Request&) { return reply; }, true);
 }
 
 std::vector<Request> FakeCloud::requests() const {

@@ -8,6 +8,9 @@
 // - `path` is matched against the request path as sent (percent-encoding kept, query ignored).
 //   A path ending in '*' matches every path that starts with what comes before it; an exact
 //   script wins over a prefix one, and a longer prefix over a shorter one.
+// - set_reply() replaces whatever is scripted for (method, path) with one fixed Reply: the way
+//   to change a reply between requests. A handler runs on a server thread, so state it shares
+//   with the test must be locked; a request still on its way may find the old reply or the new.
 // - A request nothing matches gets 404 with a small JSON body.
 // A Reply can wait (`delay`, real time; cut short when the server stops) and can close the
 // connection without any response (`drop_connection`). Every request is logged before it is
@@ -138,6 +141,8 @@ class FakeCloud {
 
   void script(std::string method, std::string path, Reply reply);
   void script(std::string method, std::string path, ReplyHandler handler);
+  // Every later request to (method, path) gets `reply`; the steps scripted before are dropped.
+  void set_reply(std::string method, std::string path, Reply reply);
 
   // Every request since construction or clear_log(), in arrival order.
   std::vector<Request> requests() const;

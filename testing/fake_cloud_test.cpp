@@ -144,6 +144,33 @@ TEST_F(FakeCloudTest, EachRequestTakesTheNextStepAndTheLastRepeats) {
   EXPECT_EQ(last.body, "x");
 }
 
+TEST_F(FakeCloudTest, SetReplyReplacesTheStepsEvenWhileRequestsArrive) {
+  cloud.script("GET", "/v1/state", Reply{.status = 503});
+  cloud.script("GET", "/v1/state", Reply{.status = 204});
+  cloud.set_reply("GET", "/v1/state", Reply{.body = "0"});
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/state").body, "0");
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/state").body, "0");
+
+  // Changed from this thread while another keeps asking: each answer is a reply set no earlier
+  // than the one before it.
+  std::atomic<bool> stop{false};
+  std::vector<int> seen;
+  std::thread asker([&] {
+    while (!stop) seen.push_back(std::stoi(fetch("GET", cloud.base_url() + "/v1/state").body));
+  });
+  bool paced = true;  // the asker sent a request after each change
+  for (int i = 1; i <= 50; ++i) {
+    cloud.set_reply("GET", "/v1/state", Reply{.body = std::to_string(i)});
+    paced = paced && cloud.wait_for_requests(2 + static_cast<std::size_t>(i), std::chrono::seconds(5));
+  }
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/state").body, "50");
+  stop = true;
+  asker.join();
+  EXPECT_TRUE(paced);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
 TEST_F(FakeCloudTest, HandlerStepsReplyFromTheRequest) {
   std::atomic<int> calls{0};
   cloud.script("PUT", "/v1/echo", [&](const Request& r) {

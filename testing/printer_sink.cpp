@@ -115,7 +115,8 @@ void PrinterSink::serve(int fd) {
     connections_.emplace_back();
   }
   char buffer[65536];
-  for (;;) {
+  bool reset = options_.reset_after == 0;
+  while (!reset) {
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {fd, static_cast<short>(options_.stop_reading ? 0 : POLLIN), 0}};
     if (::poll(fds, 2, -1) < 0) continue;
     if (fds[0].revents & POLLIN) {
@@ -135,11 +136,17 @@ void PrinterSink::serve(int fd) {
       std::string& got = connections_[index];
       got.append(buffer, static_cast<std::size_t>(n));
       enough = got.size() >= options_.close_after;
+      reset = got.size() >= options_.reset_after;
     }
-    if (enough) break;  // closed with bytes unread: the sender gets a reset
+    if (enough || reset) break;  // closed with bytes unread: the sender gets a reset
     if (!options_.talk_back.empty()) {
       (void)!::send(fd, options_.talk_back.data(), options_.talk_back.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
+  }
+  if (reset) {
+    // Lingering for no time makes the close a reset even when nothing is left unread.
+    const linger at_once{.l_onoff = 1, .l_linger = 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
   }
   ::close(fd);
   {

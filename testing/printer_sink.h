@@ -3,8 +3,9 @@
 //
 // A PrinterSink takes connections one at a time on an ephemeral port and keeps the bytes of each,
 // as received. It can talk back (status bytes after every read), close a connection halfway
-// (after a number of bytes, with the rest unread, so the sender sees a reset), or stop reading
-// (a printer that takes no more bytes). Made with `listening` false its port refuses every
+// (after a number of bytes, with the rest unread, so the sender sees a reset), reset it after a
+// number of bytes whatever is left unread (0: as soon as it is accepted), or stop reading (a
+// printer that takes no more bytes). Made with `listening` false its port refuses every
 // connection until listen() is called. Everything here is thread-safe; the destructor stops the
 // sink and closes every socket.
 //
@@ -28,6 +29,7 @@ class PrinterSink {
   struct Options {
     bool listening = true;  // false: refuse connections until listen()
     std::size_t close_after = std::numeric_limits<std::size_t>::max();  // bytes, then close
+    std::size_t reset_after = std::numeric_limits<std::size_t>::max();  // bytes, then reset; 0: at once
     std::string talk_back;  // sent after every read
     bool stop_reading = false;  // accept, then read nothing
     int receive_buffer = 0;  // SO_RCVBUF of accepted connections; 0: the system's

@@ -59,5 +59,25 @@ TEST(PrinterSinkTest, RefusesUntilItListensAndABlackHoleNeverAnswers) {
   ::close(lost);
 }
 
+TEST(PrinterSinkTest, ResetsAfterTheBytesAskedForOrAtOnce) {
+  for (const std::size_t reset_after : {std::size_t{0}, std::size_t{4}}) {
+    SCOPED_TRACE(reset_after);
+    PrinterSink sink({.reset_after = reset_after});
+    auto [fd, ok] = connect_to(sink.port(), 2000);
+    ASSERT_TRUE(ok);
+    if (reset_after > 0) {
+      ASSERT_EQ(::send(fd, "ESC@", 4, MSG_NOSIGNAL), 4);
+    }
+    ASSERT_TRUE(sink.wait_for_closed(1));
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), -1);  // a reset, where a close read nothing more
+    EXPECT_EQ(errno, ECONNRESET);
+    ::close(fd);
+    EXPECT_EQ(sink.received(), std::vector<std::string>{reset_after > 0 ? "ESC@" : ""});
+  }
+}
+
 }  // namespace
 }  // namespace velto::testing

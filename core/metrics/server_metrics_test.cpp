@@ -67,8 +67,9 @@ TEST_F(ServerMetricsTest, TheServersReportBecomesTheViewAndItsZoneTheBranchZone)
 }
 
 TEST_F(ServerMetricsTest, ALateOrBrokenReplyFallsBackToTheDeviceAndKeepsTheZone) {
-  auto current = std::make_shared<testing::Reply>();
-  cloud.script("GET", "/reports/branches/B1/pos-metrics", [current](const testing::Request&) { return *current; });
+  const auto serve = [&](testing::Reply reply) {
+    cloud.set_reply("GET", "/reports/branches/B1/pos-metrics", std::move(reply));
+  };
   const testing::Reply to_the_device[] = {
       {.body = kServerReport, .delay = 400ms},
       {.status = 503, .body = R"({"error":"unavailable"})"},
@@ -77,14 +78,14 @@ TEST_F(ServerMetricsTest, ALateOrBrokenReplyFallsBackToTheDeviceAndKeepsTheZone)
       {.status = 401, .body = "<html></html>"},
   };
   for (const auto& reply : to_the_device) {
-    *current = reply;
+    serve(reply);
     auto v = yesterday(100ms);
     ASSERT_TRUE(v) << v.error().display();
     EXPECT_EQ(v->source, "device") << reply.status << " " << reply.body;
     EXPECT_EQ(core->store().kv_get("branch_tz").value(), "Africa/Cairo");
   }
   // The service's own refusal stands.
-  *current = testing::Reply{.status = 401, .body = R"({"error":"token expired"})"};
+  serve(testing::Reply{.status = 401, .body = R"({"error":"token expired"})"});
   auto refused = yesterday();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, ErrorKind::unauthenticated);

@@ -69,11 +69,10 @@ std::vector<std::pair<std::string, std::function<Result<void>(const api::ApiConf
 
 class BoundedCallTest : public api::test::RestFixture {
  protected:
-  std::shared_ptr<Reply> reply = std::make_shared<Reply>();
-  void SetUp() override {
-    for (const char* method : {"GET", "POST"})
-      cloud.script(method, "/api/*", [r = reply](const testing::Request&) { return *r; });
+  void serve(const Reply& reply) {
+    for (const char* method : {"GET", "POST"}) cloud.set_reply(method, "/api/*", reply);
   }
+  void SetUp() override { serve(Reply{}); }
 };
 
 TEST_F(BoundedCallTest, EveryOperationsFailureBecomesTheCoreError) {
@@ -94,7 +93,7 @@ TEST_F(BoundedCallTest, EveryOperationsFailureBecomesTheCoreError) {
   };
   for (const auto& [name, call] : bounded_operations()) {
     for (const auto& c : cases) {
-      *reply = c.reply;
+      serve(c.reply);
       auto r = call(config);
       ASSERT_FALSE(r) << name << ", " << c.name;
       EXPECT_TRUE(r.error().display().starts_with(c.want)) << name << ", " << c.name << ": " << r.error().display();
@@ -103,7 +102,7 @@ TEST_F(BoundedCallTest, EveryOperationsFailureBecomesTheCoreError) {
 }
 
 TEST_F(BoundedCallTest, AnAnswerWithinTheLimitIsKept) {
-  *reply = Reply{.body = R"({"effective":"stations"})", .delay = std::chrono::milliseconds(20)};
+  serve(Reply{.body = R"({"effective":"stations"})", .delay = std::chrono::milliseconds(20)});
   auto r = bounded_server_call(
       [&](std::stop_token stop) { return api::GetRoutingMode(config, std::nullopt, std::move(stop)); }, kShortLimit);
   ASSERT_TRUE(r) << r.error().display();

@@ -17,22 +17,26 @@
 namespace velto::net::test {
 
 // A scripted reply that the test changes between calls (a FakeCloud script keeps its last step).
+// The handler shares the reply: the server's threads may use it after this switch is gone.
 class ReplySwitch {
  public:
   void set(testing::Reply reply) {
-    std::lock_guard lock(mutex_);
-    reply_ = std::move(reply);
+    std::lock_guard lock(state_->mutex);
+    state_->reply = std::move(reply);
   }
   testing::ReplyHandler handler() {
-    return [this](const testing::Request&) {
-      std::lock_guard lock(mutex_);
-      return reply_;
+    return [state = state_](const testing::Request&) {
+      std::lock_guard lock(state->mutex);
+      return state->reply;
     };
   }
 
  private:
-  std::mutex mutex_;
-  testing::Reply reply_;
+  struct State {
+    std::mutex mutex;
+    testing::Reply reply;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 class NetFixture : public ::testing::Test {

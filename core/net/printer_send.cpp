@@ -118,13 +118,15 @@ Result<void> send_to_network_printer(std::string_view host, std::uint16_t port, 
   // taken every byte (nothing left unacknowledged in the send queue): only then is the receipt
   // sent, and only then can the connection close without costing bytes. Then the job's end, and a
   // short last read. `done` ends the reading: a read that completed just as the end was decided
-  // must not start another.
+  // must not start another. A reset (or any other failure) ends the send when it arrives, not
+  // when a limit runs out.
   std::array<char, 512> scratch{};
   bool reading = true;
   bool taken = false;  // every byte written and acknowledged
   bool done = false;
   bool write_timed_out = false;
   std::error_code write_error;
+  std::error_code read_error;  // the printer's side went away before it took every byte
   asio::steady_timer write_deadline(io, limits.write_limit);
   asio::steady_timer ack_poll(io);
   asio::steady_timer final_wait(io);
@@ -132,14 +134,26 @@ Result<void> send_to_network_printer(std::string_view host, std::uint16_t port, 
     done = true;
     std::error_code ignored;
     socket.cancel(ignored);
+    write_deadline.cancel();
     ack_poll.cancel();
+    final_wait.cancel();
+  };
+  // The first failure is the one reported: the cancelled operations that follow it are not.
+  const auto fail_with = [&](const std::error_code& ec) {
+    if (!write_error && !write_timed_out) write_error = ec;
+    finish();
   };
 
   std::function<void()> read_more = [&] {
     socket.async_read_some(asio::buffer(scratch), [&](const std::error_code& ec, std::size_t) {
       if (ec || done) {
         reading = false;
-        if (taken) final_wait.cancel();
+        if (taken) {
+          final_wait.cancel();
+        } else if (ec && !done && ec != asio::error::eof) {
+          // A write still under way fails by itself; after it, the next look at the send queue.
+          read_error = ec;
+        }
         return;
       }
       read_more();
@@ -166,9 +180,16 @@ Result<void> send_to_network_printer(std::string_view host, std::uint16_t port, 
     });
   };
 
+  // A printer that read every byte may reset the connection before the send queue was looked
+  // at: what it acknowledged decides, so a reset only fails the send when bytes are still
+  // unacknowledged.
   std::function<void()> await_taken = [&] {
     if (unacknowledged_bytes(socket) == 0) {
       end_job();
+      return;
+    }
+    if (read_error) {
+      fail_with(read_error);
       return;
     }
     ack_poll.expires_after(std::chrono::milliseconds(2));
@@ -178,9 +199,9 @@ Result<void> send_to_network_printer(std::string_view host, std::uint16_t port, 
   };
 
   asio::async_write(socket, asio::buffer(bytes), [&](const std::error_code& ec, std::size_t) {
+    if (done) return;
     if (ec) {
-      if (!write_timed_out) write_error = ec;
-      finish();
+      fail_with(read_error ? read_error : ec);
       return;
     }
     await_taken();

@@ -15,8 +15,9 @@
 //   "printer connect: <error>"   the attempt failed ("could not resolve to any address" for a name
 //                                without addresses)
 //   "printer timeout: host:port" the attempt ran out of time
-//   "printer write: <error>"     a write failed, or writing and its acknowledgement took longer
-//                                than write_limit
+//   "printer write: <error>"     a write failed, the printer reset the connection before it had
+//                                acknowledged every byte (reported as it arrives), or writing and
+//                                its acknowledgement took longer than write_limit
 // A send whose bytes the printer did not all take is never reported as sent (a half-printed
 // receipt is a failure), and the write is bounded: a printer that stops taking bytes fails it
 // after write_limit instead of holding the call for ever.

@@ -99,5 +99,50 @@ TEST(PrinterSendTest, APrinterThatStopsTakingBytesFailsWithinTheWriteLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+TEST(PrinterSendTest, AResetIsReportedWhenItArrivesNotWhenALimitRunsOut) {
+  // Limits far beyond the bound below: a reset that waited for one of them fails the test.
+  constexpr PrinterLimits kLong{.attempts = 1, .attempt_limit = 2000ms, .pause = 0ms, .final_read = 20s,
+                                .write_limit = 20s};
+  constexpr auto kBound = 5s;
+  struct Case {
+    const char* name;
+    PrinterSink::Options sink;
+    std::size_t size;
+    bool printed;
+  } cases[] = {
+      {"before any byte is read", {.reset_after = 0, .receive_buffer = 4096}, 1'000'000, false},
+      {"part way through the write", {.reset_after = 10'000, .receive_buffer = 4096}, 16'000'000, false},
+      // Small enough to be written at once: the reset comes while the bytes await acknowledgement.
+      {"after the last write", {.reset_after = 10'000, .receive_buffer = 4096}, 200'000, false},
+      {"after every byte is read", {.reset_after = 200'000}, 200'000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterSink sink(c.sink);
+    const std::string bytes = receipt(c.size);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = send_to_network_printer("127.0.0.1", static_cast<std::uint16_t>(sink.port()), bytes, kLong);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+    if (c.printed) {
+      ASSERT_TRUE(r) << r.error().display();
+      expect_received(sink, bytes);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().kind, ErrorKind::transient);
+      EXPECT_TRUE(r.error().detail.starts_with("printer write: ")) << r.error().detail;
+      EXPECT_EQ(r.error().detail.find("timed out"), std::string::npos) << r.error().detail;
+    }
+  }
+
+  // Without a reset, a printer that stalls is still given the whole write limit.
+  PrinterSink stalled({.stop_reading = true, .receive_buffer = 4096});
+  const auto start = std::chrono::steady_clock::now();
+  auto r = send_to_network_printer("127.0.0.1", static_cast<std::uint16_t>(stalled.port()), receipt(16'000'000),
+                                   {.attempts = 1, .write_limit = 500ms});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), VeltoError::transient("printer write: timed out after 500 ms"));
+}
+
 }  // namespace
 }  // namespace velto::net

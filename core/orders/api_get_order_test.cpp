@@ -40,11 +40,9 @@ class ApiGetOrderTest : public ::testing::Test {
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
 
-  std::shared_ptr<Reply> reply = std::make_shared<Reply>();
-
   void SetUp() override {
     go_online(true);
-    cloud.script("GET", "/orders/*", [r = reply](const testing::Request&) { return *r; });
+    serve(Reply{});
   }
 
   void go_online(bool online) {
@@ -53,7 +51,7 @@ class ApiGetOrderTest : public ::testing::Test {
     state.snapshot.online = online;
     test::sign_in(*core, std::move(state));
   }
-  void serve(Reply next) { *reply = std::move(next); }
+  void serve(Reply next) { cloud.set_reply("GET", "/orders/*", std::move(next)); }
   Result<api::OrderFull> get(std::string_view id, std::chrono::milliseconds limit = net::kServerCallLimit) {
     return orders::api_get_order(core->store(), core->session(), core->net(), id, limit);
   }

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <algorithm>
 #include <future>
-#include <map>
 #include <mutex>
 
 #include "base/sqlite/connection.h"
@@ -84,13 +83,6 @@ class Gate {
 class CatalogRefreshTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* path : {"/menu-items", "/addon-items", "/categories", "/payment-methods", "/discounts",
-                             "/catalog/sync"}) {
-      cloud.script("GET", std::string("/api") + path, [this, path = std::string(path)](const testing::Request&) {
-        std::lock_guard lock(replies_mutex);
-        return replies.at(path);
-      });
-    }
     good_replies();
     core->net().set_token("tok");
     sign_in_to(kBranch);
@@ -105,9 +97,9 @@ class CatalogRefreshTest : public ::testing::Test {
     reply("/catalog/sync", kUnified);
   }
 
+  // The reply of the GET of `path` under "/api".
   void reply(const std::string& path, std::string body, int status = 200) {
-    std::lock_guard lock(replies_mutex);
-    replies[path] = Reply{.status = status, .body = std::move(body)};
+    cloud.set_reply("GET", "/api" + path, Reply{.status = status, .body = std::move(body)});
   }
   void sign_in_to(std::optional<std::string> branch) {
     session::SessionState state;
@@ -160,8 +152,6 @@ class CatalogRefreshTest : public ::testing::Test {
       test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db"), .base_url = cloud.base_url() + "/api"})
           .value();
   CatalogRefreshHooks hooks;
-  std::mutex replies_mutex;
-  std::map<std::string, Reply> replies;  // by path under "/api"
 };
 
 TEST_F(CatalogRefreshTest, StoresEveryPartInOneBatchAfterAskingInOrder) {
