@@ -13,6 +13,7 @@
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_totals.h"
+#include "core/cart/discount_acts.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/cart/staff_drinks.h"
 #include "core/cart_env.h"
@@ -65,8 +66,6 @@ menu::PaymentScopeIds payment_scope_ids(Core& core) {
 namespace {
 
 std::string_view context_of(const checkout::TableId& table) { return table ? std::string_view(*table) : ""; }
-
-std::string discount_act_key(const checkout::TableId& table) { return "discount:" + std::string(context_of(table)); }
 
 Result<checkout::CartForSale> read_cart_for_sale(const cart::CartConn& db, std::string_view table) {
   auto lines = cart::load_cart_lines(db, table);
@@ -144,13 +143,21 @@ checkout::ChargeSeams charge_seams(Core& core) {
     if (*text && !(*text)->empty()) {
       if (auto approval = json::from_json<api::ApprovalView>(**text)) given = std::move(*approval);
     }
-    return session::gate_act(core.session(), core.store(), session::ApprovedAct{request, discount_act_key(table)},
-                             given, "discount", core.current_locale());
+    auto sale = [&] {
+      auto locked = core.store().store_lock();
+      return cart::load_cart_sale_id(cart::cart_conn(locked), context_of(table));
+    }();
+    if (!sale) return fail(std::move(sale.error()));
+    return session::gate_act(core.session(), core.store(),
+                             session::ApprovedAct{request, cart::discount_act_key(context_of(table), *sale)}, given,
+                             "discount", core.current_locale());
   };
   s.record_discount_approval = [&core](const store::StoreLock& locked, const checkout::TableId& table,
-                                       const api::ApprovalView& approval) {
-    return session::record_approval_use(locked.conn(), approval, discount_act_key(table), locked.clock(), "discount",
-                                        core.current_locale());
+                                       const api::ApprovalView& approval) -> Result<void> {
+    auto sale = cart::load_cart_sale_id(cart::cart_conn(locked), context_of(table));
+    if (!sale) return fail(std::move(sale.error()));
+    return session::record_approval_use(locked.conn(), approval, cart::discount_act_key(context_of(table), *sale),
+                                        locked.clock(), "discount", core.current_locale());
   };
   s.reconcile_customer = [&core](const std::optional<std::string>& customer, const std::optional<std::string>& member)
       -> Result<std::pair<std::optional<std::string>, std::optional<std::string>>> {

@@ -11,12 +11,17 @@
 #include "api/models/queued_commands.h"
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_discount.h"
 #include "core/cart/cart_test_fixture.h"
+#include "core/cart/discount_acts.h"
+#include "core/cart_env.h"
 #include "core/checkout/checkout_test_fixture.h"
 #include "core/core.h"
 #include "core/core_test_fixture.h"
 #include "core/ledger/writer.h"
 #include "core/menu/catalog_keys.h"
+#include "core/session/approval_test_fixture.h"
 #include "core/store/kv.h"
 #include "core/till/current_till.h"
 #include "testing/fake_cloud.h"
@@ -82,8 +87,8 @@ class ChargeContextTest : public ::testing::Test {
       return cart::store_cart_lines(db, "", lines);
     }));
   }
-  Result<api::ReceiptView> charge(checkout::CheckoutInput input) {
-    return checkout::create_order_from_cart(charge_context(*core), std::nullopt, std::move(input),
+  Result<api::ReceiptView> charge(checkout::CheckoutInput input, checkout::TableId table = std::nullopt) {
+    return checkout::create_order_from_cart(charge_context(*core), std::move(table), std::move(input),
                                             charge_seams(*core));
   }
   static checkout::CheckoutInput paid_with(std::string_view method, std::int64_t tendered) {
@@ -196,6 +201,56 @@ TEST_F(ChargeContextTest, TheBranchUserAndDeviceNarrowTheMethodsOffered) {
   EXPECT_EQ(charge(paid_with(kCash, 400)).error(),
             VeltoError::validation("payment_method", "payment method not available here"));
   EXPECT_TRUE(charge(paid_with(kCard, 0)));
+}
+
+// A manager approves 15 % off a cart and the sale is charged with it. The same cart's next sale
+// does not get it again: not through the discount act, and not at the charge when the approval is
+// in the cart by other means. Walk-in cart and table cart alike.
+TEST_F(ChargeContextTest, ADiscountApprovalServesOneSaleOfTheCart) {
+  velto::test::store_approval_staff(core->store(), kBranch,
+                                    {{std::string(velto::test::kManagerId), "Mona", "4321",
+                                      R"("capabilities":["orders.discount.manual_percent"])"}});
+  core->session().update([](session::SessionState& state) {
+    state.authz = session::AuthzGrants{};
+    state.authz->capabilities = {"orders.discount.manual_percent"};
+    state.authz->limits["orders.discount.manual_percent"] = api::Limits{.max_percent = 200};
+  });
+  const cart::CartEnv env = cart_env(*core);
+  for (const checkout::TableId table : {checkout::TableId(), checkout::TableId("T1")}) {
+    const std::string context = table.value_or("");
+    SCOPED_TRACE("table '" + context + "'");
+    const auto fill = [&] {
+      ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) {
+        return cart::store_cart_lines(db, context, {cart::test::line_of(std::string(kTea), 1000, 2)});
+      }));
+    };
+    fill();
+    const auto approval =
+        cart::approve_discount(env, "4321", context, "manual_percent", std::nullopt, std::nullopt, 1500);
+    ASSERT_TRUE(approval) << approval.error().display();
+    ASSERT_TRUE(cart::apply_discount(env, context, "manual_percent", std::nullopt, std::nullopt, 1500, *approval));
+    const auto sold = charge(paid_with(kCash, 2000), table);
+    ASSERT_TRUE(sold) << sold.error().display();
+    EXPECT_EQ(sold->total_minor, 1700);
+    const std::string carrying = "SELECT count(*) FROM outbox WHERE instr(payload, '" + approval->id + "') > 0";
+    EXPECT_EQ(count(carrying), 1);
+
+    fill();
+    EXPECT_EQ(cart::apply_discount(env, context, "manual_percent", std::nullopt, std::nullopt, 1500, *approval)
+                  .error()
+                  .kind,
+              ErrorKind::forbidden);
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
+      if (auto r = cart::set_manual_discount(db, context, "manual_percent", std::nullopt, 1500); !r) return r;
+      return cart::store_discount_approval(db, context, *approval);
+    }));
+    EXPECT_EQ(charge(paid_with(kCash, 2000), table).error().kind, ErrorKind::forbidden);
+    EXPECT_EQ(count(carrying), 1);
+    EXPECT_EQ(cart::load_cart_lines(core->store(), context).value().size(), 1u);
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(),
+                                  [&](const cart::CartConn& db) { return cart::clear_cart_state(db, context); }));
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM outbox WHERE op_type='create_order'"), 2);
 }
 
 }  // namespace

@@ -175,5 +175,19 @@ TEST_F(DraftActApproval, ADiscardSpendsItsApprovalOnThatOrderOnly) {
   ASSERT_TRUE(discard_draft(*core, "H1", approval));  // the same discard again: nothing more to do
 }
 
+// The discard's mirror of the other acts: a hand-made approval, or one older than 30 days, discards
+// nothing.
+TEST_F(DraftActApproval, AHandMadeOrOldApprovalDiscardsNothing) {
+  const VeltoError refused = VeltoError::forbidden("held_order", "This needs a manager's approval.");
+  const api::ApprovalView old = approve_draft_act(*core, "4321", "discard", "H1").value();
+  auto forged = old;
+  forged.id = "0f0f0f0f-0000-4000-8000-000000000001";
+  EXPECT_EQ(discard_draft(*core, "H1", forged).error(), refused);
+  clock.advance(std::chrono::days(30) + std::chrono::milliseconds(1));
+  EXPECT_EQ(discard_draft(*core, "H1", old).error(), refused);
+  EXPECT_EQ(cart::find_held_order(core->store(), "H1").value()->status, "held");
+  ASSERT_TRUE(discard_draft(*core, "H1", approve_draft_act(*core, "4321", "discard", "H1").value()));
+}
+
 }  // namespace
 }  // namespace velto

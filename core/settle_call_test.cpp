@@ -14,8 +14,6 @@
 namespace velto::settle_call_test {
 namespace {
 
-using checkout::test::approval;
-
 constexpr std::string_view kSettleBranch = "11111111-1111-4111-8111-111111111111";
 constexpr std::string_view kSettleTicketId = "71c4e700-0000-4000-8000-0000000000aa";
 constexpr std::string_view kSettleTeaLine = "1e000000-0000-4000-8000-0000000000a1";
@@ -24,7 +22,6 @@ constexpr std::string_view kSettleTeaItem = "3e000000-0000-4000-8000-0000000000a
 constexpr std::string_view kSettleCashId = "c0000000-0000-4000-8000-0000000000a1";
 constexpr std::string_view kSettleCardId = "c0000000-0000-4000-8000-0000000000a2";
 constexpr std::string_view kSettleMember = "9a9a9a9a-9a9a-4a9a-8a9a-9a9a9a9a9a9a";
-constexpr std::string_view kSettleApproval = "a9900000-0000-4000-8000-000000000001";
 constexpr std::string_view kPercentCapability = "orders.discount.manual_percent";
 
 class SettleCallTest : public checkout::test::OrderActsFixture {
@@ -50,6 +47,7 @@ class SettleCallTest : public checkout::test::OrderActsFixture {
                R"(","status":"open","subtotal":1400})");
     cloud.script("POST", "/loyalty/lookup",
                  testing::Reply{.body = api::test::scan_with_reward(250, kSettleTeaItem, 100, 300)});
+    ten_percent = percent_approval(1000);
   }
 
   void synced(std::string_view type, std::string_view id, const std::string& data) {
@@ -60,7 +58,7 @@ class SettleCallTest : public checkout::test::OrderActsFixture {
   }
 
   // Cash, one free cup of tea and 10 % off with the manager's approval.
-  static checkout::SettleTicketInput discounted_with_reward() {
+  checkout::SettleTicketInput discounted_with_reward() const {
     checkout::SettleTicketInput in;
     in.ticket_id = std::string(kSettleTicketId);
     in.till_id = std::string(checkout::test::kActsTill);
@@ -69,14 +67,13 @@ class SettleCallTest : public checkout::test::OrderActsFixture {
     in.discount_value = 10;
     in.loyalty_member_id = std::string(kSettleMember);
     in.redemptions = {{0, std::string(kSettleTeaLine), 1}};
-    in.approval = percent_approval(1000);
+    in.approval = ten_percent;
     return in;
   }
-  static api::ApprovalView percent_approval(std::int64_t bps) {
-    api::ApprovalView a = approval(std::string(kSettleApproval), std::string(kPercentCapability));
-    a.percent_bps = bps;
-    return a;
+  api::ApprovalView percent_approval(std::int64_t bps) {
+    return approved(std::string(kPercentCapability), std::nullopt, bps);
   }
+  api::ApprovalView ten_percent;  // the manager's approval of the 10 %
   std::string settle_key() const { return std::string(kSettleTicketId) + ":settle"; }
   std::size_t lookups() {
     std::size_t n = 0;
@@ -100,7 +97,7 @@ TEST_F(SettleCallTest, ADiscountAndARewardSettleAsOneQueuedItemAndOneLocalSale) 
   EXPECT_EQ(*request.find("discount_kind"), json::Value("manual_percent"));
   EXPECT_EQ(*request.find("discount_percent_bps"), json::Value(1000));
   EXPECT_EQ(*request.find("discount_amount"), json::Value(140));  // 10 % of the bill's 1400
-  EXPECT_EQ(*request.find("discount_approval_id"), json::Value(std::string(kSettleApproval)));
+  EXPECT_EQ(*request.find("discount_approval_id"), json::Value(ten_percent.id));
   EXPECT_EQ(*request.find("payment_method"), json::Value("cash"));
   EXPECT_EQ(request.find("total_amount"), nullptr);  // a sale with rewards leaves the total to the service
   EXPECT_EQ(json::to_string(*request.find("loyalty_redemptions")),
@@ -112,7 +109,7 @@ TEST_F(SettleCallTest, ADiscountAndARewardSettleAsOneQueuedItemAndOneLocalSale) 
   EXPECT_EQ(*row.find("total_amount"), json::Value(990));
   EXPECT_EQ(*row.find("discount_amount"), json::Value(110));
   // The approval is spent on this bill's discount.
-  EXPECT_EQ(store.kv_get("approval_used:" + std::string(kSettleApproval)).value(),
+  EXPECT_EQ(store.kv_get("approval_used:" + ten_percent.id).value(),
             "bill_discount:" + std::string(kSettleTicketId));
 }
 
@@ -143,18 +140,31 @@ TEST_F(SettleCallTest, AnApprovalTooSmallOrSpentElsewhereSettlesNothing) {
   auto none = discounted_with_reward();
   none.approval.reset();
   EXPECT_EQ(settle_open_ticket(*core, none).error().kind, ErrorKind::forbidden);
-  ASSERT_TRUE(store.kv_set("approval_used:" + std::string(kSettleApproval), "discount:T4"));
+  ASSERT_TRUE(store.kv_set("approval_used:" + ten_percent.id, "discount:T4"));
   EXPECT_EQ(settle_open_ticket(*core, discounted_with_reward()).error().kind, ErrorKind::forbidden);
   EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 0);
 
   // The branch no longer offers cash: refused before anything is written too.
-  ASSERT_TRUE(store.kv_delete("approval_used:" + std::string(kSettleApproval)));
+  ASSERT_TRUE(store.kv_delete("approval_used:" + ten_percent.id));
   synced("payment_availability", kSettleBranch,
          R"({"scope":"branch","payment_method_ids":[")" + std::string(kSettleCardId) + R"("]})");
   EXPECT_EQ(settle_open_ticket(*core, discounted_with_reward()).error(),
             VeltoError::validation("payment_method", "payment method not available here"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
+}
+
+// The bill discount's mirror of the other acts: a hand-made approval, or one older than 30 days,
+// settles nothing.
+TEST_F(SettleCallTest, AHandMadeOrOldApprovalSettlesNothing) {
+  auto forged = discounted_with_reward();
+  forged.approval->id = "a9900000-0000-4000-8000-000000000001";
+  EXPECT_EQ(settle_open_ticket(*core, forged).error().kind, ErrorKind::forbidden);
+  clock.advance(std::chrono::days(30) + std::chrono::milliseconds(1));
+  EXPECT_EQ(settle_open_ticket(*core, discounted_with_reward()).error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM kv WHERE k LIKE 'approval_used:%'"), 0);
 }
 
 TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/uuid.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 
@@ -50,6 +51,7 @@ Result<void> clear_cart_state(const CartConn& db, std::string_view table_id) {
   static constexpr std::string_view kOrder[] = {
       entry::discount_manual, entry::discount_approval, entry::discount, entry::deals,       entry::note,
       entry::last_removed,    entry::meta,              entry::owner,    entry::kitchen_notes, entry::kitchen_note,
+      entry::sale,
   };
   for (const std::string_view base : kOrder) {
     const auto reset = std::find_if(kResetValues.begin(), kResetValues.end(),
@@ -57,6 +59,22 @@ Result<void> clear_cart_state(const CartConn& db, std::string_view table_id) {
     if (auto r = write_entry(db, cart_key(base, table_id), reset->value); !r) return r;
   }
   return store_cart_lines(db, table_id, {});
+}
+
+Result<std::optional<std::string>> load_cart_sale_id(const CartConn& db, std::string_view table_id) {
+  auto text = read_entry(db, cart_key(entry::sale, table_id));
+  if (!text) return std::unexpected(text.error());
+  if (!*text || (*text)->empty()) return std::optional<std::string>();
+  return std::move(*text);
+}
+
+Result<std::string> ensure_cart_sale_id(const CartConn& db, std::string_view table_id) {
+  auto id = load_cart_sale_id(db, table_id);
+  if (!id) return std::unexpected(id.error());
+  if (*id) return std::move(**id);
+  std::string fresh = Uuid::v4().to_string();
+  if (auto r = write_entry(db, cart_key(entry::sale, table_id), fresh); !r) return std::unexpected(r.error());
+  return fresh;
 }
 
 Result<void> drop_legacy_cart_context(const CartConn& db) {

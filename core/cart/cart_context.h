@@ -10,6 +10,10 @@
 //     cart lock never lose an id.
 //   - clear_cart_state resets every per-context entry of the context, the kitchen notes included
 //     (a reset context must not print the previous sale's kitchen notes).
+//   - The cart's current sale has an id ("cart:sale"), given when something is first bound to the
+//     sale (a manager's approval spent on its discount) and emptied by every reset, so the next
+//     sale gets a new one: what was spent on one sale never serves the next. A missing entry (an
+//     older store) is no id yet.
 //
 // Every function works on the caller's held connection (cart_conn.h); store failures come back
 // unchanged. The walk-in context is the empty table id.
@@ -37,6 +41,10 @@ Result<std::vector<std::string>> table_carts_with_lines(store::Store& store);
 // last (which registers a table context again if it was missing). Stops at the first failure;
 // the caller's transaction then takes back the writes before it.
 Result<void> clear_cart_state(const CartConn& db, std::string_view table_id);
+// The current sale's id; none while the sale has none.
+Result<std::optional<std::string>> load_cart_sale_id(const CartConn& db, std::string_view table_id);
+// The current sale's id, a new version-4 UUID written first when it has none.
+Result<std::string> ensure_cart_sale_id(const CartConn& db, std::string_view table_id);
 // Deletes "cart:context" when present.
 Result<void> drop_legacy_cart_context(const CartConn& db);
 

@@ -22,6 +22,7 @@
 //   | cart:discount_approval   | the discount's ApprovalView                  | ""          |
 //   | cart:deals               | JSON array of StoredApp                      | "[]"        |
 //   | cart:last_removed        | JSON array of StoredLine: the last removal   | "[]"        |
+//   | cart:sale                | the current sale's id (cart_context.h)       | ""          |
 //
 // Terminal-wide entries (never suffixed): cart:context_tables (the table list, a JSON array of
 // table ids in the order first written), cart:drafts (older parked carts, moved once into the held
@@ -47,6 +48,7 @@ inline constexpr std::string_view discount_manual = "cart:discount_manual";
 inline constexpr std::string_view discount_approval = "cart:discount_approval";
 inline constexpr std::string_view deals = "cart:deals";
 inline constexpr std::string_view last_removed = "cart:last_removed";
+inline constexpr std::string_view sale = "cart:sale";
 
 inline constexpr std::string_view context_tables = "cart:context_tables";
 inline constexpr std::string_view drafts = "cart:drafts";
@@ -63,7 +65,7 @@ struct ResetValue {
 };
 
 // Every per-context entry with its reset value, in the order a reset of every cart writes them.
-inline constexpr std::array<ResetValue, 11> kResetValues{{
+inline constexpr std::array<ResetValue, 12> kResetValues{{
     {entry::lines, "[]"},
     {entry::discount, ""},
     {entry::discount_manual, ""},
@@ -75,6 +77,7 @@ inline constexpr std::array<ResetValue, 11> kResetValues{{
     {entry::kitchen_note, ""},
     {entry::owner, ""},
     {entry::deals, "[]"},
+    {entry::sale, ""},
 }};
 
 // The entry key of `base` for the context: `base` itself for the walk-in cart (empty table id),

@@ -1,6 +1,7 @@
 #include "core/cart/cart_snapshot.h"
 
 #include "base/wide_int.h"
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_discount.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
@@ -44,6 +45,7 @@ json::Value cart_snapshot_to_value(const CartSnapshot& s) {
   o.set("kitchen_notes", json::Value(std::move(notes)));
   o.set("lines", json::to_value(s.lines));
   o.set("note", value_or_null(s.note));
+  if (s.sale_id) o.set("sale_id", json::Value(*s.sale_id));
   return json::Value(std::move(o));
 }
 
@@ -55,6 +57,7 @@ CartSnapshot read_cart_snapshot(const json::Value& value) {
   s.discount_manual = member_as<ManualDiscount>(value, "discount_manual");
   s.discount_approval = member_as<api::ApprovalView>(value, "discount_approval");
   if (const std::string* note = text_member(value, "note")) s.note = *note;
+  if (const std::string* sale = text_member(value, "sale_id"); sale != nullptr && !sale->empty()) s.sale_id = *sale;
   s.deals = member_as<std::vector<StoredApp>>(value, "deals").value_or(std::vector<StoredApp>{});
   if (const std::string* k = text_member(value, "kitchen_note"); k != nullptr && !rules::trim_white_space(*k).empty()) {
     s.kitchen_note = *k;
@@ -89,6 +92,7 @@ Result<CartSnapshot> load_cart_snapshot(const CartConn& db, std::string_view tab
   take(s.deals, read_record<std::vector<StoredApp>>(db, cart_key(entry::deals, table_id), {}));
   take(s.kitchen_note, load_cart_kitchen_note(db, table_id));
   take(s.kitchen_notes, load_line_kitchen_notes(db, table_id));
+  take(s.sale_id, load_cart_sale_id(db, table_id));
   if (failed) return std::unexpected(std::move(*failed));
   return s;
 }
@@ -117,6 +121,9 @@ Result<std::vector<CartLineView>> restore_cart_snapshot(const CartConn& db, std:
   }
   if (auto r = store_line_kitchen_notes(db, table_id, s.kitchen_notes); !r) return std::unexpected(r.error());
   if (auto r = write_entry(db, cart_key(entry::last_removed, table_id), "[]"); !r) return std::unexpected(r.error());
+  if (auto r = write_entry(db, cart_key(entry::sale, table_id), s.sale_id.value_or("")); !r) {
+    return std::unexpected(r.error());
+  }
   if (auto r = store_cart_lines(db, table_id, s.lines); !r) return std::unexpected(r.error());
   return cart_line_views(s.lines);
 }

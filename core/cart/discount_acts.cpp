@@ -1,6 +1,7 @@
 #include "core/cart/discount_acts.h"
 
 #include "base/wide_int.h"
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_discount.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_totals.h"
@@ -45,9 +46,14 @@ Result<rules::CapabilityRequest> read_discount_request(const CartEnv& env, std::
 
 }  // namespace
 
-std::string discount_act_key(std::string_view table_id) {
+std::string discount_act_key(std::string_view table_id, const std::optional<std::string>& sale_id) {
   std::string key = "discount:";
-  key += table_id;
+  if (sale_id) {
+    key += "sale:";
+    key += *sale_id;
+  } else {
+    key += table_id;
+  }
   return key;
 }
 
@@ -91,8 +97,10 @@ Result<api::ApprovalView> approve_discount(const CartEnv& env, std::string_view 
 Result<std::optional<api::ApprovalView>> check_discount_capability(const CartEnv& env, std::string_view table_id,
                                                                    const rules::CapabilityRequest& request,
                                                                    const std::optional<api::ApprovalView>& approval) {
-  return session::gate_act(env.session, env.store, session::ApprovedAct{request, discount_act_key(table_id)}, approval,
-                           "discount", env.locale());
+  auto sale = read_cart(env.store, [&](const CartConn& db) { return load_cart_sale_id(db, table_id); });
+  if (!sale) return fail(sale.error());
+  return session::gate_act(env.session, env.store, session::ApprovedAct{request, discount_act_key(table_id, *sale)},
+                           approval, "discount", env.locale());
 }
 
 Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::string_view kind,
@@ -109,7 +117,10 @@ Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::
     if (!set) return set;
     if (auto stored = store_discount_approval(db, table_id, *kept); !stored) return stored;
     if (!*kept) return {};
-    return session::record_approval_use(db.conn, **kept, discount_act_key(table_id), db.stamp, "discount", locale);
+    auto sale = ensure_cart_sale_id(db, table_id);
+    if (!sale) return fail(sale.error());
+    return session::record_approval_use(db.conn, **kept, discount_act_key(table_id, *sale), db.stamp, "discount",
+                                        locale);
   });
 }
 

@@ -12,11 +12,14 @@
 // check_discount_capability (every discount act that commits): the session's decision on the
 // request; allow keeps no approval; needs approval is satisfied only by a given approval for the
 // same capability, from someone other than the cashier, covering the request's amount and
-// percentage, and not spent on another cart (session/approval_use.h, act key
-// discount_act_key(table)); otherwise forbidden "discount" with the decision's reason text.
+// percentage, issued by this terminal within the window and not spent on another sale
+// (session/approval_use.h, act key discount_act_key of the cart's current sale); otherwise
+// forbidden "discount" with the decision's reason text.
 //
-// apply_discount holds the cart lock and writes the discount, its approval and the approval's use
-// in one transaction: on any failure nothing is written.
+// apply_discount holds the cart lock and writes the discount, its approval, the sale's id (given
+// when it has none, cart_context.h) and the approval's use on that sale in one transaction: on any
+// failure nothing is written. Once the cart is charged or cleared its next sale has another id,
+// so the approval serves that sale no more.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +48,10 @@ struct CartDiscountView {
   bool operator==(const CartDiscountView&) const = default;
 };
 
-// "discount:" + the context's table id (empty for the walk-in cart).
-std::string discount_act_key(std::string_view table_id);
+// What a discount's approval is spent on: "discount:sale:" + the cart's current sale id. A sale
+// without an id (nothing spent on it yet) answers "discount:" + the table id, the key older
+// stores spent approvals on.
+std::string discount_act_key(std::string_view table_id, const std::optional<std::string>& sale_id);
 
 Result<rules::CapabilityRequest> prepare_discount(const CartConn& db, std::string_view table_id, std::string_view kind,
                                                   const std::optional<std::string>& preset_id,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_discount.h"
+#include "core/cart/cart_snapshot.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_test_fixture.h"
@@ -51,7 +53,7 @@ TEST_F(DiscountActsTest, AnApprovalForFivePercentDoesNotCoverFifteen) {
 
   ASSERT_TRUE(apply(500, *for_500));
   EXPECT_EQ(entry("cart:discount_manual"), R"({"kind":"manual_percent","amount_minor":null,"percent_bps":500})");
-  EXPECT_EQ(entry("approval_used:" + for_500->id), "discount:");
+  EXPECT_EQ(entry("approval_used:" + for_500->id), "discount:sale:" + entry("cart:sale").value());
   const auto view = cart_discount(env(), "").value();
   EXPECT_EQ(view, (CartDiscountView{"manual_percent", std::nullopt, std::nullopt, 500, 300, "Mona"}));
   // Changing the same cart's discount within what was approved: the approval still serves.
@@ -77,6 +79,65 @@ TEST_F(DiscountActsTest, OwnPinAnotherCapabilityAndWithinOwnLimit) {
   EXPECT_EQ(cart_discount(env(), "")->approved_by_name, std::nullopt);
   ASSERT_TRUE(cart_clear_discount(env(), ""));
   EXPECT_EQ(cart_discount(env(), "").value(), CartDiscountView{});
+}
+
+// An approval serves the sale it was spent on: once the cart is charged or cleared, the next sale
+// of the same cart needs a new one. A held sale keeps it, an approval survives a restart, and an
+// approval the PIN check never gave out serves no sale. Walk-in cart and table cart alike.
+TEST_F(DiscountActsTest, AnApprovalServesOneSaleOfACart) {
+  const VeltoError over = VeltoError::forbidden("discount", "This is over your limit \u2014 a manager must approve.");
+  for (const std::string table : {"", "T1"}) {
+    SCOPED_TRACE("table '" + table + "'");
+    const auto refill = [&] {
+      return change_cart(lock, *store,
+                         [&](const CartConn& db) { return store_cart_lines(db, table, {test::line_of("latte", 3000, 2)}); });
+    };
+    ASSERT_TRUE(refill());
+    auto approval = approve("4321", 1500, table);
+    ASSERT_TRUE(approval) << approval.error().display();
+    ASSERT_TRUE(apply(1500, *approval, table));
+    const std::string sale = entry(cart_key("cart:sale", table)).value();
+    EXPECT_EQ(entry("approval_used:" + approval->id), "discount:sale:" + sale);
+
+    // Held and taken up again (in another store connection): the same sale, the same approval.
+    json::Value held;
+    ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) -> Result<void> {
+      auto snapshot = load_cart_snapshot(db, table);
+      if (!snapshot) return fail(snapshot.error());
+      held = cart_snapshot_to_value(*snapshot);
+      return clear_cart_state(db, table);
+    }));
+    EXPECT_EQ(entry(cart_key("cart:sale", table)), "");
+    reopen();
+    ASSERT_TRUE(restore_cart_snapshot(env(), table, held));
+    EXPECT_EQ(entry(cart_key("cart:sale", table)), sale);
+    ASSERT_TRUE(apply(1000, *approval, table));
+
+    // The sale is charged (the cart reset with it); the next sale on the same cart is refused.
+    ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) { return clear_cart_state(db, table); }));
+    ASSERT_TRUE(refill());
+    const auto before = cart_entries();
+    EXPECT_EQ(apply(1500, *approval, table).error(), over);
+    EXPECT_EQ(cart_entries(), before);
+    // Put in the cart by other means, the approval is still refused when it is spent.
+    ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) -> Result<void> {
+      if (auto r = set_manual_discount(db, table, "manual_percent", std::nullopt, 1500); !r) return r;
+      if (auto r = store_discount_approval(db, table, *approval); !r) return r;
+      auto sale_id = ensure_cart_sale_id(db, table);
+      if (!sale_id) return fail(sale_id.error());
+      return session::record_approval_use(db.conn, *approval, discount_act_key(table, *sale_id), db.stamp, "discount",
+                                          "en");
+    }).error().kind, ErrorKind::forbidden);
+
+    // A new approval serves the new sale; a hand-made one never does.
+    auto forged = *approval;
+    forged.id = "0f0f0f0f-0000-4000-8000-00000000000f";
+    EXPECT_EQ(apply(1500, forged, table).error(), over);
+    auto next = approve("4321", 1500, table);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(apply(1500, *next, table));
+    EXPECT_NE(entry(cart_key("cart:sale", table)), sale);
+  }
 }
 
 TEST_F(DiscountActsTest, PrepareRefusesUnknownKindsAndPresets) {

@@ -13,6 +13,8 @@
 #include "api/models/order_requests.h"
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
+#include "core/session/approval_test_fixture.h"
+#include "core/session/manager_approval.h"
 #include "core/session/session.h"
 #include "core/ledger/writer.h"
 #include "core/ledger_ops/ledger_ops_test_fixture.h"
@@ -116,6 +118,31 @@ class OrderActsFixture : public ledger_ops::test::LedgerOpsFixture {
     auto locked = store.store_lock();
     return locked.conn().query_one<std::int64_t>(sql).value();
   }
+
+  // A manager's approval of `capability` up to `amount` / `percent`, given to the signed-in teller
+  // by the PIN check as every approval is (the manager is stored on first use).
+  api::ApprovalView approved(std::string capability, std::optional<std::int64_t> amount = std::nullopt,
+                             std::optional<std::int64_t> percent = std::nullopt) {
+    if (!manager_stored_) {
+      velto::test::store_approval_staff(
+          store, velto::test::kApprovalBranch,
+          {{std::string(velto::test::kManagerId), "Manager", "4321",
+            R"("capabilities":["orders.void","refunds.create","orders.discount.manual_percent"])"}});
+      manager_stored_ = true;
+    }
+    rules::CapabilityRequest request;
+    request.capability = std::move(capability);
+    request.amount_minor = amount;
+    request.percent_bps = percent;
+    auto a = session::authorize_manager_approval(core->session(), store, "en", "4321", request);
+    EXPECT_TRUE(a) << a.error().display();
+    return a.value_or(api::ApprovalView{});
+  }
+
+ private:
+  bool manager_stored_ = false;
+
+ protected:
   // Every row a command may write: outbox items, ledger orders and refunds, kv entries.
   std::int64_t written() {
     return count("SELECT (SELECT COUNT(*) FROM outbox) + (SELECT COUNT(*) FROM ledger_refunds) + "
@@ -123,7 +150,8 @@ class OrderActsFixture : public ledger_ops::test::LedgerOpsFixture {
   }
 };
 
-// A manager's approval of `capability` up to `amount` (none: no amount).
+// An approval of `capability` up to `amount` (none: no amount) made by hand, as no PIN check gave
+// it: for the refusals.
 inline api::ApprovalView approval(std::string id, std::string capability,
                                   std::optional<std::int64_t> amount = std::nullopt) {
   api::ApprovalView a;

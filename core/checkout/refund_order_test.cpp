@@ -115,12 +115,12 @@ TEST_F(RefundOrderTest, RefusalsWriteNothing) {
 TEST_F(RefundOrderTest, AnApprovalLetsOneRefundThrough) {
   grant({}, {"refunds.create"});
   auto in = input(std::string(kRefundedSale), 500);
-  in.approval = approval("A1", "refunds.create", 400);
+  in.approval = approved("refunds.create", 400);
   auto over = refund(in);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().kind, ErrorKind::forbidden);
 
-  in.approval = approval("A1", "refunds.create", 500);
+  in.approval = approved("refunds.create", 500);
   ASSERT_TRUE(refund(in));
   EXPECT_NE(item_payload_with(R"("approval":{"amount_minor":500)"), std::nullopt);
 
@@ -131,6 +131,23 @@ TEST_F(RefundOrderTest, AnApprovalLetsOneRefundThrough) {
   EXPECT_EQ(reused.error().kind, ErrorKind::forbidden);
   EXPECT_EQ(refunds(), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 1);
+}
+
+// The refund's mirror of the void's: a hand-made approval, or one older than 30 days, gives
+// nothing back; a fresh one from the PIN check does.
+TEST_F(RefundOrderTest, AHandMadeOrOldApprovalGivesNothingBack) {
+  grant({}, {"refunds.create"});
+  auto in = input(std::string(kRefundedSale), 500);
+  const api::ApprovalView old = approved("refunds.create", 500);
+  in.approval = approval("A1", "refunds.create", 500);
+  EXPECT_EQ(refund(in).error().display(), "forbidden: refunds/This needs a manager's approval.");
+  clock.advance(std::chrono::days(30) + std::chrono::milliseconds(1));
+  in.approval = old;
+  EXPECT_EQ(refund(in).error().display(), "forbidden: refunds/This needs a manager's approval.");
+  EXPECT_EQ(written(), 0);
+  in.approval = approved("refunds.create", 500);
+  ASSERT_TRUE(refund(in));
+  EXPECT_EQ(refunds(), 1);
 }
 
 // Picked lines share the amount by their value; a pick beyond what is left is refused.

@@ -146,12 +146,12 @@ TEST_F(VoidOrderTest, AnApprovalIsSpentOnItsVoidOnly) {
   sale("L1");
   sale("L2");
   grant({}, {"orders.void"});
-  const api::ApprovalView ok = approval("A1", "orders.void");
+  const api::ApprovalView ok = approved("orders.void");
   ASSERT_TRUE(void_it("L1", "mistake", std::nullopt, ok));
   EXPECT_EQ(*json::parse(item("L1:void")->payload).value().find("approval"),
-            j(R"({"amount_minor":null,"approver_id":"4a4a4a4a-0000-4000-8000-000000000001","capability":"orders.void",)"
-              R"("id":"A1","percent_bps":null,"value_minor":null})"));
-  EXPECT_EQ(store.kv_get("approval_used:A1").value(), "void:L1");
+            j(R"({"amount_minor":null,"approver_id":")" + ok.approver_id + R"(","capability":"orders.void",)"
+              R"("id":")" + ok.id + R"(","percent_bps":null,"value_minor":null})"));
+  EXPECT_EQ(store.kv_get("approval_used:" + ok.id).value(), "void:L1");
 
   auto again = void_it("L2", "mistake", std::nullopt, ok);
   ASSERT_FALSE(again);
@@ -161,6 +161,21 @@ TEST_F(VoidOrderTest, AnApprovalIsSpentOnItsVoidOnly) {
 
   ASSERT_TRUE(void_it("L1", "quality", std::nullopt, ok));  // the same void, retried
   EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));
+}
+
+// Only an approval the PIN check gave out, within 30 days, lets a void through: a hand-made one
+// with the right capability and another approver voids nothing, nor does an old one.
+TEST_F(VoidOrderTest, AHandMadeOrOldApprovalVoidsNothing) {
+  sale("L1");
+  grant({}, {"orders.void"});
+  const std::string needs_manager = "forbidden: orders/This needs a manager's approval.";
+  const api::ApprovalView old = approved("orders.void");
+  EXPECT_EQ(void_it("L1", "mistake", std::nullopt, approval("A1", "orders.void")).error().display(), needs_manager);
+  clock.advance(std::chrono::days(30) + std::chrono::milliseconds(1));
+  EXPECT_EQ(void_it("L1", "mistake", std::nullopt, old).error().display(), needs_manager);
+  EXPECT_EQ(written(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM kv WHERE k LIKE 'approval_used:%'"), 0);
+  ASSERT_TRUE(void_it("L1", "mistake", std::nullopt, approved("orders.void")));  // a fresh one
 }
 
 // Voiding again rewrites the command and the row while the command waits; once it is on its way,

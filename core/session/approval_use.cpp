@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/json/json.h"
 #include "base/sqlite/db_error.h"
 #include "base/time/datetime.h"
 #include "core/session/session_decision.h"
@@ -17,23 +18,62 @@ bool figure_covered(const std::optional<std::int64_t>& act, const std::optional<
   return !act || (approved && *act <= *approved);
 }
 
-std::string used_key(std::string_view approval_id) {
-  std::string key(kApprovalUsedPrefix);
+std::string prefixed(std::string_view prefix, std::string_view approval_id) {
+  std::string key(prefix);
   key += approval_id;
   return key;
 }
 
-Result<void> prune_approval_uses(sqlite::Connection& conn, std::int64_t now_ms) {
+std::string used_key(std::string_view approval_id) { return prefixed(kApprovalUsedPrefix, approval_id); }
+std::string issued_key(std::string_view approval_id) { return prefixed(kApprovalIssuedPrefix, approval_id); }
+
+// Whether a kv stamp lies before the cutoff; an unreadable stamp does not (its record is kept).
+bool stamped_before(std::string_view stamp, std::int64_t cutoff_ms) {
+  const auto at = DateTime::parse_rfc3339(stamp);
+  return at && at->unix_millis() < cutoff_ms;
+}
+
+Result<std::vector<std::tuple<std::string, std::string>>> records_with_prefix(sqlite::Connection& conn,
+                                                                             std::string_view prefix) {
   auto rows = conn.query_all<std::string, std::string>(
-      "SELECT k, updated_at FROM kv WHERE k >= ?1 AND substr(k, 1, length(?1)) = ?1", kApprovalUsedPrefix);
+      "SELECT k, updated_at FROM kv WHERE k >= ?1 AND substr(k, 1, length(?1)) = ?1", prefix);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  return std::move(*rows);
+}
+
+// Issued records first, so that a use record is only let go once its approval can no longer pass.
+Result<void> prune_approval_records(sqlite::Connection& conn, std::int64_t now_ms) {
   const std::int64_t cutoff_ms = now_ms - kApprovalUseRetentionMs;
-  for (const auto& [key, stamp] : *rows) {
-    const auto at = DateTime::parse_rfc3339(stamp);
-    if (!at || at->unix_millis() >= cutoff_ms) continue;  // an unreadable stamp is kept
+  auto issued = records_with_prefix(conn, kApprovalIssuedPrefix);
+  if (!issued) return fail(issued.error());
+  for (const auto& [key, stamp] : *issued) {
+    if (!stamped_before(stamp, cutoff_ms)) continue;
+    if (auto d = store::kv_delete_on(conn, key); !d) return d;
+  }
+  auto used = records_with_prefix(conn, kApprovalUsedPrefix);
+  if (!used) return fail(used.error());
+  for (const auto& [key, stamp] : *used) {
+    if (!stamped_before(stamp, cutoff_ms)) continue;
+    auto still_issued = store::kv_value_on(conn, issued_key(std::string_view(key).substr(kApprovalUsedPrefix.size())));
+    if (!still_issued) return fail(still_issued.error());
+    if (*still_issued) continue;
     if (auto d = store::kv_delete_on(conn, key); !d) return d;
   }
   return {};
+}
+
+Result<std::int64_t> stamp_millis(std::string_view stamp) {
+  const auto at = DateTime::parse_rfc3339(stamp);
+  if (!at) return fail(VeltoError::internal("approval: unreadable time " + std::string(stamp)));
+  return at->unix_millis();
+}
+
+// Issued here, unchanged, within the window, and unspent or spent on this act.
+Result<bool> approval_serves(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
+                             std::int64_t now_ms) {
+  auto live = approval_issued_live(conn, approval, now_ms);
+  if (!live || !*live) return live;
+  return approval_unspent_for(conn, approval.id, act_key);
 }
 
 }  // namespace
@@ -50,16 +90,36 @@ Result<bool> approval_unspent_for(sqlite::Connection& conn, std::string_view app
   return !*spent_on || **spent_on == act_key;
 }
 
+Result<bool> approval_issued_live(sqlite::Connection& conn, const api::ApprovalView& approval, std::int64_t now_ms) {
+  auto row = conn.query_optional<std::string, std::string>("SELECT v, updated_at FROM kv WHERE k=?1",
+                                                           issued_key(approval.id));
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
+  if (!*row) return false;
+  const auto& [text, stamp] = **row;
+  const auto issued = json::from_json<api::ApprovalView>(text);
+  if (!issued || !(*issued == approval)) return false;
+  const auto at = DateTime::parse_rfc3339(stamp);
+  return at && at->unix_millis() >= now_ms - kApprovalUseRetentionMs;
+}
+
+Result<void> record_approval_issued(sqlite::Connection& conn, const api::ApprovalView& approval,
+                                    std::string_view stamp) {
+  auto now_ms = stamp_millis(stamp);
+  if (!now_ms) return fail(now_ms.error());
+  if (auto pruned = prune_approval_records(conn, *now_ms); !pruned) return pruned;
+  return store::kv_set_on(conn, issued_key(approval.id), json::to_json(approval), stamp);
+}
+
 Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
                                  std::string_view stamp, std::string_view resource, std::string_view locale) {
-  auto unspent = approval_unspent_for(conn, approval.id, act_key);
-  if (!unspent) return fail(unspent.error());
-  if (!*unspent) {
+  auto now_ms = stamp_millis(stamp);
+  if (!now_ms) return fail(now_ms.error());
+  auto serves = approval_serves(conn, approval, act_key, *now_ms);
+  if (!serves) return fail(serves.error());
+  if (!*serves) {
     return fail(VeltoError::forbidden(std::string(resource), reason_text(Reason::not_held, locale)));
   }
-  const auto now = DateTime::parse_rfc3339(stamp);
-  if (!now) return fail(VeltoError::internal("approval use: unreadable time " + std::string(stamp)));
-  if (auto pruned = prune_approval_uses(conn, now->unix_millis()); !pruned) return pruned;
+  if (auto pruned = prune_approval_records(conn, *now_ms); !pruned) return pruned;
   return store::kv_set_on(conn, used_key(approval.id), act_key, stamp);
 }
 
@@ -77,12 +137,12 @@ Result<std::optional<api::ApprovalView>> pass_act(store::Store& store, GrantOutc
   if (outcome.decision != Decision::needs_approval || !given || !approval_fits(*given, act.request, actor_id)) {
     return refused();
   }
-  auto unspent = [&] {
+  auto serves = [&] {
     auto locked = store.store_lock();
-    return approval_unspent_for(locked.conn(), given->id, act.key);
+    return approval_serves(locked.conn(), *given, act.key, locked.clock().now_unix_millis());
   }();
-  if (!unspent) return fail(unspent.error());
-  if (!*unspent) return refused();
+  if (!serves) return fail(serves.error());
+  if (!*serves) return refused();
   return given;
 }
 

@@ -1,22 +1,32 @@
 // The rule every approved act follows: a manager's approval lets exactly the act it was given
-// for go ahead, once.
+// for go ahead, once, and only if this terminal issued it and not too long ago.
 //
 // approval_fits (pure): the approval covers the act for this actor when its capability is the
 // act's capability, its approver is not the acting user, and each figure the act has (amount,
 // percentage, value) is present in the approval and not above it. An act's age and own flag are
 // weighed when the manager approves, not here.
 //
-// Spending: the act's key names what the approval is spent on ("discount:" + the cart context,
+// Issuing: every approval the manager's PIN check gives out is recorded in the store as kv
+// "approval_issued:" + the approval id = the approval's text form, with the time it was issued as
+// the row's stamp (record_approval_issued). An approval serves only while that record is there,
+// equal to the approval as given, and not older than the window (30 days): a hand-made or altered
+// approval, or an old one, is refused like a spent one.
+//
+// Spending: the act's key names what the approval is spent on ("discount:sale:" + the cart's sale,
 // "held_discard:" + the held order id, "void:" + the order id ...). The act that commits records
 // the approval in its own transaction, kv "approval_used:" + the approval id = the act's key
 // (record_approval_use); from then on the id passes again only for that key, so retrying or
-// changing the same act works while the same approval on another cart or order does not.
-// Records older than the retention window (30 days) are pruned when a new one is written.
+// changing the same act works while the same approval on another sale or order does not.
+//
+// Pruning (when an approval is issued or spent): issued records older than the window go, then
+// use records older than the window whose issued record is gone. A use record never goes while its
+// approval could still pass, so pruning never makes a spent approval usable again; use records
+// written before approvals were recorded have no issued record and simply age out.
 //
 // pass_act: the gate of an act the policy has decided: allow passes with no approval to keep;
-// needs approval passes only with a given approval that fits and is not spent on another key,
-// which is then returned to be kept; anything else fails with forbidden, the caller's resource
-// and the decision's reason text in `locale`.
+// needs approval passes only with a given approval that fits, was issued here within the window
+// and is not spent on another key, which is then returned to be kept; anything else fails with
+// forbidden, the caller's resource and the decision's reason text in `locale`.
 // gate_act: pass_act of the signed-in session's decision (decide_for_session) on the act.
 #pragma once
 
@@ -36,7 +46,9 @@
 
 namespace velto::session {
 
+inline constexpr std::string_view kApprovalIssuedPrefix = "approval_issued:";
 inline constexpr std::string_view kApprovalUsedPrefix = "approval_used:";
+// How long an approval serves after it was issued, and how long its records are kept.
 inline constexpr std::int64_t kApprovalUseRetentionMs = 2'592'000'000;  // 30 days
 
 // One act that a manager's approval may let through: its capability and figures, and the key
@@ -51,9 +63,17 @@ bool approval_fits(const api::ApprovalView& approval, const rules::CapabilityReq
 // Whether the approval id is unspent, or spent on `act_key` itself.
 Result<bool> approval_unspent_for(sqlite::Connection& conn, std::string_view approval_id, std::string_view act_key);
 
+// Whether the approval was issued here exactly as given and at most the window before `now_ms`.
+Result<bool> approval_issued_live(sqlite::Connection& conn, const api::ApprovalView& approval, std::int64_t now_ms);
+
+// In the issuing call's transaction: records the approval as issued at `stamp` (store::utc_stamp
+// form) and prunes what the window lets go.
+Result<void> record_approval_issued(sqlite::Connection& conn, const api::ApprovalView& approval,
+                                    std::string_view stamp);
+
 // In the committing act's transaction: fails with forbidden (`resource`, the text of
-// "approval.why_not_held" in `locale`) when the id is already spent on another key; else
-// records it for `act_key` and prunes records older than the retention window.
+// "approval.why_not_held" in `locale`) when the approval was not issued here as given, is older
+// than the window or is already spent on another key; else records it for `act_key` and prunes.
 Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
                                  const Clock& clock, std::string_view resource, std::string_view locale);
 // The same with the transaction's kv stamp (store::utc_stamp form) as the time of the use.

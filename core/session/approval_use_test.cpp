@@ -7,6 +7,7 @@
 #include "core/core_test_fixture.h"
 #include "core/session/approval_test_fixture.h"
 #include "core/session/manager_approval.h"
+#include "core/store/kv.h"
 
 namespace velto::session {
 namespace {
@@ -62,8 +63,25 @@ TEST(ApprovalFitsTest, SameCapabilityAnotherApproverEveryFigureCovered) {
   for (const Case& c : cases) EXPECT_EQ(approval_fits(c.approval, c.act, c.actor), c.fits) << c.name;
 }
 
+// A signed-in cashier and a manager whose PIN approves voids and percentage discounts.
 class ApprovalUseTest : public test::CoreFixture {
  protected:
+  void SetUp() override {
+    test::store_approval_staff(core->store(), test::kApprovalBranch,
+                               {{std::string(kManagerId), "Mona", "4321",
+                                 R"("capabilities":["orders.void","orders.discount.manual_percent"])"}});
+    test::sign_in(*core, test::cashier_session(std::nullopt));
+  }
+  api::ApprovalView mint(rules::CapabilityRequest request = void_act()) {
+    auto a = authorize_manager_approval(core->session(), core->store(), "en", "4321", request);
+    EXPECT_TRUE(a) << a.error().display();
+    return a.value_or(api::ApprovalView{});
+  }
+  static rules::CapabilityRequest void_act() {
+    rules::CapabilityRequest r;
+    r.capability = "orders.void";
+    return r;
+  }
   Result<void> record(const api::ApprovalView& a, std::string_view key) {
     auto locked = core->store().store_lock();
     return record_approval_use(locked.conn(), a, key, clock, "discount", "en");
@@ -72,10 +90,15 @@ class ApprovalUseTest : public test::CoreFixture {
     auto locked = core->store().store_lock();
     return approval_unspent_for(locked.conn(), a.id, key).value();
   }
+  // The gate of a void that needs a manager.
+  Result<std::optional<api::ApprovalView>> gate(const api::ApprovalView& a, std::string key) {
+    return pass_act(core->store(), {Decision::needs_approval, Reason::not_held},
+                    ApprovedAct{void_act(), std::move(key)}, kCashierId, a, "orders", "en");
+  }
 };
 
 TEST_F(ApprovalUseTest, ASpentApprovalServesOnlyItsOwnAct) {
-  const auto a = approval("orders.void", std::nullopt, std::nullopt);
+  const auto a = mint();
   EXPECT_TRUE(unspent(a, "held_discard:H1"));
   ASSERT_TRUE(record(a, "held_discard:H1"));
   EXPECT_EQ(core->store().kv_get("approval_used:" + a.id).value(), "held_discard:H1");
@@ -87,19 +110,83 @@ TEST_F(ApprovalUseTest, ASpentApprovalServesOnlyItsOwnAct) {
 }
 
 TEST_F(ApprovalUseTest, RecordsArePrunedAfterTheRetentionWindow) {
-  auto old = approval("orders.void", std::nullopt, std::nullopt);
+  auto old = mint();
   ASSERT_TRUE(record(old, "void:O1"));
   clock.advance(std::chrono::milliseconds(kApprovalUseRetentionMs));
-  auto fresh = old;
-  fresh.id = "0f0f0f0f-0000-4000-8000-000000000002";
+  auto fresh = mint();
   ASSERT_TRUE(record(fresh, "void:O2"));
   EXPECT_TRUE(core->store().kv_get("approval_used:" + old.id).value());  // exactly at the window: kept
   clock.advance(std::chrono::milliseconds(1));
-  auto third = old;
-  third.id = "0f0f0f0f-0000-4000-8000-000000000003";
+  auto third = mint();
   ASSERT_TRUE(record(third, "void:O3"));
   EXPECT_FALSE(core->store().kv_get("approval_used:" + old.id).value());
   EXPECT_TRUE(core->store().kv_get("approval_used:" + fresh.id).value());
+}
+
+// Only what the PIN check gave out serves, as it was given: a hand-made approval with the right
+// capability and another approver, or an issued one with its figures raised, is refused both at the
+// gate and when the act records its use.
+TEST_F(ApprovalUseTest, OnlyApprovalsIssuedHereServeAsIssued) {
+  const VeltoError refused = VeltoError::forbidden("orders", "This needs a manager's approval.");
+  const api::ApprovalView forged{"0f0f0f0f-0000-4000-8000-000000000001", "orders.void", std::string(kManagerId),
+                                 "Mona", std::nullopt, std::nullopt, std::nullopt};
+  EXPECT_EQ(gate(forged, "void:O1").error(), refused);
+  EXPECT_EQ(record(forged, "void:O1").error(), VeltoError::forbidden("discount", "This needs a manager's approval."));
+  EXPECT_FALSE(core->store().kv_get("approval_used:" + forged.id).value());
+
+  rules::CapabilityRequest five;
+  five.capability = "orders.discount.manual_percent";
+  five.percent_bps = 500;
+  auto raised = mint(five);
+  raised.percent_bps = 10000;
+  auto percent_gate = pass_act(core->store(), {Decision::needs_approval, Reason::over_limit},
+                               ApprovedAct{[] {
+                                             rules::CapabilityRequest r;
+                                             r.capability = "orders.discount.manual_percent";
+                                             r.percent_bps = 5000;
+                                             return r;
+                                           }(),
+                                           "discount:sale:S1"},
+                               kCashierId, raised, "discount", "en");
+  EXPECT_EQ(percent_gate.error().kind, ErrorKind::forbidden);
+
+  const auto issued = mint();
+  EXPECT_EQ(gate(issued, "void:O1").value(), issued);
+  EXPECT_EQ(core->store().kv_get("approval_issued:" + issued.id).value(), json::to_json(issued));
+}
+
+// An approval serves for the window after it was issued and never after, spent or not: pruning
+// the record of its use does not make it usable again.
+TEST_F(ApprovalUseTest, AnApprovalServesNoLongerThanTheWindow) {
+  const auto spent = mint();
+  ASSERT_TRUE(record(spent, "void:O1"));
+  const auto unused = mint();
+  clock.advance(std::chrono::milliseconds(kApprovalUseRetentionMs));
+  EXPECT_TRUE(gate(unused, "void:O2"));  // exactly at the window: still serves
+  EXPECT_TRUE(gate(spent, "void:O1"));
+
+  clock.advance(std::chrono::milliseconds(1));
+  const VeltoError refused = VeltoError::forbidden("orders", "This needs a manager's approval.");
+  EXPECT_EQ(gate(unused, "void:O2").error(), refused);
+  EXPECT_EQ(gate(spent, "void:O1").error(), refused);
+  // A new approval prunes both records of the spent one: it still serves nothing.
+  ASSERT_TRUE(record(mint(), "void:O3"));
+  EXPECT_FALSE(core->store().kv_get("approval_used:" + spent.id).value());
+  EXPECT_FALSE(core->store().kv_get("approval_issued:" + spent.id).value());
+  EXPECT_EQ(gate(spent, "void:O9").error(), refused);
+  EXPECT_EQ(record(spent, "void:O9").error(), VeltoError::forbidden("discount", "This needs a manager's approval."));
+  EXPECT_EQ(record(unused, "void:O2").error(), VeltoError::forbidden("discount", "This needs a manager's approval."));
+}
+
+// Use records written before approvals were recorded as issued age out as they always did.
+TEST_F(ApprovalUseTest, OlderUseRecordsStillAgeOut) {
+  {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(store::kv_set_on(locked.conn(), "approval_used:old", "discount:", store::utc_stamp(clock)));
+  }
+  clock.advance(std::chrono::milliseconds(kApprovalUseRetentionMs + 1));
+  ASSERT_TRUE(record(mint(), "void:O1"));
+  EXPECT_FALSE(core->store().kv_get("approval_used:old").value());
 }
 
 class GateActTest : public test::CoreFixture {

@@ -1,12 +1,16 @@
 #include "core/session/manager_approval.h"
 
 #include <string>
+#include <vector>
 
 #include "base/uuid.h"
+#include "core/session/approval_use.h"
 #include "core/session/capability_catalogue.h"
 #include "core/session/capability_decision.h"
 #include "core/session/offline_pin.h"
 #include "core/session/staff_grants.h"
+#include "core/store/kv.h"
+#include "core/store/store_tx.h"
 #include "core/store/sync_rows.h"
 #include "rules/text.h"
 
@@ -46,8 +50,13 @@ Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session,
   if (auto refusal = decide_capability(*grants, approver->user_id, requester, request)) {
     return fail(VeltoError::forbidden("approval", reason_text(*refusal, locale)));
   }
-  return api::ApprovalView{Uuid::v4().to_string(), request.capability, approver->user_id, approver->name,
-                           request.amount_minor,   request.value_minor, request.percent_bps};
+  api::ApprovalView approval{Uuid::v4().to_string(), request.capability, approver->user_id, approver->name,
+                             request.amount_minor,   request.value_minor, request.percent_bps};
+  auto issued = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return record_approval_issued(locked.conn(), approval, store::utc_stamp(locked.clock()));
+  });
+  if (!issued) return fail(std::move(issued.error()));
+  return approval;
 }
 
 Result<api::ApprovalView> approve_capability(const SessionSlot& session, store::Store& store, std::string_view locale,

@@ -13,9 +13,11 @@
 //   6. decide_capability for the approver against the requester: a refusal is forbidden
 //      "approval" / the reason's text in `locale`;
 //   7. allowed: an ApprovalView with a new version-4 UUID as id, the capability, the approver's
-//      id and name, and the act's amount, value and percentage copied unchanged.
-// The approval is a value: where it is kept and when it is spent is up to the act that receives
-// it (approval_use.h).
+//      id and name, and the act's amount, value and percentage copied unchanged, recorded in the
+//      store as issued now (record_approval_issued; a failed write is returned and no approval
+//      given).
+// Where the approval is kept and when it is spent is up to the act that receives it; only
+// approvals recorded here serve an act, and only for a while (approval_use.h).
 //
 // Small version of step 4: the verified permission snapshot of the branch, which is asked first
 // once it exists, arrives with the session subsystem; until then the teller rows are the only
