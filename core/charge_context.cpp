@@ -130,10 +130,8 @@ checkout::ChargeSeams charge_seams(Core& core) {
     return cart::clear_cart_state(cart::cart_conn(locked), context_of(table));
   };
   s.complete_held_order = [actor = floor_actor(core)](const store::StoreLock& locked, const checkout::TableId& table,
-                                                      std::vector<std::string>& views) -> Result<void> {
-    const std::optional<std::string> draft = cart::cart_draft_id(cart::cart_conn(locked), context_of(table));
-    if (!draft) return {};
-    return tables::complete_held_order(locked, actor, *draft, table, views);
+                                                      std::vector<std::string>& views) {
+    return tables::complete_charged_held_order(locked, actor, table, views);
   };
   s.check_discount = [&core](const checkout::TableId& table,
                              const rules::CapabilityRequest& request) -> Result<std::optional<api::ApprovalView>> {

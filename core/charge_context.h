@@ -15,7 +15,8 @@ checkout::ChargeContext charge_context(Core& core);
 
 // The charge's steps on the areas built so far: the cart read (lines with their kitchen notes, their
 // price rows, note, applied deals and the bill discount as the cart holds it), the held order's
-// completion and the cart's reset (inside the sale's transaction), the discount's decision and its
+// completion (tables::complete_charged_held_order: a cart naming a completed or discarded held
+// order is refused) and the cart's reset (inside the sale's transaction), the discount's decision and its
 // approval spent on the cart's current sale (cart::discount_act_key), the sale's customer reconciled with its
 // loyalty member, the cart's owner when that is another user, the loyalty check of redemptions
 // (check_sale_redemptions over the cart's reward lines, read without the cart lock: the charge

@@ -13,12 +13,15 @@
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_context.h"
 #include "core/cart/cart_discount.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/held_orders.h"
 #include "core/cart/cart_test_fixture.h"
 #include "core/cart/discount_acts.h"
 #include "core/cart_env.h"
 #include "core/checkout/checkout_test_fixture.h"
 #include "core/core.h"
 #include "core/core_test_fixture.h"
+#include "core/held_order_calls.h"
 #include "core/ledger/writer.h"
 #include "core/menu/catalog_keys.h"
 #include "core/session/approval_test_fixture.h"
@@ -175,6 +178,32 @@ TEST_F(ChargeContextTest, ARewardTheMemberCanNoLongerPayForOrOfflineChargesNothi
   // Without rewards the same sale needs no network.
   EXPECT_TRUE(charge(paid_with(kCash, 3000)));
   EXPECT_EQ(lookups(), 1u);
+}
+
+// A held order is one sale: it opens in one cart only, and a cart that still names it after it was
+// charged is not charged again.
+TEST_F(ChargeContextTest, AHeldOrderIsChargedFromOneCartOnce) {
+  fill_cart({cart::test::line_of(std::string(kTea), 400)});
+  ASSERT_TRUE(hold_cart(*core, "", "Bill", std::nullopt, std::nullopt));
+  const std::string id = cart::load_held_mirror(core->store()).value()[0].id;
+  ASSERT_TRUE(restore_draft(*core, "", id));
+  EXPECT_EQ(restore_draft(*core, "T2", id).error(),
+            VeltoError::validation("draft", "This order is already open in another cart."));
+  ASSERT_TRUE(charge(paid_with(kCash, 400)));
+  EXPECT_EQ(cart::find_held_order(core->store(), id).value()->status, "completed");
+
+  // A table's cart naming it still (a second resume left one so before it was refused).
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
+    if (auto r = cart::store_cart_lines(db, "T2", {cart::test::line_of(std::string(kTea), 400)}); !r) return r;
+    return cart::store_cart_meta(db, "T2", cart::CartMeta{.name = "Bill", .draft_id = id});
+  }));
+  auto again = checkout::create_order_from_cart(charge_context(*core), std::string("T2"), paid_with(kCash, 400),
+                                                charge_seams(*core));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), VeltoError::validation("draft", "held order is already completed"));
+  EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM outbox WHERE op_type='create_order'"), 1);
+  EXPECT_EQ(cart::load_cart_lines(core->store(), "T2").value().size(), 1u);
 }
 
 TEST_F(ChargeContextTest, TheBranchUserAndDeviceNarrowTheMethodsOffered) {

@@ -85,7 +85,8 @@ struct ChargeSeams {
   std::function<Result<CartForSale>(const store::StoreLock&, const TableId&)> read_cart;
   // held lock: empties the context's cart, adding the views it changes.
   std::function<Result<void>(const store::StoreLock&, const TableId&, std::vector<std::string>&)> clear_cart;
-  // held lock: completes the held order the cart was resumed from (nothing when none), adding views.
+  // held lock: completes the held order the cart was resumed from (nothing when none), adding views;
+  // an error (that order was closed already) refuses the sale.
   std::function<Result<void>(const store::StoreLock&, const TableId&, std::vector<std::string>&)> complete_held_order;
   // Under the cart lock, outside the store lock: the discount act's decision; the approval it
   // passed with, or none when the act needs none; a refusal is the forbidden error on "discount".

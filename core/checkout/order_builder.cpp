@@ -258,6 +258,10 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
       return fail(VeltoError::validation("splits", fmt::format("a payment of {} is less than nothing — check the split", amount)));
     }
   }
+  // Refused whatever the method: a cash sale would queue it as the cash handed over.
+  if (input.tendered_minor < 0) {
+    return fail(VeltoError::validation("amount_tendered", text::catalog_lookup(sale.locale, "err.amount_negative")));
+  }
 
   PreparedOrder out;
   out.idempotency_key = Uuid::v4();

@@ -16,7 +16,9 @@
 //   "total"          "This order works out to less than nothing, so it can't be rung up. Check the
 //                    prices and the extras." (also when the bill leaves the 64-bit range)
 //   "splits"         "a payment of {} is less than nothing — check the split" (the first negative
-//                    leg); "split payments ({}) must sum to the total ({})" when a leg is above 0
+//                    leg)
+//   "amount_tendered" "amount cannot be negative" (text "err.amount_negative"), whatever the method
+//   "splits"         "split payments ({}) must sum to the total ({})" when a leg is above 0
 //   amounts          validation naming the request member ("total_amount", "unit_price", ...) when
 //                    an amount does not fit the request's 32 bits (api::to_minor32)
 //

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,23 @@ TEST(OrderBuilderTest, TotalsAreTheBillOfTheCartRows) {
   ASSERT_EQ(order.request.items[1].addons->size(), 1U);
   EXPECT_EQ(order.request.items[1].addons->front().quantity, 2);
   EXPECT_EQ(order.request.loyalty_redemptions->front().item_index.value(), 0U);
+}
+
+// A cash sale queues the tendered amount as handed over, so less than nothing is refused; a card
+// sale or a split would drop it, and is refused all the same.
+TEST(OrderBuilderTest, ANegativeTenderedAmountIsRefusedWhateverTheMethod) {
+  const CartForSale cart = cart_of({plain_line(1, 2, 500)});
+  CheckoutInput card = cash_input(-1);
+  card.payment_method_id = std::string(kCard);
+  CheckoutInput split = cash_input(-1);
+  split.splits = {{std::string(kCash), 400}, {std::string(kCard), 600}};
+  for (const CheckoutInput& in : {cash_input(-1), cash_input(std::numeric_limits<std::int64_t>::min()), card, split}) {
+    SCOPED_TRACE(in.payment_method_id + " " + std::to_string(in.tendered_minor));
+    EXPECT_EQ(refusal(build(cart, in)), "invalid: amount_tendered: amount cannot be negative");
+  }
+  EXPECT_EQ(build(cart, cash_input(0)).value().request.amount_tendered.value(), 0);
+  card.tendered_minor = 0;
+  EXPECT_TRUE(build(cart, card).value().request.amount_tendered.is_absent());
 }
 
 TEST(OrderBuilderTest, AmountsMustFitTheRequest) {

@@ -5,6 +5,7 @@
 #include "core/checkout/reason_words.h"
 #include "core/ledger/local.h"
 #include "core/ledger/rows.h"
+#include "core/ledger_ops/order_refunds.h"
 #include "core/ledger_ops/refundable_lines.h"
 #include "core/menu/payment_methods.h"
 #include "core/session/approval_use.h"
@@ -13,6 +14,7 @@
 #include "core/store/op_views.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
+#include "core/text/catalog.h"
 #include "core/till/current_till.h"
 
 namespace velto::checkout {
@@ -44,6 +46,23 @@ Result<Uuid> sale_server_id(store::Store& store, std::string_view order_id) {
   auto uuid = Uuid::parse(id);
   if (!uuid) return fail(not_synced());
   return *uuid;
+}
+
+// The service is the final judge of a refund; this terminal refuses what it already knows is
+// wrong: a sale voided here or on the service, or more than the sale's total less the refunds it
+// holds (queued here or from the service). A sale it does not hold is left to the service.
+Result<void> refuse_beyond_known(ledger::LedgerConn db, std::string_view order_id, std::int64_t amount,
+                                 std::string_view locale) {
+  auto known = ledger_ops::known_refundable(db, order_id);
+  if (!known) return fail(std::move(known.error()));
+  if (!*known) return {};
+  if ((*known)->order_status == "voided") {
+    return fail(VeltoError::validation("order_id", text::catalog_lookup(locale, "history.void_cannot_voided")));
+  }
+  if ((*known)->remaining && amount > *(*known)->remaining) {
+    return fail(VeltoError::validation("amount", text::catalog_lookup(locale, "history.refund_over")));
+  }
+  return {};
 }
 
 struct PickedLines {
@@ -127,6 +146,14 @@ Result<void> refund_order(store::Store& store, const session::SessionSlot& sessi
   if (!amount32) return fail(std::move(amount32.error()));
   auto server_id = sale_server_id(store, input.order_id);
   if (!server_id) return fail(std::move(server_id.error()));
+  // Checked before a manager is asked to approve; again in the transaction, where no other refund
+  // of the sale can come between.
+  if (auto r = [&] {
+        auto locked = store.store_lock();
+        return refuse_beyond_known(ledger::ledger_conn(locked), input.order_id, input.amount, locale);
+      }();
+      !r)
+    return fail(std::move(r.error()));
 
   auto till = till::current_till(store);
   if (!till) return fail(std::move(till.error()));
@@ -208,12 +235,12 @@ Result<void> refund_order(store::Store& store, const session::SessionSlot& sessi
 
   return store::write_in_store_tx(
       store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
+        const ledger::LedgerConn db{locked.conn(), locked.clock()};
+        if (auto r = refuse_beyond_known(db, input.order_id, input.amount, locale); !r) return r;
         auto depends = store::outbox_open_seq_of(locked, input.order_id);
         if (!depends) return fail(std::move(depends.error()));
         item.depends_on_seq = *depends;
-        if (auto r = ledger::ledger_append_local_refund(ledger::LedgerConn{locked.conn(), locked.clock()}, item, record);
-            !r)
-          return fail(std::move(r.error()));
+        if (auto r = ledger::ledger_append_local_refund(db, item, record); !r) return fail(std::move(r.error()));
         if (*kept) {
           if (auto spent = session::record_approval_use(locked.conn(), **kept, act.key, locked.clock(), kRefundResource, locale);
               !spent)

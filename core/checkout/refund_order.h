@@ -15,6 +15,10 @@
 // - Only an open current till takes a refund, whatever the method; a closed till's figures never
 //   change after its close.
 // - The amount is at least 1 and fits the request's 32-bit field.
+// - A sale this terminal holds is refunded only while it is not voided and up to its total less the
+//   refunds the terminal holds of it (queued here, or from the service), checked inside the
+//   transaction too, so two refunds at once cannot both pass. The service stays the final judge;
+//   a sale the terminal does not hold (or whose total it lacks) is left to it.
 // - The client reference is the version-5 UUID, in the OID name space, of
 //   "refund:{order id as given}:{amount}:{method}:{issue time}" (issue time: the clock plus the
 //   server skew, RFC 3339), so every call queues a new refund. Item id: the order id as given +
@@ -25,6 +29,9 @@
 // | signed in                                      | unauthenticated "not signed in"                              |
 // | amount 1 .. 2^31-1                             | validation "amount"                                          |
 // | sale synced (server id, see above)             | validation "order_id": "a refund names a SYNCED sale; a queued one has no server id yet" |
+// | a sale this terminal holds (ledger_ops::       | validation "order_id": text "history.void_cannot_voided" when |
+// |   known_refundable): not voided, the amount at | it is voided (here or on the service); validation "amount": |
+// |   most its total less the refunds it holds     | text "history.refund_over"; checked again in the transaction |
 // | an open current till                           | validation "shift": "a refund is cash leaving a drawer; open a shift first" |
 // | picked lines (when any pick is above 0)        | validation "line": "that item is not on this sale" /          |
 // |                                                | "only {n} of {name} can still be refunded" /                  |

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/checkout/order_acts_test_fixture.h"
+#include "core/checkout/void_order.h"
 #include "core/ledger_ops/order_lines_test_support.h"
 
 namespace velto::checkout {
@@ -108,6 +109,59 @@ TEST_F(RefundOrderTest, RefusalsWriteNothing) {
   ASSERT_TRUE(refund(input("L1")));
   ASSERT_TRUE(refund(input(std::string(kRefundedSale), 300)));
   EXPECT_EQ(refunds(), 2);
+}
+
+// What this terminal holds of a sale caps its refunds: the total less every refund it holds,
+// whether queued here or already known from the service.
+TEST_F(RefundOrderTest, ARefundStaysWithinWhatTheSaleHasLeft) {
+  constexpr std::string_view kOtherSale = "33333333-3333-4333-8333-333333333333";
+  const std::string over = "invalid: amount: That's more than is left to refund on this sale.";
+  sale("L1");  // a total of 1,000
+  name_sale("L1", kRefundedSale);
+  auto refused = [&](RefundOrderInput in) {
+    const std::int64_t before = refunds();
+    auto r = refund(in);
+    EXPECT_EQ(refunds(), before);
+    return r ? std::string("ok") : r.error().display();
+  };
+  EXPECT_EQ(refused(input("L1", 5000)), over);
+  ASSERT_TRUE(refund(input("L1", 900)));
+  EXPECT_EQ(refused(input(std::string(kRefundedSale), 900)), over);  // by either id
+  EXPECT_EQ(refused(input("L1", 101)), over);
+  ASSERT_TRUE(refund(input(std::string(kRefundedSale), 100)));
+  EXPECT_EQ(refused(input("L1", 1)), over);
+
+  // The mirror image: a refund of 600 the service reported, on a sale charged on another till.
+  put(ledger::kOrder, kOtherSale,
+      j(R"({"id":")" + std::string(kOtherSale) + R"(","branch_id":"B1","status":"completed","total_amount":1000})"),
+      ledger::LedgerWriteOrigin::ServerFeed(5));
+  put(ledger::kRefund, "44444444-4444-4444-8444-444444444444",
+      j(R"({"id":"44444444-4444-4444-8444-444444444444","order_id":")" + std::string(kOtherSale) +
+        R"(","amount":600,"method":"cash","is_cash":true,"issued_at":"2024-07-15T08:30:00Z"})"),
+      ledger::LedgerWriteOrigin::ServerFeed(6));
+  EXPECT_EQ(refused(input(std::string(kOtherSale), 401)), over);
+  ASSERT_TRUE(refund(input(std::string(kOtherSale), 400)));
+  EXPECT_EQ(refunds(), 4);
+}
+
+// A voided sale gives nothing back, whether it was voided here or on the service.
+TEST_F(RefundOrderTest, AVoidedSaleIsNotRefunded) {
+  constexpr std::string_view kVoidedThere = "55555555-5555-4555-8555-555555555555";
+  const std::string voided = "invalid: order_id: This sale is already voided.";
+  sale("L1");
+  name_sale("L1", kRefundedSale);
+  ASSERT_TRUE(void_order(store, core->session(), VoidOrderInput{"L1", "mistake", std::nullopt, std::nullopt},
+                         DateTime::from_unix_millis(1721034000000), 0, "en"));
+  put(ledger::kOrder, kVoidedThere,
+      j(R"({"id":")" + std::string(kVoidedThere) + R"(","branch_id":"B1","status":"voided","total_amount":1000})"),
+      ledger::LedgerWriteOrigin::ServerFeed(5));
+  for (const std::string& id : {std::string("L1"), std::string(kRefundedSale), std::string(kVoidedThere)}) {
+    SCOPED_TRACE(id);
+    auto r = refund(input(id, 100));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), voided);
+  }
+  EXPECT_EQ(refunds(), 0);
 }
 
 // The approval that let a refund through is spent on that refund: a second refund cannot use it,

@@ -18,6 +18,7 @@
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
+#include "core/text/catalog.h"
 #include "rules/text.h"
 
 namespace velto::checkout {
@@ -86,6 +87,11 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
   request.payment_method = (*method)->name;
   request.till_id = *till;
   if (input.amount_tendered) {
+    // Refused whatever the method, as a cart's charge refuses it: it would be queued as handed over.
+    if (*input.amount_tendered < 0) {
+      return fail(
+          VeltoError::validation("amount_tendered", text::catalog_lookup(pieces.locale, "err.amount_negative")));
+    }
     auto v = amount32(*input.amount_tendered, "amount_tendered");
     if (!v) return fail(std::move(v.error()));
     request.amount_tendered = *v;

@@ -21,6 +21,7 @@
 // | 3    | the loyalty redemptions (pieces.check_redemptions), when any         | its error                  |
 // | 4    | payment, split and tip methods in the catalog are offered here       | validation "payment_method": "payment method not available here" |
 // | 5    | the payment method is in the catalog; its name is sent               | validation "payment_method": "unknown payment method" |
+// | 6    | a tendered amount is not negative (any method)                       | validation "amount_tendered": "amount cannot be negative" (text "err.amount_negative") |
 // | 6-11 | the request: tendered, tip (> 0) and its method's name, discount     | the discount's refusal     |
 // |      | arguments and the resolved bill discount (pieces.bill_discount), the  |                            |
 // |      | loyalty member (a UUID), the customer, splits whose method is in the |                            |
@@ -104,6 +105,7 @@ struct SettlePieces {
   std::function<ledger::TicketBillView(const SettleTicketInput&)> fallback_bill;
   // The bounded flush of the outbox after the commit.
   std::function<void(std::string_view key)> flush;
+  std::string locale;  // the language of the settle's own refusal texts
 };
 
 // `now` is the clock plus the server skew; `skew_secs` that skew (the command's stamp). Answers

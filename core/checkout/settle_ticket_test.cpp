@@ -131,6 +131,13 @@ TEST_F(SettleTicketTest, RefusalsWriteNothing) {
        "invalid: splits: split payments (600) must sum to the total (1000)"},
       {"tendered beyond 32 bits", [](auto& in) { in.amount_tendered = std::int64_t{1} << 31; },
        "invalid: amount_tendered: amount 2147483648 does not fit a 32-bit amount"},
+      {"tendered below nothing", [](auto& in) { in.amount_tendered = -1; },
+       "invalid: amount_tendered: amount cannot be negative"},
+      {"tendered below nothing on a card", [](auto& in) {
+         in.payment_method_id = std::string(kSettleCard);
+         in.amount_tendered = -1;
+       },
+       "invalid: amount_tendered: amount cannot be negative"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -99,13 +99,18 @@ Result<std::vector<RefundView>> ledger_refunds_where(ledger::LedgerConn db, Refu
   return views;
 }
 
-Result<std::optional<OrderRefundsView>> order_refunds_local(store::Store& store, std::string_view order_id) {
-  auto locked = store.store_lock();
-  const ledger::LedgerConn db = ledger::ledger_conn(locked);
+namespace {
+
+struct HeldSale {
+  OrderRefundsView view;
+  bool total_known = false;  // the record carries a total_amount
+};
+
+Result<std::optional<HeldSale>> held_sale_refunds(ledger::LedgerConn db, std::string_view order_id) {
   auto order = db.conn.query_optional<std::string, std::optional<std::string>, std::string>(
       "SELECT okey, server_id, raw FROM ledger_orders WHERE server_id=?1 OR okey=?1 LIMIT 1", order_id);
   if (!order) return fail(sqlite::to_velto_error(order.error()));
-  if (!*order) return std::optional<OrderRefundsView>();
+  if (!*order) return std::optional<HeldSale>();
   const auto& [okey, server_id, raw] = **order;
 
   OrderRefundsView view;
@@ -128,7 +133,27 @@ Result<std::optional<OrderRefundsView>> order_refunds_local(store::Store& store,
   view.total_amount = int_or_zero(record, "total_amount");
   view.order_status = text_or(record, "status", "completed");
   view.refundable_remaining = remaining(view.total_amount, t.amount);
-  return std::optional<OrderRefundsView>(std::move(view));
+  const json::Value* total = record.find("total_amount");
+  return std::optional<HeldSale>(HeldSale{std::move(view), total != nullptr && !total->is_null()});
+}
+
+}  // namespace
+
+Result<std::optional<OrderRefundsView>> order_refunds_local(store::Store& store, std::string_view order_id) {
+  auto locked = store.store_lock();
+  auto held = held_sale_refunds(ledger::ledger_conn(locked), order_id);
+  if (!held) return fail(std::move(held.error()));
+  if (!*held) return std::optional<OrderRefundsView>();
+  return std::optional<OrderRefundsView>(std::move((*held)->view));
+}
+
+Result<std::optional<KnownRefundable>> known_refundable(ledger::LedgerConn db, std::string_view order_id) {
+  auto held = held_sale_refunds(db, order_id);
+  if (!held) return fail(std::move(held.error()));
+  if (!*held) return std::optional<KnownRefundable>();
+  KnownRefundable known{(*held)->view.order_status, std::nullopt};
+  if ((*held)->total_known) known.remaining = (*held)->view.refundable_remaining;
+  return std::optional<KnownRefundable>(std::move(known));
 }
 
 Result<TillRefundsView> till_refunds_local(store::Store& store, std::string_view till_id) {

@@ -116,6 +116,18 @@ Result<std::vector<RefundView>> ledger_refunds_where(ledger::LedgerConn db, Refu
 // None when the order is not in the ledger.
 Result<std::optional<OrderRefundsView>> order_refunds_local(store::Store& store, std::string_view order_id);
 
+// What this terminal knows of a sale it holds, for a refund's ceiling: the order's status and what
+// is still refundable (the order_refunds_local figure: its total_amount less every refund row it
+// holds, queued here or from the service, never below 0); `remaining` is none when the record has
+// no total_amount. None when the sale is not in the ledger. The caller holds the store lock.
+struct KnownRefundable {
+  std::string order_status;
+  std::optional<std::int64_t> remaining;
+
+  bool operator==(const KnownRefundable&) const = default;
+};
+Result<std::optional<KnownRefundable>> known_refundable(ledger::LedgerConn db, std::string_view order_id);
+
 Result<TillRefundsView> till_refunds_local(store::Store& store, std::string_view till_id);
 
 OrderRefundsView order_refunds_from_server(const api::OrderRefunds& refunds);

@@ -1,10 +1,12 @@
 #include "core/tables/draft_switch.h"
 
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_snapshot.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/tables/held_order_table.h"
+#include "core/text/catalog.h"
 
 namespace velto::tables {
 
@@ -56,6 +58,29 @@ Result<void> refuse_other_sale(const cart::CartConn& db, std::string_view contex
       "draft", context.empty() ? "the cart still holds a sale" : "that table's cart still holds a sale"));
 }
 
+// Refuses an order that another cart of this terminal still holds: two carts of one held order
+// would charge its sale twice. An emptied cart that still names it holds nothing of it and gives
+// up the name, so a sale started there later does not try to complete this order.
+Result<void> refuse_open_elsewhere(const cart::CartConn& db, std::string_view context, std::string_view held_id,
+                                   std::string_view locale) {
+  auto contexts = cart::cart_context_keys(db);
+  if (!contexts) return fail(std::move(contexts.error()));
+  for (const std::string& other : *contexts) {
+    if (other == context) continue;
+    auto meta = cart::load_cart_meta(db, other);
+    if (!meta) return fail(std::move(meta.error()));
+    if (meta->draft_id != held_id) continue;
+    auto lines = cart::load_cart_lines(db, other);
+    if (!lines) return fail(std::move(lines.error()));
+    if (!lines->empty()) {
+      return fail(VeltoError::validation("draft", text::catalog_lookup(locale, "err.held_other_cart")));
+    }
+    meta->draft_id.reset();
+    if (auto r = cart::store_cart_meta(db, other, *meta); !r) return fail(std::move(r.error()));
+  }
+  return {};
+}
+
 // Claims the order for this device and restores its snapshot into `context`, followed by the
 // line follow-up; answers the follow-up's views.
 Result<std::vector<cart::CartLineView>> take_held_order(const cart::CartConn& db, const FloorActor& actor,
@@ -95,6 +120,9 @@ Result<DraftSwitchView> switch_cart_to_draft(const store::StoreLock& locked, con
   } else if (!request.park_target && !target.empty()) {
     if (auto r = refuse_other_sale(db, target, request.held_id); !r) return fail(std::move(r.error()));
   }
+  if (auto r = refuse_open_elsewhere(db, target, request.held_id, follow_up.locale); !r) {
+    return fail(std::move(r.error()));
+  }
 
   auto lines = take_held_order(db, actor, follow_up, target, request.held_id);
   if (!lines) return fail(std::move(lines.error()));
@@ -123,6 +151,7 @@ Result<std::vector<cart::CartLineView>> restore_cart_draft(const store::StoreLoc
   auto held = editable_held_order(db, held_id, actor.device_id);
   if (!held) return fail(std::move(held.error()));
   if (auto r = refuse_other_sale(db, context, held_id); !r) return fail(std::move(r.error()));
+  if (auto r = refuse_open_elsewhere(db, context, held_id, follow_up.locale); !r) return fail(std::move(r.error()));
   auto meta = cart::load_cart_meta(db, context);
   if (!meta) return fail(std::move(meta.error()));
   // An emptied cart still naming another order it resumed gives that one back before it names this one.

@@ -13,6 +13,10 @@
 //      (skipped when it is the current cart just parked). Asked for no park, a table's cart that
 //      still holds lines of another sale is refused: validation "draft" "that table's cart still
 //      holds a sale" (restoring over it would lose that sale).
+//   3a. Another cart of this terminal whose header names the order and that holds lines refuses
+//      the switch: validation "draft" "This order is already open in another cart." (text
+//      "err.held_other_cart"; two carts of one order would charge it twice). An emptied cart
+//      that still names it loses the name (its header's draft id cleared).
 //   4. The order claimed for this device; its snapshot restored into the target; the line
 //      follow-up; the header takes the order's name, id, table label and created_at (covers,
 //      booking, guest and customer stay); the owner from the order's creator.
@@ -23,7 +27,8 @@
 //   1. The held order: refused as in the switch's step 1.
 //   2. The context: a cart holding lines of another sale (its header does not name this order)
 //      is refused: validation "draft" "that table's cart still holds a sale" (the walk-in cart:
-//      "the cart still holds a sale"). An emptied cart whose header names another order resumed
+//      "the cart still holds a sale"). Another cart naming this order is refused, or loses the
+//      name, as in the switch's step 3a. An emptied cart whose header names another order resumed
 //      here gives that one back (cart/cart_meta.h).
 //   3. The order claimed for this device; its snapshot restored into the context; the line
 //      follow-up; the header's draft id set to the order (the rest of the header stays), so the

@@ -4,8 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_discount.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
@@ -234,6 +236,47 @@ TEST_F(ParkAndSwitch, ARestoreNeverOverwritesAnotherSale) {
   EXPECT_EQ(restore("", id).error(), VeltoError::validation("draft", "the cart still holds a sale"));
   EXPECT_EQ(restore("T2", id).error(), VeltoError::validation("draft", "that table's cart still holds a sale"));
   EXPECT_EQ(everything(), before);
+}
+
+// One held order resumed into two carts would be charged twice: whichever cart takes it first
+// (the walk-in cart or a table), a restore or a switch into another cart is refused.
+TEST_F(ParkAndSwitch, AnOrderOpenInOneCartOpensInNoOther) {
+  const VeltoError open_elsewhere = VeltoError::validation("draft", "This order is already open in another cart.");
+  for (const auto& [first, second] : {std::pair<std::string, std::string>{"", "T2"}, {"T2", ""}}) {
+    SCOPED_TRACE("first " + first + ", then " + second);
+    fill("T1");
+    ASSERT_TRUE(park("T1", "T1"));
+    const std::string id = held_list().back().id;
+    ASSERT_TRUE(restore(first, id));
+    const std::string before = everything();
+    EXPECT_EQ(restore(second, id).error(), open_elsewhere);
+    // The switch loads the order into its own table, T1: from either cart, or from the other.
+    EXPECT_EQ(switch_to(first, id, true, true).error(), open_elsewhere);
+    EXPECT_EQ(switch_to(second, id, true, true).error(), open_elsewhere);
+    EXPECT_EQ(everything(), before);
+    // Into the cart that holds it, it is read back as before.
+    ASSERT_TRUE(restore(first, id));
+    ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
+      for (const std::string& context : {first, second}) {
+        if (auto r = cart::clear_cart_state(cart::cart_conn(locked), context); !r) return r;
+      }
+      return discard_cart_draft(locked, test_actor(), id, views);  // T1 free for the next round
+    }));
+  }
+}
+
+TEST_F(ParkAndSwitch, AnEmptiedCartThatStillNamesTheOrderLetsItGo) {
+  fill("T1");
+  ASSERT_TRUE(park("T1", "T1"));
+  const std::string id = held_list()[0].id;
+  ASSERT_TRUE(restore("", id));
+  ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return cart::store_cart_lines(cart::cart_conn(locked), "", {});
+  }));
+  ASSERT_TRUE(restore("T2", id));
+  EXPECT_EQ(draft_of("T2"), id);
+  EXPECT_EQ(draft_of(""), std::nullopt);  // a sale started there later does not complete this order
+  EXPECT_EQ(held_list()[0].status, "resumed");
 }
 
 TEST_F(ParkAndSwitch, AnEmptiedCartGivesItsOrderBackWhenAnotherIsRestored) {

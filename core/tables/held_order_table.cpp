@@ -132,6 +132,21 @@ Result<void> complete_held_order(const store::StoreLock& locked, const FloorActo
   return switch_table_hold(locked, actor, *table, context_table, true, views);
 }
 
+Result<void> complete_charged_held_order(const store::StoreLock& locked, const FloorActor& actor,
+                                         const std::optional<std::string>& table, std::vector<std::string>& views) {
+  const cart::CartConn db = cart::cart_conn(locked);
+  auto meta = cart::load_cart_meta(db, table.value_or(""));
+  if (!meta) return fail(std::move(meta.error()));
+  if (!meta->draft_id || meta->draft_id->empty()) return {};
+  auto found = cart::find_held_order(db, *meta->draft_id);
+  if (!found) return fail(std::move(found.error()));
+  // A closed order's sale was charged, or dropped, already: charging this cart too would take the
+  // money twice.
+  if (*found && ((*found)->status == "completed" || (*found)->status == "discarded")) {
+    return fail(VeltoError::validation("draft", "held order is already " + (*found)->status));
+  }
+  return complete_held_order(locked, actor, *meta->draft_id, table, views);
+}
 
 Result<void> complete_fired_held_order(const store::StoreLock& locked, const FloorActor& actor,
                                        std::string_view context, std::vector<std::string>& views) {

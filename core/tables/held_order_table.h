@@ -25,6 +25,10 @@
 // complete_held_order: for the charge of a cart resumed from a held order. Only an order that is
 //   "resumed" and claimed by this device is closed as "completed"; then its table hold moves to
 //   the table of the sale's context (bus true). Any other state, or a missing id, changes nothing.
+// complete_charged_held_order(table): the same, inside the charge of that context's cart, for the
+//   held order its header names. One already "completed" or "discarded" refuses the charge:
+//   validation "draft" "held order is already " + status (its sale was charged or dropped; a cart
+//   still holding it would take the money twice). No order named, or one not in the list, passes.
 // complete_fired_held_order(context): for a cart sent to the kitchen as a ticket or a round; the
 //   ticket calls are to run it after their round is queued, and nothing calls it yet. The held
 //   order the context's header names (none named, or missing: nothing) is closed as "completed"
@@ -64,6 +68,9 @@ Result<void> assign_draft_table(const store::StoreLock& locked, const FloorActor
 
 Result<void> complete_held_order(const store::StoreLock& locked, const FloorActor& actor, std::string_view held_id,
                                  const std::optional<std::string>& context_table, std::vector<std::string>& views);
+
+Result<void> complete_charged_held_order(const store::StoreLock& locked, const FloorActor& actor,
+                                         const std::optional<std::string>& table, std::vector<std::string>& views);
 
 Result<void> complete_fired_held_order(const store::StoreLock& locked, const FloorActor& actor,
                                        std::string_view context, std::vector<std::string>& views);

@@ -293,6 +293,40 @@ TEST_F(FiredHeldOrder, AnotherTillsClaimAClosedOrderOrNoDraftChangeNothing) {
   }
 }
 
+// A charged cart whose header names a closed order: its sale was charged, or dropped, already.
+TEST_F(FiredHeldOrder, AChargeOfACartNamingAClosedOrderIsRefused) {
+  auto charge = [&](std::string_view context) {
+    return in_tx([&](const store::StoreLock& locked, std::vector<std::string>& views) {
+      const std::optional<std::string> table = context.empty() ? std::nullopt : std::optional<std::string>(context);
+      return complete_charged_held_order(locked, test_actor(), table, views);
+    });
+  };
+  for (const char* context : {"", "T2"}) {
+    for (const char* status : {"completed", "discarded"}) {
+      SCOPED_TRACE(std::string(context) + " " + status);
+      seed_held({held("h1", status)});
+      name_draft(context, "h1");
+      const std::string before = everything();
+      EXPECT_EQ(charge(context).error(), VeltoError::validation("draft", std::string("held order is already ") + status));
+      EXPECT_EQ(everything(), before);
+    }
+  }
+  // The mirror images pass: this till's resumed order is completed; another till's claim, an
+  // order no longer listed and a cart naming none change nothing.
+  seed_held({held("h1", "resumed", "T1", "dev-a"), held("h2", "resumed", "T2", "dev-b")});
+  name_draft("", "h1");
+  ASSERT_TRUE(charge(""));
+  EXPECT_EQ(held_list()[0].status, "completed");
+  name_draft("", "h2");
+  name_draft("T2", "gone");
+  const std::string before = everything();
+  for (const char* context : {"", "T2", "T9"}) {
+    SCOPED_TRACE(context);
+    ASSERT_TRUE(charge(context));
+    EXPECT_EQ(everything(), before);
+  }
+}
+
 TEST_F(FiredHeldOrder, ACompletionIsAllOrNothingAndHoldsAfterARestart) {
   seed_held({held("h1", "resumed", "T1", "dev-a")});
   name_draft("T2", "h1");

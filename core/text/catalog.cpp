@@ -23,7 +23,7 @@ namespace {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by key.
-constexpr std::array<Entry, 59> kEnglish = {{
+constexpr std::array<Entry, 63> kEnglish = {{
     {"approval.why_not_held", "This needs a manager's approval."},
     {"approval.why_not_yours", "This isn't your sale — a manager must approve."},
     {"approval.why_over_limit", "This is over your limit — a manager must approve."},
@@ -41,6 +41,10 @@ constexpr std::array<Entry, 59> kEnglish = {{
     {"deal.reward", "This item is in a deal, so it can't also be a reward."},
     {"delivery.floor", "Floor"},
     {"delivery.unit", "Unit"},
+    {"err.amount_negative", "amount cannot be negative"},
+    {"err.held_other_cart", "This order is already open in another cart."},
+    {"history.refund_over", "That's more than is left to refund on this sale."},
+    {"history.void_cannot_voided", "This sale is already voided."},
     {"loyalty.already_collected", "Already collected"},
     {"loyalty.no_points", "No points for this sale"},
     {"loyalty.points_added", "Points added"},

@@ -6,8 +6,10 @@
 // Small version: the tables hold only the realtime alert titles ("notif.*"), the sales metrics'
 // texts ("metrics.*"; "{name}" placeholders are replaced by their callers as plain text), the
 // payment method words ("payment.*"), the reasons of a refused or approved act ("approval.why_*"),
-// the cart's deal texts ("deal.*", English only) and the staff drinks a cart had to give up
-// ("staff_pool.dropped.*"); the full tables arrive with the text catalog itself. Until
+// the cart's deal texts ("deal.*", English only), the staff drinks a cart had to give up
+// ("staff_pool.dropped.*") and the core's own refusals of a charge, a resume and a refund
+// ("err.amount_negative", "err.held_other_cart", "history.refund_over", "history.void_cannot_voided",
+// English only); the full tables arrive with the text catalog itself. Until
 // then a `ScopedTextTable` lays further texts over the built-in ones (tests fill it with their
 // own wording of the combo and meal keys).
 //
