@@ -153,7 +153,9 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     const bool arabic_only = it != listed.end() && !it->second.english;
     EXPECT_EQ(row.en.empty(), arabic_only) << "only the Arabic plural forms lack English";
     const std::string tail = key.substr(key.rfind('_') == std::string::npos ? 0 : key.rfind('_'));
-    if (arabic_only) EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many");
+    if (arabic_only) {
+      EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many");
+    }
     for (const std::string* text : {&row.en, &row.ar}) {
       EXPECT_EQ(text->find('\n') != std::string::npos, key == "brand.headline") << *text;
       for (char32_t c : code_points(*text)) {
@@ -168,7 +170,7 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
                 row.source == "authored") << row.source;
   }
   for (const std::string& key : indic_digits) {
-    if (rows.contains(key)) EXPECT_TRUE(with_indic.contains(key)) << key;
+    EXPECT_TRUE(with_indic.contains(key)) << key;
   }
   for (const std::string& key : with_indic) EXPECT_TRUE(indic_digits.contains(key)) << key;
 }
@@ -190,8 +192,11 @@ TEST(CatalogDataTest, KeysGroupsAndPlaceholdersAreTheListedOnes) {
     EXPECT_EQ(both, it->second.placeholders) << key;
     // The English ".one" blockers write 1 where the Arabic text keeps {n}.
     const bool english_writes_one = key.starts_with("reconfigure.block.") && key.ends_with(".one");
-    if (!english_writes_one) EXPECT_EQ(en, ar) << key;
-    if (english_writes_one) EXPECT_TRUE(en.empty()) << key;
+    if (english_writes_one) {
+      EXPECT_TRUE(en.empty()) << key;
+    } else {
+      EXPECT_EQ(en, ar) << key;
+    }
   }
   std::vector<std::string> short_groups;
   for (const auto& f : read_rows("core/text/testdata/group_counts.tsv")) {
@@ -216,7 +221,9 @@ TEST(CatalogDataTest, QuotedTextsAreByteForByte) {
     } else if (f.at(1) != "<unquoted>") {
       EXPECT_EQ(catalog_text_en(key), unescape(f.at(1))) << key;
     }
-    if (f.at(2) != "<unquoted>") EXPECT_EQ(catalog_text_ar(key), unescape(f.at(2))) << key;
+    if (f.at(2) != "<unquoted>") {
+      EXPECT_EQ(catalog_text_ar(key), unescape(f.at(2))) << key;
+    }
   }
 }
 
