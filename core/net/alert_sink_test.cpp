@@ -88,7 +88,7 @@ TEST_F(AlertSinkChainTest, EveryEventGoesOnAndAnAlertIsPingNotifyHapticOncePerTa
             (std::vector<std::string>{R"(event ticket.fired {"id":"A","origin":{"round_idempotency_key":"R1"}})",
                                       R"(event ticket.fired {"id":"B","origin":{"round_idempotency_key":"R1"}})",
                                       "event order.created not json", "disconnected"}));
-  EXPECT_EQ(alerts.lines(), (std::vector<std::string>{"ping", "notify New ticket||ticket.fired:R1", "haptic"}));
+  EXPECT_EQ(alerts.lines(), (std::vector<std::string>{"ping", "notify New ticket fired||ticket.fired:R1", "haptic"}));
 
   // A restarted stream (a new sink) shares the tags; the language is read per event.
   locale = "ar_EG";
