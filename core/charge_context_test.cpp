@@ -188,7 +188,7 @@ TEST_F(ChargeContextTest, AHeldOrderIsChargedFromOneCartOnce) {
   const std::string id = cart::load_held_mirror(core->store()).value()[0].id;
   ASSERT_TRUE(restore_draft(*core, "", id));
   EXPECT_EQ(restore_draft(*core, "T2", id).error(),
-            VeltoError::validation("draft", "This order is already open in another cart."));
+            VeltoError::validation("draft", "that held order is open in another cart"));
   ASSERT_TRUE(charge(paid_with(kCash, 400)));
   EXPECT_EQ(cart::find_held_order(core->store(), id).value()->status, "completed");
 

@@ -15,6 +15,7 @@
 #include "core/session/reconfigure.h"
 #include "core/tables/held_order_sweep.h"
 #include "core/text/decimal_int.h"
+#include "core/text/catalog.h"
 #include "core/text/locale.h"
 #include "core/text/utf8.h"
 
@@ -238,6 +239,8 @@ void Core::set_locale(std::string locale) {
 }
 
 bool Core::is_rtl() const { return text::is_rtl_locale(current_locale()); }
+
+std::string Core::tr(std::string_view key) const { return text::catalog_lookup(current_locale(), key); }
 
 // --- facades ---
 

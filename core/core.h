@@ -125,9 +125,13 @@ class Core : public std::enable_shared_from_this<Core> {
   std::string lan_device_id();
   // The current UTC time plus the server clock skew.
   DateTime now_with_clock_skew() const;
+  // The UI's language tag, behind its own lock held only to copy or swap it; `set_locale` takes
+  // any tag unchecked (a tag that is not Arabic reads as English).
   std::string current_locale() const;
   void set_locale(std::string locale);
   bool is_rtl() const;
+  // The catalog text of `key` in the current locale (core/text/catalog.h).
+  std::string tr(std::string_view key) const;
   // Runs `body` on a named background thread of this core; it is stopped and joined when the
   // core goes, and an exception it throws ends only that thread (noted in the event log). The
   // body must hold the core only weakly while it waits. False when no thread could be started.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -231,6 +232,37 @@ TEST_F(CoreTest, ASecondCoreOnTheSameStoreIsRefused) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->lan_device_id(), device);
   EXPECT_EQ(again->store().kv_get("sale").value(), "S1");
+}
+
+TEST_F(CoreTest, TheLocaleChoosesTheTextsAndTheDirectionAndReadersRaceASwapCleanly) {
+  auto core = make_ok("");
+  EXPECT_EQ(core->tr("receipt.thank_you"), "Thank you!");
+  core->set_locale("ar");
+  EXPECT_EQ(core->tr("receipt.thank_you"), "\u0634\u0643\u0631\u0627\u064b \u0644\u0643!");
+  EXPECT_TRUE(core->is_rtl());
+  core->set_locale("en");
+  EXPECT_EQ(core->tr("receipt.thank_you"), "Thank you!");
+  EXPECT_FALSE(core->is_rtl());
+  core->set_locale("not a tag");  // taken unchecked; reads as English
+  EXPECT_EQ(core->tr("receipt.thank_you"), "Thank you!");
+  EXPECT_EQ(core->tr("no.such.key"), "no.such.key");
+
+  // Readers see one language or the other, never a torn tag (ThreadSanitizer checks the lock).
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        const std::string text = core->tr("receipt.thank_you");
+        const bool rtl = core->is_rtl();
+        (void)rtl;
+        if (text != "Thank you!" && text != "\u0634\u0643\u0631\u0627\u064b \u0644\u0643!") ADD_FAILURE() << text;
+      }
+    });
+  }
+  for (int i = 0; i < 2000; ++i) core->set_locale(i % 2 ? "ar-EG" : "en");
+  stop = true;
+  for (auto& t : readers) t.join();
 }
 
 TEST_F(CoreTest, AccessorsWithoutASession) {

@@ -15,7 +15,6 @@ using combos::ComboPickInput;
 
 class ComboLineTest : public test::CartFixture {
  protected:
-  text::ScopedTextTable texts{combos::test::combo_texts(), {}};
   combos::test::BurgerMenu burger;
   combos::SellContext context = combos::test::noon();
 
@@ -69,14 +68,14 @@ TEST_F(ComboLineTest, RefusalsCarryTheMenusText) {
     EXPECT_FALSE(line.has_value());
     return line ? VeltoError{} : line.error();
   };
-  EXPECT_EQ(refused("nope", picks()), VeltoError::validation("", "Not available"));
+  EXPECT_EQ(refused("nope", picks()), VeltoError::validation("", "This combo isn't available right now."));
   context.sell.pos = false;
-  EXPECT_EQ(refused("meal", picks()), VeltoError::validation("", "Not sold here"));
+  EXPECT_EQ(refused("meal", picks()), VeltoError::validation("", "Combos are switched off on the till at this branch."));
   context = combos::test::noon();
   burger.combos[0].windows = {rules::Window{.starts_at = "06:00", .ends_at = "10:00"}};
-  EXPECT_EQ(refused("meal", picks()), VeltoError::validation("", "Not available"));
+  EXPECT_EQ(refused("meal", picks()), VeltoError::validation("", "This combo isn't available right now."));
   burger.combos[0].windows.clear();
-  EXPECT_EQ(refused("meal", {picks()[0], picks()[1]}), VeltoError::validation("", "Pick 1 for Drink"));
+  EXPECT_EQ(refused("meal", {picks()[0], picks()[1]}), VeltoError::validation("", "Choose at least 1 for Drink."));
 
   // The cola needs an ice choice that the pick lacks: the check of the sheet's quote.
   menu::UnifiedGroup ice{.group_id = "ice", .name = "Ice", .selection_type = "single", .min = 1, .max = 1,
@@ -87,7 +86,7 @@ TEST_F(ComboLineTest, RefusalsCarryTheMenusText) {
   changed.unified = menu::UnifiedDoc{.items = {{.id = "cola", .modifier_groups = {ice}}}};
   changed.addons = {{"ice-yes", "With ice", "extra", 0, true, {}}};
   burger.menu = changed;
-  EXPECT_EQ(refused("meal", picks()), VeltoError::validation("", "Choose Ice for Cola"));
+  EXPECT_EQ(refused("meal", picks()), VeltoError::validation("", "Choose Ice for Cola."));
   std::vector<ComboPickInput> with_ice = picks();
   with_ice[2].addons = {{"ice-yes", 1}};
   EXPECT_TRUE(build(with_ice).has_value());

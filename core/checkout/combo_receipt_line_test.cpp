@@ -17,7 +17,6 @@ cart::StoredPick pick(std::string name, std::int64_t qty, std::optional<std::str
 
 class ComboReceiptLineTest : public ::testing::Test {
  protected:
-  text::ScopedTextTable texts{{{"combo.in_combo", "In {combo}"}}, {}};
 };
 
 TEST_F(ComboReceiptLineTest, APlainLinePrintsItselfWithItsJoinedNotes) {

@@ -260,7 +260,7 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
   }
   // Refused whatever the method: a cash sale would queue it as the cash handed over.
   if (input.tendered_minor < 0) {
-    return fail(VeltoError::validation("amount_tendered", text::catalog_lookup(sale.locale, "err.amount_negative")));
+    return fail(VeltoError::validation("amount_tendered", "amount cannot be negative"));
   }
 
   PreparedOrder out;

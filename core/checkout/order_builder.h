@@ -17,7 +17,7 @@
 //                    prices and the extras." (also when the bill leaves the 64-bit range)
 //   "splits"         "a payment of {} is less than nothing — check the split" (the first negative
 //                    leg)
-//   "amount_tendered" "amount cannot be negative" (text "err.amount_negative"), whatever the method
+//   "amount_tendered" "amount cannot be negative", whatever the method
 //   "splits"         "split payments ({}) must sum to the total ({})" when a leg is above 0
 //   amounts          validation naming the request member ("total_amount", "unit_price", ...) when
 //                    an amount does not fit the request's 32 bits (api::to_minor32)

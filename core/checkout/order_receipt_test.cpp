@@ -17,10 +17,6 @@ constexpr std::string_view kFetchedSale = "22222222-2222-4222-8222-222222222222"
 
 class OrderReceiptTest : public test::OrderActsFixture {
  protected:
-  text::ScopedTextTable texts{{{"staff_pool.old_server", "From an older server"},
-                               {"loyalty.reward_refused", "Reward given without points"}},
-                              {}};
-
   Result<api::ReceiptView> detail(std::string_view id) {
     return load_order_detail(store, core->session(), core->net(), id, "en");
   }
@@ -76,7 +72,9 @@ TEST_F(OrderReceiptTest, AnOrderOnlyTheServiceKnowsIsFetched) {
   EXPECT_EQ(view->lines[0].line_total_minor, 600);
   EXPECT_EQ(view->payments, (std::vector<api::ReceiptPaymentView>{{"card", 1140}}));
   EXPECT_FALSE(view->is_cash);
-  EXPECT_EQ(view->staff_notice, "From an older server");
+  EXPECT_EQ(view->staff_notice,
+            "This server doesn't support free staff drinks yet. The sale was kept as the server priced it, and the "
+            "drink was recorded on the pool.");
   EXPECT_EQ(view->loyalty_notice, "Reward given without points");
   EXPECT_EQ(view->created_at, "2024-07-15T10:00:00+03:00");
 

@@ -115,7 +115,7 @@ TEST_F(RefundOrderTest, RefusalsWriteNothing) {
 // whether queued here or already known from the service.
 TEST_F(RefundOrderTest, ARefundStaysWithinWhatTheSaleHasLeft) {
   constexpr std::string_view kOtherSale = "33333333-3333-4333-8333-333333333333";
-  const std::string over = "invalid: amount: That's more than is left to refund on this sale.";
+  const std::string over = "invalid: amount: That is more than is left to refund.";
   sale("L1");  // a total of 1,000
   name_sale("L1", kRefundedSale);
   auto refused = [&](RefundOrderInput in) {

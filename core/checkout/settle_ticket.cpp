@@ -18,7 +18,6 @@
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
-#include "core/text/catalog.h"
 #include "rules/text.h"
 
 namespace velto::checkout {
@@ -90,7 +89,7 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
     // Refused whatever the method, as a cart's charge refuses it: it would be queued as handed over.
     if (*input.amount_tendered < 0) {
       return fail(
-          VeltoError::validation("amount_tendered", text::catalog_lookup(pieces.locale, "err.amount_negative")));
+          VeltoError::validation("amount_tendered", "amount cannot be negative"));
     }
     auto v = amount32(*input.amount_tendered, "amount_tendered");
     if (!v) return fail(std::move(v.error()));

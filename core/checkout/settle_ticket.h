@@ -21,7 +21,7 @@
 // | 3    | the loyalty redemptions (pieces.check_redemptions), when any         | its error                  |
 // | 4    | payment, split and tip methods in the catalog are offered here       | validation "payment_method": "payment method not available here" |
 // | 5    | the payment method is in the catalog; its name is sent               | validation "payment_method": "unknown payment method" |
-// | 6    | a tendered amount is not negative (any method)                       | validation "amount_tendered": "amount cannot be negative" (text "err.amount_negative") |
+// | 6    | a tendered amount is not negative (any method)                       | validation "amount_tendered": "amount cannot be negative" |
 // | 6-11 | the request: tendered, tip (> 0) and its method's name, discount     | the discount's refusal     |
 // |      | arguments and the resolved bill discount (pieces.bill_discount), the  |                            |
 // |      | loyalty member (a UUID), the customer, splits whose method is in the |                            |

@@ -11,7 +11,6 @@ using test::noon;
 
 class ComboSheetTest : public ::testing::Test {
  protected:
-  text::ScopedTextTable texts{test::combo_texts(), {}};
   test::BurgerMenu m;
 
   ComboQuoteView quote(const std::vector<ComboPickInput>& picks, std::int64_t qty = 1) {
@@ -43,16 +42,16 @@ TEST_F(ComboSheetTest, EveryProblemIsACodeAndATextInsideTheQuote) {
     const char* message;
   };
   const Case cases[] = {
-      {{pick("main", "burger"), pick("side", "fries")}, "COMBO_SLOT_TOO_FEW", "Pick 1 for Drink"},
+      {{pick("main", "burger"), pick("side", "fries")}, "COMBO_SLOT_TOO_FEW", "Choose at least 1 for Drink."},
       {{pick("main", "burger"), pick("side", "fries"), pick("drink", "cola"), pick("drink", "water")},
-       "COMBO_SLOT_TOO_MANY", "At most 1 for Drink"},
+       "COMBO_SLOT_TOO_MANY", "Choose at most 1 for Drink."},
       {{pick("main", "fries"), pick("side", "fries"), pick("drink", "cola")}, "COMBO_CHOICE_NOT_ALLOWED",
-       "Not a choice"},
+       "That item can't be chosen here."},
       {{pick("main", "burger"), pick("side", "fries", 0), pick("drink", "cola")}, "COMBO_SLOT_TOO_FEW",
-       "Pick 1 for Side"},
+       "Choose at least 1 for Side."},
       {{pick("main", "ghost"), pick("side", "fries"), pick("drink", "cola")}, "COMBO_CHOICE_NOT_ALLOWED",
-       "Not a choice"},
-      {{pick("nowhere", "burger")}, "COMBO_CHOICE_NOT_ALLOWED", "Not a choice"},
+       "That item can't be chosen here."},
+      {{pick("nowhere", "burger")}, "COMBO_CHOICE_NOT_ALLOWED", "That item can't be chosen here."},
   };
   for (const Case& c : cases) {
     const auto q = quote(c.picks);
@@ -64,8 +63,8 @@ TEST_F(ComboSheetTest, EveryProblemIsACodeAndATextInsideTheQuote) {
   unknown_addon.addons = {{"no-such-addon", 1}};
   const auto q = quote({unknown_addon, pick("side", "fries"), pick("drink", "cola")});
   EXPECT_EQ(q.code, "COMBO_ITEM_UNAVAILABLE");
-  EXPECT_EQ(q.message, "Burger is off");
-  EXPECT_EQ(combo_quote(m.view(), "gone", {}, 1, "en").error(), VeltoError::validation("", "Not available"));
+  EXPECT_EQ(q.message, "Burger isn't available right now.");
+  EXPECT_EQ(combo_quote(m.view(), "gone", {}, 1, "en").error(), VeltoError::validation("", "This combo isn't available right now."));
 }
 
 TEST_F(ComboSheetTest, PartialDraftsArePricedAsFarAsTheyGo) {
@@ -73,11 +72,11 @@ TEST_F(ComboSheetTest, PartialDraftsArePricedAsFarAsTheyGo) {
   const auto empty = quote({}, 3);
   EXPECT_EQ(empty, (ComboQuoteView{.base_price_minor = 8000, .unit_price_minor = 8000, .line_total_minor = 24000,
                                    .savings_minor = -24000, .code = "COMBO_SLOT_TOO_FEW",
-                                   .message = "Pick 1 for Main"}));
+                                   .message = "Choose at least 1 for Main."}));
   // A pick of an item off the menu: base price only.
   const auto off = quote({pick("main", "ghost")}, 2);
   EXPECT_EQ(off, (ComboQuoteView{.base_price_minor = 8000, .unit_price_minor = 8000, .line_total_minor = 16000,
-                                 .code = "COMBO_CHOICE_NOT_ALLOWED", .message = "Not a choice"}));
+                                 .code = "COMBO_CHOICE_NOT_ALLOWED", .message = "That item can't be chosen here."}));
   // Quantity 0: the line total counts one combo, the savings none.
   const auto zero = quote({pick("main", "burger"), pick("side", "fries"), pick("drink", "cola")}, 0);
   EXPECT_EQ(zero.line_total_minor, zero.unit_price_minor);
@@ -100,8 +99,8 @@ TEST_F(ComboSheetTest, DetailListsEachCandidateOnceWithItsSizesAndLabels) {
   EXPECT_EQ(plain->slots[2].choices[0].sizes,
             (std::vector<ComboSizeOption>{{"S", 1000, 0, true}, {"L", 1400, 300, false}}));
   EXPECT_FALSE(d->fixed);
-  EXPECT_EQ(d->slots[1].label, "Optional \u00b7 up to 2");
-  EXPECT_EQ(d->slots[0].label, "Pick 1");
+  EXPECT_EQ(d->slots[1].label, "Optional \u00b7 Choose up to 2 items");
+  EXPECT_EQ(d->slots[0].label, "Choose 1 item");
   const auto& drinks = d->slots[2].choices;
   ASSERT_EQ(drinks.size(), 3u);
   EXPECT_EQ(drinks[0].item_id, "cola");
@@ -112,11 +111,11 @@ TEST_F(ComboSheetTest, DetailListsEachCandidateOnceWithItsSizesAndLabels) {
   EXPECT_EQ(drinks[0].sizes, (std::vector<ComboSizeOption>{{"S", 1000, 0, true}, {"L", 1400, 400, false}}));
   EXPECT_EQ(drinks[1].item_id, "water");
   EXPECT_EQ(drinks[1].sizes, std::vector<ComboSizeOption>{});  // one size only
-  EXPECT_EQ(drinks[2], (ComboChoiceDetail{.item_id = "tea", .item_name = "tea (listed)", .reason = "Sold out"}));
+  EXPECT_EQ(drinks[2], (ComboChoiceDetail{.item_id = "tea", .item_name = "tea (listed)", .reason = "Unavailable"}));
 
   SellContext closed = noon();
   closed.sell.pos = false;
-  EXPECT_EQ(combo_detail(m.view(), "meal", closed, "en")->reason, "Not sold here");
+  EXPECT_EQ(combo_detail(m.view(), "meal", closed, "en")->reason, "Combos are switched off on the till at this branch.");
   EXPECT_EQ(combo_detail(m.view(), "gone", noon(), "en"), std::nullopt);
 }
 

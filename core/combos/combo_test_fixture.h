@@ -74,27 +74,6 @@ inline menu::ComboDef meal_combo() {
   return d;
 }
 
-// The tests' wording of the combo texts.
-inline text::ScopedTextTable::Texts combo_texts() {
-  return {{"combo.unavailable", "Not available"},
-          {"combo.channel_off", "Not sold here"},
-          {"combo.choice_unavailable", "Sold out"},
-          {"combo.pick_n_one", "Pick {count}"},
-          {"combo.pick_n_other", "Pick {count}"},
-          {"combo.pick_optional", "Optional"},
-          {"combo.pick_up_to_one", "up to {count}"},
-          {"combo.pick_up_to_other", "up to {count}"},
-          {"combo.pick_range", "Pick {min}-{max}"},
-          {"combo.pick_choose", "Choose {group}"},
-          {"combo.pick_choice_required", "Choose {group} for {item}"},
-          {"combo.slot_too_few", "Pick {min} for {slot}"},
-          {"combo.slot_too_many", "At most {max} for {slot}"},
-          {"combo.choice_not_allowed", "Not a choice"},
-          {"combo.item_unavailable", "{item} is off"},
-          {"meal.with_slots", "with {slots}"},
-          {"meal.target_invalid", "No meal for this item"}};
-}
-
 struct BurgerMenu {
   menu::SharedMenu menu = burger_menu();
   std::vector<menu::ComboDef> combos = {meal_combo()};

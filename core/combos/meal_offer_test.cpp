@@ -11,7 +11,6 @@ using test::noon;
 
 class MealOfferTest : public ::testing::Test {
  protected:
-  text::ScopedTextTable texts{test::combo_texts(), {}};
   test::BurgerMenu m;
 };
 
@@ -47,7 +46,7 @@ TEST_F(MealOfferTest, AMealOutsideItsWindowIsNeitherOfferedNorDrafted) {
   m.combos[0].windows = {breakfast};
   EXPECT_EQ(meal_offer_for(m.view(), "burger", {}, noon(), "en"), std::nullopt);
   EXPECT_EQ(meal_draft_for_selection(m.view(), "burger", {}, 1, std::nullopt, std::nullopt, noon(), "en").error(),
-            VeltoError::validation("", "No meal for this item"));
+            VeltoError::validation("", "That combo has no slot for this item."));
 }
 
 TEST_F(MealOfferTest, ADraftStartsWithTheItemPickedAndLeavesOpenChoicesOpen) {

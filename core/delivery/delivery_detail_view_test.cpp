@@ -37,7 +37,6 @@ TEST(DeliveryDetailViewTest, TheAddressJoinsTheFilledPartsWithTheirLabels) {
     ASSERT_TRUE(block);
     EXPECT_EQ(delivery_address_text(*block, "en"), c.address);
   }
-  const text::ScopedTextTable arabic{{}, {{"delivery.unit", "وحدة"}, {"delivery.floor", "طابق"}}};
   auto block = json::from_value<api::OrderDeliveryInfo>(api::test::parse_or_die(cases[0].block));
   ASSERT_TRUE(block);
   EXPECT_EQ(delivery_address_text(*block, "ar-EG"), "Tower B, وحدة 12, طابق 3");

@@ -77,7 +77,7 @@ TEST(LoyaltyViewsTest, AScanCarriesRewardsAndSignedMovementsInOrder) {
 TEST(LoyaltyViewsTest, TheProgrammeNameFallsBackAcrossLanguages) {
   customers::LoyaltyProgramSettings s{
       .enabled = true, .mode = "visits", .program_name = "Stamps", .program_name_ar = std::string("")};
-  EXPECT_EQ(loyalty_programme_view_for(s, "ar"), (LoyaltyProgrammeView{true, "visits", "Stamps", "orders"}));
+  EXPECT_EQ(loyalty_programme_view_for(s, "ar"), (LoyaltyProgrammeView{true, "visits", "Stamps", "طلبات"}));
   s.program_name = "";
   s.program_name_ar = "\u0637\u0648\u0627\u0628\u0639";
   EXPECT_EQ(loyalty_programme_view_for(s, "en").name, "\u0637\u0648\u0627\u0628\u0639");

@@ -111,8 +111,8 @@ TEST(PaymentMethodsTest, LabelsComeFromTheCatalogThenTheTextsThenTheCode) {
       {"CASH", "fr", "Cash"},             // then English
       {"wire_in", "ar", "wire_in"},       // no usable translation: the method's own name
       {"card", "en", "Card"},             // an empty translation does not count
-      {"mixed", "en", "Mixed"},           // not in the list: the text catalog
-      {"MIXED", "ar", "مختلط"},
+      {"mixed", "en", "Split"},           // not in the list: the text catalog
+      {"MIXED", "ar", "مقسّم"},
       {"bank_transfer", "ar", "Bank transfer"},  // no text either: the code made readable
       {"BANK_TRANSFER", "en", "BANK TRANSFER"},
       {"-mobile-wallet-", "en", "Mobile wallet"},
@@ -124,7 +124,7 @@ TEST(PaymentMethodsTest, LabelsComeFromTheCatalogThenTheTextsThenTheCode) {
     EXPECT_EQ(lookup_payment_method_label(methods, code, locale), want) << code << " " << locale;
   }
   // The same code against an empty list takes the later steps.
-  EXPECT_EQ(lookup_payment_method_label({}, "cash", "ar"), "نقدي");
+  EXPECT_EQ(lookup_payment_method_label({}, "cash", "ar"), "Cash");  // the catalog has no "payment.cash"
   EXPECT_EQ(lookup_payment_method_label({}, "wire_in", "en"), "Wire in");
 }
 
@@ -149,7 +149,7 @@ TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
     auto c = weak.lock();
     return c ? c->current_locale() : std::string("en");
   });
-  EXPECT_EQ(label("cash"), "نقدي");  // nothing cached yet: the text catalog
+  EXPECT_EQ(label("cash"), "Cash");  // nothing cached yet: the code made readable
   EXPECT_TRUE(cached_payment_methods(core->store()).empty());
 
   ASSERT_TRUE(core->store().kv_set("catalog:payment_methods",

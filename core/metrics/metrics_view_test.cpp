@@ -56,8 +56,8 @@ TEST_F(MetricsViewTest, TheLocalRoadCountsWhatTheDeviceHoldsAndSaysSo) {
   want.label = "Apr 21 \u2013 Apr 27";
   want.source = "device";
   want.offline_note =
-      "Offline: figures from this device, which holds 3 day(s) of sales since Apr 24, 08:00 AM";
-  want.items_note = "Orders without item details: 1";
+      "Offline: showing the last 3 days this device holds since Apr 24, 08:00 AM";
+  want.items_note = "Top items leave out 1 sales not synced yet";
   want.currency_code = "EGP";
   want.net_sales_minor = 4000;
   want.gross_sales_minor = 4000;
@@ -81,10 +81,10 @@ TEST_F(MetricsViewTest, TheLocalRoadCountsWhatTheDeviceHoldsAndSaysSo) {
 
 TEST_F(MetricsViewTest, TheHeldWindowIsAtMostThirtyDaysAndMayBeUnknown) {
   const std::tuple<std::optional<std::string>, std::int64_t, std::string> cases[] = {
-      {"2023-01-01T00:00:00Z", 3, "Offline: figures from this device, which holds 30 day(s) of sales since Mar 28, 08:00 AM"},
-      {"2024-04-27T05:59:59.5Z", 1, "Offline: figures from this device, which holds 1 day(s) of sales since Apr 27, 08:59 AM"},
-      {std::nullopt, 3, "Offline: this device holds no sales yet"},
-      {"last week", 3, "Offline: this device holds no sales yet"},
+      {"2023-01-01T00:00:00Z", 3, "Offline: showing the last 30 days this device holds since Mar 28, 08:00 AM"},
+      {"2024-04-27T05:59:59.5Z", 1, "Offline: showing the last 1 days this device holds since Apr 27, 08:59 AM"},
+      {std::nullopt, 3, "Offline: this device holds no sales history yet"},
+      {"last week", 3, "Offline: this device holds no sales history yet"},
   };
   for (const auto& [window_from, orders, note] : cases) {
     stream_window(window_from);
@@ -157,7 +157,7 @@ TEST_F(MetricsViewTest, TheServerReportComesFirstWhileOnline) {
     if (v->source == "server") {
       EXPECT_EQ(v->order_count, 9);
       EXPECT_EQ(v->offline_note, std::nullopt);
-      EXPECT_EQ(v->tenders.at(0).label, "Mixed");
+      EXPECT_EQ(v->tenders.at(0).label, "Split");
       EXPECT_EQ(v->label, "Apr 26");
     }
   }

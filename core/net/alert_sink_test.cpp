@@ -25,7 +25,7 @@ TEST(AlertSinkTest, RolesOriginsTitlesBodiesAndTags) {
       {"waiter", "delivery.created", R"({"id":"D1"})", std::nullopt},
       {"waiter", "ticket.fired", R"({"id":"T1"})", std::nullopt},
       {"waiter", "ticket.ready", R"({"id":"T1","table_label":"T4"})", Alert{"Order ready", "T4", "ticket.ready:T1"}},
-      {"waiter", "booking.arriving", R"({"id":"B2"})", Alert{"Guest arriving", "", "booking.arriving:B2"}},
+      {"waiter", "booking.arriving", R"({"id":"B2"})", Alert{"Booked party due soon", "", "booking.arriving:B2"}},
       {"kitchen", "kitchen.fired", R"({"id":"K1","kitchen_ref":"K-1"})", Alert{"New kitchen order", "K-1", "kitchen.fired:K1"}},
       {"kitchen", "ticket.ready", R"({"id":"T1"})", std::nullopt},
       {"teller", "kitchen.fired", R"({"id":"K1"})", std::nullopt},
@@ -34,11 +34,11 @@ TEST(AlertSinkTest, RolesOriginsTitlesBodiesAndTags) {
       {"teller", "delivery.created", "not json", std::nullopt},
       // Own events give no alert; another terminal's do.
       {"teller", "ticket.fired", R"({"id":"T1","origin":{"device_id":"dev-me"}})", std::nullopt},
-      {"teller", "ticket.fired", R"({"id":"T1","origin":{"device_id":"dev-other"}})", Alert{"New ticket", "", "ticket.fired:T1"}},
+      {"teller", "ticket.fired", R"({"id":"T1","origin":{"device_id":"dev-other"}})", Alert{"New ticket fired", "", "ticket.fired:T1"}},
       // Tags: the round key wins; a new round without one counts its items.
-      {"teller", "ticket.fired", R"({"id":"T1","origin":{"round_idempotency_key":"R5"}})", Alert{"New ticket", "", "ticket.fired:R5"}},
-      {"teller", "ticket.round_added", R"({"id":"T7","items":[1,2,3]})", Alert{"New round", "", "ticket.round_added:T7#3"}},
-      {"teller", "ticket.round_added", R"({"id":"T7","items":"x"})", Alert{"New round", "", "ticket.round_added:T7#0"}},
+      {"teller", "ticket.fired", R"({"id":"T1","origin":{"round_idempotency_key":"R5"}})", Alert{"New ticket fired", "", "ticket.fired:R5"}},
+      {"teller", "ticket.round_added", R"({"id":"T7","items":[1,2,3]})", Alert{"New round fired", "", "ticket.round_added:T7#3"}},
+      {"teller", "ticket.round_added", R"({"id":"T7","items":"x"})", Alert{"New round fired", "", "ticket.round_added:T7#0"}},
       {"teller", "delivery.created", R"({"id":7,"order_id":"","open_ticket_id":"X"})", Alert{"New delivery order", "", "delivery.created:"}},
       // Bodies.
       {"teller", "delivery.created", R"({"id":"D1","delivery_ref":"D-12","customer_name":"Client"})",
@@ -88,7 +88,7 @@ TEST_F(AlertSinkChainTest, EveryEventGoesOnAndAnAlertIsPingNotifyHapticOncePerTa
             (std::vector<std::string>{R"(event ticket.fired {"id":"A","origin":{"round_idempotency_key":"R1"}})",
                                       R"(event ticket.fired {"id":"B","origin":{"round_idempotency_key":"R1"}})",
                                       "event order.created not json", "disconnected"}));
-  EXPECT_EQ(alerts.lines(), (std::vector<std::string>{"ping", "notify New ticket||ticket.fired:R1", "haptic"}));
+  EXPECT_EQ(alerts.lines(), (std::vector<std::string>{"ping", "notify New ticket fired||ticket.fired:R1", "haptic"}));
 
   // A restarted stream (a new sink) shares the tags; the language is read per event.
   locale = "ar_EG";

@@ -96,8 +96,7 @@ TEST(DecisionViewTest, WordsAndTranslatedReasons) {
   EXPECT_EQ(decision_view({Decision::deny, Reason::not_held}, "ar"),
             (ActDecisionView{"deny", "\u064a\u062d\u062a\u0627\u062c \u0647\u0630\u0627 \u0625\u0644\u0649 "
                                      "\u0645\u0648\u0627\u0641\u0642\u0629 \u0627\u0644\u0645\u062f\u064a\u0631."}));
-  // No Arabic text yet for this reason: the English one.
-  EXPECT_EQ(decision_view({Decision::deny, Reason::same_person}, "ar").reason, "You can't approve your own request.");
+  EXPECT_EQ(decision_view({Decision::deny, Reason::same_person}, "ar").reason, "لا يمكنك الموافقة على طلبك بنفسك.");
 }
 
 SessionState state_with(std::optional<AuthzGrants> grants, bool permissions_loaded = false, std::string role = "teller",

@@ -6,7 +6,6 @@
 #include "core/cart/cart_snapshot.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/tables/held_order_table.h"
-#include "core/text/catalog.h"
 
 namespace velto::tables {
 
@@ -61,8 +60,7 @@ Result<void> refuse_other_sale(const cart::CartConn& db, std::string_view contex
 // Refuses an order that another cart of this terminal still holds: two carts of one held order
 // would charge its sale twice. An emptied cart that still names it holds nothing of it and gives
 // up the name, so a sale started there later does not try to complete this order.
-Result<void> refuse_open_elsewhere(const cart::CartConn& db, std::string_view context, std::string_view held_id,
-                                   std::string_view locale) {
+Result<void> refuse_open_elsewhere(const cart::CartConn& db, std::string_view context, std::string_view held_id) {
   auto contexts = cart::cart_context_keys(db);
   if (!contexts) return fail(std::move(contexts.error()));
   for (const std::string& other : *contexts) {
@@ -73,7 +71,7 @@ Result<void> refuse_open_elsewhere(const cart::CartConn& db, std::string_view co
     auto lines = cart::load_cart_lines(db, other);
     if (!lines) return fail(std::move(lines.error()));
     if (!lines->empty()) {
-      return fail(VeltoError::validation("draft", text::catalog_lookup(locale, "err.held_other_cart")));
+      return fail(VeltoError::validation("draft", "that held order is open in another cart"));
     }
     meta->draft_id.reset();
     if (auto r = cart::store_cart_meta(db, other, *meta); !r) return fail(std::move(r.error()));
@@ -120,7 +118,7 @@ Result<DraftSwitchView> switch_cart_to_draft(const store::StoreLock& locked, con
   } else if (!request.park_target && !target.empty()) {
     if (auto r = refuse_other_sale(db, target, request.held_id); !r) return fail(std::move(r.error()));
   }
-  if (auto r = refuse_open_elsewhere(db, target, request.held_id, follow_up.locale); !r) {
+  if (auto r = refuse_open_elsewhere(db, target, request.held_id); !r) {
     return fail(std::move(r.error()));
   }
 
@@ -151,7 +149,7 @@ Result<std::vector<cart::CartLineView>> restore_cart_draft(const store::StoreLoc
   auto held = editable_held_order(db, held_id, actor.device_id);
   if (!held) return fail(std::move(held.error()));
   if (auto r = refuse_other_sale(db, context, held_id); !r) return fail(std::move(r.error()));
-  if (auto r = refuse_open_elsewhere(db, context, held_id, follow_up.locale); !r) return fail(std::move(r.error()));
+  if (auto r = refuse_open_elsewhere(db, context, held_id); !r) return fail(std::move(r.error()));
   auto meta = cart::load_cart_meta(db, context);
   if (!meta) return fail(std::move(meta.error()));
   // An emptied cart still naming another order it resumed gives that one back before it names this one.

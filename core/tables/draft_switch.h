@@ -14,8 +14,8 @@
 //      still holds lines of another sale is refused: validation "draft" "that table's cart still
 //      holds a sale" (restoring over it would lose that sale).
 //   3a. Another cart of this terminal whose header names the order and that holds lines refuses
-//      the switch: validation "draft" "This order is already open in another cart." (text
-//      "err.held_other_cart"; two carts of one order would charge it twice). An emptied cart
+//      the switch: validation "draft" "that held order is open in another cart" (two
+//      carts of one order would charge it twice). An emptied cart
 //      that still names it loses the name (its header's draft id cleared).
 //   4. The order claimed for this device; its snapshot restored into the target; the line
 //      follow-up; the header takes the order's name, id, table label and created_at (covers,

@@ -241,7 +241,7 @@ TEST_F(ParkAndSwitch, ARestoreNeverOverwritesAnotherSale) {
 // One held order resumed into two carts would be charged twice: whichever cart takes it first
 // (the walk-in cart or a table), a restore or a switch into another cart is refused.
 TEST_F(ParkAndSwitch, AnOrderOpenInOneCartOpensInNoOther) {
-  const VeltoError open_elsewhere = VeltoError::validation("draft", "This order is already open in another cart.");
+  const VeltoError open_elsewhere = VeltoError::validation("draft", "that held order is open in another cart");
   for (const auto& [first, second] : {std::pair<std::string, std::string>{"", "T2"}, {"T2", ""}}) {
     SCOPED_TRACE("first " + first + ", then " + second);
     fill("T1");

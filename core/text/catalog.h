@@ -1,48 +1,34 @@
-// The text catalog: English and Arabic texts by key.
+// The text catalog: every text staff read, on screen or on paper, by dotted key, in English and
+// Arabic. The texts live in one data file (assets/texts/catalog.tsv) from which the build
+// generates two constant tables (core/text/text_tables.h); this is the look-up over them.
 //
-// catalog_lookup gives the Arabic text when the locale's language is "ar" and the Arabic table
-// has the key, else the English text, else the key itself.
+// A language is Arabic exactly when its language part is "ar" (core/text/locale.h); every other
+// tag, malformed ones included, reads English. Arabic falls back to English, English to the key
+// itself. Texts carry {placeholders}, which callers replace as plain text.
 //
-// Small version: the tables hold only the realtime alert titles ("notif.*"), the sales metrics'
-// texts ("metrics.*"; "{name}" placeholders are replaced by their callers as plain text), the
-// payment method words ("payment.*"), the reasons of a refused or approved act ("approval.why_*"),
-// the cart's deal texts ("deal.*", English only), the staff drinks a cart had to give up
-// ("staff_pool.dropped.*") and the core's own refusals of a charge, a resume and a refund
-// ("err.amount_negative", "err.held_other_cart", "history.refund_over", "history.void_cannot_voided",
-// English only); the full tables arrive with the text catalog itself. Until
-// then a `ScopedTextTable` lays further texts over the built-in ones (tests fill it with their
-// own wording of the combo and meal keys).
+//   catalog_lookup("ar-EG", "receipt.thank_you");             // "شكراً لك!"
+//   catalog_lookup_plural("ar", "deal.applies_times", 2);     // "يُطبَّق مرتين"
 //
-//   text::ScopedTextTable texts({{"combo.pick_n_one", "Pick {count}"}}, {});
-//   catalog_lookup_plural("en", "combo.pick_n", 1);  // "Pick {count}"
-//
-// Thread-safe; the look-ups copy the text out.
+// Pure and re-entrant: no lock, no start-up work, and no allocation but the returned text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace velto::text {
 
-std::string catalog_lookup(std::string_view locale, std::string_view key);
+// The key's text in the language's table, else in the English table, else the key itself.
+std::string catalog_lookup(std::string_view language, std::string_view key);
 
-// The text of `key` + "_" + the plural category ("zero", "one", "two", "few", "many", "other")
-// of |count| in the locale's language (English rules for a language without its own table);
-// when that key has no text, `catalog_lookup` of the bare key.
-std::string catalog_lookup_plural(std::string_view locale, std::string_view key, std::int64_t count);
+// "zero", "one", "two", "few", "many" or "other" for |count|: English has "one" for 1 and
+// "other" for the rest; Arabic has zero, one, two, then by |count| mod 100: 3-10 few, 11-99 many,
+// 0-2 other.
+std::string_view plural_category(std::string_view language, std::int64_t count);
 
-// Texts laid over the built-in tables while the guard lives; an overlay text wins over the
-// built-in one of its language. One guard at a time per process; the destructor removes it.
-class ScopedTextTable {
- public:
-  using Texts = std::vector<std::pair<std::string, std::string>>;  // key, text
-  ScopedTextTable(Texts english, Texts arabic);
-  ~ScopedTextTable();
-  ScopedTextTable(const ScopedTextTable&) = delete;
-  ScopedTextTable& operator=(const ScopedTextTable&) = delete;
-};
+// The text of `key` + "_" + the count's category, looked up in the language's own table only
+// (an Arabic screen never shows an English plural form); when that form is absent,
+// `catalog_lookup` of the bare key, whose text is the general form.
+std::string catalog_lookup_plural(std::string_view language, std::string_view key, std::int64_t count);
 
 }  // namespace velto::text

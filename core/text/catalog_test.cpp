@@ -1,52 +1,339 @@
 #include "core/text/catalog.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
+#include <new>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/text/locale.h"
+#include "core/text/text_tables.h"
+#include "testing/test_data.h"
+
+// Counts the allocations of the calling thread while `counting` is set (the look-up's test below).
+namespace {
+thread_local bool counting = false;
+thread_local int allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace velto::text {
 namespace {
 
-TEST(CatalogTest, ArabicWhenAskedAndKnownElseEnglishElseTheKey) {
-  EXPECT_EQ(catalog_lookup("en", "notif.ready"), "Order ready");
-  EXPECT_EQ(catalog_lookup("", "notif.ready"), "Order ready");
-  EXPECT_EQ(catalog_lookup("ar-EG", "notif.ready"), "\u0627\u0644\u0637\u0644\u0628 \u062c\u0627\u0647\u0632");
-  EXPECT_EQ(catalog_lookup("AR", "notif.ready"), "Order ready");
-  EXPECT_EQ(catalog_lookup("ar", "no.such.key"), "no.such.key");
-}
+// ---- the data file and the fixtures extracted from the key lists ----
 
-TEST(CatalogTest, AnOverlayTableWinsInItsLanguageAndGoesWithItsGuard) {
-  {
-    ScopedTextTable texts({{"combo.x", "X"}, {"notif.ready", "Ready!"}}, {{"combo.x", "\u0633"}});
-    EXPECT_EQ(catalog_lookup("en", "combo.x"), "X");
-    EXPECT_EQ(catalog_lookup("ar", "combo.x"), "\u0633");
-    EXPECT_EQ(catalog_lookup("en", "notif.ready"), "Ready!");
-    // An Arabic look-up of a key only the English overlay holds falls back to it.
-    EXPECT_EQ(catalog_lookup("ar_EG", "notif.ready"), "\u0627\u0644\u0637\u0644\u0628 \u062c\u0627\u0647\u0632");
+std::string unescape(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      const char c = field[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += field[i];
+    }
   }
-  EXPECT_EQ(catalog_lookup("en", "combo.x"), "combo.x");
-  EXPECT_EQ(catalog_lookup("en", "notif.ready"), "Order ready");
+  return out;
 }
 
-TEST(CatalogTest, PluralKeysFollowTheLanguagesCategoriesAndFallBackToTheBareKey) {
-  ScopedTextTable texts({{"k_one", "one"}, {"k_other", "other"}, {"bare", "bare"}},
-                        {{"k_zero", "ar0"}, {"k_two", "ar2"}, {"k_few", "ar-few"}, {"k_many", "ar-many"}});
+// Rows of a tab-separated file after its header.
+std::vector<std::vector<std::string>> read_rows(const char* relative) {
+  const std::string text = testing::read_test_file(testing::test_data_path(relative));
+  EXPECT_FALSE(text.empty()) << "missing " << relative;
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == '\t') {
+        fields.emplace_back();
+      } else {
+        fields.back() += c;
+      }
+    }
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+struct DataRow {
+  std::string en, ar, source;
+};
+
+std::map<std::string, DataRow> data_file() {
+  std::map<std::string, DataRow> rows;
+  for (const auto& f : read_rows("assets/texts/catalog.tsv")) {
+    if (f.size() != 4) continue;  // the generator refuses such a file
+    rows[f[0]] = {unescape(f[1]), unescape(f[2]), f[3]};
+  }
+  return rows;
+}
+
+struct ListedKey {
+  std::string group;
+  std::set<std::string> placeholders;
+  bool english = true;
+  bool plural_form = false;  // a family's form: its texts are quoted whole
+};
+
+std::map<std::string, ListedKey> key_lists() {
+  std::map<std::string, ListedKey> keys;
+  for (const auto& f : read_rows("core/text/testdata/key_lists.tsv")) {
+    ListedKey k{f.at(1), {}, f.at(3) == "en+ar", f.at(2) == "-"};
+    std::istringstream names(f.at(2) == "-" ? "" : f.at(2));
+    for (std::string n; names >> n;) k.placeholders.insert(n);
+    keys[f.at(0)] = std::move(k);
+  }
+  return keys;
+}
+
+std::set<std::string> placeholders(const std::string& text) {
+  std::set<std::string> names;
+  for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+    const std::size_t close = text.find('}', open);
+    if (close == std::string::npos) break;
+    names.insert(text.substr(open + 1, close - open - 1));
+  }
+  return names;
+}
+
+// The UTF-8 code points of a text.
+std::vector<char32_t> code_points(const std::string& text) {
+  std::vector<char32_t> out;
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) out.push_back(static_cast<char32_t>(u.char32At(i)));
+  return out;
+}
+
+TEST(CatalogDataTest, TheTablesHoldExactlyTheDataFile) {
+  const auto rows = data_file();
+  ASSERT_FALSE(rows.empty());
+  for (const auto& [key, row] : rows) {
+    EXPECT_EQ(catalog_text_en(key), row.en) << key;
+    EXPECT_EQ(catalog_text_ar(key), row.ar) << key;
+  }
+}
+
+TEST(CatalogDataTest, InvariantsOfTheTexts) {
+  const auto rows = data_file();
+  const auto listed = key_lists();
+  const std::set<char32_t> marks = {0x200E, 0x200F, 0x061C, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
+                                    0x2066, 0x2067, 0x2068, 0x2069};
+  // The ten texts that write a fixed number in Arabic-Indic digits.
+  const std::set<std::string> indic_digits = {
+      "delivery.add_prep", "login.pin_hint",           "order.rename_hint",        "search.date_24h",
+      "search.date_30d",   "search.date_7d",           "settings.printer_paper_58", "settings.printer_paper_80",
+      "tables.history_empty", "tables.history_hint"};
+  std::set<std::string> with_indic;
+  for (const auto& [key, row] : rows) {
+    SCOPED_TRACE(key);
+    EXPECT_GE(key.size(), 6u);
+    EXPECT_LE(key.size(), 48u);
+    EXPECT_NE(key.size(), 47u);
+    EXPECT_FALSE(row.ar.empty()) << "every key has an Arabic text";
+    const auto it = listed.find(key);
+    const bool arabic_only = it != listed.end() && !it->second.english;
+    EXPECT_EQ(row.en.empty(), arabic_only) << "only the Arabic plural forms lack English";
+    const std::string tail = key.substr(key.rfind('_') == std::string::npos ? 0 : key.rfind('_'));
+    if (arabic_only) {
+      EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many");
+    }
+    for (const std::string* text : {&row.en, &row.ar}) {
+      EXPECT_EQ(text->find('\n') != std::string::npos, key == "brand.headline") << *text;
+      for (char32_t c : code_points(*text)) {
+        EXPECT_FALSE(marks.contains(c)) << "direction mark U+" << std::hex << static_cast<uint32_t>(c);
+        if (c >= 0x0660 && c <= 0x0669) {
+          EXPECT_EQ(text, &row.ar) << "Arabic-Indic digits only in Arabic texts";
+          with_indic.insert(key);
+        }
+      }
+    }
+    EXPECT_TRUE(row.source == "part" || row.source == "part-en" || row.source == "part-ar" ||
+                row.source == "authored") << row.source;
+  }
+  for (const std::string& key : indic_digits) {
+    EXPECT_TRUE(with_indic.contains(key)) << key;
+  }
+  for (const std::string& key : with_indic) EXPECT_TRUE(indic_digits.contains(key)) << key;
+}
+
+TEST(CatalogDataTest, KeysGroupsAndPlaceholdersAreTheListedOnes) {
+  const auto rows = data_file();
+  const auto listed = key_lists();
+  std::map<std::string, int> counts;
+  for (const auto& [key, row] : rows) {
+    const auto it = listed.find(key);
+    EXPECT_NE(it, listed.end()) << "a key no list names: " << key;
+    if (it == listed.end()) continue;
+    if (it->second.english) ++counts[it->second.group];
+    if (it->second.plural_form) continue;
+    const auto en = placeholders(row.en);
+    const auto ar = placeholders(row.ar);
+    std::set<std::string> both = en;
+    both.insert(ar.begin(), ar.end());
+    EXPECT_EQ(both, it->second.placeholders) << key;
+    // The English ".one" blockers write 1 where the Arabic text keeps {n}.
+    const bool english_writes_one = key.starts_with("reconfigure.block.") && key.ends_with(".one");
+    if (english_writes_one) {
+      EXPECT_TRUE(en.empty()) << key;
+    } else {
+      EXPECT_EQ(en, ar) << key;
+    }
+  }
+  std::vector<std::string> short_groups;
+  for (const auto& f : read_rows("core/text/testdata/group_counts.tsv")) {
+    const int expected = std::stoi(f.at(1));
+    EXPECT_EQ(counts[f.at(0)], expected) << "group " << f.at(0);
+    if (counts[f.at(0)] != expected) short_groups.push_back(f.at(0));
+  }
+  if (!short_groups.empty()) {
+    std::string names;
+    for (const auto& g : short_groups) names += " " + g;
+    ADD_FAILURE() << "groups not complete:" << names;
+  }
+}
+
+TEST(CatalogDataTest, QuotedTextsAreByteForByte) {
+  const auto quoted = read_rows("core/text/testdata/quoted_texts.tsv");
+  ASSERT_GT(quoted.size(), 300u);
+  for (const auto& f : quoted) {
+    const std::string& key = f.at(0);
+    if (f.at(1) == "<absent>") {
+      EXPECT_EQ(catalog_text_en(key), "") << key;
+    } else if (f.at(1) != "<unquoted>") {
+      EXPECT_EQ(catalog_text_en(key), unescape(f.at(1))) << key;
+    }
+    if (f.at(2) != "<unquoted>") {
+      EXPECT_EQ(catalog_text_ar(key), unescape(f.at(2))) << key;
+    }
+  }
+}
+
+// ---- the look-up ----
+
+TEST(CatalogTest, ALanguageIsArabicByItsExactLanguagePart) {
+  const std::string arabic = "شكراً لك!";
+  for (const char* tag : {"ar", "ar-EG", "ar_SA", "ar-Latn-EG"}) {
+    EXPECT_EQ(catalog_lookup(tag, "receipt.thank_you"), arabic) << tag;
+  }
+  for (const char* tag : {"AR", "Ar", "ara", "arabic", "-ar", "_ar", "en", "en-US", "", "\u0627r"}) {
+    EXPECT_EQ(catalog_lookup(tag, "receipt.thank_you"), "Thank you!") << tag;
+  }
+  for (const char* tag : {"ar", "fa-IR", "he", "ur_PK"}) EXPECT_TRUE(is_rtl_locale(tag)) << tag;
+  for (const char* tag : {"en", "iw", "far", "HE", ""}) EXPECT_FALSE(is_rtl_locale(tag)) << tag;
+}
+
+TEST(CatalogTest, KeysAreExactBytesOfSixToFortyEightAndUnknownOnesComeBackUnchanged) {
+  EXPECT_EQ(catalog_lookup("en", "nav.me"), "Me");
+  EXPECT_EQ(catalog_lookup("en", "receipt.vat"), "VAT");
+  EXPECT_EQ(catalog_lookup("en", "receipt.vat_included"), "VAT (included)");
+  EXPECT_EQ(catalog_lookup("en", "cash.note"), catalog_lookup("en", "sell.note"));
+  EXPECT_EQ(catalog_lookup("ar", "reservations.noBookings"), std::string(catalog_text_ar("reservations.noBookings")));
+  for (const char* key : {"nav.m", "receipt.va", "receipt.vat ", "Receipt.vat", "reservations.nobookings",
+                          "no.such.key", "receipt.thank_you_one"}) {
+    EXPECT_EQ(catalog_text_en(key), "") << key;
+    EXPECT_EQ(catalog_lookup("ar", key), key);
+    EXPECT_EQ(catalog_lookup("en", key), key);
+  }
+  const std::string long_key(49, 'a'), key_47 = "receipt." + std::string(39, 'x');
+  EXPECT_EQ(catalog_lookup("en", long_key), long_key);
+  EXPECT_EQ(catalog_lookup("en", key_47), key_47);
+  EXPECT_EQ(catalog_lookup("ar", ""), "");
+  EXPECT_EQ(catalog_lookup_plural("ar", "", 3), "");
+  // A plural form too long for any table falls back to the base key.
+  EXPECT_EQ(catalog_lookup_plural("en", long_key, 1), long_key);
+  // Texts with Arabic-Indic digits come back unchanged.
+  EXPECT_EQ(catalog_lookup("ar", "delivery.add_prep"), "+٥ دقائق");
+}
+
+std::string icu_category(const char* language, std::int64_t n) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icu::Locale(language), status));
+  EXPECT_TRUE(U_SUCCESS(status));
+  std::string out;
+  rules->select(static_cast<int32_t>(n)).toUTF8String(out);
+  return out;
+}
+
+TEST(CatalogTest, PluralCategoriesFollowTheIntegerRuleOnTheMagnitude) {
+  for (std::int64_t n = 0; n <= 1000; ++n) {
+    ASSERT_EQ(plural_category("ar", n), icu_category("ar", n)) << n;
+    ASSERT_EQ(plural_category("en", n), icu_category("en", n)) << n;
+  }
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   struct Case {
-    const char* locale;
+    const char* language;
     std::int64_t count;
-    const char* text;
+    const char* category;
   };
-  for (const Case& c : {Case{"en", 1, "one"}, Case{"en", 2, "other"}, Case{"en", -1, "one"}, Case{"en", 0, "other"},
-                        Case{"fr", 1, "one"}, Case{"ar", 0, "ar0"}, Case{"ar", 2, "ar2"}, Case{"ar-EG", 5, "ar-few"},
-                        Case{"ar", 11, "ar-many"},
-                        // Arabic "one" and "other" have no Arabic text here: the English plural key
-                        // of the Arabic category is used.
-                        Case{"ar", 1, "one"}, Case{"ar", 100, "other"},
-                        Case{"en", INT64_MIN, "other"}}) {
-    EXPECT_EQ(catalog_lookup_plural(c.locale, "k", c.count), c.text) << c.locale << " " << c.count;
+  for (const Case& c : {Case{"ar", 100, "other"}, Case{"ar", 101, "other"}, Case{"ar", 102, "other"},
+                        Case{"ar", 103, "few"}, Case{"ar", 111, "many"}, Case{"ar", -3, "few"}, Case{"ar", -11, "many"},
+                        Case{"ar-EG", kMin, "few"}, Case{"ar", kMax, "few"},
+                        // Past 2^53, where a double would drop the last digit.
+                        Case{"ar", 9007199254740993, "many"}, Case{"ar", 9007199254740901, "other"},
+                        Case{"en", 1, "one"}, Case{"en", -1, "one"}, Case{"en", 0, "other"}, Case{"en", -7, "other"},
+                        Case{"en", kMin, "other"}, Case{"fr", 1, "one"}}) {
+    EXPECT_EQ(plural_category(c.language, c.count), c.category) << c.language << " " << c.count;
   }
-  EXPECT_EQ(catalog_lookup_plural("en", "bare", 3), "bare");
-  EXPECT_EQ(catalog_lookup_plural("en", "missing", 3), "missing");
+}
+
+TEST(CatalogTest, PluralLookUpTakesTheLanguagesOwnFormElseTheBaseText) {
+  struct Case {
+    std::int64_t count;
+    const char* english;
+    const char* arabic;
+  };
+  for (const Case& c : {Case{0, "Applies {count} times", "يُطبَّق {count} مرة"},
+                        Case{1, "Applies once", "يُطبَّق مرة واحدة"},
+                        Case{2, "Applies {count} times", "يُطبَّق مرتين"},
+                        Case{3, "Applies {count} times", "يُطبَّق {count} مرات"},
+                        Case{11, "Applies {count} times", "يُطبَّق {count} مرة"},
+                        Case{100, "Applies {count} times", "يُطبَّق {count} مرة"}}) {
+    EXPECT_EQ(catalog_lookup_plural("en", "deal.applies_times", c.count), c.english) << c.count;
+    EXPECT_EQ(catalog_lookup_plural("ar", "deal.applies_times", c.count), c.arabic) << c.count;
+  }
+  // Arabic 1 takes the Arabic _one form, never the English one.
+  EXPECT_EQ(catalog_lookup_plural("ar", "combo.pick_n", 1), "اختر صنفًا واحدًا");
+  EXPECT_EQ(catalog_lookup_plural("en", "combo.pick_n", 1), "Choose {count} item");
+  // English counts never reach the Arabic-only forms.
+  EXPECT_EQ(catalog_lookup_plural("en", "combo.pick_n", 2), "Choose {count} items");
+  // No form of its own: the Arabic base text, not an English form.
+  EXPECT_EQ(catalog_lookup_plural("ar", "receipt.thank_you", 1), "شكراً لك!");
+  EXPECT_EQ(catalog_lookup_plural("ar", "combo.pick_n", 0), "اختر {count} صنف");
+  EXPECT_EQ(catalog_lookup_plural("ar", "no.such.family", 5), "no.such.family");
+}
+
+TEST(CatalogTest, ALookUpAllocatesOnlyItsResult) {
+  const std::string key = "till.force_close_unavailable";  // longer than the short-string buffer
+  ASSERT_GT(catalog_lookup("en", key).size(), 15u);
+  for (const char* language : {"en", "ar"}) {
+    allocations = 0;
+    counting = true;
+    std::string text = catalog_lookup(language, key);
+    std::string plural = catalog_lookup_plural(language, "deal.applies_times", 3);
+    counting = false;
+    EXPECT_EQ(allocations, 2) << language;
+    EXPECT_FALSE(text.empty() || plural.empty());
+  }
 }
 
 }  // namespace
