@@ -93,7 +93,6 @@ checkout::SettlePieces settle_pieces(Core& core) {
                                                  input.waive_service_charge);
   };
   p.flush = [&core](std::string_view) { flush_outbox_soon(core); };
-  p.locale = core.current_locale();
   return p;
 }
 

@@ -105,7 +105,6 @@ struct SettlePieces {
   std::function<ledger::TicketBillView(const SettleTicketInput&)> fallback_bill;
   // The bounded flush of the outbox after the commit.
   std::function<void(std::string_view key)> flush;
-  std::string locale;  // the language of the settle's own refusal texts
 };
 
 // `now` is the clock plus the server skew; `skew_secs` that skew (the command's stamp). Answers
