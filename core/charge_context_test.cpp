@@ -245,7 +245,7 @@ TEST_F(ChargeContextTest, ADiscountApprovalServesOneSaleOfTheCart) {
     state.authz->limits["orders.discount.manual_percent"] = api::Limits{.max_percent = 200};
   });
   const cart::CartEnv env = cart_env(*core);
-  for (const checkout::TableId table : {checkout::TableId(), checkout::TableId("T1")}) {
+  for (const checkout::TableId& table : {checkout::TableId(), checkout::TableId("T1")}) {
     const std::string context = table.value_or("");
     SCOPED_TRACE("table '" + context + "'");
     const auto fill = [&] {

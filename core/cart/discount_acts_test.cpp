@@ -120,7 +120,7 @@ TEST_F(DiscountActsTest, AnApprovalServesOneSaleOfACart) {
     EXPECT_EQ(apply(1500, *approval, table).error(), over);
     EXPECT_EQ(cart_entries(), before);
     // Put in the cart by other means, the approval is still refused when it is spent.
-    ASSERT_TRUE(change_cart(lock, *store, [&](const CartConn& db) -> Result<void> {
+    EXPECT_EQ(change_cart(lock, *store, [&](const CartConn& db) -> Result<void> {
       if (auto r = set_manual_discount(db, table, "manual_percent", std::nullopt, 1500); !r) return r;
       if (auto r = store_discount_approval(db, table, *approval); !r) return r;
       auto sale_id = ensure_cart_sale_id(db, table);
