@@ -129,8 +129,10 @@ TEST(PrinterSendTest, AResetIsReportedWhenItArrivesNotWhenALimitRunsOut) {
     } else {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().kind, ErrorKind::transient);
-      EXPECT_TRUE(r.error().detail.starts_with("printer write: ")) << r.error().detail;
-      EXPECT_EQ(r.error().detail.find("timed out"), std::string::npos) << r.error().detail;
+      // A reset at once may already meet the connect.
+      EXPECT_TRUE(r.error().detail.starts_with("printer write: ") || r.error().detail.starts_with("printer connect: "))
+          << r.error().detail;
+      EXPECT_EQ(r.error().detail.find("time"), std::string::npos) << r.error().detail;
     }
   }
 
