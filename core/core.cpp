@@ -8,6 +8,7 @@
 #include "base/heap.h"
 #include "base/json/json.h"
 #include "base/uuid.h"
+#include "core/checkout/order_request_pieces.h"
 #include "core/held_order_calls.h"
 #include "core/print/display_format.h"
 #include "core/schema/migrate.h"
@@ -191,6 +192,21 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .clock = &clock,
       .session = &core->session_,
   });
+  core->outbox_drain_ = std::make_unique<sync::OutboxDrain>(sync::OutboxDrain::Host{
+      .store = core->store_.get(),
+      .net = core->net_.get(),
+      .session = &core->session_,
+      .log = core->event_log_.get(),
+      .scheduler = &core->scheduler_,
+      .clock_skew = core->clock_skew_,
+      .locale = [raw] { return raw->current_locale(); },
+      .lan_device_id = [raw] { return raw->lan_device_id(); },
+      .device_code = [raw] { return checkout::ensure_device_code(raw->store()); },
+      .now_with_skew = [raw] { return raw->now_with_clock_skew(); },
+      .db_path = core->config_.db_path,
+  });
+  // The scheduler's tasks run while they hold the core, so the drain outlives each call.
+  core->scheduler_.set_sync_tasks(sync::SyncTasks{.flush_outbox = [raw] { (void)raw->outbox_drain_->flush(); }});
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.

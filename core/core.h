@@ -45,6 +45,7 @@
 #include "core/session/session.h"
 #include "core/session/settings_refresh.h"
 #include "core/store/store.h"
+#include "core/sync/outbox_drain.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
 
@@ -103,6 +104,8 @@ class Core : public std::enable_shared_from_this<Core> {
   const std::shared_ptr<obs::EventLogRing>& event_log_ptr() const { return event_log_; }
   sync::SyncStatusBoard& sync_status() { return sync_status_; }
   sync::Scheduler& scheduler() { return scheduler_; }
+  // The outbox drain; the scheduler's flush_outbox runs it.
+  sync::OutboxDrain& outbox_drain() { return *outbox_drain_; }
   // The shared menu of the display locale (core/catalog_lists.h builds and hands it out).
   menu::MenuSlot& menu() { return menu_; }
   cart::CartLock& cart() { return cart_; }
@@ -168,6 +171,7 @@ class Core : public std::enable_shared_from_this<Core> {
   session::SessionSlot session_;
   sync::SyncStatusBoard sync_status_;
   sync::Scheduler scheduler_;
+  std::unique_ptr<sync::OutboxDrain> outbox_drain_;  // set by core_new, then never replaced
   menu::MenuSlot menu_;
   cart::CartLock cart_;
   net::RealtimeState realtime_;

@@ -21,6 +21,7 @@
 
 #include "base/json/json.h"
 #include "base/time/datetime.h"
+#include "api/models/tills.h"
 #include "base/uuid.h"
 
 namespace velto::api {
@@ -99,5 +100,47 @@ struct CashMovementRequest {
 };
 static_assert(json::field_count<CashMovementRequest>() == 8);
 static_assert(json::keys_in_byte_order<CashMovementRequest>());
+
+// The opening of a till as the cloud service receives it. Only opening_cash is required (and
+// always written); the rest are absent, null or a value.
+struct OpenTillRequest {
+  json::Maybe<Uuid> device_id;
+  json::Maybe<std::string> edit_reason;
+  json::Maybe<Uuid> id;
+  json::Maybe<DateTime> opened_at;
+  std::int64_t opening_cash = 0;
+  json::Maybe<bool> opening_cash_edited;
+  json::Maybe<TillVerification> verification;
+
+  static constexpr std::string_view json_name = "OpenTillRequest";
+  static constexpr auto json_fields() {
+    using R = OpenTillRequest;
+    return std::make_tuple(VELTO_FIELD(device_id), VELTO_FIELD(edit_reason), VELTO_FIELD(id), VELTO_FIELD(opened_at),
+                           VELTO_FIELD(opening_cash), VELTO_FIELD(opening_cash_edited), VELTO_FIELD(verification));
+  }
+  bool operator==(const OpenTillRequest&) const = default;
+};
+static_assert(json::field_count<OpenTillRequest>() == 7);
+static_assert(json::keys_in_byte_order<OpenTillRequest>());
+
+// A queued opening of a till: the request and the opening terminal's stamp. The four texts read
+// as empty text when missing (the replay fills in the replaying terminal's own).
+struct OpenTillCommand {
+  OpenTillRequest request;
+  std::string branch_id;
+  std::string device_id;
+  std::string device_code;
+  std::string verification;
+
+  static constexpr std::string_view json_name = "OpenTillCommand";
+  static constexpr auto json_fields() {
+    using R = OpenTillCommand;
+    return std::make_tuple(VELTO_FIELD(request), VELTO_FIELD(branch_id, json::Presence::defaulted),
+                           VELTO_FIELD(device_id, json::Presence::defaulted),
+                           VELTO_FIELD(device_code, json::Presence::defaulted),
+                           VELTO_FIELD(verification, json::Presence::defaulted));
+  }
+  bool operator==(const OpenTillCommand&) const = default;
+};
 
 }  // namespace velto::api

@@ -154,7 +154,8 @@ std::expected<SeqReply, CallFailure> post_json_with_seq(NetState& net, std::stri
   if (!response) return std::unexpected(CallFailure{std::move(response.error()), std::nullopt});
   if (!is_2xx(response->status)) {
     VeltoError error = classify_api_response(*response);
-    return std::unexpected(CallFailure{std::move(error), std::move(response->body)});
+    return std::unexpected(CallFailure{std::move(error), std::move(response->body),
+                                     static_cast<std::uint16_t>(response->status)});
   }
   return SeqReply{std::move(response->body), parse_sync_seq(response->header("x-velto-sync-seq"))};
 }

@@ -52,11 +52,13 @@
 
 namespace velto::net {
 
-// A failed call: the error, and the body text when the service answered with a status outside
-// 200-299 (none for transport failures and failed refreshes).
+// A failed call: the error, and the body text and status when the service answered with a status
+// outside 200-299 (none and 0 for transport failures and failed refreshes; post_json_with_seq
+// alone fills the status).
 struct CallFailure {
   VeltoError error;
   std::optional<std::string> body;
+  std::uint16_t status = 0;
 
   bool operator==(const CallFailure&) const = default;
 };

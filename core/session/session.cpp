@@ -30,4 +30,18 @@ void SessionSlot::set(std::optional<SessionState> state) {
   state_ = std::move(state);
 }
 
+void SessionSlot::note_replay_reachable(bool reachable) {
+  if (reachable) {
+    {
+      std::unique_lock lock(mutex_);
+      if (state_) state_->snapshot.online = true;
+    }
+    offline_results_.store(0);
+    return;
+  }
+  if (offline_results_.fetch_add(1) == 0) return;  // the first in a row only counts
+  std::unique_lock lock(mutex_);
+  if (state_) state_->snapshot.online = false;
+}
+
 }  // namespace velto::session

@@ -5,6 +5,8 @@
 // "session:blob" and the token handling arrive with the session subsystem.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -66,6 +68,16 @@ class SessionSlot {
 
   // Replaces the state (none signs out).
   void set(std::optional<SessionState> state);
+  // The outbox drain's pause after an expired token: set by the drain (and the session code),
+  // cleared by a sign-in. While set, a drain sends nothing.
+  bool auth_paused() const { return auth_paused_.load(); }
+  void set_auth_paused(bool paused) { auth_paused_.store(paused); }
+  // A replay result: reachable (true) sets the session online and clears the count of offline
+  // results in a row; unreachable counts one, and the second in a row sets the session offline,
+  // so a single lost request never shows the terminal as offline.
+  void note_replay_reachable(bool reachable);
+  std::uint32_t offline_results() const { return offline_results_.load(); }
+
   // Changes the state in place under the lock; false, with `change` not run, while signed out.
   template <class F>
   bool update(F&& change) {
@@ -78,6 +90,8 @@ class SessionSlot {
  private:
   mutable std::shared_mutex mutex_;  // guards state_
   std::optional<SessionState> state_;
+  std::atomic<bool> auth_paused_{false};
+  std::atomic<std::uint32_t> offline_results_{0};
 };
 
 }  // namespace velto::session

@@ -1,0 +1,125 @@
+// OutboxDrain: sends the queued commands to the cloud service, one POST "/sync/replay" per item,
+// oldest first, and turns each answer into the item's next state.
+//
+// One pass (flush):
+// 1. Holds flush_lock for the whole pass, so passes never overlap; a second caller waits, then
+//    drains again. No store lock is held across a request.
+// 2. Housekeeping (failures ignored): inflight items back to pending (a pass cut short), acked
+//    items older than 48 h deleted, ledger retention.
+// 3. Sends nothing while the session's auth pause is set, or while no bearer token is held (a
+//    signed-in session is then paused).
+// 4. Reads the due items once (every teller's, by seq) and for each: skips it while an earlier
+//    item of its till is open (or its till's opening died), while its dependency is open, and,
+//    for a close, while a sale of its till is open; marks it inflight (committed before the
+//    request: a command the teller repeats never replaces an item that is on its way); builds the
+//    body (a refusal is a rejection, nothing sent); POSTs; applies the outcome:
+//
+// | outcome     | item                                      | then                                  |
+// |-------------|-------------------------------------------|---------------------------------------|
+// | acked       | acked + ledger fold + ack seq, one tx     | next (session online)                 |
+// | rejected    | dead with its text                        | next (views published, log error)     |
+// | refused     | dead with its text and refused capability | next (views published, log error)     |
+// | auth_failed | pending again in 15 s                     | stop; session paused                  |
+// | offline     | pending again in 15 s                     | stop; the 2nd in a row: offline       |
+// | transient   | retry after backoff; dead on the 8th try  | next                                  |
+// | paced       | pending again in 2 s, retry timer 2 s     | stop                                  |
+// | deferred    | pending again in 5 min                    | next (log info)                       |
+//
+//    A rejected or refused "set_ticket_customer" is dropped instead (the settle carries the
+//    customer). A queued attendance call of a person not signed in waits 2 s and the pass goes on
+//    (one check-out never holds back the tills).
+// 5. After a pass that acknowledged something: a sync kick, and the outbox export files beside
+//    the database are removed once nothing is open.
+//
+// Answers: a 2xx that is no JSON object is `offline` (a portal or proxy answered, not the
+// service); a JSON object without the "id" that a sale, ticket or void needs is `transient`
+// "answer has no id" (so it dies after its eighth try rather than stopping every pass). A 403
+// whose JSON body carries an error code is the service's refusal, whatever the message.
+//
+// Minimal version: queued attendance calls ("wenra_*") of the signed-in person are deferred with
+// a note until the attendance replay is set (set_attendance_replay); a previous teller's kept
+// token is not told apart from the current one (the current token sends every teller's items).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "core/net/net_state.h"
+#include "core/obs/event_log.h"
+#include "core/session/session.h"
+#include "core/store/outbox.h"
+#include "core/store/store.h"
+#include "core/sync/refusal_text.h"
+#include "core/sync/replay_body.h"
+#include "core/sync/scheduler.h"
+
+namespace velto::sync {
+
+enum class ReplayKind : std::uint8_t { acked, rejected, refused, auth_failed, offline, transient, paced, deferred };
+
+struct ReplayOutcome {
+  ReplayKind kind = ReplayKind::acked;
+  std::string message;                   // all but acked
+  std::optional<std::string> server_id;  // acked only
+
+  bool operator==(const ReplayOutcome&) const = default;
+};
+
+// What one replay leaves for the drain besides its outcome.
+struct ReplaySlots {
+  std::optional<json::Value> answer;      // the 2xx answer, when a JSON object
+  std::optional<std::int64_t> answer_seq;  // x-velto-sync-seq
+  std::optional<ErrorAnswer> error;        // status and text of a failed answer
+};
+
+// A failed request as the replay reads it, by the rule of the command.
+ReplayOutcome classify_replay_error(const VeltoError& error, ReplayRule rule);
+
+class OutboxDrain {
+ public:
+  struct Host {
+    store::Store* store = nullptr;
+    net::NetState* net = nullptr;
+    session::SessionSlot* session = nullptr;
+    obs::EventLogRing* log = nullptr;
+    Scheduler* scheduler = nullptr;
+    std::shared_ptr<std::atomic<std::int64_t>> clock_skew;  // seconds
+    std::function<std::string()> locale;
+    std::function<std::string()> lan_device_id;
+    std::function<std::string()> device_code;
+    std::function<DateTime()> now_with_skew;
+    std::string db_path;  // empty: a store in memory (no export files)
+  };
+  using AttendanceReplay = std::function<ReplayOutcome(const store::OutboxEntry&, ReplaySlots&)>;
+
+  explicit OutboxDrain(Host host) : host_(std::move(host)) {}
+
+  // One pass; a failed store write ends it with that error (the item is tried again later).
+  Result<void> flush();
+
+  void set_attendance_replay(AttendanceReplay replay);
+  std::uint64_t replays_started() const { return replays_started_.load(); }
+
+ private:
+  ReplayOutcome replay(const store::OutboxEntry& item, ReplaySlots& slots);
+  ReplayOutcome read_answer(const store::OutboxEntry& item, std::string body, ReplaySlots& slots);
+
+  const Host host_;
+  std::mutex flush_lock_;  // held for one pass
+  std::atomic<std::uint64_t> replays_started_{0};
+  std::mutex attendance_mutex_;  // guards attendance_
+  AttendanceReplay attendance_;
+};
+
+// Deletes the outbox export files beside `db_path` ("<file>.outbox-*.json") when no item is
+// pending, inflight or dead; the number removed. Failures to list or delete are ignored.
+std::uint32_t remove_outbox_exports(store::Store& store, const std::string& db_path);
+
+}  // namespace velto::sync

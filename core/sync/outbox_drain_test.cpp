@@ -1,0 +1,338 @@
+#include "core/sync/outbox_drain.h"
+
+#include <gtest/gtest.h>
+
+#include "base/json/json.h"
+#include "core/core_test_fixture.h"
+#include "core/ledger/rows.h"
+#include "core/ledger/writer.h"
+#include "core/store/outbox_queries.h"
+#include "core/text/catalog.h"
+#include "testing/fake_cloud.h"
+
+namespace velto::sync::outbox_drain_test {
+
+using testing::FakeCloud;
+using testing::Reply;
+using testing::Request;
+
+const std::string kSaleId = "22222222-2222-4222-8222-222222222222";
+const std::string kBranch = "11111111-1111-4111-8111-111111111111";
+const std::string kTill = "55555555-5555-4555-8555-555555555555";
+
+std::string sale_payload() {
+  return R"({"request":{"branch_id":")" + kBranch + R"(","items":[],"payment_method":"cash","till_id":")" + kTill +
+         R"("}})";
+}
+
+class OutboxDrainTest : public ::testing::Test {
+ protected:
+  FakeCloud cloud;
+  velto::testing::ManualClock clock;
+  velto::testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  store::Store& store = core->store();
+
+  OutboxDrainTest() {
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.online = true;
+    test::sign_in(*core, state);
+    core->net().set_token("tok");
+    core->scheduler().set_paused(true);  // the test runs every pass itself
+  }
+
+  std::int64_t queue(const std::string& id, const std::string& op, std::string payload,
+                     std::optional<std::string> till = std::nullopt, std::optional<std::string> entity = std::nullopt,
+                     std::optional<std::int64_t> depends_on = std::nullopt) {
+    store::NewOutboxEntry e;
+    e.id = id;
+    e.op_type = op;
+    e.idempotency_key = id;
+    e.payload = std::move(payload);
+    e.event_at = "2024-07-15T09:00:00+00:00";
+    e.user_id = "U1";
+    e.till_id = std::move(till);
+    e.depends_on_seq = depends_on;
+    if (entity) {
+      e.entity_type = op == "open_till" ? "till" : "order";
+      e.entity_id = entity;
+    }
+    return store::outbox_enqueue(store, e).value();
+  }
+
+  std::string status(std::int64_t seq) { return store::outbox_status_of(store, seq).value().value_or("gone"); }
+  store::OutboxEntry entry(std::int64_t seq) {
+    const auto open = store::outbox_list_open(store).value();
+    for (const auto& e : open) {
+      if (e.seq == seq) return e;
+    }
+    return {};
+  }
+  // The op of each replay request, in order.
+  std::vector<std::string> sent_ops() {
+    std::vector<std::string> ops;
+    for (const Request& r : cloud.requests()) {
+      auto body = json::parse(r.body).value();
+      ops.push_back(*body.find("op")->as_string());
+    }
+    return ops;
+  }
+  void flush() { ASSERT_TRUE(core->outbox_drain().flush()); }
+  bool logged(std::string_view text) {
+    for (const auto& e : core->event_log().entries()) {
+      if (e.message.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(OutboxDrainTest, AckedSaleMapsItsIdRaisesTheOrderBaseAndRecordsTheSyncSeq) {
+  {
+    auto locked = store.store_lock();
+    auto record = json::parse(R"({"id":")" + kSaleId + R"(","branch_id":")" + kBranch +
+                              R"(","status":"completed","total_amount":1140,"till_id":"T"})")
+                      .value();
+    ASSERT_TRUE(ledger::ledger_upsert(ledger::ledger_conn(const_cast<store::StoreLock&>(locked)), ledger::kOrder,
+                                      kSaleId, record, ledger::LedgerWriteOrigin::Local()));
+  }
+  ASSERT_TRUE(store.kv_set("order_base:T", "12"));
+  const auto seq = queue(kSaleId, "create_order", sale_payload(), "T", kSaleId);
+  cloud.script("POST", "/sync/replay",
+               Reply{.headers = {{"x-velto-sync-seq", "9"}}, .body = R"({"id":"S1","order_number":57})"});
+  flush();
+
+  EXPECT_EQ(status(seq), "acked");
+  EXPECT_EQ(store.id_map_get("order", kSaleId).value(), "S1");
+  EXPECT_EQ(store.kv_get("order_base:T").value(), "57");
+  auto locked = store.store_lock();
+  auto state = ledger::ledger_row_state(ledger::LedgerConn{locked.conn(), locked.clock()}, ledger::kOrder, kSaleId);
+  ASSERT_TRUE(state && *state);
+  EXPECT_EQ((*state)->ack_seq, 9);
+  const auto sent = cloud.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("authorization"), "Bearer tok");
+}
+
+TEST_F(OutboxDrainTest, AnswersWithoutTheNeededIdRetryAndDieInsteadOfStoppingEveryPass) {
+  // An object without "id" is a transient failure: the item behind it of another till still goes.
+  const auto sale = queue("s1", "create_order", sale_payload(), "A");
+  const auto bump = queue("b1", "bump_kitchen", R"({"item_id":"K1"})", "B");
+  cloud.script("POST", "/sync/replay", [](const Request& r) {
+    return r.body.find("create_order") != std::string::npos ? Reply{.body = R"({"order_number":3})"} : Reply{};
+  });
+  flush();
+  EXPECT_EQ(status(bump), "acked");
+  auto e = entry(sale);
+  EXPECT_EQ(e.status, "pending");
+  EXPECT_EQ(e.attempts, 1);
+  EXPECT_EQ(e.last_error, "answer has no id");
+  EXPECT_TRUE(core->session_snapshot()->online);
+
+  for (int i = 0; i < 7; ++i) {
+    clock.advance(std::chrono::minutes(6));
+    flush();
+  }
+  e = entry(sale);
+  EXPECT_EQ(e.status, "dead");
+  EXPECT_EQ(e.attempts, 7);
+  EXPECT_EQ(e.last_error, "answer has no id");
+}
+
+TEST_F(OutboxDrainTest, AnswerThatIsNoJsonObjectIsOfflineAndStopsThePass) {
+  const auto first = queue("s1", "create_order", sale_payload(), "A");
+  const auto second = queue("b1", "bump_kitchen", R"({"item_id":"K1"})", "B");
+  cloud.script("POST", "/sync/replay", Reply{.headers = {{"Content-Type", "text/html"}}, .body = "<html>portal</html>"});
+  flush();
+  EXPECT_EQ(status(first), "pending");
+  EXPECT_EQ(entry(first).next_attempt_at, clock.now_unix_millis() + 15000);
+  EXPECT_EQ(entry(second).next_attempt_at, 0);
+  EXPECT_EQ(cloud.requests().size(), 1u);
+  EXPECT_TRUE(core->session_snapshot()->online) << "one offline result only counts";
+
+  clock.advance(std::chrono::seconds(16));
+  flush();
+  EXPECT_FALSE(core->session_snapshot()->online) << "the second in a row marks the session offline";
+  EXPECT_EQ(core->session().offline_results(), 2u);
+}
+
+TEST_F(OutboxDrainTest, RefusedVoidIsDeadWithItsTextAndCapability) {
+  cloud.script("POST", "/sync/replay", Reply{.status = 403, .body = R"({"code":"X"})"});
+  {
+    text::ScopedTextTable texts({{"sync.err_x", "Voids need a manager"}}, {});
+    const auto seq = queue("v1", "void_order", R"({"order_id":"o1","request":{"reason":"mistake"}})", "A");
+    flush();
+    EXPECT_EQ(status(seq), "dead");
+    EXPECT_EQ(entry(seq).last_error, "Voids need a manager");
+    const auto refused = store::outbox_list_refused(store).value();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].second, "orders.void");
+    EXPECT_TRUE(logged("void_order refused: Voids need a manager"));
+  }
+  const auto seq = queue("v2", "void_order", R"({"order_id":"o2","request":{"reason":"mistake"}})", "A");
+  flush();
+  EXPECT_EQ(entry(seq).last_error, "You don't have permission to do that.");
+}
+
+TEST_F(OutboxDrainTest, NotFoundAndConflictAreReadByTheCommandsRule) {
+  const auto void_seq = queue("v1", "void_order", R"({"order_id":"o1","request":{"reason":"x"}})", "A");
+  const auto close_seq = queue("c1", "close_till", R"({"till_id":"B","request":{"closing_cash_declared":0}})", "B");
+  const auto sale_seq = queue("s1", "create_order", sale_payload(), "C");
+  cloud.script("POST", "/sync/replay", [](const Request& r) {
+    if (r.body.find("void_order") != std::string::npos) return Reply{.status = 404, .body = R"({"error":"gone"})"};
+    return Reply{.status = 409, .body = R"({"error":"Conflict: seen"})"};
+  });
+  flush();
+  EXPECT_EQ(status(void_seq), "dead");
+  EXPECT_EQ(entry(void_seq).last_error, "This sale never reached the server, so it can't be voided there.");
+  EXPECT_EQ(status(close_seq), "acked");
+  EXPECT_EQ(status(sale_seq), "dead");
+  EXPECT_EQ(entry(sale_seq).last_error, "seen");
+  EXPECT_TRUE(logged("create_order rejected: seen"));
+}
+
+TEST_F(OutboxDrainTest, OneTillsDeadSaleLetsItGoOnButADeadOpeningHoldsItsTill) {
+  queue("a1", "create_order", sale_payload(), "A");
+  const auto a2 = queue("a2", "cash_movement", R"({"till_id":"A","request":{"amount":5,"note":"n"}})", "A");
+  const auto b1 = queue("b1", "open_till", R"({"request":{"opening_cash":0}})", "B");
+  const auto b2 = queue("b2", "cash_movement", R"({"till_id":"B","request":{"amount":5,"note":"n"}})", "B");
+  const auto c1 = queue("c1", "cash_movement", R"({"till_id":"C","request":{"amount":5,"note":"n"}})", "C");
+  cloud.script("POST", "/sync/replay", [](const Request& r) {
+    if (r.body.find("create_order") != std::string::npos || r.body.find("open_till") != std::string::npos) {
+      return Reply{.status = 422, .body = R"({"error":"bad"})"};
+    }
+    return Reply{.body = R"({"id":"m"})"};
+  });
+  flush();
+  EXPECT_EQ(status(a2), "acked");
+  EXPECT_EQ(status(b1), "dead");
+  EXPECT_EQ(status(b2), "pending");
+  EXPECT_EQ(status(c1), "acked");
+  flush();
+  EXPECT_EQ(status(b2), "pending") << "a dead opening holds every later item of its till";
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"create_order", "cash_movement", "open_till", "cash_movement"}));
+}
+
+TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
+  const auto sale = queue("s1", "create_order", sale_payload(), "A");
+  const auto close = queue("c1", "close_till", R"({"till_id":"A","request":{"closing_cash_declared":0}})", "A");
+  int calls = 0;
+  cloud.script("POST", "/sync/replay", [&calls](const Request&) {
+    return ++calls == 1 ? Reply{.status = 500, .body = R"({"error":"db down"})"} : Reply{.body = R"({"id":"S"})"};
+  });
+  flush();
+  EXPECT_EQ(status(close), "pending");
+  auto e = entry(sale);
+  EXPECT_EQ(e.attempts, 1);
+  EXPECT_EQ(e.last_error, "db down");
+  EXPECT_EQ(e.next_attempt_at, clock.now_unix_millis() + retry_backoff_ms(1, sale));
+  flush();
+  EXPECT_EQ(calls, 1) << "not due yet";
+  clock.advance(std::chrono::seconds(4));
+  flush();
+  EXPECT_EQ(status(sale), "acked");
+  EXPECT_EQ(status(close), "acked");
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"create_order", "create_order", "close_till"}));
+}
+
+TEST_F(OutboxDrainTest, ExpiredSessionPausesAndSendsNothingMore) {
+  const auto seq = queue("s1", "create_order", sale_payload(), "A");
+  cloud.script("POST", "/sync/replay", Reply{.status = 401, .body = R"({"error":"token expired"})"});
+  flush();
+  EXPECT_TRUE(core->session().auth_paused());
+  EXPECT_EQ(status(seq), "pending");
+  EXPECT_TRUE(logged("sync paused — session expired; sign in again to resume"));
+  clock.advance(std::chrono::minutes(1));
+  flush();
+  EXPECT_EQ(cloud.requests().size(), 1u);
+
+  // No token while signed in pauses at once.
+  core->session().set_auth_paused(false);
+  core->net().set_token(std::nullopt);
+  flush();
+  EXPECT_TRUE(core->session().auth_paused());
+  EXPECT_EQ(cloud.requests().size(), 1u);
+}
+
+TEST_F(OutboxDrainTest, PacedStopsThePassAndArmsTheRetry) {
+  queue("b1", "bump_kitchen", R"({"item_id":"K1"})", "A");
+  const auto paced = queue("b2", "bump_kitchen", R"({"item_id":"K2"})", "B");
+  cloud.script("POST", "/sync/replay", [](const Request& r) {
+    return r.body.find("K2") != std::string::npos ? Reply{.status = 429, .body = R"({"error":"slow down"})"} : Reply{};
+  });
+  flush();
+  EXPECT_EQ(entry(paced).next_attempt_at, clock.now_unix_millis() + 2000);
+  EXPECT_TRUE(logged("sync paced by the server: slow down"));
+}
+
+TEST_F(OutboxDrainTest, RejectedTicketCustomerIsDroppedNotLeftDead) {
+  const auto seq = queue("t1", "set_ticket_customer", R"({"ticket_id":"k","customer_id":"c"})");
+  cloud.script("POST", "/sync/replay", Reply{.status = 422, .body = R"({"error":"no ticket"})"});
+  flush();
+  EXPECT_EQ(status(seq), "gone");
+  EXPECT_TRUE(logged("the bill's customer waits for the settle: no ticket"));
+}
+
+TEST_F(OutboxDrainTest, AttendanceOfAnotherPersonWaitsWithoutHoldingTheTills) {
+  store::NewOutboxEntry e{.id = "w1", .op_type = "wenra_check_out", .idempotency_key = "w1", .payload = "{}",
+                          .event_at = "2024-07-15T09:00:00+00:00", .user_id = "U2"};
+  const auto w = store::outbox_enqueue(store, e).value();
+  const auto sale = queue("s1", "bump_kitchen", R"({"item_id":"K1"})", "A");
+  cloud.script("POST", "/sync/replay", Reply{});
+  flush();
+  EXPECT_EQ(entry(w).next_attempt_at, clock.now_unix_millis() + 2000);
+  EXPECT_EQ(status(sale), "acked");
+}
+
+TEST(RetryBackoff, Vectors) {
+  EXPECT_EQ(retry_backoff_ms(1, 1), 2761);
+  EXPECT_EQ(retry_backoff_ms(2, 1), 4761);
+  EXPECT_EQ(retry_backoff_ms(8, 1), 256761);
+  EXPECT_EQ(retry_backoff_ms(9, 1), 300000);
+  EXPECT_EQ(retry_backoff_ms(0, 1), 2761);
+  EXPECT_EQ(retry_backoff_ms(1, 12345), 2545);
+  EXPECT_EQ(retry_backoff_ms(3, 4000000000), 8384);
+  EXPECT_EQ(retry_backoff_ms(100, 1), 300000);
+}
+
+TEST(RefusalText, ByCodeMessageAndStatus) {
+  text::ScopedTextTable texts({{"sync.err_has_slot", "Has {n}"}, {"err.has_slot", "Also {n}"}}, {});
+  struct Case {
+    const char* locale;
+    const char* op;
+    std::uint16_t status;
+    const char* answer;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"en", "void_order", 403, R"({"code":"NOT_ALLOWED"})", "You don't have permission to do that."},
+      {"ar", "void_order", 404, "", "البيعة دي عمرها ما وصلت للخادم، فمينفعش تتلغي عنده."},
+      {"en", "close_till", 404, "<html>", "The server doesn't have something this needs yet. Try again once everything has synced."},
+      {"en", "cash_movement", 422, R"({"code":"EMPLOYEE_INACTIVE"})",
+       "That person isn't an active employee, so the cash can't be their expense advance."},
+      {"en", "create_order", 422, R"({"code":"HAS_SLOT","error":"Bad request: price changed"})", "price changed"},
+      {"ar", "create_order", 422, R"({"message":"price changed"})", "رفضه الخادم"},
+      {"en", "create_order", 404, R"({"message":"price changed"})", "The server doesn't have something this needs yet. Try again once everything has synced."},
+      {"en", "create_order", 400, R"({"message":"Not Found"})", "The server refused it"},
+      {"en", "create_order", 401, R"({"message":"  "})", "You don't have permission to do that."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(sync_error_text(c.locale, c.op, c.status, c.answer), c.text);
+  }
+}
+
+TEST(RefusalText, CapabilitiesOfRefusedCommands) {
+  EXPECT_EQ(capability_for_op("void_ticket_line", ""), "orders.void");
+  EXPECT_EQ(capability_for_op("refund_order", ""), "refunds.create");
+  EXPECT_EQ(capability_for_op("spot_report_view", ""), "till.cash_spot_check");
+  EXPECT_EQ(capability_for_op("create_order", R"({"request":{"items":[]}})"), std::nullopt);
+  EXPECT_EQ(capability_for_op("create_order", R"({"request":{"discount_amount":500,"discount_kind":"manual_amount"}})"),
+            "orders.discount.manual_amount");
+  EXPECT_EQ(capability_for_op("settle_open_ticket", R"({"discount_id":"p1","discount_type":"percentage","discount_value":10.0})"),
+            "orders.discount.preset");
+  EXPECT_EQ(capability_for_op("create_order", "not json"), std::nullopt);
+  EXPECT_EQ(capability_for_op("hold_table", "{}"), std::nullopt);
+}
+
+}  // namespace velto::sync::outbox_drain_test

@@ -1,0 +1,446 @@
+#include "core/sync/replay_body.h"
+
+#include <limits>
+#include <tuple>
+#include <utility>
+
+#include "api/models/create_order_body.h"
+#include "api/models/floor_commands.h"
+#include "api/models/loyalty.h"
+#include "api/models/queued_commands.h"
+#include "api/models/till_requests.h"
+#include "api/models/tills.h"
+#include "base/json/json.h"
+#include "base/time/zone.h"
+#include "core/ledger/rows.h"
+#include "core/print/time_format.h"
+
+namespace velto::sync {
+
+namespace {
+
+// Payload records only the replay reads.
+struct SpotViewCommand {
+  std::string till_id;
+  json::Value request;
+  std::optional<json::Value> approval;
+  std::optional<std::string> device_id;
+
+  static constexpr std::string_view json_name = "SpotViewCommand";
+  static constexpr auto json_fields() {
+    using R = SpotViewCommand;
+    return std::make_tuple(VELTO_FIELD(till_id), VELTO_FIELD(request),
+                           VELTO_FIELD(approval, json::Presence::defaulted),
+                           VELTO_FIELD(device_id, json::Presence::defaulted));
+  }
+};
+
+struct AwardCommand {
+  api::AwardRequest request;
+
+  static constexpr std::string_view json_name = "AwardCommand";
+  static constexpr auto json_fields() {
+    using R = AwardCommand;
+    return std::make_tuple(VELTO_FIELD(request));
+  }
+};
+
+struct CreateTransferCommand {
+  json::Value request;
+  std::string transfer_id;
+
+  static constexpr std::string_view json_name = "CreateTransferCommand";
+  static constexpr auto json_fields() {
+    using R = CreateTransferCommand;
+    return std::make_tuple(VELTO_FIELD(request), VELTO_FIELD(transfer_id));
+  }
+};
+
+struct NoShowBookingCommand {
+  std::string booking_id;
+
+  static constexpr std::string_view json_name = "NoShowBookingCommand";
+  static constexpr auto json_fields() {
+    using R = NoShowBookingCommand;
+    return std::make_tuple(VELTO_FIELD(booking_id));
+  }
+};
+
+using Refusal = std::unexpected<std::string>;
+using Built = std::expected<ReplayBody, std::string>;
+
+Refusal payload_refusal(const json::Error& e) { return Refusal("payload: " + e.display()); }
+
+template <class T>
+std::expected<T, std::string> read_payload(std::string_view payload) {
+  auto r = json::from_json<T>(payload);
+  if (!r) return payload_refusal(r.error());
+  return std::move(*r);
+}
+
+std::int64_t sat_mul(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_mul_overflow(a, b, &out)) {
+    return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  return out;
+}
+
+std::int64_t sat_sub(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_sub_overflow(a, b, &out)) {
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return out;
+}
+
+DateTime shifted(const DateTime& t, std::int64_t delta_ms) {
+  if (delta_ms == 0) return t;
+  const std::int64_t ns = t.unix_nanos() + sat_mul(delta_ms, 1'000'000);
+  return DateTime::from_unix_nanos(ns, t.offset_seconds);
+}
+
+void shift_maybe(json::Maybe<DateTime>& t, std::int64_t delta_ms) {
+  if (t.has_value()) t.value() = shifted(t.value(), delta_ms);
+}
+
+// An RFC 3339 text member of an object shifted; other values stay.
+void shift_text_member(json::Value& object, std::string_view key, std::int64_t delta_ms) {
+  if (delta_ms == 0) return;
+  json::Object* o = object.as_object();
+  json::Value* v = o ? o->find(key) : nullptr;
+  const std::string* text = v ? v->as_string() : nullptr;
+  if (!text) return;
+  auto t = DateTime::parse_rfc3339(*text);
+  if (!t) return;
+  *v = json::Value(shifted(*t, delta_ms).to_rfc3339());
+}
+
+json::Value base_body(std::string_view op, const std::string& teller) {
+  json::Value body{json::Object{}};
+  body.set("op", json::Value(op));
+  body.set("teller_id", json::Value(teller));
+  return body;
+}
+
+void attach_approval(json::Value& body, const std::optional<json::Value>& approval) {
+  if (approval && !approval->is_null()) body.set("approval", *approval);
+}
+
+std::string resolve_ticket_id(store::Store& store, const std::string& local) {
+  if (auto id = store.id_map_get("open_ticket", local); id && *id) return **id;
+  return local;
+}
+
+std::optional<std::string> order_server_id(store::Store& store, const std::string& key, bool distinct) {
+  auto locked = store.store_lock();
+  auto row = locked.conn().query_optional<std::string>(
+      distinct ? "SELECT server_id FROM ledger_orders WHERE okey=?1 AND server_id IS NOT NULL AND server_id<>okey"
+               : "SELECT server_id FROM ledger_orders WHERE okey=?1 AND server_id IS NOT NULL",
+      std::string_view(key));
+  if (!row || !*row) return std::nullopt;
+  return std::move(**row);
+}
+
+// The later of the till row's opened_at in raw and in srv_raw.
+std::optional<DateTime> latest_opened_at(store::Store& store, const std::string& till_id) {
+  std::optional<ledger::LedgerRow> row;
+  {
+    auto locked = store.store_lock();
+    auto got = ledger::ledger_get(ledger::LedgerConn{locked.conn(), locked.clock()}, ledger::kTill, till_id);
+    if (!got || !*got) return std::nullopt;
+    row = std::move(**got);
+  }
+  std::optional<DateTime> best;
+  auto consider = [&](const json::Value& v) {
+    const json::Value* m = v.find("opened_at");
+    const std::string* text = m ? m->as_string() : nullptr;
+    if (!text) return;
+    auto t = DateTime::parse_rfc3339(*text);
+    if (t && (!best || std::tie(t->unix_seconds, t->nanos) > std::tie(best->unix_seconds, best->nanos))) best = *t;
+  };
+  consider(row->raw);
+  if (row->srv_raw) consider(*row->srv_raw);
+  return best;
+}
+
+bool crosses_branch_day(store::Store& store, const DateTime& a, const DateTime& b) {
+  const TimeZone zone = print::branch_tz(store);
+  const LocalDateTime la = zone.local_of(a);
+  const LocalDateTime lb = zone.local_of(b);
+  return std::tie(la.year, la.month, la.day) != std::tie(lb.year, lb.month, lb.day);
+}
+
+Built open_till(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta) {
+  auto cmd = read_payload<api::OpenTillCommand>(item.payload);
+  if (!cmd) return Refusal(cmd.error());
+  const std::string device_id = cmd->device_id.empty() ? env.lan_device_id() : cmd->device_id;
+  const std::string device_code = cmd->device_code.empty() ? env.device_code() : cmd->device_code;
+  const std::string verification = cmd->verification.empty() ? "unverified" : cmd->verification;
+  api::OpenTillRequest request = std::move(cmd->request);
+  if (!request.device_id.has_value()) {
+    if (auto uuid = Uuid::parse(device_id)) {
+      request.device_id = *uuid;
+    } else if (request.device_id.is_null()) {
+      request.device_id = json::Maybe<Uuid>::absent();
+    }
+  }
+  if (!request.verification.has_value()) {
+    request.verification =
+        json::enum_from_word<api::TillVerification>(verification).value_or(api::TillVerification::unverified);
+  }
+  shift_maybe(request.opened_at, delta);
+  json::Value body = base_body("open_till", *item.user_id);
+  body.set("branch_id", json::Value(cmd->branch_id));
+  body.set("device_id", json::Value(device_id));
+  body.set("device_code", json::Value(device_code));
+  body.set("verification", json::Value(verification));
+  body.set("request", json::to_value(request));
+  return ReplayBody{std::move(body), ReplayRule::strict};
+}
+
+Built close_till(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta) {
+  auto cmd = api::decode_close_till_payload(item.payload);
+  if (!cmd) return payload_refusal(cmd.error());
+  api::CloseTillRequest& request = cmd->request;
+  shift_maybe(request.closed_at, delta);
+  if (request.closed_at.has_value()) {
+    if (auto opened = latest_opened_at(env.store, cmd->till_id)) {
+      const DateTime& closed = request.closed_at.value();
+      if (std::tie(closed.unix_seconds, closed.nanos) < std::tie(opened->unix_seconds, opened->nanos)) {
+        request.closed_at = *opened;
+      }
+    }
+  }
+  if (!request.reconciliation.has_value()) request.reconciliation = std::vector<api::ReconciliationInput>{};
+  json::Value body = base_body("close_till", *item.user_id);
+  body.set("till_id", json::Value(cmd->till_id));
+  body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : env.lan_device_id()));
+  body.set("request", json::to_value(request));
+  return ReplayBody{std::move(body), ReplayRule::needs_record};
+}
+
+Built create_order(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta) {
+  auto cmd = api::decode_create_order_payload(item.payload);
+  if (!cmd) return payload_refusal(cmd.error());
+  auto& created = cmd->request.created_at;
+  if (created.has_value() && delta != 0) {
+    const DateTime queued = created.value();
+    const DateTime moved = shifted(queued, delta);
+    const bool far_future = queued.unix_millis() > env.now_with_skew().unix_millis() + 240'000;
+    created = (!far_future && crosses_branch_day(env.store, queued, moved)) ? queued : moved;
+  }
+  return ReplayBody{api::write_create_order_body(*cmd, *item.user_id, env.lan_device_id()), ReplayRule::strict};
+}
+
+// "record_waste" and "record_staff_drink": the payload's request with its time member corrected.
+Built request_with_time(const store::OutboxEntry& item, std::string_view time_key, std::int64_t delta,
+                        ReplayRule rule) {
+  auto payload = json::parse(item.payload);
+  if (!payload) return payload_refusal(payload.error());
+  const json::Value* request = payload->find("request");
+  if (!request) return Refusal("payload: no request");
+  json::Value body = base_body(item.op_type, *item.user_id);
+  json::Value req = *request;
+  shift_text_member(req, time_key, delta);
+  body.set("request", std::move(req));
+  if (const json::Value* approval = payload->find("approval")) attach_approval(body, *approval);
+  return ReplayBody{std::move(body), rule};
+}
+
+}  // namespace
+
+std::int64_t skew_delta_ms(std::int64_t clock_skew_secs, const std::optional<std::int64_t>& clock_offset_ms) {
+  if (!clock_offset_ms) return 0;
+  return sat_sub(sat_mul(clock_skew_secs, 1000), *clock_offset_ms);
+}
+
+std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& env, const store::OutboxEntry& item) {
+  if (!item.user_id) return Refusal("queued op has no teller attribution");
+  const std::int64_t delta = skew_delta_ms(env.clock_skew_secs, item.clock_offset_ms);
+  const std::string& op = item.op_type;
+  const std::string& teller = *item.user_id;
+  using R = ReplayRule;
+
+  auto done = [](json::Value body, ReplayRule rule) -> Built { return ReplayBody{std::move(body), rule}; };
+  // Reads the payload as T and hands it to `make`.
+  auto with = [&]<class T>(std::type_identity<T>, auto&& make) -> Built {
+    auto cmd = read_payload<T>(item.payload);
+    if (!cmd) return Refusal(cmd.error());
+    return make(*cmd);
+  };
+
+  if (op == "open_till" || op == "open_shift") return open_till(env, item, delta);
+  if (op == "close_till" || op == "close_shift") return close_till(env, item, delta);
+  if (op == "create_order") return create_order(env, item, delta);
+  if (op == "record_waste") return request_with_time(item, "occurred_at", delta, R::strict);
+  if (op == "record_staff_drink") return request_with_time(item, "recorded_at", delta, R::needs_record);
+  if (op == "cash_movement") {
+    auto cmd = api::decode_cash_movement_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    shift_maybe(cmd->request.created_at, delta);
+    json::Value body = base_body(op, teller);
+    body.set("till_id", json::Value(cmd->till_id));
+    body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : env.lan_device_id()));
+    body.set("request", json::to_value(cmd->request));
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "spot_report_view") {
+    return with(std::type_identity<SpotViewCommand>{}, [&](SpotViewCommand& cmd) {
+      json::Value body = base_body(op, teller);
+      body.set("till_id", json::Value(cmd.till_id));
+      body.set("device_id", json::Value(cmd.device_id ? *cmd.device_id : env.lan_device_id()));
+      body.set("request", std::move(cmd.request));
+      attach_approval(body, cmd.approval);
+      return done(std::move(body), R::needs_record);
+    });
+  }
+  if (op == "void_order") {
+    auto cmd = api::decode_void_order_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    shift_maybe(cmd->request.voided_at, delta);
+    json::Value body = base_body(op, teller);
+    body.set("order_id", json::Value(order_server_id(env.store, cmd->order_id, true).value_or(cmd->order_id)));
+    body.set("request", json::to_value(cmd->request));
+    attach_approval(body, cmd->approval);
+    return done(std::move(body), R::needs_order);
+  }
+  if (op == "refund_order") {
+    auto cmd = api::decode_approved_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op, teller);
+    body.set("request", json::to_value(cmd->request));
+    attach_approval(body, cmd->approval);
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "attach_customer" || op == "set_ticket_customer" || op == "create_customer" || op == "lan_mirror") {
+    auto payload = json::parse(item.payload);
+    if (!payload) return payload_refusal(payload.error());
+    if (op == "lan_mirror") return done(std::move(*payload), R::needs_record);
+    json::Value body = base_body(op, teller);
+    if (op == "create_customer") {
+      body.set("request", std::move(*payload));
+      return done(std::move(body), R::needs_record);
+    }
+    auto text_of = [&](std::string_view key) -> std::string {
+      const json::Value* v = payload->is_object() ? payload->find(key) : nullptr;
+      const std::string* s = v ? v->as_string() : nullptr;
+      return s ? *s : std::string();
+    };
+    const json::Value* customer = payload->is_object() ? payload->find("customer_id") : nullptr;
+    body.set("customer_id", customer ? *customer : json::Value());
+    if (op == "attach_customer") {
+      const std::string order_id = text_of("order_id");
+      body.set("order_id", json::Value(order_server_id(env.store, order_id, false).value_or(order_id)));
+    } else {
+      body.set("ticket_id", json::Value(resolve_ticket_id(env.store, text_of("ticket_id"))));
+    }
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "award_loyalty_points") {
+    return with(std::type_identity<AwardCommand>{}, [&](AwardCommand& cmd) {
+      shift_maybe(cmd.request.requested_at, delta);
+      json::Value body = base_body(op, teller);
+      body.set("request", json::to_value(cmd.request));
+      return done(std::move(body), R::needs_record);
+    });
+  }
+  if (op == "open_ticket") {
+    auto cmd = api::decode_ticket_op_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body("fire_open_ticket", teller);
+    body.set("request", json::to_value(cmd->request));
+    body.set("origin_device_id", json::Value(env.lan_device_id()));
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "ticket_add_round") {
+    auto cmd = api::decode_round_op_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body("add_ticket_round", teller);
+    body.set("ticket_id", json::Value(resolve_ticket_id(env.store, cmd->ticket_id)));
+    body.set("request", json::to_value(cmd->request));
+    body.set("origin_device_id", json::Value(env.lan_device_id()));
+    return done(std::move(body), R::strict);
+  }
+  if (op == "void_ticket") {
+    auto cmd = api::decode_void_ticket_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body("void_open_ticket", teller);
+    body.set("ticket_id", json::Value(resolve_ticket_id(env.store, cmd->ticket_id)));
+    body.set("request", json::to_value(cmd->request));
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "void_ticket_line") {
+    auto cmd = api::decode_ticket_item_op_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op, teller);
+    body.set("ticket_id", json::Value(resolve_ticket_id(env.store, cmd->ticket_id)));
+    body.set("item_id", json::Value(cmd->item_id));
+    body.set("request", json::to_value(cmd->request));
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "settle_open_ticket") {
+    auto cmd = api::decode_settle_ticket_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op, teller);
+    body.set("ticket_id", json::Value(resolve_ticket_id(env.store, cmd->ticket_id)));
+    body.set("request", api::write_settle_open_ticket_request(cmd->request));
+    attach_approval(body, cmd->approval);
+    return done(std::move(body), R::strict);
+  }
+  if (op == "hold_table" || op == "clear_table" || op == "release_table") {
+    auto cmd = api::decode_table_op_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op, teller);
+    body.set("table_id", json::Value(cmd->table_id));
+    body.set("request", std::move(cmd->request));
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "swap_tables") {
+    auto cmd = api::decode_request_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op, teller);
+    body.set("request", std::move(cmd->request));
+    return done(std::move(body), R::strict);
+  }
+  if (op == "create_table_transfer") {
+    return with(std::type_identity<CreateTransferCommand>{}, [&](CreateTransferCommand& cmd) {
+      json::Value body = base_body(op, teller);
+      body.set("request", std::move(cmd.request));
+      return done(std::move(body), R::needs_record);
+    });
+  }
+  if (op == "cancel_table_transfer" || op == "fulfill_table_transfer") {
+    auto cmd = api::decode_transfer_op_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op, teller);
+    body.set("transfer_id", json::Value(cmd->transfer_id));
+    if (op == "fulfill_table_transfer") body.set("request", std::move(cmd->request));
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "seat_booking") {
+    auto cmd = api::decode_booking_op_payload(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op, teller);
+    body.set("booking_id", json::Value(cmd->booking_id));
+    body.set("request", std::move(cmd->request));
+    return done(std::move(body), R::needs_record);
+  }
+  if (op == "no_show_booking") {
+    return with(std::type_identity<NoShowBookingCommand>{}, [&](NoShowBookingCommand& cmd) {
+      json::Value body = base_body(op, teller);
+      body.set("booking_id", json::Value(cmd.booking_id));
+      return done(std::move(body), R::needs_record);
+    });
+  }
+  if (op == "bump_kitchen" || op == "unbump_kitchen") {
+    auto cmd = api::decode_item_command(item.payload);
+    if (!cmd) return payload_refusal(cmd.error());
+    json::Value body = base_body(op == "bump_kitchen" ? "bump_kitchen_item" : "unbump_kitchen_item", teller);
+    body.set("item_id", json::Value(cmd->item_id));
+    return done(std::move(body), R::needs_record);
+  }
+  return Refusal("unknown op_type " + op);
+}
+
+}  // namespace velto::sync
