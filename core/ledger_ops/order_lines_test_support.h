@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "api/models/order_test_fixtures.h"
+#include "base/json/writer.h"
 #include "core/orders/order_detail.h"
 
 namespace velto::ledger_ops::test {
@@ -41,13 +42,14 @@ inline std::string optional_field(std::string_view name, int price) {
          std::to_string(price) + "}";
 }
 
-// The minimal order with `items` (a JSON array text) and `extra` members ("," first).
+// The minimal order with `items` (a JSON array text) and `extra` members ("," first), which
+// replace the minimal order's members of the same name (a repeated key would be refused).
 inline api::OrderFull full_order(std::string_view items, std::string_view extra = "") {
-  std::string text(api::test::kMinimalOrder);
-  text.pop_back();
-  text += R"(,"items":)" + std::string(items) + std::string(extra) + "}";
-  auto order = orders::order_detail_from_ledger(api::test::parse_or_die(text));
-  EXPECT_TRUE(order.has_value()) << text;
+  json::Value order_value = api::test::parse_or_die(api::test::kMinimalOrder);
+  const json::Value added = api::test::parse_or_die(R"({"items":)" + std::string(items) + std::string(extra) + "}");
+  for (const auto& [key, value] : *added.as_object()) order_value.set(key, value);
+  auto order = orders::order_detail_from_ledger(order_value);
+  EXPECT_TRUE(order.has_value()) << json::to_string(order_value);
   return order ? std::move(*order) : api::OrderFull{};
 }
 

@@ -169,8 +169,8 @@ TEST(ComboDefinitionsTest, MealReferences) {
     {"id":"h","meal":{"combo_id":"c1","slot_id":"s1"},"kind":"Combo","is_active":false},
     {"id":"burger","meal":["c2","s9"]}
   ])"));
-  // Parsing keeps the last of a repeated key, so "d" reads with c2.
-  const MealRefs want = {{"burger", {"c2", "s9"}}, {"d", {"c2", "s1"}}, {"fries", {"c1", "s2"}}, {"h", {"c1", "s1"}}};
+  // A repeated key is refused as reading the text refuses it, so "d" has no meal reference.
+  const MealRefs want = {{"burger", {"c2", "s9"}}, {"fries", {"c1", "s2"}}, {"h", {"c1", "s1"}}};
   EXPECT_EQ(got, want);
 }
 

@@ -158,7 +158,7 @@ TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
   EXPECT_EQ(label("cash"), "كاش");
   ASSERT_TRUE(core->store().kv_set("catalog:payment_methods", R"({"id":"m1","name":"cash"})"));  // not a list
   EXPECT_TRUE(cached_payment_methods(core->store()).empty());
-  EXPECT_EQ(label("cash"), "نقدي");
+  EXPECT_EQ(label("cash"), "Cash");  // no catalog text for a method's code: the code made readable
   core.reset();
   EXPECT_EQ(label("cash"), "Cash");
 }

@@ -157,18 +157,20 @@ TEST_F(OutboxDrainTest, AnswerThatIsNoJsonObjectIsOfflineAndStopsThePass) {
 }
 
 TEST_F(OutboxDrainTest, RefusedVoidIsDeadWithItsTextAndCapability) {
-  cloud.script("POST", "/sync/replay", Reply{.status = 403, .body = R"({"code":"X"})"});
+  // A code the catalog words ("sync.err_till_not_open") gives its text; one it does not, the refusal's.
+  const char* const kWorded = "That till is already closed, so no cash can be added to it.";
+  cloud.script("POST", "/sync/replay", Reply{.status = 403, .body = R"({"code":"TILL_NOT_OPEN"})"});
   {
-    text::ScopedTextTable texts({{"sync.err_x", "Voids need a manager"}}, {});
     const auto seq = queue("v1", "void_order", R"({"order_id":"o1","request":{"reason":"mistake"}})", "A");
     flush();
     EXPECT_EQ(status(seq), "dead");
-    EXPECT_EQ(entry(seq).last_error, "Voids need a manager");
+    EXPECT_EQ(entry(seq).last_error, kWorded);
     const auto refused = store::outbox_list_refused(store).value();
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].second, "orders.void");
-    EXPECT_TRUE(logged("void_order refused: Voids need a manager"));
+    EXPECT_TRUE(logged(std::string("void_order refused: ") + kWorded));
   }
+  cloud.set_reply("POST", "/sync/replay", Reply{.status = 403, .body = R"({"code":"X"})"});
   const auto seq = queue("v2", "void_order", R"({"order_id":"o2","request":{"reason":"mistake"}})", "A");
   flush();
   EXPECT_EQ(entry(seq).last_error, "You don't have permission to do that.");
@@ -296,7 +298,6 @@ TEST(RetryBackoff, Vectors) {
 }
 
 TEST(RefusalText, ByCodeMessageAndStatus) {
-  text::ScopedTextTable texts({{"sync.err_has_slot", "Has {n}"}, {"err.has_slot", "Also {n}"}}, {});
   struct Case {
     const char* locale;
     const char* op;

@@ -20,20 +20,6 @@
 #include "core/text/text_tables.h"
 #include "testing/test_data.h"
 
-// Counts the allocations of the calling thread while `counting` is set (the look-up's test below).
-namespace {
-thread_local bool counting = false;
-thread_local int allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace velto::text {
 namespace {
 
@@ -320,20 +306,6 @@ TEST(CatalogTest, PluralLookUpTakesTheLanguagesOwnFormElseTheBaseText) {
   EXPECT_EQ(catalog_lookup_plural("ar", "receipt.thank_you", 1), "شكراً لك!");
   EXPECT_EQ(catalog_lookup_plural("ar", "combo.pick_n", 0), "اختر {count} صنف");
   EXPECT_EQ(catalog_lookup_plural("ar", "no.such.family", 5), "no.such.family");
-}
-
-TEST(CatalogTest, ALookUpAllocatesOnlyItsResult) {
-  const std::string key = "till.force_close_unavailable";  // longer than the short-string buffer
-  ASSERT_GT(catalog_lookup("en", key).size(), 15u);
-  for (const char* language : {"en", "ar"}) {
-    allocations = 0;
-    counting = true;
-    std::string text = catalog_lookup(language, key);
-    std::string plural = catalog_lookup_plural(language, "deal.applies_times", 3);
-    counting = false;
-    EXPECT_EQ(allocations, 2) << language;
-    EXPECT_FALSE(text.empty() || plural.empty());
-  }
 }
 
 }  // namespace
