@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/ledger_ops/till_report_cache.h"
@@ -73,18 +74,27 @@ class TillHistoryFillTest : public till::test::TillFixture {
 
   // The replies of pages 1, 2, ... (a FakeCloud script keeps its last step, so the fixture
   // scripts one handler and the tests change what it answers).
-  std::shared_ptr<std::vector<Reply>> pages = std::make_shared<std::vector<Reply>>();
+  // The server's threads read them while the test changes them: under their own lock.
+  struct Pages {
+    std::mutex mutex;
+    std::vector<Reply> replies;
+  };
+  std::shared_ptr<Pages> pages = std::make_shared<Pages>();
   void SetUp() override {
     cloud.script("GET", "/orders", [pages = pages](const testing::Request& r) {
       const auto at = r.query.find("page=");
       const std::size_t n = std::stoul(r.query.substr(at + 5));
-      return n <= pages->size() ? (*pages)[n - 1] : Reply{.status = 404};
+      std::lock_guard lock(pages->mutex);
+      return n <= pages->replies.size() ? pages->replies[n - 1] : Reply{.status = 404};
     });
     cloud.script("GET", "/tills/" + std::string(kTill) + "/report", report.handler());
     report.set(Reply{.body = kReport});
   }
   net::test::ReplySwitch report;
-  void script_pages(std::vector<Reply> replies) { *pages = std::move(replies); }
+  void script_pages(std::vector<Reply> replies) {
+    std::lock_guard lock(pages->mutex);
+    pages->replies = std::move(replies);
+  }
 
   std::vector<std::string> order_queries() {
     std::vector<std::string> out;

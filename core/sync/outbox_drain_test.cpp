@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
 #include "core/ledger/rows.h"
@@ -218,7 +220,7 @@ TEST_F(OutboxDrainTest, OneTillsDeadSaleLetsItGoOnButADeadOpeningHoldsItsTill) {
 TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
   const auto sale = queue("s1", "create_order", sale_payload(), "A");
   const auto close = queue("c1", "close_till", R"({"till_id":"A","request":{"closing_cash_declared":0}})", "A");
-  int calls = 0;
+  std::atomic<int> calls = 0;  // counted on the server's thread
   cloud.script("POST", "/sync/replay", [&calls](const Request&) {
     return ++calls == 1 ? Reply{.status = 500, .body = R"({"error":"db down"})"} : Reply{.body = R"({"id":"S"})"};
   });
@@ -229,7 +231,7 @@ TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
   EXPECT_EQ(e.last_error, "db down");
   EXPECT_EQ(e.next_attempt_at, clock.now_unix_millis() + retry_backoff_ms(1, sale));
   flush();
-  EXPECT_EQ(calls, 1) << "not due yet";
+  EXPECT_EQ(calls.load(), 1) << "not due yet";
   clock.advance(std::chrono::seconds(4));
   flush();
   EXPECT_EQ(status(sale), "acked");
