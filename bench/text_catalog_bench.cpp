@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/text/catalog.h"
+#include "testing/test_data.h"
 
 namespace {
 
@@ -19,19 +20,6 @@ struct Pairs {
   std::vector<std::string> keys;  // in file order (sorted by bytes)
   std::vector<std::pair<std::string, std::string>> english, arabic;
 };
-
-std::string unescape(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 1 < field.size()) {
-      const char c = field[++i];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
 
 const Pairs& pairs() {
   static const Pairs all = [] {
@@ -46,8 +34,8 @@ const Pairs& pairs() {
       for (std::string x; std::getline(split, x, '\t');) f.push_back(x);
       if (f.size() < 3) continue;
       p.keys.push_back(f[0]);
-      if (!f[1].empty()) p.english.emplace_back(f[0], unescape(f[1]));
-      p.arabic.emplace_back(f[0], unescape(f[2]));
+      if (!f[1].empty()) p.english.emplace_back(f[0], velto::testing::unescape_tsv_field(f[1]));
+      p.arabic.emplace_back(f[0], velto::testing::unescape_tsv_field(f[2]));
     }
     return p;
   }();

@@ -26,4 +26,17 @@ std::string golden_text(std::string_view relative, const std::string& actual) {
   return read_test_file(path);
 }
 
+std::string unescape_tsv_field(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      const char c = field[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace velto::testing

@@ -19,4 +19,8 @@ std::string read_test_file(const std::filesystem::path& path);
 // environment has VELTO_UPDATE_GOLDEN=1 the file is first rewritten with `actual`.
 std::string golden_text(std::string_view relative, const std::string& actual);
 
+// A field of a tab-separated data file (the text catalog's) with its escapes undone: "\\n" a line
+// feed, "\\t" a tab, and a backslash before any other character that character.
+std::string unescape_tsv_field(std::string_view field);
+
 }  // namespace velto::testing

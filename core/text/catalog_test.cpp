@@ -25,19 +25,6 @@ namespace {
 
 // ---- the data file and the fixtures extracted from the key lists ----
 
-std::string unescape(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 1 < field.size()) {
-      const char c = field[++i];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
-
 // Rows of a tab-separated file after its header.
 std::vector<std::vector<std::string>> read_rows(const char* relative) {
   const std::string text = testing::read_test_file(testing::test_data_path(relative));
@@ -68,7 +55,7 @@ std::map<std::string, DataRow> data_file() {
   std::map<std::string, DataRow> rows;
   for (const auto& f : read_rows("assets/texts/catalog.tsv")) {
     if (f.size() != 4) continue;  // the generator refuses such a file
-    rows[f[0]] = {unescape(f[1]), unescape(f[2]), f[3]};
+    rows[f[0]] = {testing::unescape_tsv_field(f[1]), testing::unescape_tsv_field(f[2]), f[3]};
   }
   return rows;
 }
@@ -205,10 +192,10 @@ TEST(CatalogDataTest, QuotedTextsAreByteForByte) {
     if (f.at(1) == "<absent>") {
       EXPECT_EQ(catalog_text_en(key), "") << key;
     } else if (f.at(1) != "<unquoted>") {
-      EXPECT_EQ(catalog_text_en(key), unescape(f.at(1))) << key;
+      EXPECT_EQ(catalog_text_en(key), testing::unescape_tsv_field(f.at(1))) << key;
     }
     if (f.at(2) != "<unquoted>") {
-      EXPECT_EQ(catalog_text_ar(key), unescape(f.at(2))) << key;
+      EXPECT_EQ(catalog_text_ar(key), testing::unescape_tsv_field(f.at(2))) << key;
     }
   }
 }
