@@ -231,6 +231,10 @@ TEST_F(SchedulerTest, RetryTimerKicksAfterItsDelayAndEndsQuietlyWithTheCore) {
   core->scheduler().arm_retry_timer(2s);
   core->scheduler().request_sync_soon();
   ASSERT_TRUE(sleeper.wait_for_sleepers(2));
+  // The first kick's run may still hold the core while it finishes after its pull; wait until
+  // this test holds the last reference, so the reset below is what ends the core.
+  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(core.use_count(), 1);
   core.reset();  // the core goes: its waiting tasks end without running
   EXPECT_EQ(sleeper.sleepers(), 0u);
   clock.advance(3s);
