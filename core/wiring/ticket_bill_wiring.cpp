@@ -1,4 +1,4 @@
-#include "core/ticket_bill_calls.h"
+#include "core/wiring/ticket_bill_wiring.h"
 
 #include "core/checkout/load_open_ticket.h"
 #include "core/core.h"

@@ -1,4 +1,4 @@
-#include "core/settle_call.h"
+#include "core/wiring/settle_wiring.h"
 
 #include <algorithm>
 #include <memory>

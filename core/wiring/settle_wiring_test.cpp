@@ -1,4 +1,4 @@
-#include "core/settle_call.h"
+#include "core/wiring/settle_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "core/core.h"
 #include "core/menu/catalog_keys.h"
 
-namespace velto::settle_call_test {
+namespace velto::settle_wiring_test {
 namespace {
 
 constexpr std::string_view kSettleBranch = "11111111-1111-4111-8111-111111111111";
@@ -201,4 +201,4 @@ TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {
 }
 
 }  // namespace
-}  // namespace velto::settle_call_test
+}  // namespace velto::settle_wiring_test
