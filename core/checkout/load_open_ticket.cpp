@@ -5,7 +5,6 @@
 
 #include "api/models/floor_commands.h"
 #include "base/wide_int.h"
-#include "core/combos/order_line_picks.h"
 #include "core/menu/size_label.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
@@ -37,10 +36,10 @@ ledger::TicketBillView price_as_it_stands(const OpenTicketBill& ticket) {
 }
 
 TicketLineView queued_line(const api::OrderItemInput& item, std::int32_t round, std::string_view event_at,
-                           const std::function<std::string(const std::optional<std::string>&)>& item_name) {
+                           store::Store& store, combos::MenuNamePrices& menu) {
   TicketLineView line;
   if (item.menu_item_id.has_value()) line.menu_item_id = item.menu_item_id.value().to_string();
-  line.name = item_name(line.menu_item_id);
+  line.name = queued_item_name(store, menu, line.menu_item_id);
   line.quantity = item.quantity;
   line.line_total_minor = order_item_input_total(item);
   line.round_number = round;
@@ -50,6 +49,13 @@ TicketLineView queued_line(const api::OrderItemInput& item, std::int32_t round, 
 }
 
 }  // namespace
+
+std::string queued_item_name(store::Store& store, combos::MenuNamePrices& menu,
+                             const std::optional<std::string>& menu_item_id) {
+  if (!menu_item_id) return std::string(kUnnamedLine);
+  auto found = menu.find(store, *menu_item_id);
+  return found && *found ? (*found)->name : std::string(kUnnamedLine);
+}
 
 Result<std::set<std::string>> queued_line_voids(store::Store& store) {
   const std::string types[] = {std::string(store::op::void_ticket_line)};
@@ -161,13 +167,13 @@ std::int64_t order_item_input_total(const api::OrderItemInput& item) {
 }
 
 LoadedOpenTicket queued_ticket_view(const api::CreateOpenTicketRequest& request, std::string_view event_at,
-                                    const std::optional<session::SessionSnapshot>& session,
-                                    const std::function<std::string(const std::optional<std::string>&)>& item_name) {
+                                    const std::optional<session::SessionSnapshot>& session, store::Store& store,
+                                    combos::MenuNamePrices& menu) {
   LoadedOpenTicket out;
   out.queued = true;
   i128 subtotal = 0;
   for (const api::OrderItemInput& item : request.items) {
-    TicketLineView line = queued_line(item, 1, event_at, item_name);
+    TicketLineView line = queued_line(item, 1, event_at, store, menu);
     if (item.size_label.has_value()) line.size_label = item.size_label.value();  // as requested, one-size too
     subtotal += line.line_total_minor;
     out.ticket.lines.push_back(std::move(line));
@@ -187,8 +193,8 @@ LoadedOpenTicket queued_ticket_view(const api::CreateOpenTicketRequest& request,
   return out;
 }
 
-void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> rounds,
-                           const std::function<std::string(const std::optional<std::string>&)>& item_name) {
+void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> rounds, store::Store& store,
+                           combos::MenuNamePrices& menu) {
   for (const QueuedRound& round : rounds) {
     if (auto fired = DateTime::parse_rfc3339(round.event_at)) {
       const auto on_server = std::ranges::any_of(view.ticket.lines, [&](const TicketLineView& line) {
@@ -202,7 +208,7 @@ void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> 
     const std::int32_t number = highest == INT32_MAX ? highest : highest + 1;
     i128 added = 0;
     for (const api::OrderItemInput& item : round.items) {
-      TicketLineView line = queued_line(item, number, round.event_at, item_name);
+      TicketLineView line = queued_line(item, number, round.event_at, store, menu);
       if (item.size_label.has_value()) line.size_label = shown_size_label(item.size_label.value());
       added += line.line_total_minor;
       view.ticket.lines.push_back(std::move(line));
@@ -217,11 +223,6 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
                                                          std::string_view ticket_id) {
   const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
   combos::MenuNamePrices menu;
-  const auto item_name = [&](const std::optional<std::string>& menu_item_id) {
-    if (!menu_item_id) return std::string(kUnnamedLine);
-    auto found = menu.find(store, *menu_item_id);
-    return found && *found ? (*found)->name : std::string(kUnnamedLine);
-  };
 
   std::optional<LoadedOpenTicket> view;
   for (api::OpenTicketView& record : tables::cached_open_tickets(store, session)) {
@@ -238,7 +239,7 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
       if (entry.op_type != store::op::open_ticket) continue;
       auto command = api::decode_ticket_op_payload(entry.payload);
       if (!command || command->ticket_id != ticket_id) continue;
-      view = queued_ticket_view(command->request, entry.event_at, snapshot, item_name);
+      view = queued_ticket_view(command->request, entry.event_at, snapshot, store, menu);
       break;
     }
   }
@@ -252,7 +253,7 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
     if (!command || command->ticket_id != ticket_id || !round_ids.insert(command->round_id).second) continue;
     rounds.push_back(QueuedRound{entry.event_at, std::move(command->request.items)});
   }
-  overlay_queued_rounds(*view, rounds, item_name);
+  overlay_queued_rounds(*view, rounds, store, menu);
   return view;
 }
 

@@ -21,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -34,6 +33,7 @@
 #include "base/error.h"
 #include "core/checkout/bill_discount.h"
 #include "core/checkout/bill_with_rewards.h"
+#include "core/combos/order_line_picks.h"
 #include "core/ledger/settled_bill.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
@@ -82,12 +82,17 @@ LoadedOpenTicket open_ticket_view_from_record(const api::OpenTicketView& record,
 // held at the 64-bit limits.
 std::int64_t order_item_input_total(const api::OrderItemInput& item);
 
+// The name a queued line shows: its menu item's among the cached menu items (read through `menu`,
+// kept for the rest of the load), "Item" without an item, for an unknown one or a failed read.
+std::string queued_item_name(store::Store& store, combos::MenuNamePrices& menu,
+                             const std::optional<std::string>& menu_item_id);
+
 // A ticket known only from its queued "open_ticket" command: one line per requested item (no line
-// id, named by `item_name`, round 1 fired at `event_at`), subtotal their sum, and a bill from the
-// session's rates with the request's discount (none while signed out). Its own discount is none.
+// id, named by queued_item_name, round 1 fired at `event_at`), subtotal their sum, and a bill from
+// the session's rates with the request's discount (none while signed out). Its own discount is none.
 LoadedOpenTicket queued_ticket_view(const api::CreateOpenTicketRequest& request, std::string_view event_at,
-                                    const std::optional<session::SessionSnapshot>& session,
-                                    const std::function<std::string(const std::optional<std::string>&)>& item_name);
+                                    const std::optional<session::SessionSnapshot>& session, store::Store& store,
+                                    combos::MenuNamePrices& menu);
 
 // One queued round of a ticket.
 struct QueuedRound {
@@ -100,8 +105,8 @@ struct QueuedRound {
 // one above the highest round, size label dropped when blank or one-size) are appended, the
 // subtotal grows by their total and a bill, when there is one, is priced again with the record's
 // discount. Any round applied marks the view queued.
-void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> rounds,
-                           const std::function<std::string(const std::optional<std::string>&)>& item_name);
+void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> rounds, store::Store& store,
+                           combos::MenuNamePrices& menu);
 
 // The ticket's bill with no rewards for a settle that could price none: the loaded ticket priced
 // with the chosen discount and waiver; a ticket unknown here gives a zero bill with the session's

@@ -10,7 +10,6 @@
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/receipt_lines.h"
 #include "core/menu/payment_methods.h"
-#include "core/text/catalog.h"
 #include "core/text/utf8.h"
 #include "rules/member.h"
 #include "rules/text.h"
@@ -79,8 +78,6 @@ std::vector<Uuid> optional_ids(std::span<const cart::CartOptionalView> optionals
 json::Maybe<std::string> text_member(const std::optional<std::string>& text) {
   return text ? json::Maybe<std::string>(*text) : json::Maybe<std::string>();
 }
-
-std::string catalog_text(const std::string& locale, std::string_view key) { return text::catalog_lookup(locale, key); }
 
 }  // namespace
 
@@ -362,8 +359,7 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
 
   api::ReceiptView& receipt = out.receipt;
   receipt.local_order_id = out.local_order_id;
-  receipt.lines = build_receipt_lines(lines, *rewards, staff_drinks,
-                                      [&](std::string_view key) { return catalog_text(sale.locale, key); });
+  receipt.lines = build_receipt_lines(lines, *rewards, staff_drinks, sale.locale);
   receipt.payment_label = payment_label;
   receipt.created_at = sale.created_at;
   receipt.payments = receipt_payment_lines(methods, sale.locale, input.splits);

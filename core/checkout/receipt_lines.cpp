@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/wide_int.h"
+#include "core/text/catalog.h"
 #include "rules/money.h"
 #include "rules/text.h"
 
@@ -66,7 +67,7 @@ api::ReceiptPartView part_view(const cart::CartPartView& part, std::int64_t line
 std::vector<api::ReceiptLineView> build_receipt_lines(std::span<const cart::CartLineView> lines,
                                                       const std::map<std::uint32_t, std::int64_t>& reward_units,
                                                       std::span<const cart::StaffDrinkLine> staff_drinks,
-                                                      const std::function<std::string(std::string_view key)>& text) {
+                                                      std::string_view locale) {
   std::vector<api::ReceiptLineView> out;
   out.reserve(lines.size());
   std::optional<std::string> reward_text;  // looked up once, when a line needs it
@@ -95,13 +96,13 @@ std::vector<api::ReceiptLineView> build_receipt_lines(std::span<const cart::Cart
       const std::int64_t cover =
           line.qty >= 1 ? rules::capped_units_value(units, line.line_total_minor, line.line_total_minor / line.qty) : 0;
       v.line_total_minor = line.line_total_minor - cover;  // 0 <= cover <= max(total, 0): no overflow
-      if (!reward_text) reward_text = text("loyalty.reward");
+      if (!reward_text) reward_text = text::catalog_lookup(locale, "loyalty.reward");
       v.reward_label = units == 1 ? *reward_text : with_count(*reward_text, units);
     }
 
     for (const cart::StaffDrinkLine& s : staff_drinks) {
       if (s.position != p) continue;
-      if (!staff_text) staff_text = text("staff_pool.badge");
+      if (!staff_text) staff_text = text::catalog_lookup(locale, "staff_pool.badge");
       v.staff_label = *staff_text;
       v.staff_comp_minor = s.free_minor;
       break;

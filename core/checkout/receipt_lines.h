@@ -3,8 +3,9 @@
 // the parts of a combo, the loyalty reward that covered a line and the staff-pool badge.
 //
 // One ReceiptLineView per cart line, in cart order; a line is identified by its position in the
-// cart (0 first). Pure: it reads no store and never fails. Its two labels come from `text`, the
-// caller's look-up of a text key in the sale's language: "loyalty.reward" and "staff_pool.badge".
+// cart (0 first). Pure: it reads no store and never fails. Its two labels are the catalog's texts
+// in the sale's language (`locale`): "loyalty.reward" and "staff_pool.badge", each looked up once,
+// when a line needs it.
 //
 // Rules (money in signed 64-bit minor units; every product is taken in 128 bits and saturated at
 // the signed 64-bit limits, never wrapped):
@@ -24,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -39,6 +39,6 @@ namespace velto::checkout {
 std::vector<api::ReceiptLineView> build_receipt_lines(std::span<const cart::CartLineView> lines,
                                                       const std::map<std::uint32_t, std::int64_t>& reward_units,
                                                       std::span<const cart::StaffDrinkLine> staff_drinks,
-                                                      const std::function<std::string(std::string_view key)>& text);
+                                                      std::string_view locale);
 
 }  // namespace velto::checkout

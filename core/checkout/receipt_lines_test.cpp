@@ -19,16 +19,6 @@ cart::CartLineView line(std::string name, std::int64_t qty, std::int64_t total) 
   return l;
 }
 
-struct Labels {
-  int calls = 0;
-  std::function<std::string(std::string_view)> lookup() {
-    return [this](std::string_view key) {
-      ++calls;
-      return key == "loyalty.reward" ? std::string("Reward") : std::string("Staff pool");
-    };
-  }
-};
-
 TEST(ReceiptLinesTest, AddOnsOptionalsAndComboPartsAreMultipliedAsTheCustomerSeesThem) {
   cart::CartLineView combo = line("Breakfast", 3, 9000);
   combo.kind = "combo";
@@ -47,8 +37,7 @@ TEST(ReceiptLinesTest, AddOnsOptionalsAndComboPartsAreMultipliedAsTheCustomerSee
                   .optionals = {{"o", "Cup", 100}},
                   .notes = "  "},
                  {.slot_name = "", .name = "Bun", .size_label = "", .qty = 0, .notes = " warm "}};
-  Labels labels;
-  const auto out = build_receipt_lines(std::vector{combo}, {}, {}, labels.lookup());
+  const auto out = build_receipt_lines(std::vector{combo}, {}, {}, "en");
   ASSERT_EQ(out.size(), 1u);
   const api::ReceiptLineView& v = out[0];
   EXPECT_EQ(v.name, "Breakfast");
@@ -77,7 +66,6 @@ TEST(ReceiptLinesTest, AddOnsOptionalsAndComboPartsAreMultipliedAsTheCustomerSee
   EXPECT_EQ(v.parts[1].note, "warm");
   EXPECT_FALSE(v.reward_label.has_value());
   EXPECT_FALSE(v.staff_label.has_value());
-  EXPECT_EQ(labels.calls, 0);  // no label was needed
 }
 
 TEST(ReceiptLinesTest, RewardsAndStaffDrinks) {
@@ -96,28 +84,31 @@ TEST(ReceiptLinesTest, RewardsAndStaffDrinks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Labels labels;
-    const auto out = build_receipt_lines(std::vector{line("Tea", c.qty, c.total)}, {{0u, c.units}}, {}, labels.lookup());
+    const auto out = build_receipt_lines(std::vector{line("Tea", c.qty, c.total)}, {{0u, c.units}}, {}, "en");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].line_total_minor, c.want_total);
     EXPECT_EQ(out[0].reward_label, c.want_label);
   }
 
   // Rewards and staff drinks find their line by position; the first staff entry of a line wins.
-  Labels labels;
   const auto out = build_receipt_lines(std::vector{line("A", 1, 100), line("B", 2, 600), line("C", 1, 50)},
                                        {{1u, 1}, {7u, 2}}, std::vector<cart::StaffDrinkLine>{{2, 1, 50, 40}, {2, 1, 50, 9}},
-                                       labels.lookup());
+                                       "en");
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].line_total_minor, 100);
   EXPECT_EQ(out[1].line_total_minor, 300);
   EXPECT_EQ(out[1].reward_label, "Reward");
   EXPECT_FALSE(out[1].staff_label.has_value());
   EXPECT_EQ(out[1].staff_comp_minor, 0);
-  EXPECT_EQ(out[2].staff_label, "Staff pool");
+  EXPECT_EQ(out[2].staff_label, "Staff drink");
   EXPECT_EQ(out[2].staff_comp_minor, 40);
-  EXPECT_EQ(labels.calls, 2);  // each label looked up once
-  EXPECT_TRUE(build_receipt_lines({}, {{0u, 1}}, {}, labels.lookup()).empty());
+  EXPECT_TRUE(build_receipt_lines({}, {{0u, 1}}, {}, "en").empty());
+
+  // The labels are the sale's language's.
+  const auto arabic = build_receipt_lines(std::vector{line("A", 2, 600), line("B", 1, 50)}, {{0u, 2}},
+                                          std::vector<cart::StaffDrinkLine>{{1, 1, 50, 50}}, "ar");
+  EXPECT_EQ(arabic[0].reward_label, "مكافأة ×2");
+  EXPECT_EQ(arabic[1].staff_label, "مشروب موظفين");
 }
 
 TEST(ReceiptLinesTest, ProductsSaturateInsteadOfWrapping) {
@@ -127,8 +118,7 @@ TEST(ReceiptLinesTest, ProductsSaturateInsteadOfWrapping) {
   l.addons = {{"a", "Gold", kMax, 2}, {"b", "Refund", 2, kMin}};
   l.parts = {{.name = "Part", .qty = kMax, .surcharge_minor = -3, .addons = {{"c", "Gold", 3, 0}},
               .optionals = {{"o", "Leaf", kMax}}}};
-  Labels labels;
-  const auto out = build_receipt_lines(std::vector{l}, {{0u, kMax}}, {}, labels.lookup());
+  const auto out = build_receipt_lines(std::vector{l}, {{0u, kMax}}, {}, "en");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].addons[0].price_minor, kMax);
   EXPECT_EQ(out[0].addons[1].price_minor, kMin);

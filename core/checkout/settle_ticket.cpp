@@ -4,14 +4,21 @@
 
 #include "api/models/field_writers.h"
 #include "api/models/floor_commands.h"
+#include "core/checkout/bill_discount.h"
+#include "core/checkout/bill_with_rewards.h"
+#include "core/checkout/load_open_ticket.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/customers/attach_customer.h"
 #include "core/customers/settle_customer.h"
 #include "core/ledger/rows.h"
 #include "core/ledger/writer.h"
+#include "core/loyalty/loyalty_lookup.h"
+#include "core/loyalty/reward_board.h"
+#include "core/menu/discount_presets.h"
 #include "core/menu/payment_methods.h"
 #include "core/obs/report.h"
 #include "core/obs/report_event.h"
+#include "core/session/approval_use.h"
 #include "core/session/op_stamp.h"
 #include "core/store/names.h"
 #include "core/store/op_views.h"
@@ -23,6 +30,100 @@
 namespace velto::checkout {
 
 namespace {
+
+constexpr std::string_view kSettleDiscountResource = "discount";
+
+std::string settle_discount_key(std::string_view ticket_id) { return "bill_discount:" + std::string(ticket_id); }
+
+// The bill discount a settle resolved, with the approval that covers it when one was needed.
+struct SettleDiscount {
+  std::string kind;
+  std::int64_t amount = 0;
+  std::optional<std::int64_t> percent_bps;
+  std::optional<api::ApprovalView> approval;
+};
+
+// The ticket a settle works on, loaded on first need and kept for the rest of that settle; a
+// failed load is not kept, so the next step reads again.
+class SettleTicketMemo {
+ public:
+  SettleTicketMemo(const SettleContext& context, std::string_view ticket_id)
+      : context_(context), ticket_id_(ticket_id) {}
+
+  Result<std::optional<LoadedOpenTicket>> get() {
+    if (!loaded_) {
+      auto ticket = load_open_ticket(context_.store, context_.session, ticket_id_);
+      if (!ticket) return fail(std::move(ticket.error()));
+      loaded_ = std::move(*ticket);
+    }
+    return *loaded_;
+  }
+
+ private:
+  const SettleContext& context_;
+  std::string_view ticket_id_;
+  std::optional<std::optional<LoadedOpenTicket>> loaded_;
+};
+
+// The loyalty check over the ticket's reward lines (none when the ticket is unknown here).
+Result<void> check_redemptions(const SettleContext& context, SettleTicketMemo& memo, const SettleTicketInput& input) {
+  auto ticket = memo.get();
+  if (!ticket) return fail(std::move(ticket.error()));
+  const std::vector<cart::RewardLineInput> lines =
+      *ticket ? reward_candidate_lines_from_bill((*ticket)->ticket.lines) : std::vector<cart::RewardLineInput>{};
+  const loyalty::LoyaltyCallContext loyalty{context.session, context.cloud, context.sleeper, context.locale};
+  return loyalty::check_loyalty_redemptions(loyalty, context.loyalty_program, input.loyalty_member_id, lines,
+                                            input.redemptions);
+}
+
+// The payment method ids offered here: the session's branch and user, this terminal's device.
+Result<std::vector<std::string>> offered_method_ids(const SettleContext& context) {
+  menu::PaymentScopeIds ids;
+  if (const std::optional<session::SessionSnapshot> session = context.session.snapshot()) {
+    ids.branch_id = session->branch_id.value_or("");
+    ids.user_id = session->user_id;
+  }
+  ids.device_id = context.lan_device_id;
+  return menu::offered_payment_method_ids(context.store, ids);
+}
+
+// The teller's choice resolved against the loaded ticket and the cached presets; when one
+// resolves, the approval rule on this bill's discount key with the given approval.
+Result<std::optional<SettleDiscount>> bill_discount(const SettleContext& context, SettleTicketMemo& memo,
+                                                    const SettleTicketInput& input) {
+  auto ticket = memo.get();
+  if (!ticket) return fail(std::move(ticket.error()));
+  const std::vector<api::Discount> presets = menu::cached_discount_presets(context.store);
+  const std::optional<ResolvedBillDiscount> resolved =
+      resolve_bill_discount(BillDiscountChoice{input.discount_id, input.discount_kind, input.discount_value},
+                            ticket_discount_facts(*ticket), presets);
+  if (!resolved) return std::optional<SettleDiscount>{};
+  auto approval = session::gate_act(context.session, context.store,
+                                    session::ApprovedAct{resolved->request, settle_discount_key(input.ticket_id)},
+                                    input.approval, kSettleDiscountResource, context.locale);
+  if (!approval) return fail(std::move(approval.error()));
+  return std::optional(SettleDiscount{std::string(rules::discount_kind_word(resolved->kind)), resolved->amount_minor,
+                                      resolved->percent_bps, std::move(*approval)});
+}
+
+// The bill with the settle's rewards, discount and waiver; none when the ticket is unknown here.
+Result<std::optional<ledger::TicketBillView>> price_bill(SettleTicketMemo& memo, const SettleTicketInput& input) {
+  auto ticket = memo.get();
+  if (!ticket) return fail(std::move(ticket.error()));
+  if (!*ticket) return std::optional<ledger::TicketBillView>{};
+  return std::optional(bill_with_reward_lines((*ticket)->ticket, input.redemptions, input.discount_kind,
+                                              input.discount_value, input.waive_service_charge));
+}
+
+// The bill of a settle that could price none: the loaded ticket without rewards, else a zero bill
+// at the session's rates.
+ledger::TicketBillView fallback_bill(const SettleContext& context, SettleTicketMemo& memo,
+                                     const SettleTicketInput& input) {
+  auto ticket = memo.get();
+  const std::optional<LoadedOpenTicket> held = ticket ? std::move(*ticket) : std::nullopt;
+  return ticket_bill_without_rewards(held, context.session.snapshot(), input.discount_kind, input.discount_value,
+                                     input.waive_service_charge);
+}
 
 bool may_waive_service_charge(const session::SessionSlot& session) {
   const auto state = session.state();
@@ -39,9 +140,9 @@ std::optional<Uuid> uuid_of(const std::optional<std::string>& text) {
 }
 
 // A non-empty method id the catalog holds but the branch does not offer.
-Result<void> check_offered(store::Store& store, const SettlePieces& pieces, const SettleTicketInput& input) {
-  if (!pieces.branch_method_ids) return {};
-  auto offered = pieces.branch_method_ids();
+Result<void> check_offered(const SettleContext& context, const SettleTicketInput& input) {
+  store::Store& store = context.store;
+  auto offered = offered_method_ids(context);
   if (!offered) return fail(std::move(offered.error()));
   std::vector<std::string_view> ids{input.payment_method_id};
   for (const auto& [method, amount] : input.splits) ids.push_back(method);
@@ -63,19 +164,21 @@ Result<json::Maybe<std::int32_t>> amount32(std::int64_t minor, std::string_view 
 
 }  // namespace
 
-Result<std::optional<std::string>> settle_ticket(store::Store& store, const session::SessionSlot& session,
-                                                 const SettlePieces& pieces, const SettleTicketInput& input,
-                                                 const DateTime& now, std::int64_t skew_secs) {
+Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input) {
+  store::Store& store = context.store;
+  const session::SessionSlot& session = context.session;
+  const DateTime& now = context.now;
+  SettleTicketMemo memo(context, input.ticket_id);
   if (input.waive_service_charge && !may_waive_service_charge(session)) {
     return fail(VeltoError::validation("waive_service_charge",
                                        "removing the service charge needs the waive service charge permission"));
   }
   auto till = Uuid::parse(input.till_id);
   if (!till) return fail(VeltoError::validation("till_id", "bad shift id"));
-  if (!input.redemptions.empty() && pieces.check_redemptions) {
-    if (auto r = pieces.check_redemptions(input); !r) return fail(std::move(r.error()));
+  if (!input.redemptions.empty()) {
+    if (auto r = check_redemptions(context, memo, input); !r) return fail(std::move(r.error()));
   }
-  if (auto r = check_offered(store, pieces, input); !r) return fail(std::move(r.error()));
+  if (auto r = check_offered(context, input); !r) return fail(std::move(r.error()));
   auto method = find_payment_method(store, input.payment_method_id);
   if (!method) return fail(std::move(method.error()));
   if (!*method) return fail(unknown_payment_method_error());
@@ -114,10 +217,10 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
     request.discount_type = json::Maybe<std::string>(*input.discount_kind);
   if (input.discount_value) request.discount_value = json::Maybe<double>(*input.discount_value);
 
-  const session::OpStamp stamp = session::op_stamp(session, skew_secs);
+  const session::OpStamp stamp = session::op_stamp(session, context.skew_secs);
   std::optional<api::ApprovalView> discount_approval;
-  if (pieces.bill_discount) {
-    auto discount = pieces.bill_discount(input);
+  {
+    auto discount = bill_discount(context, memo, input);
     if (!discount) return fail(std::move(discount.error()));
     if (*discount) {
       request.discount_kind = json::Maybe<std::string>((*discount)->kind);
@@ -174,8 +277,8 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
   }
 
   std::optional<ledger::TicketBillView> bill;
-  if (pieces.price_bill) {
-    auto priced = pieces.price_bill(input);
+  {
+    auto priced = price_bill(memo, input);
     if (!priced) return fail(std::move(priced.error()));
     bill = *priced;
   }
@@ -203,7 +306,7 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
   settled.teller_name = snapshot ? snapshot->display_name : "";
   settled.payment_method = (*method)->name;
   settled.legs = legs;
-  settled.bill = bill ? *bill : (pieces.fallback_bill ? pieces.fallback_bill(input) : ledger::TicketBillView{});
+  settled.bill = bill ? *bill : fallback_bill(context, memo, input);
   if (input.waive_service_charge) settled.service_charge_waived_by = settled.teller_name;
   settled.tip_amount = tip;
   settled.tip_payment_method = tip_method;
@@ -245,8 +348,12 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
         }
         if (auto r = customers::apply_settle_customer(locked.conn(), input.ticket_id, choice, item.event_at); !r)
           return r;
-        if (discount_approval && pieces.record_discount_approval) {
-          if (auto r = pieces.record_discount_approval(locked, input, *discount_approval); !r) return r;
+        if (discount_approval) {
+          if (auto r = session::record_approval_use(locked.conn(), *discount_approval,
+                                                    settle_discount_key(input.ticket_id), locked.clock(),
+                                                    kSettleDiscountResource, context.locale);
+              !r)
+            return r;
         }
         views = store::views_for_op_type(item.op_type);
         return {};
@@ -260,7 +367,7 @@ Result<std::optional<std::string>> settle_ticket(store::Store& store, const sess
       obs::report_background_error("customers.settle_removed", obs::ReportLevel::error, r.error().display());
     }
   }
-  if (pieces.flush) pieces.flush(item.id);
+  if (context.flush) context.flush();
   auto server_id = store.id_map_get(ledger::kOrder, item.id);
   return server_id ? *server_id : std::nullopt;
 }

@@ -18,34 +18,44 @@
 // |------|----------------------------------------------------------------------|----------------------------|
 // | 1    | waiving the service charge needs orders/waive_service                | validation "waive_service_charge": "removing the service charge needs the waive service charge permission" |
 // | 2    | the till id is a UUID                                                | validation "till_id": "bad shift id" |
-// | 3    | the loyalty redemptions (pieces.check_redemptions), when any         | its error                  |
+// | 3    | the loyalty redemptions, when any (loyalty::check_loyalty_redemptions| its error                  |
+// |      | over the loaded ticket's reward lines; none when it is unknown here)  |                            |
 // | 4    | payment, split and tip methods in the catalog are offered here       | validation "payment_method": "payment method not available here" |
+// |      | (menu::offered_payment_method_ids for the session's branch and user  |                            |
+// |      | and this terminal's LAN device id)                                   |                            |
 // | 5    | the payment method is in the catalog; its name is sent               | validation "payment_method": "unknown payment method" |
 // | 6    | a tendered amount is not negative (any method)                       | validation "amount_tendered": "amount cannot be negative" |
 // | 6-11 | the request: tendered, tip (> 0) and its method's name, discount     | the discount's refusal     |
-// |      | arguments and the resolved bill discount (pieces.bill_discount), the  |                            |
+// |      | arguments and the resolved bill discount (resolve_bill_discount of   |                            |
+// |      | the loaded ticket and the cached presets, then session::gate_act on  |                            |
+// |      | "bill_discount:" + ticket id with the given approval, resource       |                            |
+// |      | "discount": a too-small approval, or one spent elsewhere, fails), the |                            |
 // |      | loyalty member (a UUID), the customer, splits whose method is in the |                            |
 // |      | catalog, redemptions                                                 |                            |
-// | 12   | the bill with its rewards (pieces.price_bill); "total_amount" when   | its error                  |
-// |      | priced and no redemptions                                            |                            |
+// | 12   | the bill with its rewards (bill_with_reward_lines of the loaded      | its error                  |
+// |      | ticket; none when it is unknown here); "total_amount" when priced    |                            |
+// |      | and no redemptions                                                   |                            |
 // | 13   | split legs sum to the priced total                                   | validation "splits": "split payments ({}) must sum to the total ({})" |
 // | 15   | the local order: project_settled_ticket of the priced bill, else    |                            |
-// |      | pieces.fallback_bill (a zero bill without it)                       |                            |
+// |      | ticket_bill_without_rewards (a zero bill at the session's rates)     |                            |
 // | 17   | dependency: the latest open item of the ticket, the till and the    | the store's error          |
 // |      | customer ("customer:" + id) when one is set                         |                            |
 // | 18   | the transaction, with customers::apply_settle_customer and the      | the store's error, or the  |
-// |      | discount's approval spent (pieces.record_discount_approval) in it   | spent approval's refusal   |
+// |      | discount's approval spent on the same key in it                      | spent approval's refusal   |
 // | 19   | a cleared customer: customers::queue_order_customer(ticket, none)   | never (reported as         |
 // |      |                                                                      | "customers.settle_removed") |
-// | 20   | pieces.flush (the bounded flush of the outbox)                       | never                      |
+// | 20   | context.flush (the bounded flush of the outbox)                      | never                      |
 // | 21   | the server id kv id map "order" / ticket id + ":settle"; none on failure | never                  |
 //
 // The customer: with a loyalty member id (a UUID), customers::reconcile_sale_customer of the named
 // customer and the member; when it answers none the bill's customer is kept, else (and without a
 // member) customers::settle_customer_choice decides keep, set (sent as "customer_id") or clear.
-// The pieces that belong to the loyalty, discount and bill areas come as SettlePieces (the root's
-// settle_call.h binds them all); a piece left empty is skipped (no redemption check, no branch
-// filter, no discount, no approval spent, no bill priced).
+//
+// The ticket is loaded (load_open_ticket) once per settle, on first need: the loyalty check when
+// there are redemptions, else the bill discount; a store failure loading it is that step's error.
+// What the settle takes of its owner comes as SettleContext; its seams are only those that reach
+// past this terminal's store: the cloud, the programme's settings read (it may start a fetch) and
+// the flush of the outbox.
 #pragma once
 
 #include <cstdint>
@@ -55,14 +65,16 @@
 #include <utility>
 #include <vector>
 
+#include "api/checkout_cloud.h"
 #include "api/models/order_requests.h"
 #include "base/error.h"
+#include "base/time/clock.h"
 #include "base/time/datetime.h"
 #include "core/checkout/checkout_input.h"
-#include "core/ledger/settled_bill.h"
+#include "core/customers/loyalty_program.h"
+#include "core/loyalty/checkout_redemption.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
-#include "core/store/store_lock.h"
 
 namespace velto::checkout {
 
@@ -84,33 +96,26 @@ struct SettleTicketInput {
   std::optional<std::string> customer_id;
 };
 
-// The bill discount a settle resolved, with the approval that covers it when one was needed.
-struct SettleDiscount {
-  std::string kind;
-  std::int64_t amount = 0;
-  std::optional<std::int64_t> percent_bps;
-  std::optional<api::ApprovalView> approval;
+// What a settle takes of its owner, read when the settle begins.
+struct SettleContext {
+  store::Store& store;
+  const session::SessionSlot& session;
+  // The member's balance, refreshed from the service for a settle with redemptions, bounded on
+  // `sleeper`.
+  const api::CheckoutCloud& cloud;
+  Sleeper& sleeper;
+  std::string locale;         // the refusals' texts
+  std::string lan_device_id;  // this terminal's, for the payment availability
+  DateTime now;               // the clock plus the server skew
+  std::int64_t skew_secs = 0; // that skew (the command's stamp)
+  // The loyalty programme's settings; the read may start their fetch on a task of the owner.
+  // Needed only for a settle with redemptions.
+  std::function<Result<customers::LoyaltyProgramSettings>()> loyalty_program;
+  // The bounded flush of the outbox after the commit (empty: none).
+  std::function<void()> flush;
 };
 
-struct SettlePieces {
-  std::function<Result<void>(const SettleTicketInput&)> check_redemptions;
-  // The payment method ids offered at the session's branch.
-  std::function<Result<std::vector<std::string>>()> branch_method_ids;
-  std::function<Result<std::optional<SettleDiscount>>(const SettleTicketInput&)> bill_discount;
-  // held lock: spends the approval the bill discount passed with, in the settle's transaction
-  // (not called when the queued command is already on its way and nothing is written).
-  std::function<Result<void>(const store::StoreLock&, const SettleTicketInput&, const api::ApprovalView&)>
-      record_discount_approval;
-  std::function<Result<std::optional<ledger::TicketBillView>>(const SettleTicketInput&)> price_bill;
-  std::function<ledger::TicketBillView(const SettleTicketInput&)> fallback_bill;
-  // The bounded flush of the outbox after the commit.
-  std::function<void(std::string_view key)> flush;
-};
-
-// `now` is the clock plus the server skew; `skew_secs` that skew (the command's stamp). Answers
-// the server's order id, or none while the service has not answered.
-Result<std::optional<std::string>> settle_ticket(store::Store& store, const session::SessionSlot& session,
-                                                 const SettlePieces& pieces, const SettleTicketInput& input,
-                                                 const DateTime& now, std::int64_t skew_secs);
+// Answers the server's order id, or none while the service has not answered.
+Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input);
 
 }  // namespace velto::checkout

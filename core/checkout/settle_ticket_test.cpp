@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "api/checkout_cloud.h"
 #include "core/checkout/order_acts_test_fixture.h"
+#include "core/net/net_state.h"
 
 namespace velto::checkout {
 namespace {
@@ -15,14 +17,14 @@ constexpr std::string_view kSettleCash = "aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa";
 constexpr std::string_view kSettleCard = "bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb";
 constexpr std::string_view kSettleVoucher = "cccccccc-cccc-4ccc-8ccc-cccccccccccc";  // in the catalog, not offered here
 
+constexpr std::string_view kSettleBranch = "11111111-1111-4111-8111-111111111111";
+
+// A signed-in teller at the branch, cash and card offered there and voucher only in the catalog, and
+// the synced bill of the ticket (one line, no tax or service charge) at `total`.
 class SettleTicketTest : public test::OrderActsFixture {
  protected:
-  ledger::TicketBillView bill{.subtotal = 1000, .total = 1000};
-  SettlePieces pieces{
-      .branch_method_ids = [] { return Result<std::vector<std::string>>(std::vector<std::string>{
-                                    std::string(kSettleCash), std::string(kSettleCard)}); },
-      .price_bill = [this](const SettleTicketInput&) { return Result<std::optional<ledger::TicketBillView>>(bill); },
-  };
+  api::RestCheckoutCloud rest{core->net().api_configuration()};
+  std::function<void()> flush;
 
   void SetUp() override {
     OrderActsFixture::SetUp();
@@ -30,6 +32,28 @@ class SettleTicketTest : public test::OrderActsFixture {
                              R"([{"id":")" + std::string(kSettleCash) + R"(","name":"cash","is_cash":true},)"
                              R"({"id":")" + std::string(kSettleCard) + R"(","name":"card"},)"
                              R"({"id":")" + std::string(kSettleVoucher) + R"(","name":"voucher"}])"));
+    synced("payment_availability", kSettleBranch,
+           R"({"scope":"branch","payment_method_ids":[")" + std::string(kSettleCash) + R"(",")" +
+               std::string(kSettleCard) + R"("]})");
+    bill_at(1000);
+  }
+
+  void synced(std::string_view type, std::string_view id, const std::string& data) {
+    auto locked = store.store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) VALUES (?1, ?2, ?3, 1, ?4)", type, id,
+        kSettleBranch, data));
+  }
+  void bill_at(std::int64_t total) {
+    const std::string t = std::to_string(total);
+    synced("open_ticket", kSettledTicket,
+           R"({"bill":{"discount_amount":0,"service_charge_amount":0,"service_charge_rate":0,"subtotal":)" + t +
+               R"(,"tax_amount":0,"tax_inclusive":false,"tax_rate":0,"total":)" + t + R"(},"branch_id":")" +
+               std::string(kSettleBranch) + R"(","id":")" + std::string(kSettledTicket) +
+               R"(","items":[{"id":"1e000000-0000-4000-8000-000000000001","line":{"name":"Tea"},"line_total":)" + t +
+               R"(,"menu_item_id":null,"round_fired_at":"2024-07-15T09:00:00Z","round_number":1,"voided":false}],)"
+               R"("opened_at":"2024-07-15T08:30:00Z","opened_by":")" + std::string(test::kTeller) +
+               R"(","status":"open","subtotal":)" + t + "}");
   }
 
   SettleTicketInput input() {
@@ -40,7 +64,16 @@ class SettleTicketTest : public test::OrderActsFixture {
     return in;
   }
   Result<std::optional<std::string>> settle(const SettleTicketInput& in) {
-    return settle_ticket(store, core->session(), pieces, in, DateTime::from_unix_millis(1721034000000), 0);
+    const SettleContext context{.store = store,
+                                .session = core->session(),
+                                .cloud = rest,
+                                .sleeper = sleeper,
+                                .locale = "en",
+                                .lan_device_id = "d0000000-0000-4000-8000-000000000001",
+                                .now = DateTime::from_unix_millis(1721034000000),
+                                .skew_secs = 0,
+                                .flush = flush};
+    return settle_ticket(context, in);
   }
   std::optional<std::string> settle_item() { return item_payload_with("\"ticket_id\""); }
 };
@@ -81,7 +114,7 @@ TEST_F(SettleTicketTest, QueuesTheSettleAndTheLocalSaleTogether) {
 // once the settle is on its way, neither changes.
 TEST_F(SettleTicketTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
   ASSERT_TRUE(settle(input()));
-  bill.total = bill.subtotal = 1200;
+  bill_at(1200);
   auto card = input();
   card.payment_method_id = std::string(kSettleCard);
   ASSERT_TRUE(settle(card));
@@ -91,7 +124,7 @@ TEST_F(SettleTicketTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
   EXPECT_EQ(*order_row(kSettledTicket).find("payment_method"), json::Value("card"));
 
   exec("UPDATE outbox SET status='inflight'");
-  bill.total = bill.subtotal = 1500;
+  bill_at(1500);
   ASSERT_TRUE(settle(input()));
   EXPECT_NE(settle_item()->find(R"("payment_method":"card")"), std::string::npos);
   EXPECT_EQ(*order_row(kSettledTicket).find("total_amount"), json::Value(1200));
@@ -99,7 +132,7 @@ TEST_F(SettleTicketTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
 
 // Once committed the settle has happened: a failing look-up afterwards answers "no id yet".
 TEST_F(SettleTicketTest, ASettleThatCommittedSucceedsWhateverFollows) {
-  pieces.flush = [this](std::string_view) { store.arm_fault(store::StoreFaultMode::interrupt, 0); };
+  flush = [this] { store.arm_fault(store::StoreFaultMode::interrupt, 0); };
   auto r = settle(input());
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(*r, std::nullopt);

@@ -1,20 +1,10 @@
-// The open-ticket bill calls of the bridge with the core's store and session bound: the bill of a
-// ticket with the rewards picked on the charge sheet, and the ticket's lines a reward may cover.
-// Both load the ticket as the local caches hold it (checkout::load_open_ticket) on the caller's
-// thread and do no network work; each store read holds the store lock for itself only.
+// The open-ticket bill calls of the bridge bound to the core: checkout's ticket_bill.h over the
+// core's store and session, in the core's display locale. Each loads the ticket on the caller's
+// thread and does no network work.
 //
-// bill_with_rewards: none for a ticket unknown here; else checkout::bill_with_reward_lines of the
-// loaded ticket. A store failure reading the outbox is returned.
-// ticket_reward_lines: the loaded ticket's candidate lines (checkout::reward_candidate_lines_from_bill:
-// voided lines, also those whose void is queued, and lines without an id left out); never fails:
-// an unknown ticket or a failed read gives the empty list.
-//
-// The bill discount by ticket id: resolve_bill_discount loads the ticket (an unknown ticket or a
-// failed read counts as none: no own discount, no subtotal, so no cap), reads the catalog's presets
-// (unreadable: none) and resolves the teller's choice (checkout::resolve_bill_discount); it never
-// fails. bill_discount_preview, decide_bill_discount and approve_bill_discount answer checkout's
-// preview, the signed-in session's decision and a manager's approval (PIN) of that resolution, in the
-// core's display locale.
+// bill_with_rewards: none for a ticket unknown here; ticket_reward_lines never fails; the bill
+// discount by ticket id: resolve_bill_discount (never fails), bill_discount_preview,
+// decide_bill_discount and approve_bill_discount (a manager's PIN).
 #pragma once
 
 #include <optional>
@@ -29,6 +19,7 @@
 #include "core/checkout/bill_discount.h"
 #include "core/ledger/settled_bill.h"
 #include "core/loyalty/checkout_redemption.h"
+#include "core/session/capability_decision.h"
 
 namespace velto {
 

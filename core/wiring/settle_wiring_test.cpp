@@ -1,4 +1,4 @@
-#include "core/settle_call.h"
+#include "core/wiring/settle_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/core.h"
 #include "core/menu/catalog_keys.h"
+#include "core/sync/scheduler.h"
 
-namespace velto::settle_call_test {
+namespace velto::settle_wiring_test {
 namespace {
 
 constexpr std::string_view kSettleBranch = "11111111-1111-4111-8111-111111111111";
@@ -201,4 +202,4 @@ TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {
 }
 
 }  // namespace
-}  // namespace velto::settle_call_test
+}  // namespace velto::settle_wiring_test

@@ -1,4 +1,4 @@
-#include "core/ticket_bill_calls.h"
+#include "core/wiring/ticket_bill_wiring.h"
 
 #include <gtest/gtest.h>
 

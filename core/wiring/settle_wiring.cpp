@@ -1,0 +1,40 @@
+#include "core/wiring/settle_wiring.h"
+
+#include <utility>
+
+#include "api/checkout_cloud.h"
+#include "core/core.h"
+#include "core/loyalty_calls.h"
+#include "core/obs/background.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+#include "core/sync/outbox_flush.h"
+#include "core/sync/scheduler.h"
+
+namespace velto {
+
+Result<std::optional<std::string>> settle_open_ticket(Core& core, const checkout::SettleTicketInput& input) {
+  const api::RestCheckoutCloud cloud = checkout_cloud(core);
+  const checkout::SettleContext context{
+      .store = core.store(),
+      .session = core.session(),
+      .cloud = cloud,
+      .sleeper = core.sleeper(),
+      .locale = core.current_locale(),
+      .lan_device_id = core.lan_device_id(),
+      .now = core.now_with_clock_skew(),
+      .skew_secs = core.clock_skew()->load(),
+      .loyalty_program = [&core] { return loyalty_program(core); },
+      .flush = [&core] { flush_outbox_soon(core); },
+  };
+  return checkout::settle_ticket(context, input);
+}
+
+void flush_outbox_soon(Core& core) {
+  sync::flush_outbox_soon(core.scheduler(), core.session(), core.sleeper(),
+                          [&core](std::string name, obs::BackgroundThreads::Body body) {
+                            return core.spawn_task(std::move(name), std::move(body));
+                          });
+}
+
+}  // namespace velto

@@ -1,0 +1,24 @@
+// The settle of an open ticket (the bridge call `settle_ticket`) bound to the core:
+// checkout::settle_ticket over the core's store and session, its cloud and sleeper, its display
+// locale and LAN device id, the skewed clock, the loyalty programme as loyalty_program reads it,
+// and flush_outbox_soon as the flush after the commit.
+//
+// flush_outbox_soon: sync::flush_outbox_soon over the core's scheduler, session, sleeper and task
+// starter (the drain waited for at most 2.5 s).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/error.h"
+#include "core/checkout/settle_ticket.h"
+
+namespace velto {
+
+class Core;
+
+Result<std::optional<std::string>> settle_open_ticket(Core& core, const checkout::SettleTicketInput& input);
+
+void flush_outbox_soon(Core& core);
+
+}  // namespace velto
