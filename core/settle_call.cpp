@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/charge_context.h"
+#include "core/wiring/charge_wiring.h"
 #include "core/checkout/bill_discount.h"
 #include "core/checkout/bill_with_rewards.h"
 #include "core/checkout/load_open_ticket.h"

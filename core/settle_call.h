@@ -5,7 +5,7 @@
 // |--------------------|----------------------------------------------------------------------------|
 // | check_redemptions  | check_sale_redemptions (loyalty_calls.h) over the ticket's reward lines    |
 // |                    | (none when the ticket is not held here)                                    |
-// | branch_method_ids  | menu::offered_payment_method_ids with payment_scope_ids (charge_context.h) |
+// | branch_method_ids  | menu::offered_payment_method_ids with payment_scope_ids (wiring/charge_wiring.h) |
 // | bill_discount      | resolve_bill_discount of the teller's choice over the ticket and the       |
 // |                    | cached presets; when one resolves, session::gate_act on "bill_discount:" + |
 // |                    | the ticket id with the given approval (forbidden "discount" otherwise: a   |

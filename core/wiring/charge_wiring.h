@@ -1,7 +1,10 @@
-// charge_context: what a charge (checkout::create_order_from_cart) takes of the core, read once
-// when the charge begins: the store, the cart lock, the session, the display locale, the time with
-// the server's clock skew, this terminal's LAN device id, the clock offset every queued command
-// carries, and the outbox drain the charge starts once its sale is committed.
+// charge_wiring: the core's side of a charge (checkout::create_order_from_cart), read once when the
+// charge begins: the cart's view of the core (cart_env), the session, the display locale, the time
+// with the server's clock skew and that clock for the staff pool's business date, this terminal's
+// LAN device id, the clock offset every queued command carries, who acts on the floor (the held
+// order's completion), the loyalty check's cloud, sleeper and programme read, and the outbox drain
+// the charge starts once its sale is committed. The LAN notice stays empty: the LAN peers are
+// another subsystem, which binds it.
 #pragma once
 
 #include "core/checkout/create_order.h"
@@ -11,24 +14,11 @@ namespace velto {
 
 class Core;
 
+// The references and callables live as long as `core`.
 checkout::ChargeContext charge_context(Core& core);
 
-// The charge's steps on the areas built so far: the cart read (lines with their kitchen notes, their
-// price rows, note, applied deals and the bill discount as the cart holds it), the held order's
-// completion (tables::complete_charged_held_order: a cart naming a completed or discarded held
-// order is refused) and the cart's reset (inside the sale's transaction), the discount's decision and its
-// approval spent on the cart's current sale (cart::discount_act_key), the sale's customer reconciled with its
-// loyalty member, the cart's owner when that is another user, the loyalty check of redemptions
-// (check_sale_redemptions over the cart's reward lines, read without the cart lock: the charge
-// takes it after this network wait) and the payment methods the terminal offers
-// (menu::offered_payment_method_ids with payment_scope_ids). Read before the charge takes any lock
-// (the floor actor). The staff drinks' re-pricing and the staff pool (settings and the branch's
-// business date) are bound too. The LAN notice stays an empty seam:
-// the LAN peers are another subsystem, which binds it.
-checkout::ChargeSeams charge_seams(Core& core);
-
 // The scopes the payment availability is read for: the signed-in session's branch and user (empty
-// when signed out) and this terminal's LAN device id.
+// when signed out) and this terminal's LAN device id (checkout::payment_scope_ids).
 menu::PaymentScopeIds payment_scope_ids(Core& core);
 
 }  // namespace velto
