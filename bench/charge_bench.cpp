@@ -4,10 +4,12 @@
 // the same store, on ledgers of 1,000 and 100,000 sales (ledger_seed.h) whose current till is this
 // terminal's (current_till_store.h).
 //
-// The charge does everything a sale does on this terminal: the session and till checks, the catalog
-// read, the cart read (a kv stand-in of the cart store), the bill, the request, the day's number,
-// the projection and receipt snapshot, the item and row, the cart's reset, all in one transaction.
-// The cart is refilled between charges with the timer paused. What a run adds is removed after it.
+// The charge does everything a sale does on this terminal: the session and till checks, the
+// customer, the catalog read and the methods offered, the staff drinks' re-pricing (an empty
+// menu), the cart read from the cart store, the bill, the request, the day's number, the projection
+// and receipt snapshot, the item and row, the held order and the cart's reset, all in one
+// transaction. The cart is refilled between charges with the timer paused. What a run adds is
+// removed after it.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -23,8 +25,15 @@
 #include "base/uuid.h"
 #include "bench/current_till_store.h"
 #include "bench/ledger_seed.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_env.h"
+#include "core/cart/cart_lines.h"
 #include "core/cart/cart_lock.h"
 #include "core/checkout/create_order.h"
+#include "core/menu/shared_menu.h"
+#include "core/session/session.h"
+#include "core/tables/table_hold.h"
 #include "core/ledger/local.h"
 #include "core/store/kv.h"
 #include "core/store/names.h"
@@ -38,45 +47,30 @@ constexpr const char* kBranch = "b0000000-0000-4000-8000-000000000009";
 constexpr const char* kCash = "c0000000-0000-4000-8000-000000000001";
 constexpr const char* kCart = R"([[2,1500],[1,900],[3,450]])";
 
-checkout::CartForSale cart_from(std::string_view text) {
-  checkout::CartForSale cart;
-  const velto::json::Value v = velto::json::parse(text).value();
+// The bench cart's lines [[qty, unit], ...], stored in the walk-in cart.
+void fill_cart(velto::cart::CartLock& lock, velto::store::Store& store) {
+  std::vector<velto::cart::StoredLine> lines;
+  const velto::json::Value v = velto::json::parse(kCart).value();
   int n = 0;
   for (const velto::json::Value& pair : *v.as_array()) {
-    velto::cart::CartLineView l;
-    l.key = "k" + std::to_string(n);
+    velto::cart::StoredLine l;
     l.item_id = velto::Uuid::v5(velto::Uuid{}, "bench-item-" + std::to_string(n++)).to_string();
     l.name = "Item";
     l.qty = *(*pair.as_array())[0].as_i64();
     l.unit_price_minor = *(*pair.as_array())[1].as_i64();
-    l.line_total_minor = l.qty * l.unit_price_minor;
-    l.kind = "item";
-    velto::rules::BillRow row;
-    row.qty = l.qty;
-    row.unit_price_minor = l.unit_price_minor;
-    cart.bill_rows.push_back({row});
-    cart.lines.push_back(std::move(l));
+    lines.push_back(std::move(l));
   }
-  return cart;
-}
-
-checkout::ChargeSeams kv_cart_seams() {
-  checkout::ChargeSeams s;
-  s.read_cart = [](const velto::store::StoreLock& locked, const checkout::TableId&) -> velto::Result<checkout::CartForSale> {
-    auto text = velto::store::kv_value_on(locked.conn(), "bench_cart");
-    if (!text) return velto::fail(std::move(text.error()));
-    return *text ? cart_from(**text) : checkout::CartForSale{};
-  };
-  s.clear_cart = [](const velto::store::StoreLock& locked, const checkout::TableId&, std::vector<std::string>&) {
-    return velto::store::kv_delete_on(locked.conn(), "bench_cart");
-  };
-  return s;
+  must(velto::cart::change_cart(lock, store, [&](const velto::cart::CartConn& db) {
+         return velto::cart::store_cart_lines(db, "", lines);
+       }).has_value(),
+       "cart");
 }
 
 struct Bench {
   velto::store::Store& store;
   velto::cart::CartLock cart_lock;
   std::string till;
+  velto::session::SessionSlot session;  // signed in
 };
 
 Bench& bench_of(std::int64_t orders) {
@@ -91,25 +85,39 @@ Bench& bench_of(std::int64_t orders) {
     must(store.kv_set("branch_code", "BR1").has_value() && store.kv_set("branch_tz", "Africa/Cairo").has_value() &&
              store.kv_set("device_code", "K7Q").has_value(),
          "branch");
-    b = std::unique_ptr<Bench>(new Bench{store, {}, velto::bench::current_till(shape)});
+    b = std::unique_ptr<Bench>(new Bench{store, {}, velto::bench::current_till(shape), {}});
+    velto::session::SessionState state;
+    state.snapshot.user_id = "90000000-0000-4000-8000-000000000001";
+    state.snapshot.display_name = "Mona";
+    state.snapshot.branch_id = kBranch;
+    state.snapshot.tax_rate = 0.14;
+    b->session.set(state);
   }
   return *b;
 }
 
 checkout::ChargeContext context_of(Bench& b) {
-  velto::session::SessionSnapshot session;
-  session.user_id = "90000000-0000-4000-8000-000000000001";
-  session.display_name = "Mona";
-  session.branch_id = kBranch;
-  session.tax_rate = 0.14;
-  return checkout::ChargeContext{.store = b.store,
-                                 .cart_lock = b.cart_lock,
-                                 .session = session,
-                                 .locale = "en",
-                                 .created_at = "2024-07-15T12:00:00+03:00",
-                                 .lan_device_id = "d0000000-0000-4000-8000-00000000000d",
-                                 .clock_offset_ms = 0,
-                                 .request_sync = {}};
+  static const auto menu = std::make_shared<const velto::menu::SharedMenu>();
+  const std::string device = "d0000000-0000-4000-8000-00000000000d";
+  const std::string now = "2024-07-15T12:00:00+03:00";
+  return checkout::ChargeContext{
+      .cart = velto::cart::CartEnv{.lock = b.cart_lock,
+                                   .store = b.store,
+                                   .session = b.session,
+                                   .load_menu = [] { return velto::Result<std::shared_ptr<const velto::menu::SharedMenu>>(menu); },
+                                   .device_id = [device] { return device; },
+                                   .now = [now] { return now; },
+                                   .locale = [] { return std::string("en"); }},
+      .session = b.session.snapshot(),
+      .locale = "en",
+      .created_at = now,
+      .lan_device_id = device,
+      .clock_offset_ms = 0,
+      .floor = velto::tables::FloorActor{.device_id = device, .now = now, .user_id = "90000000-0000-4000-8000-000000000001"},
+      .now = [now] { return velto::DateTime::parse_rfc3339(now).value(); },
+      .loyalty = std::nullopt,
+      .request_sync = {},
+      .lan_notice = {}};
 }
 
 // Takes out the sales, items and day counters a run added.
@@ -120,7 +128,8 @@ void remove_added(Bench& b, const std::vector<std::string>& keys) {
     must(locked.conn().execute("DELETE FROM ledger_orders WHERE okey=?1", k).has_value(), "clean order");
     must(locked.conn().execute("DELETE FROM outbox WHERE id=?1", k).has_value(), "clean item");
   }
-  must(locked.conn().execute("DELETE FROM kv WHERE k GLOB 'ref_seq:*' OR k='bench_cart'").has_value(), "clean kv");
+  must(locked.conn().execute("DELETE FROM kv WHERE k GLOB 'ref_seq:*'").has_value(), "clean kv");
+  must(velto::cart::clear_cart_state(velto::cart::cart_conn(locked), "").has_value(), "clean cart");
   must(tx.commit().has_value(), "clean commit");
 }
 
@@ -131,16 +140,15 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 void BM_charge(benchmark::State& state) {
   Bench& b = bench_of(state.range(0));
-  const checkout::ChargeSeams seams = kv_cart_seams();
   checkout::CheckoutInput input;
   input.payment_method_id = kCash;
   input.tendered_minor = 10000;
   std::vector<std::string> keys;
   for (auto _ : state) {
     state.PauseTiming();
-    must(b.store.kv_set("bench_cart", kCart).has_value(), "cart");
+    fill_cart(b.cart_lock, b.store);
     state.ResumeTiming();
-    auto receipt = checkout::create_order_from_cart(context_of(b), std::nullopt, input, seams);
+    auto receipt = checkout::create_order_from_cart(context_of(b), std::nullopt, input);
     must(receipt.has_value(), "charge");
     keys.push_back(receipt->local_order_id);
   }
@@ -156,11 +164,11 @@ BENCHMARK(BM_charge)->Apply(sizes);
 // cart's removal, the cart refilled between sales with the timer paused, as for the charge.
 void BM_append_local_order(benchmark::State& state) {
   Bench& b = bench_of(state.range(0));
-  must(b.store.kv_set("bench_cart", kCart).has_value(), "cart");
+  fill_cart(b.cart_lock, b.store);
   checkout::CheckoutInput input;
   input.payment_method_id = kCash;
   input.tendered_minor = 10000;
-  const auto first = checkout::create_order_from_cart(context_of(b), std::nullopt, input, kv_cart_seams());
+  const auto first = checkout::create_order_from_cart(context_of(b), std::nullopt, input);
   must(first.has_value(), "model charge");
   std::vector<std::string> keys{first->local_order_id};
   velto::store::NewOutboxEntry item;
@@ -188,7 +196,7 @@ void BM_append_local_order(benchmark::State& state) {
   std::int64_t number = *record.find("order_number")->as_i64();
   for (auto _ : state) {
     state.PauseTiming();
-    must(b.store.kv_set("bench_cart", kCart).has_value(), "cart");
+    fill_cart(b.cart_lock, b.store);
     state.ResumeTiming();
     const std::string key = velto::Uuid::v4().to_string();
     const std::string n = std::to_string(++number);
@@ -206,7 +214,7 @@ void BM_append_local_order(benchmark::State& state) {
          "append");
     must(velto::store::kv_set_on(locked.conn(), day_key, n, velto::store::utc_stamp(locked.clock())).has_value(),
          "day number");
-    must(velto::store::kv_delete_on(locked.conn(), "bench_cart").has_value(), "cart reset");
+    must(velto::cart::clear_cart_state(velto::cart::cart_conn(locked), "").has_value(), "cart reset");
     must(tx.commit().has_value(), "commit");
     keys.push_back(key);
   }

@@ -3,41 +3,141 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "api/models/field_writers.h"
 #include "api/models/queued_commands.h"
 #include "base/json/writer.h"
 #include "base/sqlite/db_error.h"
+#include "core/cart/cart_conn.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_keys.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/discount_acts.h"
+#include "core/cart/kitchen_notes.h"
+#include "core/cart/reward_line_input.h"
+#include "core/cart/staff_drinks.h"
 #include "core/checkout/order_ref.h"
+#include "core/checkout/sale_cart.h"
 #include "core/combos/combo_texts.h"
 #include "core/checkout/order_request_pieces.h"
+#include "core/customers/settle_customer.h"
 #include "core/ledger/local.h"
 #include "core/ledger/projection.h"
 #include "core/ledger/staff_drink.h"
 #include "core/ledger_ops/local_receipt.h"
+#include "core/loyalty/loyalty_lookup.h"
+#include "core/loyalty/reward_board.h"
 #include "core/menu/payment_methods.h"
+#include "core/print/time_format.h"
+#include "core/session/approval_use.h"
+#include "core/session/branch_settings.h"
 #include "core/store/kv.h"
 #include "core/store/names.h"
 #include "core/store/op_views.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
 #include "core/text/catalog.h"
+#include "core/tables/held_order_table.h"
 #include "core/till/current_till.h"
+#include "rules/business_date.h"
 #include "rules/text.h"
 
 namespace velto::checkout {
 namespace {
 
+std::string_view context_of(const TableId& table) { return table ? std::string_view(*table) : ""; }
+
 // Refuses a method the catalog has active but the branch does not offer; unknown ids pass here.
-Result<void> check_offered(const ChargeSeams& seams, std::span<const menu::CachedPaymentMethod> methods,
+Result<void> check_offered(const ChargeContext& context, std::span<const menu::CachedPaymentMethod> methods,
                            std::string_view id) {
-  if (id.empty() || !seams.offered_here) return {};
+  if (id.empty()) return {};
   const bool active_in_catalog = std::ranges::any_of(
       methods, [&](const menu::CachedPaymentMethod& m) { return m.is_active && m.id.to_string() == id; });
   if (!active_in_catalog) return {};
-  auto offered = seams.offered_here(id);
+  auto offered = menu::offered_payment_method_ids(context.cart.store,
+                                                  payment_scope_ids(context.session, context.lan_device_id));
   if (!offered) return fail(std::move(offered.error()));
-  if (!*offered) return fail(VeltoError::validation("payment_method", "payment method not available here"));
+  if (std::ranges::find(*offered, id) == offered->end()) {
+    return fail(VeltoError::validation("payment_method", "payment method not available here"));
+  }
   return {};
+}
+
+// The loyalty check of the redemptions: the cart's reward lines as they stand, read under the store
+// lock only (the cart lock is taken after this network wait).
+Result<void> check_rewards(const ChargeContext& context, const CheckoutInput& input, const TableId& table) {
+  if (!context.loyalty) return fail(VeltoError::validation("loyalty", "a reward can only be redeemed online"));
+  auto views = [&] {
+    auto locked = context.cart.store.store_lock();
+    return cart::cart_lines_with_notes(cart::cart_conn(locked), context_of(table));
+  }();
+  if (!views) return fail(std::move(views.error()));
+  const std::vector<cart::RewardLineInput> lines = cart::reward_candidate_lines(*views);
+  const ChargeLoyalty& loyalty = *context.loyalty;
+  const loyalty::LoyaltyCallContext call{context.cart.session, *loyalty.cloud, loyalty.sleeper, context.locale};
+  return loyalty::check_loyalty_redemptions(call, loyalty.read_program, input.loyalty_member_id, lines,
+                                            input.redemptions);
+}
+
+// The first notice of the re-pricing of the cart's staff drinks, when one was dropped.
+std::optional<std::string> reprice_staff_drinks(const ChargeContext& context, const TableId& table) {
+  std::vector<std::string> notices = cart::recompute_staff_drink_comps(context.cart, context_of(table));
+  if (notices.empty()) return std::nullopt;
+  return std::move(notices.front());
+}
+
+// Under the cart lock, outside the store lock: the discount act's decision; the approval it passed
+// with, or none when the act needs none; a refusal is the forbidden error on "discount".
+Result<std::optional<api::ApprovalView>> check_discount(const ChargeContext& context, const TableId& table,
+                                                        const rules::CapabilityRequest& request) {
+  store::Store& store = context.cart.store;
+  std::optional<api::ApprovalView> given;
+  auto text = store.kv_get(cart::cart_key(cart::entry::discount_approval, context_of(table)));
+  if (!text) return fail(std::move(text.error()));
+  if (*text && !(*text)->empty()) {
+    if (auto approval = json::from_json<api::ApprovalView>(**text)) given = std::move(*approval);
+  }
+  auto sale = [&] {
+    auto locked = store.store_lock();
+    return cart::load_cart_sale_id(cart::cart_conn(locked), context_of(table));
+  }();
+  if (!sale) return fail(std::move(sale.error()));
+  return session::gate_act(context.cart.session, store,
+                           session::ApprovedAct{request, cart::discount_act_key(context_of(table), *sale)}, given,
+                           "discount", context.locale);
+}
+
+// Held lock: records the approval the discount passed with as spent on this cart's act.
+Result<void> record_discount_approval(const ChargeContext& context, const store::StoreLock& locked,
+                                      const TableId& table, const api::ApprovalView& approval) {
+  auto sale = cart::load_cart_sale_id(cart::cart_conn(locked), context_of(table));
+  if (!sale) return fail(std::move(sale.error()));
+  return session::record_approval_use(locked.conn(), approval, cart::discount_act_key(context_of(table), *sale),
+                                      locked.clock(), "discount", context.locale);
+}
+
+// Held lock: who started the cart when that is another user than the signed-in one (kept as the
+// payload's "started_by"), with that user's approval (it replaces the discount's).
+Result<std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>> cart_owner_stamp(
+    const ChargeContext& context, const store::StoreLock& locked, const TableId& table) {
+  auto owner = cart::load_cart_owner(cart::cart_conn(locked), context_of(table));
+  if (!owner) return fail(std::move(owner.error()));
+  if (!*owner || (context.session && (*owner)->user_id == context.session->user_id)) {
+    return std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>{};
+  }
+  return std::optional(std::pair((*owner)->user_id, (*owner)->approval));
+}
+
+// The staff pool of a sale with staff drinks: the branch's settings and its business date.
+Result<StaffPoolFacts> read_staff_pool(const ChargeContext& context) {
+  auto read = session::read_branch_settings(context.cart.store, context.cart.session, session::kStaffPoolSettings);
+  if (!read) return fail(std::move(read.error()));
+  StaffPoolFacts facts;
+  if (read->value) facts.settings = cart::parse_staff_pool_settings(*read->value);
+  const rules::LocalDate day = rules::local_date_in(print::branch_tz(context.cart.store), context.now());
+  facts.business_date = fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day);
+  return facts;
 }
 
 // The later of the open items of the till's own command and of the customer's creation.
@@ -131,9 +231,20 @@ std::string staff_pool_done_notice(const rules::StaffPoolDay& day, std::string_v
   return combos::fill_placeholders(text::catalog_lookup(locale, key), values);
 }
 
+menu::PaymentScopeIds payment_scope_ids(const std::optional<session::SessionSnapshot>& session,
+                                        std::string device_id) {
+  menu::PaymentScopeIds ids;
+  if (session) {
+    ids.branch_id = session->branch_id.value_or("");
+    ids.user_id = session->user_id;
+  }
+  ids.device_id = std::move(device_id);
+  return ids;
+}
+
 Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
-                                                CheckoutInput input, const ChargeSeams& seams) {
-  store::Store& store = context.store;
+                                                CheckoutInput input) {
+  store::Store& store = context.cart.store;
   // 1. Session.
   const std::optional<session::SessionSnapshot>& session = context.session;
   if (!session) return fail(VeltoError::unauthenticated("not signed in"));
@@ -146,32 +257,29 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
   const std::string verification =
       (*till)->verification == "lan" || (*till)->verification == "server" ? (*till)->verification : "unverified";
   // 3. Customer.
-  if (seams.reconcile_customer) {
-    auto ids = seams.reconcile_customer(input.customer_id, input.loyalty_member_id);
-    if (!ids) return fail(std::move(ids.error()));
-    input.customer_id = std::move(ids->first);
-    input.loyalty_member_id = std::move(ids->second);
+  {
+    customers::SaleCustomer ids =
+        customers::reconcile_sale_customer(store, context.cart.session, input.customer_id, input.loyalty_member_id);
+    input.customer_id = std::move(ids.customer_id);
+    input.loyalty_member_id = std::move(ids.member_id);
   }
   // 4. Rewards: the one network wait, before the cart lock.
   if (!input.redemptions.empty()) {
-    if (!seams.check_rewards) return fail(VeltoError::validation("loyalty", "a reward can only be redeemed online"));
-    if (auto ok = seams.check_rewards(input, table_id); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_rewards(context, input, table_id); !ok) return fail(std::move(ok.error()));
   }
   // 5. Methods the branch offers.
   auto methods = menu::load_payment_methods_catalog(store);
   if (!methods) return fail(std::move(methods.error()));
-  if (auto ok = check_offered(seams, *methods, input.payment_method_id); !ok) return fail(std::move(ok.error()));
+  if (auto ok = check_offered(context, *methods, input.payment_method_id); !ok) return fail(std::move(ok.error()));
   for (const auto& [leg, amount] : input.splits) {
-    if (auto ok = check_offered(seams, *methods, leg); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_offered(context, *methods, leg); !ok) return fail(std::move(ok.error()));
   }
   if (input.tip_method_id) {
-    if (auto ok = check_offered(seams, *methods, *input.tip_method_id); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_offered(context, *methods, *input.tip_method_id); !ok) return fail(std::move(ok.error()));
   }
   // 6. Staff drinks.
-  if (seams.reprice_staff_drinks) {
-    auto notice = seams.reprice_staff_drinks(table_id);
-    if (!notice) return fail(std::move(notice.error()));
-    if (*notice) return fail(VeltoError::validation("staff_drink", **notice));
+  if (std::optional<std::string> notice = reprice_staff_drinks(context, table_id)) {
+    return fail(VeltoError::validation("staff_drink", *notice));
   }
   // 7. Time, locale and this terminal's ids.
   SaleSettings sale{.branch_id = *session->branch_id,
@@ -190,17 +298,17 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
   }();
 
   // The cart read, the order and its writes, all under the cart lock.
-  auto cart_guard = context.cart_lock.lock();
-  Result<CartForSale> cart = [&]() -> Result<CartForSale> {
-    if (!seams.read_cart) return CartForSale{};
-    return seams.read_cart(store.store_lock(), table_id);
+  auto cart_guard = context.cart.lock.lock();
+  Result<CartForSale> cart = [&] {
+    auto locked = store.store_lock();
+    return read_cart_for_sale(cart::cart_conn(locked), context_of(table_id));
   }();
   if (!cart) return fail(std::move(cart.error()));
   auto built = build_order_from_cart(*cart, input, sale, *methods);
   if (!built) return fail(std::move(built.error()));
   api::CheckoutCommand command;
   std::optional<api::ApprovalView> discount_approval;
-  if (built->request.discount_kind.has_value() && seams.check_discount) {
+  if (built->request.discount_kind.has_value()) {
     const auto& req = built->request;
     const std::optional<rules::CapabilityRequest> act = rules::parse_discount_kind(
         req.discount_kind.value(),
@@ -208,7 +316,7 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
         req.discount_percent_bps.has_value() ? std::optional<std::int64_t>(req.discount_percent_bps.value())
                                              : std::nullopt);
     if (act) {
-      auto approval = seams.check_discount(table_id, *act);
+      auto approval = check_discount(context, table_id, *act);
       if (!approval) return fail(std::move(approval.error()));
       if (user) built->request.discount_applied_by = *user;
       if (*approval) {
@@ -221,8 +329,8 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
 
   // The staff pool, for a sale with staff drinks: read here, counted inside the transaction.
   StaffPoolFacts staff_pool{{}, sale.created_at.substr(0, 10)};
-  if (!built->staff_drinks.empty() && seams.staff_pool) {
-    auto facts = seams.staff_pool();
+  if (!built->staff_drinks.empty()) {
+    auto facts = read_staff_pool(context);
     if (!facts) return fail(std::move(facts.error()));
     staff_pool = std::move(*facts);
   }
@@ -231,15 +339,15 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
       store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<Charged> {
         Charged out{.order = *built};
         PreparedOrder& order = out.order;
-        if (discount_approval && seams.record_discount_approval) {
-          if (auto ok = seams.record_discount_approval(locked, table_id, *discount_approval); !ok) {
+        if (discount_approval) {
+          if (auto ok = record_discount_approval(context, locked, table_id, *discount_approval); !ok) {
             return fail(std::move(ok.error()));
           }
         }
 
         // Another user's cart.
-        if (seams.cart_owner_stamp) {
-          auto owner = seams.cart_owner_stamp(locked, table_id);
+        {
+          auto owner = cart_owner_stamp(context, locked, table_id);
           if (!owner) return fail(std::move(owner.error()));
           if (*owner) {
             command.started_by = (*owner)->first;
@@ -291,11 +399,11 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
         for (const json::Value& row : out.drinks.rows) {
           if (auto ok = ledger::upsert_staff_drink_row(db, row, "local"); !ok) return fail(std::move(ok.error()));
         }
-        if (seams.complete_held_order) {
-          if (auto ok = seams.complete_held_order(locked, table_id, views); !ok) return fail(std::move(ok.error()));
+        if (auto ok = tables::complete_charged_held_order(locked, context.floor, table_id, views); !ok) {
+          return fail(std::move(ok.error()));
         }
-        if (seams.clear_cart) {
-          if (auto ok = seams.clear_cart(locked, table_id, views); !ok) return fail(std::move(ok.error()));
+        if (auto ok = cart::clear_cart_state(cart::cart_conn(locked), context_of(table_id)); !ok) {
+          return fail(std::move(ok.error()));
         }
         for (std::string& v : store::views_for_op_type(store::op::create_order)) views.push_back(std::move(v));
         if (!out.drinks.rows.empty()) {
@@ -307,8 +415,8 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
   if (!charged) return fail(std::move(charged.error()));
 
   // The sale is stored and queued: nothing below may fail the call.
-  if (seams.lan_notice) {
-    for (const json::Value& row : charged->drinks.rows) seams.lan_notice("orders", "staff_drink.recorded", row);
+  if (context.lan_notice) {
+    for (const json::Value& row : charged->drinks.rows) context.lan_notice("orders", "staff_drink.recorded", row);
   }
   if (context.request_sync) context.request_sync();
   api::ReceiptView receipt = std::move(charged->order.receipt);

@@ -7,21 +7,29 @@
 // Before the transaction, in order (each refusal writes nothing):
 //   session          unauthenticated "not signed in"; validation branch_id "session has no branch"
 //   till             validation "shift" / "no open shift" (no current till, or not open)
-//   customer         the customer reconciliation may replace the customer and loyalty member ids
-//   rewards          only with redemptions: the loyalty check (it may wait on the network)
+//   customer         customers::reconcile_sale_customer may replace the customer and member ids
+//   rewards          only with redemptions: loyalty::check_loyalty_redemptions over the cart's
+//                    reward lines (cart::reward_candidate_lines), read under the store lock only (it
+//                    may wait on the network); without the context's loyalty: validation "loyalty"
+//                    "a reward can only be redeemed online"
 //   availability     the chosen method, each split leg's and the tip's, when the catalog has it
-//                    active but the branch does not offer it: "payment_method" / "payment method
-//                    not available here"
-//   staff drinks     the re-pricing of the cart's staff drinks; a notice refuses with "staff_drink"
-//                    and the notice's text (the cart keeps the re-priced lines); once the order is
-//                    built, a sale with staff drinks reads the pool (settings, business date)
+//                    active but menu::offered_payment_method_ids does not list it: "payment_method"
+//                    / "payment method not available here"
+//   staff drinks     cart::recompute_staff_drink_comps; a notice refuses with "staff_drink" and the
+//                    notice's text (the cart keeps the re-priced lines); once the order is built, a
+//                    sale with staff drinks reads the pool (session::read_branch_settings, the
+//                    branch's business date)
 // Then the cart lock is taken (after the loyalty wait: no lock spans a network wait) and held to the
-// commit: the cart is read, the order built (order_builder.h) and the discount decided (the approval
-// rule reads through the store lock, so this runs before the write transaction; no cart change can
-// come between, as every cart change takes the cart lock); then one immediate transaction takes the
-// day's number (order_ref.h), records the approval as spent and writes everything. A second charge
-// of the same cart waits for the lock and then finds the cart empty ("cart is empty"): one sale,
-// never two. A crash before the commit leaves nothing; after it, the sale and the emptied cart.
+// commit: the cart is read (read_cart_for_sale, sale_cart.h), the order built (order_builder.h) and
+// the discount decided (session::gate_act on the cart's discount act, cart::discount_act_key; the
+// approval rule reads through the store lock, so this runs before the write transaction; no cart
+// change can come between, as every cart change takes the cart lock); then one immediate
+// transaction records the approval as spent (session::record_approval_use), stamps another user's
+// cart (cart::load_cart_owner), takes the day's number (order_ref.h), writes the order, its rows
+// and its item, completes the held order (tables::complete_charged_held_order) and resets the cart
+// (cart::clear_cart_state). A second charge of the same cart waits for the lock and then finds the
+// cart empty ("cart is empty"): one sale, never two. A crash before the commit leaves nothing;
+// after it, the sale and the emptied cart.
 //
 // The queued item: id = idempotency key = the order's local id; "create_order"; the payload
 // {"request", "device"?, "started_by"?, "approval"?}; event time = the creation time; dependency =
@@ -37,22 +45,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "api/checkout_cloud.h"
 #include "api/models/order_requests.h"
 #include "api/models/receipts.h"
 #include "base/error.h"
 #include "base/json/value.h"
 #include "base/sqlite/connection.h"
+#include "base/time/clock.h"
+#include "base/time/datetime.h"
+#include "core/cart/cart_env.h"
 #include "core/checkout/checkout_input.h"
-#include "core/cart/cart_lock.h"
 #include "core/checkout/order_builder.h"
+#include "core/customers/loyalty_program.h"
+#include "core/menu/payment_methods.h"
 #include "core/session/session.h"
-#include "core/store/store_lock.h"
+#include "core/tables/table_hold.h"
 #include "rules/discount.h"
 #include "rules/staff_comp.h"
 
@@ -77,62 +91,45 @@ struct StaffDrinkRecords {
   std::optional<rules::StaffPoolDay> day;
 };
 
-// The pieces of a charge that belong to other areas (the cart store, held orders, loyalty,
-// customers, approvals, the LAN). Those marked "held lock" run inside the sale's transaction and
-// must not take the store lock again. An empty function is a step that does nothing.
-struct ChargeSeams {
-  // held lock: the context's cart as the builder reads it.
-  std::function<Result<CartForSale>(const store::StoreLock&, const TableId&)> read_cart;
-  // held lock: empties the context's cart, adding the views it changes.
-  std::function<Result<void>(const store::StoreLock&, const TableId&, std::vector<std::string>&)> clear_cart;
-  // held lock: completes the held order the cart was resumed from (nothing when none), adding views;
-  // an error (that order was closed already) refuses the sale.
-  std::function<Result<void>(const store::StoreLock&, const TableId&, std::vector<std::string>&)> complete_held_order;
-  // Under the cart lock, outside the store lock: the discount act's decision; the approval it
-  // passed with, or none when the act needs none; a refusal is the forbidden error on "discount".
-  std::function<Result<std::optional<api::ApprovalView>>(const TableId&, const rules::CapabilityRequest&)>
-      check_discount;
-  // held lock: records the approval the discount passed with as spent on this cart's act.
-  std::function<Result<void>(const store::StoreLock&, const TableId&, const api::ApprovalView&)>
-      record_discount_approval;
-  // held lock: who started the cart when that is another user than the signed-in one (kept as the
-  // payload's "started_by"), with that user's approval (it replaces the discount's).
-  std::function<Result<std::optional<std::pair<std::string, std::optional<api::ApprovalView>>>>(
-      const store::StoreLock&, const TableId&)>
-      cart_owner_stamp;
-  // Under the cart lock, outside the store lock, only for a sale with staff drinks: the staff pool
-  // (empty function: a pool that is off, dated by the sale's creation time); an error refuses.
-  std::function<Result<StaffPoolFacts>()> staff_pool;
-  // The customer and loyalty member of the sale, reconciled: (customer id, loyalty member id).
-  std::function<Result<std::pair<std::optional<std::string>, std::optional<std::string>>>(
-      const std::optional<std::string>&, const std::optional<std::string>&)>
-      reconcile_customer;
-  // The loyalty check of the redemptions (may wait on the network). Required when there are
-  // redemptions: without it a reward is refused as offline.
-  std::function<Result<void>(const CheckoutInput&, const TableId&)> check_rewards;
-  // Whether the branch offers a method the catalog has active (empty: every method is offered).
-  std::function<Result<bool>(std::string_view method_id)> offered_here;
-  // The re-pricing of the cart's staff drinks: the first notice when one was dropped.
-  std::function<Result<std::optional<std::string>>(const TableId&)> reprice_staff_drinks;
-  // The LAN notice of each staff-drink row; not awaited. A seam: the LAN peers are another subsystem,
-  // which binds it; until then it is empty and the charge announces nothing.
-  std::function<void(std::string_view topic, std::string_view event, const json::Value& data)> lan_notice;
+// The loyalty check of a sale's redemptions (loyalty::check_loyalty_redemptions): the cloud the
+// member's balance is refreshed from, the sleeper that bounds that wait, and the programme's read
+// (which may start the programme's one fetch, a task of the core).
+struct ChargeLoyalty {
+  std::shared_ptr<const api::CheckoutCloud> cloud;
+  Sleeper& sleeper;
+  std::function<Result<customers::LoyaltyProgramSettings>()> read_program;
 };
 
-// What a charge takes of the core, read when the charge begins.
+// What a charge takes of the core, read when the charge begins (core/wiring/charge_wiring.h). The
+// function members are the seams a second implementation stands behind: the clock, the cloud, the
+// core's tasks and the LAN.
 struct ChargeContext {
-  store::Store& store;
-  cart::CartLock& cart_lock;
+  // The cart lock, the store and the session slot the charge works through, with what the cart's
+  // staff-drink re-pricing reads (the menu, the locale).
+  cart::CartEnv cart;
   std::optional<session::SessionSnapshot> session;  // none: signed out
   std::string locale;
   std::string created_at;     // now with the server's clock skew, RFC 3339
   std::string lan_device_id;  // this terminal's
   std::int64_t clock_offset_ms = 0;
+  tables::FloorActor floor;  // who completes the held order the cart was resumed from
+  // The clock with the server's skew: the staff pool's business date.
+  std::function<DateTime()> now;
+  // None: a sale with redemptions is refused as offline ("a reward can only be redeemed online").
+  std::optional<ChargeLoyalty> loyalty;
   std::function<void()> request_sync;  // starts the outbox drain; not awaited
+  // The LAN notice of each staff-drink row; not awaited. Until the LAN peers bind it, it is empty
+  // and the charge announces nothing.
+  std::function<void(std::string_view topic, std::string_view event, const json::Value& data)> lan_notice;
 };
 
+// The scopes the payment availability is read for: the session's branch and user (empty when
+// signed out) and this terminal's LAN device id.
+menu::PaymentScopeIds payment_scope_ids(const std::optional<session::SessionSnapshot>& session,
+                                        std::string device_id);
+
 Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
-                                                CheckoutInput input, const ChargeSeams& seams);
+                                                CheckoutInput input);
 
 // The staff-drink rows of the sale's staff-drink lines, on the sale's held connection (so the day's
 // count and the new rows are one step): `used` starts as the branch's drinks of the business date

@@ -1,6 +1,7 @@
 #include "core/checkout/create_order.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,10 @@
 #include "base/json/json.h"
 #include "core/checkout/checkout_test_fixture.h"
 #include "core/cart/cart_conn.h"
+#include "core/cart/cart_discount.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_test_fixture.h"
-#include "core/charge_context.h"
 #include "core/core.h"
 #include "core/core_test_fixture.h"
 #include "core/ledger/staff_drink.h"
@@ -26,6 +27,7 @@
 #include "core/store/kv.h"
 #include "core/store/outbox.h"
 #include "core/till/current_till.h"
+#include "core/wiring/charge_wiring.h"
 #include "testing/temp_dir.h"
 
 namespace velto::checkout {
@@ -35,31 +37,6 @@ using namespace checkout::test;
 
 constexpr std::string_view kUser = "90000000-0000-4000-8000-000000000001";
 
-// A stand-in for the cart store: kv "test_cart" + context holds the lines as [[qty, unit], ...].
-std::string cart_key(const TableId& table) { return "test_cart" + (table ? "@table:" + *table : std::string()); }
-
-ChargeSeams test_cart_seams() {
-  ChargeSeams s;
-  s.read_cart = [](const store::StoreLock& locked, const TableId& table) -> Result<CartForSale> {
-    auto text = store::kv_value_on(locked.conn(), cart_key(table));
-    if (!text) return fail(std::move(text.error()));
-    std::vector<cart::CartLineView> lines;
-    if (*text) {
-      const json::Value v = json::parse(**text).value();
-      int n = 1;
-      for (const json::Value& pair : *v.as_array()) {
-        lines.push_back(plain_line(n++, *(*pair.as_array())[0].as_i64(), *(*pair.as_array())[1].as_i64()));
-      }
-    }
-    return cart_of(std::move(lines));
-  };
-  s.clear_cart = [](const store::StoreLock& locked, const TableId& table, std::vector<std::string>& views) {
-    views.emplace_back("cart");
-    return store::kv_delete_on(locked.conn(), cart_key(table));
-  };
-  return s;
-}
-
 class CreateOrderTest : public ::testing::Test {
  protected:
   velto::testing::TempDir dir;
@@ -67,7 +44,6 @@ class CreateOrderTest : public ::testing::Test {
   velto::testing::ManualSleeper sleeper{clock};
   std::string path = dir.file("velto.db");
   std::shared_ptr<Core> core;
-  ChargeSeams seams = test_cart_seams();
 
   void SetUp() override { open(); }
 
@@ -101,10 +77,38 @@ class CreateOrderTest : public ::testing::Test {
   }
 
   void kv(std::string_view k, std::string_view v) { ASSERT_TRUE(core->store().kv_set(k, v)); }
-  void fill_cart(std::string_view lines, const TableId& table = std::nullopt) { kv(cart_key(table), lines); }
+  void sync_row(std::string_view type, std::string_view id, const std::string& data) {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) VALUES (?1, ?2, ?3, 1, ?4)", type, id,
+        kBranch, data));
+  }
+  // The cart of `table` holds the lines [[qty, unit], ...] of text, the n-th of the n-th item.
+  void fill_cart(std::string_view text, const TableId& table = std::nullopt) {
+    std::vector<cart::StoredLine> lines;
+    int n = 1;
+    const json::Value parsed = json::parse(text).value();
+    for (const json::Value& pair : *parsed.as_array()) {
+      lines.push_back(cart::test::line_of(plain_line(n++, 1, 0).item_id, *(*pair.as_array())[1].as_i64(),
+                                          *(*pair.as_array())[0].as_i64()));
+    }
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) {
+      return cart::store_cart_lines(db, table.value_or(""), lines);
+    }));
+  }
+  std::size_t cart_lines(const TableId& table = std::nullopt) {
+    return cart::load_cart_lines(core->store(), table.value_or("")).value().size();
+  }
 
+  // The core's charge context without the cloud: these sales need no network, and a reward is
+  // refused as offline.
+  ChargeContext context() {
+    ChargeContext c = charge_context(*core);
+    c.loyalty.reset();
+    return c;
+  }
   Result<api::ReceiptView> charge(CheckoutInput in = cash(2000), const TableId& table = std::nullopt) {
-    return create_order_from_cart(charge_context(*core), table, std::move(in), seams);
+    return create_order_from_cart(context(), table, std::move(in));
   }
   static CheckoutInput cash(std::int64_t tendered) {
     CheckoutInput in;
@@ -156,11 +160,12 @@ TEST_F(CreateOrderTest, ASaleIsOneLocalCommandWrittenWithTheCartsReset) {
   EXPECT_EQ(command.request.total_amount.value(), 1250);
   EXPECT_EQ(command.request.order_number.value(), 1);
   EXPECT_EQ(command.device, (api::OrderDeviceStamp{core->lan_device_id(), "K7Q", 1, "server"}));
-  // The cart is empty, and the views were told once, after the commit.
-  EXPECT_EQ(core->store().kv_get(cart_key(std::nullopt)).value(), std::nullopt);
+  // The cart is empty, and the views were told once, after the commit (cart writes publish
+  // nothing: the cart's caller refreshes it).
+  EXPECT_EQ(cart_lines(), 0U);
   const auto message = changes.try_recv();
   ASSERT_EQ(message.status, store::ChangeReceiver::Status::message);
-  EXPECT_EQ(message.message, (std::vector<std::string>{"cart", "orders", "outbox", "tills"}));
+  EXPECT_EQ(message.message, (std::vector<std::string>{"orders", "outbox", "tills"}));
 }
 
 TEST_F(CreateOrderTest, TheCartStoresCartIsChargedAndResetWithItsOwnerStamped) {
@@ -175,16 +180,14 @@ TEST_F(CreateOrderTest, TheCartStoresCartIsChargedAndResetWithItsOwnerStamped) {
     if (auto r = cart::store_cart_note(db, "T4", "no onions"); !r) return r;
     return cart::store_cart_owner(db, "T4", cart::CartOwner{std::string(kOther), "Sam", std::nullopt});
   }));
-  seams = charge_seams(*core);
-
-  const auto receipt = create_order_from_cart(charge_context(*core), "T4", cash(2000), seams).value();
+  const auto receipt = charge(cash(2000), "T4").value();
   EXPECT_EQ(receipt.total_minor, 1700);
   EXPECT_EQ(receipt.note, "no onions");
   const auto command = api::decode_create_order_payload(text("SELECT payload FROM outbox")).value();
   EXPECT_EQ(command.started_by, std::string(kOther));
   EXPECT_EQ(command.request.items.size(), 2U);
   EXPECT_EQ(cart::load_cart_lines(core->store(), "T4").value().size(), 0U);
-  EXPECT_EQ(create_order_from_cart(charge_context(*core), "T4", cash(2000), seams).error().display(),
+  EXPECT_EQ(charge(cash(2000), "T4").error().display(),
             "invalid: cart: cart is empty");
 }
 
@@ -220,7 +223,6 @@ TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) 
     }));
   };
   fill();
-  seams = charge_seams(*core);
   // The catalog has not arrived: the re-pricing knows nothing of the drinks and keeps the marks.
   std::optional<api::ReceiptView> receipt;
   for (std::uint32_t countdown = 0; !receipt && countdown < 60; ++countdown) {
@@ -317,30 +319,39 @@ TEST_F(CreateOrderTest, RefusalsWriteNothing) {
   CheckoutInput split = cash(0);
   split.splits = {{std::string(kCash), 600}, {std::string(kCard), 300}};
   EXPECT_EQ(charge(split).error().display(), "invalid: splits: split payments (900) must sum to the total (1000)");
-  seams.offered_here = [](std::string_view id) -> Result<bool> { return id != kCard; };
+  // This terminal offers cash only.
+  sync_row("payment_availability", core->lan_device_id(),
+           R"({"scope":"device","payment_method_ids":[")" + std::string(kCash) + R"("]})");
   EXPECT_EQ(charge(split).error().display(), "invalid: payment_method: payment method not available here");
-  seams.offered_here = nullptr;
-  seams.reprice_staff_drinks = [](const TableId&) -> Result<std::optional<std::string>> {
-    return std::optional<std::string>("Tea is no longer a staff drink");
-  };
-  EXPECT_EQ(charge().error().display(), "invalid: staff_drink: Tea is no longer a staff drink");
-  seams.reprice_staff_drinks = nullptr;
+  sync_row("payment_availability", core->lan_device_id(),
+           R"({"scope":"device","payment_method_ids":[")" + std::string(kCash) + R"(",")" + std::string(kCard) +
+               R"("]})");
+  // A staff drink the pool no longer lists.
+  kv("cache:staff_pool_settings", R"({"enabled":true,"daily_allowance":4,"eligible_item_ids":["none"]})");
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) -> Result<void> {
+    auto lines = cart::load_cart_lines(db, "");
+    if (!lines) return fail(std::move(lines.error()));
+    cart::StoredLine tea = cart::test::line_of("a0000000-0000-4000-8000-0000000000ee", 300);
+    tea.name = "Tea";
+    tea.staff_drink = cart::StoredStaffMark{std::string(kStaff), "for Sam", std::nullopt, 300};
+    lines->push_back(std::move(tea));
+    return cart::store_cart_lines(db, "", *lines);
+  }));
+  EXPECT_EQ(charge().error().display(),
+            "invalid: staff_drink: Tea is no longer a staff drink: it is not on the staff pool list any more");
   CheckoutInput reward = cash(1000);
   reward.redemptions = {{0, std::nullopt, 1}};
   EXPECT_EQ(charge(reward).error().display(), "invalid: loyalty: a reward can only be redeemed online");
-  seams.check_discount = [](const TableId&, const rules::CapabilityRequest&)
-      -> Result<std::optional<api::ApprovalView>> { return fail(VeltoError::forbidden("discount", "not allowed")); };
-  seams.read_cart = [inner = seams.read_cart](const store::StoreLock& l, const TableId& t) -> Result<CartForSale> {
-    auto cart = inner(l, t);
-    if (cart) cart->discount = CartDiscount{2, 100, std::nullopt, "manual_amount"};
-    return cart;
-  };
-  EXPECT_EQ(charge().error().display(), "forbidden: discount/not allowed");
+  // A manual discount the signed-in user may not give.
+  ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) {
+    return cart::set_manual_discount(db, "", "manual_amount", 100, std::nullopt);
+  }));
+  EXPECT_EQ(charge().error().display(), "forbidden: discount/This needs a manager's approval.");
 
   EXPECT_EQ(count("SELECT count(*) FROM outbox"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM kv WHERE k LIKE 'ref_seq:%'"), 0);
-  EXPECT_TRUE(core->store().kv_get(cart_key(std::nullopt)).value().has_value());
+  EXPECT_NE(cart_lines(), 0U);
 }
 
 TEST_F(CreateOrderTest, ASaleWaitsForTheLaterOfItsTillAndCustomerItems) {
@@ -381,7 +392,7 @@ TEST_F(CreateOrderTest, AFaultAnywhereLeavesTheWholeSaleOrNone) {
       const std::int64_t orders = count("SELECT count(*) FROM ledger_orders");
       const std::int64_t items = count("SELECT count(*) FROM outbox");
       const std::int64_t counters = count("SELECT count(*) FROM kv WHERE k='ref_seq:250114'");
-      const bool cart_full = core->store().kv_get(cart_key(std::nullopt)).value().has_value();
+      const bool cart_full = cart_lines() != 0;
       if (result) {
         EXPECT_EQ(std::tuple(orders, items, counters, cart_full), std::tuple(1, 1, 1, false));
         done = true;
@@ -409,21 +420,34 @@ TEST_F(CreateOrderTest, AProcessKilledMidChargeLeavesTheWholeSaleOrNone) {
     const pid_t child = ::fork();
     if (child == 0) {
       open();
-      ChargeSeams s = test_cart_seams();
       auto signal_and_wait = [&] {
         char c = 'r';
         if (::write(ready[1], &c, 1) != 1) ::_exit(1);
         (void)::read(never[0], &c, 1);  // waits until killed
       };
+      // The commit of the transaction that wrote the order row: the cart is cleared (the sale's
+      // last write), the transaction still open.
+      struct Pause {
+        bool order_written = false;
+        std::function<void()> wait;
+      } pause{false, signal_and_wait};
       if (block_inside) {
-        s.clear_cart = [&, inner = s.clear_cart](const store::StoreLock& l, const TableId& t,
-                                                 std::vector<std::string>& v) -> Result<void> {
-          auto r = inner(l, t, v);  // the cart is cleared, the transaction still open
-          signal_and_wait();
-          return r;
-        };
+        sqlite3* raw = core->store().store_lock().conn().raw();
+        sqlite3_update_hook(
+            raw,
+            [](void* p, int, const char*, const char* table, sqlite3_int64) {
+              if (std::string_view(table) == "ledger_orders") static_cast<Pause*>(p)->order_written = true;
+            },
+            &pause);
+        sqlite3_commit_hook(
+            raw,
+            [](void* p) -> int {
+              if (static_cast<Pause*>(p)->order_written) static_cast<Pause*>(p)->wait();
+              return 0;
+            },
+            &pause);
       }
-      auto r = create_order_from_cart(charge_context(*core), std::nullopt, cash(1000), s);
+      auto r = create_order_from_cart(context(), std::nullopt, cash(1000));
       if (!r) ::_exit(2);
       signal_and_wait();
       ::_exit(0);
@@ -441,7 +465,7 @@ TEST_F(CreateOrderTest, AProcessKilledMidChargeLeavesTheWholeSaleOrNone) {
   EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM outbox"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM kv WHERE k LIKE 'ref_seq:%'"), 0);
-  EXPECT_TRUE(core->store().kv_get(cart_key(std::nullopt)).value().has_value());
+  EXPECT_NE(cart_lines(), 0U);
   core.reset();
 
   run_child_and_kill(false);

@@ -1,4 +1,4 @@
-#include "core/charge_context.h"
+#include "core/wiring/charge_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
 
-namespace velto::charge_context_test {
+namespace velto::charge_wiring_test {
 namespace {
 
 using checkout::test::kBranch;
@@ -48,7 +48,7 @@ testing::Reply scan_with_balance(int balance) {
   return testing::Reply{.body = api::test::scan_with_reward(balance, kCoffee, 100, 1500)};
 }
 
-class ChargeContextTest : public ::testing::Test {
+class ChargeWiringTest : public ::testing::Test {
  protected:
   testing::FakeCloud cloud;
   testing::TempDir dir;
@@ -91,8 +91,7 @@ class ChargeContextTest : public ::testing::Test {
     }));
   }
   Result<api::ReceiptView> charge(checkout::CheckoutInput input, checkout::TableId table = std::nullopt) {
-    return checkout::create_order_from_cart(charge_context(*core), std::move(table), std::move(input),
-                                            charge_seams(*core));
+    return checkout::create_order_from_cart(charge_context(*core), std::move(table), std::move(input));
   }
   static checkout::CheckoutInput paid_with(std::string_view method, std::int64_t tendered) {
     checkout::CheckoutInput in;
@@ -117,7 +116,7 @@ class ChargeContextTest : public ::testing::Test {
   }
 };
 
-TEST_F(ChargeContextTest, ARewardIsCheckedOnlineBeforeTheCartIsReadUnderItsLock) {
+TEST_F(ChargeWiringTest, ARewardIsCheckedOnlineBeforeTheCartIsReadUnderItsLock) {
   fill_cart({cart::test::line_of(std::string(kCoffee), 1500, 2)});
   // While the service answers, the cart takes another line: no lock is held across that wait,
   // and the sale is built from the cart as it is after it.
@@ -162,7 +161,7 @@ TEST_F(ChargeContextTest, ARewardIsCheckedOnlineBeforeTheCartIsReadUnderItsLock)
   EXPECT_EQ(receipt.total_minor, 400);  // both coffees free
 }
 
-TEST_F(ChargeContextTest, ARewardTheMemberCanNoLongerPayForOrOfflineChargesNothing) {
+TEST_F(ChargeWiringTest, ARewardTheMemberCanNoLongerPayForOrOfflineChargesNothing) {
   fill_cart({cart::test::line_of(std::string(kCoffee), 1500, 2)});
   cloud.script("POST", "/loyalty/lookup", scan_with_balance(150));
   EXPECT_EQ(charge(two_free_coffees()).error(), VeltoError::validation("", "Not enough on the card for another"));
@@ -182,7 +181,7 @@ TEST_F(ChargeContextTest, ARewardTheMemberCanNoLongerPayForOrOfflineChargesNothi
 
 // A held order is one sale: it opens in one cart only, and a cart that still names it after it was
 // charged is not charged again.
-TEST_F(ChargeContextTest, AHeldOrderIsChargedFromOneCartOnce) {
+TEST_F(ChargeWiringTest, AHeldOrderIsChargedFromOneCartOnce) {
   fill_cart({cart::test::line_of(std::string(kTea), 400)});
   ASSERT_TRUE(hold_cart(*core, "", "Bill", std::nullopt, std::nullopt));
   const std::string id = cart::load_held_mirror(core->store()).value()[0].id;
@@ -197,8 +196,7 @@ TEST_F(ChargeContextTest, AHeldOrderIsChargedFromOneCartOnce) {
     if (auto r = cart::store_cart_lines(db, "T2", {cart::test::line_of(std::string(kTea), 400)}); !r) return r;
     return cart::store_cart_meta(db, "T2", cart::CartMeta{.name = "Bill", .draft_id = id});
   }));
-  auto again = checkout::create_order_from_cart(charge_context(*core), std::string("T2"), paid_with(kCash, 400),
-                                                charge_seams(*core));
+  auto again = checkout::create_order_from_cart(charge_context(*core), std::string("T2"), paid_with(kCash, 400));
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), VeltoError::validation("draft", "held order is already completed"));
   EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 1);
@@ -206,7 +204,7 @@ TEST_F(ChargeContextTest, AHeldOrderIsChargedFromOneCartOnce) {
   EXPECT_EQ(cart::load_cart_lines(core->store(), "T2").value().size(), 1u);
 }
 
-TEST_F(ChargeContextTest, TheBranchUserAndDeviceNarrowTheMethodsOffered) {
+TEST_F(ChargeWiringTest, TheBranchUserAndDeviceNarrowTheMethodsOffered) {
   fill_cart({cart::test::line_of(std::string(kTea), 400)});
   sync_row("payment_availability", core->lan_device_id(),
            R"({"scope":"device","payment_method_ids":[")" + std::string(kCash) + R"("]})");
@@ -235,7 +233,7 @@ TEST_F(ChargeContextTest, TheBranchUserAndDeviceNarrowTheMethodsOffered) {
 // A manager approves 15 % off a cart and the sale is charged with it. The same cart's next sale
 // does not get it again: not through the discount act, and not at the charge when the approval is
 // in the cart by other means. Walk-in cart and table cart alike.
-TEST_F(ChargeContextTest, ADiscountApprovalServesOneSaleOfTheCart) {
+TEST_F(ChargeWiringTest, ADiscountApprovalServesOneSaleOfTheCart) {
   velto::test::store_approval_staff(core->store(), kBranch,
                                     {{std::string(velto::test::kManagerId), "Mona", "4321",
                                       R"("capabilities":["orders.discount.manual_percent"])"}});
@@ -283,4 +281,4 @@ TEST_F(ChargeContextTest, ADiscountApprovalServesOneSaleOfTheCart) {
 }
 
 }  // namespace
-}  // namespace velto::charge_context_test
+}  // namespace velto::charge_wiring_test

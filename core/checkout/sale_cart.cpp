@@ -1,0 +1,48 @@
+#include "core/checkout/sale_cart.h"
+
+#include <span>
+#include <utility>
+
+#include "core/cart/cart_deals.h"
+#include "core/cart/cart_discount.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_totals.h"
+#include "core/cart/kitchen_notes.h"
+
+namespace velto::checkout {
+
+Result<CartForSale> read_cart_for_sale(const cart::CartConn& db, std::string_view table_id) {
+  auto lines = cart::load_cart_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  auto views = cart::cart_lines_with_notes(db, table_id);
+  if (!views) return fail(std::move(views.error()));
+  CartForSale out;
+  out.lines = std::move(*views);
+  for (const cart::StoredLine& line : *lines) {
+    if (line.staff_drink && line.staff_drink->approval) {
+      out.staff_approval = line.staff_drink->approval;
+      break;
+    }
+  }
+  for (const cart::StoredLine& line : *lines) {
+    auto rows = cart::cart_line_totals(std::span(&line, 1), {});
+    if (!rows) return fail(std::move(rows.error()));
+    out.bill_rows.push_back(std::move(*rows));
+  }
+  auto note = cart::load_cart_note(db, table_id);
+  if (!note) return fail(std::move(note.error()));
+  out.note = std::move(*note);
+  out.deals = cart::load_cart_deals(db, table_id);
+  auto discount = cart::effective_cart_discount(db, table_id);
+  if (!discount) return fail(std::move(discount.error()));
+  auto preset = cart::load_cart_discount_id(db, table_id);
+  if (!preset) return fail(std::move(preset.error()));
+  auto kind = cart::cart_discount_kind(db, table_id);
+  if (!kind) return fail(std::move(kind.error()));
+  out.discount = CartDiscount{cart::discount_kind_byte(discount->kind), cart::decimal_to_f64(discount->value),
+                              std::move(*preset), kind->value_or("preset")};
+  return out;
+}
+
+}  // namespace velto::checkout
