@@ -18,10 +18,10 @@
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_totals.h"
-#include "core/cart_env.h"
 #include "core/catalog_lists.h"
 #include "core/core.h"
 #include "core/store/kv.h"
+#include "core/wiring/cart_wiring.h"
 #include "testing/generated_catalog.h"
 
 namespace {

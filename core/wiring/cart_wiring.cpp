@@ -1,4 +1,4 @@
-#include "core/cart_env.h"
+#include "core/wiring/cart_wiring.h"
 
 #include "core/catalog_lists.h"
 #include "core/core.h"
@@ -7,13 +7,14 @@ namespace velto {
 
 cart::CartEnv cart_env(Core& core) {
   return cart::CartEnv{
-      core.cart(),
-      core.store(),
-      core.session(),
-      [&core] { return load_menu_items(core); },
-      [&core] { return core.lan_device_id(); },
-      [&core] { return core.now_with_clock_skew().to_rfc3339(); },
-      [&core] { return core.current_locale(); },
+      .lock = core.cart(),
+      .store = core.store(),
+      .session = core.session(),
+      .menu = core.menu(),
+      .menu_sources = menu_sources(core),
+      .locale = core.current_locale(),
+      .device_id = [&core] { return core.lan_device_id(); },
+      .now = [&core] { return core.now_with_clock_skew().to_rfc3339(); },
   };
 }
 

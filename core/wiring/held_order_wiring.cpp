@@ -1,17 +1,14 @@
-#include "core/held_order_calls.h"
+#include "core/wiring/held_order_wiring.h"
 
 #include <limits>
 
+#include "core/cart/draft_list.h"
 #include "core/cart/held_order_acts.h"
-#include "core/cart/line_changes.h"
-#include "core/cart_env.h"
 #include "core/core.h"
-#include "core/session/approval_use.h"
-#include "core/session/manager_approval.h"
-#include "core/store/store_tx.h"
-#include "core/tables/draft_switch.h"
+#include "core/tables/draft_acts.h"
 #include "core/tables/held_order_sweep.h"
-#include "core/tables/held_order_table.h"
+#include "core/tables/park.h"
+#include "core/wiring/cart_wiring.h"
 
 namespace velto {
 
@@ -54,12 +51,8 @@ Result<bool> hold_cart_on_table(Core& core, std::string_view context, std::strin
   auto session = park_session(core);
   if (!session) return fail(std::move(session.error()));
   const tables::FloorActor actor = floor_actor(core);
-  auto cart_held = core.cart().lock();
-  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
-    return tables::park_cart_as_held_order(
-        locked, actor, *session, tables::ParkRequest{std::string(context), std::string(name), started_at, table},
-        views);
-  });
+  return tables::hold_cart_on_table(core.cart(), core.store(), actor, *session,
+                                    tables::ParkRequest{std::string(context), std::string(name), started_at, table});
 }
 
 Result<void> hold_cart(Core& core, std::string_view context, std::string_view name,
@@ -73,84 +66,34 @@ Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::string_view con
                                                 const std::optional<tables::HeldParkInput>& park_current,
                                                 const std::optional<tables::HeldParkInput>& park_target,
                                                 const std::optional<api::ApprovalView>& approval) {
-  auto session = park_session(core);
+  const auto session = park_session(core);
   const tables::FloorActor actor = floor_actor(core);
-  auto used = cart::apply_queue_act(core.store(), core.session(), core.now_with_clock_skew(), core.current_locale(),
-                                    false, held_id, approval);
-  if (!used) return fail(std::move(used.error()));
-  auto follow_up = cart::prepare_follow_up(cart_env(core));
-  if (!follow_up) return fail(std::move(follow_up.error()));
-  tables::DraftSwitchRequest request{std::string(context), std::string(held_id), park_current, park_target,
-                                     *used ? approval : std::nullopt};
-  // A park needs the branch; a switch that parks nothing does not.
-  const tables::ParkSession parker = session ? *session : tables::ParkSession{};
-  if (!session && (park_current || park_target)) return fail(std::move(session.error()));
-  auto cart_held = core.cart().lock();
-  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
-    return tables::switch_cart_to_draft(locked, actor, parker, *follow_up, request, views);
-  });
+  return tables::switch_to_draft(cart_env(core), core.now_with_clock_skew(), actor, session, context, held_id,
+                                 park_current, park_target, approval);
 }
 
 Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::string_view context, std::string_view draft_id) {
   const tables::FloorActor actor = floor_actor(core);
-  auto used = cart::apply_queue_act(core.store(), core.session(), core.now_with_clock_skew(), core.current_locale(),
-                                    false, draft_id, std::nullopt);
-  if (!used) return fail(std::move(used.error()));
-  auto follow_up = cart::prepare_follow_up(cart_env(core));
-  if (!follow_up) return fail(std::move(follow_up.error()));
-  auto cart_held = core.cart().lock();
-  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>&) {
-    return tables::restore_cart_draft(locked, actor, *follow_up, context, draft_id);
-  });
+  return tables::restore_draft(cart_env(core), core.now_with_clock_skew(), actor, context, draft_id);
 }
 
 Result<void> complete_draft(Core& core, std::string_view draft_id, const std::optional<std::string>& table_id) {
-  const tables::FloorActor actor = floor_actor(core);
-  auto cart_held = core.cart().lock();
-  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
-    return tables::complete_held_order(locked, actor, draft_id, table_id, views);
-  });
+  return tables::complete_draft(core.cart(), core.store(), floor_actor(core), draft_id, table_id);
 }
 
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id) {
-  const tables::FloorActor actor = floor_actor(core);
-  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
-    return tables::assign_draft_table(locked, actor, held_id, table_id, views);
-  });
+  return tables::assign_draft_table(core.store(), floor_actor(core), held_id, table_id);
 }
 
 Result<void> discard_draft(Core& core, std::string_view held_id, const std::optional<api::ApprovalView>& approval) {
   const tables::FloorActor actor = floor_actor(core);
-  const std::string locale = core.current_locale();
-  auto found = cart::find_held_order(core.store(), held_id);
-  if (!found) return fail(std::move(found.error()));
-  bool approval_used = false;
-  if (*found) {
-    auto used = cart::apply_queue_act(core.store(), core.session(), core.now_with_clock_skew(), locale, true, held_id,
-                                      approval);
-    if (!used) return fail(std::move(used.error()));
-    approval_used = *used && approval;
-  }
-  auto cart_held = core.cart().lock();
-  return store::write_in_store_tx(core.store(), [&](const store::StoreLock& locked, std::vector<std::string>& views) {
-    if (approval_used) {
-      if (auto r = session::record_approval_use(locked.conn(), *approval, cart::held_discard_act_key(held_id),
-                                                locked.clock(), "held_order", locale);
-          !r)
-        return r;
-    }
-    return tables::discard_cart_draft(locked, actor, held_id, views);
-  });
+  return tables::discard_draft(cart_env(core), core.now_with_clock_skew(), actor, held_id, approval);
 }
 
 Result<api::ApprovalView> approve_draft_act(Core& core, std::string_view pin, std::string_view act,
                                             std::string_view held_id) {
-  if (act != "resume" && act != "discard") return fail(VeltoError::validation("act", "unknown queue act"));
-  auto rule = cart::held_order_act_rule(core.store(), core.session(), core.now_with_clock_skew(), held_id);
-  if (!rule) return fail(std::move(rule.error()));
-  if (act == "resume") return fail(VeltoError::validation("act", "resuming a held order needs no approval"));
-  return session::approve_capability(core.session(), core.store(), core.current_locale(), pin, "orders.void",
-                                     std::nullopt, rule->age_minutes, rule->own);
+  return cart::approve_draft_act(core.store(), core.session(), core.now_with_clock_skew(), core.current_locale(), pin,
+                                 act, held_id);
 }
 
 }  // namespace velto

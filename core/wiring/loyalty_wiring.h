@@ -1,12 +1,14 @@
-// The loyalty and customer calls of the bridge with the core's pieces bound: the signed-in
-// session, the store, the skewed clock and the teller's stamp, the core's locale, the REST
-// configuration of the moment and the core's sleeper for the bounded waits. Cloud calls run on
-// the calling thread and hold no lock while they wait. After a command was queued the outbox
-// drain is asked for (Scheduler::request_sync_soon).
+// The loyalty and customer calls of the bridge bound to the core: the signed-in session, the
+// store, the skewed clock and the teller's stamp, the core's locale, the REST configuration of the
+// moment and the core's sleeper for the bounded waits; the calls themselves are the loyalty and
+// customers areas'. Cloud calls run on the calling thread and hold no lock while they wait. After
+// a command was queued the outbox drain is asked for (Scheduler::request_sync_soon).
 //
 // check_sale_redemptions is the check a charge and a settle make of their redemptions
 // (loyalty::check_loyalty_redemptions with the programme read as loyalty_program reads it and the
-// member refreshed from the service on the calling thread, bounded on the core's sleeper).
+// member refreshed from the service on the calling thread, bounded on the core's sleeper). The
+// programme's read is handed to the check as a callable: it may start the settings fetch on a core
+// task, which only the root can do.
 //
 // loyalty_program reads the branch's "loyalty" settings (the synced field, else
 // "cache:loyalty_settings", which starts the one fetch of the programme for the life of the core;
@@ -46,7 +48,7 @@ Result<loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, const loyalty::Aw
 Result<customers::CustomerView> create_customer(Core& core, std::string_view name,
                                                 const std::optional<std::string>& phone);
 Result<bool> attach_customer(Core& core, std::string_view order_id, const std::optional<std::string>& customer_id);
-// "customers.addresses.view"; offline: offline "customers.addresses_offline"; then the fetch.
+// customers::customer_addresses over the core's REST configuration and sleeper.
 Result<std::vector<customers::CustomerAddressView>> customer_addresses(Core& core, std::string_view customer_id);
 
 }  // namespace velto
