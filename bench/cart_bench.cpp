@@ -19,10 +19,10 @@
 #include "bench/ledger_seed.h"
 #include "core/cart/add_item.h"
 #include "core/cart/cart_lines.h"
-#include "core/cart_env.h"
 #include "core/catalog_lists.h"
 #include "core/core.h"
 #include "core/store/kv.h"
+#include "core/wiring/cart_wiring.h"
 #include "testing/generated_catalog.h"
 
 namespace {

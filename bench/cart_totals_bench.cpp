@@ -18,10 +18,11 @@
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_totals.h"
-#include "core/cart_env.h"
 #include "core/catalog_lists.h"
 #include "core/core.h"
+#include "core/menu/shared_menu.h"
 #include "core/store/kv.h"
+#include "core/wiring/cart_wiring.h"
 #include "testing/generated_catalog.h"
 
 namespace {
@@ -67,7 +68,7 @@ Core& core_with_cart(std::size_t items) {
       must(cart::add_item_to_cart(env, "", velto::testing::item_id(i), "", 0).has_value(), "add line");
     }
   }
-  auto menu = env.load_menu();
+  auto menu = velto::menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   must(menu.has_value(), "menu");
   for (std::size_t d = 0; d < kApplied; ++d) {
     must(cart::apply_deal_to_cart(env, "", (*menu)->deals[d].id).has_value(), "apply deal");
@@ -99,7 +100,7 @@ BENCHMARK(BM_AddLineThenTotals)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosec
 void BM_RulesAndBareStore(benchmark::State& state) {
   Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
   const cart::CartEnv env = velto::cart_env(c);
-  auto menu = env.load_menu();
+  auto menu = velto::menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   must(menu.has_value(), "menu");
   const auto lines = cart::load_cart_lines(c.store(), "").value();
   const auto rows = cart::cart_line_totals(lines, {}).value();

@@ -1,15 +1,5 @@
-// cart_env: the cart's view of the core (cart::CartEnv): its cart lock, store and session, the
-// shared menu of the display locale, this terminal's LAN device id and the time with the server
-// clock skew. The bridge's cart calls build one per call.
+// Moved to core/wiring/cart_wiring.h; this forward lasts until the callers that still name the old
+// path are updated.
 #pragma once
 
-#include "core/cart/cart_env.h"
-
-namespace velto {
-
-class Core;
-
-// The references and callables live as long as `core`.
-cart::CartEnv cart_env(Core& core);
-
-}  // namespace velto
+#include "core/wiring/cart_wiring.h"

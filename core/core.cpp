@@ -9,7 +9,7 @@
 #include "base/json/json.h"
 #include "base/uuid.h"
 #include "core/checkout/order_request_pieces.h"
-#include "core/held_order_calls.h"
+#include "core/wiring/held_order_wiring.h"
 #include "core/print/display_format.h"
 #include "core/schema/migrate.h"
 #include "core/session/device_config.h"

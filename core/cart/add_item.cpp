@@ -45,7 +45,8 @@ Result<SharedLines> insert_or_merge_stored_line(const CartConn& db, std::string_
 Result<std::vector<CartLineView>> add_item_to_cart(const CartEnv& env, std::string_view table_id,
                                                    std::string_view item_id, std::string_view name,
                                                    std::int64_t price_minor) {
-  auto menu = env.load_menu();  // a menu that cannot be read leaves the plain line
+  // A menu that cannot be read leaves the plain line.
+  auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   const menu::MenuItemView* item = menu && *menu ? recipe::find_menu_item(**menu, item_id) : nullptr;
   const StoredLine line =
       item ? build_line_from_item(**menu, *item, std::nullopt, {}, {}, 1, std::nullopt) : plain_line(item_id, name, price_minor);
@@ -58,7 +59,7 @@ Result<std::vector<CartLineView>> add_configured_to_cart(const CartEnv& env, std
                                                          std::span<const rules::AddonSelection> addons,
                                                          std::span<const std::string> optional_field_ids,
                                                          std::int64_t qty, const std::optional<std::string>& notes) {
-  auto menu = env.load_menu();
+  auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!menu) return fail(std::move(menu.error()));
   const menu::MenuItemView* item = *menu ? recipe::find_menu_item(**menu, item_id) : nullptr;
   if (!item) return fail(VeltoError::validation("item", std::string(kUnknownItemText)));

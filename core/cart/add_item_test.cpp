@@ -34,7 +34,7 @@ TEST_F(AddItemTest, AMenuItemMergesByKeyAndAnUnknownIdAddsThePlainLine) {
 
   // An unreadable menu still sells the plain line; its key is the menu line's, so it merges and
   // the line keeps its first price.
-  menu_error = VeltoError::internal("json: broken");
+  break_menu();
   views = add_item_to_cart(env(), "", "latte", "Latte to go", 2900);
   ASSERT_TRUE(views);
   ASSERT_EQ(views->size(), 1u);
@@ -85,10 +85,10 @@ TEST_F(AddItemTest, RefusalsWriteNothing) {
   ASSERT_FALSE(overflow);
   EXPECT_EQ(overflow.error(), VeltoError::validation("line", std::string(kLineTooLargeText)));
 
-  menu_error = VeltoError::internal("json: broken");
+  const VeltoError menu_error = break_menu();
   auto menu_down = add_configured_to_cart(env(), "", "latte", std::nullopt, {}, {}, 1, std::nullopt);
   ASSERT_FALSE(menu_down);
-  EXPECT_EQ(menu_down.error(), VeltoError::internal("json: broken"));
+  EXPECT_EQ(menu_down.error(), menu_error);
   EXPECT_EQ(cart_entries(), before);
 }
 

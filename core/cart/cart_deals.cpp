@@ -127,7 +127,7 @@ Result<bool> deal_refresh_needed(const CartConn& db, std::string_view table_id, 
 
 DealCatalog load_deal_catalog(const CartEnv& env, SellMoment when) {
   DealCatalog out;
-  if (auto menu = env.load_menu()) out.menu = std::move(*menu);
+  if (auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources)) out.menu = std::move(*menu);
   const auto now = DateTime::parse_rfc3339(env.now());
   if (!now) return out;
   auto branch = env.session.branch_id();
@@ -181,7 +181,7 @@ bool may_apply_deals(const CartEnv& env) {
 
 Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
                                                      std::string_view deal_id) {
-  auto menu = env.load_menu();
+  auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!may_apply_deals(env)) {
     const std::string_view locale = menu ? std::string_view((*menu)->locale) : std::string_view("en");
     return fail(VeltoError::forbidden("deal", text::catalog_lookup(locale, "deal.not_allowed")));

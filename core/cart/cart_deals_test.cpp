@@ -19,6 +19,7 @@ class CartDealsTest : public test::CartFixture {
  protected:
   CartDealsTest() {
     menu = std::make_shared<const menu::SharedMenu>(test::deal_menu());
+    mend_menu();
     sign_in_with({.capabilities = {"orders.deals.apply"}});
   }
 
@@ -91,8 +92,10 @@ TEST_F(CartDealsTest, RefusalsComeBeforeAnythingIsWritten) {
   counter_off.channel_flags =
       menu::channel_flags(R"([{"id":"x","sell":{"pos":false,"qr":true,"online":true,"delivery":true}}])", {});
   menu = std::make_shared<const menu::SharedMenu>(std::move(counter_off));
+  mend_menu();
   EXPECT_EQ(apply("lunch").error(), not_eligible);
   menu = on_sale;
+  mend_menu();
   EXPECT_EQ(cart_entries(), before);
 }
 

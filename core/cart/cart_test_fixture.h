@@ -1,5 +1,6 @@
-// Tests only: a cart on a real store file, with the café menu of the item configuration's tests,
-// a fixed device id and the manual clock; raw entry reads for exact checks of what is stored.
+// Tests only: a cart on a real store file, with the café menu of the item configuration's tests
+// in a real menu slot, a fixed device id and the manual clock; raw entry reads for exact checks of
+// what is stored.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/stored_line.h"
+#include "core/menu/catalog_keys.h"
+#include "core/menu/menu_slot.h"
+#include "core/menu/shared_menu.h"
 #include "core/recipe/item_config_test_fixture.h"
 #include "core/schema/migrate.h"
 #include "testing/manual_clock.h"
@@ -32,21 +36,33 @@ class CartFixture : public ::testing::Test {
   CartLock lock;
   session::SessionSlot session;
   std::shared_ptr<const menu::SharedMenu> menu = std::make_shared<const menu::SharedMenu>(recipe::test::cafe_menu());
-  std::optional<VeltoError> menu_error;  // set: the menu cannot be read
+  menu::MenuSlot menu_slot;
   std::string locale = "en";  // the core's language as the cart sees it
 
+  CartFixture() { mend_menu(); }
+
   CartEnv env() {
-    return CartEnv{lock,
-                   *store,
-                   session,
-                   [this]() -> Result<std::shared_ptr<const menu::SharedMenu>> {
-                     if (menu_error) return fail(*menu_error);
-                     return menu;
-                   },
-                   [] { return std::string(kDevice); },
-                   [this] { return clock.now().to_rfc3339(); },
-                   [this] { return locale; }};
+    return CartEnv{.lock = lock,
+                   .store = *store,
+                   .session = session,
+                   .menu = menu_slot,
+                   .menu_sources = menu::MenuSources{.store = *store},
+                   .locale = locale,
+                   .device_id = [] { return std::string(kDevice); },
+                   .now = [this] { return clock.now().to_rfc3339(); }};
   }
+
+  // The menu cannot be read: the slot is emptied and the stored item list no longer parses, so
+  // every load builds and fails. Answers the error a load gives.
+  VeltoError break_menu() {
+    menu_slot.invalidate();
+    put(menu::key::menu_items, "[{");
+    auto failed = menu::load_menu_items(menu_slot, locale, menu::MenuSources{.store = *store});
+    EXPECT_FALSE(failed);
+    return failed ? VeltoError::internal("the menu read") : failed.error();
+  }
+  // `menu` in the slot again, for the fixture's locale.
+  void mend_menu() { menu_slot.store(menu, menu_slot.find(locale).generation); }
 
   // A fresh store on the same file (a fired fault stays on the old connection).
   void reopen() {

@@ -18,7 +18,10 @@ class ComboLineTest : public test::CartFixture {
   combos::test::BurgerMenu burger;
   combos::SellContext context = combos::test::noon();
 
-  void SetUp() override { menu = std::make_shared<const menu::SharedMenu>(burger.menu); }
+  void SetUp() override {
+    menu = std::make_shared<const menu::SharedMenu>(burger.menu);
+    mend_menu();
+  }
 
   std::vector<ComboPickInput> picks(std::string drink = "cola", std::optional<std::string> size = std::nullopt) {
     return {{.slot_id = "main", .menu_item_id = "burger", .quantity = 1},

@@ -103,7 +103,7 @@ Result<std::vector<CartLineView>> replace_configured_line(const CartEnv& env, st
                                                           std::span<const rules::AddonSelection> addons,
                                                           std::span<const std::string> optional_field_ids,
                                                           std::int64_t qty, const std::optional<std::string>& notes) {
-  auto menu = env.load_menu();
+  auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!menu) return std::unexpected(menu.error());
   const menu::MenuItemView* item = recipe::find_menu_item(**menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", std::string(kUnknownItemText)));

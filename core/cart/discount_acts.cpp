@@ -79,7 +79,7 @@ session::ActDecisionView decide_discount(const CartEnv& env, std::string_view ta
                                          const std::optional<std::string>& preset_id,
                                          std::optional<std::int64_t> amount_minor,
                                          std::optional<std::int64_t> percent_bps) {
-  const std::string locale = env.locale();
+  const std::string locale = env.locale;
   auto request = read_discount_request(env, table_id, kind, preset_id, amount_minor, percent_bps);
   if (!request) return session::decision_view({session::Decision::deny, session::Reason::not_held}, locale);
   return session::decide_prepared_capability(env.session, locale, *request);
@@ -91,7 +91,7 @@ Result<api::ApprovalView> approve_discount(const CartEnv& env, std::string_view 
                                            std::optional<std::int64_t> percent_bps) {
   auto request = read_discount_request(env, table_id, kind, preset_id, amount_minor, percent_bps);
   if (!request) return fail(request.error());
-  return session::authorize_manager_approval(env.session, env.store, env.locale(), pin, *request);
+  return session::authorize_manager_approval(env.session, env.store, env.locale, pin, *request);
 }
 
 Result<std::optional<api::ApprovalView>> check_discount_capability(const CartEnv& env, std::string_view table_id,
@@ -100,7 +100,7 @@ Result<std::optional<api::ApprovalView>> check_discount_capability(const CartEnv
   auto sale = read_cart(env.store, [&](const CartConn& db) { return load_cart_sale_id(db, table_id); });
   if (!sale) return fail(sale.error());
   return session::gate_act(env.session, env.store, session::ApprovedAct{request, discount_act_key(table_id, *sale)},
-                           approval, "discount", env.locale());
+                           approval, "discount", env.locale);
 }
 
 Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::string_view kind,
@@ -110,7 +110,7 @@ Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::
   if (!request) return fail(request.error());
   auto kept = check_discount_capability(env, table_id, *request, approval);
   if (!kept) return fail(kept.error());
-  const std::string locale = env.locale();
+  const std::string locale = env.locale;
   return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<void> {
     const Result<void> set = kind == "preset" ? set_cart_discount_preset(db, table_id, preset_id.value_or(""))
                                               : set_manual_discount(db, table_id, kind, amount_minor, percent_bps);

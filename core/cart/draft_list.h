@@ -81,7 +81,8 @@ std::vector<DraftView> draft_views(std::span<const HeldWire> held, std::string_v
                                    std::string_view user_id);
 
 // The bridge's list_drafts: the move (when signed in with a branch), then `sweep` (the floor's
-// held-order sweep, tables/held_order_sweep.h, which takes the cart lock itself), then the rows.
+// held-order sweep, tables/held_order_sweep.h, which takes the cart lock itself; handed in, since
+// the floor sits above the cart), then the rows.
 Result<std::vector<DraftView>> list_cart_drafts(const CartEnv& env, const std::function<void()>& sweep);
 
 }  // namespace velto::cart

@@ -4,6 +4,7 @@
 
 #include "core/cart/held_orders.h"
 #include "core/session/approval_use.h"
+#include "core/session/manager_approval.h"
 
 namespace velto::cart {
 
@@ -58,6 +59,17 @@ Result<bool> apply_queue_act(store::Store& store, const session::SessionSlot& se
   auto passed = session::pass_act(store, outcome, act, user, approval, "held_order", locale);
   if (!passed) return fail(passed.error());
   return passed->has_value();
+}
+
+Result<api::ApprovalView> approve_draft_act(store::Store& store, const session::SessionSlot& session,
+                                            const DateTime& now, std::string_view locale, std::string_view pin,
+                                            std::string_view act, std::string_view held_id) {
+  if (act != "resume" && act != "discard") return fail(VeltoError::validation("act", "unknown queue act"));
+  auto rule = held_order_act_rule(store, session, now, held_id);
+  if (!rule) return fail(std::move(rule.error()));
+  if (act == "resume") return fail(VeltoError::validation("act", "resuming a held order needs no approval"));
+  return session::approve_capability(session, store, locale, pin, "orders.void", std::nullopt, rule->age_minutes,
+                                     rule->own);
 }
 
 }  // namespace velto::cart

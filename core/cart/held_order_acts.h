@@ -13,6 +13,11 @@
 // anything else fails with forbidden "held_order" / the decision's reason text.
 // The discard that commits records the approval it used with record_approval_use under
 // held_discard_act_key(held_id) in its own transaction.
+// approve_draft_act: a manager's approval of an act on a held order. The act must be "resume" or
+// "discard" exactly (validation "act" "unknown queue act"); then the order's rule (its errors as
+// held_order_act_rule gives them); "resume" needs none (validation "act" "resuming a held order
+// needs no approval"); "discard" asks session::approve_capability for "orders.void" with the
+// order's age in minutes and whether it is the user's own.
 #pragma once
 
 #include <optional>
@@ -43,5 +48,9 @@ session::ActDecisionView decide_draft_act_core(store::Store& store, const sessio
 Result<bool> apply_queue_act(store::Store& store, const session::SessionSlot& session, const DateTime& now,
                              std::string_view locale, bool discard, std::string_view held_id,
                              const std::optional<api::ApprovalView>& approval);
+
+Result<api::ApprovalView> approve_draft_act(store::Store& store, const session::SessionSlot& session,
+                                            const DateTime& now, std::string_view locale, std::string_view pin,
+                                            std::string_view act, std::string_view held_id);
 
 }  // namespace velto::cart

@@ -81,7 +81,7 @@ Result<FollowUpInputs> prepare_follow_up(const CartEnv& env) {
   FollowUpInputs inputs;
   inputs.deals = load_deal_catalog(env, SellMoment::in_transaction);
   inputs.staff = prepare_staff_reprice(env);
-  inputs.locale = env.locale();
+  inputs.locale = env.locale;
   return inputs;
 }
 

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#include "rules/configured_item.h"
+
 namespace velto::cart {
 
 namespace {
+
+bool has_swap_target(const std::unordered_map<std::string, rules::OptionView>& catalog_options, const std::string& id) {
+  auto entry = catalog_options.find(id);
+  return entry != catalog_options.end() && rules::option_swap_target(entry->second).has_value();
+}
 
 bool keeps_addon(std::string_view id, std::span<const std::string> item_option_ids,
                  std::span<const menu::AddonItemView> catalog_addons) {
@@ -15,10 +22,11 @@ bool keeps_addon(std::string_view id, std::span<const std::string> item_option_i
 }  // namespace
 
 std::optional<StaffDrinkCandidate> staff_drink_candidate_step(
-    const RuleInputLine& line, const std::function<bool(std::string_view)>& has_swap_target,
+    const RuleInputLine& line, const std::unordered_map<std::string, rules::OptionView>& catalog_options,
     std::span<const std::string> item_option_ids, std::span<const menu::AddonItemView> catalog_addons,
     std::span<const recipe::ItemAddonView> addon_views) {
-  if (std::ranges::any_of(line.addons, [&](const RuleInputAddon& a) { return has_swap_target(a.id); })) {
+  if (std::ranges::any_of(line.addons,
+                          [&](const RuleInputAddon& a) { return has_swap_target(catalog_options, a.id); })) {
     return std::nullopt;
   }
   StaffDrinkCandidate out{

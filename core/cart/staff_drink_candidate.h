@@ -6,22 +6,23 @@
 // that reads the candidates arrive with their areas; the two one-byte marks of an add-on and the
 // line's flag belong to the catalog and deal records and are copied unchanged here.
 //
-// The catalog view cannot yet find an entry by id nor give an entry's swap target, so the caller
-// answers the one question the step asks of it: does the catalog's entry of this add-on id exist
-// and have a swap target? Pure.
+// The one question the step asks of the catalog (does the entry of this add-on id exist and have
+// a swap target?) it answers from the shared menu's pricing views of the add-ons
+// (menu::SharedMenu::option_pricing) with rules::option_swap_target. Pure.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "core/recipe/item_addon_view.h"
 #include "core/menu/addon_item_view.h"
+#include "core/recipe/item_addon_view.h"
+#include "rules/catalog.h"
 
 namespace velto::cart {
 
@@ -57,14 +58,14 @@ struct StaffDrinkCandidate {
   bool operator==(const StaffDrinkCandidate&) const = default;
 };
 
-// The candidate of one line. None when any add-on of the line has a swap target
-// (`has_swap_target`: the catalog holds an entry under that add-on id and the entry has a swap
+// The candidate of one line. None when any add-on of the line has a swap target (the catalog's
+// pricing views, `catalog_options`, hold an entry under that add-on id and the entry has a swap
 // target), whatever its other add-ons. Of a kept line every add-on stays unless its id is one of
 // the item's option ids (`item_option_ids`) and no catalog add-on has it; a kept add-on's price is
 // that of the first of `addon_views` with its id, else its own. Texts, quantity and flag are
 // copied; `note` stays absent. Applied to the lines in cart order, it keeps their order.
 std::optional<StaffDrinkCandidate> staff_drink_candidate_step(
-    const RuleInputLine& line, const std::function<bool(std::string_view)>& has_swap_target,
+    const RuleInputLine& line, const std::unordered_map<std::string, rules::OptionView>& catalog_options,
     std::span<const std::string> item_option_ids, std::span<const menu::AddonItemView> catalog_addons,
     std::span<const recipe::ItemAddonView> addon_views);
 

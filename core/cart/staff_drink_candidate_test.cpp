@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velto::cart {
@@ -14,12 +16,14 @@ struct Inputs {
 
 // The catalog's oat milk swaps the milk; no other add-on has a swap target.
 std::vector<StaffDrinkCandidate> candidates_of(const std::vector<RuleInputLine>& lines, const Inputs& in) {
-  const auto has_swap_target = [](std::string_view id) { return id == "oat"; };
+  const std::unordered_map<std::string, rules::OptionView> catalog_options = {
+      {"oat", rules::OptionView{.id = "oat", .name = "Oat milk", .kind = "milk_type"}},
+      {"shot", rules::OptionView{.id = "shot", .name = "Shot", .kind = "extra"}}};
   const std::vector<recipe::ItemAddonView> views = {
       {"shot", "Shot", "extra", 1000}, {"shot", "Shot", "extra", 9}, {"opt1", "Vanilla", "syrup", 70}};
   std::vector<StaffDrinkCandidate> out;
   for (const RuleInputLine& line : lines) {
-    if (auto c = staff_drink_candidate_step(line, has_swap_target, in.item_option_ids, in.catalog_addons, views)) {
+    if (auto c = staff_drink_candidate_step(line, catalog_options, in.item_option_ids, in.catalog_addons, views)) {
       out.push_back(std::move(*c));
     }
   }

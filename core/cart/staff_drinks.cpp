@@ -120,7 +120,8 @@ StaffRepriceInputs prepare_staff_reprice(const CartEnv& env) {
     in.pool = parse_staff_pool_settings(*read->value);
   }
   // A catalog without a single item has not arrived yet: it says nothing about any drink.
-  if (auto menu = env.load_menu(); menu && *menu && !(*menu)->items.empty()) in.menu = *menu;
+  auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
+  if (menu && *menu && !(*menu)->items.empty()) in.menu = *menu;
   return in;
 }
 
@@ -231,7 +232,7 @@ Result<std::vector<std::string>> recompute_staff_drink_comps(const CartConn& db,
 
 std::vector<std::string> recompute_staff_drink_comps(const CartEnv& env, std::string_view table_id) {
   const StaffRepriceInputs inputs = prepare_staff_reprice(env);
-  const std::string locale = env.locale();
+  const std::string locale = env.locale;
   auto notices = change_cart(env.lock, env.store, [&](const CartConn& db) {
     return recompute_staff_drink_comps(db, inputs, table_id, locale);
   });

@@ -98,11 +98,11 @@ TEST_F(StaffDrinksTest, AFailedReadKeepsTheMarks) {
   const std::vector<StoredLine> cart = {marked(named(line_of("latte", 3000), "Latte"), "s1", 123)};
   lines("", cart);
   const auto before = cart_entries();
-  menu_error = VeltoError::internal("db: disk I/O error");  // the catalog cannot be read
+  break_menu();  // the catalog cannot be read
   EXPECT_TRUE(recompute_staff_drink_comps(env(), "").empty());
   EXPECT_EQ(cart_entries(), before);
   // The mirror image: the catalog reads, the pool settings do not (no branch to read them for).
-  menu_error.reset();
+  mend_menu();
   session::SessionState no_branch;
   no_branch.snapshot.user_id = "u1";
   session.set(no_branch);

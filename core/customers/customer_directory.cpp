@@ -10,6 +10,7 @@
 #include "core/customers/customer_links.h"
 #include "core/customers/loyalty_program.h"
 #include "core/ledger/rows.h"
+#include "core/net/bounded_call.h"
 #include "core/orders/order_detail.h"
 #include "core/session/branch_settings.h"
 #include "core/session/core_can.h"
@@ -373,6 +374,22 @@ CustomerAddressView customer_address_view(const api::CustomerAddress& address) {
     }
   }
   return view;
+}
+
+Result<std::vector<CustomerAddressView>> customer_addresses(const session::SessionSlot& session,
+                                                            const api::CheckoutCloud& cloud, Sleeper& sleeper,
+                                                            std::string_view locale, std::string_view customer_id) {
+  if (auto allowed = require_customer_capability(session, kAddressesCapability); !allowed) return fail(allowed.error());
+  auto snapshot = session.snapshot();
+  if (!snapshot || !snapshot->online) {
+    return fail(VeltoError::offline(text::catalog_lookup(locale, "customers.addresses_offline")));
+  }
+  auto addresses = net::bounded_server_call(
+      sleeper, [&](std::stop_token stop) { return cloud.customer_addresses(customer_id, std::move(stop)); });
+  if (!addresses) return fail(std::move(addresses.error()));
+  std::vector<CustomerAddressView> views;
+  for (const api::CustomerAddress& a : *addresses) views.push_back(customer_address_view(a));
+  return views;
 }
 
 }  // namespace velto::customers

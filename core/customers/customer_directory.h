@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/checkout_cloud.h"
 #include "api/models/customers.h"
 #include "base/error.h"
 #include "base/json/value.h"
@@ -113,5 +114,11 @@ Result<std::optional<CustomerView>> order_customer(store::Store& store, const se
                                                    std::string locale, std::string_view order_id);
 
 CustomerAddressView customer_address_view(const api::CustomerAddress& address);
+
+// A customer's saved addresses from the service: "customers.addresses.view"; offline: offline
+// "customers.addresses_offline"; then the one fetch, bounded on `sleeper`, on the calling thread.
+Result<std::vector<CustomerAddressView>> customer_addresses(const session::SessionSlot& session,
+                                                            const api::CheckoutCloud& cloud, Sleeper& sleeper,
+                                                            std::string_view locale, std::string_view customer_id);
 
 }  // namespace velto::customers

@@ -26,7 +26,8 @@
 // programme is off (the programme-off text), or the board over the member's
 // fresh balance does not grant exactly the requested picks (its notice, else
 // the member-changed text); the settings read's and the refresh's own errors
-// are returned as they come.
+// are returned as they come. `read_settings` is the programme's read, called only when needed:
+// the root's, which may start the settings fetch on a core task.
 #pragma once
 
 #include <cstdint>

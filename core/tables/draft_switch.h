@@ -1,5 +1,5 @@
 // Switching the cart to a held order, resuming one into a cart and discarding one: the
-// transaction halves. The callers (core/held_order_calls.h) gate the act and read the actor
+// transaction halves. The callers (core/wiring/held_order_wiring.h) gate the act and read the actor
 // before; these run on the held lock, inside one transaction with the cart lock held, so nothing
 // of a failed call stays behind.
 //

@@ -1,4 +1,4 @@
-#include "core/held_order_calls.h"
+#include "core/wiring/held_order_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_test_fixture.h"
-#include "core/cart_env.h"
 #include "core/checkout/cart_header.h"
 #include "core/core_test_fixture.h"
 #include "core/session/approval_test_fixture.h"
 #include "core/store/outbox_queries.h"
 #include "core/tables/tables_test_fixture.h"
+#include "core/wiring/cart_wiring.h"
 
 namespace velto {
 namespace {

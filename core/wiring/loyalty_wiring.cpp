@@ -1,14 +1,12 @@
-#include "core/loyalty_calls.h"
+#include "core/wiring/loyalty_wiring.h"
 
 #include <utility>
 
 #include "core/core.h"
-#include "core/loyalty/reward_board.h"
 #include "core/customers/attach_customer.h"
-#include "core/net/bounded_call.h"
+#include "core/loyalty/reward_board.h"
 #include "core/net/net_state.h"
 #include "core/settings_refresh.h"
-#include "core/text/catalog.h"
 
 namespace velto {
 
@@ -65,21 +63,8 @@ Result<bool> attach_customer(Core& core, std::string_view order_id, const std::o
 }
 
 Result<std::vector<customers::CustomerAddressView>> customer_addresses(Core& core, std::string_view customer_id) {
-  if (auto allowed = customers::require_customer_capability(core.session(), customers::kAddressesCapability);
-      !allowed) {
-    return fail(allowed.error());
-  }
-  auto snapshot = core.session_snapshot();
-  if (!snapshot || !snapshot->online) {
-    return fail(VeltoError::offline(text::catalog_lookup(core.current_locale(), "customers.addresses_offline")));
-  }
-  const api::RestCheckoutCloud cloud = checkout_cloud(core);
-  auto addresses = net::bounded_server_call(
-      core.sleeper(), [&](std::stop_token stop) { return cloud.customer_addresses(customer_id, std::move(stop)); });
-  if (!addresses) return fail(std::move(addresses.error()));
-  std::vector<customers::CustomerAddressView> views;
-  for (const api::CustomerAddress& a : *addresses) views.push_back(customers::customer_address_view(a));
-  return views;
+  return customers::customer_addresses(core.session(), checkout_cloud(core), core.sleeper(), core.current_locale(),
+                                       customer_id);
 }
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "core/cart_env.h"
+#include "core/wiring/cart_wiring.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/loyalty_calls.h"
+#include "core/wiring/loyalty_wiring.h"
 
 #include <gtest/gtest.h>
 

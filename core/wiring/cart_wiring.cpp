@@ -1,0 +1,21 @@
+#include "core/wiring/cart_wiring.h"
+
+#include "core/catalog_lists.h"
+#include "core/core.h"
+
+namespace velto {
+
+cart::CartEnv cart_env(Core& core) {
+  return cart::CartEnv{
+      .lock = core.cart(),
+      .store = core.store(),
+      .session = core.session(),
+      .menu = core.menu(),
+      .menu_sources = menu_sources(core),
+      .locale = core.current_locale(),
+      .device_id = [&core] { return core.lan_device_id(); },
+      .now = [&core] { return core.now_with_clock_skew().to_rfc3339(); },
+  };
+}
+
+}  // namespace velto
