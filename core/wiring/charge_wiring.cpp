@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "api/checkout_cloud.h"
-#include "core/cart_env.h"
+#include "core/wiring/cart_wiring.h"
 #include "core/core.h"
-#include "core/held_order_calls.h"
-#include "core/loyalty_calls.h"
+#include "core/wiring/held_order_wiring.h"
+#include "core/wiring/loyalty_wiring.h"
 #include "core/session/session.h"
 #include "core/sync/scheduler.h"
 

@@ -4,7 +4,7 @@
 
 #include "api/checkout_cloud.h"
 #include "core/core.h"
-#include "core/loyalty_calls.h"
+#include "core/wiring/loyalty_wiring.h"
 #include "core/obs/background.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
