@@ -20,7 +20,7 @@
 #include "core/cart/add_item.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart_env.h"
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/core.h"
 #include "core/store/kv.h"
 #include "testing/generated_catalog.h"

@@ -7,7 +7,7 @@
 #include "core/customers/attach_customer.h"
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"
-#include "core/settings_refresh.h"
+#include "core/wiring/settings_wiring.h"
 #include "core/text/catalog.h"
 
 namespace velto {
