@@ -19,7 +19,7 @@
 #include "bench/ledger_seed.h"
 #include "core/cart/add_item.h"
 #include "core/cart/cart_lines.h"
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/core.h"
 #include "core/store/kv.h"
 #include "core/wiring/cart_wiring.h"

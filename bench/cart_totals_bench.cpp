@@ -18,7 +18,7 @@
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_totals.h"
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/core.h"
 #include "core/menu/shared_menu.h"
 #include "core/store/kv.h"

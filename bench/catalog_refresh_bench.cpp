@@ -13,6 +13,7 @@
 
 #include "base/http/client.h"
 #include "base/time/clock.h"
+#include "core/menu/menu_slot.h"
 #include "core/schema/migrate.h"
 #include "core/session/session.h"
 #include "core/sync/catalog_refresh.h"
@@ -53,14 +54,17 @@ void BM_CatalogRefresh(benchmark::State& state) {
   signed_in.snapshot.branch_id = kBranch;
   session.set(signed_in);
   velto::RealSleeper sleeper;
+  velto::menu::MenuSlot menu;
   const velto::sync::CatalogRefreshContext ctx{.store = *store,
                                                .net = net,
                                                .session = session,
+                                               .menu = menu,
                                                .clock = velto::SystemClock::instance(),
                                                .sleeper = sleeper,
+                                               .locale = "en",
+                                               .base_url = served.cloud.base_url() + "/api",
                                                .images_dir = std::nullopt,
-                                               .animations_dir = std::nullopt,
-                                               .hooks = {}};
+                                               .animations_dir = std::nullopt};
   for (auto _ : state) {
     if (!velto::sync::refresh_catalog_caches(ctx, true)) {
       state.SkipWithError("refresh failed");

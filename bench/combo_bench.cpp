@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_store.h"
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/combos/combo_sheet.h"
 #include "core/core.h"
 #include "rules/combo.h"

@@ -15,7 +15,7 @@
 
 #include "base/json/json.h"
 #include "bench/bench_store.h"
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/core.h"
 #include "testing/generated_catalog.h"
 

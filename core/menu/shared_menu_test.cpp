@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/core_test_fixture.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/catalog_pricing.h"

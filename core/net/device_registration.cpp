@@ -1,8 +1,39 @@
 #include "core/net/device_registration.h"
 
+#include "base/uuid.h"
+#include "core/net/net_state.h"
 #include "core/net/server_error.h"
 
 namespace velto::net {
+
+std::string normalize_device_code(std::string_view text) {
+  std::string code;
+  for (char c : text) {
+    if (code.size() == 6) break;
+    if (c >= 'a' && c <= 'z') {
+      code += static_cast<char>(c - 'a' + 'A');
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      code += c;
+    }
+  }
+  return code;
+}
+
+std::optional<api::RegisterDeviceRequest> device_registration_request(std::string code, std::string_view lan_device_id,
+                                                                      const std::optional<session::SessionSnapshot>& session,
+                                                                      const std::optional<std::string>& app_version) {
+  const auto device_id = Uuid::parse(lan_device_id);
+  if (!device_id || !session || !session->online || !session->branch_id) return std::nullopt;
+  const auto branch_id = Uuid::parse(*session->branch_id);
+  if (!branch_id) return std::nullopt;
+  return api::RegisterDeviceRequest{.app_version = app_version_word(app_version),
+                                    .branch_id = *branch_id,
+                                    .code = std::move(code),
+                                    .id = *device_id,
+                                    .kind = api::DeviceKind::pos,
+                                    .label = std::nullopt,
+                                    .platform = "windows"};
+}
 
 Result<void> register_device(const api::ApiConfiguration& config, const api::RegisterDeviceRequest& request,
                              std::stop_token stop) {

@@ -10,10 +10,12 @@
 #include "base/json/json.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/image_cache.h"
+#include "core/menu/unified_catalog.h"
 #include "core/net/bounded_call.h"
 #include "core/net/json_calls.h"
 #include "core/store/names.h"
 #include "core/sync/catalog_stream_status.h"
+#include "core/sync/catalog_urls.h"
 #include "core/sync/stream_coverage.h"
 
 namespace velto::sync {
@@ -53,11 +55,17 @@ std::string compact_list(const std::vector<T>& records) {
   return json::to_json(records);
 }
 
-// Prunes (when the wanted set is known) and downloads what is missing into one cache.
-void fill_cache(const CatalogRefreshContext& ctx, const std::optional<std::filesystem::path>& dir,
-                const std::function<std::optional<std::set<std::string>>()>& source) {
-  if (!source) return;
-  const std::optional<std::set<std::string>> wanted = source();
+}  // namespace
+
+bool catalog_sync_unchanged(std::string_view reply) {
+  auto value = json::parse(reply);
+  if (!value || !value->is_object()) return false;
+  const json::Value* changed = value->find("changed");
+  return changed != nullptr && changed->is_bool() && !*changed->as_bool();
+}
+
+void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
+                     const std::optional<std::filesystem::path>& dir, const std::optional<std::set<std::string>>& wanted) {
   if (!wanted) return;  // the catalog could not be read: keep every cached file
   menu::image_cache_prune(dir, *wanted);
   if (!dir) return;
@@ -66,19 +74,10 @@ void fill_cache(const CatalogRefreshContext& ctx, const std::optional<std::files
     if (!url.empty() && !menu::image_cache_contains(dir, url)) missing.push_back(url);
   }
   if (missing.empty()) return;
-  run_in_groups(missing, ctx.sleeper, ctx.picture_phase_limit, [&](const std::string& url, std::stop_token stop) {
-    auto bytes = net::get_bytes(ctx.net, url, kPictureBodyCap, std::move(stop));
+  run_in_groups(missing, sleeper, limit, [&](const std::string& url, std::stop_token stop) {
+    auto bytes = net::get_bytes(net, url, kPictureBodyCap, std::move(stop));
     if (bytes && !bytes->empty()) (void)menu::image_cache_store(dir, url, *bytes);
   });
-}
-
-}  // namespace
-
-bool catalog_sync_unchanged(std::string_view reply) {
-  auto value = json::parse(reply);
-  if (!value || !value->is_object()) return false;
-  const json::Value* changed = value->find("changed");
-  return changed != nullptr && changed->is_bool() && !*changed->as_bool();
 }
 
 void run_in_groups(const std::vector<std::string>& urls, Sleeper& sleeper, std::chrono::nanoseconds limit,
@@ -130,7 +129,9 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   std::optional<std::string> unified;
   if (branch_id) {
     std::optional<std::int64_t> since;
-    if (!force && ctx.hooks.stored_catalog_revision) since = ctx.hooks.stored_catalog_revision();
+    if (!force) {
+      if (auto stored = menu::load_unified_catalog(ctx.store)) since = stored->catalog_revision;
+    }
     auto reply = api::CatalogSyncText(config, *branch_id, since);
     if (reply && !catalog_sync_unchanged(*reply)) unified = std::move(*reply);
   }
@@ -147,13 +148,20 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   (void)ctx.store.kv_delete(kBundlesKey);
   const std::string_view changed[] = {store::view::catalog, store::view::payment_methods};
   ctx.store.store_publish_changes(changed);
-  if (ctx.hooks.refresh_branch_record) ctx.hooks.refresh_branch_record();
-  if (ctx.hooks.refresh_floor) ctx.hooks.refresh_floor();
 
-  fill_cache(ctx, ctx.images_dir, ctx.hooks.image_urls);
-  fill_cache(ctx, ctx.animations_dir, ctx.hooks.animation_urls);
+  // Without a cache folder there is nothing to prune or fill, so its set is not computed. The
+  // branch whose bundled pictures are left out is the one signed in now, after the fetches.
+  if (ctx.images_dir) {
+    const auto now_signed_in = ctx.session.snapshot();
+    fill_file_cache(ctx.net, ctx.sleeper, ctx.picture_phase_limit, ctx.images_dir,
+                    catalog_image_urls(ctx.store, ctx.locale, now_signed_in ? now_signed_in->branch_id : std::nullopt));
+  }
+  if (ctx.animations_dir) {
+    fill_file_cache(ctx.net, ctx.sleeper, ctx.picture_phase_limit, ctx.animations_dir,
+                    recipe_animation_urls(ctx.store, ctx.locale, ctx.base_url));
+  }
 
-  if (ctx.hooks.invalidate_catalog_view) ctx.hooks.invalidate_catalog_view();
+  menu::invalidate_catalog_view(ctx.menu);
   return {};
 }
 

@@ -20,10 +20,16 @@
 // | 7    | "catalog:unified"     | with a branch: GET /catalog/sync branch_id[, since] | dropped            |
 // |      |                       | a reply {"changed":false} writes nothing            |                    |
 // | 9    | the batch             | kv_set_batch of the parts kept, in this order       | ends the refresh   |
-// | 10-13| after the batch       | delete "catalog:bundles"; publish "catalog" and     | never fail         |
-// |      |                       | "payment_methods"; branch record; floor             |                    |
+// | 10-11| after the batch       | delete "catalog:bundles"; publish "catalog" and     | never fail         |
+// |      |                       | "payment_methods"                                   |                    |
 // | 14-15| pictures, animations  | missing files in groups of 5, 15 s per cache        | never fail         |
-// | 16   | the menu              | the cached catalog view dropped                     |                    |
+// | 16   | the menu              | the cached catalog view dropped (menu_slot.h)       |                    |
+//
+// Steps 12 and 13 (the branch record and the floor refreshed after the batch) come with their
+// areas; until then they are skipped. Step 7's `since` is the "catalog_revision" of the stored
+// unified document (menu::load_unified_catalog; none when absent or unreadable). Steps 14 and 15
+// fetch what sync::catalog_image_urls and sync::recipe_animation_urls name for the run's locale,
+// read after the batch, so the new catalog decides what is kept.
 //
 // The texts of /menu-items and /addon-items are kept as received, but only when they are JSON
 // arrays: any other 2xx body fails the refresh with internal "decode: ..." before anything is
@@ -50,6 +56,7 @@
 
 #include "base/error.h"
 #include "base/time/clock.h"
+#include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
@@ -60,30 +67,18 @@ inline constexpr std::size_t kPictureGroup = 5;
 inline constexpr std::chrono::seconds kPicturePhaseLimit{15};
 inline constexpr std::size_t kPictureBodyCap = 8u << 20;
 
-// What the refresh calls beyond the store and the network. Each may be left empty: an empty
-// URL source gives nothing to download (and nothing pruned), the others are skipped.
-struct CatalogRefreshHooks {
-  // The pictures the catalog names; none when the catalog's items could not be loaded.
-  std::function<std::optional<std::set<std::string>>()> image_urls;
-  // The recipe-step animations the catalog names; none as above.
-  std::function<std::optional<std::set<std::string>>()> animation_urls;
-  std::function<void()> refresh_branch_record;
-  std::function<void()> refresh_floor;
-  std::function<void()> invalidate_catalog_view;
-  // The "catalog_revision" of the stored unified document; none when absent or unreadable.
-  std::function<std::optional<std::int64_t>()> stored_catalog_revision;
-};
-
 // Everything one run works with; the references outlive the run.
 struct CatalogRefreshContext {
   store::Store& store;
   net::NetState& net;
   const session::SessionSlot& session;
+  menu::MenuSlot& menu;      // the shared menu, dropped at the end
   const Clock& clock;
   Sleeper& sleeper;
+  std::string locale;        // the display locale the picture sets are computed for
+  std::string base_url;      // the configured API base URL (relative animation paths)
   std::optional<std::filesystem::path> images_dir;
   std::optional<std::filesystem::path> animations_dir;
-  CatalogRefreshHooks hooks;
   std::chrono::nanoseconds picture_phase_limit = kPicturePhaseLimit;
 };
 
@@ -94,6 +89,12 @@ Result<void> refresh_catalog_task(const CatalogRefreshContext& ctx, bool force);
 
 // True when `reply` is a JSON object whose member "changed" is false.
 bool catalog_sync_unchanged(std::string_view reply);
+
+// Steps 14 and 15 for one cache: with `wanted` known, drops the cached files it does not name and
+// downloads those it names that are missing (run_in_groups, `limit`); with `wanted` none (the
+// catalog could not be read) keeps every cached file and downloads nothing.
+void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
+                     const std::optional<std::filesystem::path>& dir, const std::optional<std::set<std::string>>& wanted);
 
 // Runs `fetch` for each URL, `kPictureGroup` at a time: a group starts together and the next one
 // only when all of it has finished. When `limit` passes on the sleeper (counted from the call),

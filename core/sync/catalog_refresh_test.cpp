@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <algorithm>
 #include <future>
 #include <mutex>
@@ -115,13 +116,17 @@ class CatalogRefreshTest : public ::testing::Test {
     return CatalogRefreshContext{.store = core->store(),
                                  .net = core->net(),
                                  .session = core->session(),
+                                 .menu = core->menu(),
                                  .clock = clock,
                                  .sleeper = sleeper,
+                                 .locale = core->current_locale(),
+                                 .base_url = core->base_url(),
                                  .images_dir = core->images_dir(),
-                                 .animations_dir = core->animations_dir(),
-                                 .hooks = hooks};
+                                 .animations_dir = core->animations_dir()};
   }
   Result<void> refresh(bool force = false) { return refresh_catalog_task(context(), force); }
+  // How often the shared menu was dropped: each drop moves the slot to its next generation.
+  int menu_drops() const { return static_cast<int>(core->menu().find("en").generation); }
 
   // The paths and queries of the requests made, in order.
   std::vector<std::string> sent() const {
@@ -151,15 +156,14 @@ class CatalogRefreshTest : public ::testing::Test {
   std::shared_ptr<Core> core =
       test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db"), .base_url = cloud.base_url() + "/api"})
           .value();
-  CatalogRefreshHooks hooks;
 };
 
 TEST_F(CatalogRefreshTest, StoresEveryPartInOneBatchAfterAskingInOrder) {
   seed(kEarlier);
-  hooks.stored_catalog_revision = [] { return std::optional<std::int64_t>(41); };
-  int invalidated = 0;
-  hooks.invalidate_catalog_view = [&] { ++invalidated; };
+  seed({{"catalog:unified", R"({"catalog_revision":41,"items":[]})"}});
+  const int drops_before = menu_drops();
   ASSERT_TRUE(refresh());
+  const int invalidated = menu_drops() - drops_before;
 
   EXPECT_EQ(sent(), (std::vector<std::string>{
                         "/api/menu-items?org_id=" + kOrg + "&full=true&branch_id=" + kBranch,
@@ -246,7 +250,7 @@ TEST_F(CatalogRefreshTest, OptionalFailuresKeepTheirEntriesAndTheRefreshSucceeds
 }
 
 TEST_F(CatalogRefreshTest, UnifiedDocumentFollowsTheReplyAndForce) {
-  hooks.stored_catalog_revision = [] { return std::optional<std::int64_t>(7); };
+  const std::string earlier = R"({"catalog_revision":7,"old":1})";  // the stored revision is the `since`
   struct Case {
     std::string reply;
     bool force;
@@ -254,7 +258,7 @@ TEST_F(CatalogRefreshTest, UnifiedDocumentFollowsTheReplyAndForce) {
     std::string stored;
   };
   const std::vector<Case> cases = {
-      {R"({"changed":false,"revision":7})", false, "branch_id=" + kBranch + "&since=7", "{\"old\":1}"},
+      {R"({"changed":false,"revision":7})", false, "branch_id=" + kBranch + "&since=7", earlier},
       {R"({"changed":true,"items":[]})", false, "branch_id=" + kBranch + "&since=7", R"({"changed":true,"items":[]})"},
       {R"({"items":[]})", true, "branch_id=" + kBranch, R"({"items":[]})"},
       {R"({"changed":false} x)", false, "branch_id=" + kBranch + "&since=7", R"({"changed":false} x)"},
@@ -262,6 +266,7 @@ TEST_F(CatalogRefreshTest, UnifiedDocumentFollowsTheReplyAndForce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
     seed(kEarlier);
+    seed({{"catalog:unified", earlier}});
     reply("/catalog/sync", c.reply);
     cloud.clear_log();
     ASSERT_TRUE(refresh(c.force));
@@ -331,8 +336,17 @@ class CatalogPicturesTest : public CatalogRefreshTest {
       gate->pass();
       return Reply{.headers = {{"Content-Type", "image/png"}}, .body = "PNG"};
     });
-    for (int i = 0; i < 12; ++i) urls.insert(cloud.base_url() + "/pics/" + std::to_string(i) + ".png");
-    hooks.image_urls = [this] { return std::optional(urls); };
+    // Twelve items, each with its own picture on the fake cloud.
+    std::string items = "[";
+    for (int i = 0; i < 12; ++i) {
+      const std::string url = cloud.base_url() + "/pics/" + std::to_string(i) + ".png";
+      urls.insert(url);
+      char id[40];
+      std::snprintf(id, sizeof id, "aaaaaaaa-0000-4000-8000-%012d", i + 1);
+      items += std::string(i == 0 ? "" : ",") + R"({"id":")" + id + R"(","name":"Item )" + std::to_string(i) +
+               R"(","base_price":100,"is_active":true,"image_url":")" + url + R"("})";
+    }
+    reply("/menu-items", items + "]");
   }
   void TearDown() override { gate->open(1000); }
 
@@ -388,11 +402,11 @@ TEST_F(CatalogPicturesTest, PhaseEndedOnTheClockStartsNoFurtherGroupYetSucceeds)
 TEST_F(CatalogPicturesTest, PrunesOnlyWhenTheWantedSetIsKnown) {
   const std::string stray = cloud.base_url() + "/gone.png";
   ASSERT_TRUE(menu::image_cache_store(core->images_dir(), stray, "old"));
-  hooks.image_urls = [] { return std::optional<std::set<std::string>>(); };  // items could not be loaded
-  ASSERT_TRUE(refresh());
+  // The items could not be loaded: the picture step is given no wanted set.
+  fill_file_cache(core->net(), sleeper, kPicturePhaseLimit, core->images_dir(), std::nullopt);
   EXPECT_TRUE(menu::image_cache_contains(core->images_dir(), stray));
 
-  hooks.image_urls = [] { return std::optional(std::set<std::string>{}); };  // the catalog names none
+  reply("/menu-items", kMenuItems);  // the catalog names none
   ASSERT_TRUE(refresh());
   EXPECT_TRUE(std::filesystem::is_empty(*core->images_dir()));
   EXPECT_EQ(picture_requests(), 0u);

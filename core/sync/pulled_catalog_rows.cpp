@@ -48,11 +48,11 @@ bool write_list(store::Store& store, std::string_view key, std::vector<json::Val
 
 // Steps 2, 3, 6 and 7: a whole list replaced from its rows.
 void fold_list(store::Store& store, std::string_view branch_id, std::string_view type, std::string_view key,
-               const PulledRowsHooks& hooks, const std::function<void(std::vector<json::Value>&)>& shape = {}) {
+               menu::MenuSlot& menu, const std::function<void(std::vector<json::Value>&)>& shape = {}) {
   auto rows = rows_of(store, branch_id, type);
   if (!rows) return;
   if (shape) shape(*rows);
-  if (write_list(store, key, std::move(*rows))) call(hooks.invalidate_catalog_view);
+  if (write_list(store, key, std::move(*rows))) menu::invalidate_catalog_view(menu);
 }
 
 void fold_floor(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
@@ -95,7 +95,7 @@ void fold_transfers(store::Store& store, std::string_view branch_id, const Pulle
   }
 }
 
-void fold_menu_items(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
+void fold_menu_items(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id) {
   auto rows = rows_of(store, branch_id, "menu_item");
   if (!rows) return;
   auto stored = store.kv_get(menu::key::unified);
@@ -140,7 +140,7 @@ void fold_menu_items(store::Store& store, std::string_view branch_id, const Pull
   }
   if (!changed) return;
   if (store.kv_set(menu::key::unified, json::to_string(doc))) {
-    call(hooks.invalidate_catalog_view);
+    menu::invalidate_catalog_view(menu);
     const std::string_view views[] = {store::view::catalog};
     store.store_publish_changes(views);
   }
@@ -221,14 +221,15 @@ bool same_json(const json::Value& a, const json::Value& b) {
   return a == b;  // null, booleans, floating numbers, texts; different kinds differ
 }
 
-void apply_pulled_catalog_rows(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
+void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id,
+                               const PulledRowsHooks& hooks) {
   if (!stream_has_full_pull(store, branch_id)) return;
-  fold_list(store, branch_id, "payment_method", menu::key::payment_methods, hooks);
-  if (stream_types_include(store, branch_id, "discount")) fold_list(store, branch_id, "discount", menu::key::discounts, hooks);
+  fold_list(store, branch_id, "payment_method", menu::key::payment_methods, menu);
+  if (stream_types_include(store, branch_id, "discount")) fold_list(store, branch_id, "discount", menu::key::discounts, menu);
   fold_floor(store, branch_id, hooks);
   fold_transfers(store, branch_id, hooks);
   if (stream_types_include(store, branch_id, "addon_item")) {
-    fold_list(store, branch_id, "addon_item", menu::key::addons, hooks, [](std::vector<json::Value>& rows) {
+    fold_list(store, branch_id, "addon_item", menu::key::addons, menu, [](std::vector<json::Value>& rows) {
       std::erase_if(rows, [](const json::Value& row) {
         const json::Value* available = row.find("is_available");
         return available != nullptr && available->is_bool() && !*available->as_bool();
@@ -237,11 +238,11 @@ void apply_pulled_catalog_rows(store::Store& store, std::string_view branch_id, 
     });
   }
   if (stream_types_include(store, branch_id, "deal_rule")) {
-    fold_list(store, branch_id, "deal_rule", menu::key::deals, hooks, [](std::vector<json::Value>& rows) {
+    fold_list(store, branch_id, "deal_rule", menu::key::deals, menu, [](std::vector<json::Value>& rows) {
       for (json::Value& row : rows) erase_keys(row, {"seq"});
     });
   }
-  if (stream_types_include(store, branch_id, "menu_item")) fold_menu_items(store, branch_id, hooks);
+  if (stream_types_include(store, branch_id, "menu_item")) fold_menu_items(store, menu, branch_id);
   fold_branch_settings(store, branch_id, hooks);
 }
 

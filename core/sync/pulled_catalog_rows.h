@@ -34,6 +34,7 @@
 
 #include "base/error.h"
 #include "base/json/json.h"
+#include "core/menu/menu_slot.h"
 #include "core/store/store.h"
 
 namespace velto::sync {
@@ -49,10 +50,12 @@ struct PulledTaxPolicy {
   bool operator==(const PulledTaxPolicy&) const = default;
 };
 
-// The neighbours the pass calls; an empty one is skipped (a missing store_floor_plan skips the
-// floor step, a missing queued_table_transfers counts as none queued).
+// The neighbours of the pass that are not built yet (the floor plan writer and its queued
+// commands in tables, the queued transfer commands, the session's teller row and tax policy); the
+// core gives none of them today and tests stand in for them. An empty one is skipped (a missing
+// store_floor_plan skips the floor step, a missing queued_table_transfers counts as none queued).
+// Each becomes a direct call once its area has it.
 struct PulledRowsHooks {
-  std::function<void()> invalidate_catalog_view;
   // Reads both JSON array texts as floor records and writes them, or fails with nothing written.
   std::function<Result<void>(std::string_view sections, std::string_view tables)> store_floor_plan;
   std::function<void()> reapply_queued_floor_ops;
@@ -62,7 +65,9 @@ struct PulledRowsHooks {
   std::function<void(const PulledTaxPolicy&)> session_apply_tax_policy;
 };
 
-void apply_pulled_catalog_rows(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks);
+// The pass; the catalog view it drops is `menu`'s (menu::invalidate_catalog_view).
+void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id,
+                               const PulledRowsHooks& hooks);
 
 // A copy of `groups` where every option (an element of an array `options` of an element of the
 // array) that is an object has no `recipe`; any other value comes back unchanged.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 
+#include "core/menu/menu_slot.h"
 #include "core/schema/migrate.h"
 #include "core/tables/transfer_wire.h"
 #include "testing/manual_clock.h"
@@ -16,7 +17,6 @@ const std::string kPullBranch = "B1";
 class PulledRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hooks.invalidate_catalog_view = [this] { ++invalidated; };
     hooks.store_floor_plan = [this](std::string_view sections, std::string_view tables) -> Result<void> {
       floor_calls.emplace_back(sections, tables);
       if (floor_fails) return fail(VeltoError::internal("json: bad table"));
@@ -43,14 +43,16 @@ class PulledRowsTest : public ::testing::Test {
   }
   void set(std::string_view key, std::string_view value) { ASSERT_TRUE(store->kv_set(key, value)); }
   std::optional<std::string> kv(std::string_view key) { return store->kv_get(key).value(); }
-  void apply() { apply_pulled_catalog_rows(*store, kPullBranch, hooks); }
+  void apply() { apply_pulled_catalog_rows(*store, slot, kPullBranch, hooks); }
+  // How often the pass dropped the shared menu: each drop moves the slot to its next generation.
+  int invalidated() const { return static_cast<int>(slot.find("en").generation); }
 
   testing::TempDir dir;
   testing::ManualClock clock;
   std::shared_ptr<store::Store> store = schema::open_store(dir.file("velto.db"), clock).value();
   std::int64_t seq = 0;
+  menu::MenuSlot slot;
   PulledRowsHooks hooks;
-  int invalidated = 0;
   int reapplied = 0;
   int teller_refreshes = 0;
   bool floor_fails = false;
@@ -67,7 +69,7 @@ TEST_F(PulledRowsTest, NothingHappensBeforeTheBranchsFirstFullPull) {
   EXPECT_EQ(kv("catalog:payment_methods"), std::nullopt);
   EXPECT_EQ(kv("cache:delivery_prep_minutes"), std::nullopt);
   EXPECT_EQ(kv("transfers:cursor"), std::nullopt);
-  EXPECT_EQ(invalidated + reapplied + teller_refreshes, 0);
+  EXPECT_EQ(invalidated() + reapplied + teller_refreshes, 0);
   EXPECT_TRUE(floor_calls.empty());
 }
 
@@ -84,15 +86,15 @@ TEST_F(PulledRowsTest, ListsFollowTheirRowsOnlyForTheTypesTheStreamNames) {
   EXPECT_EQ(kv("catalog:discounts"), R"(["kept"])");
   EXPECT_EQ(kv("catalog:addons"), R"([{"id":"a2","price":3},["array","row"]])");
   EXPECT_EQ(kv("catalog:deals"), R"([{"id":"r1","kind":"buy_get"}])");
-  EXPECT_EQ(invalidated, 3);
+  EXPECT_EQ(invalidated(), 3);
 
   // The same rows again: nothing rewritten, the shared menu kept.
   apply();
-  EXPECT_EQ(invalidated, 3);
+  EXPECT_EQ(invalidated(), 3);
   row("payment_method", "p1", R"({"id":"p1","name":"cash"})");
   apply();
   EXPECT_EQ(kv("catalog:payment_methods"), R"([{"id":"p1","name":"cash"}])");
-  EXPECT_EQ(invalidated, 4);
+  EXPECT_EQ(invalidated(), 4);
 }
 
 TEST_F(PulledRowsTest, MenuItemRowsMergeTheirGroupsIntoTheUnifiedDocument) {
@@ -103,7 +105,7 @@ TEST_F(PulledRowsTest, MenuItemRowsMergeTheirGroupsIntoTheUnifiedDocument) {
   apply();
   EXPECT_EQ(kv("catalog:unified"),
             R"({"catalog_revision":-1,"items":[{"id":"m1","modifier_groups":[{"id":"g","options":[{"id":"o","recipe":[1]}]}]}]})");
-  EXPECT_EQ(invalidated, 1);
+  EXPECT_EQ(invalidated(), 1);
 
   struct Case {
     std::string name;
@@ -130,10 +132,10 @@ TEST_F(PulledRowsTest, MenuItemRowsMergeTheirGroupsIntoTheUnifiedDocument) {
     exec("DELETE FROM sync_rows");
     row("menu_item", "m", c.row);
     set("catalog:unified", c.stored);
-    const int before = invalidated;
+    const int before = invalidated();
     apply();
     EXPECT_EQ(kv("catalog:unified"), c.after.empty() ? c.stored : c.after);
-    EXPECT_EQ(invalidated - before, c.after.empty() ? 0 : 1);
+    EXPECT_EQ(invalidated() - before, c.after.empty() ? 0 : 1);
   }
 
   // Two rows of one new id: the first is appended, the second compared with it.
@@ -233,7 +235,7 @@ TEST_F(PulledRowsTest, UnreadableRowsLeaveEveryEntryOfTheirStepIntact) {
   exec("ALTER TABLE sync_rows RENAME TO gone");
   apply();
   for (const auto& key : keys) EXPECT_EQ(kv(key), R"(["old"])") << key;
-  EXPECT_EQ(invalidated, 0);
+  EXPECT_EQ(invalidated(), 0);
   EXPECT_TRUE(floor_calls.empty());
   EXPECT_EQ(teller_refreshes, 1);
 

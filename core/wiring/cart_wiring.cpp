@@ -1,6 +1,6 @@
 #include "core/wiring/cart_wiring.h"
 
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/core.h"
 
 namespace velto {

@@ -1,35 +1,27 @@
-#include "core/realtime_start.h"
+#include "core/wiring/realtime_wiring.h"
 
 #include "core/core.h"
 #include "core/net/alert_sink.h"
+#include "core/net/net_state.h"
+#include "core/net/realtime_state.h"
+#include "core/net/realtime_supervisor.h"
 #include "core/net/realtime_topics.h"
 #include "core/print/time_format.h"
-#include "core/store/names.h"
+#include "core/store/store.h"
 #include "core/sync/cloud_relay.h"
-#include "core/sync/event_views.h"
+#include "core/sync/realtime_events.h"
+#include "core/sync/scheduler.h"
 
 namespace velto {
 
 void CoreRealtimeSink::on_event(std::string event_type, std::string data) {
-  if (const auto core = core_.lock()) {
-    core->scheduler().set_last_realtime_event(sync::realtime_stamp_now(core->clock()));
-    const auto views = sync::views_for_event_type(event_type);
-    if (!views.empty()) core->store().publish_view_changes(std::vector<std::string>(views.begin(), views.end()));
-    core->scheduler().request_sync_soon();
-  }
+  if (const auto core = core_.lock()) sync::note_realtime_event(core->scheduler(), core->store(), core->clock(), event_type);
   next_->on_event(std::move(event_type), std::move(data));
 }
 
 void CoreRealtimeSink::on_connection(bool connected) {
   if (const auto core = core_.lock()) {
-    core->scheduler().set_realtime_connected(connected);
-    core->scheduler().set_last_realtime_event(sync::realtime_stamp_now(core->clock()));
-    core->store().publish_view_change(store::view::sync);
-    if (connected) {
-      core->scheduler().request_sync_soon();
-    } else {
-      core->scheduler().start_sync_loop();
-    }
+    sync::note_realtime_connection(core->scheduler(), core->store(), core->clock(), connected);
   }
   next_->on_connection(connected);
 }

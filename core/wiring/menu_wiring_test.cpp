@@ -1,4 +1,4 @@
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/catalog_sync.h"
+#include "core/wiring/catalog_wiring.h"
 
 #include <gtest/gtest.h>
 
-#include "core/catalog_lists.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/core_test_fixture.h"
 #include "core/menu/image_cache.h"
 #include "core/menu/menu_slot.h"

@@ -7,11 +7,8 @@
 // starts the stream. The chain: CoreRealtimeSink -> AlertRealtimeSink -> the UI's message sink,
 // with the UI's alert sink beside the alert link.
 //
-// CoreRealtimeSink, for every event: stamps the scheduler's last realtime event (monotonic),
-// publishes the views the event type changes (sync/event_views.h) and asks for a sync soon; for
-// a connection change: sets the scheduler's realtime_connected, stamps, publishes "sync", then
-// asks for a sync soon (connected) or starts the periodic loop (not connected). Each step only
-// while the core still exists (it holds the core weakly); the event or change always goes on down
+// CoreRealtimeSink hands every event and connection change to the core's scheduler and store
+// (sync::note_realtime_event, sync::note_realtime_connection), only while the core still exists (it holds the core weakly); the event or change always goes on down
 // the chain, so the UI keeps hearing the stream after the core is gone.
 //
 // Small version of the bridge's call: the UI's stream sinks are given as RealtimeSink and

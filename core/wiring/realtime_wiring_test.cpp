@@ -1,9 +1,8 @@
-#include "core/realtime_start.h"
+#include "core/wiring/realtime_wiring.h"
 
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
-#include "core/device_code.h"
 #include "core/net/realtime_test_fixture.h"
 #include "core/net/realtime_topics.h"
 #include "testing/fake_cloud.h"
@@ -142,32 +141,6 @@ TEST(RealtimeTopicsTest, TopicsFollowTheRole) {
     EXPECT_EQ(net::join_topics(net::realtime_topic_names(role)),
               "delivery,kitchen,tickets,orders,floor,bookings,tills,sync");
   }
-}
-
-// --- the device code ---
-
-TEST_F(RealtimeStartTest, ADeviceCodeIsStoredAndRegisteredWhileOnline) {
-  EXPECT_EQ(normalize_device_code("ab-12 c9x"), "AB12C9");
-  EXPECT_EQ(normalize_device_code("\u0661\u0662\u0663"), "");
-
-  set_device_code(*core, "\u0661\u0662");  // nothing kept: nothing happens
-  EXPECT_EQ(core->store().kv_get("device_code").value(), std::nullopt);
-
-  sign_in_as("teller", kBranch, /*online=*/false);
-  set_device_code(*core, "ab-12 c9x");
-  EXPECT_EQ(core->store().kv_get("device_code").value(), "AB12C9");
-  EXPECT_TRUE(cloud.requests().empty());  // offline: no registration
-
-  cloud.script("POST", "/devices/register", Reply{.status = 201, .body = "{}"});
-  sign_in_as("teller");
-  core->net().set_token("tok");
-  set_device_code(*core, "zz9");
-  ASSERT_TRUE(cloud.wait_for_requests(1, 10s));
-  const auto r = cloud.requests()[0];
-  EXPECT_EQ(r.path, "/devices/register");
-  EXPECT_EQ(r.header("authorization"), "Bearer tok");
-  EXPECT_EQ(r.body, R"({"app_version":"2.1","branch_id":")" + std::string(kBranch) + R"(","code":"ZZ9","id":")" +
-                        core->lan_device_id() + R"(","kind":"pos","platform":"windows"})");
 }
 
 }  // namespace

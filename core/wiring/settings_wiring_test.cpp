@@ -1,4 +1,4 @@
-#include "core/settings_refresh.h"
+#include "core/wiring/settings_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 
-namespace velto::settings_refresh_test {
+namespace velto::settings_wiring_test {
 namespace {
 
 using testing::Reply;
@@ -144,4 +144,4 @@ TEST_F(SettingsRefreshTest, AFailedFetchKeepsTheOldCopyPublishesNothingAndIsNotR
 }
 
 }  // namespace
-}  // namespace velto::settings_refresh_test
+}  // namespace velto::settings_wiring_test

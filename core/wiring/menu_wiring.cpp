@@ -1,10 +1,10 @@
-#include "core/catalog_lists.h"
-
-#include <algorithm>
+#include "core/wiring/menu_wiring.h"
 
 #include "core/combos/combo_model.h"
+#include "core/combos/sellable_menu_items.h"
 #include "core/core.h"
-#include "core/menu/sellable_menu_items.h"
+#include "core/menu/menu_slot.h"
+#include "core/store/store.h"
 
 namespace velto {
 
@@ -46,17 +46,11 @@ Result<std::vector<menu::CategoryView>> list_categories(Core& core) {
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
   auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
-  const auto& items = (*menu)->items;
-  if (std::none_of(items.begin(), items.end(), [](const menu::MenuItemView& i) { return i.kind == "combo"; })) {
-    return menu::sellable_menu_items(items, nullptr);
-  }
-  // Combos are judged against the sale's moment: the shared menu's definitions, the context once per list.
   const menu::SharedMenu& shared = **menu;
-  const combos::ComboMenu combo_menu{shared, shared.combos, shared.meal_refs};
-  const combos::SellContext context = load_sell_context(core, shared);
-  return menu::sellable_menu_items(items, [&](const menu::MenuItemView& combo) {
-    return combos::combo_sellable(combo_menu, combo, context);
-  });
+  if (!combos::has_combo_items(shared.items)) return shared.items;
+  // Combos are judged against the sale's moment: the shared menu's definitions, the context once per list.
+  return combos::sellable_menu_items(combos::ComboMenu{shared, shared.combos, shared.meal_refs},
+                                     load_sell_context(core, shared));
 }
 
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core) {

@@ -1,19 +1,18 @@
-#include "core/settings_refresh.h"
+#include "core/sync/settings_fetch.h"
 
-#include <functional>
-#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string_view>
 #include <utility>
 
 #include "api/delivery_api.h"
 #include "api/kitchen_api.h"
 #include "api/loyalty_api.h"
-#include "core/core.h"
-#include "core/net/net_state.h"
+#include "base/json/json.h"
 #include "core/session/settings_refresh.h"
 #include "core/store/names.h"
-#include "core/store/store.h"
 
-namespace velto {
+namespace velto::sync {
 
 namespace {
 
@@ -29,15 +28,6 @@ Result<void> fetch_and_keep(store::Store& store, const net::NetState& net, const
   if (auto written = store.kv_set(cache_key, to_text(*reply)); !written) return written;
   store.publish_view_change(store::view::sync);
   return {};
-}
-
-using Refresh = Result<void> (*)(store::Store&, const net::NetState&, const std::string&, std::chrono::milliseconds);
-
-Refresh refresh_of(const session::BranchSettingsSection& section) {
-  if (section.name == session::kLoyaltySettings.name) return &refresh_loyalty_settings;
-  if (section.name == session::kRoutingModeSettings.name) return &refresh_routing_mode;
-  if (section.name == session::kDeliverySettings.name) return &refresh_delivery_settings;
-  return nullptr;
 }
 
 }  // namespace
@@ -65,19 +55,11 @@ Result<void> refresh_delivery_settings(store::Store& store, const net::NetState&
                         });
 }
 
-Result<session::BranchSettingsRead> read_setting_with_refresh(Core& core, const session::BranchSettingsSection& section,
-                                                              std::chrono::milliseconds limit) {
-  auto read = session::read_branch_settings(core.store(), core.session(), section);
-  if (!read || read->source != session::BranchSettingsSource::cache) return read;
-  const Refresh refresh = refresh_of(section);
-  if (refresh == nullptr) return read;
-  if (!session::claim_settings_fetch(core.store(), core.session(), core.settings_fetches(), section)) return read;
-  auto branch = core.session_branch_id();
-  if (!branch) return read;
-  (void)core.spawn_task("velto-settings",
-                        [store = core.store_ptr(), net = core.net_ptr(), branch = std::move(*branch), refresh,
-                         limit](std::stop_token) { (void)refresh(*store, *net, branch, limit); });
-  return read;
+SettingsFetch settings_fetch_of(const session::BranchSettingsSection& section) {
+  if (section.name == session::kLoyaltySettings.name) return &refresh_loyalty_settings;
+  if (section.name == session::kRoutingModeSettings.name) return &refresh_routing_mode;
+  if (section.name == session::kDeliverySettings.name) return &refresh_delivery_settings;
+  return nullptr;
 }
 
-}  // namespace velto
+}  // namespace velto::sync

@@ -3,7 +3,7 @@
 // load_menu_items gives the slot's menu of the core's current display locale, building it when
 // the slot is empty or holds another locale's (core/menu/shared_menu.h). The lists are copies of
 // its fields: categories in display order, add-on items in stored order, and the menu items that
-// may be offered now (menu::sellable_menu_items) in stored order. The discount list reads its own
+// may be offered now (combos::sellable_menu_items) in stored order. The discount list reads its own
 // entry at every call. Each fails exactly when the
 // menu cannot be built, with that error (list_item_addons also on an item the menu lacks). Any
 // thread may call them.

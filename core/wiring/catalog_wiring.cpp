@@ -1,0 +1,30 @@
+#include "core/wiring/catalog_wiring.h"
+
+#include "core/core.h"
+#include "core/menu/menu_slot.h"
+#include "core/net/net_state.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+
+namespace velto {
+
+sync::CatalogRefreshContext catalog_refresh_context(Core& core) {
+  return sync::CatalogRefreshContext{.store = core.store(),
+                                     .net = core.net(),
+                                     .session = core.session(),
+                                     .menu = core.menu(),
+                                     .clock = core.clock(),
+                                     .sleeper = core.sleeper(),
+                                     .locale = core.current_locale(),
+                                     .base_url = core.base_url(),
+                                     .images_dir = core.images_dir(),
+                                     .animations_dir = core.animations_dir()};
+}
+
+Result<void> refresh_catalog(Core& core, bool force) { return sync::refresh_catalog_task(catalog_refresh_context(core), force); }
+
+void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
+  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, {});
+}
+
+}  // namespace velto

@@ -1,0 +1,34 @@
+#include "core/wiring/device_wiring.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/core.h"
+#include "core/net/device_registration.h"
+#include "core/net/net_state.h"
+#include "core/store/store.h"
+
+namespace velto {
+
+void set_device_code(Core& core, std::string_view text) {
+  std::string code = net::normalize_device_code(text);
+  if (code.empty()) return;
+  (void)core.store().kv_set("device_code", code);
+
+  const std::string device_id = core.lan_device_id();
+  auto request = net::device_registration_request(std::move(code), device_id, core.session_snapshot(),
+                                                  core.config().app_version);
+  if (!request) return;
+  std::weak_ptr<Core> weak = core.self_ref();
+  (void)core.spawn_task("velto-register", [weak, request = std::move(*request)](std::stop_token stop) {
+    // Built now, so the call carries the token held when it goes out. The core is let go before
+    // the call: a task never holds it across a wait.
+    std::optional<api::ApiConfiguration> config;
+    if (const auto alive = weak.lock()) config = alive->net().api_configuration();
+    if (!config) return;
+    (void)net::register_device(*config, request, std::move(stop));
+  });
+}
+
+}  // namespace velto
