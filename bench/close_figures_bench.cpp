@@ -13,6 +13,7 @@
 #include "bench/ledger_seed.h"
 #include "core/ledger_ops/close_figures.h"
 #include "core/schema/migrate.h"
+#include "core/session/session.h"
 #include "core/till/local_till_report.h"
 
 namespace {
@@ -23,8 +24,14 @@ using velto::bench::must;
 void BM_till_close_figures(benchmark::State& state) {
   const LedgerShape shape{static_cast<int>(state.range(0)), 500};
   velto::store::Store& store = velto::bench::store_with_current_till(shape);
+  // Signed out: the ask for the till's history stops at the session, as on a terminal offline.
+  const velto::session::SessionSlot session;
+  velto::ledger_ops::TillFills fills;
   const velto::ledger_ops::CloseFiguresContext context{
-      .store = store, .label = [](std::string_view code) { return std::string(code); }};
+      .store = store,
+      .ask = {.session = session, .fills = fills, .start = {}},
+      .label = [](std::string_view code) { return std::string(code); },
+      .lan_device_id = "bench-device"};
   for (auto _ : state) {
     auto preview = velto::ledger_ops::till_close_figures(context);
     must(preview.has_value() && !preview->methods.empty(), "preview");

@@ -97,13 +97,12 @@ DateTime at(const char* s) { return DateTime::parse_rfc3339(s).value(); }
 void BM_MetricsFigures7Days(benchmark::State& state) {
   auto& store = the_store();
   const TimeZone cairo = *TimeZone::locate("Africa/Cairo");
-  const auto sources = metrics::small_item_sources();
   double longest_ms = 0;
   std::int64_t orders = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto locked = store.store_lock();
-    auto f = metrics::compute_sales_figures(locked.conn(), "B1", cairo, at(kFrom), at(kTo), sources);
+    auto f = metrics::compute_sales_figures(locked.conn(), "B1", cairo, at(kFrom), at(kTo));
     must(f.has_value(), "figures");
     orders = f->order_count;
     benchmark::DoNotOptimize(f);
@@ -124,7 +123,7 @@ void BM_LocalPosMetrics7Days(benchmark::State& state) {
   s.snapshot.branch_id = "B1";
   s.authz = session::AuthzGrants{.capabilities = {"reports.pos_metrics"}};
   session.set(s);
-  const metrics::MetricsSources sources{store, session, clock, "en", metrics::small_item_sources()};
+  const metrics::MetricsSources sources{store, session, clock, "en"};
   for (auto _ : state) {
     auto v = metrics::local_pos_metrics(sources, {.preset = "custom", .custom_first = "2024-04-02",
                                                   .custom_last = "2024-04-08"});

@@ -4,6 +4,7 @@
 
 #include "base/wide_int.h"
 #include "core/ledger/rows.h"
+#include "core/ledger_ops/floor_layout.h"
 #include "core/ledger_ops/lenient_read.h"
 #include "core/ledger_ops/till_report_cache.h"
 #include "core/session/branch_settings.h"
@@ -65,7 +66,7 @@ Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& cx) {
   if (!*current || !(*current)->is_open) return fail(VeltoError::validation("till", "no open till"));
   const till::TillView& t = **current;
 
-  if (cx.ensure_till_ledger) cx.ensure_till_ledger(t.id);
+  ensure_till_ledger(cx.store, cx.ask, t.id);
 
   auto report = till::till_report_from_ledger(cx.store, t.id);
   if (!report) return fail(std::move(report.error()));
@@ -81,9 +82,7 @@ Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& cx) {
   if (!ledger_others) return fail(std::move(ledger_others.error()));
 
   std::int64_t seated = 0;
-  if (cx.seated_tables) {
-    if (auto n = cx.seated_tables()) seated = *n;
-  }
+  if (auto layout = floor_layout_view(cx.store, cx.lan_device_id)) seated = seated_table_count(*layout);
   const auto bills = open_bills_at_close(cx.store, t.branch_id, seated, cx.store.clock().now());
   const LastTillWarningView open_now{.open_bills_count = bills ? bills->open_bills_count : 0,
                                      .open_bills_amount = bills ? bills->open_bills_amount : 0,

@@ -4,13 +4,15 @@
 //
 // till_close_figures, in order:
 // 1. the current till (till::current_till); none or not open: validation "till" "no open till";
-// 2. ensure_till_ledger (may start the till's history fill; not waited for);
+// 2. ensure_till_ledger (till_fill.h; may start the till's history fill; not waited for);
 // 3. the ledger till report, computed once for the preview; the till not in the ledger: validation
 //    "till" "this till is not on this device yet";
 // 4. other open tills: those the live LAN peers announce (other than this one; 0 while the LAN is
 //    not running) plus the branch's other open tills in the ledger;
 // 5. the open bills: the branch's synced "open_ticket" rows with status "open" (their "opened_at"
-//    and integer "subtotal"), the seated tables and the branch's old-bill hours
+//    and integer "subtotal"), the seated tables of the floor (floor_layout_view with this
+//    terminal's LAN device id, seated_table_count; a failure counts as 0) and the branch's
+//    old-bill hours
 //    (build_open_bills_notice); unreadable parts count as none;
 // 6. server_report_current: the till is complete here, the cached report is current
 //    (current_till_report) and nothing of the till is pending; an error reads as not current;
@@ -29,7 +31,7 @@
 #include "api/models/tills.h"
 #include "base/error.h"
 #include "base/time/datetime.h"
-#include "core/ledger_ops/till_report_sources.h"
+#include "core/ledger_ops/till_fill.h"
 #include "core/menu/payment_methods.h"
 #include "core/till/current_till.h"
 #include "core/till/local_till_report.h"
@@ -90,12 +92,13 @@ std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std
 
 struct CloseFiguresContext {
   store::Store& store;
+  TillHistoryAsk ask;
   menu::PaymentLabelResolver label;
-  EnsureTillLedger ensure_till_ledger;
-  // The till ids that live LAN peers announce as open; unset while the LAN is not running.
+  // This terminal's LAN device id (Core::lan_device_id), which the floor's held orders are told by.
+  std::string lan_device_id;
+  // The till ids that live LAN peers announce as open; unset while the LAN is not running (the
+  // LAN's own implementation will answer here).
   std::function<std::vector<std::string>()> lan_open_tills;
-  // The floor's seated tables; a failure counts as 0. Unset: 0.
-  std::function<Result<std::int64_t>()> seated_tables;
 };
 
 Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& context);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ledger_ops/till_report_cache.h"
+#include "core/session/session.h"
 #include "core/till/till_test_fixture.h"
 
 namespace velto::ledger_ops {
@@ -12,11 +13,17 @@ namespace {
 
 class CloseFiguresTest : public till::test::TillFixture {
  protected:
-  std::vector<std::string> ensured;
+  session::SessionSlot session;
+  TillFills fills;
+  std::vector<std::string> ensured;  // the tills whose history fill was started
   std::optional<std::vector<std::string>> lan;  // none: the LAN is not running
-  std::int64_t seated = 0;
 
   void SetUp() override {
+    session::SessionState s;
+    s.snapshot.user_id = "U1";
+    s.snapshot.branch_id = "B1";
+    s.snapshot.online = true;
+    session.set(std::move(s));
     till("T1", R"("opening_cash":500)");
     sale("o1", "T1", R"("total_amount":1500,"payment_legs":[{"method":"cash","amount":1500,"is_cash":true}])");
     ASSERT_TRUE(store->kv_set("till:active_user", "U1"));
@@ -25,11 +32,25 @@ class CloseFiguresTest : public till::test::TillFixture {
 
   Result<CloseTillPreviewView> preview() {
     CloseFiguresContext cx{.store = *store,
+                           .ask = {.session = session,
+                                   .fills = fills,
+                                   .start =
+                                       [this](std::string id) {
+                                         ensured.push_back(std::move(id));
+                                         return true;
+                                       }},
                            .label = [](std::string_view code) { return "L:" + std::string(code); },
-                           .ensure_till_ledger = [this](std::string_view id) { ensured.emplace_back(id); }};
+                           .lan_device_id = "D1"};
     if (lan) cx.lan_open_tills = [this] { return *lan; };
-    cx.seated_tables = [this]() -> Result<std::int64_t> { return seated; };
     return till_close_figures(cx);
+  }
+
+  // `n` seated tables on the floor.
+  void seat(std::int64_t n) {
+    std::string tables = "[";
+    for (std::int64_t i = 0; i < n; ++i)
+      tables += (i ? "," : "") + std::string(R"({"id":"t)") + std::to_string(i) + R"(","label":"1","status":"seated"})";
+    ASSERT_TRUE(store->kv_set("floor:tables", tables + "]"));
   }
 
   void ticket(std::string_view id, std::string_view status, std::int64_t subtotal) {
@@ -40,6 +61,7 @@ class CloseFiguresTest : public till::test::TillFixture {
 };
 
 TEST_F(CloseFiguresTest, TheFiguresOfTheOpenTillFromItsLedgerReport) {
+  exec("UPDATE ledger_tills SET complete=0");  // so that the preview asks for the till's history
   auto p = preview();
   ASSERT_TRUE(p) << p.error().display();
   EXPECT_EQ(p->till.id, "T1");
@@ -84,7 +106,7 @@ TEST_F(CloseFiguresTest, TheLastTillWarningNeedsNoOtherOpenTillAndSomethingStill
     for (std::size_t i = 0; i < c.tickets.size(); ++i) ticket("K" + std::to_string(i), c.tickets[i], 700);
     if (c.other_open_in_ledger) till("T2");
     lan = c.lan;
-    seated = c.seated;
+    seat(c.seated);
     auto p = preview();
     ASSERT_TRUE(p) << p.error().display();
     ASSERT_EQ(p->last_till_warning.has_value(), c.warned_bills.has_value());

@@ -2,7 +2,7 @@
 //
 // Every read of one till (its report, orders, cash, refunds, close figures, the parity check)
 // first calls ensure_till_ledger, which never waits and never fails: it decides, and may start the
-// till's history fill (core/till_history_fill.h) on a core task. The decision, in order:
+// till's history fill (till_history_fill.h, run by core/wiring/till_wiring.h) on a core task. The decision, in order:
 //
 // | situation                                                   | effect                          |
 // |-------------------------------------------------------------|---------------------------------|
@@ -80,12 +80,25 @@ Result<std::int64_t> till_max_srv_seq_on(sqlite::Connection& conn, std::string_v
 // ensure_till_ledger as the reads of one till take it (the root binds the core's).
 using EnsureTillLedger = std::function<void(std::string_view till_id)>;
 
-// Starts the fill of the till (on a core task); false when it could not be started.
+// Starts the fill of the till (on a core task); false when it could not be started. The one step
+// the root binds: only the core starts its tasks.
 using StartTillFill = std::function<bool(std::string till_id)>;
 
 // The decision of the file comment; `start` runs only after the till was claimed and the ask time
 // written.
 void ensure_till_ledger(store::Store& store, const session::SessionSlot& session, TillFills& fills,
                         const StartTillFill& start, std::string_view till_id);
+
+// What the reads of one till (the parity check, the close figures) need besides the store to ask
+// for the till's history: the session, the fills of this process and the start of a fill.
+struct TillHistoryAsk {
+  const session::SessionSlot& session;
+  TillFills& fills;
+  StartTillFill start;
+};
+
+inline void ensure_till_ledger(store::Store& store, const TillHistoryAsk& ask, std::string_view till_id) {
+  ensure_till_ledger(store, ask.session, ask.fills, ask.start, till_id);
+}
 
 }  // namespace velto::ledger_ops

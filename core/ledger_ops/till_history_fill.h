@@ -1,6 +1,6 @@
 // The history fill of one till: every order of the till from the cloud service, written into the
 // ledger as server rows where that loses nothing, and the till's report cached. Started by
-// ensure_till_ledger (till_fill.h) on a core task; core/till_history_fill.h runs it.
+// ensure_till_ledger (till_fill.h) on a core task; core/wiring/till_wiring.h runs it.
 //
 // fill_till_history, steps 3 to 7 under one time limit (15 s, counted on the core's Sleeper; when
 // it passes, the request in flight is cancelled and the fill fails; what was committed stays):

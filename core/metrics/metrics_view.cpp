@@ -168,7 +168,7 @@ Result<PosMetricsView> local_pos_metrics(const MetricsSources& sources, const Me
     held_since = *held;
     if (held_since && earlier(from, *held_since)) from = *held_since;
     if (!earlier(from, to)) from = to;
-    return compute_sales_figures(locked.conn(), checked->branch_id, zone, from, to, sources.items);
+    return compute_sales_figures(locked.conn(), checked->branch_id, zone, from, to);
   }();
   if (!figures) return fail(std::move(figures.error()));
   return view_for(sources, *figures, query, checked->window, zone, true, held_since, now);

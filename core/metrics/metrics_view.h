@@ -128,13 +128,12 @@ struct MetricsQuery {
 };
 
 // What local_pos_metrics reads: the store (ledger, branch zone, payment methods), the session,
-// the wall clock, the UI locale and where queued sales find their items.
+// the wall clock and the UI locale.
 struct MetricsSources {
   store::Store& store;
   const session::SessionSlot& session;
   const Clock& clock;
   std::string locale;
-  ItemSources items;
 };
 
 Result<PosMetricsView> local_pos_metrics(const MetricsSources& sources, const MetricsQuery& query);

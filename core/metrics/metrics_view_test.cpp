@@ -40,7 +40,7 @@ class MetricsViewTest : public velto::test::CoreFixture {
   }
 
   MetricsSources sources() {
-    return MetricsSources{core->store(), core->session(), core->clock(), core->current_locale(), small_item_sources()};
+    return MetricsSources{core->store(), core->session(), core->clock(), core->current_locale()};
   }
 };
 

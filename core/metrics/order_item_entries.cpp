@@ -48,19 +48,16 @@ std::vector<ItemFigure> entries_of(const json::Array& items) {
 
 }  // namespace
 
-ItemSources small_item_sources() {
-  return ItemSources{
-      [](sqlite::Connection&, const json::Value&, const json::Value&, ItemLookupCache&) -> Result<ItemEntries> {
-        return ItemEntries{};
-      },
-      [](sqlite::Connection&, std::string_view, ItemLookupCache&) -> Result<ItemEntries> { return ItemEntries{}; },
-  };
+Result<ItemEntries> expand_order_line_picks(sqlite::Connection&, const json::Value&, const json::Value&,
+                                            ItemLookupCache&) {
+  return ItemEntries{};
 }
 
-Result<ItemEntries> order_item_entries(sqlite::Connection& conn, std::string_view order_key,
-                                       const json::Value& order, ItemLookupCache& cache, const ItemSources& sources) {
-  if (const json::Array* items = non_empty_array(member_or_null(order, "items"))) return ItemEntries{entries_of(*items)};
+Result<ItemEntries> open_ticket_with_pending_rounds(sqlite::Connection&, std::string_view, ItemLookupCache&) {
+  return ItemEntries{};
+}
 
+Result<QueuedItemSource> queued_item_source(sqlite::Connection& conn, std::string_view order_key) {
   auto rows = conn.query_all<std::string, std::string>(kOutboxRowsSql, std::string_view("order"), order_key);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   for (const auto& [op_type, payload_text] : *rows) {
@@ -75,9 +72,28 @@ Result<ItemEntries> order_item_entries(sqlite::Connection& conn, std::string_vie
       const json::Value& request = member_or_null(payload, "request");
       const json::Value& items = member_or_null(request, "items");
       if (non_empty_array(items) == nullptr) continue;
-      return sources.expand_order_line_picks(conn, items, member_or_null(request, "loyalty_redemptions"), cache);
+      return QueuedItemSource{.kind = QueuedItemSource::Kind::order_line_picks,
+                              .items = items,
+                              .loyalty_redemptions = member_or_null(request, "loyalty_redemptions")};
     }
-    if (op == store::op::settle_open_ticket) return sources.open_ticket_with_pending_rounds(conn, order_key, cache);
+    if (op == store::op::settle_open_ticket) return QueuedItemSource{.kind = QueuedItemSource::Kind::open_ticket};
+  }
+  return QueuedItemSource{};
+}
+
+Result<ItemEntries> order_item_entries(sqlite::Connection& conn, std::string_view order_key,
+                                       const json::Value& order, ItemLookupCache& cache) {
+  if (const json::Array* items = non_empty_array(member_or_null(order, "items"))) return ItemEntries{entries_of(*items)};
+
+  auto source = queued_item_source(conn, order_key);
+  if (!source) return fail(std::move(source.error()));
+  switch (source->kind) {
+    case QueuedItemSource::Kind::order_line_picks:
+      return expand_order_line_picks(conn, source->items, source->loyalty_redemptions, cache);
+    case QueuedItemSource::Kind::open_ticket:
+      return open_ticket_with_pending_rounds(conn, order_key, cache);
+    case QueuedItemSource::Kind::none:
+      break;
   }
   return ItemEntries{};
 }

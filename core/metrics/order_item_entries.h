@@ -7,10 +7,11 @@
 //      (anything else, 2.0 included, gives 0);
 //   2. the order's queued commands (outbox rows of entity "order" and the order's key, in queue
 //      order; a "lan_mirror" row stands for its payload's "op"):
-//        create_order        request.items non-empty: ItemSources::expand_order_line_picks
+//        create_order        request.items non-empty: expand_order_line_picks
 //                            (that row ends the search); else the row is passed over
-//        settle_open_ticket  ItemSources::open_ticket_with_pending_rounds (ends the search)
+//        settle_open_ticket  open_ticket_with_pending_rounds (ends the search)
 //        anything else       passed over
+//      (queued_item_source makes that choice; order_item_entries asks the source it names)
 //   3. none (the metrics count the order as one whose items are missing).
 // Payloads that do not parse read as null. A failed outbox read is internal "db: ..."; the item
 // sources' failures come back unchanged. Runs on a connection the caller holds under the store
@@ -18,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,22 +48,24 @@ using ItemEntries = std::optional<std::vector<ItemFigure>>;
 
 // Where the items of a queued command come from. The menu catalog names a queued sale's lines
 // (a combo line gives one entry per pick); the synced open ticket with its queued rounds gives
-// the lines of a settled table bill. Either may answer none.
-struct ItemSources {
-  // (connection, request "items" array, request "loyalty_redemptions" (null when absent), cache)
-  std::function<Result<ItemEntries>(sqlite::Connection&, const json::Value&, const json::Value&, ItemLookupCache&)>
-      expand_order_line_picks;
-  // (connection, order key, cache)
-  std::function<Result<ItemEntries>(sqlite::Connection&, std::string_view, ItemLookupCache&)>
-      open_ticket_with_pending_rounds;
-};
-
-// Small versions of the two sources: this device keeps neither the menu catalog's items nor the
+// the lines of a settled table bill. This device keeps neither the menu catalog's items nor the
 // synced open tickets yet, so neither can name a line and both answer none (never a guessed
 // item). The metrics then say how many orders lack their items.
-ItemSources small_item_sources();
+Result<ItemEntries> expand_order_line_picks(sqlite::Connection& conn, const json::Value& items,
+                                            const json::Value& loyalty_redemptions, ItemLookupCache& cache);
+Result<ItemEntries> open_ticket_with_pending_rounds(sqlite::Connection& conn, std::string_view order_key,
+                                                    ItemLookupCache& cache);
+
+// The queued command the items of an order without its own come from (step 2 of the file comment).
+struct QueuedItemSource {
+  enum class Kind : std::uint8_t { none, order_line_picks, open_ticket };
+  Kind kind = Kind::none;
+  json::Value items;                // order_line_picks: the request's "items"
+  json::Value loyalty_redemptions;  // order_line_picks: the request's "loyalty_redemptions" (null when absent)
+};
+Result<QueuedItemSource> queued_item_source(sqlite::Connection& conn, std::string_view order_key);
 
 Result<ItemEntries> order_item_entries(sqlite::Connection& conn, std::string_view order_key,
-                                       const json::Value& order, ItemLookupCache& cache, const ItemSources& sources);
+                                       const json::Value& order, ItemLookupCache& cache);
 
 }  // namespace velto::metrics

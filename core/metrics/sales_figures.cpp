@@ -87,7 +87,7 @@ void add_payments(const Legs& legs, std::map<std::string, TenderSum, std::less<>
 }  // namespace
 
 Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string_view branch_id, const TimeZone& zone,
-                                           const DateTime& from, const DateTime& to, const ItemSources& sources) {
+                                           const DateTime& from, const DateTime& to) {
   // One read snapshot for every query (and one file lock instead of one per statement); a
   // caller's own transaction serves as it is. Nothing is written, so the guard only rolls back.
   std::optional<sqlite::Transaction> snapshot;
@@ -166,7 +166,7 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
     }
 
     const json::Value order = json::parse(row.raw).value_or(json::Value());
-    auto entries = order_item_entries(conn, row.order_key, order, cache, sources);
+    auto entries = order_item_entries(conn, row.order_key, order, cache);
     if (!entries) return fail(std::move(entries.error()));
     if (!*entries) {
       ++out.items_missing;

@@ -75,6 +75,6 @@ struct SalesFigures {
 inline constexpr std::size_t kTopItems = 10;
 
 Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string_view branch_id, const TimeZone& zone,
-                                           const DateTime& from, const DateTime& to, const ItemSources& sources);
+                                           const DateTime& from, const DateTime& to);
 
 }  // namespace velto::metrics

@@ -24,10 +24,9 @@ class SalesFiguresTest : public ledger::test::LedgerFixture {
     auto locked = store->store_lock();
     for (const auto& r : rows) ASSERT_TRUE(test::put_refund(locked.conn(), r)) << r.rkey;
   }
-  SalesFigures figures(std::string_view branch, std::string_view from, std::string_view to,
-                       const ItemSources& sources = small_item_sources()) {
+  SalesFigures figures(std::string_view branch, std::string_view from, std::string_view to) {
     auto locked = store->store_lock();
-    auto r = compute_sales_figures(locked.conn(), branch, cairo, at(from), at(to), sources);
+    auto r = compute_sales_figures(locked.conn(), branch, cairo, at(from), at(to));
     EXPECT_TRUE(r) << r.error().display();
     return r ? std::move(*r) : SalesFigures{};
   }
@@ -143,8 +142,7 @@ TEST_F(SalesFiguresTest, AFailedStatementFailsTheWholeComputation) {
   orders({{.okey = "o1", .total = 1, .created_at = "2024-07-01T10:00:00Z"}});
   exec("DROP TABLE ledger_payments");
   auto locked = store->store_lock();
-  auto r = compute_sales_figures(locked.conn(), "B1", cairo, at("2024-07-01T00:00:00Z"), at("2024-07-02T00:00:00Z"),
-                                 small_item_sources());
+  auto r = compute_sales_figures(locked.conn(), "B1", cairo, at("2024-07-01T00:00:00Z"), at("2024-07-02T00:00:00Z"));
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().detail.starts_with("db: ")) << r.error().detail;
 }

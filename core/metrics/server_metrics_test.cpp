@@ -41,8 +41,7 @@ class ServerMetricsTest : public ::testing::Test {
   }
 
   Result<PosMetricsView> yesterday(std::chrono::milliseconds limit = net::kServerCallLimit) {
-    const MetricsSources sources{core->store(), core->session(), core->clock(), core->current_locale(),
-                                 small_item_sources()};
+    const MetricsSources sources{core->store(), core->session(), core->clock(), core->current_locale()};
     return pos_metrics(sources, {.preset = "yesterday"}, server_metrics_fetch(core->store(), core->net(), limit));
   }
 };

@@ -8,7 +8,6 @@
 #include "core/session/session.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
-#include "core/till/local_till_report.h"
 
 namespace velto::till {
 namespace {
@@ -105,33 +104,14 @@ void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
   view.cash_movements_net = saturate_i64(in - out);
 }
 
-Result<std::optional<TillReportView>> check_till_parity(store::Store& store, obs::EventLogRing& log,
-                                                        const session::SessionSlot& session_slot,
-                                                        std::string_view till_id, const TillReportSources& sources) {
-  const auto ledger_report = [&]() -> Result<std::optional<TillReportView>> {
-    if (!sources.ledger_report) return std::optional<TillReportView>{};
-    return sources.ledger_report(till_id);
-  };
+void report_till_divergence(obs::EventLogRing& log, std::string_view till_id, const FigureMap& server,
+                            const FigureMap& local) {
+  const auto lines = diff_report_figures("till " + std::string(till_id) + " server vs local", server, local);
+  report_parity_divergence(log, kParityKindMoney, lines);
+}
 
-  if (till_is_complete(store, till_id)) {
-    auto local = ledger_report();
-    if (!local || !*local) return local;
-    if (sources.current_server_report && sources.figure_map) {
-      auto server = sources.current_server_report(till_id);
-      if (server && *server) {
-        const auto lines = diff_report_figures("till " + std::string(till_id) + " server vs local",
-                                               sources.figure_map(**server), sources.figure_map(**local));
-        report_parity_divergence(log, kParityKindMoney, lines);
-      }
-    }
-    return local;
-  }
-
-  if (sources.ensure_till_ledger) sources.ensure_till_ledger(till_id);
-  std::optional<TillReportView> cached;
-  if (sources.cached_server_report) cached = sources.cached_server_report(till_id);
-  if (!cached) return ledger_report();
-
+Result<TillReportView> with_queued_cash(store::Store& store, const session::SessionSlot& session_slot,
+                                        std::string_view till_id, TillReportView cached) {
   const std::vector<menu::CachedPaymentMethod> methods = menu::cached_payment_methods(store);
   auto items = store::outbox_list_open_for_till(store, till_id);
   if (!items) return fail(std::move(items.error()));
@@ -140,7 +120,7 @@ Result<std::optional<TillReportView>> check_till_parity(store::Store& store, obs
       pending_till_cash(*items, till_id, methods, session ? std::string_view(session->display_name) : "");
 
   if (pending.cash == 0 && pending.lines.empty() && session && session->online) return cached;
-  apply_pending_cash(*cached, pending);
+  apply_pending_cash(cached, pending);
   return cached;
 }
 

@@ -1,27 +1,19 @@
-// The report of one till for the UI, and the parity check of the ledger's figures against the
-// cloud service's.
+// The report of one till for the UI: the parity check's own steps, the comparison of the ledger's
+// figures with the cloud service's and the correction of a cached server report
+// (ledger_ops/till_parity_check.h runs the check over the ledger's reports).
 //
-// check_till_parity takes the best source this terminal has. When the ledger holds every row of
-// the till (till_is_complete), the report computed from the ledger; when the server's current
-// report of the till is also at hand, the two are compared figure by figure and every difference
-// is recorded as a parity divergence (the ledger's report is returned all the same, and nothing is
-// written). Otherwise it asks once for the till's history (ensure_till_ledger) and answers with the
-// server's cached report corrected by this terminal's commands of the till that the server has not
-// taken yet; without a cached report, with the ledger's report; none when there is neither.
+// report_till_divergence compares the server's report of a complete till with the ledger's,
+// figure by figure, and records every difference as a parity divergence.
 //
-// The queued commands that correct a cached report are the till's open outbox items of types
-// "create_order" and "cash_movement" that are not in flight (an item in flight may already be in
-// the server's figures): pending ones and dead ones, whose cash did move. Each adds its cash to
-// expected_cash; each cash movement also adds a cash line (note, the signed-in teller's name, the
-// command's time), and cash_in, cash_out and cash_movements_net are recomputed over all the cash
-// lines, so that the lines and the figures always agree. Cash is told by method_is_cash over the
-// cached payment methods, the same test the ledger's own figures use. A payload that does not
-// decode adds nothing.
-//
-// The full reports and their figure maps are built by the ledger operations (the report view of
-// a ledger till report or of a server report, the report cache and its digest); they reach this
-// check through TillReportSources (ledger_ops::till_report_sources fills them). An unset source
-// gives nothing.
+// with_queued_cash answers with the server's cached report corrected by this terminal's commands
+// of the till that the server has not taken yet. The queued commands that correct a cached report
+// are the till's open outbox items of types "create_order" and "cash_movement" that are not in
+// flight (an item in flight may already be in the server's figures): pending ones and dead ones,
+// whose cash did move. Each adds its cash to expected_cash; each cash movement also adds a cash
+// line (note, the signed-in teller's name, the command's time), and cash_in, cash_out and
+// cash_movements_net are recomputed over all the cash lines, so that the lines and the figures
+// always agree. Cash is told by method_is_cash over the cached payment methods, the same test the
+// ledger's own figures use. A payload that does not decode adds nothing.
 //
 // Divergence lines (at most 20), label "till <id> server vs local":
 //   "<label>: <name> server <server text> local <local text>"
@@ -34,7 +26,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -90,27 +81,15 @@ PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items
 // cash_in, cash_out and cash_movements_net over all cash lines (saturating sums).
 void apply_pending_cash(TillReportView& view, const PendingTillCash& pending);
 
-// The ledger operations' side of the check. Each may be left unset (it then gives nothing).
-struct TillReportSources {
-  // The report computed from the ledger rows of the till; none when the ledger has no such till.
-  std::function<Result<std::optional<TillReportView>>(std::string_view till_id)> ledger_report;
-  // The server's report when it is current for the till, as a view with the figures unchanged;
-  // none when there is none (a failure only skips the comparison).
-  std::function<Result<std::optional<TillReportView>>(std::string_view till_id)> current_server_report;
-  // The server's report cached for the till, as a view with the figures unchanged and from_server
-  // set; none when absent or unreadable.
-  std::function<std::optional<TillReportView>(std::string_view till_id)> cached_server_report;
-  // The figure map of a report.
-  std::function<FigureMap(const TillReportView& report)> figure_map;
-  // Asks the server once for the till's history when it can; the answer is not used here.
-  std::function<void(std::string_view till_id)> ensure_till_ledger;
-};
+// The divergences of the server's report of a complete till from the ledger's (the figure maps of
+// both), recorded as the file comment says.
+void report_till_divergence(obs::EventLogRing& log, std::string_view till_id, const FigureMap& server,
+                            const FigureMap& local);
 
-// The report of `till_id` (see the file comment); none when the till is not on this device.
-// Failures of the ledger report and of the outbox read are returned unchanged.
-// The teller named on queued cash lines, and whether the terminal is online, come from the session.
-Result<std::optional<TillReportView>> check_till_parity(store::Store& store, obs::EventLogRing& log,
-                                                        const session::SessionSlot& session, std::string_view till_id,
-                                                        const TillReportSources& sources);
+// The cached server report of `till_id` with the till's queued commands applied; returned as it is
+// when nothing is queued and the session is online. The teller named on queued cash lines, and
+// whether the terminal is online, come from the session. A failed outbox read is returned.
+Result<TillReportView> with_queued_cash(store::Store& store, const session::SessionSlot& session,
+                                        std::string_view till_id, TillReportView cached);
 
 }  // namespace velto::till

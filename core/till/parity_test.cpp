@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
+#include "core/obs/event_log.h"
 #include "core/obs/reporter.h"
+#include "core/session/session.h"
+#include "core/store/outbox.h"
+#include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -142,14 +146,6 @@ class ParityCheckTest : public ::testing::Test {
                .value();
   }
 
-  void till_row(bool complete) {
-    auto locked = core->store().store_lock();
-    ASSERT_TRUE(locked.conn().execute(
-        "INSERT INTO ledger_tills(id, branch_id, teller_id, status, opened_at, raw, origin, complete, local_updated_at)"
-        " VALUES(?1,'B1','U1','open','2024-07-15T08:00:00Z','{}','local',?2,1)",
-        kTill, complete ? 1 : 0));
-  }
-
   void queue(std::string id, std::string op, std::string payload, std::string status) {
     store::NewOutboxEntry e;
     e.id = std::move(id);
@@ -174,19 +170,15 @@ class ParityCheckTest : public ::testing::Test {
     return v;
   }
 
-  // Sources whose ledger and server reports differ in `diffs` figures besides expected_cash.
-  TillReportSources sources(std::int64_t server_expected, std::int64_t local_expected, int diffs = 0) {
-    TillReportSources s;
-    s.ledger_report = [=](std::string_view) -> Result<std::optional<TillReportView>> { return view(local_expected, false); };
-    s.current_server_report = [=](std::string_view) -> Result<std::optional<TillReportView>> { return view(server_expected, true); };
-    s.cached_server_report = [=](std::string_view) -> std::optional<TillReportView> { return view(server_expected, true); };
-    s.figure_map = [diffs](const TillReportView& v) {
-      FigureMap m{{"expected_cash", std::to_string(v.expected_cash)}};
-      for (int i = 0; i < diffs; ++i) m["figure_" + std::to_string(10 + i)] = v.from_server ? "s" : "l";
-      return m;
-    };
-    s.ensure_till_ledger = [this](std::string_view) { ++ensure_calls; };
-    return s;
+  // Figure maps of a server and a ledger report that differ in `diffs` figures besides expected_cash.
+  static FigureMap figures(const TillReportView& v, int diffs) {
+    FigureMap m{{"expected_cash", std::to_string(v.expected_cash)}};
+    for (int i = 0; i < diffs; ++i) m["figure_" + std::to_string(10 + i)] = v.from_server ? "s" : "l";
+    return m;
+  }
+  void compare(std::int64_t server_expected, std::int64_t local_expected, int diffs = 0) {
+    report_till_divergence(core->event_log(), kTill, figures(view(server_expected, true), diffs),
+                           figures(view(local_expected, false), diffs));
   }
 
   std::vector<obs::EventLogEntry> divergences() {
@@ -196,15 +188,10 @@ class ParityCheckTest : public ::testing::Test {
     }
     return out;
   }
-
-  int ensure_calls = 0;
 };
 
-TEST_F(ParityCheckTest, ACompleteTillLogsEachDivergenceAndReturnsTheLedgerReport) {
-  till_row(true);
-  const auto r = check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(5000, 4500));
-  ASSERT_TRUE(r && *r);
-  EXPECT_EQ(**r, view(4500, false));
+TEST_F(ParityCheckTest, ACompleteTillLogsEachDivergence) {
+  compare(5000, 4500);
   const auto logged = divergences();
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].level, "warn");
@@ -215,53 +202,41 @@ TEST_F(ParityCheckTest, ACompleteTillLogsEachDivergenceAndReturnsTheLedgerReport
   EXPECT_EQ(reporter->stats().offered, 1u);  // "parity.divergence"
 
   // 25 differing figures: 20 lines; the report waits out its 300 s.
-  ASSERT_TRUE(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(5000, 4500, 24)));
+  compare(5000, 4500, 24);
   EXPECT_EQ(divergences().size(), 1u + 20u);
   EXPECT_EQ(reporter->stats().offered, 1u);
 
   // Reports that agree log nothing.
-  ASSERT_TRUE(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(4500, 4500)));
+  compare(4500, 4500);
   EXPECT_EQ(divergences().size(), 21u);
-  EXPECT_EQ(ensure_calls, 0);
-}
-
-TEST_F(ParityCheckTest, NotOnThisDevice) {
-  TillReportSources none = sources(0, 0);
-  none.ledger_report = [](std::string_view) -> Result<std::optional<TillReportView>> { return std::nullopt; };
-  none.cached_server_report = [](std::string_view) -> std::optional<TillReportView> { return std::nullopt; };
-  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, none).value(), std::nullopt);
-  EXPECT_EQ(ensure_calls, 1);
-  // Without a cached server report the ledger's report answers.
-  TillReportSources ledger_only = sources(0, 700);
-  ledger_only.cached_server_report = none.cached_server_report;
-  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, ledger_only).value(), view(700, false));
-  // A failure of the ledger report is returned.
-  ledger_only.ledger_report = [](std::string_view) -> Result<std::optional<TillReportView>> {
-    return fail(VeltoError::internal("db: disk I/O error"));
-  };
-  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, ledger_only).error(), VeltoError::internal("db: disk I/O error"));
 }
 
 TEST_F(ParityCheckTest, TheCachedServerReportWithThisTerminalsQueuedCash) {
-  till_row(false);
+  const auto corrected = [&] { return with_queued_cash(core->store(), core->session(), kTill, view(10'000, true)); };
   sign_in(true);
   // Nothing queued and online: the server's report as it is.
-  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(10'000, 0)).value(), view(10'000, true));
+  EXPECT_EQ(corrected().value(), view(10'000, true));
   sign_in(false);
-  EXPECT_EQ(check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(10'000, 0)).value(), view(10'000, false));
+  EXPECT_EQ(corrected().value(), view(10'000, false));
 
   sign_in(true);
   queue("m1", "cash_movement", movement_payload(2000, "float"), "pending");
   queue("o1", "create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":3000,"tip_amount":500)"), "pending");
   queue("o2", "create_order", sale_payload(kTill, R"("payment_method":"cash","total_amount":9000)"), "inflight");
-  const auto r = check_till_parity(core->store(), core->event_log(), core->session(), kTill, sources(10'000, 0));
-  ASSERT_TRUE(r && *r);
-  EXPECT_EQ((*r)->expected_cash, 15'500);
-  EXPECT_FALSE((*r)->from_server);
-  EXPECT_EQ((*r)->cash_movements, (std::vector<TillReportCashLine>{{2000, "float", "Mona", "2024-07-15T09:05:00Z"}}));
-  EXPECT_EQ((*r)->cash_in, 2000);
-  EXPECT_EQ((*r)->cash_movements_net, 2000);
+  const auto r = corrected();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->expected_cash, 15'500);
+  EXPECT_FALSE(r->from_server);
+  EXPECT_EQ(r->cash_movements, (std::vector<TillReportCashLine>{{2000, "float", "Mona", "2024-07-15T09:05:00Z"}}));
+  EXPECT_EQ(r->cash_in, 2000);
+  EXPECT_EQ(r->cash_movements_net, 2000);
   EXPECT_TRUE(divergences().empty());
+
+  // A failed outbox read is returned.
+  core->store().arm_fault(store::StoreFaultMode::interrupt, 0);
+  const auto failed = corrected();
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().detail.starts_with("db: ")) << failed.error().display();
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
-#include "core/till_history_fill.h"
+#include "core/wiring/till_wiring.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "base/time/clock.h"
 #include "core/core.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/till_history_fill.h"
-#include "core/ledger_ops/till_report_sources.h"
+#include "core/ledger_ops/till_parity_check.h"
+#include "core/net/net_state.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 
 namespace velto {
 
@@ -51,8 +55,12 @@ ledger_ops::StartTillFill till_fill_starter(Core& core) {
   };
 }
 
+ledger_ops::TillHistoryAsk till_history_ask(Core& core) {
+  return ledger_ops::TillHistoryAsk{.session = core.session(), .fills = core.till_fills(), .start = till_fill_starter(core)};
+}
+
 void ensure_till_ledger(Core& core, std::string_view till_id) {
-  ledger_ops::ensure_till_ledger(core.store(), core.session(), core.till_fills(), till_fill_starter(core), till_id);
+  ledger_ops::ensure_till_ledger(core.store(), till_history_ask(core), till_id);
 }
 
 menu::PaymentLabelResolver payment_label(Core& core) {
@@ -62,14 +70,24 @@ menu::PaymentLabelResolver payment_label(Core& core) {
   });
 }
 
-till::TillReportSources till_report_sources(Core& core) {
-  return ledger_ops::till_report_sources(core.store(), payment_label(core), [weak = core.self_ref()](std::string_view till_id) {
-    if (auto core = weak.lock()) ensure_till_ledger(*core, till_id);
-  });
-}
-
 void fetch_branch_tills(Core& core, std::string_view branch_id) {
   ledger_ops::fetch_branch_tills(core.store(), core.net(), core.branch_history(), branch_id);
+}
+
+Result<till::TillReportView> till_report_local(Core& core) {
+  return ledger_ops::current_till_parity_report(core.store(), core.event_log(), till_history_ask(core),
+                                                payment_label(core));
+}
+
+Result<ledger_ops::CloseTillPreviewView> till_close_figures(Core& core) {
+  const ledger_ops::CloseFiguresContext context{
+      .store = core.store(),
+      .ask = till_history_ask(core),
+      .label = payment_label(core),
+      .lan_device_id = core.lan_device_id(),
+      .lan_open_tills = {},
+  };
+  return ledger_ops::till_close_figures(context);
 }
 
 }  // namespace velto
