@@ -23,6 +23,7 @@
 #include "core/catalog_lists.h"
 #include "core/core.h"
 #include "core/store/kv.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 
 namespace {

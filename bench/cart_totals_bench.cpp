@@ -21,7 +21,9 @@
 #include "core/cart_env.h"
 #include "core/catalog_lists.h"
 #include "core/core.h"
+#include "core/session/session.h"
 #include "core/store/kv.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "bench/bench_store.h"
 #include "core/catalog_lists.h"
 #include "core/core.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 
 namespace {

@@ -26,6 +26,9 @@
 #include "core/menu/payment_methods.h"
 #include "core/session/approval_use.h"
 #include "core/session/branch_settings.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+#include "core/sync/scheduler.h"
 #include "rules/business_date.h"
 #include "core/tables/held_order_table.h"
 

@@ -6,6 +6,8 @@
 #include "base/uuid.h"
 #include "core/core.h"
 #include "core/net/device_registration.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 
 namespace velto {
 

@@ -8,6 +8,7 @@
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"
 #include "core/settings_refresh.h"
+#include "core/sync/scheduler.h"
 #include "core/text/catalog.h"
 
 namespace velto {

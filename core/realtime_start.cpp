@@ -2,11 +2,16 @@
 
 #include "core/core.h"
 #include "core/net/alert_sink.h"
+#include "core/net/realtime_state.h"
+#include "core/net/realtime_supervisor.h"
 #include "core/net/realtime_topics.h"
 #include "core/print/time_format.h"
+#include "core/session/session.h"
 #include "core/store/names.h"
+#include "core/store/store.h"
 #include "core/sync/cloud_relay.h"
 #include "core/sync/event_views.h"
+#include "core/sync/scheduler.h"
 
 namespace velto {
 

@@ -4,8 +4,13 @@
 
 #include "core/core_test_fixture.h"
 #include "core/device_code.h"
+#include "core/net/realtime_state.h"
 #include "core/net/realtime_test_fixture.h"
 #include "core/net/realtime_topics.h"
+#include "core/session/session.h"
+#include "core/store/change_broadcast.h"
+#include "core/store/store.h"
+#include "core/sync/scheduler.h"
 #include "testing/fake_cloud.h"
 
 namespace velto {

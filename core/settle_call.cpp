@@ -15,6 +15,8 @@
 #include "core/menu/discount_presets.h"
 #include "core/menu/payment_methods.h"
 #include "core/session/approval_use.h"
+#include "core/session/session.h"
+#include "core/sync/scheduler.h"
 
 namespace velto {
 

@@ -23,8 +23,10 @@
 #include "core/ledger/staff_drink.h"
 #include "core/ledger/writer.h"
 #include "core/menu/catalog_keys.h"
+#include "core/session/session.h"
 #include "core/store/kv.h"
 #include "core/store/outbox.h"
+#include "core/store/store.h"
 #include "core/till/current_till.h"
 #include "testing/temp_dir.h"
 

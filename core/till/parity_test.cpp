@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
+#include "core/obs/event_log.h"
 #include "core/obs/reporter.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
