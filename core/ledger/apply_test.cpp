@@ -201,11 +201,11 @@ TEST_F(FeedTest, AnOrderThatDoesNotReadIsRefusedAndNothingIsWritten) {
     const char* reason;
   };
   const Case cases[] = {
-      {"total as text", good + R"(,"total_amount":"300")", "total_amount"},
+      {"total as text", good + R"(,"total_amount":"300")", R"(string "300", expected i64)"},
       {"no total", good, "total_amount"},
       {"no status", R"("created_at":"2024-07-15T05:55:00Z","till_id":"T","total_amount":300)", "status"},
       {"no till", R"("created_at":"2024-07-15T05:55:00Z","status":"completed","total_amount":300)", "till_id"},
-      {"tip as text", good + R"(,"tip_amount":"5","total_amount":300)", "tip_amount"},
+      {"tip as text", good + R"(,"tip_amount":"5","total_amount":300)", R"(string "5", expected i64)"},
       {"leg without amount", good + R"(,"payment_legs":[{"method":"cash"}],"total_amount":300)", "amount"},
   };
   for (const Case& c : cases) {
