@@ -23,6 +23,7 @@
 #include "core/core.h"
 #include "core/store/kv.h"
 #include "core/wiring/cart_wiring.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 
 namespace {

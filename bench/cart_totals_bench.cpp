@@ -23,6 +23,8 @@
 #include "core/menu/shared_menu.h"
 #include "core/store/kv.h"
 #include "core/wiring/cart_wiring.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 
 namespace {

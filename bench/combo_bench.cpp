@@ -18,6 +18,7 @@
 #include "core/wiring/menu_wiring.h"
 #include "core/combos/combo_sheet.h"
 #include "core/core.h"
+#include "core/store/store.h"
 #include "rules/combo.h"
 #include "testing/generated_catalog.h"
 

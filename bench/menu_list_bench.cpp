@@ -17,6 +17,7 @@
 #include "bench/bench_store.h"
 #include "core/wiring/menu_wiring.h"
 #include "core/core.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 
 namespace {

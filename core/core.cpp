@@ -1,4 +1,3 @@
-#include "core/schema/migrate.h"
 #include "core/core.h"
 
 #include <fstream>
@@ -8,12 +7,27 @@
 #include "base/heap.h"
 #include "base/json/json.h"
 #include "base/uuid.h"
+#include "core/cart/cart_lock.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/wiring/held_order_wiring.h"
 #include "core/print/display_format.h"
+#include "core/ledger_ops/branch_tills.h"
+#include "core/ledger_ops/till_fill.h"
+#include "core/menu/menu_slot.h"
+#include "core/net/realtime_state.h"
+#include "core/obs/event_log.h"
+#include "core/obs/integrity.h"
+#include "core/obs/reporter.h"
+#include "core/print/time_format.h"
 #include "core/schema/migrate.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
+#include "core/session/session.h"
+#include "core/session/settings_refresh.h"
+#include "core/store/store.h"
+#include "core/sync/outbox_drain.h"
+#include "core/sync/scheduler.h"
+#include "core/sync/sync_status.h"
 #include "core/tables/held_order_sweep.h"
 #include "core/text/decimal_int.h"
 #include "core/text/catalog.h"
@@ -88,6 +102,15 @@ Core::Core(Parts parts)
       clock_(*parts.clock),
       sleeper_(*parts.sleeper),
       event_log_(std::move(parts.event_log)),
+      session_(std::make_unique<session::SessionSlot>()),
+      sync_status_(std::make_unique<sync::SyncStatusBoard>()),
+      scheduler_(std::make_unique<sync::Scheduler>()),
+      menu_(std::make_unique<menu::MenuSlot>()),
+      cart_(std::make_unique<cart::CartLock>()),
+      realtime_(std::make_unique<net::RealtimeState>()),
+      settings_fetches_(std::make_unique<session::SettingsFetches>()),
+      till_fills_(std::make_unique<ledger_ops::TillFills>()),
+      branch_history_(std::make_unique<ledger_ops::BranchHistoryFetches>()),
       locale_(config_.locale),
       reporter_(std::move(parts.reporter)) {}
 
@@ -184,20 +207,20 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
               std::move(scope),      &clock,                    &sleeper};
   std::shared_ptr<Core> core(new Core(std::move(parts)));
   Core* raw = core.get();
-  core->scheduler_.bind(sync::Scheduler::Host{
+  core->scheduler_->bind(sync::Scheduler::Host{
       .owner = std::weak_ptr<const void>(core),
       .spawn = [raw](std::string name,
                      obs::BackgroundThreads::Body body) { return raw->spawn_task(std::move(name), std::move(body)); },
       .sleeper = &sleeper,
       .clock = &clock,
-      .session = &core->session_,
+      .session = core->session_.get(),
   });
   core->outbox_drain_ = std::make_unique<sync::OutboxDrain>(sync::OutboxDrain::Host{
       .store = core->store_.get(),
       .net = core->net_.get(),
-      .session = &core->session_,
+      .session = core->session_.get(),
       .log = core->event_log_.get(),
-      .scheduler = &core->scheduler_,
+      .scheduler = core->scheduler_.get(),
       .clock_skew = core->clock_skew_,
       .locale = [raw] { return raw->current_locale(); },
       .lan_device_id = [raw] { return raw->lan_device_id(); },
@@ -206,7 +229,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .db_path = core->config_.db_path,
   });
   // The scheduler's tasks run while they hold the core, so the drain outlives each call.
-  core->scheduler_.set_sync_tasks(sync::SyncTasks{.flush_outbox = [raw] { (void)raw->outbox_drain_->flush(); }});
+  core->scheduler_->set_sync_tasks(sync::SyncTasks{.flush_outbox = [raw] { (void)raw->outbox_drain_->flush(); }});
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.
@@ -217,7 +240,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   }
 
   // 15. Held orders that no longer belong on the floor.
-  tables::sweep_held_orders(core->cart_, *core->store_, floor_actor(*core));
+  tables::sweep_held_orders(*core->cart_, *core->store_, floor_actor(*core));
   return core;
 }
 
@@ -226,6 +249,12 @@ obs::IntegrityTarget integrity_target(const Core& core) {
 }
 
 // --- accessors ---
+
+std::optional<session::SessionSnapshot> Core::session_snapshot() const { return session_->snapshot(); }
+
+bool Core::is_signed_in() const { return session_->is_signed_in(); }
+
+Result<std::string> Core::session_branch_id() const { return session_->branch_id(); }
 
 std::string Core::lan_device_id() { return ensure_lan_device_id(*store_); }
 
@@ -261,23 +290,6 @@ std::string Core::tr(std::string_view key) const { return text::catalog_lookup(c
 // --- facades ---
 
 void Core::clear_logs() { event_log_->clear(); }
-
-std::string Core::format_time(std::string_view stamp, print::TimeStyle style) {
-  const TimeZone zone = print::branch_tz(*store_);
-  return print::format_time_in_tz(zone, stamp, print::time_style_pattern(style), current_locale());
-}
-
-std::string Core::format_money(std::int64_t amount_minor, std::string_view currency_code, bool plus_sign) const {
-  return print::format_money_minor(amount_minor, currency_code, current_locale(), plus_sign);
-}
-
-std::string Core::currency_label(std::string_view currency_code) const {
-  return print::currency_symbol(currency_code, current_locale());
-}
-
-std::string Core::format_elapsed(std::int64_t seconds) const {
-  return print::format_duration_compact(seconds, current_locale());
-}
 
 std::string Core::branch_timezone() { return std::string(print::branch_tz(*store_).name()); }
 

@@ -16,13 +16,14 @@
 // Area functions take the narrowest thing they need (the store, the clock, an area object); the
 // Core itself is passed only at start and at the bridge boundary. Every area object below
 // provides its own synchronisation; the core hands out references that live as long as it does.
+// The core holds them through declarations only, so this header stays small: a file that uses
+// an area object includes that area's header.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -30,24 +31,43 @@
 
 #include "base/error.h"
 #include "base/time/clock.h"
-#include "core/cart/cart_lock.h"
-#include "core/ledger_ops/branch_tills.h"
-#include "core/ledger_ops/till_fill.h"
-#include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
-#include "core/net/realtime_state.h"
 #include "core/obs/background.h"
-#include "core/obs/event_log.h"
-#include "core/obs/integrity.h"
 #include "core/obs/report.h"
-#include "core/obs/reporter.h"
-#include "core/print/time_format.h"
-#include "core/session/session.h"
-#include "core/session/settings_refresh.h"
-#include "core/store/store.h"
-#include "core/sync/outbox_drain.h"
-#include "core/sync/scheduler.h"
-#include "core/sync/sync_status.h"
+
+// The area objects are held through these declarations; a file that uses one includes its area's
+// header itself.
+namespace velto::store {
+class Store;
+}  // namespace velto::store
+namespace velto::session {
+class SessionSlot;
+class SettingsFetches;
+struct SessionSnapshot;
+}  // namespace velto::session
+namespace velto::obs {
+class EventLogRing;
+class CrashReporter;
+struct IntegrityTarget;
+}  // namespace velto::obs
+namespace velto::sync {
+class SyncStatusBoard;
+class Scheduler;
+class OutboxDrain;
+}  // namespace velto::sync
+namespace velto::menu {
+class MenuSlot;
+}  // namespace velto::menu
+namespace velto::cart {
+class CartLock;
+}  // namespace velto::cart
+namespace velto::net {
+class RealtimeState;
+}  // namespace velto::net
+namespace velto::ledger_ops {
+class TillFills;
+class BranchHistoryFetches;
+}  // namespace velto::ledger_ops
 
 namespace velto {
 
@@ -98,32 +118,32 @@ class Core : public std::enable_shared_from_this<Core> {
   std::weak_ptr<Core> self_ref() { return weak_from_this(); }
 
   // --- area objects; each provides its own synchronisation ---
-  session::SessionSlot& session() { return session_; }
-  const session::SessionSlot& session() const { return session_; }
+  session::SessionSlot& session() { return *session_; }
+  const session::SessionSlot& session() const { return *session_; }
   obs::EventLogRing& event_log() const { return *event_log_; }
   const std::shared_ptr<obs::EventLogRing>& event_log_ptr() const { return event_log_; }
-  sync::SyncStatusBoard& sync_status() { return sync_status_; }
-  sync::Scheduler& scheduler() { return scheduler_; }
+  sync::SyncStatusBoard& sync_status() { return *sync_status_; }
+  sync::Scheduler& scheduler() { return *scheduler_; }
   // The outbox drain; the scheduler's flush_outbox runs it.
   sync::OutboxDrain& outbox_drain() { return *outbox_drain_; }
-  // The shared menu of the display locale (core/catalog_lists.h builds and hands it out).
-  menu::MenuSlot& menu() { return menu_; }
-  cart::CartLock& cart() { return cart_; }
-  net::RealtimeState& realtime() { return realtime_; }
-  const net::RealtimeState& realtime() const { return realtime_; }
-  // The settings whose one fetch has started (core/settings_refresh.h).
-  session::SettingsFetches& settings_fetches() { return settings_fetches_; }
-  // The till history fills of this process (core/till_history_fill.h).
-  ledger_ops::TillFills& till_fills() { return till_fills_; }
+  // The shared menu of the display locale (the menu bindings build and hand it out).
+  menu::MenuSlot& menu() { return *menu_; }
+  cart::CartLock& cart() { return *cart_; }
+  net::RealtimeState& realtime() { return *realtime_; }
+  const net::RealtimeState& realtime() const { return *realtime_; }
+  // The settings whose one fetch has started (the settings bindings start it).
+  session::SettingsFetches& settings_fetches() { return *settings_fetches_; }
+  // The till history fills of this process (the till bindings run them).
+  ledger_ops::TillFills& till_fills() { return *till_fills_; }
   // The branches whose till fetch has started in this process.
-  ledger_ops::BranchHistoryFetches& branch_history() { return branch_history_; }
+  ledger_ops::BranchHistoryFetches& branch_history() { return *branch_history_; }
 
   // --- accessors ---
-  std::optional<session::SessionSnapshot> session_snapshot() const { return session_.snapshot(); }
-  bool is_signed_in() const { return session_.is_signed_in(); }
+  std::optional<session::SessionSnapshot> session_snapshot() const;
+  bool is_signed_in() const;
   // The signed-in session's branch: unauthenticated "not signed in" without a session,
   // validation branch_id "session has no branch" when it has none.
-  Result<std::string> session_branch_id() const { return session_.branch_id(); }
+  Result<std::string> session_branch_id() const;
   // kv "lan_device_id", made (random, version 4) and stored when missing or empty.
   std::string lan_device_id();
   // The current UTC time plus the server clock skew.
@@ -141,12 +161,8 @@ class Core : public std::enable_shared_from_this<Core> {
   bool spawn_task(std::string name, obs::BackgroundThreads::Body body);
 
   // --- facades of bridge calls ---
+  // Money, times and durations are formatted by core/print with current_locale().
   void clear_logs();
-  std::string format_time(std::string_view stamp, print::TimeStyle style);
-  std::string format_money(std::int64_t amount_minor, std::string_view currency_code, bool plus_sign) const;
-  std::string currency_label(std::string_view currency_code) const;
-  // Compact elapsed time of a number of seconds ("2h 05m").
-  std::string format_elapsed(std::int64_t seconds) const;
   std::string branch_timezone();
   std::int32_t clock_skew_minutes() const;
 
@@ -167,20 +183,21 @@ class Core : public std::enable_shared_from_this<Core> {
   Sleeper& sleeper_;
   const std::shared_ptr<obs::EventLogRing> event_log_;  // shared with the tasks that log
 
-  // Area objects: each provides its own synchronisation.
-  session::SessionSlot session_;
-  sync::SyncStatusBoard sync_status_;
-  sync::Scheduler scheduler_;
-  std::unique_ptr<sync::OutboxDrain> outbox_drain_;  // set by core_new, then never replaced
-  menu::MenuSlot menu_;
-  cart::CartLock cart_;
-  net::RealtimeState realtime_;
-  session::SettingsFetches settings_fetches_;
-  ledger_ops::TillFills till_fills_;
-  ledger_ops::BranchHistoryFetches branch_history_;
+  // Area objects: each provides its own synchronisation. Made by the constructor and never
+  // replaced (the drain by core_new, before anything else can reach it).
+  const std::unique_ptr<session::SessionSlot> session_;
+  const std::unique_ptr<sync::SyncStatusBoard> sync_status_;
+  const std::unique_ptr<sync::Scheduler> scheduler_;
+  std::unique_ptr<sync::OutboxDrain> outbox_drain_;
+  const std::unique_ptr<menu::MenuSlot> menu_;
+  const std::unique_ptr<cart::CartLock> cart_;
+  const std::unique_ptr<net::RealtimeState> realtime_;
+  const std::unique_ptr<session::SettingsFetches> settings_fetches_;
+  const std::unique_ptr<ledger_ops::TillFills> till_fills_;
+  const std::unique_ptr<ledger_ops::BranchHistoryFetches> branch_history_;
 
-  mutable std::shared_mutex locale_mutex_;  // guards locale_
-  std::string locale_;
+  mutable std::shared_mutex locale_mutex_;
+  std::string locale_;  // GUARDED_BY(locale_mutex_)
 
   std::shared_ptr<obs::CrashReporter> reporter_;  // null unless this core set reporting up
   obs::BackgroundThreads threads_;                // last: stopped and joined first when the core goes

@@ -14,12 +14,17 @@
 
 #include "base/sqlite/transaction.h"
 #include "base/uuid.h"
+#include "core/obs/event_log.h"
 #include "core/obs/report.h"
 #include "core/obs/reporter.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
 #include "core/obs/integrity.h"
+#include "core/print/display_format.h"
+#include "core/print/time_format.h"
+#include "core/session/session.h"
 #include "core/store/kv.h"
+#include "core/store/store.h"
 #include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -281,15 +286,21 @@ TEST_F(CoreTest, AccessorsWithoutASession) {
   core->set_locale("fa-IR");
   EXPECT_TRUE(core->is_rtl());
   core->set_locale("ar_EG");
-  EXPECT_EQ(core->format_money(2500, "EGP", false), "\u206625.00\u2069 \u062c.\u0645");
-  EXPECT_EQ(core->currency_label("egp"), "\u062c.\u0645");
-  EXPECT_EQ(core->format_elapsed(2700), "45 \u062f");
+  EXPECT_EQ(print::format_money_minor(2500, "EGP", core->current_locale(), false),
+            "\u206625.00\u2069 \u062c.\u0645");
+  EXPECT_EQ(print::currency_symbol("egp", core->current_locale()), "\u062c.\u0645");
+  EXPECT_EQ(print::format_duration_compact(2700, core->current_locale()), "45 \u062f");
   core->set_locale("en");
   EXPECT_EQ(core->branch_timezone(), "Africa/Cairo");
-  EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", print::TimeStyle::receipt), "05/01/2024 03:07 PM");
-  EXPECT_EQ(core->format_time("soon", print::TimeStyle::time), "soon");
+  EXPECT_EQ(print::format_branch_time(core->store(), "2024-01-05T13:07:00Z", print::TimeStyle::receipt,
+                                      core->current_locale()),
+            "05/01/2024 03:07 PM");
+  EXPECT_EQ(print::format_branch_time(core->store(), "soon", print::TimeStyle::time, core->current_locale()),
+            "soon");
   ASSERT_TRUE(core->store().kv_set("branch_tz", "Asia/Riyadh"));
-  EXPECT_EQ(core->format_time("2024-01-05T13:07:00Z", print::TimeStyle::time), "04:07 PM");
+  EXPECT_EQ(print::format_branch_time(core->store(), "2024-01-05T13:07:00Z", print::TimeStyle::time,
+                                      core->current_locale()),
+            "04:07 PM");
 
   core->event_log().append("info", "x");
   core->clear_logs();

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/core.h"
+#include "core/session/session.h"
 #include "testing/manual_clock.h"
 
 namespace velto::test {

@@ -6,6 +6,8 @@
 #include "core/session/approval_test_fixture.h"
 #include "core/session/approval_use.h"
 #include "core/session/manager_approval.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 
 namespace velto::cart {
 namespace {

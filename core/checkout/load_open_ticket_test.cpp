@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/checkout/order_acts_test_fixture.h"
+#include "core/session/session.h"
 
 namespace velto::checkout {
 namespace {

@@ -5,6 +5,7 @@
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/ledger_ops/local_receipt.h"
 #include "core/ledger_ops/order_lines_test_support.h"
+#include "core/session/session.h"
 #include "core/text/catalog.h"
 
 namespace velto::checkout {

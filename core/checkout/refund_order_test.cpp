@@ -5,6 +5,7 @@
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/checkout/void_order.h"
 #include "core/ledger_ops/order_lines_test_support.h"
+#include "core/session/session.h"
 
 namespace velto::checkout {
 namespace {

@@ -5,6 +5,7 @@
 #include "api/checkout_cloud.h"
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/net/net_state.h"
+#include "core/session/session.h"
 
 namespace velto::checkout {
 namespace {

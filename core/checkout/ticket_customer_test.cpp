@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/checkout/order_acts_test_fixture.h"
+#include "core/session/session.h"
 #include "core/tables/open_tickets.h"
 
 namespace velto::checkout {

@@ -11,6 +11,7 @@
 
 #include "core/core_test_fixture.h"
 #include "core/session/op_stamp.h"
+#include "core/session/session.h"
 #include "core/store/outbox.h"
 #include "core/store/store.h"
 

@@ -62,6 +62,14 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
                                              std::int64_t feed_seq, const FeedApplyContext& ctx) {
   const auto client_key = ledger_client_key(type_word, row);
   if (!client_key) return FeedRowOutcome{};
+  // An order is read whole before anything is touched: one that does not read is refused with
+  // its reason rather than kept as a zero sale.
+  std::optional<ServerOrderRow> order;
+  if (type_word == kOrder) {
+    auto read = read_server_order_row(row);
+    if (!read) return fail(std::move(read.error()));
+    order = std::move(*read);
+  }
   auto key = ledger_resolve_key(db, type_word, row, *client_key);
   if (!key) return fail(std::move(key.error()));
 
@@ -81,7 +89,8 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
     if (auto r = ledger_overlay_pending(db, type_word, *key); !r) return fail(std::move(r.error()));
     out.key = std::move(*key);
   } else {
-    auto written = ledger_upsert(db, type_word, *key, row, LedgerWriteOrigin::ServerFeed(feed_seq));
+    auto written = order ? ledger_upsert_server_order(db, *key, *order, row, LedgerWriteOrigin::ServerFeed(feed_seq))
+                         : ledger_upsert(db, type_word, *key, row, LedgerWriteOrigin::ServerFeed(feed_seq));
     if (!written) return fail(std::move(written.error()));
     if (*held) {
       if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));

@@ -2,7 +2,9 @@
 //
 // Row by row, a server version replaces the local row (ServerFeed), or, while a command of this
 // terminal for the row is still queued, goes aside into srv_raw with srv_seq raised and the queued
-// intent laid over the row again. An older version never replaces a newer one. Tills whose rows are
+// intent laid over the row again. An order row is first read whole (ledger/writer.h's
+// ServerOrderRow): one that does not read is refused with its reason and nothing is written. An
+// older version never replaces a newer one. Tills whose rows are
 // all held locally are marked complete. The tombstone rule says whether a row the server deleted
 // or no longer lists may go; after a page with a ledger window the sweep removes the window's rows
 // the server no longer lists, among them peer rows the cloud never confirmed.

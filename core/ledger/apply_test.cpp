@@ -95,7 +95,8 @@ TEST_F(FeedTest, AFeedRowNamingOnlyTheServerIdFindsTheRowAndTheSweepKeepsIt) {
   ctx.cursor = 57;
   ctx.full_window = true;
   ctx.window_start = at("2024-07-15T00:00:00Z");
-  feed(kOrder, R"({"seq":57,"id":"S","branch_id":"B1","till_id":"T","created_at":"2024-07-15T05:55:00Z"})");
+  feed(kOrder, R"({"seq":57,"id":"S","branch_id":"B1","till_id":"T","created_at":"2024-07-15T05:55:00Z",
+                  "status":"completed","total_amount":300})");
   EXPECT_EQ(book(kOrder, "K"), (Book{"server", 57, 0, {}, {}}));
   // The page listed the sale under its server id; its row keeps the client key and stays.
   EXPECT_EQ(sweep(kOrder), 0u);
@@ -108,7 +109,8 @@ TEST_F(FeedTest, AQueuedVoidSurvivesTheFeedRowOfItsOrder) {
   queue("void-K", "void_order", "order", "K", R"({"request":{"voided_at":"2024-07-15T08:58:00Z","reason":"customer"}})");
   ctx.cursor = 60;
   const std::string server_copy =
-      R"({"branch_id":"B1","id":"S","idempotency_key":"K","seq":60,"status":"completed","till_id":"T","total_amount":300})";
+      R"({"branch_id":"B1","created_at":"2024-07-15T05:55:00Z","id":"S","idempotency_key":"K","seq":60,"status":"completed",)"
+      R"("till_id":"T","total_amount":300})";
   feed(kOrder, server_copy);
   EXPECT_EQ(applied, 0u);
   const auto row = get(kOrder, "K");
@@ -141,7 +143,7 @@ TEST_F(FeedTest, ALateAcknowledgementKeepsTheNewerVersionTheFeedBrought) {
     const std::string sale = R"({"idempotency_key":")" + key + R"(","id":")" + key +
                              R"(","branch_id":"B1","till_id":"T","status":"completed","total_amount":300})";
     const std::string server = R"({"id":"S-)" + key + R"(","idempotency_key":")" + key +
-                               R"(","branch_id":"B1","till_id":"T","total_amount":300,)";
+                               R"(","branch_id":"B1","till_id":"T","total_amount":300,"created_at":"2024-07-15T05:55:00Z",)";
     const auto create = sell(key, sale);
     if (c.void_queued_here) {
       queue("void-" + key, "void_order", "order", key, R"({"request":{"voided_at":"2024-07-15T08:58:00Z","reason":"customer"}})");
@@ -184,11 +186,67 @@ TEST_F(FeedTest, ALateAcknowledgementKeepsTheNewerVersionTheFeedBrought) {
   EXPECT_EQ(std::get<1>(book(kTill, "U")), 21);
 }
 
+// A feed order that does not read as a server order is refused with the reader's reason and
+// writes nothing: not a new row, not the server copy beside a row whose command is queued.
+TEST_F(FeedTest, AnOrderThatDoesNotReadIsRefusedAndNothingIsWritten) {
+  const auto seq = sell("K", std::string(kSale));
+  acknowledge(seq, R"({"id":"S"})", 40);
+  queue("void-K", "void_order", "order", "K", R"({"request":{"voided_at":"2024-07-15T08:58:00Z","reason":"customer"}})");
+  const std::string held_before = one<std::string>("SELECT raw FROM ledger_orders WHERE okey='K'");
+
+  const std::string good = R"("created_at":"2024-07-15T05:55:00Z","status":"completed","till_id":"T")";
+  struct Case {
+    const char* name;
+    std::string row;  // without its key
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"total as text", good + R"(,"total_amount":"300")", R"(string "300", expected i64)"},
+      {"no total", good, "total_amount"},
+      {"no status", R"("created_at":"2024-07-15T05:55:00Z","till_id":"T","total_amount":300)", "status"},
+      {"no till", R"("created_at":"2024-07-15T05:55:00Z","status":"completed","total_amount":300)", "till_id"},
+      {"tip as text", good + R"(,"tip_amount":"5","total_amount":300)", R"(string "5", expected i64)"},
+      {"leg without amount", good + R"(,"payment_legs":[{"method":"cash"}],"total_amount":300)", "amount"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* key : {"NEW", "K"}) {
+      const std::string row = R"({"idempotency_key":")" + std::string(key) + R"(","seq":70,)" + c.row + "}";
+      auto r = in_tx([&](LedgerConn db) {
+        FeedPullState state{kOrder, seen, db, ctx, applied, {}};
+        return apply_feed_row_counted(state, j(row));
+      });
+      ASSERT_FALSE(r) << key;
+      EXPECT_EQ(r.error().kind, ErrorKind::validation);
+      EXPECT_EQ(r.error().field(), "order");
+      EXPECT_NE(r.error().detail.find(c.reason), std::string::npos) << r.error().detail;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders WHERE srv_seq=70"), 0);
+    EXPECT_EQ(one<std::string>("SELECT raw FROM ledger_orders WHERE okey='K'"), held_before);
+  }
+  EXPECT_EQ(applied, 0u);
+
+  // The same row read whole is written, its columns and legs from the typed read.
+  EXPECT_TRUE(feed(kOrder, R"({"idempotency_key":"NEW","seq":71,"branch_id":"B1","payment_method":"card",)" + good +
+                               R"(,"payment_legs":[{"method":"card","amount":300}],"tip_amount":null,"total_amount":300})"));
+  EXPECT_EQ((one<std::string, std::string, std::int64_t, std::int64_t, std::string>(
+                "SELECT status, till_id, total_amount, tip_amount, payment_method FROM ledger_orders WHERE okey='NEW'")),
+            std::make_tuple(std::string("completed"), std::string("T"), std::int64_t{300}, std::int64_t{0},
+                            std::string("card")));
+  EXPECT_EQ((one<std::string, std::int64_t>("SELECT method, amount FROM ledger_payments WHERE okey='NEW'")),
+            std::make_tuple(std::string("card"), std::int64_t{300}));
+}
+
+// What a feed order needs beyond its key to be read.
+constexpr std::string_view kOrderColumns =
+    R"("created_at":"2024-07-15T05:55:00Z","status":"completed","till_id":"T","total_amount":300)";
+
 TEST_F(FeedTest, OlderVersionsNeverReplaceNewerOnesAndSequencesReadStrictly) {
   write(kOrder, "A", R"({"idempotency_key":"A","v":1})", LedgerWriteOrigin::ServerFeed(9));
-  feed(kOrder, R"({"idempotency_key":"A","v":2,"seq":7})");
+  feed(kOrder, R"({"idempotency_key":"A","v":2,"seq":7,)" + std::string(kOrderColumns) + "}");
   EXPECT_EQ(json::to_string(get(kOrder, "A")->raw), R"({"idempotency_key":"A","v":1})");
-  feed(kOrder, R"({"idempotency_key":"A","v":3,"seq":9})");
+  feed(kOrder, R"({"idempotency_key":"A","v":3,"seq":9,)" + std::string(kOrderColumns) + "}");
   EXPECT_EQ(std::get<1>(book(kOrder, "A")), 9);
   EXPECT_EQ(json::to_string(*get(kOrder, "A")->raw.find("v")), "3");
 
@@ -196,7 +254,7 @@ TEST_F(FeedTest, OlderVersionsNeverReplaceNewerOnesAndSequencesReadStrictly) {
   EXPECT_EQ(feed_row_seq(j(R"({"seq":"7"})")), 0);
   EXPECT_EQ(feed_row_seq(j(R"({"seq":-3})")), -3);
   EXPECT_EQ(feed_row_seq(j(R"({"seq":18446744073709551615})")), 0);
-  feed(kOrder, R"({"idempotency_key":"A","v":4,"seq":-3})");
+  feed(kOrder, R"({"idempotency_key":"A","v":4,"seq":-3,)" + std::string(kOrderColumns) + "}");
   EXPECT_EQ(std::get<1>(book(kOrder, "A")), 9);
   feed(kOrder, R"({"seq":5})");  // no key: skipped
   EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 1);

@@ -110,7 +110,8 @@ TEST_F(LocalAppendTest, ASaleSharingAServerSalesOrderReferenceKeepsBothInEitherO
       });
     };
     auto theirs = [&]() -> Result<void> {
-      const std::string record = R"({"seq":3,"id":"S)" + i + R"(","total_amount":900,)" + ref + "}";
+      const std::string record =
+          R"({"seq":3,"created_at":"2024-07-15T05:55:00Z","id":"S)" + i + R"(","total_amount":900,)" + ref + "}";
       switch (c.road) {
         case Road::feed:
           return in_tx([&](LedgerConn db) -> Result<void> {

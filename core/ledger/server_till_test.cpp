@@ -1,7 +1,7 @@
 #include "core/ledger/server_till.h"
 
 #include "core/ledger/ledger_test_fixture.h"
-#include "core/ledger/spot_views.h"
+#include "core/ledger/spot_view_rows.h"
 #include "core/ledger/writer.h"
 
 namespace velto::ledger {

@@ -5,7 +5,7 @@
 
 #include "base/json/writer.h"
 #include "core/ledger/resolve.h"
-#include "core/ledger/spot_views.h"
+#include "core/ledger/spot_view_rows.h"
 
 namespace velto::ledger {
 
@@ -158,6 +158,42 @@ void bind_data_columns(Binder& b, LedgerKind kind, const json::Value& r, LedgerW
   }
 }
 
+// The order columns of a server order read whole, in the order of data_columns.
+void bind_server_order_columns(Binder& b, const ServerOrderRow& o) {
+  auto text = [](const std::optional<std::string>& v) -> std::optional<std::string_view> {
+    if (!v) return std::nullopt;
+    return std::string_view(*v);
+  };
+  b(text(o.id));
+  b(text(o.order_ref));
+  b(std::string_view(o.branch_id ? *o.branch_id : std::string()));
+  b(std::string_view(o.till_id));
+  b(std::string_view(o.status));
+  b(std::string_view(o.payment_method ? *o.payment_method : std::string()));
+  b(o.total_amount);
+  b(o.tip_amount.value_or(0));
+  b(o.tip_is_cash);
+  b(text(o.tip_payment_method));
+  b(std::string_view(o.created_at));
+  b(o.order_number);
+  b(text(o.device_code));
+}
+
+Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order) {
+  if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
+    return fail(sqlite::to_velto_error(r.error()));
+  if (!order.payment_legs) return {};
+  std::int64_t idx = 0;
+  for (const api::PaymentLeg& leg : *order.payment_legs) {
+    const std::optional<bool> is_cash = leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt;
+    auto r = db.conn.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)",
+                             okey, idx, std::string_view(leg.method), std::int64_t{leg.amount}, is_cash);
+    if (!r) return fail(sqlite::to_velto_error(r.error()));
+    ++idx;
+  }
+  return {};
+}
+
 Result<void> write_payment_legs(LedgerConn db, const std::string& okey, const json::Value& order) {
   if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
     return fail(sqlite::to_velto_error(r.error()));
@@ -200,9 +236,19 @@ Result<void> ledger_store_till_spot_views(LedgerConn db, const json::Value& till
   return {};
 }
 
-Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std::string_view given_key,
-                                  const json::Value& record, LedgerWriteOrigin origin,
-                                  const std::optional<json::Value>& server_version) {
+Result<ServerOrderRow> read_server_order_row(const json::Value& record) {
+  auto read = json::from_value<ServerOrderRow>(record);
+  if (!read) return fail(VeltoError::validation("order", "server order does not read: " + read.error().display()));
+  return std::move(*read);
+}
+
+namespace {
+
+// The one writer behind ledger_upsert and ledger_upsert_server_order; `order` is set only for a
+// server order read whole.
+Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                               const json::Value& record, LedgerWriteOrigin origin,
+                               const std::optional<json::Value>& server_version, const ServerOrderRow* order) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
 
@@ -214,7 +260,8 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     Binder b(*st);
     b(*key);
-    bind_data_columns(b, *kind, record, origin);
+    if (order != nullptr) bind_server_order_columns(b, *order);
+    else bind_data_columns(b, *kind, record, origin);
     b(json::to_string(record));
     if (server_version) b(json::to_string(*server_version));
     else b(std::nullopt);
@@ -232,11 +279,26 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
   }
 
   if (*kind == LedgerKind::order) {
-    if (auto r = write_payment_legs(db, *key, record); !r) return fail(std::move(r.error()));
+    auto r = order != nullptr ? write_server_payment_legs(db, *key, *order) : write_payment_legs(db, *key, record);
+    if (!r) return fail(std::move(r.error()));
   } else if (*kind == LedgerKind::till && origin.kind != Kind::local) {
     if (auto r = ledger_store_till_spot_views(db, record); !r) return fail(std::move(r.error()));
   }
   return key;
+}
+
+}  // namespace
+
+Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                                  const json::Value& record, LedgerWriteOrigin origin,
+                                  const std::optional<json::Value>& server_version) {
+  return upsert_row(db, type_word, given_key, record, origin, server_version, nullptr);
+}
+
+Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view given_key, const ServerOrderRow& order,
+                                               const json::Value& record, LedgerWriteOrigin origin) {
+  if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
+  return upsert_row(db, kOrder, given_key, record, origin, std::nullopt, &order);
 }
 
 }  // namespace velto::ledger

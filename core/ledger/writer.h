@@ -3,8 +3,10 @@
 //
 // ledger_upsert resolves the record's key (resolve.h), writes the whole row with the columns
 // derived from the record JSON (absent or malformed fields take their defaults; a record is never
-// refused), rewrites an order's payment legs from its "payment_legs", stores the cash spot views a
-// server till carries, and sets the bookkeeping columns by where the record came from:
+// refused; a server order from the feed is read whole first and written by
+// ledger_upsert_server_order), rewrites an order's payment legs from its "payment_legs", stores the
+// cash spot views a server till carries, and sets the bookkeeping columns by where the record came
+// from:
 //
 //   origin        origin    srv_seq        acked    afterwards
 //   ServerFeed(s) "server"  s              0        ack_seq and peer_seq cleared
@@ -27,8 +29,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
+#include "api/models/orders.h"
 #include "base/error.h"
+#include "base/json/json.h"
 #include "base/json/value.h"
 #include "core/ledger/rows.h"
 
@@ -55,11 +61,53 @@ struct LedgerWriteOrigin {
   bool operator==(const LedgerWriteOrigin&) const = default;
 };
 
+// A server order as its ledger row keeps it: the columns the row derives, read once through this
+// field table (object form only; unknown keys skipped). A present value of the wrong kind refuses
+// the order, and so does a missing total, status, till or creation time: without them the row
+// would count as a zero sale of no till. Ids and times are kept as the text the server sent.
+struct ServerOrderRow {
+  std::optional<std::string> branch_id;
+  std::string created_at;
+  std::optional<std::string> device_code;
+  std::optional<std::string> id;
+  std::optional<std::int64_t> order_number;
+  std::optional<std::string> order_ref;
+  std::optional<std::vector<api::PaymentLeg>> payment_legs;
+  std::optional<std::string> payment_method;
+  std::string status;
+  std::string till_id;
+  std::optional<std::int64_t> tip_amount;
+  std::optional<bool> tip_is_cash;
+  std::optional<std::string> tip_payment_method;
+  std::int64_t total_amount = 0;
+
+  static constexpr std::string_view json_name = "ServerOrderRow";
+  static constexpr bool json_object_only = true;
+  static constexpr auto json_fields() {
+    using R = ServerOrderRow;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(created_at), VELTO_FIELD(device_code), VELTO_FIELD(id),
+                           VELTO_FIELD(order_number), VELTO_FIELD(order_ref), VELTO_FIELD(payment_legs),
+                           VELTO_FIELD(payment_method), VELTO_FIELD(status), VELTO_FIELD(till_id),
+                           VELTO_FIELD(tip_amount), VELTO_FIELD(tip_is_cash), VELTO_FIELD(tip_payment_method),
+                           VELTO_FIELD(total_amount));
+  }
+  bool operator==(const ServerOrderRow&) const = default;
+};
+
+// Reads a server order; one that does not read is refused as validation "order" with the
+// reader's reason ("server order does not read: ...").
+Result<ServerOrderRow> read_server_order_row(const json::Value& record);
+
 // Writes the record (see the file comment) and returns the key it now stands under, which differs
 // from `given_key` when resolution chose another. `server_version` is held in srv_raw.
 Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std::string_view given_key,
                                   const json::Value& record, LedgerWriteOrigin origin,
                                   const std::optional<json::Value>& server_version = std::nullopt);
+
+// ledger_upsert of a server order that was read whole: its columns and payment legs come from
+// `order`; `record` is kept as raw. Never a Local write.
+Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view given_key, const ServerOrderRow& order,
+                                               const json::Value& record, LedgerWriteOrigin origin);
 
 // The server_id column of an order, refund or cash movement: the record's "id" unless Local.
 std::optional<std::string_view> ledger_server_id_of(const json::Value& record, LedgerWriteOrigin origin);

@@ -54,7 +54,7 @@ class BranchHistoryFetches {
 
  private:
   std::mutex mutex_;  // guards started_
-  std::set<std::string, std::less<>> started_;
+  std::set<std::string, std::less<>> started_;  // GUARDED_BY(mutex_)
 };
 
 // The server's till as the ledger's record (27 shared fields; times in their own offsets with

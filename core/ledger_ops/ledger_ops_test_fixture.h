@@ -12,7 +12,9 @@
 
 #include "core/core_test_fixture.h"
 #include "core/ledger_ops/ledger_rows_test_support.h"
+#include "core/session/session.h"
 #include "core/store/outbox.h"
+#include "core/store/store.h"
 #include "testing/fake_cloud.h"
 
 namespace velto::ledger_ops::test {

@@ -66,9 +66,9 @@ class TillFills {
 
  private:
   mutable std::mutex seqs_mutex_;  // guards seqs_
-  std::map<std::string, std::int64_t, std::less<>> seqs_;
+  std::map<std::string, std::int64_t, std::less<>> seqs_;  // GUARDED_BY(seqs_mutex_)
   mutable std::mutex in_flight_mutex_;  // guards in_flight_
-  std::set<std::string, std::less<>> in_flight_;
+  std::set<std::string, std::less<>> in_flight_;  // GUARDED_BY(in_flight_mutex_)
 };
 
 // The highest feed sequence among the till's rows (the till, its orders, cash and refunds); 0 for

@@ -6,6 +6,7 @@
 #include "api/rest_test_fixture.h"
 #include "base/json/json.h"
 #include "core/customers/customer_test_fixture.h"
+#include "core/session/session.h"
 #include "core/store/outbox_queries.h"
 
 namespace velto::loyalty {

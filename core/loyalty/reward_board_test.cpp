@@ -5,6 +5,7 @@
 #include "api/models/loyalty_test_fixtures.h"
 #include "api/rest_test_fixture.h"
 #include "core/customers/customer_test_fixture.h"
+#include "core/session/session.h"
 
 namespace velto::loyalty {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/menu/menu_test_fixture.h"
+#include "core/store/store.h"
 
 namespace velto::menu {
 namespace {

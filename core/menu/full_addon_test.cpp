@@ -5,6 +5,7 @@
 #include "core/core_test_fixture.h"
 #include "core/menu/addon_item_view.h"
 #include "core/menu/catalog_keys.h"
+#include "core/store/store.h"
 
 namespace velto::menu {
 namespace {

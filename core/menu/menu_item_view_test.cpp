@@ -6,6 +6,7 @@
 #include "core/menu/catalog_keys.h"
 #include "core/menu/json_quantity.h"
 #include "core/menu/menu_test_fixture.h"
+#include "core/store/store.h"
 
 namespace velto::menu {
 namespace {

@@ -38,8 +38,8 @@ class MenuSlot {
 
  private:
   mutable std::mutex mutex_;  // guards menu_ and generation_
-  std::shared_ptr<const SharedMenu> menu_;
-  std::uint64_t generation_ = 0;
+  std::shared_ptr<const SharedMenu> menu_;  // GUARDED_BY(mutex_)
+  std::uint64_t generation_ = 0;  // GUARDED_BY(mutex_)
 };
 
 // Empties the slot so that the next load_menu_items builds again: after the catalog refresh has

@@ -6,6 +6,7 @@
 
 #include "core/core_test_fixture.h"
 #include "core/menu/catalog_keys.h"
+#include "core/store/store.h"
 
 namespace velto::test {
 

@@ -6,6 +6,7 @@
 
 #include "core/core_test_fixture.h"
 #include "core/menu/image_cache.h"
+#include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 

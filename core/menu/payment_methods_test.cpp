@@ -4,6 +4,7 @@
 
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
+#include "core/store/store.h"
 #include "testing/manual_clock.h"
 
 namespace velto::menu {

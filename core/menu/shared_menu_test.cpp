@@ -9,8 +9,10 @@
 #include "core/menu/catalog_keys.h"
 #include "core/menu/catalog_pricing.h"
 #include "core/menu/image_cache.h"
+#include "core/menu/menu_slot.h"
 #include "core/menu/menu_test_fixture.h"
 #include "core/recipe/rule_inputs.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 #include "testing/temp_dir.h"
 

@@ -4,6 +4,8 @@
 
 #include "core/core_test_fixture.h"
 #include "core/metrics/metrics_test_fixture.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 
 namespace velto::metrics {
 namespace {

@@ -7,6 +7,8 @@
 
 #include "core/core_test_fixture.h"
 #include "core/metrics/order_item_entries.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 #include "testing/fake_cloud.h"
 
 namespace velto::metrics {

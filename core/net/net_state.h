@@ -57,7 +57,7 @@ class TokenCell {
 
  private:
   mutable std::shared_mutex mutex_;  // guards token_
-  std::optional<std::string> token_;
+  std::optional<std::string> token_;  // GUARDED_BY(mutex_)
 };
 
 // The last "x-wenra-time" header seen, with the local clocks read when it arrived.
@@ -165,17 +165,17 @@ class NetState {
   const std::shared_ptr<std::atomic<std::int64_t>> clock_skew_;
 
   mutable std::shared_mutex device_mutex_;  // guards device_id_
-  std::optional<std::string> device_id_;
+  std::optional<std::string> device_id_;  // GUARDED_BY(device_mutex_)
   mutable std::shared_mutex staff_mutex_;  // guards staff_device_
-  std::optional<std::string> staff_device_;
+  std::optional<std::string> staff_device_;  // GUARDED_BY(staff_mutex_)
   mutable std::shared_mutex expiry_mutex_;  // guards token_expiry_ms_
-  std::optional<std::int64_t> token_expiry_ms_;
+  std::optional<std::int64_t> token_expiry_ms_;  // GUARDED_BY(expiry_mutex_)
   mutable std::shared_mutex anchor_mutex_;  // guards wenra_time_
-  std::optional<ServerTimeAnchor> wenra_time_;
+  std::optional<ServerTimeAnchor> wenra_time_;  // GUARDED_BY(anchor_mutex_)
   mutable std::shared_mutex api_client_mutex_;  // guards api_client_
-  std::shared_ptr<const api::ServiceClient> api_client_;
+  std::shared_ptr<const api::ServiceClient> api_client_;  // GUARDED_BY(api_client_mutex_)
   mutable std::shared_mutex stream_client_mutex_;  // guards stream_client_
-  std::shared_ptr<const api::ServiceClient> stream_client_;
+  std::shared_ptr<const api::ServiceClient> stream_client_;  // GUARDED_BY(stream_client_mutex_)
 
   std::mutex refresh_mutex_;
 };

@@ -47,7 +47,7 @@ class RealtimeTask {
   struct Exit {
     std::mutex mutex;
     std::condition_variable cv;
-    bool exited = false;
+    bool exited = false;  // GUARDED_BY(mutex)
   };
   std::shared_ptr<std::atomic<bool>> ended_;
   std::stop_source stop_;
@@ -84,9 +84,9 @@ class RealtimeState {
 
  private:
   mutable std::mutex slot_mutex_;  // guards slot_
-  std::optional<RealtimeTask> slot_;
+  std::optional<RealtimeTask> slot_;  // GUARDED_BY(slot_mutex_)
   mutable std::mutex sink_mutex_;  // guards sink_
-  std::shared_ptr<RealtimeSink> sink_;
+  std::shared_ptr<RealtimeSink> sink_;  // GUARDED_BY(sink_mutex_)
   const std::shared_ptr<RecentAlertTags> recent_tags_ = std::make_shared<RecentAlertTags>();
 };
 

@@ -44,7 +44,7 @@ class BackgroundThreads {
     std::jthread thread;
   };
   std::mutex mutex_;
-  std::vector<Entry> threads_;
+  std::vector<Entry> threads_;  // GUARDED_BY(mutex_)
 };
 
 }  // namespace velto::obs

@@ -37,7 +37,7 @@ class EventLogRing {
  private:
   const Clock& clock_;
   mutable std::mutex mutex_;
-  std::deque<EventLogEntry> entries_;
+  std::deque<EventLogEntry> entries_;  // GUARDED_BY(mutex_)
 };
 
 }  // namespace velto::obs

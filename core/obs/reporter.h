@@ -60,9 +60,9 @@ class EnvelopeChannel {
 
  private:
   std::mutex mutex_;
-  std::deque<std::string> items_;
-  bool closed_ = false;
-  std::optional<std::stop_source> waiter_;  // wakes the receiver's current wait
+  std::deque<std::string> items_;  // GUARDED_BY(mutex_)
+  bool closed_ = false;  // GUARDED_BY(mutex_)
+  std::optional<std::stop_source> waiter_;  // GUARDED_BY(mutex_); wakes the receiver's current wait
 };
 
 struct CrashReporterConfig {
@@ -121,7 +121,7 @@ class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
   std::deque<std::string> unstored_;
 
   std::mutex scope_mutex_;  // guards scope_tags_
-  std::map<std::string, std::string> scope_tags_;
+  std::map<std::string, std::string> scope_tags_;  // GUARDED_BY(scope_mutex_)
 
   std::atomic<std::uint64_t> offered_{0};
   std::atomic<std::uint64_t> dropped_{0};

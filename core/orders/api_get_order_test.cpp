@@ -9,6 +9,8 @@
 #include "core/core_test_fixture.h"
 #include "core/ledger/fold.h"
 #include "core/ledger/writer.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 #include "testing/fake_cloud.h"
 
 namespace velto::orders::fetch_test {

@@ -134,6 +134,11 @@ std::string format_time_in_tz(const TimeZone& zone, std::string_view stamp, std:
   return format_local(zone.local_of(*at), pattern, language);
 }
 
+std::string format_branch_time(store::Store& store, std::string_view stamp, TimeStyle style,
+                               std::string_view language) {
+  return format_time_in_tz(branch_tz(store), stamp, time_style_pattern(style), language);
+}
+
 std::optional<TimeZone> json_timezone_field(const json::Value& value) {
   const json::Value* member = value.find("timezone");
   if (member == nullptr) return std::nullopt;

@@ -45,5 +45,8 @@ std::optional<TimeZone> json_timezone_field(const json::Value& value);
 
 std::string format_time_in_tz(const TimeZone& zone, std::string_view stamp, std::string_view pattern,
                               std::string_view language);
+// A stamp shown in the branch's zone with one of the display styles, in `language`.
+std::string format_branch_time(store::Store& store, std::string_view stamp, TimeStyle style,
+                               std::string_view language);
 
 }  // namespace velto::print

@@ -8,6 +8,7 @@
 #include "core/session/approval_test_fixture.h"
 #include "core/session/manager_approval.h"
 #include "core/store/kv.h"
+#include "core/store/store.h"
 
 namespace velto::session {
 namespace {

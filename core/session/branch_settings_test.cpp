@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
+#include "core/store/store.h"
 #include "testing/manual_clock.h"
 
 namespace velto::session {

@@ -6,6 +6,7 @@
 #include "core/session/approval_test_fixture.h"
 #include "core/session/approval_use.h"
 #include "core/session/offline_pin.h"
+#include "core/store/store.h"
 
 namespace velto::session {
 namespace {

@@ -89,7 +89,7 @@ class SessionSlot {
 
  private:
   mutable std::shared_mutex mutex_;  // guards state_
-  std::optional<SessionState> state_;
+  std::optional<SessionState> state_;  // GUARDED_BY(mutex_)
   std::atomic<bool> auth_paused_{false};
   std::atomic<std::uint32_t> offline_results_{0};
 };

@@ -39,7 +39,7 @@ class SettingsFetches {
 
  private:
   mutable std::mutex mutex_;  // guards names_
-  std::set<std::string, std::less<>> names_;
+  std::set<std::string, std::less<>> names_;  // GUARDED_BY(mutex_)
 };
 
 bool claim_settings_fetch(store::Store& store, const SessionSlot& session, SettingsFetches& fetches,

@@ -11,6 +11,8 @@
 #include "base/sqlite/connection.h"
 #include "core/core_test_fixture.h"
 #include "core/menu/image_cache.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
 

@@ -115,7 +115,7 @@ class OutboxDrain {
   std::mutex flush_lock_;  // held for one pass
   std::atomic<std::uint64_t> replays_started_{0};
   std::mutex attendance_mutex_;  // guards attendance_
-  AttendanceReplay attendance_;
+  AttendanceReplay attendance_;  // GUARDED_BY(attendance_mutex_)
 };
 
 // Deletes the outbox export files beside `db_path` ("<file>.outbox-*.json") when no item is

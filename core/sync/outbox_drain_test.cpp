@@ -8,7 +8,11 @@
 #include "core/core_test_fixture.h"
 #include "core/ledger/rows.h"
 #include "core/ledger/writer.h"
+#include "core/obs/event_log.h"
+#include "core/session/session.h"
 #include "core/store/outbox_queries.h"
+#include "core/store/store.h"
+#include "core/sync/scheduler.h"
 #include "core/text/catalog.h"
 #include "testing/fake_cloud.h"
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
+#include "core/obs/event_log.h"
 #include "core/store/outbox.h"
+#include "core/store/store.h"
+#include "core/sync/sync_status.h"
 #include "testing/manual_clock.h"
 
 namespace velto::sync {

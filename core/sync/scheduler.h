@@ -109,7 +109,7 @@ class Scheduler {
   std::atomic<std::uint64_t> last_realtime_event_{0};
 
   mutable std::mutex tasks_mutex_;  // guards tasks_; never held while a task runs
-  SyncTasks tasks_;
+  SyncTasks tasks_;  // GUARDED_BY(tasks_mutex_)
 };
 
 }  // namespace velto::sync

@@ -40,9 +40,9 @@ class SyncStatusBoard {
 
  private:
   mutable std::mutex note_mutex_;  // guards last_sync_note_
-  std::string last_sync_note_;
+  std::string last_sync_note_;  // GUARDED_BY(note_mutex_)
   mutable std::mutex till_open_mutex_;  // guards till_open_sync_
-  TillOpenSyncRecord till_open_sync_;
+  TillOpenSyncRecord till_open_sync_;  // GUARDED_BY(till_open_mutex_)
 };
 
 }  // namespace velto::sync

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/ledger/spot_views.h"
+#include "core/ledger/spot_view_rows.h"
 #include "core/till/till_test_fixture.h"
 
 namespace velto::till {

@@ -10,6 +10,7 @@
 #include "core/wiring/loyalty_wiring.h"
 #include "core/session/session.h"
 #include "core/sync/scheduler.h"
+#include "core/store/store.h"
 
 namespace velto {
 

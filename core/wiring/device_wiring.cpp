@@ -8,6 +8,7 @@
 #include "core/net/device_registration.h"
 #include "core/net/net_state.h"
 #include "core/store/store.h"
+#include "core/session/session.h"
 
 namespace velto {
 

@@ -6,6 +6,8 @@
 #include "core/customers/attach_customer.h"
 #include "core/loyalty/reward_board.h"
 #include "core/net/net_state.h"
+#include "core/wiring/settings_wiring.h"
+#include "core/sync/scheduler.h"
 #include "core/text/catalog.h"
 #include "core/wiring/settings_wiring.h"
 

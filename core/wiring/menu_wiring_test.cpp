@@ -9,6 +9,7 @@
 #include "core/core_test_fixture.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/menu_slot.h"
+#include "core/store/store.h"
 #include "testing/generated_catalog.h"
 #include "testing/test_data.h"
 

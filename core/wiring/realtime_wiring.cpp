@@ -10,6 +10,9 @@
 #include "core/store/store.h"
 #include "core/sync/cloud_relay.h"
 #include "core/sync/realtime_events.h"
+#include "core/session/session.h"
+#include "core/store/names.h"
+#include "core/sync/event_views.h"
 #include "core/sync/scheduler.h"
 
 namespace velto {

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
+#include "core/wiring/device_wiring.h"
+#include "core/net/realtime_state.h"
 #include "core/net/realtime_test_fixture.h"
 #include "core/net/realtime_topics.h"
+#include "core/session/session.h"
+#include "core/store/change_broadcast.h"
+#include "core/store/store.h"
+#include "core/sync/scheduler.h"
 #include "testing/fake_cloud.h"
 
 namespace velto {

@@ -10,6 +10,7 @@
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/core.h"
 #include "core/menu/catalog_keys.h"
+#include "core/session/session.h"
 #include "core/sync/scheduler.h"
 
 namespace velto::settle_wiring_test {

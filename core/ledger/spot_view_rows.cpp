@@ -1,4 +1,4 @@
-#include "core/ledger/spot_views.h"
+#include "core/ledger/spot_view_rows.h"
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
