@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "core/core.h"
@@ -48,11 +50,22 @@ inline Result<std::shared_ptr<Core>> make_test_core(const testing::ManualClock& 
 inline void sign_in(Core& core, session::SessionState state = {}) { core.session().set(std::move(state)); }
 inline void sign_out(Core& core) { core.session().set(std::nullopt); }
 
+// Ends `core` once the caller holds its last reference. A background run may still hold the core
+// for a moment after the test has seen its effect (a kick finishing its pull); ending it there
+// would run the core's shutdown on that thread after the test's clock and sleeper are gone.
+inline void release_core(std::shared_ptr<Core>& core) {
+  for (int i = 0; i < 10000 && core && core.use_count() > 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  core.reset();
+}
+
 class CoreFixture : public ::testing::Test {
  protected:
   testing::ManualClock clock;
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = make_test_core(clock, sleeper).value();
+  ~CoreFixture() { release_core(core); }
 };
 
 }  // namespace velto::test

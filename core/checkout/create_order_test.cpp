@@ -46,6 +46,7 @@ class CreateOrderTest : public ::testing::Test {
   velto::testing::ManualSleeper sleeper{clock};
   std::string path = dir.file("velto.db");
   std::shared_ptr<Core> core;
+  ~CreateOrderTest() { velto::test::release_core(core); }
 
   void SetUp() override { open(); }
 

@@ -25,6 +25,7 @@ class LedgerOpsFixture : public ::testing::Test {
   velto::testing::ManualClock clock;
   velto::testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = velto::test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~LedgerOpsFixture() { velto::test::release_core(core); }
   store::Store& store = core->store();
 
   void sign_in(bool online, std::string display_name = "Mona") {

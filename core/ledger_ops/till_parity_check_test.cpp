@@ -12,8 +12,7 @@
 #include "core/store/store.h"
 #include "core/till/till_test_fixture.h"
 
-namespace velto::ledger_ops {
-namespace {
+namespace velto::ledger_ops::till_parity_check_test {
 
 const menu::PaymentLabelResolver kLabel = [](std::string_view code) { return std::string(code); };
 
@@ -124,5 +123,4 @@ TEST_F(TillParityCheckTest, TheCurrentTillOrNoTill) {
   EXPECT_EQ(report->expected_cash, 400);
 }
 
-}  // namespace
-}  // namespace velto::ledger_ops
+}  // namespace velto::ledger_ops::till_parity_check_test

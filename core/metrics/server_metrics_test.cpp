@@ -30,6 +30,7 @@ class ServerMetricsTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = velto::test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~ServerMetricsTest() { velto::test::release_core(core); }
 
   void SetUp() override {
     clock.set_wall(DateTime::parse_rfc3339("2024-04-27T06:00:00Z")->unix_nanos());

@@ -41,6 +41,7 @@ class ApiGetOrderTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~ApiGetOrderTest() { velto::test::release_core(core); }
 
   void SetUp() override {
     go_online(true);

@@ -158,6 +158,7 @@ class CatalogRefreshTest : public ::testing::Test {
   std::shared_ptr<Core> core =
       test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db"), .base_url = cloud.base_url() + "/api"})
           .value();
+  ~CatalogRefreshTest() { velto::test::release_core(core); }
 };
 
 TEST_F(CatalogRefreshTest, StoresEveryPartInOneBatchAfterAskingInOrder) {

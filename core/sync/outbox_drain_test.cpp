@@ -37,6 +37,7 @@ class OutboxDrainTest : public ::testing::Test {
   velto::testing::ManualClock clock;
   velto::testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~OutboxDrainTest() { velto::test::release_core(core); }
   store::Store& store = core->store();
 
   OutboxDrainTest() {

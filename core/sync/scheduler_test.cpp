@@ -91,6 +91,7 @@ class SchedulerTest : public ::testing::Test {
   ManualSleeper sleeper{clock};
   SyncProbe probe{clock};
   std::shared_ptr<Core> core = velto::test::make_test_core(clock, sleeper).value();
+  ~SchedulerTest() { velto::test::release_core(core); }
 
   void SetUp() override {
     core->scheduler().set_sync_tasks(probe.tasks(core->scheduler()));

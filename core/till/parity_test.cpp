@@ -138,6 +138,7 @@ class ParityCheckTest : public ::testing::Test {
   velto::testing::ManualClock clock;
   velto::testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core;
+  ~ParityCheckTest() { velto::test::release_core(core); }
 
   void SetUp() override {
     // Reporting on, towards a closed local port: reports are counted, never delivered.

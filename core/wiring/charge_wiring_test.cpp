@@ -57,6 +57,7 @@ class ChargeWiringTest : public ::testing::Test {
   std::shared_ptr<Core> core =
       velto::test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db"), .base_url = cloud.base_url()})
           .value();
+  ~ChargeWiringTest() { velto::test::release_core(core); }
 
   void SetUp() override {
     sign_in(true);

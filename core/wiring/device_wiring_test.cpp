@@ -8,8 +8,7 @@
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 
-namespace velto {
-namespace {
+namespace velto::device_wiring_test {
 
 using namespace std::chrono_literals;
 using testing::Reply;
@@ -23,6 +22,7 @@ class DeviceWiringTest : public ::testing::Test {
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core =
       test::make_test_core(clock, sleeper, {.app_version = "2.1", .base_url = cloud.base_url()}).value();
+  ~DeviceWiringTest() { velto::test::release_core(core); }
 
   void sign_in_as(std::string role, std::optional<std::string> branch = std::string(kBranch), bool online = true) {
     session::SessionState s;
@@ -57,5 +57,4 @@ TEST_F(DeviceWiringTest, ADeviceCodeIsStoredAndRegisteredWhileOnline) {
                         core->lan_device_id() + R"(","kind":"pos","platform":"windows"})");
 }
 
-}  // namespace
-}  // namespace velto
+}  // namespace velto::device_wiring_test

@@ -9,7 +9,7 @@
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 
-namespace velto::loyalty_calls_test {
+namespace velto::loyalty_wiring_test {
 namespace {
 
 constexpr std::string_view kBranch = "11111111-1111-4111-8111-111111111111";
@@ -20,6 +20,7 @@ class LoyaltyCallsTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~LoyaltyCallsTest() { velto::test::release_core(core); }
 
   void sign_in(bool online, std::vector<std::string> capabilities = {}) {
     session::SessionState state;
@@ -69,4 +70,4 @@ TEST_F(LoyaltyCallsTest, SavedAddressesNeedTheRightAndAConnection) {
 }
 
 }  // namespace
-}  // namespace velto::loyalty_calls_test
+}  // namespace velto::loyalty_wiring_test

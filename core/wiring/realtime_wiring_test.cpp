@@ -13,8 +13,7 @@
 #include "core/sync/scheduler.h"
 #include "testing/fake_cloud.h"
 
-namespace velto {
-namespace {
+namespace velto::realtime_wiring_test {
 
 using namespace std::chrono_literals;
 using testing::Reply;
@@ -40,6 +39,7 @@ class RealtimeStartTest : public ::testing::Test {
       realtime_unsubscribe(*core);
       EXPECT_TRUE(task->wait_exited(10s));
     }
+    velto::test::release_core(core);
   }
 
   void sign_in_as(std::string role, std::optional<std::string> branch = std::string(kBranch), bool online = true) {
@@ -149,5 +149,4 @@ TEST(RealtimeTopicsTest, TopicsFollowTheRole) {
   }
 }
 
-}  // namespace
-}  // namespace velto
+}  // namespace velto::realtime_wiring_test

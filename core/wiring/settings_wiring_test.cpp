@@ -26,6 +26,7 @@ class SettingsRefreshTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~SettingsRefreshTest() { velto::test::release_core(core); }
   store::ChangeReceiver changes = core->store().store_subscribe_changes();
 
   void sign_in(bool online) {

@@ -36,6 +36,7 @@ class TillHistoryFillCoreTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~TillHistoryFillCoreTest() { velto::test::release_core(core); }
 
   void SetUp() override {
     session::SessionState state;
