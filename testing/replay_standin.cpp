@@ -130,7 +130,10 @@ Reply ReplayStandIn::handle(const Request& request) {
     if (applies && !entry.repeat) {
       answer.seq = applied_.size() + 1;
       const std::string n = std::to_string(answer.seq);
-      json::Value out{json::Object{}};
+      // The record the service made: the request's members and its own.
+      const json::Value* request_members = body.find("request");
+      json::Value out = request_members != nullptr && request_members->is_object() ? *request_members
+                                                                                    : json::Value{json::Object{}};
       if (op == "open_till") {
         out.set("id", json::Value(key));
       } else if (op == "close_till") {
@@ -138,6 +141,8 @@ Reply ReplayStandIn::handle(const Request& request) {
         out.set("id", json::Value(till));
         out.set("till_id", json::Value(till));
         out.set("status", json::Value("closed"));
+      } else if (op == "void_order") {
+        out.set("id", json::Value(first_text(body, {"order_id"}).value_or("srv-" + n)));  // the voided sale
       } else {
         out.set("id", json::Value("srv-" + n));
         if (op == "create_order") out.set("order_number", json::Value(answer.seq));

@@ -2,9 +2,10 @@
 //
 // install() makes it FakeCloud's handler of that path. Each command is applied at most once, by
 // its key (replay_key): a repeat of an applied key is answered exactly as the first time (same
-// body, same "x-velto-sync-seq") and applies nothing. Answers: an opening {"id": its id}; a close
-// {"id","till_id"} of its till; a sale {"id":"srv-<n>","order_number":<n>}; anything else
-// {"id":"srv-<n>"}, n counting applied commands from 1.
+// body, same "x-velto-sync-seq") and applies nothing. Answers are the request's members with the
+// service's own: an opening's "id" is its key; a close adds "id" and "till_id" (its till) and
+// "status":"closed"; a void the "id" of the sale it names; a sale "id":"srv-<n>" and "order_number":<n>; anything else "id":"srv-<n>",
+// n counting applied commands from 1.
 //
 // Faults are drawn per request from a seeded generator: with probability `rate` the request meets
 // one of the enabled kinds, chosen by weight. A key that met `max_in_row` faults in a row is

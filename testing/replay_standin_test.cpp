@@ -35,8 +35,9 @@ TEST(ReplayStandIn, AppliesOnceAndAnswersARepeatAsTheFirstTime) {
   const Reply open = standin->handle(post(R"({"op":"open_till","request":{"id":"T1"}})"));
   const Reply again = standin->handle(post(sale));
   EXPECT_EQ(first.status, 200);
-  EXPECT_EQ(first.body, R"({"id":"srv-1","order_number":1})");
+  EXPECT_EQ(first.body, R"({"id":"srv-1","idempotency_key":"K1","order_number":1})");
   EXPECT_EQ(open.body, R"({"id":"T1"})");
+  EXPECT_EQ(first.headers, (HeaderList{{"x-velto-sync-seq", "1"}}));
   EXPECT_EQ(again.body, first.body);
   EXPECT_EQ(again.headers, first.headers);
   EXPECT_EQ(standin->applied(), (std::vector<std::string>{"K1", "T1"}));
