@@ -308,6 +308,16 @@ struct FakeCloud::Impl {
     // (brotli at its slowest setting: about half a millisecond a reply); a body of known length
     // from a content provider goes out as it is.
     auto body = std::make_shared<const std::string>(std::move(reply.body));
+    if (reply.cut_body) {
+      // The head promises the whole body; half of it goes, and the provider's failure makes the
+      // library close the connection.
+      out.set_content_provider(body->size(), content_type,
+                               [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                 sink.write(body->data(), body->size() / 2);
+                                 return false;
+                               });
+      return;
+    }
     out.set_content_provider(body->size(), content_type,
                              [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                return sink.write(body->data() + offset, length);

@@ -12,8 +12,9 @@
 //   to change a reply between requests. A handler runs on a server thread, so state it shares
 //   with the test must be locked; a request still on its way may find the old reply or the new.
 // - A request nothing matches gets 404 with a small JSON body.
-// A Reply can wait (`delay`, real time; cut short when the server stops) and can close the
-// connection without any response (`drop_connection`). Every request is logged before it is
+// A Reply can wait (`delay`, real time; cut short when the server stops), can close the
+// connection without any response (`drop_connection`), and can cut its body short (`cut_body`:
+// the head with the full Content-Length, the first half of the body, then the connection closes). Every request is logged before it is
 // answered. All members are thread-safe.
 //
 // Held-open bodies (server-sent events): a Reply with a `stream` sends its head at once and then
@@ -96,6 +97,7 @@ struct Reply {
   std::string body;
   std::chrono::milliseconds delay{0};
   bool drop_connection = false;
+  bool cut_body = false;  // the body must not be empty
   // Set: the body is this stream, sent chunked and held open (`body` is not sent).
   std::shared_ptr<ReplyStream> stream;
 };

@@ -222,6 +222,20 @@ TEST_F(FakeCloudTest, DroppedConnectionIsATransportErrorForTheClient) {
   EXPECT_EQ(cloud.requests().size(), 3u);  // dropped requests are logged too
 }
 
+TEST_F(FakeCloudTest, CutBodyPromisesTheWholeLengthAndClosesEarly) {
+  const std::string body = R"({"id":"S1","order_number":57})";
+  cloud.script("POST", "/v1/sync", Reply{.body = body, .cut_body = true});
+  cloud.script("POST", "/v1/sync", Reply{.body = body});
+  auto cut = fetch("POST", cloud.base_url() + "/v1/sync", "{}");
+  EXPECT_EQ(cut.code, CURLE_PARTIAL_FILE) << curl_easy_strerror(cut.code);
+  EXPECT_EQ(cut.status, 200);
+  EXPECT_EQ(cut.header("content-length"), std::to_string(body.size()));
+  EXPECT_EQ(cut.body, body.substr(0, body.size() / 2));
+  auto whole = fetch("POST", cloud.base_url() + "/v1/sync", "{}");
+  EXPECT_EQ(whole.code, CURLE_OK);
+  EXPECT_EQ(whole.body, body);
+}
+
 TEST(FakeCloudLifetimeTest, StoppingCutsADelayedReplyShort) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   Fetched seen;

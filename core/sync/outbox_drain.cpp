@@ -29,6 +29,7 @@ constexpr std::int64_t kPacedWaitMs = 2'000;
 constexpr std::int64_t kDeferredWaitMs = 300'000;
 constexpr std::int64_t kAttendanceOtherPersonWaitMs = 2'000;
 constexpr std::int64_t kMaxTries = 8;
+constexpr std::int64_t kHousekeepingEveryNs = 3'600'000'000'000;
 
 ReplayOutcome outcome(ReplayKind kind, std::string message = {}) { return ReplayOutcome{kind, std::move(message), {}}; }
 
@@ -208,8 +209,15 @@ Result<void> OutboxDrain::flush() {
   const auto now_ms = [&store] { return store.clock().now_unix_millis(); };
 
   (void)store::outbox_requeue_inflight(store);
-  (void)store::outbox_purge_acked_before(store, now_ms() - kAckedKeepMs);
-  (void)ledger::ledger_prune_retention(store);
+  // The acknowledged log's purge and the ledger's retention walk rows that grow with history, so
+  // they run on the first pass and then at most hourly: an acked item goes at most an hour after
+  // its 48 h.
+  const std::int64_t mono = store.clock().monotonic_nanos();
+  if (!last_housekeeping_ns_ || mono - *last_housekeeping_ns_ >= kHousekeepingEveryNs) {
+    last_housekeeping_ns_ = mono;
+    (void)store::outbox_purge_acked_before(store, now_ms() - kAckedKeepMs);
+    (void)ledger::ledger_prune_retention(store);
+  }
 
   if (session.auth_paused()) return {};
   if (!host_.net->has_token()) {

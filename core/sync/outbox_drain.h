@@ -4,8 +4,9 @@
 // One pass (flush):
 // 1. Holds flush_lock for the whole pass, so passes never overlap; a second caller waits, then
 //    drains again. No store lock is held across a request.
-// 2. Housekeeping (failures ignored): inflight items back to pending (a pass cut short), acked
-//    items older than 48 h deleted, ledger retention.
+// 2. Housekeeping (failures ignored): inflight items back to pending (a pass cut short); on the
+//    first pass and then at most once an hour (monotonic), acked items older than 48 h deleted
+//    and ledger retention (both walk the history, so a pass stays flat as the history grows).
 // 3. Sends nothing while the session's auth pause is set, or while no bearer token is held (a
 //    signed-in session is then paused).
 // 4. Reads the due items once (every teller's, by seq) and for each: skips it while an earlier
@@ -114,6 +115,7 @@ class OutboxDrain {
   const Host host_;
   std::mutex flush_lock_;  // held for one pass
   std::atomic<std::uint64_t> replays_started_{0};
+  std::optional<std::int64_t> last_housekeeping_ns_;  // under flush_lock_
   std::mutex attendance_mutex_;  // guards attendance_
   AttendanceReplay attendance_;  // GUARDED_BY(attendance_mutex_)
 };

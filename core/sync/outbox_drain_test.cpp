@@ -293,6 +293,38 @@ TEST_F(OutboxDrainTest, AttendanceOfAnotherPersonWaitsWithoutHoldingTheTills) {
   EXPECT_EQ(status(sale), "acked");
 }
 
+TEST_F(OutboxDrainTest, AcknowledgedItemsArePurgedAfterTwoDaysAtMostHourly) {
+  cloud.script("POST", "/sync/replay", Reply{});
+  const auto first = queue("b1", "bump_kitchen", R"({"item_id":"K1"})", "A");
+  flush();  // housekeeping, then b1 acked
+  clock.advance(std::chrono::hours(47) + std::chrono::minutes(30));
+  flush();  // housekeeping: b1 is not yet 48 h old
+  EXPECT_EQ(status(first), "acked");
+  clock.advance(std::chrono::minutes(31));
+  flush();  // 48 h 1 min old, but the last housekeeping was 31 min ago
+  EXPECT_EQ(status(first), "acked");
+  clock.advance(std::chrono::minutes(30));
+  flush();
+  EXPECT_EQ(status(first), "gone");
+
+  // A new drain (a new start of the core) purges on its first pass.
+  const auto second = queue("b2", "bump_kitchen", R"({"item_id":"K2"})", "A");
+  flush();
+  clock.advance(std::chrono::hours(47) + std::chrono::minutes(30));
+  flush();
+  clock.advance(std::chrono::minutes(31));  // the core's drain would wait another 29 min
+  sync::OutboxDrain fresh(OutboxDrain::Host{.store = &store,
+                                            .net = &core->net(),
+                                            .session = &core->session(),
+                                            .log = &core->event_log(),
+                                            .locale = [] { return std::string("en"); },
+                                            .lan_device_id = [] { return std::string("D1"); },
+                                            .device_code = [] { return std::string("K7Q"); },
+                                            .now_with_skew = [this] { return DateTime::from_unix_millis(clock.now_unix_millis()); }});
+  ASSERT_TRUE(fresh.flush());
+  EXPECT_EQ(status(second), "gone");
+}
+
 TEST(RetryBackoff, Vectors) {
   EXPECT_EQ(retry_backoff_ms(1, 1), 2761);
   EXPECT_EQ(retry_backoff_ms(2, 1), 4761);

@@ -1,0 +1,163 @@
+// The outbox drain: 10,000 queued commands over 40 tills (openings, sales waiting for them, cash
+// movements, refunds, voids, closes) drained to FakeCloud's replay stand-in on 127.0.0.1, in one
+// pass. Beside it the floor of any durable drain: a bare http::Client loop POSTing the same
+// bodies to the same stand-in, each answer followed by one bare IMMEDIATE transaction that marks
+// its outbox row acked; and that POST loop alone (the drain's store time per item is the drain
+// less the POST loop, over 10,000).
+//
+// The empty drain: a pass over an outbox of 1,000 and of 100,000 acknowledged items with nothing
+// due (its housekeeping and the due list); flat.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/http/client.h"
+#include "base/json/json.h"
+#include "bench/bench_store.h"
+#include "core/core.h"
+#include "core/store/outbox_queries.h"
+#include "core/sync/outbox_drain.h"
+#include "core/sync/replay_body.h"
+#include "core/sync/replay_workload_test_fixture.h"
+#include "testing/fake_cloud.h"
+#include "testing/replay_standin.h"
+
+namespace {
+
+constexpr int kTills = 40;
+constexpr int kPerTill = 250;
+
+void must(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "bench setup failed: %s\n", what);
+    std::abort();
+  }
+}
+
+std::shared_ptr<velto::Core> open_core(const std::string& file, const std::string& url) {
+  auto c = velto::core_new(velto::VeltoConfig{url, "prod", velto::bench::bench_file(file), "en", std::nullopt},
+                           velto::CoreEnv{nullptr, nullptr, [](std::string_view) -> std::optional<std::string> {
+                                            return std::nullopt;
+                                          }});
+  must(c.has_value(), "core_new");
+  velto::session::SessionState state;
+  state.snapshot.user_id = "U1";
+  state.snapshot.online = true;
+  (*c)->session().set(std::move(state));
+  (*c)->net().set_token("tok");
+  (*c)->scheduler().set_paused(true);
+  return std::move(*c);
+}
+
+// A fresh service and a fresh store of the day's 10,000 commands, for one run.
+struct Run {
+  velto::testing::FakeCloud cloud;
+  std::shared_ptr<velto::testing::ReplayStandIn> standin = std::make_shared<velto::testing::ReplayStandIn>();
+  std::shared_ptr<velto::Core> core;
+  std::vector<velto::test::WorkloadItem> items;
+
+  Run() {
+    static int runs = 0;  // every run its own file
+    standin->install(cloud);
+    const std::string file = "drain-" + std::to_string(++runs) + ".db";
+    core = open_core(file, cloud.base_url());
+    items = velto::test::queue_workload(core->store(), kTills, kPerTill, 7);
+  }
+  ~Run() { core.reset(); }
+};
+
+void BM_drain_10000(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<Run>();
+    state.ResumeTiming();
+    must(run->core->outbox_drain().flush().has_value(), "flush");
+    state.PauseTiming();
+    must(velto::store::outbox_pending_count(run->core->store()).value() == 0, "everything acked in one pass");
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_item_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTills * kPerTill,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_drain_10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The bodies the drain sends, built beforehand (building them is the drain's work, not the floor's).
+std::vector<std::pair<std::int64_t, std::string>> bodies(Run& run) {
+  velto::store::Store& store = run.core->store();
+  const velto::sync::ReplayBodyEnv env{store, 0, [] { return std::string("D1"); }, [] { return std::string("K7Q"); },
+                                       [] { return velto::DateTime::from_unix_millis(velto::SystemClock::instance().now_unix_millis()); }};
+  std::vector<std::pair<std::int64_t, std::string>> out;
+  const auto due = velto::store::outbox_due_for_user(store, INT64_MAX, std::nullopt).value();
+  for (const auto& e : due) {
+    auto built = velto::sync::build_replay_body(env, e);
+    if (!built) std::fprintf(stderr, "%s: %s\n", e.op_type.c_str(), built.error().c_str());
+    must(built.has_value(), "replay body");
+    out.emplace_back(e.seq, velto::json::to_string(built->body));
+  }
+  return out;
+}
+
+void post_loop(benchmark::State& state, bool mark) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<Run>();
+    const auto sent = bodies(*run);
+    velto::http::Client client;
+    const std::string url = run->cloud.base_url() + "/sync/replay";
+    state.ResumeTiming();
+    for (const auto& [seq, body] : sent) {
+      auto r = client.send({.method = "POST",
+                            .url = url,
+                            .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer tok"}},
+                            .body = body});
+      must(r && r->status == 200, "POST");
+      if (!mark) continue;
+      auto locked = run->core->store().store_lock();
+      auto& conn = locked.conn();
+      must(conn.execute("BEGIN IMMEDIATE").has_value(), "begin");
+      must(conn.execute("UPDATE outbox SET status='acked', synced_at=?1 WHERE seq=?2",
+                        locked.clock().now_unix_millis(), seq)
+               .has_value(),
+           "mark");
+      must(conn.execute("COMMIT").has_value(), "commit");
+    }
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_item_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTills * kPerTill,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_post_and_mark_floor(benchmark::State& state) { post_loop(state, true); }
+BENCHMARK(BM_post_and_mark_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_post_loop(benchmark::State& state) { post_loop(state, false); }
+BENCHMARK(BM_post_loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A pass with nothing due over `acked` acknowledged items (acknowledged now: none is purged).
+void BM_empty_drain(benchmark::State& state) {
+  const int acked = static_cast<int>(state.range(0));
+  velto::testing::FakeCloud cloud;
+  auto core = open_core("empty-" + std::to_string(acked) + ".db", cloud.base_url());
+  velto::bench::seed_outbox(core->store(), acked, 0, velto::SystemClock::instance().now_unix_millis(),
+                            [](int i, bool, velto::store::NewOutboxEntry& e) {
+                              e.op_type = "cash_movement";
+                              e.payload = "{}";
+                              e.till_id = "T" + std::to_string(i % 40);
+                              e.user_id = "U1";
+                            });
+  for (auto _ : state) {
+    must(core->outbox_drain().flush().has_value(), "flush");
+  }
+  must(cloud.requests().empty(), "nothing sent");
+  core.reset();
+}
+BENCHMARK(BM_empty_drain)->ArgName("acked")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
