@@ -6,6 +6,7 @@
 #include "api/models/floor_commands.h"
 #include "core/checkout/bill_discount.h"
 #include "core/checkout/bill_with_rewards.h"
+#include "core/checkout/create_order.h"
 #include "core/checkout/load_open_ticket.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/customers/attach_customer.h"
@@ -78,13 +79,8 @@ Result<void> check_redemptions(const SettleContext& context, SettleTicketMemo& m
 
 // The payment method ids offered here: the session's branch and user, this terminal's device.
 Result<std::vector<std::string>> offered_method_ids(const SettleContext& context) {
-  menu::PaymentScopeIds ids;
-  if (const std::optional<session::SessionSnapshot> session = context.session.snapshot()) {
-    ids.branch_id = session->branch_id.value_or("");
-    ids.user_id = session->user_id;
-  }
-  ids.device_id = context.lan_device_id;
-  return menu::offered_payment_method_ids(context.store, ids);
+  return menu::offered_payment_method_ids(context.store,
+                                          payment_scope_ids(context.session.snapshot(), context.lan_device_id));
 }
 
 // The teller's choice resolved against the loaded ticket and the cached presets; when one
