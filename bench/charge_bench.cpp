@@ -31,6 +31,7 @@
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_lock.h"
 #include "core/checkout/create_order.h"
+#include "core/menu/menu_slot.h"
 #include "core/menu/shared_menu.h"
 #include "core/session/session.h"
 #include "core/tables/table_hold.h"
@@ -97,17 +98,25 @@ Bench& bench_of(std::int64_t orders) {
 }
 
 checkout::ChargeContext context_of(Bench& b) {
-  static const auto menu = std::make_shared<const velto::menu::SharedMenu>();
+  // An empty menu of the sale's locale, in place before the charge reads it.
+  static velto::menu::MenuSlot menu_slot;
+  static const bool menu_stored = [] {
+    auto menu = std::make_shared<velto::menu::SharedMenu>();
+    menu->locale = "en";
+    return menu_slot.store(std::move(menu), menu_slot.find("en").generation);
+  }();
+  (void)menu_stored;
   const std::string device = "d0000000-0000-4000-8000-00000000000d";
   const std::string now = "2024-07-15T12:00:00+03:00";
   return checkout::ChargeContext{
       .cart = velto::cart::CartEnv{.lock = b.cart_lock,
                                    .store = b.store,
                                    .session = b.session,
-                                   .load_menu = [] { return velto::Result<std::shared_ptr<const velto::menu::SharedMenu>>(menu); },
+                                   .menu = menu_slot,
+                                   .menu_sources = velto::menu::MenuSources{.store = b.store, .base_url = ""},
+                                   .locale = "en",
                                    .device_id = [device] { return device; },
-                                   .now = [now] { return now; },
-                                   .locale = [] { return std::string("en"); }},
+                                   .now = [now] { return now; }},
       .session = b.session.snapshot(),
       .locale = "en",
       .created_at = now,
