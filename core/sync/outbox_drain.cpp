@@ -305,6 +305,7 @@ Result<void> OutboxDrain::flush() {
     return due->size();
   };
   const auto next_in_own_tx = [&](std::size_t from) -> Result<std::size_t> {
+    if (from >= due->size()) return due->size();  // nothing left: no write transaction
     return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
       return next_to_send(locked, from);
     });
