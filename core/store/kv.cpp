@@ -39,6 +39,14 @@ Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key) {
   return lift_changes(conn.execute("DELETE FROM kv WHERE k=?1", key));
 }
 
+Result<void> id_map_put_on(sqlite::Connection& conn, std::string_view entity_type, std::string_view client_temp_id,
+                           std::string_view server_id) {
+  return lift_changes(conn.execute(
+      "INSERT INTO id_map(entity_type, client_temp_id, server_id) VALUES(?1,?2,?3)\n"
+      "  ON CONFLICT(entity_type, client_temp_id) DO UPDATE SET server_id=excluded.server_id",
+      entity_type, client_temp_id, server_id));
+}
+
 Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix) {
   auto rows = conn.query_all<std::string, std::string>(kKvScan, prefix);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
@@ -101,10 +109,7 @@ Result<void> Store::blob_delete(std::string_view key) {
 Result<void> Store::id_map_put(std::string_view entity_type, std::string_view client_temp_id,
                                std::string_view server_id) {
   auto locked = store_lock();
-  return lift_changes(locked.conn().execute(
-      "INSERT INTO id_map(entity_type, client_temp_id, server_id) VALUES(?1,?2,?3)\n"
-      "  ON CONFLICT(entity_type, client_temp_id) DO UPDATE SET server_id=excluded.server_id",
-      entity_type, client_temp_id, server_id));
+  return id_map_put_on(locked.conn(), entity_type, client_temp_id, server_id);
 }
 
 Result<std::optional<std::string>> Store::id_map_get(std::string_view entity_type, std::string_view client_temp_id) {

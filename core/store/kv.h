@@ -27,6 +27,9 @@ Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::st
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
                        std::string_view stamp);
 Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key);
+// The id-map upsert (Store::id_map_put) on a held lock or open transaction.
+Result<void> id_map_put_on(sqlite::Connection& conn, std::string_view entity_type, std::string_view client_temp_id,
+                           std::string_view server_id);
 // Keys that begin with exactly `prefix`, in ascending byte order.
 Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix);
 

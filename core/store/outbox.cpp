@@ -117,8 +117,13 @@ Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::strin
   return done_or_fail(run_insert(locked.conn(), kUpsert, entry, store.now_stamp(), peer_device_id));
 }
 
-Result<void> outbox_mark_inflight(Store& store, std::int64_t seq) {
-  return write_one(store, "UPDATE outbox SET status='inflight' WHERE seq=?1", seq);
+constexpr std::string_view kMarkInflight = "UPDATE outbox SET status='inflight' WHERE seq=?1";
+constexpr std::string_view kDefer = "UPDATE outbox SET status='pending', next_attempt_at=?2 WHERE seq=?1";
+
+Result<void> outbox_mark_inflight(Store& store, std::int64_t seq) { return write_one(store, kMarkInflight, seq); }
+
+Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq) {
+  return done_or_fail(locked.conn().execute(kMarkInflight, seq));
 }
 
 Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,
@@ -141,8 +146,11 @@ Result<void> outbox_schedule_retry(Store& store, std::int64_t seq, std::string_v
 }
 
 Result<void> outbox_defer(Store& store, std::int64_t seq, std::int64_t next_attempt_at) {
-  return write_one(store, "UPDATE outbox SET status='pending', next_attempt_at=?2 WHERE seq=?1", seq,
-                   next_attempt_at);
+  return write_one(store, kDefer, seq, next_attempt_at);
+}
+
+Result<void> outbox_defer(const StoreLock& locked, std::int64_t seq, std::int64_t next_attempt_at) {
+  return done_or_fail(locked.conn().execute(kDefer, seq, next_attempt_at));
 }
 
 Result<void> outbox_mark_dead(Store& store, std::int64_t seq, std::string_view error) {

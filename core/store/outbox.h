@@ -21,7 +21,8 @@
 //
 // Operations on `Store&` take the store lock for their one statement. outbox_insert and
 // outbox_mark_acked run on a lock (and usually a transaction) the caller already holds. A write
-// by `seq` or `id` that matches no item succeeds and changes nothing. Failures are internal
+// by `seq` or `id` that matches no item succeeds and changes nothing. The overloads on a
+// `const StoreLock&` run the same statement on a lock the caller holds. Failures are internal
 // "db: " + the database's text; the failed statement changed nothing.
 #pragma once
 
@@ -122,6 +123,8 @@ Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::strin
 // --- status changes (the drain, the bridge's sync calls, reviews) ---
 
 Result<void> outbox_mark_inflight(Store& store, std::int64_t seq);
+// The same on the held lock (inside the caller's transaction).
+Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq);
 // Acked with the server's id, synced_at = now (epoch ms of the store clock), on the held lock.
 Result<void> outbox_mark_acked(const StoreLock& locked, std::int64_t seq, const std::optional<std::string>& server_id);
 Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,
@@ -131,6 +134,7 @@ Result<void> outbox_schedule_retry(Store& store, std::int64_t seq, std::string_v
                                    std::int64_t next_attempt_at);
 // Back to pending, not before `next_attempt_at`; attempts and error unchanged.
 Result<void> outbox_defer(Store& store, std::int64_t seq, std::int64_t next_attempt_at);
+Result<void> outbox_defer(const StoreLock& locked, std::int64_t seq, std::int64_t next_attempt_at);
 // Dead with the error (a refused capability stays); publishes "outbox".
 Result<void> outbox_mark_dead(Store& store, std::int64_t seq, std::string_view error);
 // Dead with the error and the capability the server refused; publishes "outbox".

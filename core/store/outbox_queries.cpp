@@ -168,31 +168,59 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
   return text_pairs(std::move(rows));
 }
 
-Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry) {
+namespace {
+
+Result<std::uint32_t> count_on(sqlite::Connection& conn, std::string_view sql, const auto&... args) {
+  auto n = conn.query_one<std::int64_t>(sql, args...);
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  return cut_count(*n);
+}
+
+Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry) {
   if (entry.depends_on_seq) {
-    auto status = outbox_status_of(store, *entry.depends_on_seq);
-    if (!status) return fail(std::move(status.error()));
+    auto status = conn.query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", *entry.depends_on_seq);
+    if (!status) return fail(sqlite::to_velto_error(status.error()));
     if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
   }
   if (!entry.till_id) return false;
   // Waiting or in flight, or a dead opening of the till. Written as one IN over the open
   // statuses so that the search stays on (till_id, status, seq) of the open items; with the
   // statuses under an OR, SQLite walks every item the till ever had, acknowledged ones included.
-  auto n = count(store,
-                 "SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND seq < ?2 AND status IN ('pending','inflight','dead') "
-                 "AND (status<>'dead' OR op_type IN ('open_till','open_shift'))",
-                 *entry.till_id, entry.seq);
+  auto n = count_on(conn,
+                    "SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND seq < ?2 AND status IN ('pending','inflight','dead') "
+                    "AND (status<>'dead' OR op_type IN ('open_till','open_shift'))",
+                    *entry.till_id, entry.seq);
   if (!n) return fail(std::move(n.error()));
   return *n > 0;
 }
 
-Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq) {
-  auto n = count(store,
-                 "SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight') AND till_id=?1 AND seq<>?2 AND "
-                 "(?2 < 0 OR seq < ?2) AND op_type NOT IN ('open_till','open_shift','close_till','close_shift')",
-                 till_id, seq);
+Result<bool> till_sales_pending_on(sqlite::Connection& conn, std::string_view till_id, std::int64_t seq) {
+  auto n = count_on(conn,
+                    "SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight') AND till_id=?1 AND seq<>?2 AND "
+                    "(?2 < 0 OR seq < ?2) AND op_type NOT IN ('open_till','open_shift','close_till','close_shift')",
+                    till_id, seq);
   if (!n) return fail(std::move(n.error()));
   return *n > 0;
+}
+
+}  // namespace
+
+Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry) {
+  auto locked = store.store_lock();
+  return till_blockers_on(locked.conn(), entry);
+}
+
+Result<bool> outbox_till_blockers_before(const StoreLock& locked, const OutboxEntry& entry) {
+  return till_blockers_on(locked.conn(), entry);
+}
+
+Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq) {
+  auto locked = store.store_lock();
+  return till_sales_pending_on(locked.conn(), till_id, seq);
+}
+
+Result<bool> outbox_till_sales_pending(const StoreLock& locked, std::string_view till_id, std::int64_t seq) {
+  return till_sales_pending_on(locked.conn(), till_id, seq);
 }
 
 }  // namespace velto::store

@@ -15,6 +15,7 @@
 #include "core/net/json_calls.h"
 #include "core/net/server_error.h"
 #include "core/store/op_views.h"
+#include "core/store/kv.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
 #include "core/text/decimal_int.h"
@@ -52,41 +53,94 @@ std::string_view trim_answer(std::string_view s) {
   return s;
 }
 
-void raise_order_number_base(store::Store& store, const std::string& till_id, std::uint64_t n) {
+Result<void> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id, std::uint64_t n) {
   const std::string key = "order_base:" + till_id;
+  auto current = store::kv_value_on(locked.conn(), key);
+  if (!current) return fail(std::move(current.error()));
   std::uint64_t stored = 0;
-  if (auto v = store.kv_get(key); v && *v) {
-    if (auto parsed = text::parse_decimal_i64(**v); parsed && *parsed > 0) stored = static_cast<std::uint64_t>(*parsed);
+  if (*current) {
+    if (auto parsed = text::parse_decimal_i64(**current); parsed && *parsed > 0) stored = static_cast<std::uint64_t>(*parsed);
   }
-  if (stored < n) (void)store.kv_set(key, std::to_string(n));
+  if (stored >= n) return {};
+  return store::kv_set_on(locked.conn(), key, std::to_string(n), locked.store().now_stamp());
 }
 
-void note_loyalty_refusal(store::Store& store, obs::EventLogRing& log, const std::string& order_id,
-                          const json::Value& answer) {
+// The reward the service refused, kept for the bill; the text to log once committed, if any.
+Result<std::optional<std::string>> note_loyalty_refusal(const store::StoreLock& locked, const std::string& order_id,
+                                                        const json::Value& answer) {
   auto refused = text_member(answer, "loyalty_redemption_refused");
-  if (!refused || refused->empty()) return;
-  (void)store.kv_set("loyalty_refused:" + order_id, *refused);
-  log.append("warn", order_id + " reward recorded without points: " + *refused);
+  if (!refused || refused->empty()) return std::optional<std::string>{};
+  if (auto r = store::kv_set_on(locked.conn(), "loyalty_refused:" + order_id, *refused, locked.store().now_stamp());
+      !r) {
+    return fail(std::move(r.error()));
+  }
+  return std::optional<std::string>{order_id + " reward recorded without points: " + *refused};
 }
 
 // The bill's customer entry records the replay seq once the customer the queued command carried
 // went out; a later change of customer is left for its own command.
-void mark_ticket_customer_sent(store::Store& store, const std::string& payload, std::optional<std::int64_t> seq) {
+Result<void> mark_ticket_customer_sent(const store::StoreLock& locked, const std::string& payload,
+                                       std::optional<std::int64_t> seq) {
   auto parsed = json::parse(payload);
-  if (!parsed || !parsed->is_object()) return;
+  if (!parsed || !parsed->is_object()) return {};
   auto ticket = text_member(*parsed, "ticket_id");
-  if (!ticket) return;
+  if (!ticket) return {};
   const std::string key = "ticket_customer:" + *ticket;
-  auto entry_text = store.kv_get(key);
-  if (!entry_text || !*entry_text) return;
+  auto entry_text = store::kv_value_on(locked.conn(), key);
+  if (!entry_text) return fail(std::move(entry_text.error()));
+  if (!*entry_text) return {};
   auto entry = json::parse(**entry_text);
-  if (!entry || !entry->is_object()) return;
+  if (!entry || !entry->is_object()) return {};
   const auto sent = text_member(*parsed, "customer_id");
-  if (text_member(*entry, "customer_id") != sent) return;
+  if (text_member(*entry, "customer_id") != sent) return {};
   json::Value next{json::Object{}};
   next.set("customer_id", sent ? json::Value(*sent) : json::Value());
   next.set("sent_seq", json::Value(seq.value_or(0)));
-  (void)store.kv_set(key, json::to_string(next));
+  return store::kv_set_on(locked.conn(), key, json::to_string(next), locked.store().now_stamp());
+}
+
+// What an accepted answer leaves beside the item (the server's ids, the till's order-number
+// base, a close's result, a refused reward), written in the acknowledgement's transaction so
+// that an answer is kept whole or not at all. The text to log once committed, if any.
+Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, const store::OutboxEntry& item,
+                                               const ReplaySlots& slots, const std::optional<std::string>& server_id) {
+  using Note = std::optional<std::string>;
+  if (!slots.answer) return Note{};  // an empty answer, or a 409 taken as done
+  const json::Value& answer = *slots.answer;
+  const std::string& op = item.op_type;
+  if (op == "close_till" || op == "close_shift") {
+    std::optional<std::string> till = text_member(answer, "till_id");
+    if (!till) till = item.till_id;
+    if (!till) return Note{};
+    if (auto r = store::kv_set_on(locked.conn(), "till:close_result:" + *till, json::to_string(answer),
+                                  locked.store().now_stamp());
+        !r) {
+      return fail(std::move(r.error()));
+    }
+    return Note{};
+  }
+  if (op == "set_ticket_customer") {
+    if (auto r = mark_ticket_customer_sent(locked, item.payload, slots.answer_seq); !r) return fail(std::move(r.error()));
+    return Note{};
+  }
+  if (!server_id) return Note{};
+  if (op == "create_order" || op == "settle_open_ticket") {
+    if (auto r = store::id_map_put_on(locked.conn(), "order", item.id, *server_id); !r) return fail(std::move(r.error()));
+    if (op == "create_order" && item.till_id) {
+      if (const json::Value* n = answer.find("order_number")) {
+        if (auto u = n->as_u64()) {
+          if (auto r = raise_order_number_base(locked, *item.till_id, *u); !r) return fail(std::move(r.error()));
+        }
+      }
+    }
+    return note_loyalty_refusal(locked, item.id, answer);
+  }
+  if (op == "open_ticket") {
+    if (auto r = store::id_map_put_on(locked.conn(), "open_ticket", item.id, *server_id); !r) {
+      return fail(std::move(r.error()));
+    }
+  }
+  return Note{};
 }
 
 std::vector<std::string> op_views(std::string_view op) {
@@ -135,41 +189,16 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
   if (!parsed || !parsed->is_object()) return outcome(ReplayKind::offline);
   slots.answer = std::move(*parsed);
   const json::Value& answer = *slots.answer;
-  store::Store& store = *host_.store;
 
   if (op == "open_till" || op == "open_shift") {
     auto id = text_member(answer, "id");
     return acked(id && !id->empty() ? id : std::nullopt);
-  }
-  if (is_close(op)) {
-    std::optional<std::string> till = text_member(answer, "till_id");
-    if (!till) till = item.till_id;
-    if (till) (void)store.kv_set("till:close_result:" + *till, json::to_string(answer));
-    return acked();
-  }
-  if (op == "set_ticket_customer") {
-    mark_ticket_customer_sent(store, item.payload, slots.answer_seq);
-    return acked();
   }
   const bool needs_id = op == "create_order" || op == "open_ticket" || op == "settle_open_ticket" ||
                         op == "void_ticket" || op == "ticket_add_round";
   if (!needs_id) return acked();
   auto id = text_member(answer, "id");
   if (!id) return outcome(ReplayKind::transient, "answer has no id");
-  if (op == "create_order") {
-    (void)store.id_map_put("order", item.id, *id);
-    if (item.till_id) {
-      if (const json::Value* n = answer.find("order_number")) {
-        if (auto u = n->as_u64()) raise_order_number_base(store, *item.till_id, *u);
-      }
-    }
-    note_loyalty_refusal(store, *host_.log, item.id, answer);
-  } else if (op == "open_ticket") {
-    (void)store.id_map_put("open_ticket", item.id, *id);
-  } else if (op == "settle_open_ticket") {
-    (void)store.id_map_put("order", item.id, *id);
-    note_loyalty_refusal(store, *host_.log, item.id, answer);
-  }
   return acked(std::move(id));
 }
 
@@ -234,52 +263,102 @@ Result<void> OutboxDrain::flush() {
     auto snap = session.snapshot();
     return snap ? snap->user_id : std::string();
   }();
+  // The views the pass changed go out once, when it ends (on every road out of it): what was
+  // committed is published, and a pass of many answers sends one notice, not one per answer.
+  struct PassViews {
+    store::Store& store;
+    std::vector<std::string> names;
+    void publish() {
+      if (!names.empty()) store.publish_view_changes(names);
+      names.clear();
+    }
+    ~PassViews() { publish(); }
+  } pass_views{store, {}};
+  const auto note_views = [&pass_views](std::vector<std::string> names) {
+    pass_views.names.insert(pass_views.names.end(), std::make_move_iterator(names.begin()),
+                            std::make_move_iterator(names.end()));
+  };
 
-  for (const store::OutboxEntry& item : *due) {
+  // From `from` on, the first due item that may go now, marked inflight on the held lock; its
+  // index, or the end of the list. The mark is committed with the caller's transaction before the
+  // request goes out: a command the teller repeats never replaces an item that is on its way.
+  const auto next_to_send = [&](const store::StoreLock& locked, std::size_t from) -> Result<std::size_t> {
+    for (std::size_t k = from; k < due->size(); ++k) {
+      const store::OutboxEntry& item = (*due)[k];
+      auto blocked = store::outbox_till_blockers_before(locked, item);
+      if (!blocked) return fail(std::move(blocked.error()));
+      if (*blocked) continue;
+      if (is_close(item.op_type) && item.till_id) {
+        auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
+        if (!sales) return fail(std::move(sales.error()));
+        if (*sales) continue;
+      }
+      if (item.op_type.starts_with("wenra_") && item.user_id.value_or(std::string()) != signed_in) {
+        if (auto r = store::outbox_defer(locked, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) {
+          return fail(std::move(r.error()));
+        }
+        continue;
+      }
+      if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));
+      return k;
+    }
+    return due->size();
+  };
+  const auto next_in_own_tx = [&](std::size_t from) -> Result<std::size_t> {
+    if (from >= due->size()) return due->size();  // nothing left: no write transaction
+    return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+      return next_to_send(locked, from);
+    });
+  };
+
+  auto first = next_in_own_tx(0);
+  if (!first) return fail(std::move(first.error()));
+  for (std::size_t at = *first; at < due->size();) {
+    const store::OutboxEntry& item = (*due)[at];
     const std::string& op = item.op_type;
-    auto blocked = store::outbox_till_blockers_before(store, item);
-    if (!blocked) return fail(std::move(blocked.error()));
-    if (*blocked) continue;
-    if (is_close(op) && item.till_id) {
-      auto sales = store::outbox_till_sales_pending(store, *item.till_id, item.seq);
-      if (!sales) return fail(std::move(sales.error()));
-      if (*sales) continue;
-    }
-    if (op.starts_with("wenra_") && item.user_id.value_or(std::string()) != signed_in) {
-      if (auto r = store::outbox_defer(store, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) return r;
-      continue;
-    }
-
-    if (auto r = store::outbox_mark_inflight(store, item.seq); !r) return r;
     replays_started_.fetch_add(1);
     ReplaySlots slots;
     ReplayOutcome result = replay(item, slots);
+    // Set by the acknowledgement, which marks the next item in its own transaction.
+    std::optional<std::size_t> next;
 
     switch (result.kind) {
       case ReplayKind::acked: {
         session.note_replay_reachable(true);
         if (!methods) methods = menu::cached_payment_methods(store);
+        std::vector<std::string> folded_views;
+        std::optional<std::string> note;
+        // One commit folds the answer (item acked, what the answer leaves, ledger, ack seq) and
+        // marks the next item inflight.
         auto tx = store::write_in_store_tx(
-            store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
-              if (auto r = store::outbox_mark_acked(locked, item.seq, result.server_id); !r) return r;
+            store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
+              auto kept = keep_answer(locked, item, slots, result.server_id);
+              if (!kept) return fail(std::move(kept.error()));
+              note = std::move(*kept);
+              if (auto r = store::outbox_mark_acked(locked, item.seq, result.server_id); !r) {
+                return fail(std::move(r.error()));
+              }
               const ledger::LedgerConn db{locked.conn(), locked.clock()};
               auto folded = ledger::fold_acked_op(db, item, slots.answer, *methods);
               if (!folded) return fail(std::move(folded.error()));
-              views = std::move(*folded);
+              folded_views = std::move(*folded);
               if (item.entity_type && slots.answer_seq) {
                 auto entity = locked.conn().query_optional<std::optional<std::string>>(
                     "SELECT entity_id FROM outbox WHERE seq=?1", item.seq);
                 if (!entity) return fail(sqlite::to_velto_error(entity.error()));
                 if (*entity && **entity) {
                   if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *slots.answer_seq); !r) {
-                    return r;
+                    return fail(std::move(r.error()));
                   }
                 }
               }
-              return {};
+              return next_to_send(locked, at + 1);
             });
-        if (!tx) return tx;
+        if (!tx) return fail(std::move(tx.error()));
+        note_views(std::move(folded_views));
+        if (note) log.append("warn", *note);
         acked_any = true;
+        next = *tx;
         break;
       }
       case ReplayKind::rejected:
@@ -288,7 +367,7 @@ Result<void> OutboxDrain::flush() {
         if (op == "set_ticket_customer") {
           if (auto r = store::outbox_mark_dead(store, item.seq, result.message); !r) return r;
           if (auto r = store::outbox_discard_dead(store, item.id); !r) return fail(std::move(r.error()));
-          store.publish_view_changes(op_views(op));
+          note_views(op_views(op));
           log.append("info", "the bill's customer waits for the settle: " + result.message);
           break;
         }
@@ -297,7 +376,7 @@ Result<void> OutboxDrain::flush() {
         auto r = cap ? store::outbox_mark_refused(store, item.seq, text, *cap)
                      : store::outbox_mark_dead(store, item.seq, text);
         if (!r) return r;
-        store.publish_view_changes(op_views(op));
+        note_views(op_views(op));
         log.append("error", op + (refused ? " refused: " : " rejected: ") + text);
         break;
       }
@@ -324,15 +403,22 @@ Result<void> OutboxDrain::flush() {
         if (auto r = store::outbox_defer(store, item.seq, now_ms() + kPacedWaitMs); !r) return r;
         log.append("warn", "sync paced by the server: " + result.message);
         if (host_.scheduler) host_.scheduler->arm_retry_timer(std::chrono::milliseconds(kPacedWaitMs));
-        if (acked_any) store.publish_view_change("outbox");
+        if (acked_any) pass_views.names.emplace_back("outbox");
         return {};
       case ReplayKind::deferred:
         if (auto r = store::outbox_defer(store, item.seq, now_ms() + kDeferredWaitMs); !r) return r;
         log.append("info", op + " waits: " + result.message);
         break;
     }
+    if (!next) {
+      auto chosen = next_in_own_tx(at + 1);
+      if (!chosen) return fail(std::move(chosen.error()));
+      next = *chosen;
+    }
+    at = *next;
   }
 
+  pass_views.publish();
   if (acked_any) {
     if (host_.scheduler) host_.scheduler->request_sync_soon();
     if (!host_.db_path.empty()) (void)remove_outbox_exports(store, host_.db_path);

@@ -12,14 +12,17 @@
 // 4. Reads the due items once (every teller's, by seq) and for each: skips it while an earlier
 //    item of its till is open (or its till's opening died), while its dependency is open, and,
 //    for a close, while a sale of its till is open; marks it inflight (committed before the
-//    request: a command the teller repeats never replaces an item that is on its way); builds the
-//    body (a refusal is a rejection, nothing sent); POSTs; applies the outcome:
+//    request: a command the teller repeats never replaces an item that is on its way; after an
+//    acknowledgement the gates are read and the mark written in that acknowledgement's
+//    transaction, so one answer costs one commit); builds the body (a refusal is a rejection,
+//    nothing sent); POSTs; applies the outcome:
 //
 // | outcome     | item                                      | then                                  |
 // |-------------|-------------------------------------------|---------------------------------------|
-// | acked       | acked + ledger fold + ack seq, one tx     | next (session online)                 |
-// | rejected    | dead with its text                        | next (views published, log error)     |
-// | refused     | dead with its text and refused capability | next (views published, log error)     |
+// | acked       | acked + answer's ids + ledger fold + ack  | next (session online)                 |
+// |             | seq + next item's mark, one tx            |                                       |
+// | rejected    | dead with its text                        | next (log error)                      |
+// | refused     | dead with its text and refused capability | next (log error)                      |
 // | auth_failed | pending again in 15 s                     | stop; session paused                  |
 // | offline     | pending again in 15 s                     | stop; the 2nd in a row: offline       |
 // | transient   | retry after backoff; dead on the 8th try  | next                                  |
@@ -29,7 +32,8 @@
 //    A rejected or refused "set_ticket_customer" is dropped instead (the settle carries the
 //    customer). A queued attendance call of a person not signed in waits 2 s and the pass goes on
 //    (one check-out never holds back the tills).
-// 5. After a pass that acknowledged something: a sync kick, and the outbox export files beside
+// 5. The views the pass changed are published once, when it ends (also when it stops early or
+//    fails after commits). After a pass that acknowledged something: a sync kick, and the outbox export files beside
 //    the database are removed once nothing is open.
 //
 // Answers: a 2xx that is no JSON object is `offline` (a portal or proxy answered, not the

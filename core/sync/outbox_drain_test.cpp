@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
@@ -242,6 +245,38 @@ TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
   EXPECT_EQ(status(sale), "acked");
   EXPECT_EQ(status(close), "acked");
   EXPECT_EQ(sent_ops(), (std::vector<std::string>{"create_order", "create_order", "close_till"}));
+}
+
+TEST_F(OutboxDrainTest, EachRequestFindsItsItemInflightAndEveryEarlierAnswerKept) {
+  // The mark before a request is committed with the previous acknowledgement (a1 -> a2) or on its
+  // own (the first item; c1 after b1's rejection); either way before the request goes out.
+  const std::vector<std::string> notes{"n-a1", "n-a2", "n-b1", "n-c1"};
+  const std::vector<std::string> tills{"A", "A", "B", "C"};
+  std::vector<std::int64_t> seqs;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    seqs.push_back(queue(notes[i], "cash_movement",
+                         R"({"till_id":")" + tills[i] + R"(","request":{"amount":5,"note":")" + notes[i] + R"("}})",
+                         tills[i]));
+  }
+  std::mutex seen_mutex;
+  std::vector<std::string> seen;  // "<note> <status of each item>", written on the server's thread
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    std::string line;
+    for (const auto& note : notes) {
+      if (r.body.find(note) != std::string::npos) line = note;
+    }
+    for (const auto seq : seqs) line += " " + status(seq);
+    std::lock_guard lock(seen_mutex);
+    seen.push_back(line);
+    return line.starts_with("n-b1") ? Reply{.status = 422, .body = R"({"error":"bad"})"} : Reply{.body = R"({"id":"m"})"};
+  });
+  flush();
+  std::lock_guard lock(seen_mutex);
+  EXPECT_EQ(seen, (std::vector<std::string>{"n-a1 inflight pending pending pending",
+                                            "n-a2 acked inflight pending pending",
+                                            "n-b1 acked acked inflight pending",
+                                            "n-c1 acked acked dead inflight"}));
+  EXPECT_EQ(status(seqs[3]), "acked");
 }
 
 TEST_F(OutboxDrainTest, ExpiredSessionPausesAndSendsNothingMore) {
