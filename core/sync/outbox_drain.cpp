@@ -365,8 +365,12 @@ Result<void> OutboxDrain::flush() {
       case ReplayKind::refused: {
         const bool refused = result.kind == ReplayKind::refused;
         if (op == "set_ticket_customer") {
-          if (auto r = store::outbox_mark_dead(store, item.seq, result.message); !r) return r;
-          if (auto r = store::outbox_discard_dead(store, item.id); !r) return fail(std::move(r.error()));
+          // Dropped in one write: a refusal here is no dead item for the teller to see.
+          auto dropped = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+            auto n = locked.conn().execute("DELETE FROM outbox WHERE seq=?1", item.seq);
+            return n ? Result<void>{} : fail(sqlite::to_velto_error(n.error()));
+          });
+          if (!dropped) return dropped;
           note_views(op_views(op));
           log.append("info", "the bill's customer waits for the settle: " + result.message);
           break;
