@@ -14,17 +14,22 @@ if(VELTO_SANITIZE)
 endif()
 
 # velto_add_tests(<name> SOURCES ... LIBS ...)
-# One test executable per library; every test case becomes its own CTest test.
+# One test executable per library; every test suite becomes its own CTest test.
 function(velto_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  # Every test case runs in a process of its own, so start-up counts: a position-dependent test
+  # Every test suite runs in a process of its own, so start-up counts: a position-dependent test
   # executable needs none of the million relative relocations a PIE of this size makes the loader
   # apply at every start (about half of an empty run under the sanitizers).
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_options GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map>)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "VELTO_TEST_DATA=${CMAKE_SOURCE_DIR}")
+  # CTest runs each test suite in a process of its own (cmake/VeltoTestSuites.cmake), listing the
+  # cases when the tests run so a rebuilt executable needs no new configure.
+  string(REGEX REPLACE "^velto_|_tests$" "" prefix "${name}")
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  file(GENERATE OUTPUT "${suites_file}" CONTENT
+       "include(\"${CMAKE_SOURCE_DIR}/cmake/VeltoTestSuites.cmake\")\nvelto_add_suite_tests(\"$<TARGET_FILE:${name}>\" \"${prefix}\" \"${CMAKE_SOURCE_DIR}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${suites_file}")
 endfunction()
