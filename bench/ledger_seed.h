@@ -5,7 +5,7 @@
 // temporary folder of the run. A benchmark that adds rows tags them with the branch kBenchBranch
 // and removes them again (remove_bench_rows), so a kept file keeps its size from run to run.
 //
-// Every sale carries the record a charge writes (about 3.2 KB: a three-line split sale with its
+// Every sale carries the record a charge writes (about 3.3 KB: a three-line split sale with its
 // lines, legs, tax and receipt; kSaleTemplate), with its own ids, number, reference, time, status,
 // tip and the split between its cash and card legs; its two payment legs are rows too. Every tenth
 // sale has a refund, every 97th is voided. Each till has till_sales / 50 cash movements. All tills
