@@ -18,15 +18,39 @@
 namespace velto::ledger_ops {
 namespace {
 
-constexpr std::string_view kNewestOpenCommand =
-    "SELECT status FROM outbox WHERE entity_type='order' AND entity_id=?1\n"
-    "               AND op_type IN ('create_order','settle_open_ticket') AND status IN ('pending','inflight','dead')\n"
-    "             ORDER BY seq DESC LIMIT 1";
+// The status of the newest open create or settle command of the order whose ledger key is `okey`
+// (a parameter, or a column of the list's statement). The newest is the greatest seq, which the
+// outbox_entity index holds after the key and status, so no sort is built for it: once per order of
+// a list it is a few index steps inside the list's one statement.
+std::string newest_open_command(std::string_view okey) {
+  return "(SELECT x.status FROM outbox x WHERE x.seq=(SELECT max(y.seq) FROM outbox y WHERE y.entity_type='order'"
+         " AND y.entity_id=" +
+         std::string(okey) +
+         " AND y.op_type IN ('create_order','settle_open_ticket') AND y.status IN ('pending','inflight','dead')))";
+}
 
-// The order's ledger rows: okey, server_id, raw.
-using OrderRow = std::tuple<std::string, std::optional<std::string>, std::string>;
+const std::string& one_order_state_sql() {
+  static const std::string sql = "SELECT " + newest_open_command("?1");
+  return sql;
+}
 
-// The members of a stored order that its row shows; the rest of the (about 1 KB) record is only
+const std::string& till_orders_sql() {
+  static const std::string sql = "SELECT o.okey, o.server_id, o.raw, " + newest_open_command("o.okey") +
+                                 " FROM ledger_orders o WHERE o.till_id=?1";
+  return sql;
+}
+
+// The orders that have an open create or settle command: the same rows as asking every order
+// whether such a command exists, found from the few open items instead of the whole ledger.
+const std::string& unsynced_orders_sql() {
+  static const std::string sql =
+      "SELECT o.okey, o.server_id, o.raw, " + newest_open_command("o.okey") +
+      " FROM ledger_orders o WHERE o.okey IN (SELECT x.entity_id FROM outbox x WHERE x.status IN "
+      "('pending','inflight','dead') AND x.entity_type='order' AND x.op_type IN ('create_order','settle_open_ticket'))";
+  return sql;
+}
+
+// The members of a stored order that its row shows; the rest of the (about 3 KB) record is only
 // checked, not built. Text that does not parse reads as null, as everywhere in the ledger.
 json::Value summary_members(std::string_view raw) {
   static constexpr std::array<std::string_view, 14> kKeys{
@@ -37,36 +61,22 @@ json::Value summary_members(std::string_view raw) {
   return std::move(*parsed);
 }
 
-// One read transaction over a list's statements (the rows, then one outbox query per row): they
-// read one snapshot, and the database file is locked once instead of once a statement. It only
-// reads, so it ends by rolling back when the guard goes.
+// One read transaction over a list's statement and anything read with it: one snapshot, and the
+// database file is locked once. It only reads, so it ends by rolling back when the guard goes.
 Result<sqlite::Transaction> read_snapshot(sqlite::Connection& conn) {
   auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
   if (!tx) return fail(sqlite::to_velto_error(tx.error()));
   return std::move(*tx);
 }
 
-Result<std::vector<OrderSummaryView>> summaries_of_rows(sqlite::Connection& conn, std::vector<OrderRow> rows) {
-  std::vector<OrderSummaryView> out;
-  out.reserve(rows.size());
-  for (auto& [okey, server_id, raw] : rows) {
-    auto row = order_sync_state(conn, okey, rules::view_of(server_id), summary_members(raw));
-    if (!row) return fail(std::move(row.error()));
-    out.push_back(std::move(*row));
-  }
-  sort_order_summaries(out);
-  return out;
+// The sync label of a newest open command's status (none without one).
+std::optional<std::string_view> label_of(const std::optional<std::string>& open_status) {
+  if (!open_status) return std::nullopt;
+  return *open_status == "dead" ? "failed" : "queued";
 }
 
-}  // namespace
-
-Result<OrderSummaryView> order_sync_state(sqlite::Connection& conn, std::string_view okey,
-                                          std::optional<std::string_view> server_id, const json::Value& order) {
-  auto open = conn.query_optional<std::optional<std::string>>(kNewestOpenCommand, okey);
-  if (!open) return fail(sqlite::to_velto_error(open.error()));
-  std::optional<std::string_view> label;
-  if (*open && **open) label = ***open == "dead" ? "failed" : "queued";
-
+OrderSummaryView summary_of(std::string_view okey, std::optional<std::string_view> server_id, const json::Value& order,
+                            std::optional<std::string_view> label) {
   OrderSummaryView v;
   v.id = server_id ? std::string(*server_id) : std::string(okey);
   const std::optional<std::int64_t> number = ledger::json_int(order, "order_number");
@@ -90,9 +100,37 @@ Result<OrderSummaryView> order_sync_state(sqlite::Connection& conn, std::string_
   v.order_ref = nonempty_text(order, "order_ref");
   const auto display = nonempty_text(order, "display_number");
   const auto device_code = nonempty_text(order, "device_code");
-  v.display_number =
-      rules::resolve_display_number(rules::view_of(display), rules::view_of(v.order_ref), rules::view_of(device_code), number.value_or(0));
+  v.display_number = rules::resolve_display_number(rules::view_of(display), rules::view_of(v.order_ref),
+                                                   rules::view_of(device_code), number.value_or(0));
   return v;
+}
+
+// The rows of a list statement (okey, server_id, raw, newest open command), built and sorted.
+Result<std::vector<OrderSummaryView>> read_list(sqlite::Connection& conn, const std::string& sql,
+                                                std::optional<std::string_view> till_id) {
+  auto snapshot = read_snapshot(conn);
+  if (!snapshot) return fail(std::move(snapshot.error()));
+  auto rows = till_id ? conn.query_all<std::string, std::optional<std::string>, std::string, std::optional<std::string>>(
+                            sql, *till_id)
+                      : conn.query_all<std::string, std::optional<std::string>, std::string, std::optional<std::string>>(
+                            sql);
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  std::vector<OrderSummaryView> out;
+  out.reserve(rows->size());
+  for (auto& [okey, server_id, raw, open_status] : *rows) {
+    out.push_back(summary_of(okey, rules::view_of(server_id), summary_members(raw), label_of(open_status)));
+  }
+  sort_order_summaries(out);
+  return out;
+}
+
+}  // namespace
+
+Result<OrderSummaryView> order_sync_state(sqlite::Connection& conn, std::string_view okey,
+                                          std::optional<std::string_view> server_id, const json::Value& order) {
+  auto open = conn.query_optional<std::optional<std::string>>(one_order_state_sql(), okey);
+  if (!open) return fail(sqlite::to_velto_error(open.error()));
+  return summary_of(okey, server_id, order, label_of(open->value_or(std::nullopt)));
 }
 
 OrderSummaryView order_summary_from_server_order(const api::Order& order) {
@@ -133,26 +171,12 @@ void sort_order_summaries(std::vector<OrderSummaryView>& rows) {
 
 Result<std::vector<OrderSummaryView>> ledger_orders_of_till(store::Store& store, std::string_view till_id) {
   auto locked = store.store_lock();
-  auto snapshot = read_snapshot(locked.conn());
-  if (!snapshot) return fail(std::move(snapshot.error()));
-  auto rows = locked.conn().query_all<std::string, std::optional<std::string>, std::string>(
-      "SELECT okey, server_id, raw FROM ledger_orders WHERE till_id=?1", till_id);
-  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-  return summaries_of_rows(locked.conn(), std::move(*rows));
+  return read_list(locked.conn(), till_orders_sql(), till_id);
 }
 
 Result<std::vector<OrderSummaryView>> unsynced_local_orders(store::Store& store) {
   auto locked = store.store_lock();
-  auto snapshot = read_snapshot(locked.conn());
-  if (!snapshot) return fail(std::move(snapshot.error()));
-  // The orders that have an open create or settle command: the same rows as asking every order
-  // whether such a command exists, found from the few open items instead of the whole ledger.
-  auto rows = locked.conn().query_all<std::string, std::optional<std::string>, std::string>(
-      "SELECT o.okey, o.server_id, o.raw FROM ledger_orders o WHERE o.okey IN ("
-      "SELECT x.entity_id FROM outbox x WHERE x.status IN ('pending','inflight','dead') "
-      "AND x.entity_type='order' AND x.op_type IN ('create_order','settle_open_ticket'))");
-  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-  return summaries_of_rows(locked.conn(), std::move(*rows));
+  return read_list(locked.conn(), unsynced_orders_sql(), std::nullopt);
 }
 
 Result<std::vector<OrderSummaryView>> till_orders_local(store::Store& store, const EnsureTillLedger& ensure_till_ledger) {

@@ -20,9 +20,9 @@
 // then the rows whose time does not read; equal instants and two unreadable times by `id` bytes,
 // greatest first.
 //
-// The lists read all their rows first under the store lock, in one read transaction, then build
-// each row (one outbox query per row on the same connection and snapshot) and sort, still under the
-// lock; a failed statement fails the whole list with internal "db: " + the database's text.
+// The lists read all their rows, each with its newest open command, in one statement under the
+// store lock, then build each row and sort, still under the lock; a failed statement fails the
+// whole list with internal "db: " + the database's text.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/models/order_test_fixtures.h"
@@ -118,6 +120,52 @@ TEST_F(OrderSummariesTest, UnsyncedOrdersAreThoseWithAnOpenCreateOrSettleCommand
   EXPECT_EQ(ids(rows), (std::vector<std::string>{"f", "q"}));
   EXPECT_EQ(rows[0].status, "failed");
   EXPECT_EQ(rows[1].status, "queued");
+}
+
+TEST_F(OrderSummariesTest, ListsLabelEachOrderByItsNewestOpenCommand) {
+  struct Case {
+    std::string okey;
+    std::vector<std::pair<std::string, std::string>> items;  // (operation, status), oldest first
+    std::string status;                                      // the row's status
+  };
+  const std::vector<Case> cases = {
+      {"dead-then-acked", {{"create_order", "dead"}, {"settle_open_ticket", "acked"}}, "failed"},
+      {"acked-then-dead", {{"create_order", "acked"}, {"settle_open_ticket", "dead"}}, "failed"},
+      {"dead-then-pending", {{"create_order", "dead"}, {"create_order", "pending"}}, "queued"},
+      {"pending-then-dead", {{"create_order", "pending"}, {"settle_open_ticket", "dead"}}, "failed"},
+      {"dead-then-inflight", {{"settle_open_ticket", "dead"}, {"create_order", "inflight"}}, "queued"},
+      {"acked-then-other", {{"create_order", "acked"}, {"void_order", "dead"}}, "completed"},
+  };
+  const auto raw = [](std::size_t i) {
+    return R"({"order_number":)" + std::to_string(i + 1) + R"(,"teller_name":"Mona","created_at":"2024-07-15T08:0)" +
+           std::to_string(i) + R"(:00Z"})";
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) put_order(cases[i].okey, "t1", raw(i));
+  // Queued in rounds, so the items of different orders interleave by seq.
+  for (std::size_t round = 0, n = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      queue("i" + std::to_string(++n), c.items[round].first, "order", c.okey, "{}", c.items[round].second);
+    }
+  }
+
+  const auto till_rows = ledger_orders_of_till(*store, "t1").value();
+  const auto unsynced = unsynced_local_orders(*store).value();
+  ASSERT_EQ(till_rows.size(), cases.size());
+  std::vector<OrderSummaryView> labelled;
+  auto locked = store->store_lock();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.okey);
+    const OrderSummaryView& row = till_rows[cases.size() - 1 - i];  // newest first
+    ASSERT_EQ(row.id, c.okey);
+    EXPECT_EQ(row.status, c.status);
+    EXPECT_EQ(row.unsynced, c.status != "completed");
+    EXPECT_EQ(row.order_number.has_value(), !row.unsynced);
+    EXPECT_EQ(row, order_sync_state(locked.conn(), c.okey, std::nullopt, ledger::test::j(raw(i))).value());
+    if (row.unsynced) labelled.push_back(row);
+  }
+  std::reverse(labelled.begin(), labelled.end());
+  EXPECT_EQ(unsynced, labelled);
 }
 
 TEST_F(OrderSummariesTest, TillOrdersNeedACurrentTill) {
