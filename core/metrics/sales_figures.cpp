@@ -128,12 +128,29 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
       orders.push_back(std::move(**row));
     }
   }
-  auto leg_rows = conn.query_all<std::string, std::string, std::int64_t>(kPaymentRowsInDaysSql, branch_id,
-                                                                          first_day, after_last_day);
-  if (!leg_rows) return fail(sqlite::to_velto_error(leg_rows.error()));
+  // The legs go straight into their orders' lists as they are stepped (a leg's order repeats
+  // from one row to the next: found once for the run).
   std::unordered_map<std::string, Legs> legs_by_order;
-  for (auto& [okey, method, amount] : *leg_rows) legs_by_order[okey].emplace_back(std::move(method), amount);
-  leg_rows->clear();
+  {
+    auto st = conn.prepare_cached(kPaymentRowsInDaysSql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    if (auto b = st->bind_all(branch_id, first_day, after_last_day); !b) return fail(sqlite::to_velto_error(b.error()));
+    Legs* legs = nullptr;
+    std::string okey;
+    for (;;) {
+      auto step = st->step();
+      if (!step) return fail(sqlite::to_velto_error(step.error()));
+      if (*step == sqlite::Step::done) break;
+      auto row = st->row<std::string, std::string, std::int64_t>();
+      if (!row) return fail(sqlite::to_velto_error(row.error()));
+      auto& [key, method, amount] = *row;
+      if (legs == nullptr || key != okey) {
+        okey = std::move(key);
+        legs = &legs_by_order[okey];
+      }
+      legs->emplace_back(std::move(method), amount);
+    }
+  }
   std::map<std::string, TenderSum, std::less<>> tenders;
   std::map<ItemKey, ItemSum> items;
   ItemLookupCache cache;
@@ -165,7 +182,9 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
       add_payments(legs->second, tenders);
     }
 
-    const json::Value order = json::parse(row.raw).value_or(json::Value());
+    // Only the items are read of the order (the rest is checked, as a whole parse would).
+    static constexpr std::string_view kItemKeys[] = {"items"};
+    const json::Value order = json::parse_members(row.raw, kItemKeys).value_or(json::Value());
     auto entries = order_item_entries(conn, row.order_key, order, cache);
     if (!entries) return fail(std::move(entries.error()));
     if (!*entries) {
