@@ -5,18 +5,29 @@
 //   dropped; the least any report over those rows must do. Both take the store lock for the reads.
 // - the current till of 500 sales in ledgers of 1,000, 100,000 and 1,000,000 sales: the report
 //   should not grow with the ledger.
-// - a till of 20,000 sales: how long the report keeps every other caller from the store (the
-//   longest wait of a thread that takes the store lock every 50 µs meanwhile).
+// - a till of 20,000 sales in a ledger of 40,000: its time beside the same fair floor; the first
+//   report after the store opens (its page cache empty, as after a start), with the peak memory
+//   it adds; the peak memory a repeated report adds; how long the report keeps every other caller
+//   from the store (the longest wait of a thread that takes the store lock every 50 µs meanwhile).
+//
+// Memory is the peak resident size (VmHWM in /proc/self/status, set back to the current size by
+// writing 5 to /proc/self/clear_refs) less the resident size just before, taken with the heap's
+// free memory handed back (malloc_trim): what the report adds to a process, page cache included.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/time/clock.h"
@@ -30,9 +41,13 @@ namespace {
 using velto::bench::LedgerShape;
 using velto::bench::must;
 
-velto::store::Store& store_of(const LedgerShape& shape) {
+std::map<std::pair<int, int>, std::shared_ptr<velto::store::Store>>& open_stores() {
   static std::map<std::pair<int, int>, std::shared_ptr<velto::store::Store>> open;
-  auto& s = open[{shape.orders, shape.till_sales}];
+  return open;
+}
+
+velto::store::Store& store_of(const LedgerShape& shape) {
+  auto& s = open_stores()[{shape.orders, shape.till_sales}];
   if (!s) {
     auto opened = velto::schema::open_store(velto::bench::ledger_store(shape), velto::SystemClock::instance());
     must(opened.has_value(), "open");
@@ -40,6 +55,32 @@ velto::store::Store& store_of(const LedgerShape& shape) {
   }
   return *s;
 }
+
+// Closes the store of `shape` if it is open: a store file is open in one place at a time.
+void close_store(const LedgerShape& shape) { open_stores().erase({shape.orders, shape.till_sales}); }
+
+// A field of /proc/self/status in KiB.
+double status_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stod(line.substr(field.size() + 1));
+    }
+  }
+  must(false, "status field");
+  return 0;
+}
+
+// The resident size now, in MiB, with the heap's free memory handed back and the peak set back
+// to it.
+double resident_mib_from_here() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return status_kib("VmRSS") / 1024;
+}
+
+// The peak resident size since resident_mib_from_here, in MiB.
+double peak_mib() { return status_kib("VmHWM") / 1024; }
 
 void report_once(velto::store::Store& store, const std::string& till, int sales) {
   auto r = velto::till::till_report_from_ledger(store, till);
@@ -107,9 +148,9 @@ class Floor {
   simdjson::ondemand::document doc_;
 };
 
-void BM_fair_floor_2000(benchmark::State& state) {
-  velto::store::Store& store = store_of(kTwoThousand);
-  const std::string till = velto::bench::current_till(kTwoThousand);
+void fair_floor(benchmark::State& state, const LedgerShape& shape) {
+  velto::store::Store& store = store_of(shape);
+  const std::string till = velto::bench::current_till(shape);
   std::unique_ptr<Floor> floor;
   {
     auto locked = store.store_lock();
@@ -183,14 +224,16 @@ void BM_fair_floor_2000(benchmark::State& state) {
     st = floor->statement(
         "SELECT rkey, amount, method, is_cash, order_id FROM ledger_refunds WHERE till_id=?1 ORDER BY rkey", till);
     while (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 3);
-    must(orders == kTwoThousand.till_sales, "floor orders");
+    must(orders == shape.till_sales, "floor orders");
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(texts);
   }
-  state.SetItemsProcessed(state.iterations() * kTwoThousand.till_sales);
+  state.SetItemsProcessed(state.iterations() * shape.till_sales);
   auto locked = store.store_lock();
   floor.reset();
 }
+
+void BM_fair_floor_2000(benchmark::State& state) { fair_floor(state, kTwoThousand); }
 BENCHMARK(BM_fair_floor_2000)->Unit(benchmark::kMillisecond);
 
 // --- the current till of 500 sales, in ledgers of three sizes ---
@@ -209,9 +252,48 @@ BENCHMARK(BM_local_till_report_500)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 
-// --- 20,000 sales: the store lock ---
+// --- 20,000 sales: time beside the floor, memory, the store lock ---
 
 constexpr LedgerShape kTwentyThousand{40'000, 20'000};
+
+// Repeated reports, the store's page cache holding the till: the time, and the peak memory one
+// report adds (taken once, before the timed reports, which run on the heap as the product keeps it).
+void BM_till_report_20000(benchmark::State& state) {
+  velto::store::Store& store = store_of(kTwentyThousand);
+  const std::string till = velto::bench::current_till(kTwentyThousand);
+  report_once(store, till, kTwentyThousand.till_sales);
+  const double before = resident_mib_from_here();
+  report_once(store, till, kTwentyThousand.till_sales);
+  state.counters["peak_mib"] = peak_mib() - before;
+  for (auto _ : state) report_once(store, till, kTwentyThousand.till_sales);
+  state.SetItemsProcessed(state.iterations() * kTwentyThousand.till_sales);
+}
+BENCHMARK(BM_till_report_20000)->Unit(benchmark::kMillisecond);
+
+void BM_fair_floor_20000(benchmark::State& state) { fair_floor(state, kTwentyThousand); }
+BENCHMARK(BM_fair_floor_20000)->Unit(benchmark::kMillisecond);
+
+// The first report after the store opens: the time of the report, and the peak memory above the
+// process before the store was opened (the store's open and its page cache included).
+void BM_first_till_report_20000(benchmark::State& state) {
+  const std::string till = velto::bench::current_till(kTwentyThousand);
+  double added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    close_store(kTwentyThousand);
+    const double before = resident_mib_from_here();
+    velto::store::Store& store = store_of(kTwentyThousand);
+    state.ResumeTiming();
+    report_once(store, till, kTwentyThousand.till_sales);
+    state.PauseTiming();
+    added = std::max(added, peak_mib() - before);
+    state.ResumeTiming();
+  }
+  close_store(kTwentyThousand);
+  state.counters["peak_mib"] = added;
+  state.SetItemsProcessed(state.iterations() * kTwentyThousand.till_sales);
+}
+BENCHMARK(BM_first_till_report_20000)->Unit(benchmark::kMillisecond);
 
 void BM_local_till_report_20000(benchmark::State& state) {
   velto::store::Store& store = store_of(kTwentyThousand);
