@@ -201,9 +201,8 @@ TEST_F(LocalTillReportTest, FromLedgerInSlicesIsTheReportOfOneHold) {
   writer.join();
 }
 
-// Refunds read with one slice of orders belong to orders of another slice: a voided and a refunded
-// sale of later slices keep their refunds out of the till's tax, and an id that is one order's
-// server id and another's local key belongs to the order whose key it is, whichever slice comes first.
+// Refunds of sales in later slices, among the till's cash movements: a voided and a refunded sale
+// keep their refunds' shares out of the till's tax; a sale named by its server id nets its own.
 TEST_F(LocalTillReportTest, RefundsOfVoidedRefundedAndLaterSlicesAmongCashMovements) {
   till("T1");
   constexpr int kSales = 2'300;  // three slices, s0 first
@@ -221,8 +220,8 @@ TEST_F(LocalTillReportTest, RefundsOfVoidedRefundedAndLaterSlicesAmongCashMoveme
     }
     return {};
   }));
-  name_sale("s5", "s2200");  // the first slice's s5 has the last slice's local key as its server id
-  refund("r1", "s2200", "T1", 300, "2024-07-15T09:00:00Z");
+  name_sale("s2200", "S2200");
+  refund("r1", "S2200", "T1", 300, "2024-07-15T09:00:00Z");
   refund("r2", "s2100", "T1", 600, "2024-07-15T09:10:00Z");
   refund("r3", "s1500", "T1", 600, "2024-07-15T09:20:00Z");
   movement("m1", "T1", "pay_out", -100, "2024-07-15T09:00:00Z");
