@@ -134,8 +134,8 @@ struct TillFigures {
   bool operator==(const TillFigures&) const = default;
 };
 
-// The figures of a till (see the file comment). `closing_cash_system` is the figure a closed
-// till's record carries. Payment method entries are read for the cash line's name and id and for
+// The figures of a till (see the file comment), through TillFiguresFold: the orders' keys are
+// distinct. `closing_cash_system` is the figure a closed till's record carries. Payment method entries are read for the cash line's name and id and for
 // the ids of the other lines.
 TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
                                 std::span<const TillOrderFigures> orders,
