@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/json/reader.h"
@@ -27,8 +28,6 @@ constexpr std::string_view kRefundRowsSql =
 constexpr std::string_view kPaymentRowsInDaysSql =
     "SELECT p.okey, p.method, p.amount FROM ledger_orders o JOIN ledger_payments p ON p.okey = o.okey "
     "WHERE o.branch_id = ?1 AND o.created_at >= ?2 AND o.created_at < ?3 ORDER BY p.okey, p.idx";
-
-using Legs = std::vector<std::pair<std::string, std::int64_t>>;
 
 struct TenderSum {
   i128 amount = 0;
@@ -70,18 +69,6 @@ std::string utc_day_text(const DateTime& t, std::int64_t days) {
 i128 refunded_of(const std::unordered_map<std::string, i128>& refunds, const std::string& key) {
   const auto it = refunds.find(key);
   return it == refunds.end() ? 0 : it->second;
-}
-
-void add_payments(const Legs& legs, std::map<std::string, TenderSum, std::less<>>& tenders) {
-  std::vector<std::string_view> seen;
-  for (const auto& [method, amount] : legs) {
-    TenderSum& t = tenders[method];
-    t.amount += amount;
-    if (std::find(seen.begin(), seen.end(), method) == seen.end()) {
-      seen.push_back(method);
-      ++t.orders;
-    }
-  }
 }
 
 }  // namespace
@@ -128,15 +115,10 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
       orders.push_back(std::move(**row));
     }
   }
-  auto leg_rows = conn.query_all<std::string, std::string, std::int64_t>(kPaymentRowsInDaysSql, branch_id,
-                                                                          first_day, after_last_day);
-  if (!leg_rows) return fail(sqlite::to_velto_error(leg_rows.error()));
-  std::unordered_map<std::string, Legs> legs_by_order;
-  for (auto& [okey, method, amount] : *leg_rows) legs_by_order[okey].emplace_back(std::move(method), amount);
-  leg_rows->clear();
   std::map<std::string, TenderSum, std::less<>> tenders;
   std::map<ItemKey, ItemSum> items;
   ItemLookupCache cache;
+  std::unordered_set<std::string_view> counted_keys;  // the sales of the window, by key (into orders)
 
   for (const MetricsOrderRow& row : orders) {
     const auto created = instant_of(row.created_at);
@@ -161,11 +143,11 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
     ++hour.first;
     hour.second += net;
 
-    if (const auto legs = legs_by_order.find(row.order_key); legs != legs_by_order.end()) {
-      add_payments(legs->second, tenders);
-    }
+    counted_keys.insert(row.order_key);
 
-    const json::Value order = json::parse(row.raw).value_or(json::Value());
+    // Only the items are read of the order (the rest is checked, as a whole parse would).
+    static constexpr std::string_view kItemKeys[] = {"items"};
+    const json::Value order = json::parse_members(row.raw, kItemKeys).value_or(json::Value());
     auto entries = order_item_entries(conn, row.order_key, order, cache);
     if (!entries) return fail(std::move(entries.error()));
     if (!*entries) {
@@ -176,6 +158,38 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
       ItemSum& s = items[ItemKey{std::move(e.menu_item_id), std::move(e.name)}];
       s.quantity += e.quantity;
       s.line_total += e.line_total;
+    }
+  }
+
+  // The sales' payment legs, summed by method as they are stepped: they come grouped by order,
+  // so an order counts once in each method it used.
+  {
+    auto st = conn.prepare_cached(kPaymentRowsInDaysSql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    if (auto b = st->bind_all(branch_id, first_day, after_last_day); !b) return fail(sqlite::to_velto_error(b.error()));
+    std::string okey;
+    bool counted = false;
+    std::vector<std::string> methods;  // of the order's legs so far
+    for (bool first = true;; first = false) {
+      auto step = st->step();
+      if (!step) return fail(sqlite::to_velto_error(step.error()));
+      if (*step == sqlite::Step::done) break;
+      auto row = st->row<std::string, std::string, std::int64_t>();
+      if (!row) return fail(sqlite::to_velto_error(row.error()));
+      auto& [key, method, amount] = *row;
+      if (first || key != okey) {
+        okey = std::move(key);
+        counted = counted_keys.contains(okey);
+        methods.clear();
+      }
+      if (!counted) continue;
+      auto it = tenders.find(method);
+      if (it == tenders.end()) it = tenders.emplace(method, TenderSum{}).first;
+      it->second.amount += amount;
+      if (std::find(methods.begin(), methods.end(), method) == methods.end()) {
+        ++it->second.orders;
+        methods.push_back(std::move(method));
+      }
     }
   }
 

@@ -74,18 +74,68 @@ Result<std::uint32_t> narrow_count(Result<std::int64_t> count, std::string_view 
   return *n;
 }
 
+// Steps `sql` bound to `args`, handing each row mapped to T... (Statement::row) to `each`.
+template <class... T, class Each, class... A>
+Result<void> for_each_row(sqlite::Connection& conn, std::string_view sql, Each&& each, const A&... args) {
+  auto st = conn.prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind_all(args...); !b) return fail(sqlite::to_velto_error(b.error()));
+  for (;;) {
+    auto s = st->step();
+    if (!s) return fail(sqlite::to_velto_error(s.error()));
+    if (*s == sqlite::Step::done) return {};
+    auto row = st->template row<T...>();
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
+    each(std::move(*row));
+  }
+}
+
 // The orders of a till are read this many at a time, each slice with its payment legs and the
 // refunds naming it: when the store lets other callers in between the slices, none waits longer
 // than one slice takes.
 constexpr std::size_t kSliceOrders = 1000;
 
-// Reads the rows of one till's report in steps, each on a held connection: the head (the till,
-// the keys of its orders, its cash movements, the open create commands, its spot checks), the
-// orders in slices, the counts, and the refunds issued in the till with the orders of other tills
-// they name. The steps read what one read would, provided nothing is written between them.
-class TillRowsReader {
+// What splitting the refunds of an order needs, kept for the orders that refunds name.
+struct NamedOrder {
+  std::size_t index = 0;  // the order's place among the till's orders
+  std::int64_t total = 0;
+  std::int64_t tax = 0;
+  std::int64_t service_charge = 0;
+  bool counted = false;  // neither refunded nor voided: its refunded shares net out of its figures
+};
+
+// An id that refunds name: the order whose local key it is, else the one whose server id it is.
+struct NamedId {
+  std::optional<NamedOrder> by_key;
+  std::optional<NamedOrder> by_server_id;
+};
+
+// A refund naming one of the till's orders, by its local key or its server id.
+struct OrderRefund {
+  OrderRefundRow row;
+  std::string order_id;
+};
+
+// One refund issued in the till.
+struct TillRefund {
+  std::string rkey;
+  std::int64_t amount = 0;
+  std::string method;
+  bool is_cash = false;
+  std::string order_id;
+};
+
+// Reads one till's report in steps, each on a held connection: the head (the till, the keys of
+// its orders, its cash movements, the open create commands, its spot checks), the orders in
+// slices, the counts, and the refunds issued in the till with the orders of other tills they name.
+// Each slice is folded into the figures as it is read (TillFiguresFold) and dropped: what is kept
+// from step to step is the sums, the cash movements and spot checks the report lists, and the
+// refunds naming the till's orders with those orders' figures, so a large till costs no more
+// memory than one slice. The steps read what one read would, provided nothing is written between
+// them.
+class TillReportReader {
  public:
-  explicit TillRowsReader(std::string_view till_id) : till_id_(till_id) {}
+  explicit TillReportReader(std::string_view till_id) : till_id_(till_id) {}
 
   // Runs the next step; false once there is none left (also after a head that found no till).
   Result<bool> step(ledger::LedgerConn db) {
@@ -115,7 +165,33 @@ class TillRowsReader {
   }
 
   bool found() const { return found_; }
-  TillReportRows take() { return std::move(rows_); }
+
+  // The report, once every step has run. Pure.
+  LedgerTillReport finish(std::span<const menu::CachedPaymentMethod> methods) && {
+    split_order_refunds_of_the_till();
+    for (TillRefund& r : till_refunds_) {
+      RefundSplit split;
+      if (auto it = splits_.find(r.rkey); it != splits_.end()) {
+        split = it->second;
+      } else if (auto other = elsewhere_.find(r.order_id); other != elsewhere_.end()) {
+        if (auto it = other->second.find(r.rkey); it != other->second.end()) split = it->second;
+      }
+      fold_.add_refund(TillRefundFigures{std::move(r.method), r.amount, split.tax, split.service_charge, r.is_cash});
+    }
+    std::vector<LedgerCashMovement> movements = resolve_cash_corrections(cash_);
+    for (const LedgerCashMovement& m : movements) fold_.add_movement(m);
+
+    LedgerTillReport report;
+    report.complete = complete_;
+    report.figures = fold_.finish(ledger::json_int(till_, "opening_cash").value_or(0),
+                                  ledger::json_int(till_, "closing_cash_system"), methods);
+    report.till = std::move(till_);
+    report.cash_movements = std::move(movements);
+    report.open_op_count = open_op_count_;
+    report.unconfirmed_count = unconfirmed_count_;
+    report.spot_views = std::move(spot_views_);
+    return report;
+  }
 
  private:
   enum class Stage : std::uint8_t { head, slices, counts, refunds, done };
@@ -124,73 +200,112 @@ class TillRowsReader {
     auto till_row = db.conn.query_optional<std::string, std::int64_t, std::int64_t>(kTillSql, till_id_);
     if (!till_row) return fail(sqlite::to_velto_error(till_row.error()));
     if (!*till_row) return false;
-    rows_.till = ledger::parse_lenient(std::get<0>(**till_row));
-    rows_.complete = std::get<1>(**till_row) != 0;
+    till_ = ledger::parse_lenient(std::get<0>(**till_row));
+    complete_ = std::get<1>(**till_row) != 0;
 
     auto rowids = db.conn.query_all<std::int64_t>(kOrderRowidsSql, till_id_);
     if (!rowids) return fail(sqlite::to_velto_error(rowids.error()));
     rowids_ = std::move(*rowids);
-    rows_.orders.reserve(rowids_.size());
 
-    auto cash = db.conn.query_all<std::string, std::optional<std::string>, std::int64_t, std::string,
-                                  std::optional<std::string>, std::string, std::string>(kCashSql, till_id_);
-    if (!cash) return fail(sqlite::to_velto_error(cash.error()));
-    rows_.cash.reserve(cash->size());
-    for (auto& [ckey, server_id, amount, kind, corrects_id, created_at, raw] : *cash) {
-      rows_.cash.push_back(TillCashRecord{TillCashRow{std::move(ckey), std::move(server_id), std::move(kind), {}, {},
-                                                      std::move(created_at), std::move(corrects_id), amount},
-                                          std::move(raw)});
-    }
+    static constexpr std::string_view kCashKeys[] = {"moved_by_name", "note"};
+    auto cash = for_each_row<std::string, std::optional<std::string>, std::int64_t, std::string,
+                             std::optional<std::string>, std::string, std::string>(
+        db.conn, kCashSql,
+        [&](auto&& row) {
+          auto& [ckey, server_id, amount, kind, corrects_id, created_at, raw] = row;
+          const json::Value v = json::parse_members(raw, kCashKeys).value_or(json::Value());
+          cash_.push_back(TillCashRow{std::move(ckey), std::move(server_id), std::move(kind),
+                                      json_string_or_empty(v, "note"), json_string_or_empty(v, "moved_by_name"),
+                                      std::move(created_at), std::move(corrects_id), amount});
+        },
+        till_id_);
+    if (!cash) return fail(std::move(cash.error()));
 
-    auto creates = db.conn.query_all<std::string>(kOpenCreatesSql);
-    if (!creates) return fail(sqlite::to_velto_error(creates.error()));
-    rows_.open_creates = std::move(*creates);
+    auto creates = for_each_row<std::string>(
+        db.conn, kOpenCreatesSql, [&](std::string&& okey) { open_creates_.insert(std::move(okey)); });
+    if (!creates) return fail(std::move(creates.error()));
 
     auto spots = list_spot_views(db, till_id_);
     if (!spots) return fail(std::move(spots.error()));
-    rows_.spot_views = std::move(*spots);
+    spot_views_ = std::move(*spots);
     return true;
   }
 
-  // The next slice of orders, their payment legs, and the refunds naming them (each order id
-  // asked once, so a refund naming two of them is read once).
+  // The next slice of orders with their payment legs, and the refunds naming them not read
+  // before; each order is folded into the figures, and kept only when a refund names it.
   Result<void> slice(ledger::LedgerConn db) {
     const std::size_t end = std::min(rowids_.size(), next_ + kSliceOrders);
     json::Array rowids;
     rowids.reserve(end - next_);
     for (; next_ < end; ++next_) rowids.emplace_back(rowids_[next_]);
-    auto orders = db.conn.query_all<std::string, std::string, std::string, std::int64_t, std::int64_t,
-                                    std::optional<std::string>, std::optional<std::int64_t>, std::int64_t,
-                                    std::int64_t, std::optional<std::string>, std::string>(
-        kOrdersSql, json::to_string(json::Value(std::move(rowids))), till_id_);
-    if (!orders) return fail(sqlite::to_velto_error(orders.error()));
 
+    std::vector<TillOrderFigures> orders;
+    orders.reserve(rowids.size());
+    std::unordered_map<std::string_view, std::size_t> by_key;  // into orders
+    by_key.reserve(rowids.size());
     json::Array okeys;
-    json::Array ids;
-    okeys.reserve(orders->size());
-    for (auto& [okey, status, method, total, tip, tip_method, tip_cash, srv_seq, acked, server_id, raw] : *orders) {
-      okeys.emplace_back(okey);
-      if (asked_ids_.insert(okey).second) ids.emplace_back(okey);
-      if (server_id && asked_ids_.insert(*server_id).second) ids.emplace_back(*server_id);
-      rows_.orders.push_back(TillOrderRow{std::move(okey), std::move(status), std::move(method), total, tip,
-                                          std::move(tip_method), tip_cash, srv_seq, acked, 0, std::move(server_id),
-                                          std::move(raw)});
+    json::Array ids;  // local keys and server ids
+    okeys.reserve(rowids.size());
+    ids.reserve(2 * rowids.size());
+    auto read = for_each_row<std::string, std::string, std::string, std::int64_t, std::int64_t,
+                             std::optional<std::string>, std::optional<std::int64_t>, std::int64_t, std::int64_t,
+                             std::optional<std::string>, std::string>(
+        db.conn, kOrdersSql,
+        [&](auto&& row) {
+          auto& [okey, status, method, total, tip, tip_method, tip_cash, srv_seq, acked, server_id, raw] = row;
+          const std::int64_t pending = open_creates_.contains(okey) ? 1 : 0;
+          orders.push_back(summarize_till_order(
+              TillOrderRow{std::move(okey), std::move(status), std::move(method), total, tip, std::move(tip_method),
+                           tip_cash, srv_seq, acked, pending, std::move(server_id), std::move(raw)},
+              {}));
+        },
+        json::to_string(json::Value(std::move(rowids))), till_id_);
+    if (!read) return fail(std::move(read.error()));
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+      const TillOrderFigures& o = orders[i];
+      by_key.emplace(o.okey, i);
+      okeys.emplace_back(o.okey);
+      ids.emplace_back(o.okey);
+      if (o.server_id && *o.server_id != o.okey) ids.emplace_back(*o.server_id);
     }
 
-    auto pays = db.conn.query_all<std::string, std::int64_t, std::string, std::int64_t, std::optional<std::int64_t>>(
-        kPaymentsSql, json::to_string(json::Value(std::move(okeys))));
-    if (!pays) return fail(sqlite::to_velto_error(pays.error()));
-    for (auto& [okey, idx, method, amount, is_cash] : *pays) {
-      rows_.payments.push_back(TillPaymentRow{std::move(okey), idx, std::move(method), amount, is_cash});
-    }
+    auto pays = for_each_row<std::string, std::int64_t, std::string, std::int64_t, std::optional<std::int64_t>>(
+        db.conn, kPaymentsSql,
+        [&](auto&& row) {
+          auto& [okey, idx, method, amount, is_cash] = row;
+          const auto it = by_key.find(okey);
+          if (it == by_key.end()) return;
+          const bool cash = is_cash ? *is_cash != 0 : method == "cash";
+          orders[it->second].tenders.push_back(OrderTender{std::move(method), amount, cash});
+        },
+        json::to_string(json::Value(std::move(okeys))));
+    if (!pays) return fail(std::move(pays.error()));
 
-    auto refunds = db.conn.query_all<std::string, std::int64_t, std::string, std::string, std::string>(
-        kOrderRefundsSql, json::to_string(json::Value(std::move(ids))));
-    if (!refunds) return fail(sqlite::to_velto_error(refunds.error()));
-    for (auto& [rkey, amount, issued_at, raw, order_id] : *refunds) {
-      named_.insert(rkey);
-      rows_.order_refunds.push_back(TillOrderRefund{
-          OrderRefundRow{std::move(rkey), amount, std::move(issued_at), std::move(raw)}, std::move(order_id)});
+    // An id asked again (one order's server id being another's local key) finds refunds already
+    // read: each refund is kept once.
+    auto refunds = for_each_row<std::string, std::int64_t, std::string, std::string, std::string>(
+        db.conn, kOrderRefundsSql,
+        [&](auto&& row) {
+          auto& [rkey, amount, issued_at, raw, order_id] = row;
+          if (!refund_keys_.insert(rkey).second) return;
+          named_.try_emplace(order_id);
+          order_refunds_.push_back(
+              OrderRefund{OrderRefundRow{std::move(rkey), amount, std::move(issued_at), std::move(raw)},
+                          std::move(order_id)});
+        },
+        json::to_string(json::Value(std::move(ids))));
+    if (!refunds) return fail(std::move(refunds.error()));
+
+    for (const TillOrderFigures& o : orders) {
+      const NamedOrder named{orders_read_++, o.total_amount, o.tax_amount, o.service_charge_amount,
+                             o.status != "refunded" && o.status != "voided"};
+      if (auto it = named_.find(o.okey); it != named_.end()) it->second.by_key = named;
+      if (o.server_id) {
+        if (auto it = named_.find(*o.server_id); it != named_.end() && !it->second.by_server_id) {
+          it->second.by_server_id = named;
+        }
+      }
+      fold_.add_order(o);
     }
     return {};
   }
@@ -198,210 +313,128 @@ class TillRowsReader {
   Result<void> counts(ledger::LedgerConn db) {
     auto open_ops = narrow_count(ledger::till_open_op_counts(db, till_id_), "open_op_count");
     if (!open_ops) return fail(std::move(open_ops.error()));
-    rows_.open_op_count = *open_ops;
-    const std::string branch_id = json_string_or_empty(rows_.till, "branch_id");
+    open_op_count_ = *open_ops;
+    const std::string branch_id = json_string_or_empty(till_, "branch_id");
     auto cursor = ledger::read_sync_cursor(db, branch_id);
     if (!cursor) return fail(std::move(cursor.error()));
     auto unconfirmed = narrow_count(ledger::till_unconfirmed_counts(db, till_id_, *cursor), "unconfirmed_count");
     if (!unconfirmed) return fail(std::move(unconfirmed.error()));
-    rows_.unconfirmed_count = *unconfirmed;
+    unconfirmed_count_ = *unconfirmed;
     return {};
   }
 
-  // The refunds issued in the till, and for those that name an order of another till, that
-  // order's refunds.
+  // The refunds issued in the till, and for those that name an order of another till, the split
+  // of that order's refunds.
   Result<void> till_refunds(ledger::LedgerConn db) {
-    auto till = db.conn.query_all<std::string, std::int64_t, std::string, std::int64_t, std::string>(
-        kTillRefundsSql, till_id_);
-    if (!till) return fail(sqlite::to_velto_error(till.error()));
-    rows_.till_refunds.reserve(till->size());
-    for (auto& [rkey, amount, method, is_cash, order_id] : *till) {
-      if (!named_.contains(rkey) && !rows_.other_orders.contains(order_id)) {
-        auto other = read_order_refunds(db, order_id);
-        if (!other) return fail(std::move(other.error()));
-        rows_.other_orders.emplace(order_id, std::move(*other));
-      }
-      rows_.till_refunds.push_back(
-          TillRefundRow{std::move(rkey), amount, std::move(method), is_cash != 0, std::move(order_id)});
-    }
-    return {};
+    Result<void> other_failed;
+    auto till = for_each_row<std::string, std::int64_t, std::string, std::int64_t, std::string>(
+        db.conn, kTillRefundsSql,
+        [&](auto&& row) {
+          auto& [rkey, amount, method, is_cash, order_id] = row;
+          if (other_failed && !refund_keys_.contains(rkey) && !elsewhere_.contains(order_id)) {
+            auto other = read_order_refunds(db, order_id);
+            if (!other) {
+              other_failed = fail(std::move(other.error()));
+            } else {
+              elsewhere_.emplace(order_id, refund_splits(std::move(*other)));
+            }
+          }
+          till_refunds_.push_back(
+              TillRefund{std::move(rkey), amount, std::move(method), is_cash != 0, std::move(order_id)});
+        },
+        till_id_);
+    if (!till) return fail(std::move(till.error()));
+    return other_failed;
   }
 
+  // Splits the refunds of the till's orders, each order's over all of them: fills splits_ by
+  // refund key and nets each counted order's refunded shares out of the figures.
+  void split_order_refunds_of_the_till() {
+    std::map<std::size_t, std::pair<NamedOrder, std::vector<OrderRefundRow>>> by_order;
+    for (OrderRefund& r : order_refunds_) {
+      const auto it = named_.find(r.order_id);
+      if (it == named_.end()) continue;
+      const std::optional<NamedOrder>& order = it->second.by_key ? it->second.by_key : it->second.by_server_id;
+      if (!order) continue;
+      auto& [named, rows] = by_order[order->index];
+      named = *order;
+      rows.push_back(std::move(r.row));
+    }
+    for (auto& [index, group] : by_order) {
+      auto& [o, rows] = group;
+      std::int64_t tax = 0;
+      std::int64_t sc = 0;
+      for (auto& [rkey, split] : split_order_refunds(o.total, o.tax, o.service_charge, std::move(rows))) {
+        tax = saturating_add(tax, split.tax);
+        sc = saturating_add(sc, split.service_charge);
+        splits_.insert_or_assign(std::move(rkey), split);
+      }
+      if (o.counted) fold_.take_refunded_shares(tax, sc);
+    }
+  }
+
+  // The query: constant after construction.
   std::string till_id_;
+
+  // Reading.
   Stage stage_ = Stage::head;
   bool found_ = false;
   std::vector<std::int64_t> rowids_;  // the till's orders
   std::size_t next_ = 0;              // the first of them not yet read
-  std::unordered_set<std::string> asked_ids_;  // order keys and server ids whose refunds were read
-  std::unordered_set<std::string> named_;      // the keys of those refunds
-  TillReportRows rows_;
+  std::size_t orders_read_ = 0;
+  std::unordered_set<std::string> open_creates_;  // orders whose create command is still open
+
+  // What the report keeps.
+  json::Value till_;
+  bool complete_ = false;
+  TillFiguresFold fold_;
+  std::vector<TillCashRow> cash_;
+  std::vector<SpotViewLineView> spot_views_;
+  std::uint32_t open_op_count_ = 0;
+  std::uint32_t unconfirmed_count_ = 0;
+  std::unordered_set<std::string> refund_keys_;            // the refunds naming the till's orders
+  std::vector<OrderRefund> order_refunds_;                 // the same, whatever till issued them
+  std::unordered_map<std::string, NamedId> named_;         // the ids those refunds name
+  std::vector<TillRefund> till_refunds_;                   // issued in the till, by rkey
+  std::unordered_map<std::string, std::map<std::string, RefundSplit>> elsewhere_;  // orders of other tills
+  std::unordered_map<std::string, RefundSplit> splits_;   // of the till's orders' refunds, by refund key
 };
 
-// Whether every order's legs are together and in ascending idx order.
-bool legs_grouped_in_order(const std::vector<TillPaymentRow>& pays) {
-  std::unordered_set<std::string_view> seen;
-  for (std::size_t i = 0; i < pays.size(); ++i) {
-    if (i > 0 && pays[i].okey == pays[i - 1].okey) {
-      if (pays[i].idx <= pays[i - 1].idx) return false;
-    } else if (!seen.insert(pays[i].okey).second) {
-      return false;
-    }
-  }
-  return true;
-}
+}  // namespace
 
-std::vector<TillOrderFigures> order_figures(std::vector<TillOrderRow> rows, std::vector<TillPaymentRow> pays,
-                                            const std::vector<std::string>& open_creates) {
-  const std::unordered_set<std::string_view> open(open_creates.begin(), open_creates.end());
-  for (TillOrderRow& row : rows) row.create_pending = open.contains(row.okey) ? 1 : 0;
-  // Each order's legs in idx order. Read through the index on (okey, idx), they come grouped by
-  // order and in that order; they are sorted only when they do not. (The figures do not depend
-  // on the order of the orders.)
-  if (!legs_grouped_in_order(pays)) {
-    std::sort(pays.begin(), pays.end(), [](const TillPaymentRow& a, const TillPaymentRow& b) {
-      if (a.okey != b.okey) return a.okey < b.okey;
-      return a.idx < b.idx;
-    });
-  }
-  TillPayments payments;
-  payments.reserve(rows.size());
-  for (TillPaymentRow& p : pays) {
-    const bool cash = p.is_cash ? *p.is_cash != 0 : p.method == "cash";
-    payments[p.okey].push_back(OrderTender{std::move(p.method), p.amount, cash});
-  }
-  return summarize_till_orders(std::move(rows), payments);
-}
+namespace {
 
-std::vector<LedgerCashMovement> movements_of(std::vector<TillCashRecord> records) {
-  static constexpr std::string_view kKeys[] = {"moved_by_name", "note"};
-  std::vector<TillCashRow> cash;
-  cash.reserve(records.size());
-  for (TillCashRecord& r : records) {
-    const json::Value v = json::parse_members(r.raw, kKeys).value_or(json::Value());
-    r.row.note = json_string_or_empty(v, "note");
-    r.row.moved_by_name = json_string_or_empty(v, "moved_by_name");
-    cash.push_back(std::move(r.row));
+// Every step of `reader` on one held connection.
+Result<void> read_in_one_hold(TillReportReader& reader, ledger::LedgerConn db) {
+  for (;;) {
+    auto more = reader.step(db);
+    if (!more) return fail(std::move(more.error()));
+    if (!*more) return {};
   }
-  return resolve_cash_corrections(cash);
-}
-
-// Splits the refunds of the till's orders, fills each counted order's refunded shares, and gives
-// the split of every refund found by its key.
-std::unordered_map<std::string, RefundSplit> split_till_order_refunds(std::vector<TillOrderFigures>& orders,
-                                                                      std::vector<TillOrderRefund> refunds) {
-  std::unordered_map<std::string_view, std::size_t> order_of;  // local key, then server id
-  for (std::size_t i = 0; i < orders.size(); ++i) order_of.emplace(orders[i].okey, i);
-  for (std::size_t i = 0; i < orders.size(); ++i) {
-    if (orders[i].server_id) order_of.emplace(*orders[i].server_id, i);
-  }
-  std::map<std::size_t, std::vector<OrderRefundRow>> by_order;
-  for (TillOrderRefund& r : refunds) {
-    const auto it = order_of.find(r.order_id);
-    if (it == order_of.end()) continue;
-    by_order[it->second].push_back(std::move(r.row));
-  }
-
-  std::unordered_map<std::string, RefundSplit> splits;
-  for (auto& [index, order_refunds] : by_order) {
-    TillOrderFigures& o = orders[index];
-    std::int64_t tax = 0;
-    std::int64_t sc = 0;
-    for (auto& [rkey, split] :
-         split_order_refunds(o.total_amount, o.tax_amount, o.service_charge_amount, std::move(order_refunds))) {
-      tax = saturating_add(tax, split.tax);
-      sc = saturating_add(sc, split.service_charge);
-      splits.insert_or_assign(std::move(rkey), split);
-    }
-    if (o.status != "refunded" && o.status != "voided") {
-      o.refunded_tax = tax;
-      o.refunded_service_charge = sc;
-    }
-  }
-  return splits;
-}
-
-std::vector<TillRefundFigures> refund_figures(std::vector<TillRefundRow> rows,
-                                              const std::unordered_map<std::string, RefundSplit>& splits,
-                                              std::map<std::string, OrderRefunds> other_orders) {
-  // Orders of other tills, split once each.
-  std::unordered_map<std::string, std::map<std::string, RefundSplit>> elsewhere;
-  std::vector<TillRefundFigures> out;
-  out.reserve(rows.size());
-  for (TillRefundRow& r : rows) {
-    RefundSplit split;
-    if (auto it = splits.find(r.rkey); it != splits.end()) {
-      split = it->second;
-    } else {
-      auto found = elsewhere.find(r.order_id);
-      if (found == elsewhere.end()) {
-        auto other = other_orders.find(r.order_id);
-        found = elsewhere
-                    .emplace(r.order_id, other != other_orders.end() ? refund_splits(std::move(other->second))
-                                                                     : std::map<std::string, RefundSplit>())
-                    .first;
-      }
-      if (auto it = found->second.find(r.rkey); it != found->second.end()) split = it->second;
-    }
-    out.push_back(TillRefundFigures{std::move(r.method), r.amount, split.tax, split.service_charge, r.is_cash});
-  }
-  return out;
 }
 
 }  // namespace
 
-Result<std::optional<TillReportRows>> read_till_report_rows(ledger::LedgerConn db, std::string_view till_id) {
-  TillRowsReader reader(till_id);
-  for (;;) {
-    auto more = reader.step(db);
-    if (!more) return fail(std::move(more.error()));
-    if (!*more) break;
-  }
-  if (!reader.found()) return std::optional<TillReportRows>{};
-  return std::optional<TillReportRows>{reader.take()};
-}
-
-LedgerTillReport till_report_from_rows(TillReportRows rows, std::span<const menu::CachedPaymentMethod> methods) {
-  LedgerTillReport report;
-  report.complete = rows.complete;
-  const std::int64_t opening_cash = ledger::json_int(rows.till, "opening_cash").value_or(0);
-  const std::optional<std::int64_t> closing_cash_system = ledger::json_int(rows.till, "closing_cash_system");
-  report.till = std::move(rows.till);
-
-  std::vector<TillOrderFigures> orders =
-      order_figures(std::move(rows.orders), std::move(rows.payments), rows.open_creates);
-  std::vector<LedgerCashMovement> movements = movements_of(std::move(rows.cash));
-  const auto splits = split_till_order_refunds(orders, std::move(rows.order_refunds));
-  const std::vector<TillRefundFigures> refunds =
-      refund_figures(std::move(rows.till_refunds), splits, std::move(rows.other_orders));
-
-  report.figures = till_report_figures(opening_cash, closing_cash_system, orders, movements, refunds, methods);
-  report.cash_movements = std::move(movements);
-  report.open_op_count = rows.open_op_count;
-  report.unconfirmed_count = rows.unconfirmed_count;
-  report.spot_views = std::move(rows.spot_views);
-  return report;
-}
-
 Result<std::optional<LedgerTillReport>> ledger_till_report(ledger::LedgerConn db, std::string_view till_id,
                                                            std::span<const menu::CachedPaymentMethod> methods) {
-  auto rows = read_till_report_rows(db, till_id);
-  if (!rows) return fail(std::move(rows.error()));
-  if (!*rows) return std::optional<LedgerTillReport>{};
-  return std::optional<LedgerTillReport>{till_report_from_rows(std::move(**rows), methods)};
+  TillReportReader reader(till_id);
+  if (auto r = read_in_one_hold(reader, db); !r) return fail(std::move(r.error()));
+  if (!reader.found()) return std::optional<LedgerTillReport>{};
+  return std::optional<LedgerTillReport>{std::move(reader).finish(methods)};
 }
 
 namespace {
 
-// The rows of a till's report, one step of reading (TillRowsReader) to each hold of the store
-// lock. The store has one connection and this process is its only writer, so when the count of
-// rows it has changed stays the same from the first hold to the last, nothing was written in
-// between and the steps read what one hold would have. When something was, the reading starts
-// over; after kAttempts such tries, everything is read in one hold.
+// A till's report read one step (TillReportReader) to each hold of the store lock. The store has
+// one connection and this process is its only writer, so when the count of rows it has changed
+// stays the same from the first hold to the last, nothing was written in between and the steps
+// read what one hold would have. When something was, the reading starts over; after kAttempts
+// such tries, everything is read in one hold.
 constexpr int kAttempts = 3;
 
-Result<std::optional<TillReportRows>> read_rows_between_writes(store::Store& store, std::string_view till_id) {
+Result<TillReportReader> read_between_writes(store::Store& store, std::string_view till_id) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    TillRowsReader reader(till_id);
+    TillReportReader reader(till_id);
     std::optional<std::int64_t> changes;
     bool written = false;
     for (bool more = true; more;) {
@@ -417,22 +450,22 @@ Result<std::optional<TillReportRows>> read_rows_between_writes(store::Store& sto
       if (!r) return fail(std::move(r.error()));
       more = *r;
     }
-    if (written) continue;
-    if (!reader.found()) return std::optional<TillReportRows>{};
-    return std::optional<TillReportRows>{reader.take()};
+    if (!written) return reader;
   }
+  TillReportReader reader(till_id);
   auto locked = store.store_lock();
-  return read_till_report_rows(ledger::ledger_conn(locked), till_id);
+  if (auto r = read_in_one_hold(reader, ledger::ledger_conn(locked)); !r) return fail(std::move(r.error()));
+  return reader;
 }
 
 }  // namespace
 
 Result<std::optional<LedgerTillReport>> till_report_from_ledger(store::Store& store, std::string_view till_id) {
   const std::vector<menu::CachedPaymentMethod> methods = menu::cached_payment_methods(store);
-  auto rows = read_rows_between_writes(store, till_id);
-  if (!rows) return fail(std::move(rows.error()));
-  if (!*rows) return std::optional<LedgerTillReport>{};
-  return std::optional<LedgerTillReport>{till_report_from_rows(std::move(**rows), methods)};
+  auto reader = read_between_writes(store, till_id);
+  if (!reader) return fail(std::move(reader.error()));
+  if (!reader->found()) return std::optional<LedgerTillReport>{};
+  return std::optional<LedgerTillReport>{std::move(*reader).finish(methods)};
 }
 
 bool till_is_complete(store::Store& store, std::string_view till_id) {

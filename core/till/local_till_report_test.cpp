@@ -201,6 +201,47 @@ TEST_F(LocalTillReportTest, FromLedgerInSlicesIsTheReportOfOneHold) {
   writer.join();
 }
 
+// Refunds of sales in later slices, among the till's cash movements: a voided and a refunded sale
+// keep their refunds' shares out of the till's tax; a sale named by its server id nets its own.
+TEST_F(LocalTillReportTest, RefundsOfVoidedRefundedAndLaterSlicesAmongCashMovements) {
+  till("T1");
+  constexpr int kSales = 2'300;  // three slices, s0 first
+  ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) -> Result<void> {
+    for (int i = 0; i < kSales; ++i) {
+      const std::string key = "s" + std::to_string(i);
+      const std::string status = i == 2100 ? "voided" : i == 1500 ? "refunded" : "completed";
+      const std::string tax = i == 2200 ? "120" : "60";
+      auto r = ledger::ledger_upsert(
+          db, ledger::kOrder, key,
+          sale_record(key, "T1", R"("status":")" + status + R"(","total_amount":600,"tax_amount":)" + tax +
+                                     R"(,"payment_legs":[{"method":"cash","amount":600,"is_cash":true}])"),
+          ledger::LedgerWriteOrigin::Local());
+      if (!r) return fail(std::move(r.error()));
+    }
+    return {};
+  }));
+  name_sale("s2200", "S2200");
+  refund("r1", "S2200", "T1", 300, "2024-07-15T09:00:00Z");
+  refund("r2", "s2100", "T1", 600, "2024-07-15T09:10:00Z");
+  refund("r3", "s1500", "T1", 600, "2024-07-15T09:20:00Z");
+  movement("m1", "T1", "pay_out", -100, "2024-07-15T09:00:00Z");
+  movement("m2", "T1", "correction", 100, "2024-07-15T09:05:00Z", R"("corrects_id":"m1")");
+
+  const auto r = till_report_from_ledger(*store, "T1");
+  ASSERT_TRUE(r && *r);
+  const TillFigures& f = (*r)->figures;
+  EXPECT_EQ(f.refunds_issued_count, 3u);
+  EXPECT_EQ(f.refunds_issued_tax, 60 + 60 + 60);  // r1 is half of s2200's 120
+  EXPECT_EQ(f.total_tax, (kSales - 3) * 60 + 120 - 60);  // only s2200 counts and nets its refund
+  EXPECT_EQ(f.voided_amount, 600);
+  EXPECT_EQ(f.cash_in_refunded_sales, 600);
+  EXPECT_EQ(f.computed_expected_cash, (kSales - 1) * 600 - (300 + 600 + 600));
+  EXPECT_EQ(f.cash_movements_out, 0);
+  EXPECT_EQ(f.cash_movements_net, 0);
+  ASSERT_EQ((*r)->cash_movements.size(), 2u);
+  EXPECT_EQ((*r)->cash_movements[1].corrects_kind, "pay_out");
+}
+
 TEST_F(LocalTillReportTest, FromLedgerReadsTheCachedMethods) {
   till("T1");
   sale("a", "T1", R"("total_amount":100,"payment_method":"wallet","payment_legs":[{"method":"wallet","amount":100,"is_cash":false}])");

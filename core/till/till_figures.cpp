@@ -14,18 +14,6 @@
 namespace velto::till {
 namespace {
 
-// A money sum: 128-bit while it grows, saturated to int64 when read.
-class Sum {
- public:
-  void add(i128 v) { v_ += v; }
-  i128 wide() const { return v_; }
-  std::int64_t value() const { return saturate_i64(v_); }
-
- private:
-  i128 v_ = 0;
-};
-
-bool counted(const TillOrderFigures& o) { return o.status != "refunded" && o.status != "voided"; }
 bool voided(const TillOrderFigures& o) { return o.status == "voided"; }
 
 // The tip's method: tip_payment_method when present, else the order's payment method.
@@ -71,102 +59,21 @@ std::optional<std::string> id_of_method(std::span<const menu::CachedPaymentMetho
   return m->id.to_string();
 }
 
-// The distinct order keys of one group of tenders, counted once at the end. The keys are views
-// of the orders' own (which outlive the computation); an order's further tenders of the group,
-// which come right after its first, are not gathered again.
-class DistinctKeys {
- public:
-  void add(std::string_view key) {
-    if (keys_.empty() || keys_.back() != key) keys_.push_back(key);
+// Whether the order's tender at `i` is the first of its method among those `counts` admits: an
+// order counts once in each method it used.
+template <class Counts>
+bool first_of_method(const TillOrderFigures& o, std::size_t i, Counts counts) {
+  for (std::size_t j = 0; j < i; ++j) {
+    if (counts(o.tenders[j]) && o.tenders[j].method == o.tenders[i].method) return false;
   }
-  std::uint64_t count() {
-    std::sort(keys_.begin(), keys_.end());
-    return static_cast<std::uint64_t>(std::unique(keys_.begin(), keys_.end()) - keys_.begin());
-  }
-
- private:
-  std::vector<std::string_view> keys_;
-};
-
-// One group of the method lines (orders counted by distinct key).
-struct MethodGroup {
-  Sum total;
-  bool is_cash = false;
-  DistinctKeys orders;
-};
-
-void build_method_lines(TillFigures& f, std::span<const TillOrderFigures> orders,
-                        std::span<const TillRefundFigures> refunds,
-                        std::span<const menu::CachedPaymentMethod> methods) {
-  std::map<std::string, MethodGroup> groups;  // byte order of method
-  const auto add = [&](const std::string& method, bool is_cash, i128 amount, const std::string* okey) {
-    if (blank_method(method)) return;
-    MethodGroup& g = groups[method];
-    g.total.add(amount);
-    g.is_cash = g.is_cash || is_cash;
-    if (okey != nullptr) g.orders.add(*okey);
-  };
-  for (const TillOrderFigures& o : orders) {
-    if (voided(o)) continue;
-    for (const OrderTender& t : o.tenders) add(t.method, t.is_cash, t.amount, &o.okey);
-    if (o.tip_amount != 0) add(tip_method(o), tip_is_cash(o), o.tip_amount, nullptr);
-  }
-  for (const TillRefundFigures& r : refunds) add(r.method, r.is_cash, -i128{r.amount}, nullptr);
-
-  std::optional<std::string> cash_label;
-  std::uint64_t cash_orders = 0;
-  std::vector<TillMethodLine> others;
-  for (auto& [method, g] : groups) {
-    if (g.is_cash) {
-      cash_orders += g.orders.count();
-      if (!cash_label || method == "cash") cash_label = method;
-      continue;
-    }
-    others.push_back(TillMethodLine{method, id_of_method(methods, method), g.total.value(), g.orders.count(), false});
-  }
-
-  TillMethodLine cash;
-  if (cash_label) {
-    cash.method = *cash_label;
-    cash.payment_method_id = id_of_method(methods, *cash_label);
-  } else if (const menu::CachedPaymentMethod* m = pick_cash_method(methods)) {
-    cash.method = m->name;
-    cash.payment_method_id = m->id.to_string();
-  } else {
-    cash.method = "cash";
-  }
-  cash.system_total = f.expected_cash;
-  cash.order_count = cash_orders;
-  cash.is_cash = true;
-
-  f.method_lines.clear();
-  f.method_lines.reserve(others.size() + 1);
-  f.method_lines.push_back(std::move(cash));
-  for (TillMethodLine& l : others) f.method_lines.push_back(std::move(l));
+  return true;
 }
 
-void build_payment_summary(TillFigures& f, std::span<const TillOrderFigures> orders, Sum& total_payments) {
-  struct Entry {
-    Sum total;
-    bool is_cash = false;
-    DistinctKeys orders;
-  };
-  std::map<std::string, Entry> entries;
-  for (const TillOrderFigures& o : orders) {
-    if (!counted(o)) continue;
-    for (const OrderTender& t : o.tenders) {
-      Entry& e = entries[t.method];
-      e.total.add(t.amount);
-      e.is_cash = e.is_cash || t.is_cash;
-      e.orders.add(o.okey);
-      total_payments.add(t.amount);
-    }
-  }
-  f.payment_summary.clear();
-  f.payment_summary.reserve(entries.size());
-  for (auto& [method, e] : entries) {
-    f.payment_summary.push_back(PaymentSummaryEntry{method, e.total.value(), e.orders.count(), e.is_cash});
-  }
+template <class Map>
+auto& group_of(Map& groups, const std::string& method) {
+  auto it = groups.find(method);
+  if (it == groups.end()) it = groups.emplace(method, typename Map::mapped_type{}).first;
+  return it->second;
 }
 
 }  // namespace
@@ -193,120 +100,189 @@ const menu::CachedPaymentMethod* pick_cash_method(std::span<const menu::CachedPa
   return std::min_element(cash.begin(), cash.end(), before)->method;
 }
 
+void TillFiguresFold::add_to_line(const std::string& method, bool is_cash, i128 amount, bool counts_order) {
+  if (blank_method(method)) return;
+  Group& g = group_of(lines_, method);
+  g.total += amount;
+  g.is_cash = g.is_cash || is_cash;
+  if (counts_order) ++g.orders;
+}
+
+void TillFiguresFold::add_order(const TillOrderFigures& o) {
+  if (voided(o)) {
+    voided_ += o.total_amount;
+    return;
+  }
+  const i128 cash = cash_taken(o);
+  drawer_ += cash;
+  if (o.pending_create) queued_cash_ += cash;
+  const auto non_blank = [](const OrderTender& t) { return !blank_method(t.method); };
+  for (std::size_t i = 0; i < o.tenders.size(); ++i) {
+    const OrderTender& t = o.tenders[i];
+    add_to_line(t.method, t.is_cash, t.amount, first_of_method(o, i, non_blank));
+  }
+  if (o.tip_amount != 0) add_to_line(tip_method(o), tip_is_cash(o), o.tip_amount, false);
+  if (o.status == "refunded") {
+    refunded_sales_cash_ += cash;
+    return;
+  }
+  tips_ += o.tip_amount;
+  if (tip_is_cash(o)) cash_tips_ += o.tip_amount;
+  tax_ += i128{o.tax_amount} - o.refunded_tax;
+  service_charge_ += i128{o.service_charge_amount} - o.refunded_service_charge;
+  if (o.service_charge_waived) ++waived_count_;
+  waived_amount_ += o.service_charge_waived_amount;
+  const auto every = [](const OrderTender&) { return true; };
+  for (std::size_t i = 0; i < o.tenders.size(); ++i) {
+    const OrderTender& t = o.tenders[i];
+    Group& e = group_of(summary_, t.method);
+    e.total += t.amount;
+    e.is_cash = e.is_cash || t.is_cash;
+    if (first_of_method(o, i, every)) ++e.orders;
+    total_payments_ += t.amount;
+  }
+}
+
+void TillFiguresFold::take_refunded_shares(std::int64_t tax, std::int64_t service_charge) {
+  tax_ -= tax;
+  service_charge_ -= service_charge;
+}
+
+void TillFiguresFold::add_movement(const LedgerCashMovement& m) {
+  net_ += m.amount;
+  drawer_ += m.amount;
+  const std::string& kind = effective_kind(m);
+  if (kind == "pay_in") {
+    in_ += m.amount;
+  } else if (kind == "pay_out") {
+    out_ -= m.amount;
+  } else if (kind == "safe_drop") {
+    drops_ -= m.amount;
+  } else if (kind == "correction") {
+    adjustments_ += m.amount;
+  }
+}
+
+void TillFiguresFold::add_refund(const TillRefundFigures& r) {
+  ++refund_count_;
+  refund_amount_ += r.amount;
+  if (r.is_cash) {
+    refund_cash_ += r.amount;
+    drawer_ -= r.amount;
+  }
+  refund_tax_ += r.tax;
+  refund_sc_ += r.service_charge;
+  add_to_line(r.method, r.is_cash, -i128{r.amount}, false);
+}
+
+TillFigures TillFiguresFold::finish(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
+                                    std::span<const menu::CachedPaymentMethod> methods) const {
+  TillFigures f;
+  f.computed_expected_cash = saturate_i64(i128{opening_cash} + drawer_);
+  f.expected_cash = closing_cash_system ? saturate_i64(i128{*closing_cash_system} + queued_cash_)
+                                        : f.computed_expected_cash;
+
+  f.payment_summary.reserve(summary_.size());
+  for (const auto& [method, e] : summary_) {
+    f.payment_summary.push_back(PaymentSummaryEntry{method, saturate_i64(e.total), e.orders, e.is_cash});
+  }
+  f.total_payments = saturate_i64(total_payments_);
+  f.net_payments = f.total_payments;
+  f.voided_amount = saturate_i64(voided_);
+  f.total_tips = saturate_i64(tips_);
+  f.cash_tips = saturate_i64(cash_tips_);
+  f.non_cash_tips = saturate_i64(tips_ - cash_tips_);
+  f.cash_movements_in = saturate_i64(in_);
+  f.cash_movements_out = saturate_i64(out_);
+  f.safe_drops = saturate_i64(drops_);
+  f.cash_adjustments = saturate_i64(adjustments_);
+  f.cash_movements_net = saturate_i64(net_);
+  f.refunds_issued_count = refund_count_;
+  f.refunds_issued_amount = saturate_i64(refund_amount_);
+  f.refunds_issued_cash = saturate_i64(refund_cash_);
+  f.refunds_issued_tax = saturate_i64(refund_tax_);
+  f.refunds_issued_service_charge = saturate_i64(refund_sc_);
+  f.cash_in_refunded_sales = saturate_i64(refunded_sales_cash_);
+  f.total_tax = saturate_i64(tax_);
+  f.total_service_charge = saturate_i64(service_charge_);
+  f.service_charge_waived_count = waived_count_;
+  f.service_charge_waived_amount = saturate_i64(waived_amount_);
+
+  // The close lines: every cash group in one line carrying expected_cash, then the others.
+  std::optional<std::string> cash_label;
+  std::uint64_t cash_orders = 0;
+  std::vector<TillMethodLine> others;
+  for (const auto& [method, g] : lines_) {
+    if (g.is_cash) {
+      cash_orders += g.orders;
+      if (!cash_label || method == "cash") cash_label = method;
+      continue;
+    }
+    others.push_back(TillMethodLine{method, id_of_method(methods, method), saturate_i64(g.total), g.orders, false});
+  }
+  TillMethodLine cash;
+  if (cash_label) {
+    cash.method = *cash_label;
+    cash.payment_method_id = id_of_method(methods, *cash_label);
+  } else if (const menu::CachedPaymentMethod* m = pick_cash_method(methods)) {
+    cash.method = m->name;
+    cash.payment_method_id = m->id.to_string();
+  } else {
+    cash.method = "cash";
+  }
+  cash.system_total = f.expected_cash;
+  cash.order_count = cash_orders;
+  cash.is_cash = true;
+  f.method_lines.reserve(others.size() + 1);
+  f.method_lines.push_back(std::move(cash));
+  for (TillMethodLine& l : others) f.method_lines.push_back(std::move(l));
+  return f;
+}
+
 TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
                                 std::span<const TillOrderFigures> orders,
                                 std::span<const LedgerCashMovement> movements,
                                 std::span<const TillRefundFigures> refunds,
                                 std::span<const menu::CachedPaymentMethod> methods) {
-  TillFigures f;
+  TillFiguresFold fold;
+  for (const TillOrderFigures& o : orders) fold.add_order(o);
+  for (const LedgerCashMovement& m : movements) fold.add_movement(m);
+  for (const TillRefundFigures& r : refunds) fold.add_refund(r);
+  return fold.finish(opening_cash, closing_cash_system, methods);
+}
 
-  Sum drawer;  // computed_expected_cash
-  drawer.add(opening_cash);
-  Sum queued_cash, voided_sum, tips, cash_tips, refunded_sales_cash, tax, service_charge, waived_amount;
-  std::int64_t waived_count = 0;
-  for (const TillOrderFigures& o : orders) {
-    if (voided(o)) {
-      voided_sum.add(o.total_amount);
-      continue;
-    }
-    const i128 cash = cash_taken(o);
-    drawer.add(cash);
-    if (o.pending_create) queued_cash.add(cash);
-    if (o.status == "refunded") {
-      refunded_sales_cash.add(cash);
-      continue;
-    }
-    tips.add(o.tip_amount);
-    if (tip_is_cash(o)) cash_tips.add(o.tip_amount);
-    tax.add(i128{o.tax_amount} - o.refunded_tax);
-    service_charge.add(i128{o.service_charge_amount} - o.refunded_service_charge);
-    if (o.service_charge_waived) ++waived_count;
-    waived_amount.add(o.service_charge_waived_amount);
-  }
-
-  Sum in, out, drops, adjustments, net;
-  for (const LedgerCashMovement& m : movements) {
-    net.add(m.amount);
-    const std::string& kind = effective_kind(m);
-    if (kind == "pay_in") {
-      in.add(m.amount);
-    } else if (kind == "pay_out") {
-      out.add(-i128{m.amount});
-    } else if (kind == "safe_drop") {
-      drops.add(-i128{m.amount});
-    } else if (kind == "correction") {
-      adjustments.add(m.amount);
-    }
-  }
-  drawer.add(net.wide());
-
-  Sum refund_amount, refund_cash, refund_tax, refund_sc;
-  for (const TillRefundFigures& r : refunds) {
-    refund_amount.add(r.amount);
-    if (r.is_cash) refund_cash.add(r.amount);
-    refund_tax.add(r.tax);
-    refund_sc.add(r.service_charge);
-  }
-  drawer.add(-refund_cash.wide());
-
-  f.computed_expected_cash = drawer.value();
-  f.expected_cash = closing_cash_system ? saturate_i64(i128{*closing_cash_system} + queued_cash.wide())
-                                        : f.computed_expected_cash;
-
-  Sum total_payments;
-  build_payment_summary(f, orders, total_payments);
-  f.total_payments = total_payments.value();
-  f.net_payments = f.total_payments;
-  f.voided_amount = voided_sum.value();
-  f.total_tips = tips.value();
-  f.cash_tips = cash_tips.value();
-  f.non_cash_tips = saturate_i64(tips.wide() - cash_tips.wide());
-  f.cash_movements_in = in.value();
-  f.cash_movements_out = out.value();
-  f.safe_drops = drops.value();
-  f.cash_adjustments = adjustments.value();
-  f.cash_movements_net = net.value();
-  f.refunds_issued_count = refunds.size();
-  f.refunds_issued_amount = refund_amount.value();
-  f.refunds_issued_cash = refund_cash.value();
-  f.refunds_issued_tax = refund_tax.value();
-  f.refunds_issued_service_charge = refund_sc.value();
-  f.cash_in_refunded_sales = refunded_sales_cash.value();
-  f.total_tax = tax.value();
-  f.total_service_charge = service_charge.value();
-  f.service_charge_waived_count = waived_count;
-  f.service_charge_waived_amount = waived_amount.value();
-
-  build_method_lines(f, orders, refunds, methods);
-  return f;
+TillOrderFigures summarize_till_order(TillOrderRow row, std::vector<OrderTender> tenders) {
+  static constexpr std::string_view kKeys[] = {"service_charge_amount", "service_charge_waived_amount",
+                                               "service_charge_waived_by", "tax_amount"};
+  const json::Value order = json::parse_members(row.raw, kKeys).value_or(json::Value());
+  TillOrderFigures o;
+  o.tax_amount = ledger::json_int(order, "tax_amount").value_or(0);
+  o.service_charge_amount = ledger::json_int(order, "service_charge_amount").value_or(0);
+  o.service_charge_waived_amount = ledger::json_int(order, "service_charge_waived_amount").value_or(0);
+  o.service_charge_waived = ledger::json_text(order, "service_charge_waived_by").has_value();
+  o.tenders = std::move(tenders);
+  o.pending_create = row.acked == 0 && row.srv_seq == 0 && row.create_pending != 0;
+  if (row.tip_is_cash) o.tip_is_cash = *row.tip_is_cash != 0;
+  o.okey = std::move(row.okey);
+  o.status = std::move(row.status);
+  o.payment_method = std::move(row.payment_method);
+  o.tip_payment_method = std::move(row.tip_payment_method);
+  o.total_amount = row.total_amount;
+  o.tip_amount = row.tip_amount;
+  o.server_id = std::move(row.server_id);
+  return o;
 }
 
 std::vector<TillOrderFigures> summarize_till_orders(std::vector<TillOrderRow> rows, TillPayments& payments) {
   std::vector<TillOrderFigures> out;
   out.reserve(rows.size());
   for (TillOrderRow& row : rows) {
-    static constexpr std::string_view kKeys[] = {"service_charge_amount", "service_charge_waived_amount",
-                                                 "service_charge_waived_by", "tax_amount"};
-    const json::Value order = json::parse_members(row.raw, kKeys).value_or(json::Value());
-    TillOrderFigures o;
-    o.tax_amount = ledger::json_int(order, "tax_amount").value_or(0);
-    o.service_charge_amount = ledger::json_int(order, "service_charge_amount").value_or(0);
-    o.service_charge_waived_amount = ledger::json_int(order, "service_charge_waived_amount").value_or(0);
-    o.service_charge_waived = ledger::json_text(order, "service_charge_waived_by").has_value();
+    std::vector<OrderTender> tenders;
     if (auto it = payments.find(row.okey); it != payments.end()) {
-      o.tenders = std::move(it->second);
+      tenders = std::move(it->second);
       payments.erase(it);
     }
-    o.pending_create = row.acked == 0 && row.srv_seq == 0 && row.create_pending != 0;
-    if (row.tip_is_cash) o.tip_is_cash = *row.tip_is_cash != 0;
-    o.okey = std::move(row.okey);
-    o.status = std::move(row.status);
-    o.payment_method = std::move(row.payment_method);
-    o.tip_payment_method = std::move(row.tip_payment_method);
-    o.total_amount = row.total_amount;
-    o.tip_amount = row.tip_amount;
-    o.server_id = std::move(row.server_id);
-    out.push_back(std::move(o));
+    out.push_back(summarize_till_order(std::move(row), std::move(tenders)));
   }
   return out;
 }

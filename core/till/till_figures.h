@@ -25,6 +25,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/wide_int.h"
 #include "core/menu/cached_payment_method.h"
 #include "core/till/till_records.h"
 
@@ -131,14 +134,49 @@ struct TillFigures {
   bool operator==(const TillFigures&) const = default;
 };
 
-// The figures of a till (see the file comment). `closing_cash_system` is the figure a closed
-// till's record carries. Payment method entries are read for the cash line's name and id and for
+// The figures of a till (see the file comment), through TillFiguresFold: the orders' keys are
+// distinct. `closing_cash_system` is the figure a closed till's record carries. Payment method entries are read for the cash line's name and id and for
 // the ids of the other lines.
 TillFigures till_report_figures(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
                                 std::span<const TillOrderFigures> orders,
                                 std::span<const LedgerCashMovement> movements,
                                 std::span<const TillRefundFigures> refunds,
                                 std::span<const menu::CachedPaymentMethod> methods);
+
+// till_report_figures a row at a time, for a till read in slices: only the sums and one group
+// per payment method are kept, never the rows, so its memory does not grow with the till. The
+// orders' keys must be distinct, as the ledger's are: an order counts once in each method it used,
+// which is the count of the method's distinct orders. The rows may come in any order, and an
+// order's refunded shares with it or later (take_refunded_shares); finish gives what
+// till_report_figures gives for the same rows.
+class TillFiguresFold {
+ public:
+  void add_order(const TillOrderFigures& o);
+  // Nets the refunded tax and service charge of a counted order already added without them.
+  void take_refunded_shares(std::int64_t tax, std::int64_t service_charge);
+  void add_movement(const LedgerCashMovement& m);
+  void add_refund(const TillRefundFigures& r);
+  TillFigures finish(std::int64_t opening_cash, std::optional<std::int64_t> closing_cash_system,
+                     std::span<const menu::CachedPaymentMethod> methods) const;
+
+ private:
+  struct Group {
+    i128 total = 0;
+    bool is_cash = false;
+    std::uint64_t orders = 0;
+  };
+  void add_to_line(const std::string& method, bool is_cash, i128 amount, bool counts_order);
+
+  std::map<std::string, Group, std::less<>> summary_;  // counted orders' tenders, by method
+  std::map<std::string, Group, std::less<>> lines_;    // the close lines' groups (method lines)
+  i128 drawer_ = 0;  // the orders' cash, movements and cash refunds (no opening cash)
+  i128 queued_cash_ = 0, voided_ = 0, tips_ = 0, cash_tips_ = 0, refunded_sales_cash_ = 0, tax_ = 0,
+       service_charge_ = 0, waived_amount_ = 0, total_payments_ = 0;
+  std::int64_t waived_count_ = 0;
+  i128 in_ = 0, out_ = 0, drops_ = 0, adjustments_ = 0, net_ = 0;
+  i128 refund_amount_ = 0, refund_cash_ = 0, refund_tax_ = 0, refund_sc_ = 0;
+  std::uint64_t refund_count_ = 0;
+};
 
 // The cash tender method the cash line is named after when the till has no cash sale: among the
 // methods flagged cash, a name of exactly "cash" first, then active before inactive, then the
@@ -172,6 +210,9 @@ using TillPayments = std::unordered_map<std::string, std::vector<OrderTender>>;
 // string; pending_create when not acked, srv_seq 0 and its create command is open. Each row takes
 // its key's tenders out of `payments` (a repeated key gets none). Refunded shares start at 0.
 std::vector<TillOrderFigures> summarize_till_orders(std::vector<TillOrderRow> rows, TillPayments& payments);
+
+// The summary of one row with its tenders, as summarize_till_orders makes it.
+TillOrderFigures summarize_till_order(TillOrderRow row, std::vector<OrderTender> tenders);
 
 // ---- cash movements -----------------------------------------------------------------------
 
