@@ -41,8 +41,15 @@ struct Served {
   }
 };
 
+// Made once per process: generating the catalog costs more than a refresh, and a count of
+// instructions over N runs less M runs then holds the runs alone.
+Served& served_catalog() {
+  static Served served;
+  return served;
+}
+
 void BM_CatalogRefresh(benchmark::State& state) {
-  Served served;
+  Served& served = served_catalog();
   velto::testing::TempDir dir;
   auto store = velto::schema::open_store(dir.file("velto.db"), velto::SystemClock::instance()).value();
   velto::net::NetState net(served.cloud.base_url() + "/api", std::make_shared<std::atomic<std::int64_t>>(0), "dev-1",
@@ -75,7 +82,7 @@ void BM_CatalogRefresh(benchmark::State& state) {
 BENCHMARK(BM_CatalogRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareGetsAndBatch(benchmark::State& state) {
-  Served served;
+  Served& served = served_catalog();
   velto::testing::TempDir dir;
   auto store = velto::schema::open_store(dir.file("velto.db"), velto::SystemClock::instance()).value();
   velto::http::Client client;

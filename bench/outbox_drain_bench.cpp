@@ -23,6 +23,7 @@
 #include "core/sync/outbox_drain.h"
 #include "core/sync/replay_body.h"
 #include "core/sync/replay_workload_test_fixture.h"
+#include "core/wiring/outbox_wiring.h"
 #include "testing/fake_cloud.h"
 #include "testing/replay_standin.h"
 
@@ -75,7 +76,7 @@ void BM_drain_10000(benchmark::State& state) {
     state.PauseTiming();
     auto run = std::make_unique<Run>();
     state.ResumeTiming();
-    must(run->core->outbox_drain().flush().has_value(), "flush");
+    must(velto::flush_outbox(*run->core).has_value(), "flush");
     state.PauseTiming();
     must(velto::store::outbox_pending_count(run->core->store()).value() == 0, "everything acked in one pass");
     run.reset();
@@ -89,8 +90,8 @@ BENCHMARK(BM_drain_10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 // The bodies the drain sends, built beforehand (building them is the drain's work, not the floor's).
 std::vector<std::pair<std::int64_t, std::string>> bodies(Run& run) {
   velto::store::Store& store = run.core->store();
-  const velto::sync::ReplayBodyEnv env{store, 0, [] { return std::string("D1"); }, [] { return std::string("K7Q"); },
-                                       [] { return velto::DateTime::from_unix_millis(velto::SystemClock::instance().now_unix_millis()); }};
+  const velto::sync::ReplayBodyEnv env{store, 0, "D1", "K7Q",
+                                       velto::DateTime::from_unix_millis(velto::SystemClock::instance().now_unix_millis())};
   std::vector<std::pair<std::int64_t, std::string>> out;
   const auto due = velto::store::outbox_due_for_user(store, INT64_MAX, std::nullopt).value();
   for (const auto& e : due) {
@@ -153,7 +154,7 @@ void BM_empty_drain(benchmark::State& state) {
                               e.user_id = "U1";
                             });
   for (auto _ : state) {
-    must(core->outbox_drain().flush().has_value(), "flush");
+    must(velto::flush_outbox(*core).has_value(), "flush");
   }
   must(cloud.requests().empty(), "nothing sent");
   core.reset();

@@ -10,6 +10,7 @@
 #include "core/cart/cart_lock.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/wiring/held_order_wiring.h"
+#include "core/wiring/outbox_wiring.h"
 #include "core/print/display_format.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/till_fill.h"
@@ -222,14 +223,10 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .log = core->event_log_.get(),
       .scheduler = core->scheduler_.get(),
       .clock_skew = core->clock_skew_,
-      .locale = [raw] { return raw->current_locale(); },
-      .lan_device_id = [raw] { return raw->lan_device_id(); },
-      .device_code = [raw] { return checkout::ensure_device_code(raw->store()); },
-      .now_with_skew = [raw] { return raw->now_with_clock_skew(); },
       .db_path = core->config_.db_path,
   });
   // The scheduler's tasks run while they hold the core, so the drain outlives each call.
-  core->scheduler_->set_sync_tasks(sync::SyncTasks{.flush_outbox = [raw] { (void)raw->outbox_drain_->flush(); }});
+  core->scheduler_->set_sync_tasks(sync::SyncTasks{.flush_outbox = [raw] { (void)flush_outbox(*raw); }});
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.
@@ -258,20 +255,7 @@ Result<std::string> Core::session_branch_id() const { return session_->branch_id
 
 std::string Core::lan_device_id() { return ensure_lan_device_id(*store_); }
 
-DateTime Core::now_with_clock_skew() const {
-  std::int64_t skew_ms = 0;
-  const std::int64_t skew = clock_skew_->load();
-  if (__builtin_mul_overflow(skew, std::int64_t{1000}, &skew_ms)) {
-    skew_ms = skew > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  std::int64_t ns = 0;
-  if (__builtin_mul_overflow(skew_ms, std::int64_t{1'000'000}, &ns) ||
-      __builtin_add_overflow(clock_.now_unix_nanos(), ns, &ns)) {
-    // Only a skew of centuries gets here; the network client keeps it within two days.
-    ns = skew_ms > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  return DateTime::from_unix_nanos(ns);
-}
+DateTime Core::now_with_clock_skew() const { return net::now_with_clock_skew(clock_, clock_skew_->load()); }
 
 std::string Core::current_locale() const {
   std::shared_lock lock(locale_mutex_);

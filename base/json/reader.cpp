@@ -888,6 +888,19 @@ JsonResult<Value> parse_members(std::string_view text, std::span<const std::stri
   return Value(Object::from_members(std::move(kept)));
 }
 
+JsonResult<void> check_json_value_list(std::string_view text) {
+  TextReader r(text);
+  const Token t = r.peek();
+  if (t == Token::error) return std::unexpected(r.take_error());
+  if (t != Token::array) {
+    r.invalid_type("a sequence");
+    return std::unexpected(r.take_error());
+  }
+  // The outer array takes its level of the budget as it does when read.
+  if (!r.check_value() || !r.finish()) return std::unexpected(r.take_error());
+  return {};
+}
+
 JsonResult<std::vector<Value>> parse_json_value_list(std::string_view text) {
   std::vector<Value> out;
   auto read = for_each_json_value(text, [&](Value&& element) { out.push_back(std::move(element)); });

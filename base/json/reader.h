@@ -1,6 +1,7 @@
 // The two sources a JSON read pulls from: TextReader (strict JSON text) and ValueReader
 // (a parsed Value). Both offer the same calls, so every codec is written once over a
-// source type; record.h builds on them. parse() and parse_json_value_list() are here too.
+// source type; record.h builds on them. parse(), parse_json_value_list() and
+// check_json_value_list() are here too.
 //
 // Source protocol: peek() names the next value's kind (Token::error when the text is
 // broken there); then exactly one read_*, begin_*, skip_value() or invalid_type() call
@@ -445,6 +446,11 @@ bool read_value(ValueReader& r, Value& out);
 JsonResult<Value> parse(std::string_view text);
 // A whole document whose top level must be an array; its elements as parsed.
 JsonResult<std::vector<Value>> parse_json_value_list(std::string_view text);
+
+// parse_json_value_list without building anything: whether `text` is a document whose top level is
+// an array, with the same rules and the same failure parse_json_value_list gives, at a fraction of
+// its cost. For texts that are only kept, not read.
+JsonResult<void> check_json_value_list(std::string_view text);
 
 // parse_json_value_list one element at a time: `each(Value&&)` takes every element as soon as it
 // is parsed, in order, so a caller that keeps only what it makes of them never holds the whole

@@ -312,6 +312,14 @@ TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
     } else {
       EXPECT_EQ(parsed.error().display(), picked.error().display()) << text;
     }
+    // check_json_value_list refuses what parse_json_value_list refuses, with the same error.
+    const std::string list = "[" + text + "]";
+    auto listed = parse_json_value_list(list);
+    auto checked = check_json_value_list(list);
+    ASSERT_EQ(listed.has_value(), checked.has_value()) << list;
+    if (!listed) {
+      EXPECT_EQ(listed.error().display(), checked.error().display()) << list;
+    }
     TextReader r(text);
     const bool skipped = r.skip_value() && r.finish();
     if (!parsed && parsed.error().message == "number out of range") continue;
@@ -402,6 +410,8 @@ TEST(JsonParseTest, DepthBudget) {
   // The outer array of a value list counts.
   EXPECT_TRUE(parse_json_value_list(nest(127, "[", "]")));
   EXPECT_EQ(failure_text(parse_json_value_list(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
+  EXPECT_TRUE(check_json_value_list(nest(127, "[", "]")));
+  EXPECT_EQ(failure_text(check_json_value_list(nest(128, "[", "]"))), "recursion limit exceeded at line 1 column 128");
 }
 
 TEST(JsonParseTest, ValueList) {
@@ -411,6 +421,8 @@ TEST(JsonParseTest, ValueList) {
   EXPECT_EQ((*ok)[1], Value("a"));
   EXPECT_EQ(to_string((*ok)[2]), R"({"k":null})");
   EXPECT_TRUE(parse_json_value_list("[]")->empty());
+  EXPECT_TRUE(check_json_value_list(" \n[1, \"a\", {\"k\": null}, [], -2.5]\t"));
+  EXPECT_TRUE(check_json_value_list("[]"));
 
   struct Case {
     const char* text;
@@ -428,6 +440,7 @@ TEST(JsonParseTest, ValueList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(failure_text(parse_json_value_list(c.text)), c.display);
+    EXPECT_EQ(failure_text(check_json_value_list(c.text)), c.display);
   }
 }
 

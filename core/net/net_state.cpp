@@ -1,6 +1,7 @@
 #include "core/net/net_state.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "base/time/datetime.h"
@@ -79,6 +80,20 @@ std::optional<std::int64_t> parse_http_date(std::string_view text) {
 }
 
 std::int64_t clamp_clock_skew(std::int64_t seconds) { return std::clamp(seconds, -kMaxSkewSeconds, kMaxSkewSeconds); }
+
+DateTime now_with_clock_skew(const Clock& clock, std::int64_t skew_secs) {
+  std::int64_t skew_ms = 0;
+  if (__builtin_mul_overflow(skew_secs, std::int64_t{1000}, &skew_ms)) {
+    skew_ms = skew_secs > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  std::int64_t ns = 0;
+  if (__builtin_mul_overflow(skew_ms, std::int64_t{1'000'000}, &ns) ||
+      __builtin_add_overflow(clock.now_unix_nanos(), ns, &ns)) {
+    // Only a skew of centuries gets here; the network client keeps it within two days.
+    ns = skew_ms > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return DateTime::from_unix_nanos(ns);
+}
 
 std::optional<std::int64_t> clock_offset_from_date(const http::Response& response, const Clock& clock) {
   const auto date = response.header("date");

@@ -39,6 +39,7 @@
 #include "api/service_client.h"
 #include "base/http/client.h"
 #include "base/time/clock.h"
+#include "base/time/datetime.h"
 
 namespace velto::session {
 class SessionSlot;
@@ -100,6 +101,8 @@ http::HeaderList build_identity_headers(const std::optional<std::string>& device
 std::optional<std::int64_t> parse_http_date(std::string_view text);
 // Into -172,800..172,800 seconds.
 std::int64_t clamp_clock_skew(std::int64_t seconds);
+// The clock's time now moved by the server clock skew (seconds), held at the int64 limits.
+DateTime now_with_clock_skew(const Clock& clock, std::int64_t skew_secs);
 // Server time minus local time, whole seconds, clamped: from the response's Date header (which
 // must be visible ASCII and IMF-fixdate); none without one.
 std::optional<std::int64_t> clock_offset_from_date(const http::Response& response, const Clock& clock);

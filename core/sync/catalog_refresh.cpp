@@ -42,11 +42,12 @@ Result<T> to_core(api::ApiResult<T> r) {
   return std::move(*r);
 }
 
-// The catalog lists kept as the server sent them must at least be JSON arrays.
+// The catalog lists kept as the server sent them must at least be JSON arrays. Only checked: the
+// readers parse them when they build the menu, so a tree built here would be thrown away.
 Result<std::string> checked_list(Result<std::string> body) {
   if (!body) return body;
-  if (auto list = json::parse_json_value_list(*body); !list)
-    return fail(VeltoError::internal("decode: " + list.error().display()));
+  if (auto checked = json::check_json_value_list(*body); !checked)
+    return fail(VeltoError::internal("decode: " + checked.error().display()));
   return body;
 }
 
@@ -58,7 +59,9 @@ std::string compact_list(const std::vector<T>& records) {
 }  // namespace
 
 bool catalog_sync_unchanged(std::string_view reply) {
-  auto value = json::parse(reply);
+  // Only "changed" is wanted; the rest of a full document is checked, not built.
+  static constexpr std::string_view kChanged[] = {"changed"};
+  auto value = json::parse_members(reply, kChanged);
   if (!value || !value->is_object()) return false;
   const json::Value* changed = value->find("changed");
   return changed != nullptr && changed->is_bool() && !*changed->as_bool();

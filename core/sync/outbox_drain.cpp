@@ -174,11 +174,6 @@ ReplayOutcome classify_replay_error(const VeltoError& error, ReplayRule rule) {
   return outcome(ReplayKind::transient, error.detail);
 }
 
-void OutboxDrain::set_attendance_replay(AttendanceReplay replay) {
-  std::lock_guard lock(attendance_mutex_);
-  attendance_ = std::move(replay);
-}
-
 ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::string body, ReplaySlots& slots) {
   const std::string& op = item.op_type;
   if (op == "lan_mirror" && trim_answer(body).empty()) return acked();
@@ -202,18 +197,13 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
   return acked(std::move(id));
 }
 
-ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, ReplaySlots& slots) {
+ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainValues& values, ReplaySlots& slots) {
   if (item.op_type.starts_with("wenra_")) {
-    AttendanceReplay attendance;
-    {
-      std::lock_guard lock(attendance_mutex_);
-      attendance = attendance_;
-    }
-    if (!attendance) return outcome(ReplayKind::deferred, "attendance calls are not sent by this build yet");
-    return attendance(item, slots);
+    return outcome(ReplayKind::deferred, "attendance calls are not sent by this build yet");
   }
-  const ReplayBodyEnv env{*host_.store, host_.clock_skew ? host_.clock_skew->load() : 0, host_.lan_device_id,
-                          host_.device_code, host_.now_with_skew};
+  const std::int64_t skew = host_.clock_skew ? host_.clock_skew->load() : 0;
+  const ReplayBodyEnv env{*host_.store, skew, values.lan_device_id, values.device_code,
+                          net::now_with_clock_skew(host_.store->clock(), skew)};
   auto built = build_replay_body(env, item);
   if (!built) return outcome(ReplayKind::rejected, built.error());
   auto answer = net::post_json_with_seq(*host_.net, "/sync/replay", json::to_string(built->body));
@@ -230,7 +220,7 @@ ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, ReplaySlots& s
   return read_answer(item, std::move(answer->body), slots);
 }
 
-Result<void> OutboxDrain::flush() {
+Result<void> OutboxDrain::flush(const DrainValues& values) {
   std::lock_guard pass(flush_lock_);
   store::Store& store = *host_.store;
   session::SessionSlot& session = *host_.session;
@@ -318,7 +308,7 @@ Result<void> OutboxDrain::flush() {
     const std::string& op = item.op_type;
     replays_started_.fetch_add(1);
     ReplaySlots slots;
-    ReplayOutcome result = replay(item, slots);
+    ReplayOutcome result = replay(item, values, slots);
     // Set by the acknowledgement, which marks the next item in its own transaction.
     std::optional<std::size_t> next;
 
@@ -375,7 +365,7 @@ Result<void> OutboxDrain::flush() {
           log.append("info", "the bill's customer waits for the settle: " + result.message);
           break;
         }
-        const std::string text = dead_item_text(slots.error, host_.locale(), op, result.message);
+        const std::string text = dead_item_text(slots.error, values.locale, op, result.message);
         const std::optional<std::string> cap = refused ? capability_for_op(op, item.payload) : std::nullopt;
         auto r = cap ? store::outbox_mark_refused(store, item.seq, text, *cap)
                      : store::outbox_mark_dead(store, item.seq, text);

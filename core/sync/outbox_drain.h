@@ -41,14 +41,18 @@
 // "answer has no id" (so it dies after its eighth try rather than stopping every pass). A 403
 // whose JSON body carries an error code is the service's refusal, whatever the message.
 //
+// What a pass reads of the terminal (the locale of the dead items' texts, the LAN device id and
+// the device code the bodies carry) comes in as values read when it starts (DrainValues; the
+// core's are read in core/wiring/outbox_wiring.h); the corrected clock is the store's clock moved
+// by the skew known when each body is built.
+//
 // Minimal version: queued attendance calls ("wenra_*") of the signed-in person are deferred with
-// a note until the attendance replay is set (set_attendance_replay); a previous teller's kept
-// token is not told apart from the current one (the current token sends every teller's items).
+// a note (this build sends none yet); a previous teller's kept token is not told apart from the
+// current one (the current token sends every teller's items).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +88,13 @@ struct ReplaySlots {
   std::optional<ErrorAnswer> error;        // status and text of a failed answer
 };
 
+// What one pass reads of the terminal, read by its caller when the pass is asked for.
+struct DrainValues {
+  std::string locale;         // the display locale of the dead items' texts
+  std::string lan_device_id;  // this terminal's id
+  std::string device_code;    // this terminal's code
+};
+
 // A failed request as the replay reads it, by the rule of the command.
 ReplayOutcome classify_replay_error(const VeltoError& error, ReplayRule rule);
 
@@ -96,32 +107,23 @@ class OutboxDrain {
     obs::EventLogRing* log = nullptr;
     Scheduler* scheduler = nullptr;
     std::shared_ptr<std::atomic<std::int64_t>> clock_skew;  // seconds
-    std::function<std::string()> locale;
-    std::function<std::string()> lan_device_id;
-    std::function<std::string()> device_code;
-    std::function<DateTime()> now_with_skew;
     std::string db_path;  // empty: a store in memory (no export files)
   };
-  using AttendanceReplay = std::function<ReplayOutcome(const store::OutboxEntry&, ReplaySlots&)>;
-
   explicit OutboxDrain(Host host) : host_(std::move(host)) {}
 
   // One pass; a failed store write ends it with that error (the item is tried again later).
-  Result<void> flush();
+  Result<void> flush(const DrainValues& values);
 
-  void set_attendance_replay(AttendanceReplay replay);
   std::uint64_t replays_started() const { return replays_started_.load(); }
 
  private:
-  ReplayOutcome replay(const store::OutboxEntry& item, ReplaySlots& slots);
+  ReplayOutcome replay(const store::OutboxEntry& item, const DrainValues& values, ReplaySlots& slots);
   ReplayOutcome read_answer(const store::OutboxEntry& item, std::string body, ReplaySlots& slots);
 
   const Host host_;
   std::mutex flush_lock_;  // held for one pass
   std::atomic<std::uint64_t> replays_started_{0};
   std::optional<std::int64_t> last_housekeeping_ns_;  // under flush_lock_
-  std::mutex attendance_mutex_;  // guards attendance_
-  AttendanceReplay attendance_;  // GUARDED_BY(attendance_mutex_)
 };
 
 // Deletes the outbox export files beside `db_path` ("<file>.outbox-*.json") when no item is

@@ -18,6 +18,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/sync/outbox_drain.h"
 #include "core/sync/replay_workload_test_fixture.h"
+#include "core/wiring/outbox_wiring.h"
 #include "testing/fake_cloud.h"
 #include "testing/replay_standin.h"
 #include "testing/temp_dir.h"
@@ -174,7 +175,7 @@ struct Till {
   }
   void drain() {
     for (int pass = 0; pass < 20 && store::outbox_pending_count(core->store()).value() > 0; ++pass) {
-      ASSERT_TRUE(core->outbox_drain().flush());
+      ASSERT_TRUE(velto::flush_outbox(*core));
       clock.advance(std::chrono::seconds(15));
     }
   }
@@ -194,8 +195,10 @@ TEST(OutboxDrainKill, AStoreFailureAtEachUseSendsTheItemAgainAndLeavesTheSameLed
       const auto items = test::queue_workload(till.core->store(), 1, 3, 1);
       EXPECT_EQ(items[1].op, "create_order");
       if (fail_at) {
+        // The pass's values are read before the fault is armed: its count is of the drain's uses.
+        const DrainValues values = velto::drain_values(*till.core);
         till.core->store().arm_fault(store::StoreFaultMode::interrupt, *fail_at);
-        (void)till.core->outbox_drain().flush();
+        (void)till.core->outbox_drain().flush(values);
         fired = till.core->store().fault_hook().fired;
       }
     }

@@ -12,6 +12,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/sync/outbox_drain.h"
 #include "core/sync/replay_workload_test_fixture.h"
+#include "core/wiring/outbox_wiring.h"
 #include "testing/fake_cloud.h"
 #include "testing/replay_standin.h"
 #include "testing/temp_dir.h"
@@ -75,7 +76,7 @@ TEST(OutboxDrainSoak, EveryCommandGoesOnceInItsTillsOrderThroughThirtyPercentFau
 
   int passes = 0;
   for (; passes < 100'000; ++passes) {
-    ASSERT_TRUE(core->outbox_drain().flush());
+    ASSERT_TRUE(velto::flush_outbox(*core));
     if (store::outbox_pending_count(store).value() == 0) break;
     clock.advance(std::chrono::seconds(15));
   }

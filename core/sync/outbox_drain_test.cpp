@@ -17,6 +17,7 @@
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
 #include "core/text/catalog.h"
+#include "core/wiring/outbox_wiring.h"
 #include "testing/fake_cloud.h"
 
 namespace velto::sync::outbox_drain_test {
@@ -88,7 +89,7 @@ class OutboxDrainTest : public ::testing::Test {
     }
     return ops;
   }
-  void flush() { ASSERT_TRUE(core->outbox_drain().flush()); }
+  void flush() { ASSERT_TRUE(velto::flush_outbox(*core)); }
   bool logged(std::string_view text) {
     for (const auto& e : core->event_log().entries()) {
       if (e.message.find(text) != std::string::npos) return true;
@@ -351,12 +352,8 @@ TEST_F(OutboxDrainTest, AcknowledgedItemsArePurgedAfterTwoDaysAtMostHourly) {
   sync::OutboxDrain fresh(OutboxDrain::Host{.store = &store,
                                             .net = &core->net(),
                                             .session = &core->session(),
-                                            .log = &core->event_log(),
-                                            .locale = [] { return std::string("en"); },
-                                            .lan_device_id = [] { return std::string("D1"); },
-                                            .device_code = [] { return std::string("K7Q"); },
-                                            .now_with_skew = [this] { return DateTime::from_unix_millis(clock.now_unix_millis()); }});
-  ASSERT_TRUE(fresh.flush());
+                                            .log = &core->event_log()});
+  ASSERT_TRUE(fresh.flush(DrainValues{.locale = "en", .lan_device_id = "D1", .device_code = "K7Q"}));
   EXPECT_EQ(status(second), "gone");
 }
 

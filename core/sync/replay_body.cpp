@@ -174,8 +174,8 @@ bool crosses_branch_day(store::Store& store, const DateTime& a, const DateTime& 
 Built open_till(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta) {
   auto cmd = read_payload<api::OpenTillCommand>(item.payload);
   if (!cmd) return Refusal(cmd.error());
-  const std::string device_id = cmd->device_id.empty() ? env.lan_device_id() : cmd->device_id;
-  const std::string device_code = cmd->device_code.empty() ? env.device_code() : cmd->device_code;
+  const std::string device_id = cmd->device_id.empty() ? env.lan_device_id : cmd->device_id;
+  const std::string device_code = cmd->device_code.empty() ? env.device_code : cmd->device_code;
   const std::string verification = cmd->verification.empty() ? "unverified" : cmd->verification;
   api::OpenTillRequest request = std::move(cmd->request);
   if (!request.device_id.has_value()) {
@@ -215,7 +215,7 @@ Built close_till(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::
   if (!request.reconciliation.has_value()) request.reconciliation = std::vector<api::ReconciliationInput>{};
   json::Value body = base_body("close_till", *item.user_id);
   body.set("till_id", json::Value(cmd->till_id));
-  body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : env.lan_device_id()));
+  body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : env.lan_device_id));
   body.set("request", json::to_value(request));
   return ReplayBody{std::move(body), ReplayRule::needs_record};
 }
@@ -227,10 +227,10 @@ Built create_order(const ReplayBodyEnv& env, const store::OutboxEntry& item, std
   if (created.has_value() && delta != 0) {
     const DateTime queued = created.value();
     const DateTime moved = shifted(queued, delta);
-    const bool far_future = queued.unix_millis() > env.now_with_skew().unix_millis() + 240'000;
+    const bool far_future = queued.unix_millis() > env.now_with_skew.unix_millis() + 240'000;
     created = (!far_future && crosses_branch_day(env.store, queued, moved)) ? queued : moved;
   }
-  return ReplayBody{api::write_create_order_body(*cmd, *item.user_id, env.lan_device_id()), ReplayRule::strict};
+  return ReplayBody{api::write_create_order_body(*cmd, *item.user_id, env.lan_device_id), ReplayRule::strict};
 }
 
 // "record_waste" and "record_staff_drink": the payload's request with its time member corrected.
@@ -281,7 +281,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     shift_maybe(cmd->request.created_at, delta);
     json::Value body = base_body(op, teller);
     body.set("till_id", json::Value(cmd->till_id));
-    body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : env.lan_device_id()));
+    body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : env.lan_device_id));
     body.set("request", json::to_value(cmd->request));
     return done(std::move(body), R::needs_record);
   }
@@ -289,7 +289,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     return with(std::type_identity<SpotViewCommand>{}, [&](SpotViewCommand& cmd) {
       json::Value body = base_body(op, teller);
       body.set("till_id", json::Value(cmd.till_id));
-      body.set("device_id", json::Value(cmd.device_id ? *cmd.device_id : env.lan_device_id()));
+      body.set("device_id", json::Value(cmd.device_id ? *cmd.device_id : env.lan_device_id));
       body.set("request", std::move(cmd.request));
       attach_approval(body, cmd.approval);
       return done(std::move(body), R::needs_record);
@@ -350,7 +350,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body("fire_open_ticket", teller);
     body.set("request", json::to_value(cmd->request));
-    body.set("origin_device_id", json::Value(env.lan_device_id()));
+    body.set("origin_device_id", json::Value(env.lan_device_id));
     return done(std::move(body), R::needs_record);
   }
   if (op == "ticket_add_round") {
@@ -359,7 +359,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     json::Value body = base_body("add_ticket_round", teller);
     body.set("ticket_id", json::Value(resolve_ticket_id(env.store, cmd->ticket_id)));
     body.set("request", json::to_value(cmd->request));
-    body.set("origin_device_id", json::Value(env.lan_device_id()));
+    body.set("origin_device_id", json::Value(env.lan_device_id));
     return done(std::move(body), R::strict);
   }
   if (op == "void_ticket") {

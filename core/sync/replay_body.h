@@ -20,12 +20,11 @@
 // Failed id look-ups are not refusals: the local id is sent.
 //
 // Reads the store (id map, ledger rows, branch zone) one statement at a time: the caller must not
-// hold the store lock. Writes only what the device id and code functions store the first time.
+// hold the store lock. Writes nothing.
 #pragma once
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,10 +51,10 @@ struct ReplayBody {
 // What the builder reads besides the item.
 struct ReplayBodyEnv {
   store::Store& store;
-  std::int64_t clock_skew_secs = 0;          // the server clock skew known now
-  std::function<std::string()> lan_device_id;  // this terminal's id (made and stored when missing)
-  std::function<std::string()> device_code;    // this terminal's code (made and stored when missing)
-  std::function<DateTime()> now_with_skew;     // the corrected clock
+  std::int64_t clock_skew_secs = 0;  // the server clock skew known now
+  std::string lan_device_id;         // this terminal's id
+  std::string device_code;           // this terminal's code
+  DateTime now_with_skew;            // the corrected clock's time now
 };
 
 // The skew now (seconds) times 1000 minus the item's skew when queued (ms), both saturating; 0

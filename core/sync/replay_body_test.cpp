@@ -22,8 +22,7 @@ class ReplayBodyTest : public ::testing::Test {
   DateTime now = DateTime::parse_rfc3339("2024-07-15T21:59:30Z").value();
 
   ReplayBodyEnv env() {
-    return ReplayBodyEnv{*store, skew_secs, [] { return std::string("D1"); }, [] { return std::string("K7Q"); },
-                         [this] { return now; }};
+    return ReplayBodyEnv{*store, skew_secs, "D1", "K7Q", now};
   }
   static store::OutboxEntry item(std::string op, std::string payload, std::optional<std::string> user = "U1") {
     store::OutboxEntry e;

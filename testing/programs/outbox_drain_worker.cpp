@@ -11,7 +11,7 @@
 
 #include "core/core.h"
 #include "core/store/outbox_queries.h"
-#include "core/sync/outbox_drain.h"
+#include "core/wiring/outbox_wiring.h"
 #include "testing/manual_clock.h"
 
 int main(int argc, char** argv) {
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   (*core)->net().set_token("tok");
   (*core)->scheduler().set_paused(true);
   for (;;) {
-    if (auto r = (*core)->outbox_drain().flush(); !r) {
+    if (auto r = velto::flush_outbox(**core); !r) {
       std::fprintf(stderr, "outbox_drain_worker: %s\n", r.error().display().c_str());
       return 4;
     }

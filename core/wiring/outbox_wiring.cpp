@@ -1,0 +1,16 @@
+#include "core/wiring/outbox_wiring.h"
+
+#include "core/checkout/order_request_pieces.h"
+#include "core/core.h"
+
+namespace velto {
+
+sync::DrainValues drain_values(Core& core) {
+  return sync::DrainValues{.locale = core.current_locale(),
+                           .lan_device_id = core.lan_device_id(),
+                           .device_code = checkout::ensure_device_code(core.store())};
+}
+
+Result<void> flush_outbox(Core& core) { return core.outbox_drain().flush(drain_values(core)); }
+
+}  // namespace velto

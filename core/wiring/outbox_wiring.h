@@ -1,0 +1,20 @@
+// The core's outbox drain: the values one pass reads of the terminal (the display locale of the
+// dead items' texts, this terminal's LAN device id and device code), read from the core when the
+// pass is asked for, handed to the sync area's drain (core/sync/outbox_drain.h). The scheduler's
+// kick, the charge's flush and the tests all drain through here.
+#pragma once
+
+#include "base/error.h"
+#include "core/sync/outbox_drain.h"
+
+namespace velto {
+
+class Core;
+
+// The values of one pass, read now. Makes and stores the device code when the terminal has none
+// yet (an opening sent by the pass needs it).
+sync::DrainValues drain_values(Core& core);
+// One pass of the core's drain with drain_values read as it starts.
+Result<void> flush_outbox(Core& core);
+
+}  // namespace velto
