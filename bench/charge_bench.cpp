@@ -133,6 +133,14 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
+// The timed work of one sale, apart so that an instruction count can take it alone (the taps
+// between sales run with the timer paused, which callgrind does not see).
+[[gnu::noinline]] std::string charge_once(Core& core, const checkout::CheckoutInput& input) {
+  auto receipt = checkout::create_order_from_cart(context_of(core), std::nullopt, input);
+  must(receipt.has_value(), "charge");
+  return std::move(receipt->local_order_id);
+}
+
 void BM_charge(benchmark::State& state) {
   Bench& b = bench_of(state.range(0));
   const checkout::CheckoutInput input = cash_input(b);
@@ -141,9 +149,7 @@ void BM_charge(benchmark::State& state) {
     state.PauseTiming();
     fill_cart(*b.core);
     state.ResumeTiming();
-    auto receipt = checkout::create_order_from_cart(context_of(*b.core), std::nullopt, input);
-    must(receipt.has_value(), "charge");
-    keys.push_back(receipt->local_order_id);
+    keys.push_back(charge_once(*b.core, input));
   }
   state.SetItemsProcessed(state.iterations());
   remove_added(*b.core, keys);
@@ -237,79 +243,88 @@ class RowCopy {
   std::unique_ptr<Statement> insert_;
 };
 
+// The floor's statements and the model charge's rows, on the store's connection (SQLite
+// serializes its use; the rows are written under the store lock).
+struct BareSale {
+  BareSale(sqlite3* db, const std::string& model)
+      : item(db, "outbox", "id=?1", model, {"seq"}),
+        order(db, "ledger_orders", "okey=?1", model, {}),
+        leg(db, "ledger_payments", "okey=?1", model, {}),
+        kv_write(db,
+                 "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3) "
+                 "ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at"),
+        begin(db, "BEGIN IMMEDIATE"),
+        commit(db, "COMMIT"),
+        ref_at(order.index_of("order_ref")),
+        number_at(order.index_of("order_number")) {
+    for (const auto& r : velto::cart::kResetValues) cart_reset.emplace_back(r.entry, r.value);
+  }
+
+  RowCopy item, order, leg;
+  Statement kv_write, begin, commit;
+  int ref_at, number_at;
+  std::vector<std::pair<std::string, std::string>> cart_reset;
+  std::string day_key;
+  std::string ref_stem;
+  std::int64_t number = 0;
+  std::string stamp = "2024-07-15T12:00:00Z";
+};
+
+// The rows of one sale under a new key, day number and order reference; returns the key.
+[[gnu::noinline]] std::string write_bare_sale(BareSale& f) {
+  char key[48];
+  std::snprintf(key, sizeof key, "f1000000-0000-4000-8000-%012lld", static_cast<long long>(++f.number));
+  std::string k(key, 36);
+  const std::string n = std::to_string(f.number);
+  const std::string order_ref = f.ref_stem + n;
+  f.begin.run();
+  f.item.bind_all(k).run();
+  const Statement& row = f.order.bind_all(k);
+  row.bind_text(f.ref_at, order_ref);
+  sqlite3_bind_int64(row.get(), f.number_at, f.number);
+  row.run();
+  f.leg.bind_all(k).run();
+  f.kv_write.bind_text(1, f.day_key);
+  f.kv_write.bind_text(2, n);
+  f.kv_write.bind_text(3, f.stamp);
+  f.kv_write.run();
+  for (const auto& [entry, value] : f.cart_reset) {
+    f.kv_write.bind_text(1, entry);
+    f.kv_write.bind_text(2, value);
+    f.kv_write.run();
+  }
+  f.commit.run();
+  return k;
+}
+
 // The floor of the same sale (see the top of this file).
 void BM_bare_sale_rows(benchmark::State& state) {
   Bench& b = bench_of(state.range(0));
   fill_cart(*b.core);
-  const auto first = checkout::create_order_from_cart(context_of(*b.core), std::nullopt, cash_input(b));
-  must(first.has_value(), "model charge");
-  const std::string model = first->local_order_id;
+  const std::string model = charge_once(*b.core, cash_input(b));
   std::vector<std::string> keys{model};
   velto::store::Store& store = b.core->store();
-  sqlite3* db = nullptr;
-  std::unique_ptr<RowCopy> item, order, leg;
-  std::string day_key, ref_stem;
-  std::int64_t number = 0;
+  std::unique_ptr<BareSale> floor;
   {
     auto locked = store.store_lock();
     auto& conn = locked.conn();
-    db = conn.raw();
-    item = std::make_unique<RowCopy>(db, "outbox", "id=?1", model, std::vector<std::string>{"seq"});
-    order = std::make_unique<RowCopy>(db, "ledger_orders", "okey=?1", model, std::vector<std::string>{});
-    leg = std::make_unique<RowCopy>(db, "ledger_payments", "okey=?1", model, std::vector<std::string>{});
+    floor = std::make_unique<BareSale>(conn.raw(), model);
     must(conn.query_one<std::int64_t>("SELECT COUNT(*) FROM ledger_payments WHERE okey=?1", model).value() == 1,
          "one leg");
-    day_key = conn.query_one<std::string>("SELECT k FROM kv WHERE k GLOB 'ref_seq:*'").value();
+    floor->day_key = conn.query_one<std::string>("SELECT k FROM kv WHERE k GLOB 'ref_seq:*'").value();
     const std::string ref =
         conn.query_one<std::string>("SELECT order_ref FROM ledger_orders WHERE okey=?1", model).value();
-    ref_stem = ref.substr(0, ref.rfind('-') + 1);
-    number = conn.query_one<std::int64_t>("SELECT order_number FROM ledger_orders WHERE okey=?1", model).value();
+    floor->ref_stem = ref.substr(0, ref.rfind('-') + 1);
+    floor->number = conn.query_one<std::int64_t>("SELECT order_number FROM ledger_orders WHERE okey=?1", model).value();
   }
-  const int ref_at = order->index_of("order_ref");
-  const int number_at = order->index_of("order_number");
-  const std::string stamp = "2024-07-15T12:00:00Z";
-  std::vector<std::pair<std::string, std::string>> cart_reset;
-  for (const auto& r : velto::cart::kResetValues) cart_reset.emplace_back(std::string(r.entry), std::string(r.value));
-  {
-    // Statements on the store's connection (SQLite serializes its use), stepped under the store lock.
-    Statement kv_write(db,
-                       "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3) "
-                       "ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at");
-    Statement begin(db, "BEGIN IMMEDIATE");
-    Statement commit(db, "COMMIT");
-    for (auto _ : state) {
-      state.PauseTiming();
-      fill_cart(*b.core);
-      auto held = store.store_lock();
-      state.ResumeTiming();
-      char key[48];
-      std::snprintf(key, sizeof key, "f1000000-0000-4000-8000-%012lld", static_cast<long long>(++number));
-      const std::string k(key, 36);
-      const std::string n = std::to_string(number);
-      const std::string order_ref = ref_stem + n;
-      begin.run();
-      item->bind_all(k).run();
-      const Statement& row = order->bind_all(k);
-      row.bind_text(ref_at, order_ref);
-      sqlite3_bind_int64(row.get(), number_at, number);
-      row.run();
-      leg->bind_all(k).run();
-      kv_write.bind_text(1, day_key);
-      kv_write.bind_text(2, n);
-      kv_write.bind_text(3, stamp);
-      kv_write.run();
-      for (const auto& [entry, value] : cart_reset) {
-        kv_write.bind_text(1, entry);
-        kv_write.bind_text(2, value);
-        kv_write.run();
-      }
-      commit.run();
-      keys.push_back(k);
-    }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_cart(*b.core);
+    state.ResumeTiming();
+    auto locked = store.store_lock();
+    keys.push_back(write_bare_sale(*floor));
   }
-  item.reset();
-  order.reset();
-  leg.reset();
+  floor.reset();
   state.SetItemsProcessed(state.iterations());
   remove_added(*b.core, keys);
 }
