@@ -1,8 +1,7 @@
 // Core: the one core object per process, the composition root that owns the area objects, and
 // its construction from a VeltoConfig.
 //
-// core_new sets up the random source (one throwaway draw, so the first sale's ids do not pay the
-// generator's start), opens the store (read-only, with a "store.future_schema" report, when the file is
+// core_new opens the store (read-only, with a "store.future_schema" report, when the file is
 // newer than this build), clears the cart context, reads the clock skew, purges dead held-order
 // commands, carries out a pending reconfiguration wipe (marker file beside the database), makes
 // or reads the LAN device id, builds the network state, reads the dashboard scope, starts the
