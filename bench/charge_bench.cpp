@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,13 +269,19 @@ struct BareSale {
   std::string ref_stem;
   std::int64_t number = 0;
   std::string stamp = "2024-07-15T12:00:00Z";
+  std::mt19937_64 random{std::random_device{}()};
 };
 
-// The rows of one sale under a new key, day number and order reference; returns the key.
+// The rows of one sale under a new random key (as the charge's: keys in sequence would land in
+// one index page), day number and order reference; returns the key.
 [[gnu::noinline]] std::string write_bare_sale(BareSale& f) {
   char key[48];
-  std::snprintf(key, sizeof key, "f1000000-0000-4000-8000-%012lld", static_cast<long long>(++f.number));
+  const std::uint64_t hi = f.random(), lo = f.random();
+  std::snprintf(key, sizeof key, "%08llx-%04llx-4%03llx-8%03llx-%012llx", static_cast<unsigned long long>(hi >> 32),
+                static_cast<unsigned long long>((hi >> 16) & 0xffff), static_cast<unsigned long long>(hi & 0xfff),
+                static_cast<unsigned long long>(lo >> 52), static_cast<unsigned long long>(lo & 0xffffffffffffULL));
   std::string k(key, 36);
+  ++f.number;
   const std::string n = std::to_string(f.number);
   const std::string order_ref = f.ref_stem + n;
   f.begin.run();
