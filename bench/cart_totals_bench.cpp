@@ -83,16 +83,25 @@ Core& core_with_cart(std::size_t items) {
   return *slot;
 }
 
+// The tap and the totals read after it; the lines' views, empty when either fails. Apart, so that
+// an instruction count can take it alone (callgrind also sees what runs with the timer paused).
+[[gnu::noinline]] std::vector<cart::CartLineView> add_then_totals(benchmark::State& state, const cart::CartEnv& env,
+                                                                  const std::string& item) {
+  auto views = cart::add_item_to_cart(env, "", item, "", 0);
+  if (!views) state.SkipWithError(views.error().display().c_str());
+  auto totals = cart::session_cart_totals(env, "");
+  if (!totals) state.SkipWithError(totals.error().display().c_str());
+  benchmark::DoNotOptimize(totals);
+  return views ? std::move(*views) : std::vector<cart::CartLineView>{};
+}
+
 void BM_AddLineThenTotals(benchmark::State& state) {
   Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
   const cart::CartEnv env = velto::cart_env(c);
   const std::string item = velto::testing::item_id(kLines - 1);  // in no applied deal
   for (auto _ : state) {
-    auto views = cart::add_item_to_cart(env, "", item, "", 0);
-    if (!views) state.SkipWithError(views.error().display().c_str());
-    auto totals = cart::session_cart_totals(env, "");
-    if (!totals) state.SkipWithError(totals.error().display().c_str());
-    benchmark::DoNotOptimize(totals);
+    auto views = add_then_totals(state, env, item);
+    benchmark::DoNotOptimize(views);
   }
 }
 BENCHMARK(BM_AddLineThenTotals)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -136,7 +145,7 @@ RulesFloor rules_floor(Core& c, const std::vector<cart::StoredLine>& after) {
 
 // The floor of one tap: the rules' work, then the lines' text read and `text` written in one
 // transaction. False when the store fails.
-bool rules_and_bare_store(const RulesFloor& f, velto::store::Store& store, const std::string& text) {
+[[gnu::noinline]] bool rules_and_bare_store(const RulesFloor& f, velto::store::Store& store, const std::string& text) {
   const velto::rules::BillInput input{.rows = f.rows};
   auto bill = velto::rules::price_bill(input);
   benchmark::DoNotOptimize(bill);
@@ -186,14 +195,10 @@ void BM_AddNewLineThenTotals(benchmark::State& state) {
   const cart::CartEnv env = velto::cart_env(c);
   const std::string item = new_line_item();
   for (auto _ : state) {
-    auto views = cart::add_item_to_cart(env, "", item, "", 0);
-    if (!views) state.SkipWithError(views.error().display().c_str());
-    auto totals = cart::session_cart_totals(env, "");
-    if (!totals) state.SkipWithError(totals.error().display().c_str());
-    benchmark::DoNotOptimize(totals);
+    auto views = add_then_totals(state, env, item);
     state.PauseTiming();
-    must(views && views->size() == kLines + 1, "a new line");
-    must(cart::remove_cart_line(env, "", views->back().key).has_value(), "take the line out");
+    must(views.size() == kLines + 1, "a new line");
+    must(cart::remove_cart_line(env, "", views.back().key).has_value(), "take the line out");
     state.ResumeTiming();
   }
 }
