@@ -146,7 +146,9 @@ Result<void> check_offered(const SettleContext& context, std::span<const menu::C
   if (input.tip_method_id) ids.push_back(*input.tip_method_id);
   for (std::string_view id : ids) {
     if (id.empty() || std::ranges::find(*offered, id) != offered->end()) continue;
-    if (find_payment_method_in(methods, id) != nullptr) return fail(VeltoError::validation("payment_method", "payment method not available here"));
+    if (find_payment_method_in(methods, id) != nullptr) {
+      return fail(VeltoError::validation("payment_method", "payment method not available here"));
+    }
   }
   return {};
 }
