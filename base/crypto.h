@@ -28,6 +28,10 @@ Sha256Digest hmac_sha256(std::string_view key, std::string_view data);
 // Fills `out` from the operating system's random source. Aborts only if the
 // source is broken, which leaves nothing safe to do.
 void random_bytes(std::span<std::uint8_t> out);
+// Sets the random source up now with one throwaway draw: the first draw of a process loads and
+// seeds the generator (millions of instructions), which a process start pays better than its
+// first sale.
+void prepare_random_source();
 
 // Compares without an early exit, so timing reveals nothing but the lengths.
 bool constant_time_equal(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);

@@ -3,6 +3,8 @@
 // 100 and 10,000 menu items (testing/generated_catalog.h), beside the least the same work costs:
 // the rules' own work on that cart (`rules::price_bill` of its rows and `evaluate_deal` of each
 // application) plus the bare kv read of its lines and the transactional write of their text.
+// Two taps: one more unit of an item already in the cart (a merge), and an item not yet in it (a
+// new 41st line, the common case; taken out again between taps with the timer paused).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,13 +20,14 @@
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_totals.h"
-#include "core/wiring/menu_wiring.h"
+#include "core/cart/line_changes.h"
 #include "core/core.h"
 #include "core/menu/shared_menu.h"
-#include "core/store/kv.h"
-#include "core/wiring/cart_wiring.h"
 #include "core/session/session.h"
+#include "core/store/kv.h"
 #include "core/store/store.h"
+#include "core/wiring/cart_wiring.h"
+#include "core/wiring/menu_wiring.h"
 #include "testing/generated_catalog.h"
 
 namespace {
@@ -80,19 +83,86 @@ Core& core_with_cart(std::size_t items) {
   return *slot;
 }
 
+// The tap and the totals read after it; the lines' views, empty when either fails. Apart, so that
+// an instruction count can take it alone (callgrind also sees what runs with the timer paused).
+[[gnu::noinline]] std::vector<cart::CartLineView> add_then_totals(benchmark::State& state, const cart::CartEnv& env,
+                                                                  const std::string& item) {
+  auto views = cart::add_item_to_cart(env, "", item, "", 0);
+  if (!views) state.SkipWithError(views.error().display().c_str());
+  auto totals = cart::session_cart_totals(env, "");
+  if (!totals) state.SkipWithError(totals.error().display().c_str());
+  benchmark::DoNotOptimize(totals);
+  return views ? std::move(*views) : std::vector<cart::CartLineView>{};
+}
+
 void BM_AddLineThenTotals(benchmark::State& state) {
   Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
   const cart::CartEnv env = velto::cart_env(c);
   const std::string item = velto::testing::item_id(kLines - 1);  // in no applied deal
   for (auto _ : state) {
-    auto views = cart::add_item_to_cart(env, "", item, "", 0);
-    if (!views) state.SkipWithError(views.error().display().c_str());
-    auto totals = cart::session_cart_totals(env, "");
-    if (!totals) state.SkipWithError(totals.error().display().c_str());
-    benchmark::DoNotOptimize(totals);
+    auto views = add_then_totals(state, env, item);
+    benchmark::DoNotOptimize(views);
   }
 }
 BENCHMARK(BM_AddLineThenTotals)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The floor's inputs for a cart whose lines after the tap are `after` (their text in the store's
+// form): its rows, its deal inputs and each applied deal's selection, from the menu and the applied
+// deals as they stand.
+struct RulesFloor {
+  std::vector<velto::rules::BillRow> rows;
+  std::vector<velto::rules::DealInputLine> inputs;
+  velto::rules::DealContext context;
+  std::vector<const velto::rules::DealView*> deals;
+  std::vector<std::vector<velto::rules::LineUnits>> selections;
+};
+
+RulesFloor rules_floor(Core& c, const std::vector<cart::StoredLine>& after) {
+  const cart::CartEnv env = velto::cart_env(c);
+  auto menu = velto::menu::load_menu_items(env.menu, env.locale, env.menu_sources);
+  must(menu.has_value(), "menu");
+  const auto apps = cart::load_cart_deals(c.store(), "");
+  RulesFloor f;
+  f.rows = cart::cart_line_totals(after, {}).value();
+  std::vector<std::string> keys;
+  for (const auto& l : after) keys.push_back(cart::cart_line_key(l));
+  const auto dl = cart::deal_lines_of(after, keys);
+  const auto catalog = cart::load_deal_catalog(env);
+  f.inputs = cart::deal_input_lines(dl, **menu, {});
+  f.context = cart::deal_context_for(catalog.sell, {});
+  for (const auto& app : apps) {
+    f.deals.push_back(cart::find_deal(**menu, app.deal_id));
+    std::vector<velto::rules::LineUnits> sel;
+    for (const auto& used : app.lines) {
+      for (const auto& l : dl) {
+        if (l.key == used.key) sel.push_back({l.position, used.units});
+      }
+    }
+    f.selections.push_back(std::move(sel));
+  }
+  return f;
+}
+
+// The floor of one tap: the rules' work, then the lines' text read and `text` written in one
+// transaction. False when the store fails.
+[[gnu::noinline]] bool rules_and_bare_store(const RulesFloor& f, velto::store::Store& store, const std::string& text) {
+  const velto::rules::BillInput input{.rows = f.rows};
+  auto bill = velto::rules::price_bill(input);
+  benchmark::DoNotOptimize(bill);
+  for (std::size_t i = 0; i < f.deals.size(); ++i) {
+    auto evaluation = velto::rules::evaluate_deal(*f.deals[i], f.inputs, f.selections[i], f.context);
+    benchmark::DoNotOptimize(evaluation);
+  }
+  auto locked = store.store_lock();
+  auto read = velto::store::kv_value_on(locked.conn(), "cart:lines");
+  if (!read || !*read) return false;
+  auto tx = velto::sqlite::Transaction::begin(locked.conn());
+  if (!tx) return false;
+  if (!velto::store::kv_set_on(locked.conn(), "cart:lines", text, velto::store::utc_stamp(locked.clock()))) {
+    return false;
+  }
+  return tx->commit().has_value();
+}
 
 // Baseline: the same cart priced and its applications evaluated by the rules alone, its lines
 // read from the kv table and written back in one transaction. The text written is the lines with
@@ -101,58 +171,59 @@ BENCHMARK(BM_AddLineThenTotals)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosec
 // write at all.
 void BM_RulesAndBareStore(benchmark::State& state) {
   Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
-  const cart::CartEnv env = velto::cart_env(c);
-  auto menu = velto::menu::load_menu_items(env.menu, env.locale, env.menu_sources);
-  must(menu.has_value(), "menu");
-  const auto lines = cart::load_cart_lines(c.store(), "").value();
-  const auto rows = cart::cart_line_totals(lines, {}).value();
-  const auto apps = cart::load_cart_deals(c.store(), "");
   auto deal_lines = c.store().kv_get("cart:lines").value();
   must(deal_lines.has_value(), "lines text");
   std::vector<cart::StoredLine> parsed = velto::json::from_json<std::vector<cart::StoredLine>>(*deal_lines).value();
+  const RulesFloor floor = rules_floor(c, parsed);
   std::vector<cart::StoredLine> added = parsed;
   added.back().qty = added.back().qty % 2 == 0 ? added.back().qty + 1 : added.back().qty - 1;
   const std::string texts[2] = {*deal_lines, velto::json::to_json(added)};
   must(texts[0].size() == texts[1].size() && texts[0] != texts[1], "two texts of one length");
   std::size_t turn = 0;
-  std::vector<std::string> keys;
-  for (const auto& l : parsed) keys.push_back(cart::cart_line_key(l));
-  const auto dl = cart::deal_lines_of(parsed, keys);
-  const auto catalog = cart::load_deal_catalog(env);
-  const auto inputs = cart::deal_input_lines(dl, **menu, {});
-  const auto context = cart::deal_context_for(catalog.sell, {});
-  std::vector<std::vector<velto::rules::LineUnits>> selections;
-  std::vector<const velto::rules::DealView*> deals;
-  for (const auto& app : apps) {
-    deals.push_back(cart::find_deal(**menu, app.deal_id));
-    std::vector<velto::rules::LineUnits> sel;
-    for (const auto& used : app.lines) {
-      for (const auto& l : dl) {
-        if (l.key == used.key) sel.push_back({l.position, used.units});
-      }
-    }
-    selections.push_back(std::move(sel));
-  }
   for (auto _ : state) {
-    const velto::rules::BillInput input{.rows = rows};
-    auto bill = velto::rules::price_bill(input);
-    benchmark::DoNotOptimize(bill);
-    for (std::size_t i = 0; i < deals.size(); ++i) {
-      auto evaluation = velto::rules::evaluate_deal(*deals[i], inputs, selections[i], context);
-      benchmark::DoNotOptimize(evaluation);
-    }
-    auto locked = c.store().store_lock();
-    auto text = velto::store::kv_value_on(locked.conn(), "cart:lines");
-    if (!text || !*text) state.SkipWithError("read");
-    auto tx = velto::sqlite::Transaction::begin(locked.conn());
-    if (!tx) state.SkipWithError("begin");
     turn = 1 - turn;
-    if (!velto::store::kv_set_on(locked.conn(), "cart:lines", texts[turn], velto::store::utc_stamp(locked.clock()))) {
-      state.SkipWithError("write");
-    }
-    if (!tx->commit()) state.SkipWithError("commit");
+    if (!rules_and_bare_store(floor, c.store(), texts[turn])) state.SkipWithError("store");
   }
 }
 BENCHMARK(BM_RulesAndBareStore)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The item a new line is made of: not in the cart, its category in no applied deal.
+std::string new_line_item() { return velto::testing::item_id(kLines + 19); }
+
+void BM_AddNewLineThenTotals(benchmark::State& state) {
+  Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
+  const cart::CartEnv env = velto::cart_env(c);
+  const std::string item = new_line_item();
+  for (auto _ : state) {
+    auto views = add_then_totals(state, env, item);
+    state.PauseTiming();
+    must(views.size() == kLines + 1, "a new line");
+    must(cart::remove_cart_line(env, "", views.back().key).has_value(), "take the line out");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddNewLineThenTotals)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Baseline of the new line: the rules' work on the 41-line cart, its 40-line text read and the
+// 41-line text written in one transaction; the 40-line text written back between taps with the
+// timer paused. Both texts are the store's own, taken from one tap and its removal.
+void BM_RulesAndBareStoreNewLine(benchmark::State& state) {
+  Core& c = core_with_cart(static_cast<std::size_t>(state.range(0)));
+  const cart::CartEnv env = velto::cart_env(c);
+  const std::string before = c.store().kv_get("cart:lines").value().value();
+  auto views = cart::add_item_to_cart(env, "", new_line_item(), "", 0);
+  must(views && views->size() == kLines + 1, "a new line");
+  const std::string after = c.store().kv_get("cart:lines").value().value();
+  must(cart::remove_cart_line(env, "", views->back().key).has_value(), "take the line out");
+  must(c.store().kv_get("cart:lines").value().value() == before, "the cart as it was");
+  const RulesFloor floor = rules_floor(c, velto::json::from_json<std::vector<cart::StoredLine>>(after).value());
+  for (auto _ : state) {
+    if (!rules_and_bare_store(floor, c.store(), after)) state.SkipWithError("store");
+    state.PauseTiming();
+    must(c.store().kv_set("cart:lines", before).has_value(), "the 40 lines back");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RulesAndBareStoreNewLine)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

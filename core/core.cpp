@@ -4,6 +4,7 @@
 #include <limits>
 #include <sstream>
 
+#include "base/crypto.h"
 #include "base/heap.h"
 #include "base/json/json.h"
 #include "base/uuid.h"
@@ -145,6 +146,8 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
 
   // The heap a terminal runs with (base/heap.h), before the first large read.
   tune_process_heap();
+  // The random source's set-up, here rather than in the first sale's ids.
+  crypto::prepare_random_source();
 
   // 1. The store.
   auto opened = schema::open_store(config.db_path, clock);

@@ -49,15 +49,20 @@ namespace {
 std::string_view context_of(const TableId& table) { return table ? std::string_view(*table) : ""; }
 
 // Refuses a method the catalog has active but the branch does not offer; unknown ids pass here.
+// `offered` holds what the branch offers once the first such method needed it: the lists are read
+// at most once per charge, over the catalog the charge has loaded.
 Result<void> check_offered(const ChargeContext& context, std::span<const menu::CachedPaymentMethod> methods,
-                           std::string_view id) {
+                           std::optional<std::vector<std::string>>& offered, std::string_view id) {
   if (id.empty()) return {};
   const bool active_in_catalog = std::ranges::any_of(
       methods, [&](const menu::CachedPaymentMethod& m) { return m.is_active && m.id.to_string() == id; });
   if (!active_in_catalog) return {};
-  auto offered = menu::offered_payment_method_ids(context.cart.store,
-                                                  payment_scope_ids(context.session, context.lan_device_id));
-  if (!offered) return fail(std::move(offered.error()));
+  if (!offered) {
+    auto read = menu::offered_payment_method_ids(context.cart.store, methods,
+                                                 payment_scope_ids(context.session, context.lan_device_id));
+    if (!read) return fail(std::move(read.error()));
+    offered = std::move(*read);
+  }
   if (std::ranges::find(*offered, id) == offered->end()) {
     return fail(VeltoError::validation("payment_method", "payment method not available here"));
   }
@@ -270,12 +275,17 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
   // 5. Methods the branch offers.
   auto methods = menu::load_payment_methods_catalog(store);
   if (!methods) return fail(std::move(methods.error()));
-  if (auto ok = check_offered(context, *methods, input.payment_method_id); !ok) return fail(std::move(ok.error()));
+  std::optional<std::vector<std::string>> offered;
+  if (auto ok = check_offered(context, *methods, offered, input.payment_method_id); !ok) {
+    return fail(std::move(ok.error()));
+  }
   for (const auto& [leg, amount] : input.splits) {
-    if (auto ok = check_offered(context, *methods, leg); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_offered(context, *methods, offered, leg); !ok) return fail(std::move(ok.error()));
   }
   if (input.tip_method_id) {
-    if (auto ok = check_offered(context, *methods, *input.tip_method_id); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_offered(context, *methods, offered, *input.tip_method_id); !ok) {
+      return fail(std::move(ok.error()));
+    }
   }
   // 6. Staff drinks.
   if (std::optional<std::string> notice = reprice_staff_drinks(context, table_id)) {

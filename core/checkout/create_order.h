@@ -14,7 +14,8 @@
 //                    "a reward can only be redeemed online"
 //   availability     the chosen method, each split leg's and the tip's, when the catalog has it
 //                    active but menu::offered_payment_method_ids does not list it: "payment_method"
-//                    / "payment method not available here"
+//                    / "payment method not available here" (the catalog and the availability lists
+//                    are each read once for the whole charge)
 //   staff drinks     cart::recompute_staff_drink_comps; a notice refuses with "staff_drink" and the
 //                    notice's text (the cart keeps the re-priced lines); once the order is built, a
 //                    sale with staff drinks reads the pool (session::read_branch_settings, the

@@ -78,8 +78,9 @@ Result<void> check_redemptions(const SettleContext& context, SettleTicketMemo& m
 }
 
 // The payment method ids offered here: the session's branch and user, this terminal's device.
-Result<std::vector<std::string>> offered_method_ids(const SettleContext& context) {
-  return menu::offered_payment_method_ids(context.store,
+Result<std::vector<std::string>> offered_method_ids(const SettleContext& context,
+                                                    std::span<const menu::CachedPaymentMethod> methods) {
+  return menu::offered_payment_method_ids(context.store, methods,
                                           payment_scope_ids(context.session.snapshot(), context.lan_device_id));
 }
 
@@ -136,18 +137,18 @@ std::optional<Uuid> uuid_of(const std::optional<std::string>& text) {
 }
 
 // A non-empty method id the catalog holds but the branch does not offer.
-Result<void> check_offered(const SettleContext& context, const SettleTicketInput& input) {
-  store::Store& store = context.store;
-  auto offered = offered_method_ids(context);
+Result<void> check_offered(const SettleContext& context, std::span<const menu::CachedPaymentMethod> methods,
+                           const SettleTicketInput& input) {
+  auto offered = offered_method_ids(context, methods);
   if (!offered) return fail(std::move(offered.error()));
   std::vector<std::string_view> ids{input.payment_method_id};
   for (const auto& [method, amount] : input.splits) ids.push_back(method);
   if (input.tip_method_id) ids.push_back(*input.tip_method_id);
   for (std::string_view id : ids) {
     if (id.empty() || std::ranges::find(*offered, id) != offered->end()) continue;
-    auto in_catalog = find_payment_method(store, id);
-    if (!in_catalog) return fail(std::move(in_catalog.error()));
-    if (*in_catalog) return fail(VeltoError::validation("payment_method", "payment method not available here"));
+    if (find_payment_method_in(methods, id) != nullptr) {
+      return fail(VeltoError::validation("payment_method", "payment method not available here"));
+    }
   }
   return {};
 }
@@ -174,15 +175,17 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
   if (!input.redemptions.empty()) {
     if (auto r = check_redemptions(context, memo, input); !r) return fail(std::move(r.error()));
   }
-  if (auto r = check_offered(context, input); !r) return fail(std::move(r.error()));
-  auto method = find_payment_method(store, input.payment_method_id);
-  if (!method) return fail(std::move(method.error()));
-  if (!*method) return fail(unknown_payment_method_error());
+  // The methods' catalog, read once for the whole settle.
+  auto methods = menu::load_payment_methods_catalog(store);
+  if (!methods) return fail(std::move(methods.error()));
+  if (auto r = check_offered(context, *methods, input); !r) return fail(std::move(r.error()));
+  const menu::CachedPaymentMethod* method = find_payment_method_in(*methods, input.payment_method_id);
+  if (method == nullptr) return fail(unknown_payment_method_error());
 
   api::SettleTicketCommand command;
   command.ticket_id = input.ticket_id;
   api::SettleOpenTicketRequest& request = command.request;
-  request.payment_method = (*method)->name;
+  request.payment_method = method->name;
   request.till_id = *till;
   if (input.amount_tendered) {
     // Refused whatever the method, as a cart's charge refuses it: it would be queued as handed over.
@@ -203,7 +206,7 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
     tip = *input.tip;
   }
   if (input.tip_method_id) {
-    if (auto found = find_payment_method_quietly(store, *input.tip_method_id)) {
+    if (const menu::CachedPaymentMethod* found = find_payment_method_in(*methods, *input.tip_method_id)) {
       request.tip_payment_method = json::Maybe<std::string>(found->name);
       tip_method = found->name;
     }
@@ -251,13 +254,12 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
   if (!input.splits.empty()) {
     std::vector<api::PaymentSplitInput> splits;
     for (const auto& [method_id, amount] : input.splits) {
-      auto found = find_payment_method(store, method_id);
-      if (!found) return fail(std::move(found.error()));
-      if (!*found) continue;
+      const menu::CachedPaymentMethod* found = find_payment_method_in(*methods, method_id);
+      if (found == nullptr) continue;
       auto v = api::to_minor32(amount, "payment_splits");
       if (!v) return fail(std::move(v.error()));
-      splits.push_back(api::PaymentSplitInput{*v, (*found)->name, json::Maybe<std::string>::absent()});
-      legs.push_back(ledger::SettleLeg{(*found)->name, amount});
+      splits.push_back(api::PaymentSplitInput{*v, found->name, json::Maybe<std::string>::absent()});
+      legs.push_back(ledger::SettleLeg{found->name, amount});
     }
     if (!splits.empty()) request.payment_splits = api::PaymentSplits(std::move(splits));
   }
@@ -300,14 +302,14 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
   settled.till_id = input.till_id;
   settled.teller_id = stamp.user_id.value_or("");
   settled.teller_name = snapshot ? snapshot->display_name : "";
-  settled.payment_method = (*method)->name;
+  settled.payment_method = method->name;
   settled.legs = legs;
   settled.bill = bill ? *bill : fallback_bill(context, memo, input);
   if (input.waive_service_charge) settled.service_charge_waived_by = settled.teller_name;
   settled.tip_amount = tip;
   settled.tip_payment_method = tip_method;
   settled.created_at = now.to_rfc3339();
-  const json::Value record = ledger::project_settled_ticket(settled, menu::cached_payment_methods(store));
+  const json::Value record = ledger::project_settled_ticket(settled, *methods);
 
   store::NewOutboxEntry item;
   item.id = input.ticket_id + ":settle";

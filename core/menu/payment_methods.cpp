@@ -93,8 +93,14 @@ Result<std::optional<std::vector<std::string>>> payment_availability_list(store:
 Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store, const PaymentScopeIds& ids) {
   auto methods = load_payment_methods_catalog(store);
   if (!methods) return fail(std::move(methods.error()));
+  return offered_payment_method_ids(store, *methods, ids);
+}
+
+Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store,
+                                                            std::span<const CachedPaymentMethod> methods,
+                                                            const PaymentScopeIds& ids) {
   std::vector<std::string> active;
-  for (const CachedPaymentMethod& m : *methods) {
+  for (const CachedPaymentMethod& m : methods) {
     if (m.is_active) active.push_back(m.id.to_string());
   }
   auto branch = payment_availability_list(store, ids.branch_id, "branch", ids.branch_id);

@@ -71,6 +71,11 @@ Result<std::optional<std::vector<std::string>>> payment_availability_list(store:
                                                                           std::string_view scope_id);
 
 Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store, const PaymentScopeIds& ids);
+// The same over a catalog the caller has already loaded (load_payment_methods_catalog), so an act
+// that needs the methods anyway reads and parses the entry once; only the lists are read here.
+Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store,
+                                                            std::span<const CachedPaymentMethod> methods,
+                                                            const PaymentScopeIds& ids);
 
 std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> methods, std::string_view code,
                                         std::string_view locale);

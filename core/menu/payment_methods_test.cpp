@@ -199,5 +199,32 @@ TEST(PaymentMethodsTest, TheTerminalOffersTheActiveMethodsItsScopesAllow) {
   EXPECT_TRUE(offered_payment_method_ids(st, ids).error().detail.starts_with("db: "));
 }
 
+TEST(PaymentMethodsTest, OverALoadedCatalogOnlyTheAvailabilityListsAreRead) {
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper(clock);
+  auto core = velto::test::make_test_core(clock, sleeper, {}).value();
+  store::Store& st = core->store();
+  const std::string a = "00000000-0000-4000-8000-00000000000a", b = "00000000-0000-4000-8000-00000000000b";
+  const std::vector<CachedPaymentMethod> loaded = parse_catalog_payment_methods(
+      elements(R"([{"id":")" + a + R"(","name":"Cash"},{"id":")" + b + R"(","name":"Card"}])"));
+  ASSERT_TRUE(st.kv_set("catalog:payment_methods", "not a list"));  // read again, this would fail
+  const PaymentScopeIds ids{"BR", "U1", "D1"};
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(offered_payment_method_ids(st, loaded, ids).value(), (Ids{a, b}));
+  EXPECT_TRUE(offered_payment_method_ids(st, ids).error().detail.starts_with("json: "));
+  {
+    auto locked = st.store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('payment_availability', 'U1', 'BR', 1, ?1)",
+        R"({"scope":"user","payment_method_ids":[")" + b + R"("]})"));
+  }
+  EXPECT_EQ(offered_payment_method_ids(st, loaded, ids).value(), (Ids{b}));
+  {
+    auto locked = st.store_lock();
+    ASSERT_TRUE(locked.conn().exec("ALTER TABLE sync_rows RENAME TO gone"));
+  }
+  EXPECT_TRUE(offered_payment_method_ids(st, loaded, ids).error().detail.starts_with("db: "));
+}
+
 }  // namespace
 }  // namespace velto::menu
