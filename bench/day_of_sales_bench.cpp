@@ -5,7 +5,7 @@
 // till report and the till's order list after every 100th charge, as the till screen refreshes
 // beside the cashier.
 //
-// Each repetition is a fresh process (a fork) on a fresh copy of the store, so its memory figures
+// Each repetition is a fresh process (a fork) on a fresh copy of the store (removed after it), so its memory figures
 // are those of one day from start: resident memory (VmRSS) and its peak (VmHWM) at the start and
 // after 2,000 and 10,000 charges (the read of that moment finished), with the heap in use and
 // SQLite's own memory beside them; and the latency of each charge (the call alone, the cart built
@@ -70,27 +70,21 @@ int store_orders() {
   return million ? 1'000'000 : 100'000;
 }
 
-// One private copy of the seeded store per program, taken with SQLite's backup so that a store
-// another program writes is copied whole; each day then starts from a file copy of it.
-const std::string& pristine_copy(int orders) {
-  static velto::testing::TempDir dir;
-  static const std::string path = [&] {
-    const std::string source = velto::bench::ledger_store({orders, 500});
-    const std::string to = dir.file("pristine.db");
-    sqlite3* from = nullptr;
-    sqlite3* dest = nullptr;
-    must(sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "open seeded store");
-    must(sqlite3_open(to.c_str(), &dest) == SQLITE_OK, "open copy");
-    sqlite3_backup* b = sqlite3_backup_init(dest, "main", from, "main");
-    must(b != nullptr, "backup");
-    must(sqlite3_backup_step(b, -1) == SQLITE_DONE, "backup step");
-    sqlite3_backup_finish(b);
-    must(sqlite3_exec(dest, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK, "wal");
-    sqlite3_close(dest);
-    sqlite3_close(from);
-    return to;
-  }();
-  return path;
+// A copy of the seeded store for one day, taken with SQLite's backup so that a store another
+// program writes is copied whole.
+void copy_store(int orders, const std::string& to) {
+  const std::string source = velto::bench::ledger_store({orders, 500});
+  sqlite3* from = nullptr;
+  sqlite3* dest = nullptr;
+  must(sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "open seeded store");
+  must(sqlite3_open(to.c_str(), &dest) == SQLITE_OK, "open copy");
+  sqlite3_backup* b = sqlite3_backup_init(dest, "main", from, "main");
+  must(b != nullptr, "backup");
+  must(sqlite3_backup_step(b, -1) == SQLITE_DONE, "backup step");
+  sqlite3_backup_finish(b);
+  must(sqlite3_exec(dest, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK, "wal");
+  sqlite3_close(dest);
+  sqlite3_close(from);
 }
 
 struct Memory {
@@ -174,6 +168,7 @@ class TillScreen {
           core_.store(), [this](std::string_view till) { velto::ensure_till_ledger(core_, till); });
       must(orders.has_value() && !orders->empty(), "order list");
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (std::getenv("VELTO_DAY_TRIM") != nullptr) malloc_trim(32 << 20);
       lock.lock();
       longest_ms_ = std::max(longest_ms_, ms);
       served_ = serving;
@@ -193,6 +188,16 @@ class TillScreen {
 
 // One day, in the child process: returns what it measured.
 DayResult run_day(const std::string& path, int orders, int charges) {
+  if (std::getenv("VELTO_DAY_PCACHE") != nullptr) {
+    int hdr = 0;
+    sqlite3_shutdown();
+    sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &hdr);
+    const int sz = 4096 + hdr;
+    const int n = 17 * 1024;
+    void* slab = std::malloc(static_cast<std::size_t>(sz) * n);
+    must(sqlite3_config(SQLITE_CONFIG_PAGECACHE, slab, sz, n) == SQLITE_OK, "pcache");
+    sqlite3_initialize();
+  }
   DayResult out;
   out.orders = orders;
   out.charges = charges;
@@ -230,6 +235,8 @@ DayResult run_day(const std::string& path, int orders, int charges) {
   velto::checkout::CheckoutInput input;
   input.payment_method_id = cash;
   input.tendered_minor = 1'000'000;
+  const bool trace = std::getenv("VELTO_DAY_TRACE") != nullptr;
+  const bool reads = env_int("VELTO_DAY_READS", 1) != 0;
   std::vector<double> latency;
   latency.reserve(static_cast<std::size_t>(charges));
   TillScreen screen(c);
@@ -248,7 +255,16 @@ DayResult run_day(const std::string& path, int orders, int charges) {
       std::fprintf(stderr, "charge %d: %s\n", n, receipt.error().display().c_str());
       std::abort();
     }
-    if (n % kReadEvery == 0) screen.ask();
+    if (n % kReadEvery == 0 && reads) screen.ask();
+    if (trace && n % 500 == 0) {
+      screen.wait();
+      const Memory m = memory_now();
+      std::error_code ec;
+      const auto wal = std::filesystem::file_size(path + "-wal", ec);
+      std::fprintf(stderr, "%6d charges: rss %.1f hwm %.1f heap %.1f held %.1f sqlite %.1f wal %.1f MB\n", n,
+                   m.rss_mb, m.hwm_mb, m.heap_in_use_mb, m.heap_held_mb, m.sqlite_mb,
+                   ec ? 0.0 : static_cast<double>(wal) / 1048576.0);
+    }
     if (n == std::min(kFirstMark, charges)) {
       screen.wait();
       out.first = memory_now();
@@ -264,7 +280,7 @@ DayResult run_day(const std::string& path, int orders, int charges) {
   out.p50_ms = at(0.50);
   out.p99_ms = at(0.99);
   out.max_ms = sorted.back();
-  if (std::getenv("VELTO_DAY_TRACE") != nullptr) {
+  if (trace) {
     for (std::size_t i = 0; i < latency.size(); ++i) {
       if (latency[i] > 10 * out.p50_ms) std::fprintf(stderr, "slow charge %zu: %.2f ms\n", i + 1, latency[i]);
     }
@@ -275,12 +291,11 @@ DayResult run_day(const std::string& path, int orders, int charges) {
 void BM_day_of_sales(benchmark::State& state) {
   const int orders = store_orders();
   const int charges = env_int("VELTO_DAY_CHARGES", 10'000);
-  const std::string& pristine = pristine_copy(orders);
   static velto::testing::TempDir dir;
   const std::string day = dir.file("day.db");
   for (auto _ : state) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(day + suffix);
-    std::filesystem::copy_file(pristine, day);
+    copy_store(orders, day);
     int fds[2];
     must(pipe(fds) == 0, "pipe");
     std::fflush(nullptr);
@@ -298,6 +313,7 @@ void BM_day_of_sales(benchmark::State& state) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    for (const char* suffix : {"", "-wal", "-shm", ".lock"}) std::filesystem::remove(day + suffix);
     must(got == static_cast<ssize_t>(sizeof r) && WIFEXITED(status) && WEXITSTATUS(status) == 0, "day");
     state.SetIterationTime(r.day_s);
     state.counters["orders"] = r.orders;
@@ -307,8 +323,11 @@ void BM_day_of_sales(benchmark::State& state) {
     state.counters["peak_2000_mb"] = r.first.hwm_mb;
     state.counters["peak_end_mb"] = r.end.hwm_mb;
     state.counters["rss_growth_mb"] = r.end.rss_mb - r.first.rss_mb;
+    state.counters["rss_growth_beyond_sqlite_mb"] =
+        (r.end.rss_mb - r.first.rss_mb) - (r.end.sqlite_mb - r.first.sqlite_mb);
     state.counters["heap_2000_mb"] = r.first.heap_in_use_mb;
     state.counters["heap_end_mb"] = r.end.heap_in_use_mb;
+    state.counters["heap_held_2000_mb"] = r.first.heap_held_mb;
     state.counters["heap_held_end_mb"] = r.end.heap_held_mb;
     state.counters["sqlite_2000_mb"] = r.first.sqlite_mb;
     state.counters["sqlite_end_mb"] = r.end.sqlite_mb;
@@ -317,7 +336,6 @@ void BM_day_of_sales(benchmark::State& state) {
     state.counters["max_ms"] = r.max_ms;
     state.counters["read_max_ms"] = r.read_max_ms;
   }
-  for (const char* suffix : {"", "-wal", "-shm", ".lock"}) std::filesystem::remove(day + suffix);
 }
 BENCHMARK(BM_day_of_sales)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
