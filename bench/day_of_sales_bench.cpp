@@ -168,7 +168,6 @@ class TillScreen {
           core_.store(), [this](std::string_view till) { velto::ensure_till_ledger(core_, till); });
       must(orders.has_value() && !orders->empty(), "order list");
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (std::getenv("VELTO_DAY_TRIM") != nullptr) malloc_trim(32 << 20);
       lock.lock();
       longest_ms_ = std::max(longest_ms_, ms);
       served_ = serving;
@@ -188,16 +187,6 @@ class TillScreen {
 
 // One day, in the child process: returns what it measured.
 DayResult run_day(const std::string& path, int orders, int charges) {
-  if (std::getenv("VELTO_DAY_PCACHE") != nullptr) {
-    int hdr = 0;
-    sqlite3_shutdown();
-    sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &hdr);
-    const int sz = 4096 + hdr;
-    const int n = 17 * 1024;
-    void* slab = std::malloc(static_cast<std::size_t>(sz) * n);
-    must(sqlite3_config(SQLITE_CONFIG_PAGECACHE, slab, sz, n) == SQLITE_OK, "pcache");
-    sqlite3_initialize();
-  }
   DayResult out;
   out.orders = orders;
   out.charges = charges;
