@@ -12,8 +12,10 @@
 // before it): p50, p99 and max. The terminal is offline for the day (the sync scheduler paused),
 // so every sale stays queued, as on a terminal without a link.
 //
-// VELTO_DAY_CHARGES sets a shorter day (the 2,000 figures then come at the end); VELTO_DAY_ORDERS
-// picks the seeded store (1000, 100000, 1000000).
+// For a closer look: VELTO_DAY_CHARGES sets a shorter day (the 2,000 figures then come at the
+// end); VELTO_DAY_ORDERS picks the seeded store (1000, 100000, 1000000); VELTO_DAY_READS=0 leaves
+// the till screen out; VELTO_DAY_TRACE prints the memory and the log's size every 500 charges and
+// every charge slower than ten times the median.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
