@@ -1,5 +1,7 @@
 #include "core/store/wal_checkpointer.h"
 
+#include <cstdint>
+#include <tuple>
 #include <utility>
 
 namespace velto::store {
@@ -11,6 +13,7 @@ std::unique_ptr<WalCheckpointer> WalCheckpointer::start(const std::string& path)
   // copied whole is cut back to 4 MiB.
   (void)conn->exec("PRAGMA synchronous=NORMAL");
   (void)conn->exec("PRAGMA journal_size_limit=4194304");
+  (void)conn->busy_timeout(std::chrono::milliseconds(0));
   return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(std::move(*conn)));
 }
 
@@ -47,7 +50,13 @@ void WalCheckpointer::run(std::stop_token stop) {
     lock.unlock();
     // Passive: copies what no reader still needs and waits for nobody. A failure (another
     // checkpoint running, the file busy) is left for the next commit to ask again.
-    (void)conn_.exec("PRAGMA wal_checkpoint(PASSIVE)");
+    auto passive = conn_.query_one<std::int64_t, std::int64_t, std::int64_t>("PRAGMA wal_checkpoint(PASSIVE)");
+    // Under sales without a pause the writer appends during every passive copy, so the log is
+    // never whole in the database when a write begins and never starts over. Past 64 MiB of log,
+    // a restart copies the few pages left while it holds writers back (with no busy wait of
+    // its own: a reader on an older snapshot makes it give up at once, as a passive one), and
+    // the next write starts the log over.
+    if (passive && std::get<1>(*passive) >= kRestartPages) (void)conn_.exec("PRAGMA wal_checkpoint(RESTART)");
     lock.lock();
     running_ = false;
     ++done_;

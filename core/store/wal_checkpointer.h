@@ -10,7 +10,9 @@
 // (Connection::set_wal_hook); from 1,000 pages on, this thread runs a passive checkpoint on its
 // own connection, which waits for no reader and no writer. Once a checkpoint has copied the whole
 // log, the next write starts the log over from its beginning and journal_size_limit cuts the file
-// back to 4 MiB. While a reader keeps it, the log grows as before and is copied here afterwards.
+// back to 4 MiB. Under writes without a pause the log never is whole in the database when a write
+// begins, so past 16,000 pages it is restarted here (the few pages left copied while writers wait). While a reader keeps it, the log grows as before and is
+// copied here afterwards.
 // Thread-safe; the store's connection must drop its hook before the checkpointer ends.
 #pragma once
 
@@ -29,6 +31,7 @@ namespace velto::store {
 class WalCheckpointer {
  public:
   static constexpr int kLogPages = 1000;
+  static constexpr int kRestartPages = 16 * kLogPages;  // 64 MiB of log
 
   // The checkpointer of the database file at `path`; null when its connection does not open (the
   // store then keeps SQLite's own checkpoints).
