@@ -7,10 +7,20 @@
 
 namespace velto {
 
+namespace {
+constexpr int kKeptTop = 32 << 20;
+}  // namespace
+
 void tune_process_heap() {
 #if defined(__GLIBC__)
-  (void)mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  (void)mallopt(M_TRIM_THRESHOLD, kKeptTop);
   (void)mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
+}
+
+void release_free_heap() {
+#if defined(__GLIBC__)
+  (void)malloc_trim(kKeptTop);
 #endif
 }
 

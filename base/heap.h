@@ -15,4 +15,11 @@ namespace velto {
 // Sets the heap's limits for the whole process. The core's start calls it; safe to call again.
 void tune_process_heap();
 
+// Gives the system back the whole free pages inside the heap (every thread's arena), keeping the
+// 32 MiB at the top. For after a read whose tree grows with the data (a till's report or order
+// list): its blocks are freed between blocks that live on (SQLite's cache pages among them), where
+// no trim of the top reaches, so without this each such read left the process as large as the
+// read's peak, and a till growing through the day grew the process with it.
+void release_free_heap();
+
 }  // namespace velto

@@ -18,6 +18,7 @@ struct Connection::Impl {
   std::shared_ptr<StatementCache> cache;
   std::function<bool()> progress;
   int progress_ops = 0;
+  std::function<void(int)> wal_hook;
   int savepoint_depth = 0;
 
   ~Impl() {
@@ -37,6 +38,15 @@ struct Connection::Impl {
     } catch (...) {
       return 1;
     }
+  }
+
+  static int on_wal_commit(void* self, sqlite3*, const char*, int pages) {
+    try {
+      static_cast<Impl*>(self)->wal_hook(pages);
+    } catch (...) {
+      // Nothing may unwind through SQLite; the commit has happened either way.
+    }
+    return SQLITE_OK;
   }
 
   void install_progress() {
@@ -178,6 +188,16 @@ void Connection::set_progress_handler(int n_ops, std::function<bool()> interrupt
   impl_->progress = std::move(interrupt);
   impl_->progress_ops = n_ops;
   impl_->install_progress();
+}
+
+void Connection::set_wal_hook(std::function<void(int pages)> on_commit) {
+  impl_->wal_hook = std::move(on_commit);
+  if (impl_->wal_hook) {
+    sqlite3_wal_hook(impl_->db, &Impl::on_wal_commit, impl_.get());
+  } else {
+    // Also takes the hook away: the connection checkpoints at 1,000 pages again.
+    sqlite3_wal_autocheckpoint(impl_->db, 1000);
+  }
 }
 
 DbResult<int> Connection::user_version() { return query_one<std::int32_t>("PRAGMA user_version"); }

@@ -88,6 +88,14 @@ class Connection {
   // can report failure after it has committed, and an interrupted ROLLBACK leaves the transaction open.
   void set_progress_handler(int n_ops, std::function<bool()> interrupt);
 
+  // Installs `on_commit`, called after every commit that wrote to the write-ahead log with the
+  // number of pages the log then holds. It replaces SQLite's automatic checkpoint on this
+  // connection (the commit that lets the log reach 1,000 pages no longer copies it into the
+  // database): the owner checkpoints instead. An empty function removes it and gives the
+  // connection its automatic checkpoint back. The hook runs inside the commit and must not use
+  // this connection.
+  void set_wal_hook(std::function<void(int pages)> on_commit);
+
   [[nodiscard]] DbResult<int> user_version();
   [[nodiscard]] DbResult<void> set_user_version(int version);
   // PRAGMA page_count, and max_page_count (returns the limit in force afterwards, which is never

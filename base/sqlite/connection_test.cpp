@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -193,6 +195,30 @@ TEST(ConnectionTest, BusyTimeoutZeroFailsAtOnceOnALockedDatabase) {
   EXPECT_EQ(r.error().code, SQLITE_BUSY);
   ASSERT_TRUE(a.exec("COMMIT"));
   EXPECT_EQ(b.execute("INSERT INTO t VALUES (2)"), 1);
+}
+
+TEST(ConnectionTest, AWalHookKeepsTheCheckpointOutOfCommitsUntilItIsRemoved) {
+  testing::TempDir dir;
+  const std::string path = dir.file("wal.db");
+  Connection conn = open_ok(path, OpenMode::read_write_create);
+  ASSERT_TRUE(conn.exec("PRAGMA journal_mode=WAL; CREATE TABLE t(v BLOB)"));
+  std::vector<int> seen;
+  conn.set_wal_hook([&](int pages) { seen.push_back(pages); });
+  const auto file_before = std::filesystem::file_size(path);
+  const std::string row(3000, 'x');  // a page a row
+  for (int i = 0; i < 1200; ++i) ASSERT_TRUE(conn.execute("INSERT INTO t(v) VALUES(?1)", row));
+
+  // Past 1,000 pages no commit copied the log into the file, and the log never started over.
+  ASSERT_EQ(seen.size(), 1200u);
+  EXPECT_GT(seen.back(), 1000);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(std::filesystem::file_size(path), file_before);
+
+  // Without the hook the next commit checkpoints again, as SQLite does by default.
+  conn.set_wal_hook({});
+  ASSERT_TRUE(conn.execute("INSERT INTO t(v) VALUES(?1)", row));
+  EXPECT_GT(std::filesystem::file_size(path), file_before + 1000 * 4096);
+  EXPECT_EQ(seen.size(), 1200u);
 }
 
 }  // namespace

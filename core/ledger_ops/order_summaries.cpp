@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/heap.h"
 #include "base/json/reader.h"
 #include "base/sqlite/db_error.h"
 #include "base/sqlite/transaction.h"
@@ -184,7 +185,9 @@ Result<std::vector<OrderSummaryView>> till_orders_local(store::Store& store, con
   if (!till) return fail(std::move(till.error()));
   if (!*till) return fail(VeltoError::validation("shift", "no shift"));
   if (ensure_till_ledger) ensure_till_ledger((*till)->id);
-  return ledger_orders_of_till(store, (*till)->id);
+  auto rows = ledger_orders_of_till(store, (*till)->id);
+  release_free_heap();  // the till's records it read are freed
+  return rows;
 }
 
 }  // namespace velto::ledger_ops

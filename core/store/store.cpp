@@ -12,6 +12,7 @@
 
 #include "base/sqlite/transaction.h"
 #include "core/store/kv.h"
+#include "core/store/wal_checkpointer.h"
 
 namespace velto::store {
 
@@ -241,7 +242,14 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
     if (page_limit) (void)conn.set_max_page_count(*page_limit);
   }
   const bool newer = outcome->schema_is_newer;
-  return std::shared_ptr<Store>(new Store(std::move(*file_lock), std::move(conn), clock, newer, *outcome));
+  std::shared_ptr<Store> store(new Store(std::move(*file_lock), std::move(conn), clock, newer, *outcome));
+  if (!path.empty() && path != ":memory:" && !newer) {
+    store->checkpointer_ = WalCheckpointer::start(path);
+    if (WalCheckpointer* c = store->checkpointer_.get()) {
+      store->conn_.set_wal_hook([c](int pages) { c->log_size(pages); });
+    }
+  }
+  return store;
 }
 
 Result<void> migrate_outbox_tills_v1(sqlite::Connection& conn, const Clock& clock) {
@@ -281,7 +289,15 @@ Store::Store(FileLock file_lock, sqlite::Connection conn, const Clock& clock, bo
       file_lock_(std::move(file_lock)),
       conn_(std::move(conn)) {}
 
-Store::~Store() { changes_.close(); }
+Store::~Store() {
+  changes_.close();
+  // The hook points at the checkpointer, which goes first.
+  if (checkpointer_) conn_.set_wal_hook({});
+}
+
+std::uint64_t Store::settle_wal_checkpoints(std::chrono::milliseconds limit) {
+  return checkpointer_ ? checkpointer_->settle(limit) : 0;
+}
 
 std::string Store::now_stamp() const { return utc_stamp(clock_); }
 

@@ -25,11 +25,15 @@
 // makes the connection fail every later statement as interrupted or every write that needs a
 // new page as full. Nothing in the running system arms it.
 //
+// A file store checkpoints its write-ahead log on a thread of its own (wal_checkpointer.h), never
+// inside a commit; a store in memory or read-only has none.
+//
 // Change notices are published after commit and after the lock is released.
 // Every failure is internal "db: " + the database's text.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,6 +53,8 @@
 #include "core/store/store_lock.h"
 
 namespace velto::store {
+
+class WalCheckpointer;
 
 // What a migration run did: the user_version found and reached, and whether the file was
 // written by a newer build (then nothing ran).
@@ -134,6 +140,9 @@ class Store {
   // Switches an old file to incremental auto-vacuum once (the marker is written only when the
   // switch took), then returns up to 256 free pages to the file system.
   Result<void> store_auto_vacuum_once();
+  // Waits up to `limit` until the store's checkpointer has no checkpoint due or under way; the
+  // checkpoints it has finished, 0 for a store without one (tests).
+  std::uint64_t settle_wal_checkpoints(std::chrono::milliseconds limit);
 
  private:
   friend Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, const Clock& clock,
@@ -157,6 +166,8 @@ class Store {
   StoreFaultHook fault_;
 
   ChangeBroadcast changes_;
+  // After conn_: its thread ends before the connection closes, which then checkpoints last.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 // Opens the store at `path` ("" for a database in memory) with `schema`. `clock` must outlive the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -442,6 +443,31 @@ TEST(StoreFaultTest, ModeNoneChangesNothingAndInterruptBudgetCountsProgressCalls
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) SELECT count(*) FROM n");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "interrupted");
+}
+
+TEST(StoreCheckpointTest, TheCheckpointerCopiesTheLogSoItStartsOverAtItsLimit) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  {
+    auto store = open_ok(path, clock);
+    ASSERT_TRUE(store);
+    // About 1,500 pages of sales-sized writes, one commit each: past the point where a commit
+    // used to checkpoint.
+    const std::string value(3000, 'x');
+    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(store->kv_set("k" + std::to_string(i), value));
+    EXPECT_GE(store->settle_wal_checkpoints(std::chrono::seconds(30)), 1u);
+
+    // The log was copied whole, so the next write starts it over and cuts it to 4 MiB.
+    ASSERT_TRUE(store->kv_set("after", "1"));
+    EXPECT_LE(std::filesystem::file_size(path + "-wal"), 4u << 20);
+    EXPECT_EQ(count(*store, "SELECT count(*) FROM kv WHERE k GLOB 'k*'"), 1500);
+  }
+  // A store in memory has no log and no checkpointer; the file reopens with every write.
+  auto memory = open_ok("", clock);
+  EXPECT_EQ(memory->settle_wal_checkpoints(std::chrono::milliseconds(0)), 0u);
+  auto reopened = open_ok(path, clock);
+  EXPECT_EQ(count(*reopened, "SELECT count(*) FROM kv WHERE k GLOB 'k*'"), 1500);
 }
 
 TEST(StoreUpkeepTest, PurgeDeletesOnlyDeadHeldOrderCommands) {

@@ -22,6 +22,10 @@
 #include "core/core.h"
 #include "core/core_test_fixture.h"
 #include "core/wiring/held_order_wiring.h"
+#include "core/wiring/till_wiring.h"
+#include "core/cart/add_item.h"
+#include "core/ledger_ops/order_summaries.h"
+#include "testing/generated_catalog.h"
 #include "core/ledger/writer.h"
 #include "core/menu/catalog_keys.h"
 #include "core/session/approval_test_fixture.h"
@@ -279,6 +283,39 @@ TEST_F(ChargeWiringTest, ADiscountApprovalServesOneSaleOfTheCart) {
                                   [&](const cart::CartConn& db) { return cart::clear_cart_state(db, context); }));
   }
   EXPECT_EQ(count("SELECT count(*) FROM outbox WHERE op_type='create_order'"), 2);
+}
+
+// A few hundred sales from real carts with the till screen read every 100, as through a day: each
+// read lists every sale once and sums them all. (The sanitized build also checks at exit that
+// nothing the day allocated was left behind.)
+TEST_F(ChargeWiringTest, ADayOfSalesIsListedAndSummedWholeAtEveryRead) {
+  testing::CatalogShape shape;
+  shape.items = 30;
+  shape.modifier_groups = 0;
+  shape.combos = 0;
+  shape.deals = 0;
+  auto entries = testing::generate_catalog(shape).entries();
+  std::erase_if(entries, [](const auto& e) { return e.first == menu::key::payment_methods; });
+  ASSERT_TRUE(core->store().kv_set_batch(entries));
+  const cart::CartEnv env = cart_env(*core);
+  std::int64_t total = 0;
+  for (std::size_t n = 1; n <= 300; ++n) {
+    const std::size_t first = n % 27;
+    for (std::size_t item : {first, first, first + 1, first + 2}) {
+      ASSERT_TRUE(cart::add_item_to_cart(env, "", testing::item_id(item), "", 0));
+    }
+    auto receipt = charge(paid_with(kCash, 10'000'000));
+    ASSERT_TRUE(receipt) << receipt.error().display();
+    ASSERT_GT(receipt->total_minor, 0);
+    total += receipt->total_minor;
+    if (n % 100 != 0) continue;
+    auto report = till_report_local(*core);
+    ASSERT_TRUE(report) << report.error().display();
+    EXPECT_EQ(report->total_payments, total) << n;
+    auto orders = ledger_ops::till_orders_local(core->store(), {});
+    ASSERT_TRUE(orders) << orders.error().display();
+    EXPECT_EQ(orders->size(), n);
+  }
 }
 
 }  // namespace

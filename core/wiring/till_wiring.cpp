@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/heap.h"
 #include "base/time/clock.h"
 #include "core/core.h"
 #include "core/ledger_ops/branch_tills.h"
@@ -75,8 +76,10 @@ void fetch_branch_tills(Core& core, std::string_view branch_id) {
 }
 
 Result<till::TillReportView> till_report_local(Core& core) {
-  return ledger_ops::current_till_parity_report(core.store(), core.event_log(), till_history_ask(core),
-                                                payment_label(core));
+  auto report = ledger_ops::current_till_parity_report(core.store(), core.event_log(), till_history_ask(core),
+                                                       payment_label(core));
+  release_free_heap();  // the till's records it read are freed
+  return report;
 }
 
 Result<ledger_ops::CloseTillPreviewView> till_close_figures(Core& core) {
