@@ -68,7 +68,7 @@ int env_int(const char* name, int fallback) {
 // The largest seeded store there is: the million-sale file when it has been made, else 100,000.
 int store_orders() {
   if (int forced = env_int("VELTO_DAY_ORDERS", 0); forced > 0) return forced;
-  const bool million = std::filesystem::exists(velto::bench::data_dir() / "ledger-1000000-500.db");
+  const bool million = std::filesystem::exists(velto::bench::ledger_store_path({1'000'000, 500}));
   return million ? 1'000'000 : 100'000;
 }
 

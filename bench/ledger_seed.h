@@ -292,11 +292,15 @@ inline void seed_ledger(const std::string& path, const LedgerShape& shape) {
 
 }  // namespace detail
 
+// Where the store of `shape` is kept, whether it has been made or not.
+inline std::filesystem::path ledger_store_path(const LedgerShape& shape) {
+  return data_dir() / ("ledger-" + std::string(kSeedVersion) + "-" + std::to_string(shape.orders) + "-" +
+                       std::to_string(shape.till_sales) + ".db");
+}
+
 // The path of a store of `shape`, made on first use (see the file comment).
 inline std::string ledger_store(const LedgerShape& shape) {
-  const std::filesystem::path path = data_dir() / ("ledger-" + std::string(kSeedVersion) + "-" +
-                                                   std::to_string(shape.orders) + "-" +
-                                                   std::to_string(shape.till_sales) + ".db");
+  const std::filesystem::path path = ledger_store_path(shape);
   if (!std::filesystem::exists(path)) {
     // Made under a temporary name, so an interrupted run leaves no half-made file behind.
     const std::filesystem::path part = path.string() + ".part";
