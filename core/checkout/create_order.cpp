@@ -21,6 +21,7 @@
 #include "core/checkout/sale_cart.h"
 #include "core/combos/combo_texts.h"
 #include "core/checkout/order_request_pieces.h"
+#include "core/checkout/payment_method_views.h"
 #include "core/customers/settle_customer.h"
 #include "core/ledger/local.h"
 #include "core/ledger/projection.h"
@@ -59,7 +60,7 @@ Result<void> check_offered(const ChargeContext& context, std::span<const menu::C
                                                   payment_scope_ids(context.session, context.lan_device_id));
   if (!offered) return fail(std::move(offered.error()));
   if (std::ranges::find(*offered, id) == offered->end()) {
-    return fail(VeltoError::validation("payment_method", "payment method not available here"));
+    return fail(payment_method_unavailable_error());
   }
   return {};
 }
