@@ -33,9 +33,8 @@ struct RoutingModeResponse {
   bool operator==(const RoutingModeResponse&) const = default;
 };
 
-// KitchenStation: one kitchen station of a branch, an element of GET /kitchen/stations, of the
-// branch settings' "kitchen_stations" and of the stations cache. Thirteen fields in key order;
-// `name_translations` is held as received, a missing one read as null (always written); the
+// KitchenStation: one kitchen station of a branch, an element of GET /kitchen/stations. Thirteen
+// fields in key order; `name_translations` must be given (null allowed, held as received); the
 // three printer fields keep absent, null and a value apart and are written back only when given.
 // `printer_brand` is "star" or "epson", case included; 32-bit whole numbers only.
 struct KitchenStation {
@@ -57,7 +56,7 @@ struct KitchenStation {
   static constexpr auto json_fields() {
     using R = KitchenStation;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(created_at), VELTO_FIELD(id), VELTO_FIELD(is_active),
-                           VELTO_FIELD(is_default), VELTO_FIELD(name), VELTO_FIELD(name_translations, json::Presence::defaulted),
+                           VELTO_FIELD(is_default), VELTO_FIELD(name), VELTO_FIELD(name_translations),
                            VELTO_FIELD(org_id), VELTO_FIELD(printer_brand), VELTO_FIELD(printer_ip),
                            VELTO_FIELD(printer_port), VELTO_FIELD(sort_order), VELTO_FIELD(updated_at));
   }

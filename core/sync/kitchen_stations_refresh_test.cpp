@@ -64,7 +64,7 @@ TEST_F(StationsRefreshTest, TheRepliedListIsCachedAsReceivedAndSyncPublished) {
   // A null brand stays null; a brand the service left out stays out.
   const std::string null_brand = station(1, R"("printer_brand":null,"printer_ip":"10.0.0.9","printer_port":9100,)");
   const std::string no_brand = station(2, "");
-  cloud.script("GET", "/kitchen/stations", Reply{.body = "[" + null_brand + "," + no_brand + "]"});
+  cloud.set_reply("GET", "/kitchen/stations", Reply{.body = "[" + null_brand + "," + no_brand + "]"});
   ASSERT_TRUE(refresh());
   EXPECT_EQ(cached(), "[" + null_brand + "," + no_brand + "]");
   EXPECT_EQ(published(), std::vector<std::string>{"sync"});
@@ -90,7 +90,7 @@ TEST_F(StationsRefreshTest, AFailedRefreshLeavesTheOldListAndPublishesNothing) {
       {"an unknown brand", Reply{.body = "[" + station(4, R"("printer_brand":"zebra",)") + "]"}, "unknown variant"},
       {"no sort order", Reply{.body = R"([{"branch_id":"11111111-1111-4111-8111-111111111111",)"
                                       R"("created_at":"2025-01-02T03:04:05Z","id":"5a000000-0000-4000-8000-000000000005",)"
-                                      R"("is_active":true,"is_default":false,"name":"Bar",)"
+                                      R"("is_active":true,"is_default":false,"name":"Bar","name_translations":null,)"
                                       R"("org_id":"99999999-9999-4999-8999-999999999999",)"
                                       R"("updated_at":"2025-01-02T03:04:05Z"}])"},
        "sort_order"},
@@ -98,7 +98,7 @@ TEST_F(StationsRefreshTest, AFailedRefreshLeavesTheOldListAndPublishesNothing) {
   (void)published();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    cloud.script("GET", "/kitchen/stations", c.reply);
+    cloud.set_reply("GET", "/kitchen/stations", c.reply);
     auto r = refresh(std::chrono::milliseconds(200));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().display().find(c.error), std::string::npos) << r.error().display();

@@ -7,8 +7,9 @@
 // or the cache): a value that is not an array, or any element that does not read (a missing
 // required key, a key twice, a printer brand other than "star" or "epson", a 32-bit field out of
 // range), fails the whole list with the reader's message; a missing `name_translations` reads as
-// null, the printer fields as absent. write_kitchen_stations_cache replaces the entry in one write,
-// so a reader sees the old list or the new one, never a part.
+// null (the service's own reply must carry it), missing printer fields as absent.
+// write_kitchen_stations_cache replaces the entry in one write, so a reader sees the old list or
+// the new one, never a part.
 #pragma once
 
 #include <optional>

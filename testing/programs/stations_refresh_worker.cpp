@@ -8,6 +8,7 @@
 
 #include "core/core.h"
 #include "core/sync/kitchen_stations_refresh.h"
+#include "core/sync/scheduler.h"
 #include "testing/manual_clock.h"
 
 int main(int argc, char** argv) {
