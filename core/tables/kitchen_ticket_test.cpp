@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "base/json/json.h"
 #include "core/tables/tables_test_fixture.h"
 #include "testing/lan_recorder.h"
@@ -132,6 +134,19 @@ TEST(KitchenTicketTest, TheReaderTakesWhatTheWriterLeavesOutAndRefusesWhatIsWron
       R"({"id":"l","name":"n","qty":1,"modifiers":[2],"bumped":false}]})",
   };
   for (std::string_view text : broken) EXPECT_FALSE(decode_lan_kitchen_ticket(text)) << text;
+}
+
+TEST(KitchenTicketTest, CartQuantitiesAreHeldToThe32BitRangeInsteadOfWrapping) {
+  cart::CartLineView big{.name = "Cola", .qty = 4294967299, .kind = "item"};      // 2^32 + 3
+  cart::CartLineView owed{.name = "Cola", .qty = -4294967299, .kind = "item"};
+  cart::CartLineView meal{.name = "Meal", .qty = 70000, .kind = "combo"};
+  meal.parts = {cart::CartPartView{.name = "Burger", .qty = 70000}, cart::CartPartView{.name = "Fries", .qty = -4}};
+  std::vector<std::int32_t> got;
+  for (const KdsLineView& line : kitchen_items_from_cart_lines(std::vector{big, owed, meal}, kSource)) {
+    got.push_back(line.qty);
+  }
+  // 70,000 x 70,000 leaves 32 bits: held at the maximum, never negative; a part below 1 counts 1.
+  EXPECT_EQ(got, (std::vector<std::int32_t>{INT32_MAX, INT32_MIN, INT32_MAX, 70000}));
 }
 
 class LanKitchenCacheTest : public test::TablesFixture {};
