@@ -20,16 +20,12 @@
 
 #include "core/cart/reward_line_input.h"
 #include "core/checkout/reward_lines.h"
-#include "core/ledger/settled_bill.h"
+#include "core/ledger/ticket_views.h"
 #include "core/loyalty/checkout_redemption.h"
 
 namespace velto::checkout {
 
-// A discount of a bill as a kind word and an optional value.
-struct TicketDiscount {
-  std::string kind;  // "fixed", "percentage"; any other word is no discount
-  std::optional<double> value;
-};
+using ledger::TicketDiscount;
 
 // An open ticket as the bill needs it: its lines, its subtotal, rates and flags, its own discount.
 struct OpenTicketBill {
@@ -41,6 +37,9 @@ struct OpenTicketBill {
   bool service_charge_taxable = false;
   std::optional<TicketDiscount> own_discount;  // none when the ticket's record is not cached
 };
+
+// The ticket's rates and flags as its bill is priced with them.
+ledger::TicketRates ticket_rates(const OpenTicketBill& ticket);
 
 // The reward candidates of a ticket's lines, in order (ticket_reward_lines of a loaded ticket).
 std::vector<cart::RewardLineInput> reward_candidate_lines_from_bill(std::span<const TicketLineView> lines);

@@ -21,6 +21,7 @@
 #include "core/checkout/sale_cart.h"
 #include "core/combos/combo_texts.h"
 #include "core/checkout/order_request_pieces.h"
+#include "core/checkout/payment_method_views.h"
 #include "core/customers/settle_customer.h"
 #include "core/ledger/local.h"
 #include "core/ledger/projection.h"
@@ -64,7 +65,7 @@ Result<void> check_offered(const ChargeContext& context, std::span<const menu::C
     offered = std::move(*read);
   }
   if (std::ranges::find(*offered, id) == offered->end()) {
-    return fail(VeltoError::validation("payment_method", "payment method not available here"));
+    return fail(payment_method_unavailable_error());
   }
   return {};
 }

@@ -57,65 +57,16 @@ std::string queued_item_name(store::Store& store, combos::MenuNamePrices& menu,
   return found && *found ? (*found)->name : std::string(kUnnamedLine);
 }
 
-Result<std::set<std::string>> queued_line_voids(store::Store& store) {
-  const std::string types[] = {std::string(store::op::void_ticket_line)};
-  auto entries = store::outbox_list_open_of_types(store, types);
-  if (!entries) return std::unexpected(entries.error());
-  std::set<std::string> voided;
-  for (const store::OutboxEntry& entry : *entries) {
-    if (auto command = api::decode_ticket_item_op_payload(entry.payload)) voided.insert(std::move(command->item_id));
-  }
-  return voided;
-}
-
-TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item) {
-  TicketLineView line;
-  line.id = item.id.to_string();
-  if (item.menu_item_id.has_value()) line.menu_item_id = item.menu_item_id.value().to_string();
-  line.name = std::string(kUnnamedLine);
-  line.quantity = 1;
-  line.line_total_minor = item.line_total;
-  line.voided = item.voided;
-  line.round_number = item.round_number;
-  line.round_label = item.round_fired_at.to_rfc3339();
-  const json::Object* fields = item.line.as_object();
-  if (!fields) return line;
-  if (const json::Value* name = fields->find("name"); name && name->is_string()) line.name = *name->as_string();
-  if (const json::Value* qty = fields->find("qty")) {
-    // A whole number keeps its low 32 bits, as the service's own readers do.
-    if (qty->is_i64()) line.quantity = static_cast<std::int32_t>(static_cast<std::uint32_t>(*qty->as_i64()));
-    else if (qty->is_u64()) line.quantity = static_cast<std::int32_t>(static_cast<std::uint32_t>(*qty->as_u64()));
-  }
-  if (const json::Value* size = fields->find("size_label"); size && size->is_string()) {
-    line.size_label = shown_size_label(*size->as_string());
-  }
-  if (const json::Value* modifiers = fields->find("modifiers"); modifiers && modifiers->is_array()) {
-    for (const json::Value& m : *modifiers->as_array()) {
-      if (m.is_string()) line.modifiers.push_back(*m.as_string());
-    }
-  }
-  const json::Value* combo = fields->find("combo");
-  const json::Value* kind = fields->find("line_kind");
-  line.combo = (combo && !combo->is_null() && combo->as_bool() != false) ||
-               (kind && kind->is_string() && *kind->as_string() == "combo");
-  return line;
-}
-
-LoadedOpenTicket open_ticket_view_from_record(const api::OpenTicketView& record,
-                                              const std::set<std::string>& queued_voids,
-                                              const std::optional<session::SessionSnapshot>& session) {
+LoadedOpenTicket loaded_ticket_from_record(const api::OpenTicketView& record,
+                                           const std::set<std::string>& queued_voids,
+                                           const std::optional<session::SessionSnapshot>& session) {
+  const bool default_taxable = session ? session->service_charge_taxable : true;
+  ledger::TicketView view = tables::open_ticket_view_from_record(record, false, queued_voids, default_taxable);
   LoadedOpenTicket out;
   out.record = record;
-  i128 voided_sum = 0;
-  for (const api::OpenTicketItemView& item : record.items) {
-    TicketLineView line = ticket_line_from_item(item);
-    if (!line.voided && queued_voids.contains(line.id)) {
-      line.voided = true;
-      voided_sum += line.line_total_minor;
-    }
-    out.ticket.lines.push_back(std::move(line));
-  }
-  out.ticket.subtotal = std::max<std::int64_t>(saturate_i64(static_cast<i128>(record.subtotal) - voided_sum), 0);
+  out.ticket.lines = std::move(view.lines);
+  out.ticket.subtotal = view.subtotal;
+  out.bill = std::move(view.bill);
   if (record.discount_type.has_value()) {
     out.ticket.own_discount = TicketDiscount{
         record.discount_type.value(),
@@ -125,20 +76,10 @@ LoadedOpenTicket open_ticket_view_from_record(const api::OpenTicketView& record,
     take_session_rates(out.ticket, session);
     return out;
   }
-  const api::TicketBill& stored = *record.bill;
-  out.ticket.tax_rate = stored.tax_rate;
-  out.ticket.service_charge_rate = stored.service_charge_rate;
-  out.ticket.tax_inclusive = stored.tax_inclusive;
-  out.ticket.service_charge_taxable =
-      stored.service_charge_taxable.value_or(session ? session->service_charge_taxable : true);
-  if (voided_sum == 0) {
-    out.bill = ledger::TicketBillView{stored.subtotal,       stored.discount_amount, stored.service_charge_amount,
-                                      stored.tax_amount,     stored.total,           stored.tax_rate,
-                                      stored.service_charge_rate, stored.tax_inclusive, out.ticket.service_charge_taxable,
-                                      0};
-  } else {
-    out.bill = price_as_it_stands(out.ticket);
-  }
+  out.ticket.tax_rate = out.bill->tax_rate;
+  out.ticket.service_charge_rate = out.bill->service_charge_rate;
+  out.ticket.tax_inclusive = out.bill->tax_inclusive;
+  out.ticket.service_charge_taxable = out.bill->service_charge_taxable;
   return out;
 }
 
@@ -227,9 +168,9 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
   std::optional<LoadedOpenTicket> view;
   for (api::OpenTicketView& record : tables::cached_open_tickets(store, session)) {
     if (record.id.to_string() != ticket_id) continue;
-    auto voids = queued_line_voids(store);
+    auto voids = tables::queued_line_voids(store);
     if (!voids) return std::unexpected(voids.error());
-    view = open_ticket_view_from_record(record, *voids, snapshot);
+    view = loaded_ticket_from_record(record, *voids, snapshot);
     break;
   }
   auto pending = store::outbox_list_pending(store);

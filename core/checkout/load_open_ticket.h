@@ -5,8 +5,9 @@
 // load_open_ticket(store, session, ticket id):
 // 1. The record: the first of the branch's cached open tickets (tables::cached_open_tickets) whose
 //    id, as lower-case text, equals the ticket id byte for byte.
-// 2. The queued line voids (queued_line_voids): lines named by an open "void_ticket_line" command.
-// 3. With the record, its view (open_ticket_view_from_record). Without it, the first pending or
+// 2. The queued line voids (tables::queued_line_voids): lines named by an open "void_ticket_line"
+//    command.
+// 3. With the record, its view (loaded_ticket_from_record). Without it, the first pending or
 //    inflight "open_ticket" command whose payload names the ticket, as a queued ticket
 //    (queued_ticket_view). Neither: none, the ticket is unknown here.
 // 4. Its queued rounds laid over the view (overlay_queued_rounds): pending or inflight
@@ -34,7 +35,7 @@
 #include "core/checkout/bill_discount.h"
 #include "core/checkout/bill_with_rewards.h"
 #include "core/combos/order_line_picks.h"
-#include "core/ledger/settled_bill.h"
+#include "core/ledger/ticket_views.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 
@@ -58,23 +59,13 @@ struct LoadedOpenTicket {
 Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, const session::SessionSlot& session,
                                                          std::string_view ticket_id);
 
-// The "item_id" of every pending, inflight or dead "void_ticket_line" command (a payload that does
-// not read is skipped); a failed outbox read is the store's error.
-Result<std::set<std::string>> queued_line_voids(store::Store& store);
-
-// One line of a synced ticket: its "line" object gives name ("Item" unless a text), qty (an
-// integer's low 32 bits, else 1), size label (a text that is neither blank nor the one-size label,
-// untrimmed), modifiers (its text elements) and combo ("combo" present and not null, or
-// "line_kind" "combo"); the round's fire time as RFC 3339 text. A queued void does not show here.
-TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item);
-
-// A synced record's view. `session` prices a record without a bill (rates 0 when signed out) and
-// gives the service charge's taxability where the record's bill leaves it unset (taxable when
-// signed out). With queued voids the bill is priced again from the reduced subtotal with the
-// record's discount; otherwise the record's bill is taken as stored.
-LoadedOpenTicket open_ticket_view_from_record(const api::OpenTicketView& record,
-                                              const std::set<std::string>& queued_voids,
-                                              const std::optional<session::SessionSnapshot>& session);
+// A synced record as the bill reads it: its view (tables::open_ticket_view_from_record, never
+// queued; the service charge taxable where the stored bill leaves it unset as the session's, else
+// taxable), with the rates and flags of its bill or, without one, the session's (0 when signed
+// out), and the record's own discount.
+LoadedOpenTicket loaded_ticket_from_record(const api::OpenTicketView& record,
+                                           const std::set<std::string>& queued_voids,
+                                           const std::optional<session::SessionSnapshot>& session);
 
 // The total of one requested line before the service priced it: quantity x unit price (0 without
 // one); for a combo quantity x the sum over its picks of share + pick quantity x (add-ons +

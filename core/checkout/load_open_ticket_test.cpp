@@ -232,37 +232,6 @@ TEST_F(LoadOpenTicketTest, TheDiscountFactsAndTheFallbackBillFollowWhatIsLoaded)
   EXPECT_EQ(waived.total, 900);
 }
 
-TEST(TicketLineFromItemTest, TheLineObjectIsReadLeniently) {
-  struct Case {
-    std::string_view line;
-    std::string name;
-    std::int32_t qty;
-    std::optional<std::string> size;
-    std::vector<std::string> modifiers;
-    bool combo;
-  };
-  const Case cases[] = {
-      {"null", "Item", 1, std::nullopt, {}, false},
-      {R"({"name":7,"qty":2.0,"size_label":"  "})", "Item", 1, std::nullopt, {}, false},
-      {R"({"name":"","qty":4294967298,"size_label":"One_Size"})", "", 2, std::nullopt, {}, false},
-      {R"({"name":"Tea","qty":-3,"size_label":" L","modifiers":["oat",1,"hot"],"combo":false})", "Tea", -3, " L",
-       {"oat", "hot"}, false},
-      {R"({"name":"Meal","combo":{"picks":[]}})", "Meal", 1, std::nullopt, {}, true},
-      {R"({"name":"Meal","combo":null,"line_kind":"combo"})", "Meal", 1, std::nullopt, {}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    auto item = json::from_value<api::OpenTicketItemView>(j(open_ticket_item_text(kLoadTea, 100, c.line)));
-    ASSERT_TRUE(item);
-    const TicketLineView line = ticket_line_from_item(*item);
-    EXPECT_EQ(line.name, c.name);
-    EXPECT_EQ(line.quantity, c.qty);
-    EXPECT_EQ(line.size_label, c.size);
-    EXPECT_EQ(line.modifiers, c.modifiers);
-    EXPECT_EQ(line.combo, c.combo);
-  }
-}
-
 TEST(OrderItemInputTotalTest, PlainLinesAndCombosTotalAsTheServiceWill) {
   struct Case {
     std::string_view item;

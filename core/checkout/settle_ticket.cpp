@@ -9,9 +9,11 @@
 #include "core/checkout/create_order.h"
 #include "core/checkout/load_open_ticket.h"
 #include "core/checkout/order_request_pieces.h"
+#include "core/checkout/payment_method_views.h"
 #include "core/customers/attach_customer.h"
 #include "core/customers/settle_customer.h"
 #include "core/ledger/rows.h"
+#include "core/ledger/settled_bill.h"
 #include "core/ledger/writer.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/loyalty/reward_board.h"
@@ -146,9 +148,7 @@ Result<void> check_offered(const SettleContext& context, std::span<const menu::C
   if (input.tip_method_id) ids.push_back(*input.tip_method_id);
   for (std::string_view id : ids) {
     if (id.empty() || std::ranges::find(*offered, id) != offered->end()) continue;
-    if (find_payment_method_in(methods, id) != nullptr) {
-      return fail(VeltoError::validation("payment_method", "payment method not available here"));
-    }
+    if (find_payment_method_in(methods, id) != nullptr) return fail(payment_method_unavailable_error());
   }
   return {};
 }

@@ -25,25 +25,10 @@
 #include <vector>
 
 #include "base/json/value.h"
+#include "core/ledger/ticket_views.h"
 #include "core/menu/cached_payment_method.h"
 
 namespace velto::ledger {
-
-// The priced bill of an open ticket.
-struct TicketBillView {
-  std::int64_t subtotal = 0;
-  std::int64_t discount = 0;
-  std::int64_t service_charge = 0;
-  std::int64_t tax = 0;
-  std::int64_t total = 0;
-  double tax_rate = 0.0;
-  double service_charge_rate = 0.0;
-  bool tax_inclusive = false;
-  bool service_charge_taxable = false;
-  std::int64_t service_charge_waived_amount = 0;
-
-  bool operator==(const TicketBillView&) const = default;
-};
 
 // One part of a split settlement.
 struct SettleLeg {

@@ -1,11 +1,25 @@
 #include "core/metrics/order_item_entries.h"
 
+#include <set>
+#include <utility>
+
+#include "api/models/floor_commands.h"
+#include "api/models/tickets.h"
+#include "base/json/json.h"
 #include "base/json/reader.h"
+#include "base/time/datetime.h"
 #include "core/store/names.h"
+#include "core/tables/open_tickets.h"
 
 namespace velto::metrics {
 
 namespace {
+
+constexpr std::string_view kOpenTicketRowSql =
+    "SELECT data FROM sync_rows WHERE type = 'open_ticket' AND id = ?1 ORDER BY seq DESC LIMIT 1";
+constexpr std::string_view kQueuedTicketOpsSql =
+    "SELECT op_type, payload, event_at FROM outbox WHERE op_type IN ('void_ticket_line', 'ticket_add_round') "
+    "AND status IN ('pending', 'inflight', 'dead') ORDER BY seq";
 
 constexpr std::string_view kOutboxRowsSql =
     "SELECT op_type, payload FROM outbox WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY seq";
@@ -53,8 +67,43 @@ Result<ItemEntries> expand_order_line_picks(sqlite::Connection&, const json::Val
   return ItemEntries{};
 }
 
-Result<ItemEntries> open_ticket_with_pending_rounds(sqlite::Connection&, std::string_view, ItemLookupCache&) {
-  return ItemEntries{};
+Result<ItemEntries> open_ticket_with_pending_rounds(sqlite::Connection& conn, std::string_view order_key,
+                                                    ItemLookupCache&) {
+  auto row = conn.query_all<std::string>(kOpenTicketRowSql, order_key);
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
+  if (row->empty()) return ItemEntries{};
+  auto record = json::from_json<api::OpenTicketView>(row->front());
+  if (!record) return ItemEntries{};
+
+  auto queued = conn.query_all<std::string, std::string, std::string>(kQueuedTicketOpsSql);
+  if (!queued) return fail(sqlite::to_velto_error(queued.error()));
+  std::set<std::string, std::less<>> voided;
+  std::optional<std::pair<std::int64_t, std::uint32_t>> newest;
+  for (const api::OpenTicketItemView& item : record->items) {
+    const auto at = std::pair(item.round_fired_at.unix_seconds, item.round_fired_at.nanos);
+    if (!newest || at > *newest) newest = at;
+  }
+  for (const auto& [op_type, payload, event_at] : *queued) {
+    if (op_type == store::op::void_ticket_line) {
+      if (auto command = api::decode_ticket_item_op_payload(payload); command && command->ticket_id == order_key) {
+        voided.insert(command->item_id);
+      }
+      continue;
+    }
+    auto round = api::decode_round_op_payload(payload);
+    if (!round || round->ticket_id != order_key) continue;
+    // A round the record does not hold yet: its lines have no names here, so the ticket's items
+    // are not known rather than counted short.
+    auto fired = DateTime::parse_rfc3339(event_at);
+    if (!fired || !newest || std::pair(fired->unix_seconds, fired->nanos) > *newest) return ItemEntries{};
+  }
+  std::vector<ItemFigure> figures;
+  for (const api::OpenTicketItemView& item : record->items) {
+    const ledger::TicketLineView line = tables::ticket_line_from_item(item);
+    if (line.voided || voided.contains(line.id)) continue;
+    figures.push_back(ItemFigure{line.name, line.menu_item_id, line.quantity, line.line_total_minor});
+  }
+  return ItemEntries{std::move(figures)};
 }
 
 Result<QueuedItemSource> queued_item_source(sqlite::Connection& conn, std::string_view order_key) {

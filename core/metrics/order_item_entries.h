@@ -48,9 +48,12 @@ using ItemEntries = std::optional<std::vector<ItemFigure>>;
 
 // Where the items of a queued command come from. The menu catalog names a queued sale's lines
 // (a combo line gives one entry per pick); the synced open ticket with its queued rounds gives
-// the lines of a settled table bill. This device keeps neither the menu catalog's items nor the
-// synced open tickets yet, so neither can name a line and both answer none (never a guessed
-// item). The metrics then say how many orders lack their items.
+// the lines of a settled table bill. This device does not keep the menu catalog's items for the
+// metrics yet, so a queued sale answers none (never a guessed item). A settled bill answers the
+// lines of its synced open-ticket record (tables::ticket_line_from_item) less those voided there
+// or by a queued line void; none without a record, or while a queued round the record does not
+// hold yet (fired after its newest round) would add lines no name is known for. The metrics then
+// say how many orders lack their items.
 Result<ItemEntries> expand_order_line_picks(sqlite::Connection& conn, const json::Value& items,
                                             const json::Value& loyalty_redemptions, ItemLookupCache& cache);
 Result<ItemEntries> open_ticket_with_pending_rounds(sqlite::Connection& conn, std::string_view order_key,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/ledger/ledger_test_fixture.h"
 
 namespace velto::metrics {
@@ -77,6 +79,44 @@ TEST_F(OrderItemEntriesTest, QueuedCommandsGiveTheItemsOfAnOrderWithout) {
     ASSERT_TRUE(got) << c.name;
     EXPECT_FALSE(*got) << c.name;
   }
+}
+
+TEST_F(OrderItemEntriesTest, ASettledBillCountsItsSyncedLinesLessVoidsUntilANewRoundIsQueued) {
+  constexpr std::string_view kTicket = "71c4e700-0000-4000-8000-00000000000a";
+  const auto item = [](std::string_view id, std::string_view line, bool voided) {
+    return R"({"id":")" + std::string(id) + R"(","line":)" + std::string(line) +
+           R"(,"line_total":600,"menu_item_id":"3e000000-0000-4000-8000-000000000001",)"
+           R"("round_fired_at":"2024-07-15T09:00:00Z","round_number":1,"voided":)" + (voided ? "true" : "false") + "}";
+  };
+  const std::string record =
+      R"({"branch_id":"11111111-1111-4111-8111-111111111111","id":")" + std::string(kTicket) + R"(","items":[)" +
+      item("1e000000-0000-4000-8000-000000000001", R"({"name":"Tea","qty":4294967299})", false) + "," +
+      item("1e000000-0000-4000-8000-000000000002", R"({"name":"Cake"})", true) + "," +
+      item("1e000000-0000-4000-8000-000000000003", R"({"name":"Soup"})", false) +
+      R"(],"opened_at":"2024-07-15T08:30:00Z","opened_by":"5e11e500-0000-4000-8000-000000000001",)"
+      R"("status":"settled","subtotal":1800})";
+  queue("s1", "settle_open_ticket", "order", std::string(kTicket), "{}");
+  EXPECT_EQ(entries(kTicket, R"({"items":[]})").value(), std::nullopt);  // no synced record: none
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES('open_ticket', ?1, 'b', 1, ?2)", kTicket, record));
+  }
+  const std::string void_soup = R"({"item_id":"1e000000-0000-4000-8000-000000000003","request":{},"ticket_id":")" +
+                                std::string(kTicket) + R"("})";
+  queue("v1", "void_ticket_line", "open_ticket", std::string(kTicket), void_soup);
+  const std::vector<ItemFigure> tea = {{"Tea", "3e000000-0000-4000-8000-000000000001", INT32_MAX, 600}};
+  EXPECT_EQ(entries(kTicket, R"({"items":[]})").value(), tea);  // cake voided there, soup here
+
+  // A round the server already holds changes nothing; one fired later leaves the items unknown.
+  const auto round = [&](std::string id) {
+    return R"({"request":{"items":[]},"round_id":")" + id + R"(","ticket_id":")" + std::string(kTicket) + R"("})";
+  };
+  queue("r1", "ticket_add_round", "open_ticket", std::string(kTicket), round("r1"));  // queued 08:59
+  EXPECT_EQ(entries(kTicket, R"({"items":[]})").value(), tea);
+  queue("r2", "ticket_add_round", "open_ticket", std::string(kTicket), round("r2"));
+  exec("UPDATE outbox SET event_at = '2024-07-15T09:30:00Z' WHERE id = 'r2'");
+  EXPECT_EQ(entries(kTicket, R"({"items":[]})").value(), std::nullopt);
 }
 
 TEST_F(OrderItemEntriesTest, TheSourcesNameNothingYetAndStoreFailuresAreInternal) {

@@ -11,6 +11,10 @@ DeviceConfig device_config_load(store::Store& store) {
   return config ? std::move(*config) : DeviceConfig{};
 }
 
+Result<void> device_config_save(store::Store& store, const DeviceConfig& config) {
+  return store.kv_set("device_config", json::to_json(config));
+}
+
 DeviceConfig device_config_kept_on_reconfigure(const DeviceConfig& config) {
   DeviceConfig kept;
   kept.printer_host = config.printer_host;

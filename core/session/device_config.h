@@ -1,6 +1,6 @@
 // DeviceConfig: the terminal's own settings (kv "device_config", JSON).
 //
-// device_config_load never fails: a missing entry, a failed read, text that is not one JSON
+// device_config_save writes it whole. device_config_load never fails: a missing entry, a failed read, text that is not one JSON
 // value of this form (trailing characters included) all give the defaults (every optional member
 // absent, every flag false). device_config_kept_on_reconfigure keeps what survives a reconfiguration: the
 // printer, the scan camera and the receipt options; the branch, station and LAN hub go.
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/json/json.h"
 
 namespace velto::store {
@@ -52,6 +53,8 @@ struct DeviceConfig {
 };
 
 DeviceConfig device_config_load(store::Store& store);
+// Replaces the stored config; a failed write is the store's error.
+Result<void> device_config_save(store::Store& store, const DeviceConfig& config);
 DeviceConfig device_config_kept_on_reconfigure(const DeviceConfig& config);
 
 }  // namespace velto::session

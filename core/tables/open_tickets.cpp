@@ -1,12 +1,139 @@
 #include "core/tables/open_tickets.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
+#include "api/models/floor_commands.h"
+#include "base/wide_int.h"
+#include "core/menu/size_label.h"
 #include "core/store/names.h"
+#include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
+#include "rules/reconcile.h"
+#include "rules/text.h"
 
 namespace velto::tables {
+
+namespace {
+
+constexpr std::string_view kUnnamedLine = "Item";
+
+std::optional<std::string> shown_size_label(const std::string& label) {
+  if (rules::trim_white_space(label).empty() || menu::is_one_size(label)) return std::nullopt;
+  return label;
+}
+
+// A whole number held to the 32-bit range: a quantity past it shows as the largest one, never as
+// the low bits of itself (2^32 + 3 is not 3).
+std::int32_t held_to_i32(const json::Value& v) {
+  if (auto i = v.as_i64()) return rules::clamp_to_i32(*i);
+  return INT32_MAX;  // a whole number past the signed 64-bit range is positive
+}
+
+template <class T>
+std::optional<std::string> uuid_text(const json::Maybe<T>& id) {
+  if (!id.has_value()) return std::nullopt;
+  return id.value().to_string();
+}
+
+template <class T>
+std::optional<T> maybe_value(const json::Maybe<T>& v) {
+  if (!v.has_value()) return std::nullopt;
+  return v.value();
+}
+
+}  // namespace
+
+Result<std::set<std::string>> queued_line_voids(store::Store& store) {
+  const std::string types[] = {std::string(store::op::void_ticket_line)};
+  auto entries = store::outbox_list_open_of_types(store, types);
+  if (!entries) return std::unexpected(entries.error());
+  std::set<std::string> voided;
+  for (const store::OutboxEntry& entry : *entries) {
+    if (auto command = api::decode_ticket_item_op_payload(entry.payload)) voided.insert(std::move(command->item_id));
+  }
+  return voided;
+}
+
+ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item) {
+  ledger::TicketLineView line;
+  line.id = item.id.to_string();
+  line.menu_item_id = uuid_text(item.menu_item_id);
+  line.name = std::string(kUnnamedLine);
+  line.quantity = 1;
+  line.line_total_minor = item.line_total;
+  line.voided = item.voided;
+  line.round_number = item.round_number;
+  line.round_label = item.round_fired_at.to_rfc3339();
+  const json::Object* fields = item.line.as_object();
+  if (!fields) return line;
+  if (const json::Value* name = fields->find("name"); name && name->is_string()) line.name = *name->as_string();
+  if (const json::Value* qty = fields->find("qty"); qty && (qty->is_i64() || qty->is_u64())) {
+    line.quantity = held_to_i32(*qty);
+  }
+  if (const json::Value* size = fields->find("size_label"); size && size->is_string()) {
+    line.size_label = shown_size_label(*size->as_string());
+  }
+  if (const json::Value* modifiers = fields->find("modifiers"); modifiers && modifiers->is_array()) {
+    for (const json::Value& m : *modifiers->as_array()) {
+      if (m.is_string()) line.modifiers.push_back(*m.as_string());
+    }
+  }
+  const json::Value* combo = fields->find("combo");
+  const json::Value* kind = fields->find("line_kind");
+  line.combo = (combo && !combo->is_null() && combo->as_bool() != false) ||
+               (kind && kind->is_string() && *kind->as_string() == "combo");
+  return line;
+}
+
+ledger::TicketView open_ticket_view_from_record(const api::OpenTicketView& record, bool not_yet_synced,
+                                                const std::set<std::string>& queued_voids,
+                                                bool default_service_charge_taxable) {
+  ledger::TicketView view;
+  view.lines.reserve(record.items.size());
+  i128 voided_sum = 0;
+  for (const api::OpenTicketItemView& item : record.items) {
+    ledger::TicketLineView line = ticket_line_from_item(item);
+    if (!line.voided && queued_voids.contains(line.id)) {
+      line.voided = true;
+      voided_sum += line.line_total_minor;
+    }
+    view.lines.push_back(std::move(line));
+  }
+  view.id = record.id.to_string();
+  view.ticket_ref = maybe_value(record.ticket_ref);
+  view.table_id = uuid_text(record.table_id);
+  view.status = record.status;
+  view.ready = record.ready.value_or(false) && record.status == "open";
+  view.customer_name = maybe_value(record.customer_name);
+  view.customer_id = uuid_text(record.customer_id);
+  if (auto name = maybe_value(record.opened_by_name); name && !name->empty()) view.opened_by_name = std::move(name);
+  view.guest_count = maybe_value(record.guest_count);
+  view.subtotal = std::max<std::int64_t>(saturate_i64(static_cast<i128>(record.subtotal) - voided_sum), 0);
+  view.order_id = uuid_text(record.order_id);
+  view.opened_at = record.opened_at.to_rfc3339();
+  view.queued = not_yet_synced;
+  if (!record.bill) return view;
+  const api::TicketBill& stored = *record.bill;
+  const ledger::TicketRates rates{stored.tax_rate, stored.service_charge_rate, stored.tax_inclusive,
+                                  stored.service_charge_taxable.value_or(default_service_charge_taxable)};
+  if (voided_sum == 0) {
+    view.bill = ledger::TicketBillView{stored.subtotal,        stored.discount_amount, stored.service_charge_amount,
+                                       stored.tax_amount,      stored.total,           rates.tax_rate,
+                                       rates.service_charge_rate, rates.tax_inclusive,  rates.service_charge_taxable,
+                                       0};
+    return view;
+  }
+  std::optional<ledger::TicketDiscount> discount;
+  if (record.discount_type.has_value() && record.discount_value.has_value()) {
+    discount = ledger::TicketDiscount{record.discount_type.value(), record.discount_value.value()};
+  }
+  view.bill = ledger::ticket_bill_for_subtotal(view.subtotal, rates, discount, false);
+  return view;
+}
 
 std::vector<api::OpenTicketView> open_tickets_from_rows(store::Store& store, std::string_view branch_id) {
   std::vector<api::OpenTicketView> open;

@@ -6,12 +6,27 @@
 // earliest instant first; equal times keep the rows' order (by id). cached_open_tickets is the same
 // for the signed-in session's branch: empty while nobody is signed in or the session has no branch.
 // Neither fails. The store lock is held for the one select only.
+//
+// The view of one synced ticket (open_ticket_view_from_record):
+// 1. one line per item, in item order (ticket_line_from_item);
+// 2. a line not already voided whose id is among the queued line voids is marked voided and its
+//    total counted as voided (a line voided on the server and queued here counts once);
+// 3. subtotal = the record's less the voided total, never below 0 (summed wide);
+// 4. bill: none without the record's; the stored one (amounts widened, an unset service-charge
+//    taxability taken from the caller's default) when nothing was voided here; otherwise priced
+//    again (ledger::ticket_bill_for_subtotal) for the new subtotal with the stored rates and flags,
+//    the record's discount (its type with its value) and no waiver;
+// 5. ready only while the status is "open"; an empty opened-by name is none.
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "api/models/tickets.h"
+#include "base/error.h"
+#include "core/ledger/ticket_views.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 
@@ -20,5 +35,21 @@ namespace velto::tables {
 std::vector<api::OpenTicketView> open_tickets_from_rows(store::Store& store, std::string_view branch_id);
 
 std::vector<api::OpenTicketView> cached_open_tickets(store::Store& store, const session::SessionSlot& session);
+
+// The "item_id" of every pending, inflight or dead "void_ticket_line" command, read in sequence
+// order (a payload that does not read is skipped); a failed outbox read is the store's error.
+Result<std::set<std::string>> queued_line_voids(store::Store& store);
+
+// One line of a synced ticket: its "line" object gives name ("Item" unless a text), qty (a whole
+// number held to the 32-bit range, else 1), size label (a text that is neither blank nor the
+// one-size label, untrimmed), modifiers (its text elements) and combo ("combo" true, or
+// "line_kind" "combo"); the round's fire time as RFC 3339 text. A queued void does not show here.
+ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item);
+
+// The view of a synced record with the queued line voids applied (see the file comment).
+// `default_service_charge_taxable` stands where the stored bill leaves the flag unset.
+ledger::TicketView open_ticket_view_from_record(const api::OpenTicketView& record, bool not_yet_synced,
+                                                const std::set<std::string>& queued_voids,
+                                                bool default_service_charge_taxable);
 
 }  // namespace velto::tables

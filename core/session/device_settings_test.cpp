@@ -1,0 +1,55 @@
+#include "core/session/device_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "core/schema/migrate.h"
+#include "core/session/core_version.h"
+#include "testing/manual_clock.h"
+#include "testing/temp_dir.h"
+
+namespace velto::session {
+namespace {
+
+TEST(LanHubAddressTest, TheLastColonSplitsHostAndPort) {
+  const std::pair<std::string_view, LanHubAddress> cases[] = {
+      {"10.0.0.5", {"10.0.0.5", 47600}},      {"10.0.0.5:8080", {"10.0.0.5", 8080}},
+      {"10.0.0.5:", {"10.0.0.5", 47600}},     {"10.0.0.5:99999", {"10.0.0.5", 47600}},
+      {"10.0.0.5:abc", {"10.0.0.5", 47600}},  {"fe80::1:9000", {"fe80::1", 9000}},
+      {"hub:+81", {"hub", 81}},               {"hub:+", {"hub", 47600}},
+      {"hub:-81", {"hub", 47600}},            {"hub:65535", {"hub", 65535}},
+      {"hub:65536", {"hub", 47600}},          {"hub:8 0", {"hub", 47600}},
+      {"", {"", 47600}},
+  };
+  for (const auto& [setting, want] : cases) EXPECT_EQ(parse_lan_hub_address(setting), want) << setting;
+}
+
+TEST(CoreVersionTest, VersionGreetingAndActivationRefusal) {
+  EXPECT_EQ(core_version_text(), "0.1.0");
+  EXPECT_EQ(hello("x"), "Velto core v0.1.0 says hello, x");
+  EXPECT_EQ(invalid_activation_code_error().display(), "invalid: activation_code: activation code not valid");
+}
+
+TEST(DeviceSettingsTest, TheViewShowsConfiguredOnlyWithABranchAndNoReconfiguration) {
+  DeviceConfig config{.branch_id = "b1", .printer_host = "10.0.0.9", .printer_port = 9100, .hide_receipt_stub = true};
+  DeviceConfigView view = device_config_view(config);
+  EXPECT_TRUE(view.configured);
+  EXPECT_FALSE(view.show_receipt_stub);
+  EXPECT_TRUE(view.show_receipt_get_velto);
+  EXPECT_EQ(view.printer_port, 9100);
+  config.reconfiguring = true;
+  EXPECT_FALSE(device_config_view(config).configured);
+  EXPECT_FALSE(device_config_view(DeviceConfig{.station_id = "s1"}).configured);
+
+  velto::testing::ManualClock clock;
+  velto::testing::TempDir dir;
+  auto store = schema::open_store(dir.file("store.db"), clock).value();
+  ASSERT_TRUE(device_config_save(*store, DeviceConfig{.branch_id = "b1", .printer_host = "10.0.0.9",
+                                                      .hide_receipt_stub = true, .hide_receipt_get_velto = true}));
+  EXPECT_TRUE(device_config_view(*store).configured);
+  ASSERT_TRUE(clear_device_config(*store));
+  EXPECT_EQ(device_config_view(*store), DeviceConfigView{});  // no branch or printer, both parts shown
+  EXPECT_FALSE(device_config_view(*store).configured);
+}
+
+}  // namespace
+}  // namespace velto::session

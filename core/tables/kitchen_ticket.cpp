@@ -1,0 +1,208 @@
+#include "core/tables/kitchen_ticket.h"
+
+#include <algorithm>
+
+#include "base/wide_int.h"
+#include "core/menu/size_label.h"
+#include "core/print/kitchen_ids.h"
+#include "rules/reconcile.h"
+#include "rules/text.h"
+
+namespace velto::tables {
+
+namespace {
+
+constexpr std::string_view kLanKitchenCache = "cache:kds:lan";
+
+std::vector<std::string> modifiers_of(std::span<const cart::CartAddonView> addons,
+                                      std::span<const cart::CartOptionalView> optionals) {
+  std::vector<std::string> out;
+  out.reserve(addons.size() + optionals.size());
+  for (const cart::CartAddonView& a : addons) out.push_back(a.name);
+  for (const cart::CartOptionalView& o : optionals) out.push_back(o.name);
+  return out;
+}
+
+// max(a, 1) x max(b, 1), multiplied wide and held at the 32-bit maximum.
+std::int32_t held_product(std::int64_t a, std::int64_t b) {
+  const i128 product = i128{std::max<std::int64_t>(a, 1)} * std::max<std::int64_t>(b, 1);
+  return rules::clamp_to_i32(saturate_i64(product));
+}
+
+const json::Array* combo_picks(const json::Value& line) {
+  const json::Value* combo = line.find("combo");
+  if (combo == nullptr) return nullptr;
+  const json::Value* picks = combo->find("picks");
+  return picks != nullptr ? picks->as_array() : nullptr;
+}
+
+std::int64_t quantity_or_one(const json::Value& v) {
+  const json::Value* q = v.find("quantity");
+  if (q == nullptr) return 1;
+  return q->as_i64().value_or(1);
+}
+
+std::string kitchen_item_name(const json::Value& v, const KitchenNames& names) {
+  const json::Value* id = v.find("menu_item_id");
+  const std::string* text = id != nullptr ? id->as_string() : nullptr;
+  if (text == nullptr) return "Item";
+  const auto it = names.find(*text);
+  return it != names.end() ? it->second : "Item";
+}
+
+std::optional<std::string> kitchen_size(const json::Value& v) {
+  const json::Value* size = v.find("size_label");
+  const std::string* text = size != nullptr ? size->as_string() : nullptr;
+  if (text == nullptr || rules::trim_white_space(*text).empty() || menu::is_one_size(*text)) return std::nullopt;
+  return *text;
+}
+
+std::optional<std::string> kitchen_notes(const json::Value& v) {
+  const json::Value* notes = v.find("notes");
+  const std::string* text = notes != nullptr ? notes->as_string() : nullptr;
+  if (text == nullptr) return std::nullopt;
+  return *text;
+}
+
+}  // namespace
+
+std::string encode_lan_kitchen_ticket(const KdsTicketView& ticket) { return json::to_json(ticket); }
+
+Result<KdsTicketView> decode_lan_kitchen_ticket(std::string_view text) {
+  auto ticket = json::from_json<KdsTicketView>(text);
+  if (!ticket) return std::unexpected(json::to_velto_error(ticket.error()));
+  return std::move(*ticket);
+}
+
+std::vector<KdsTicketView> read_lan_kitchen_cache(store::Store& store) {
+  auto text = store.kv_get(kLanKitchenCache);
+  if (!text || !*text) return {};
+  auto tickets = json::from_json<std::vector<KdsTicketView>>(**text);
+  return tickets ? std::move(*tickets) : std::vector<KdsTicketView>{};
+}
+
+Result<void> write_lan_kitchen_cache(store::Store& store, std::span<const KdsTicketView> tickets) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < tickets.size(); ++i) {
+    if (i > 0) text.push_back(',');
+    text += encode_lan_kitchen_ticket(tickets[i]);
+  }
+  text.push_back(']');
+  return store.kv_set(kLanKitchenCache, text);
+}
+
+std::vector<KdsLineView> kitchen_items_from_cart_lines(std::span<const cart::CartLineView> lines,
+                                                       std::string_view source_id) {
+  std::vector<KdsLineView> out;
+  for (std::size_t position = 0; position < lines.size(); ++position) {
+    const cart::CartLineView& line = lines[position];
+    if (line.kind != "combo") {
+      KdsLineView item;
+      item.name = line.name;
+      item.qty = rules::clamp_to_i32(line.qty);
+      item.size_label = line.size_label;
+      item.modifiers = modifiers_of(line.addons, line.optionals);
+      item.notes = line.notes;
+      out.push_back(std::move(item));
+      continue;
+    }
+    const KdsComboTag tag{std::string(source_id) + ":" + std::to_string(position), line.name};
+    for (const cart::CartPartView& part : line.parts) {
+      KdsLineView item;
+      item.name = part.name;
+      item.qty = held_product(part.qty, line.qty);
+      item.size_label = part.size_label;
+      item.modifiers = modifiers_of(part.addons, part.optionals);
+      item.notes = part.notes;
+      item.combo = tag;
+      out.push_back(std::move(item));
+    }
+  }
+  return out;
+}
+
+std::optional<KdsTicketView> announce_ticket_fired(std::string_view source_id,
+                                                   std::span<const cart::CartLineView> lines,
+                                                   const std::optional<std::string>& table_label,
+                                                   std::int32_t round_number, std::string_view created_at) {
+  std::optional<std::string> id = print::kitchen_uuid(source_id);
+  if (!id) return std::nullopt;
+  KdsTicketView ticket;
+  ticket.items = kitchen_items_from_cart_lines(lines, source_id);
+  for (std::size_t n = 0; n < ticket.items.size(); ++n) {
+    ticket.items[n].id = print::kitchen_item_uuid(*id, static_cast<std::uint32_t>(n));
+  }
+  ticket.id = std::move(*id);
+  ticket.table_label = table_label;
+  ticket.round_number = round_number;
+  ticket.source_type = "open_ticket";
+  ticket.status = "firing";
+  ticket.created_at = std::string(created_at);
+  return ticket;
+}
+
+std::vector<std::pair<std::string, KdsLineView>> kitchen_items_from_order_line(const json::Array& lines,
+                                                                              std::string_view order_id,
+                                                                              std::string_view tag_key,
+                                                                              const KitchenNames& names) {
+  std::vector<std::pair<std::string, KdsLineView>> out;
+  std::uint32_t position = 0;
+  auto emit = [&](KdsLineView item) {
+    std::string id = print::kitchen_item_uuid(order_id, position++);
+    item.id = id;
+    out.emplace_back(std::move(id), std::move(item));
+  };
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const json::Value& line = lines[index];
+    const std::int64_t line_qty = quantity_or_one(line);
+    if (const json::Array* picks = combo_picks(line)) {
+      const KdsComboTag tag{std::string(tag_key) + ":" + std::to_string(index), kitchen_item_name(line, names)};
+      for (const json::Value& pick : *picks) {
+        KdsLineView item;
+        item.name = kitchen_item_name(pick, names);
+        item.qty = held_product(quantity_or_one(pick), line_qty);
+        item.size_label = kitchen_size(pick);
+        item.notes = kitchen_notes(pick);
+        item.combo = tag;
+        emit(std::move(item));
+      }
+      continue;
+    }
+    KdsLineView item;
+    item.name = kitchen_item_name(line, names);
+    item.qty = rules::clamp_to_i32(line_qty);
+    item.size_label = kitchen_size(line);
+    item.notes = kitchen_notes(line);
+    emit(std::move(item));
+  }
+  return out;
+}
+
+std::string mirrored_ticket_command(const FiredRound& round) {
+  const bool further = std::holds_alternative<api::AddRoundRequest>(round.request);
+  std::string out;
+  json::Writer w(out, json::KeyOrder::byte);
+  w.begin_object();
+  w.key("op");
+  w.string(further ? "add_ticket_round" : "fire_open_ticket");
+  w.key("origin_device_id");
+  w.string(round.origin_device_id);
+  w.key("request");
+  std::visit([&](const auto& request) { json::write(w, request); }, round.request);
+  w.key("teller_id");
+  w.string(round.teller_id);
+  if (further) {
+    w.key("ticket_id");
+    w.string(round.ticket_id);
+  }
+  w.end_object();
+  return out;
+}
+
+std::string fired_round_ticket_text(const FiredRound& round) {
+  const std::int32_t number = std::holds_alternative<api::AddRoundRequest>(round.request) ? 0 : 1;
+  auto ticket = announce_ticket_fired(round.source_id, round.lines, round.table_label, number, round.created_at);
+  return ticket ? encode_lan_kitchen_ticket(*ticket) : std::string("{}");
+}
+
+}  // namespace velto::tables
