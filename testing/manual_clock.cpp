@@ -77,6 +77,13 @@ bool ManualSleeper::wait_for_sleepers(std::size_t n, std::chrono::milliseconds t
   return clock_.changed_.wait_for(lock, timeout, [&] { return count_locked() >= n; });
 }
 
+bool ManualSleeper::wait_for_sleeper_due(std::int64_t deadline, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(clock_.mutex_);
+  return clock_.changed_.wait_for(lock, timeout, [&] {
+    return std::ranges::any_of(clock_.waiters_, [&](const auto* w) { return w->owner == this && w->deadline == deadline; });
+  });
+}
+
 std::size_t ManualSleeper::sleepers() const {
   std::lock_guard lock(clock_.mutex_);
   return count_locked();

@@ -69,6 +69,10 @@ class ManualSleeper final : public Sleeper {
   // Returns false when that has not happened within `timeout` of real time.
   bool wait_for_sleepers(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+  // Blocks until a thread is asleep in this sleeper until exactly the monotonic time `deadline`:
+  // the one sleep a test means, where other threads may sleep and wake in the same sleeper.
+  bool wait_for_sleeper_due(std::int64_t deadline, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
   // Threads asleep in this sleeper now.
   std::size_t sleepers() const;
 

@@ -180,13 +180,15 @@ TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {
   }});
   auto cash = discounted_with_reward();
   cash.redemptions.clear();  // no look-up: the flush is the one wait
-  const std::size_t idle = sleeper.sleepers();
+  // The settle's own wait, not another thread's sleep in the same sleeper: the clock must not move
+  // before the settle has taken its deadline.
+  const std::int64_t due = clock.monotonic_nanos() + std::chrono::nanoseconds(std::chrono::milliseconds(2500)).count();
   std::atomic<bool> done{false};
   std::jthread settling([&] {
     EXPECT_TRUE(settle_open_ticket(*core, cash));
     done = true;
   });
-  ASSERT_TRUE(sleeper.wait_for_sleepers(idle + 1));
+  ASSERT_TRUE(sleeper.wait_for_sleeper_due(due));
   draining.wait();  // the drain runs on its own thread: under way (and stuck) before the clock moves
   clock.advance(std::chrono::milliseconds(2499));
   EXPECT_FALSE(done);
