@@ -228,7 +228,8 @@ class TextReader {
     return true;
   }
   // Takes the next value without keeping it: broken text and numbers beyond a double's range
-  // fail, depth does not (see above).
+  // fail, depth does not (see above). Nothing is built or unescaped, and nothing is allocated
+  // unless containers nest beyond 256 levels.
   bool skip_value();
   // As skip_value, but refusing whatever reading the value with read_value would refuse: also
   // containers beyond the depth budget.
