@@ -459,8 +459,9 @@ const char* TextReader::check_utf8(const char* p) {
   return p;
 }
 
-const char* TextReader::unescape(const char* p) {
-  // p is at the backslash.
+template <bool kKeep>
+const char* TextReader::escape(const char* p) {
+  // p is at the backslash. With kKeep the character goes to scratch_; without, it is only checked.
   if (p + 1 == end_) {
     fail_at(ErrorKind::eof, "EOF while parsing a string", end_);
     return nullptr;
@@ -479,7 +480,7 @@ const char* TextReader::unescape(const char* p) {
     default: fail_at(ErrorKind::syntax, "invalid escape", p + 2); return nullptr;
   }
   if (simple != 0) {
-    scratch_.push_back(simple);
+    if constexpr (kKeep) scratch_.push_back(simple);
     return p + 2;
   }
   auto hex4 = [&](const char* q, std::uint32_t& v) -> bool {
@@ -521,8 +522,31 @@ const char* TextReader::unescape(const char* p) {
     }
     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(scratch_, cp);
+  if constexpr (kKeep) append_utf8(scratch_, cp);
   return q;
+}
+
+// Inline where it is used: most strings end within their first sixteen bytes, and the call would
+// cost more than scanning them.
+[[gnu::always_inline]] inline const char* TextReader::string_end(const char* p) {
+  for (;;) {
+    p = swar::find_string_stop<true>(p, end_);
+    if (p == end_) {
+      fail_at(ErrorKind::eof, "EOF while parsing a string", end_);
+      return nullptr;
+    }
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') return p + 1;
+    if (c >= 0x80) {
+      p = check_utf8(p);
+    } else if (c == '\\') {
+      p = escape<false>(p);
+    } else {
+      fail_at(ErrorKind::syntax, "control character (\\u0000-\\u001F) found while parsing a string", p + 1);
+      return nullptr;
+    }
+    if (p == nullptr) return nullptr;
+  }
 }
 
 bool TextReader::read_string(std::string_view& out) {
@@ -556,7 +580,7 @@ bool TextReader::read_string(std::string_view& out) {
         copied = true;
       }
       scratch_.append(run, p);
-      p = unescape(p);
+      p = escape<true>(p);
       if (p == nullptr) return false;
       run = p;
       continue;
@@ -566,16 +590,6 @@ bool TextReader::read_string(std::string_view& out) {
 }
 
 // ---- TextReader: structure ----
-
-bool TextReader::read_key_and_colon() {
-  std::string_view key;
-  if (!read_string(key)) return false;
-  skip_space();
-  if (p_ == end_) return fail_eof_object();
-  if (*p_ != ':') return fail_expected_colon();
-  ++p_;
-  return true;
-}
 
 bool TextReader::skip_value() { return skip(false); }
 
@@ -591,25 +605,73 @@ bool has_exponent(const char* p, const char* end) {
 }  // namespace
 
 bool TextReader::skip(bool under_budget) {
-  // Iterative: the open containers are kept as one byte each in skip_stack_. Reading would fail
-  // on opening a container when depth_left_ - 1 levels are open.
-  std::string& stack = skip_stack_;
-  stack.clear();
+  // Iterative, and building nothing: strings are checked in place, never unescaped. The open
+  // containers are one bit each (set for an object), the first 256 in `kinds`; only skip_value,
+  // which has no budget, can go deeper, into skip_stack_. Reading would fail on opening a
+  // container when depth_left_ - 1 levels are open.
+  std::uint64_t kinds[4] = {};
+  std::size_t open = 0;
+  bool in_object = false;  // the kind of the innermost open container
   const std::size_t max_open = under_budget ? static_cast<std::size_t>(depth_left_ - 1) : SIZE_MAX;
+  auto push = [&](bool object) {
+    if (open < 256) {
+      std::uint64_t& word = kinds[open >> 6];
+      const std::uint64_t bit = std::uint64_t{1} << (open & 63);
+      word = object ? word | bit : word & ~bit;
+    } else {
+      if (open == 256) skip_stack_.clear();
+      skip_stack_.push_back(object ? '{' : '[');
+    }
+    ++open;
+    in_object = object;
+  };
+  auto pop = [&] {
+    --open;
+    if (open >= 256) skip_stack_.pop_back();
+    if (open == 0) return;
+    const std::size_t i = open - 1;
+    in_object = i < 256 ? ((kinds[i >> 6] >> (i & 63)) & 1) != 0 : skip_stack_.back() == '{';
+  };
+  // A key of an object being skipped, p_ at its opening quote, and the colon after it.
+  auto key_and_colon = [&] {
+    const char* e = string_end(p_ + 1);
+    if (e == nullptr) return false;
+    p_ = e;
+    skip_space();
+    if (p_ == end_) return fail_eof_object();
+    if (*p_ != ':') return fail_expected_colon();
+    ++p_;
+    return true;
+  };
+  auto literal = [&](const char* word, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) >= n && detail::bytes_equal(p_, word, n)) {
+      p_ += n;
+      return true;
+    }
+    return read_literal(word, n);
+  };
   for (;;) {
     const Token t = peek();
-    if ((t == Token::array || t == Token::object) && stack.size() >= max_open) return fail_recursion();
     switch (t) {
       case Token::error: return false;
       case Token::null:
-        if (!read_null()) return false;
+        if (!literal("null", 4)) return false;
         break;
-      case Token::boolean: {
-        bool b;
-        if (!read_bool(b)) return false;
+      case Token::boolean:
+        if (!(*p_ == 't' ? literal("true", 4) : literal("false", 5))) return false;
         break;
-      }
       case Token::number: {
+        // Integers of up to 300 digits, the common case, end at a byte no number goes on with.
+        const char* p = p_ + (*p_ == '-');
+        const char* limit = end_ - p > 300 ? p + 300 : end_;
+        if (p < limit && *p >= '1' && *p <= '9') {
+          ++p;
+          while (p < limit && detail::is_digit(*p)) ++p;
+          if (p < limit && *p != '.' && (*p | 0x20) != 'e') {
+            p_ = p;
+            break;
+          }
+        }
         bool integral;
         const char* e = scan_number(integral);
         if (e == nullptr) return false;
@@ -624,20 +686,24 @@ bool TextReader::skip(bool under_budget) {
         break;
       }
       case Token::string: {
-        std::string_view s;
-        if (!read_string(s)) return false;
+        const char* e = string_end(p_ + 1);
+        if (e == nullptr) return false;
+        p_ = e;
         break;
       }
       case Token::array:
+        if (open >= max_open) return fail_recursion();
         ++p_;
         skip_space();
-        if (p_ != end_ && *p_ == ']') {
+        if (p_ == end_) return fail_eof_list();
+        if (*p_ == ']') {
           ++p_;
           break;
         }
-        stack.push_back('[');
+        push(false);
         continue;
       case Token::object:
+        if (open >= max_open) return fail_recursion();
         ++p_;
         skip_space();
         if (p_ == end_) return fail_eof_object();
@@ -646,35 +712,35 @@ bool TextReader::skip(bool under_budget) {
           break;
         }
         if (*p_ != '"') return fail_key_not_string();
-        if (!read_key_and_colon()) return false;
-        stack.push_back('{');
+        if (!key_and_colon()) return false;
+        push(true);
         continue;
     }
     // A value ended: close what ends here, then go on with the next value.
     for (;;) {
-      if (stack.empty()) return true;
+      if (open == 0) return true;
       skip_space();
-      const bool in_array = stack.back() == '[';
-      if (p_ == end_) return in_array ? fail_eof_list() : fail_eof_object();
+      const bool object = in_object;
+      if (p_ == end_) return object ? fail_eof_object() : fail_eof_list();
       if (*p_ == ',') {
         ++p_;
         skip_space();
-        if (in_array) {
-          if (p_ != end_ && *p_ == ']') return fail_trailing_comma();
-        } else {
+        if (object) {
           if (p_ == end_) return fail_eof_object();
           if (*p_ == '}') return fail_trailing_comma();
           if (*p_ != '"') return fail_key_not_string();
-          if (!read_key_and_colon()) return false;
+          if (!key_and_colon()) return false;
+        } else {
+          if (p_ != end_ && *p_ == ']') return fail_trailing_comma();
         }
         break;
       }
-      if (*p_ == (in_array ? ']' : '}')) {
+      if (*p_ == (object ? '}' : ']')) {
         ++p_;
-        stack.pop_back();
+        pop();
         continue;
       }
-      return in_array ? fail_expected_comma_bracket() : fail_expected_comma_brace();
+      return object ? fail_expected_comma_brace() : fail_expected_comma_bracket();
     }
   }
 }
@@ -869,13 +935,25 @@ JsonResult<Value> parse_members(std::string_view text, std::span<const std::stri
   }
   TextReader::ObjectState st;
   if (!r.begin_object(st)) return std::unexpected(r.take_error());
+  // The lengths of the named keys, one bit each (63 for every longer one): most other keys are
+  // passed over on their length alone.
+  std::uint64_t lengths = 0;
+  for (std::string_view k : keys) lengths |= std::uint64_t{1} << std::min<std::size_t>(k.size(), 63);
+  auto named = [&](std::string_view key) {
+    if ((lengths >> std::min<std::size_t>(key.size(), 63) & 1) == 0) return false;
+    for (std::string_view k : keys) {
+      if (k.size() == key.size() && detail::bytes_equal(k.data(), key.data(), k.size())) return true;
+    }
+    return false;
+  };
   std::vector<Object::Member> kept;
+  kept.reserve(keys.size());
   for (;;) {
     bool more;
     std::string_view key;
     if (!r.next_key(st, more, key)) return std::unexpected(r.take_error());
     if (!more) break;
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+    if (!named(key)) {
       if (!r.check_value()) return std::unexpected(r.take_error());
       continue;
     }

@@ -228,7 +228,8 @@ class TextReader {
     return true;
   }
   // Takes the next value without keeping it: broken text and numbers beyond a double's range
-  // fail, depth does not (see above).
+  // fail, depth does not (see above). Nothing is built or unescaped, and nothing is allocated
+  // unless containers nest beyond 256 levels.
   bool skip_value();
   // As skip_value, but refusing whatever reading the value with read_value would refuse: also
   // containers beyond the depth budget.
@@ -290,9 +291,13 @@ class TextReader {
   const char* scan_number(bool& integral);
   bool read_literal(const char* word, std::size_t n);
   // Validates the escape or UTF-8 sequence at p; returns the byte after it or null after failing.
-  const char* unescape(const char* p);
+  // With kKeep the escaped character is appended to scratch_.
+  template <bool kKeep>
+  const char* escape(const char* p);
   const char* check_utf8(const char* p);
-  bool read_key_and_colon();
+  // The byte after the closing quote of the string whose contents start at p, checked as
+  // read_string checks it but without unescaping anything; null after failing.
+  const char* string_end(const char* p);
   // skip_value, and check_value when `under_budget`.
   bool skip(bool under_budget);
 

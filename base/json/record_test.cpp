@@ -266,7 +266,7 @@ TEST(JsonRecordTest, ObjectFormFailures) {
       {R"({"zz":[tru]})", "expected ident at line 1 column 11", ErrorKind::syntax},
       {R"({"zz":[01]})", "invalid number at line 1 column 9", ErrorKind::syntax},
       {R"({"zz":["a\q"]})", "invalid escape at line 1 column 11", ErrorKind::syntax},
-      {R"({"zz":[[[)", "EOF while parsing a value at line 1 column 9", ErrorKind::eof},
+      {R"({"zz":[[[)", "EOF while parsing a list at line 1 column 9", ErrorKind::eof},  // as parse() says
       {R"({"zz":{"a":)", "EOF while parsing a value at line 1 column 11", ErrorKind::eof},
       {"{\n  \"method\": \"x\",\n  \"amount\": 3000000000\n}",
        "invalid value: integer `3000000000`, expected i32 at line 3 column 22", ErrorKind::invalid_value},

@@ -283,10 +283,14 @@ TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
   // Random edits of a sample document; the iterative skipper must accept and refuse the same
   // texts with the same message and position, except that it has no depth budget and does
   // not convert numbers.
+  // Skipped members hold escapes (a surrogate pair among them), escaped keys and two-, three- and
+  // four-byte UTF-8, so edits reach every check a skipped string makes.
   const std::string sample =
       R"( {"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","lines":[{"name":"شاي \"x\"\u00e9","qty":-2,)"
-      R"("price":1.5e3,"tags":[true,false,null,[],{}]}],"note":null,"n":[0,-0.25,1E+2]} )";
-  const char edits[] = {'"', '\\', '[', ']', '{', '}', ',', ':', ' ', '\n', '0', '-', '.', 'e', 'u', 't', 'n', '\x01', '\xc3'};
+      R"("price":1.5e3,"tags":[true,false,null,[],{}],"n\u00e9\/":"\ud83d\ude00\b\f\r\t€😀"}],"note":null,)"
+      R"("n":[0,-0.25,1E+2]} )";
+  const char edits[] = {'"', '\\', '[', ']', '{', '}', ',', ':', ' ', '\n', '0', '-', '.', 'e', 'u', 't', 'n', 'd', 'D',
+                        '\x01', '\xc3', '\x80', '\xed', '\xf0'};
   std::uint64_t seed = 99;
   auto next = [&] {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -295,12 +299,16 @@ TEST(JsonParseTest, SkippingChecksExactlyWhatParsingChecks) {
   int refused = 0;
   for (int round = 0; round < 4000; ++round) {
     std::string text = sample;
-    for (std::size_t k = 0, n = 1 + next() % 3; k < n; ++k) {
+    for (std::size_t k = 0, n = 1 + next() % 3; k < n && !text.empty(); ++k) {
       const std::size_t at = next() % text.size();
-      switch (next() % 3) {
-        case 0: text[at] = edits[next() % sizeof edits]; break;
-        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), edits[next() % sizeof edits]); break;
-        default: text.erase(at, 1);
+      switch (next() % 7) {
+        case 0:
+        case 1: text[at] = edits[next() % sizeof edits]; break;
+        case 2:
+        case 3: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), edits[next() % sizeof edits]); break;
+        case 4:
+        case 5: text.erase(at, 1); break;
+        default: text.resize(at);  // cut short: every place the text can end
       }
     }
     auto parsed = parse(text);
