@@ -93,7 +93,7 @@ Result<void> for_each_row(sqlite::Connection& conn, std::string_view sql, Each&&
 // The orders of a till are read this many at a time, each slice with its payment legs and the
 // refunds naming it: when the store lets other callers in between the slices, none waits longer
 // than one slice takes.
-constexpr std::size_t kSliceOrders = 1000;
+constexpr std::size_t kSliceOrders = 500;
 
 // What splitting the refunds of an order needs, kept for the orders that refunds name.
 struct NamedOrder {

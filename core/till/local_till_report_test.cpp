@@ -154,7 +154,7 @@ TEST_F(LocalTillReportTest, AColumnOfTheWrongTypeEndsTheReport) {
 TEST_F(LocalTillReportTest, FromLedgerInSlicesIsTheReportOfOneHold) {
   till("T1");
   till("T2");
-  constexpr int kSales = 2'300;  // three slices
+  constexpr int kSales = 2'300;  // five slices
   ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) -> Result<void> {
     for (int i = 0; i < kSales; ++i) {
       const std::string key = "s" + std::to_string(i);
@@ -205,7 +205,7 @@ TEST_F(LocalTillReportTest, FromLedgerInSlicesIsTheReportOfOneHold) {
 // keep their refunds' shares out of the till's tax; a sale named by its server id nets its own.
 TEST_F(LocalTillReportTest, RefundsOfVoidedRefundedAndLaterSlicesAmongCashMovements) {
   till("T1");
-  constexpr int kSales = 2'300;  // three slices, s0 first
+  constexpr int kSales = 2'300;  // five slices, s0 first
   ASSERT_TRUE(in_tx([&](ledger::LedgerConn db) -> Result<void> {
     for (int i = 0; i < kSales; ++i) {
       const std::string key = "s" + std::to_string(i);
