@@ -125,6 +125,9 @@ Result<std::vector<OrderSummaryView>> read_list(sqlite::Connection& conn, const 
   return out;
 }
 
+// From this many orders in a till's list, the heap it freed is handed back to the system.
+constexpr std::size_t kReleaseHeapAfterOrders = 2'000;
+
 }  // namespace
 
 Result<OrderSummaryView> order_sync_state(sqlite::Connection& conn, std::string_view okey,
@@ -186,7 +189,10 @@ Result<std::vector<OrderSummaryView>> till_orders_local(store::Store& store, con
   if (!*till) return fail(VeltoError::validation("shift", "no shift"));
   if (ensure_till_ledger) ensure_till_ledger((*till)->id);
   auto rows = ledger_orders_of_till(store, (*till)->id);
-  release_free_heap();  // the till's records it read are freed
+  // A long till's records, now freed, are what would keep the process at the read's peak; a list of
+  // a few hundred sales frees little, and handing pages back costs it more than the read itself
+  // (the next read faults them in again).
+  if (rows && rows->size() >= kReleaseHeapAfterOrders) release_free_heap();
   return rows;
 }
 
