@@ -129,10 +129,14 @@ Result<void> ledger_overlay_pending(LedgerConn db, std::string_view entity_type,
   };
   std::vector<Op> ops;
   {
-    // Read every item before the first rewrite runs statements on the same connection.
+    // Read every item before the first rewrite runs statements on the same connection. The open
+    // statuses are tested row by row on the entity's few items: an IN list (or an OR SQLite turns
+    // into one) builds a temporary table of them on every run, on the path of every acknowledged
+    // sale.
     auto st = db.conn.prepare_cached(
         "SELECT op_type, payload, event_at FROM outbox\n"
-        "    WHERE entity_type=?1 AND entity_id=?2 AND status IN ('pending','inflight','dead') ORDER BY seq");
+        "    WHERE entity_type=?1 AND entity_id=?2 AND (+status='pending' OR +status='inflight' OR +status='dead')\n"
+        "    ORDER BY seq");
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     if (auto b = st->bind_all(entity_type, entity_id); !b) return fail(sqlite::to_velto_error(b.error()));
     for (;;) {

@@ -183,12 +183,15 @@ Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry
     if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
   }
   if (!entry.till_id) return false;
-  // Waiting or in flight, or a dead opening of the till. Written as one IN over the open
-  // statuses so that the search stays on (till_id, status, seq) of the open items; with the
-  // statuses under an OR, SQLite walks every item the till ever had, acknowledged ones included.
+  // Waiting or in flight, or a dead opening of the till: one seek on (till_id, status, seq) per
+  // status. With the statuses under an OR, SQLite walks every item the till ever had; as an IN
+  // list, it builds a temporary table of the statuses on every run, which cost more than the
+  // search itself on the drain's path.
   auto n = count_on(conn,
-                    "SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND seq < ?2 AND status IN ('pending','inflight','dead') "
-                    "AND (status<>'dead' OR op_type IN ('open_till','open_shift'))",
+                    "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2) "
+                    "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='inflight' AND seq<?2) "
+                    "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
+                    "AND op_type IN ('open_till','open_shift'))",
                     *entry.till_id, entry.seq);
   if (!n) return fail(std::move(n.error()));
   return *n > 0;
