@@ -103,6 +103,28 @@ std::vector<std::pair<std::int64_t, std::string>> bodies(Run& run) {
   return out;
 }
 
+// The floor's timed work, a function of its own so that callgrind can count it alone
+// (--toggle-collect=*post_each_body*).
+[[gnu::noinline]] void post_each_body(Run& run, const velto::http::Client& client, const std::string& url,
+                                      const std::vector<std::pair<std::int64_t, std::string>>& sent, bool mark) {
+  for (const auto& [seq, body] : sent) {
+    auto r = client.send({.method = "POST",
+                          .url = url,
+                          .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer tok"}},
+                          .body = body});
+    must(r && r->status == 200, "POST");
+    if (!mark) continue;
+    auto locked = run.core->store().store_lock();
+    auto& conn = locked.conn();
+    must(conn.execute("BEGIN IMMEDIATE").has_value(), "begin");
+    must(conn.execute("UPDATE outbox SET status='acked', synced_at=?1 WHERE seq=?2",
+                      locked.clock().now_unix_millis(), seq)
+             .has_value(),
+         "mark");
+    must(conn.execute("COMMIT").has_value(), "commit");
+  }
+}
+
 void post_loop(benchmark::State& state, bool mark) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -111,22 +133,7 @@ void post_loop(benchmark::State& state, bool mark) {
     velto::http::Client client;
     const std::string url = run->cloud.base_url() + "/sync/replay";
     state.ResumeTiming();
-    for (const auto& [seq, body] : sent) {
-      auto r = client.send({.method = "POST",
-                            .url = url,
-                            .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer tok"}},
-                            .body = body});
-      must(r && r->status == 200, "POST");
-      if (!mark) continue;
-      auto locked = run->core->store().store_lock();
-      auto& conn = locked.conn();
-      must(conn.execute("BEGIN IMMEDIATE").has_value(), "begin");
-      must(conn.execute("UPDATE outbox SET status='acked', synced_at=?1 WHERE seq=?2",
-                        locked.clock().now_unix_millis(), seq)
-               .has_value(),
-           "mark");
-      must(conn.execute("COMMIT").has_value(), "commit");
-    }
+    post_each_body(*run, client, url, sent, mark);
     state.PauseTiming();
     run.reset();
     state.ResumeTiming();
