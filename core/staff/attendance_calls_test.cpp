@@ -228,6 +228,7 @@ TEST_F(AttendanceCallsTest, TheDrainSendsOwnItemsOnceAndSettlesTheirOutcomes) {
   EXPECT_TRUE(kv(kAttendanceAnchorKey)->starts_with(R"({"server_ms":1736960000000,)"));
   EXPECT_EQ(status(theirs), "pending");
   EXPECT_EQ(open_item(theirs)->next_attempt_at, clock.now_unix_millis() + 2'000);
+  EXPECT_TRUE(logged("sync paced by the server: waits for its own person to sign in"));
   EXPECT_EQ(status(privacy), "pending");
   EXPECT_EQ(open_item(privacy)->next_attempt_at, clock.now_unix_millis() + 300'000);
   EXPECT_TRUE(logged("wenra_check_out waits: Accept the location notice first, then try again."));

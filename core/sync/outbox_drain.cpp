@@ -325,6 +325,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
         if (auto r = store::outbox_defer(locked, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) {
           return fail(std::move(r.error()));
         }
+        log.append("warn", "sync paced by the server: " + std::string(staff::kWaitsForOwnPerson));
         continue;
       }
       if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));
