@@ -370,7 +370,10 @@ VeltoError classify_attendance_refusal(std::string_view language, const TimeZone
   if (error.kind != ErrorKind::server) return error;
   const std::string code = error.code.value_or(std::string());
   if (listed(kPlainCodes, code)) {
-    error.detail = text::catalog_lookup(language, err_key(code));
+    // A code whose text the catalog lacks keeps the module's own message rather than showing a key.
+    const std::string key = err_key(code);
+    std::string text = text::catalog_lookup(language, key);
+    error.detail = text != key ? std::move(text) : strip_error_prefix(error.detail);
   } else if (listed(kTimeCodes, code)) {
     error.detail = explain_refusal_with_times(language, attendance_refusal_code(path, code), error.detail, zone);
   } else if (listed(kFigureCodes, code)) {

@@ -7,7 +7,7 @@
 //   filled from "vars"; any other failure goes through translate_attendance_error.
 // - classify_attendance_refusal: the detail of a server error chosen by its code: a plain catalog
 //   text, a text with times of day (in the attendance zone), a text with money, or the module's
-//   own message without its category prefix.
+//   own message without its category prefix (also where the catalog lacks a plain text).
 // - explain_attendance_refusal: the outbox outcome of a failed queued call (done, rejected with a
 //   text for the person, or the outbox's usual outcome for the error's kind).
 // Every sentence comes from the catalog in the language given; where the catalog has no

@@ -127,7 +127,8 @@ TEST(WenraRefusalsTest, ClassesOfRefusalsWordTheirDetail) {
   const auto classify = [](std::string_view path, VeltoError e, std::string_view language = "en") {
     return classify_attendance_refusal(language, kCairo, path, std::move(e)).detail;
   };
-  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_STALE", R"({"vars":{"a":1}})")), "staff.err_swap_stale");
+  // Plain texts are used as they are; one the catalog lacks leaves the module's message, never a key.
+  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_EXISTS", "Conflict: A swap exists")), "A swap exists");
   const std::string fence = R"({"code":"OUTSIDE_FENCE","vars":{"distance_m":420,"radius_m":150}})";
   EXPECT_EQ(classify("/staff/me/check-out", VeltoError::server(422, "OUTSIDE_FENCE", fence)),
             "You're 420 m from the branch. Clock out within 150 m.");
