@@ -117,8 +117,8 @@ std::optional<std::int64_t> wenra_time_ms(std::string_view header) {
     if (magnitude > limit + 1) return std::nullopt;
   }
   if (!negative && magnitude > limit) return std::nullopt;
-  if (negative) return magnitude == limit + 1 ? std::numeric_limits<std::int64_t>::min()
-                                              : -static_cast<std::int64_t>(magnitude);
+  if (negative)
+    return magnitude == limit + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
   return static_cast<std::int64_t>(magnitude);
 }
 

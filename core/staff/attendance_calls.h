@@ -56,8 +56,8 @@ struct AttendanceHost {
   store::Store& store;
   net::NetState& net;
   const session::SessionSlot& session;
-  obs::EventLogRing* log = nullptr;  // warnings; none: not logged
-  std::string language;              // the current language
+  obs::EventLogRing* log = nullptr;              // warnings; none: not logged
+  std::string language;                          // the current language
   std::function<void(bool)> set_session_online;  // true: answered; false: one more offline result
 };
 

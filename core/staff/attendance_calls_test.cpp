@@ -140,8 +140,8 @@ TEST_F(AttendanceCallsTest, TheAnchorIsTheModulesSignedTimeOrTheDevicesOwnClocks
   const std::string header = " v1.1736960000000." + kSig64 + " ";
   cloud.script("POST", kCheckIn, Reply{.headers = {{"x-wenra-time", header}}, .body = "{}"});
   ASSERT_EQ(replay(item(payload(clock, 0))).kind, AttendanceOutcomeKind::acked);
-  const std::string at = std::to_string(clock.monotonic_millis()) + R"(,"wall_ms":)" +
-                         std::to_string(clock.now_unix_millis());
+  const std::string at =
+      std::to_string(clock.monotonic_millis()) + R"(,"wall_ms":)" + std::to_string(clock.now_unix_millis());
   EXPECT_EQ(kv(kAttendanceAnchorKey),
             R"({"server_ms":1736960000000,"boot_ms":)" + at + R"(,"sig":"v1.1736960000000.)" + kSig64 + R"("})");
 
@@ -173,8 +173,9 @@ TEST_F(AttendanceCallsTest, AnotherPersonsItemWaitsAndAPrivacyRefusalIsDeferred)
   test::AttendanceFixture::sign_in_as("U1");
   cloud.set_reply("POST", kCheckIn,
                   Reply{.status = 403, .body = R"({"code":"PRIVACY_NOT_ACCEPTED","error":"accept first"})"});
-  EXPECT_EQ(replay(item(payload(clock, 0))),
-            (AttendanceOutcome{AttendanceOutcomeKind::deferred, "Accept the location notice first, then try again.", {}}));
+  EXPECT_EQ(
+      replay(item(payload(clock, 0))),
+      (AttendanceOutcome{AttendanceOutcomeKind::deferred, "Accept the location notice first, then try again.", {}}));
 }
 
 TEST_F(AttendanceCallsTest, RefusalsAreWordedForThePersonInTheirLanguage) {
@@ -183,7 +184,8 @@ TEST_F(AttendanceCallsTest, RefusalsAreWordedForThePersonInTheirLanguage) {
   const auto detail = [&](const std::string& language) {
     AttendanceHost h = host();
     h.language = language;
-    auto r = send_queued_attendance_call(h, item(payload(clock, 0, punch), std::string(test::kUser), "wenra_punch_for"));
+    auto r =
+        send_queued_attendance_call(h, item(payload(clock, 0, punch), std::string(test::kUser), "wenra_punch_for"));
     return r ? std::string("sent") : r.error().detail;
   };
   EXPECT_EQ(detail("en"), "Say why you're punching for them.");
@@ -193,8 +195,8 @@ TEST_F(AttendanceCallsTest, RefusalsAreWordedForThePersonInTheirLanguage) {
   cloud.script("POST", kCheckIn, Reply{.status = 409, .body = R"({"error":"Conflict: clock-in refused"})"});
   core->set_locale("ar");
   EXPECT_EQ(replay(item(payload(clock, 0))),
-            (AttendanceOutcome{AttendanceOutcomeKind::rejected,
-                               "الحضور اللي سجّلته من غير نت اترفض. اطلب من مديرك يضيفه.", {}}));
+            (AttendanceOutcome{
+                AttendanceOutcomeKind::rejected, "الحضور اللي سجّلته من غير نت اترفض. اطلب من مديرك يضيفه.", {}}));
   core->set_locale("en");
   EXPECT_EQ(replay(item(payload(clock, 0))).message, "clock-in refused");
 }
@@ -275,8 +277,11 @@ TEST(AttendanceCallsOfflineTest, ACallStaysPendingWhileTheServiceRefusesConnecti
   std::int64_t seq = 0;
   {
     auto core = start(refused_url);
-    store::NewOutboxEntry e{.id = "c1", .op_type = "wenra_check_in", .idempotency_key = "c1",
-                            .payload = payload(clock, 0), .event_at = "2025-01-15T09:00:00+00:00"};
+    store::NewOutboxEntry e{.id = "c1",
+                            .op_type = "wenra_check_in",
+                            .idempotency_key = "c1",
+                            .payload = payload(clock, 0),
+                            .event_at = "2025-01-15T09:00:00+00:00"};
     e.user_id = "U1";
     seq = store::outbox_enqueue(core->store(), e).value();
     ASSERT_TRUE(velto::flush_outbox(*core));
@@ -309,16 +314,18 @@ TEST(AttendanceTwoTerminalsTest, TheSameCheckInFromTwoTerminalsIsOneAct) {
   std::vector<std::shared_ptr<Core>> tills;
   std::vector<std::int64_t> seqs;
   for (const char* name : {"a.db", "b.db"}) {
-    auto core = velto::test::make_test_core(
-                    clock, sleeper, {.db_path = (dir.path() / name).string(), .base_url = cloud.base_url()})
+    auto core = velto::test::make_test_core(clock, sleeper,
+                                            {.db_path = (dir.path() / name).string(), .base_url = cloud.base_url()})
                     .value();
     session::SessionState state;
     state.snapshot.user_id = "U1";
     velto::test::sign_in(*core, state);
     core->net().set_token("tok");
     core->scheduler().set_paused(true);
-    store::NewOutboxEntry e{.id = std::string("c-") + name, .op_type = "wenra_check_in",
-                            .idempotency_key = std::string("c-") + name, .payload = payload(clock, 0),
+    store::NewOutboxEntry e{.id = std::string("c-") + name,
+                            .op_type = "wenra_check_in",
+                            .idempotency_key = std::string("c-") + name,
+                            .payload = payload(clock, 0),
                             .event_at = "2025-01-15T09:00:00+00:00"};
     e.user_id = "U1";
     seqs.push_back(store::outbox_enqueue(core->store(), e).value());

@@ -21,8 +21,8 @@ namespace {
 
 // The punch refusals worded with their times.
 constexpr std::array<std::string_view, 13> kPunchCodes = {
-    "MODULE_OFF",        "SHIFT_ENDED",       "SHIFT_COVERED",      "OUTSIDE_FENCE",      "NOT_CLOCKED_IN",
-    "NOT_AN_EMPLOYEE",   "NOT_YOUR_BRANCH",   "BRANCH_OTHER_ORG",   "CHECKIN_TOO_EARLY",  "LOCATION_REQUIRED",
+    "MODULE_OFF",         "SHIFT_ENDED",        "SHIFT_COVERED",         "OUTSIDE_FENCE",     "NOT_CLOCKED_IN",
+    "NOT_AN_EMPLOYEE",    "NOT_YOUR_BRANCH",    "BRANCH_OTHER_ORG",      "CHECKIN_TOO_EARLY", "LOCATION_REQUIRED",
     "BRANCH_NO_LOCATION", "ALREADY_CHECKED_IN", "EMPLOYMENT_NOT_ACTIVE",
 };
 
@@ -78,7 +78,9 @@ std::vector<BranchPersonView> people_or_none(std::string_view text) {
 }
 
 VeltoError punch_refusal(store::Store& store, std::string_view language, VeltoError error) {
-  const auto said = [&](std::string_view key) { return VeltoError::validation("", text::catalog_lookup(language, key)); };
+  const auto said = [&](std::string_view key) {
+    return VeltoError::validation("", text::catalog_lookup(language, key));
+  };
   if (error.kind == ErrorKind::unauthenticated) return said("err.wrong_pin");
   if (error.kind == ErrorKind::forbidden && error.resource() == "TILL_ONLY") return said("staff.err_till_only");
   if (error.kind == ErrorKind::forbidden && error.resource() == "NO_TILL_SESSION") {

@@ -26,8 +26,8 @@ TEST_F(AttendanceLinkTest, ModuleSwitchKeepsTheNamesAndOnlyAnExactWenraSwitchesI
   EXPECT_EQ(cloud.requests()[0].header("authorization"), "Bearer tok");
 
   // No "modules", a refusal, or no answer: the list kept before stays.
-  for (const Reply& reply : {Reply{.body = R"({"mods":[]})"}, Reply{.status = 500, .body = "{}"},
-                             Reply{.drop_connection = true}}) {
+  for (const Reply& reply :
+       {Reply{.body = R"({"mods":[]})"}, Reply{.status = 500, .body = "{}"}, Reply{.drop_connection = true}}) {
     cloud.set_reply("GET", "/orgs/org+1/modules", reply);
     refresh_org_modules(*core, "org 1");
     EXPECT_EQ(kv(kOrgModulesKey), R"(["wenra","pos"])");
@@ -47,8 +47,8 @@ TEST_F(AttendanceLinkTest, BranchPeopleReadTheAliasAndComeFromTheKeptListOffline
   EXPECT_EQ(kv(kBranchPeopleKey), people);
 
   // A body that does not read as people keeps the list of the last good answer.
-  for (const char* bad : {R"({"people":[]})", R"([{"user_id":"E1","employee_id":"E1","name":"Mona"}])",
-                          R"([["E1"]])", R"([["E1","Mona","x"]])", R"([{"user_id":"E1","name":"Mona"}] x)"}) {
+  for (const char* bad : {R"({"people":[]})", R"([{"user_id":"E1","employee_id":"E1","name":"Mona"}])", R"([["E1"]])",
+                          R"([["E1","Mona","x"]])", R"([{"user_id":"E1","name":"Mona"}] x)"}) {
     cloud.set_reply("GET", "/staff/branches/branch+1%2Fa/people", Reply{.body = bad});
     auto r = branch_people(*core);
     ASSERT_FALSE(r) << bad;
@@ -109,7 +109,8 @@ TEST_F(AttendanceLinkTest, PunchRefusalsReachTheTellerInTheTillsWordsAndNeverHol
     VeltoError want;
   };
   const Case cases[] = {
-      {Reply{.status = 401, .body = R"({"error":"TOKEN_EXPIRED"})"}, VeltoError::validation("", "That PIN isn't right.")},
+      {Reply{.status = 401, .body = R"({"error":"TOKEN_EXPIRED"})"},
+       VeltoError::validation("", "That PIN isn't right.")},
       {Reply{.status = 403, .body = R"({"code":"TILL_ONLY","error":"till only"})"},
        VeltoError::validation("", "PIN punches are made on the branch's own till.")},
       {Reply{.status = 403, .body = R"({"code":"NO_TILL_SESSION","error":"open"})"},

@@ -67,9 +67,8 @@ std::string person_name(const std::optional<std::string>& people_text, const std
 }  // namespace
 
 std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& store, obs::EventLogRing* log,
-                                                              std::string_view language,
-                                                              const store::OutboxEntry& item, const VeltoError& error,
-                                                              std::uint16_t status,
+                                                              std::string_view language, const store::OutboxEntry& item,
+                                                              const VeltoError& error, std::uint16_t status,
                                                               const std::optional<std::string>& body) {
   const bool mirrored = item.op_type == "lan_mirror";
   if (item.op_type != "cash_movement" && !mirrored) return std::nullopt;
@@ -99,8 +98,7 @@ std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& stor
         if (*changed == 0) return fail(VeltoError::internal("db: the queued command is gone"));
         if (!mirrored) {
           auto people = store::kv_value_on(locked.conn(), kBranchPeopleKey);
-          const std::string name =
-              person_name(people ? *people : std::nullopt, employee_id, language);
+          const std::string name = person_name(people ? *people : std::nullopt, employee_id, language);
           const std::string reason =
               fill_placeholders(text::catalog_lookup(language, *key), RefusalArgs{{"name", name}});
           const std::string notice = fill_placeholders(text::catalog_lookup(language, "till.advance_tag_refused"),
@@ -108,8 +106,8 @@ std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& stor
           auto kept = store::kv_value_on(locked.conn(), kPayOutNoticesKey);
           json::Array notices = stored_notices(kept ? *kept : std::nullopt);
           notices.emplace_back(notice);
-          if (auto r = store::kv_set_on(locked.conn(), kPayOutNoticesKey, json::to_string(json::Value(std::move(notices))),
-                                        locked.store().now_stamp());
+          if (auto r = store::kv_set_on(locked.conn(), kPayOutNoticesKey,
+                                        json::to_string(json::Value(std::move(notices))), locked.store().now_stamp());
               !r) {
             return fail(std::move(r.error()));
           }

@@ -37,9 +37,8 @@ inline constexpr std::string_view kPayOutNoticesKey = "till_wenra.pay_out_notice
 // `status` and `body`: the refused answer, when the service answered (the code of a 403 is read
 // from its body). None when the refusal is not about the tag or the rewrite failed.
 std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& store, obs::EventLogRing* log,
-                                                              std::string_view language,
-                                                              const store::OutboxEntry& item, const VeltoError& error,
-                                                              std::uint16_t status = 0,
+                                                              std::string_view language, const store::OutboxEntry& item,
+                                                              const VeltoError& error, std::uint16_t status = 0,
                                                               const std::optional<std::string>& body = std::nullopt);
 
 // The notices, oldest first, leaving an empty list behind; never fails (a failure reads as none).

@@ -25,10 +25,12 @@ namespace velto::staff::attendance_pay_out_test {
 using testing::Reply;
 using testing::Request;
 
-const std::string kTagged = R"({"request":{"amount":500,"expense_advance_to":"e1000000-0000-4000-8000-000000000001","kind":"pay_out","note":"gas"},"till_id":"T"})";
+const std::string kTagged =
+    R"({"request":{"amount":500,"expense_advance_to":"e1000000-0000-4000-8000-000000000001","kind":"pay_out","note":"gas"},"till_id":"T"})";
 const std::string kUntagged = R"({"request":{"amount":500,"kind":"pay_out","note":"gas"},"till_id":"T"})";
 const std::string kInactiveNotice =
-    "Pay-out recorded; the advance tag was refused (Mona isn't an active employee). Log the advance from the dashboard.";
+    "Pay-out recorded; the advance tag was refused (Mona isn't an active employee). Log the advance from the "
+    "dashboard.";
 
 class PayOutTest : public test::AttendanceFixture {
  protected:
@@ -67,7 +69,8 @@ class PayOutTest : public test::AttendanceFixture {
 };
 
 TEST_F(PayOutTest, ARefusedTagIsDroppedTheItemComesBackAndTheTillGetsANotice) {
-  ASSERT_TRUE(core->store().kv_set(kBranchPeopleKey, R"([{"employee_id":"e1000000-0000-4000-8000-000000000001","name":"Mona"}])"));
+  ASSERT_TRUE(core->store().kv_set(kBranchPeopleKey,
+                                   R"([{"employee_id":"e1000000-0000-4000-8000-000000000001","name":"Mona"}])"));
   const auto item = queue(kTagged);
   auto resent = explain(item, VeltoError::forbidden("EMPLOYEE_INACTIVE", "inactive"));
   ASSERT_TRUE(resent);
@@ -117,19 +120,23 @@ TEST_F(PayOutTest, WhichRefusalsAreAboutTheTag) {
 }
 
 TEST_F(PayOutTest, AMirroredPayOutLosesItsTagWithoutANotice) {
-  const std::string mirrored = R"({"op":"cash_movement","request":{"amount":5,"expense_advance_to":"e1000000-0000-4000-8000-000000000001"}})";
+  const std::string mirrored =
+      R"({"op":"cash_movement","request":{"amount":5,"expense_advance_to":"e1000000-0000-4000-8000-000000000001"}})";
   const auto item = queue(mirrored, "lan_mirror");
   auto resent = explain(item, VeltoError::forbidden("EMPLOYEE_INACTIVE", "x"));
   ASSERT_TRUE(resent);
   EXPECT_EQ(resent->payload, R"({"op":"cash_movement","request":{"amount":5}})");
   EXPECT_EQ(notices(), std::nullopt);
   EXPECT_TRUE(logged("pay-out kept without its expense-advance tag"));
-  EXPECT_FALSE(explain(queue(R"({"op":"void_order","request":{"expense_advance_to":"e1000000-0000-4000-8000-000000000001"}})", "lan_mirror"),
-                       VeltoError::forbidden("EMPLOYEE_INACTIVE", "x")));
+  EXPECT_FALSE(
+      explain(queue(R"({"op":"void_order","request":{"expense_advance_to":"e1000000-0000-4000-8000-000000000001"}})",
+                    "lan_mirror"),
+              VeltoError::forbidden("EMPLOYEE_INACTIVE", "x")));
 }
 
 TEST_F(PayOutTest, NoticesAreTakenOnceInTheirOrderAndAnUnreadableListIsLeftAlone) {
-  ASSERT_TRUE(core->store().kv_set(kBranchPeopleKey, R"([{"employee_id":"e1000000-0000-4000-8000-000000000001","name":"Mona"}])"));
+  ASSERT_TRUE(core->store().kv_set(kBranchPeopleKey,
+                                   R"([{"employee_id":"e1000000-0000-4000-8000-000000000001","name":"Mona"}])"));
   ASSERT_TRUE(explain(queue(kTagged), VeltoError::forbidden("EMPLOYEE_INACTIVE", "x")));
   ASSERT_TRUE(explain(queue(kTagged), VeltoError::server(403, "MODULE_OFF", "{}")));
   EXPECT_EQ(take_pay_out_notices(core->store()),
@@ -145,7 +152,8 @@ TEST_F(PayOutTest, NoticesAreTakenOnceInTheirOrderAndAnUnreadableListIsLeftAlone
   core->set_locale("ar");
   ASSERT_TRUE(explain(queue(kTagged), VeltoError::server(403, "MODULE_OFF", "{}")));
   EXPECT_EQ(take_pay_out_notices(core->store()),
-            std::vector<std::string>{"تم تسجيل الصرف، لكن رُفض ربطه كسلفة مصروفات (وينرا غير مفعّل). سجّل السلفة من لوحة التحكم."});
+            std::vector<std::string>{
+                "تم تسجيل الصرف، لكن رُفض ربطه كسلفة مصروفات (وينرا غير مفعّل). سجّل السلفة من لوحة التحكم."});
 }
 
 TEST_F(PayOutTest, RacingAppendersAndTakersSeeEveryNoticeOnce) {
@@ -183,7 +191,8 @@ TEST_F(PayOutTest, RacingAppendersAndTakersSeeEveryNoticeOnce) {
 }
 
 TEST_F(PayOutTest, TheDrainSendsARefusedPayOutAgainAtOnceWithoutItsTag) {
-  ASSERT_TRUE(core->store().kv_set(kBranchPeopleKey, R"([{"employee_id":"e1000000-0000-4000-8000-000000000001","name":"Mona"}])"));
+  ASSERT_TRUE(core->store().kv_set(kBranchPeopleKey,
+                                   R"([{"employee_id":"e1000000-0000-4000-8000-000000000001","name":"Mona"}])"));
   cloud.script("POST", "/sync/replay",
                Reply{.status = 403, .body = R"({"code":"EMPLOYEE_INACTIVE","error":"not active"})"});
   cloud.script("POST", "/sync/replay", Reply{.body = R"({"id":"m1"})"});
@@ -191,7 +200,8 @@ TEST_F(PayOutTest, TheDrainSendsARefusedPayOutAgainAtOnceWithoutItsTag) {
   ASSERT_TRUE(velto::flush_outbox(*core));
   EXPECT_EQ(store::outbox_status_of(core->store(), item.seq).value(), "acked") << [&] {
     auto locked = core->store().store_lock();
-    return locked.conn().query_one<std::optional<std::string>>("SELECT last_error FROM outbox WHERE seq=?1", item.seq)
+    return locked.conn()
+        .query_one<std::optional<std::string>>("SELECT last_error FROM outbox WHERE seq=?1", item.seq)
         .value()
         .value_or("");
   }();
@@ -211,9 +221,7 @@ class PayOutKillTest : public ::testing::Test {
   velto::testing::ManualClock clock;
   velto::testing::ManualSleeper sleeper{clock};
 
-  std::shared_ptr<Core> open() {
-    return velto::test::make_test_core(clock, sleeper, {.db_path = db}).value();
-  }
+  std::shared_ptr<Core> open() { return velto::test::make_test_core(clock, sleeper, {.db_path = db}).value(); }
   std::int64_t count(Core& core, const std::string& sql) {
     auto locked = core.store().store_lock();
     return locked.conn().query_one<std::int64_t>(sql).value();
@@ -224,7 +232,10 @@ TEST_F(PayOutKillTest, AProcessKilledBetweenTheRewriteAndTheNoticeLeavesNeitherA
   std::int64_t seq = 0;
   {
     auto core = open();
-    store::NewOutboxEntry e{.id = "p1", .op_type = "cash_movement", .idempotency_key = "p1", .payload = kTagged,
+    store::NewOutboxEntry e{.id = "p1",
+                            .op_type = "cash_movement",
+                            .idempotency_key = "p1",
+                            .payload = kTagged,
                             .event_at = "2025-01-15T09:00:00+00:00"};
     seq = store::outbox_enqueue(core->store(), e).value();
     velto::test::release_core(core);

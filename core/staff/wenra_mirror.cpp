@@ -14,15 +14,15 @@ namespace {
 
 // One statement per table, by the enumeration: no table name is ever built from text.
 constexpr std::array<std::string_view, 19> kSelects = {
-    "SELECT data FROM wenra_branches ORDER BY rowid",      "SELECT data FROM wenra_people ORDER BY rowid",
-    "SELECT data FROM wenra_work_shifts ORDER BY rowid",   "SELECT data FROM wenra_roster ORDER BY rowid",
-    "SELECT data FROM wenra_open_shifts ORDER BY rowid",   "SELECT data FROM wenra_holidays ORDER BY rowid",
-    "SELECT data FROM wenra_attendance ORDER BY rowid",    "SELECT data FROM wenra_requests ORDER BY rowid",
-    "SELECT data FROM wenra_swaps ORDER BY rowid",         "SELECT data FROM wenra_advances ORDER BY rowid",
-    "SELECT data FROM wenra_flags ORDER BY rowid",         "SELECT data FROM wenra_adjustments ORDER BY rowid",
-    "SELECT data FROM wenra_expenses ORDER BY rowid",      "SELECT data FROM wenra_notifications ORDER BY rowid",
-    "SELECT data FROM wenra_preview ORDER BY rowid",       "SELECT data FROM wenra_payslips ORDER BY rowid",
-    "SELECT data FROM wenra_periods ORDER BY rowid",       "SELECT data FROM wenra_suggestions ORDER BY rowid",
+    "SELECT data FROM wenra_branches ORDER BY rowid",    "SELECT data FROM wenra_people ORDER BY rowid",
+    "SELECT data FROM wenra_work_shifts ORDER BY rowid", "SELECT data FROM wenra_roster ORDER BY rowid",
+    "SELECT data FROM wenra_open_shifts ORDER BY rowid", "SELECT data FROM wenra_holidays ORDER BY rowid",
+    "SELECT data FROM wenra_attendance ORDER BY rowid",  "SELECT data FROM wenra_requests ORDER BY rowid",
+    "SELECT data FROM wenra_swaps ORDER BY rowid",       "SELECT data FROM wenra_advances ORDER BY rowid",
+    "SELECT data FROM wenra_flags ORDER BY rowid",       "SELECT data FROM wenra_adjustments ORDER BY rowid",
+    "SELECT data FROM wenra_expenses ORDER BY rowid",    "SELECT data FROM wenra_notifications ORDER BY rowid",
+    "SELECT data FROM wenra_preview ORDER BY rowid",     "SELECT data FROM wenra_payslips ORDER BY rowid",
+    "SELECT data FROM wenra_periods ORDER BY rowid",     "SELECT data FROM wenra_suggestions ORDER BY rowid",
     "SELECT data FROM wenra_coverable ORDER BY rowid",
 };
 

@@ -28,8 +28,25 @@ namespace velto::staff {
 
 // The nineteen mirror tables, in the order the schema makes them.
 enum class MirrorTable : std::uint8_t {
-  branches, people, work_shifts, roster, open_shifts, holidays, attendance, requests, swaps, advances,
-  flags, adjustments, expenses, notifications, preview, payslips, periods, suggestions, coverable,
+  branches,
+  people,
+  work_shifts,
+  roster,
+  open_shifts,
+  holidays,
+  attendance,
+  requests,
+  swaps,
+  advances,
+  flags,
+  adjustments,
+  expenses,
+  notifications,
+  preview,
+  payslips,
+  periods,
+  suggestions,
+  coverable,
 };
 
 // The parsed "data" of every row, by rowid; rows whose data is null, not text or not JSON are

@@ -15,42 +15,158 @@ namespace {
 
 // The module's codes this terminal words itself, in the module's order.
 constexpr std::array<std::string_view, 108> kKnownCodes = {
-    "PUNCH_IN_FUTURE", "PUNCH_TOO_OLD", "ABOVE_LIMIT", "ACCOUNT_NOT_ACTIVE", "ADJUSTMENT_KIND_INVALID",
-    "ADJUSTMENT_NOT_FOUND", "ADVANCE_NOT_FOUND", "ALREADY_DECIDED", "ALREADY_EMPLOYEE", "AMOUNT_NOT_POSITIVE",
-    "AMOUNT_OR_PERCENT_REQUIRED", "AMOUNT_REQUIRED", "APPROVE_WITH_GENERATE", "ASSIGNMENT_NOT_FOUND",
-    "BRANCH_NOT_FOUND", "CANCEL_REASON_REQUIRED", "CHECK_OUT_BEFORE_CHECK_IN", "CLOCK_OUT_FIRST",
-    "COORDINATES_OUT_OF_RANGE", "CORRECTION_APPLIED", "CORRECTION_TARGET_REQUIRED", "CORRECTION_TIME_REQUIRED",
-    "CORRECTION_WAITING", "DATE_IN_FUTURE", "DAY_OFF_NO_TIMES", "DAY_OF_WEEK_INVALID", "DEDUCTION_IS_AN_AMOUNT",
-    "EARLY_DEPARTURE_TIME_REQUIRED", "EMPLOYEE_NOT_FOUND", "EMPLOYEE_NO_BRANCH", "EMPLOYEE_REQUIRED",
-    "END_BEFORE_START", "EXCUSE_TIMES_REQUIRED", "EXPENSE_VIA_INVALID", "FLAG_ACTION_UNKNOWN",
-    "HALF_DAY_ONE_DATE", "HALF_DAY_WHICH_HALF", "HALF_ONLY_FOR_HALF_DAY", "LATE_ARRIVAL_TIME_REQUIRED",
-    "LEAVE_PAY_REQUIRED", "MANAGER_REQUEST_ABOVE", "MISSION_TITLE_REQUIRED", "NOT_A_RUNNING_LINE", "NOT_WAIVED",
-    "NO_BRANCH_YET", "NO_CLAIM_WAITING", "NO_COVER_WAITING", "NO_OVERTIME_WAITING", "NO_SWAP_TO_CANCEL",
-    "NO_SWAP_WAITING", "OPEN_SHIFT_CLOSED", "OPEN_SHIFT_NOT_FOUND", "OTP_NONE_ACTIVE", "OTP_RECENTLY_SENT",
-    "OTP_TOO_MANY_TRIES", "OTP_WRONG", "OVERRIDE_NOT_FOUND", "OWN_ADVANCE", "OWN_CLAIM", "OWN_COVER",
-    "OWN_OVERTIME", "OWN_PAY_LINE", "OWN_PUNCH", "OWN_REQUEST", "OWN_SWAP", "PAID_BY_PAYSLIPS",
-    "PAYROLL_PAID_NO_REOPEN", "PAYSLIP_ALREADY_PAID", "PAY_METHOD_INVALID", "PERIOD_FROZEN",
-    "PERIOD_NOT_DRAFT_DELETE", "PERIOD_NOT_FOUND", "PERIOD_NOT_GENERATED", "PERIOD_NOT_OPENED",
-    "PERIOD_OVERLAPS", "PERIOD_STATUS_MOVE", "PHONE_NOT_REGISTERED", "PHONE_TAKEN", "PICK_A_COLLEAGUE",
-    "PICK_SOMEONE_ELSE", "PREFERENCES_INVALID", "PURPOSE_REQUIRED", "RANGE_BACKWARDS", "RANGE_REQUIRED",
-    "RANGE_TOO_WIDE", "RECORD_EXISTS", "RECORD_NOT_FOUND", "RECORD_OTHER_DATE", "REQUEST_KIND_UNKNOWN",
-    "REQUEST_NOT_FOUND", "RULES_NOT_SET", "RULE_LINE_NOT_DELETED", "SETTING_OUT_OF_RANGE",
-    "SHIFT_ALREADY_WORKED", "SHIFT_DAYS_REQUIRED", "SHIFT_DAY_TIMES_INVALID", "SHIFT_DAY_TIMES_OFF_DAY",
-    "SHIFT_IN_USE", "SHIFT_NAME_REQUIRED", "SHIFT_NOT_COVERABLE", "SHIFT_NOT_FOR_KIND", "SHIFT_NOT_FOUND",
-    "SHIFT_NOT_STARTED", "SHIFT_SETTING_INVALID", "STATUS_UNKNOWN", "TIMES_BOTH_OR_NEITHER", "WAIVER_FINAL",
+    "PUNCH_IN_FUTURE",
+    "PUNCH_TOO_OLD",
+    "ABOVE_LIMIT",
+    "ACCOUNT_NOT_ACTIVE",
+    "ADJUSTMENT_KIND_INVALID",
+    "ADJUSTMENT_NOT_FOUND",
+    "ADVANCE_NOT_FOUND",
+    "ALREADY_DECIDED",
+    "ALREADY_EMPLOYEE",
+    "AMOUNT_NOT_POSITIVE",
+    "AMOUNT_OR_PERCENT_REQUIRED",
+    "AMOUNT_REQUIRED",
+    "APPROVE_WITH_GENERATE",
+    "ASSIGNMENT_NOT_FOUND",
+    "BRANCH_NOT_FOUND",
+    "CANCEL_REASON_REQUIRED",
+    "CHECK_OUT_BEFORE_CHECK_IN",
+    "CLOCK_OUT_FIRST",
+    "COORDINATES_OUT_OF_RANGE",
+    "CORRECTION_APPLIED",
+    "CORRECTION_TARGET_REQUIRED",
+    "CORRECTION_TIME_REQUIRED",
+    "CORRECTION_WAITING",
+    "DATE_IN_FUTURE",
+    "DAY_OFF_NO_TIMES",
+    "DAY_OF_WEEK_INVALID",
+    "DEDUCTION_IS_AN_AMOUNT",
+    "EARLY_DEPARTURE_TIME_REQUIRED",
+    "EMPLOYEE_NOT_FOUND",
+    "EMPLOYEE_NO_BRANCH",
+    "EMPLOYEE_REQUIRED",
+    "END_BEFORE_START",
+    "EXCUSE_TIMES_REQUIRED",
+    "EXPENSE_VIA_INVALID",
+    "FLAG_ACTION_UNKNOWN",
+    "HALF_DAY_ONE_DATE",
+    "HALF_DAY_WHICH_HALF",
+    "HALF_ONLY_FOR_HALF_DAY",
+    "LATE_ARRIVAL_TIME_REQUIRED",
+    "LEAVE_PAY_REQUIRED",
+    "MANAGER_REQUEST_ABOVE",
+    "MISSION_TITLE_REQUIRED",
+    "NOT_A_RUNNING_LINE",
+    "NOT_WAIVED",
+    "NO_BRANCH_YET",
+    "NO_CLAIM_WAITING",
+    "NO_COVER_WAITING",
+    "NO_OVERTIME_WAITING",
+    "NO_SWAP_TO_CANCEL",
+    "NO_SWAP_WAITING",
+    "OPEN_SHIFT_CLOSED",
+    "OPEN_SHIFT_NOT_FOUND",
+    "OTP_NONE_ACTIVE",
+    "OTP_RECENTLY_SENT",
+    "OTP_TOO_MANY_TRIES",
+    "OTP_WRONG",
+    "OVERRIDE_NOT_FOUND",
+    "OWN_ADVANCE",
+    "OWN_CLAIM",
+    "OWN_COVER",
+    "OWN_OVERTIME",
+    "OWN_PAY_LINE",
+    "OWN_PUNCH",
+    "OWN_REQUEST",
+    "OWN_SWAP",
+    "PAID_BY_PAYSLIPS",
+    "PAYROLL_PAID_NO_REOPEN",
+    "PAYSLIP_ALREADY_PAID",
+    "PAY_METHOD_INVALID",
+    "PERIOD_FROZEN",
+    "PERIOD_NOT_DRAFT_DELETE",
+    "PERIOD_NOT_FOUND",
+    "PERIOD_NOT_GENERATED",
+    "PERIOD_NOT_OPENED",
+    "PERIOD_OVERLAPS",
+    "PERIOD_STATUS_MOVE",
+    "PHONE_NOT_REGISTERED",
+    "PHONE_TAKEN",
+    "PICK_A_COLLEAGUE",
+    "PICK_SOMEONE_ELSE",
+    "PREFERENCES_INVALID",
+    "PURPOSE_REQUIRED",
+    "RANGE_BACKWARDS",
+    "RANGE_REQUIRED",
+    "RANGE_TOO_WIDE",
+    "RECORD_EXISTS",
+    "RECORD_NOT_FOUND",
+    "RECORD_OTHER_DATE",
+    "REQUEST_KIND_UNKNOWN",
+    "REQUEST_NOT_FOUND",
+    "RULES_NOT_SET",
+    "RULE_LINE_NOT_DELETED",
+    "SETTING_OUT_OF_RANGE",
+    "SHIFT_ALREADY_WORKED",
+    "SHIFT_DAYS_REQUIRED",
+    "SHIFT_DAY_TIMES_INVALID",
+    "SHIFT_DAY_TIMES_OFF_DAY",
+    "SHIFT_IN_USE",
+    "SHIFT_NAME_REQUIRED",
+    "SHIFT_NOT_COVERABLE",
+    "SHIFT_NOT_FOR_KIND",
+    "SHIFT_NOT_FOUND",
+    "SHIFT_NOT_STARTED",
+    "SHIFT_SETTING_INVALID",
+    "STATUS_UNKNOWN",
+    "TIMES_BOTH_OR_NEITHER",
+    "WAIVER_FINAL",
     "WINDOW_EMPTY",
 };
 
 // The further codes the outcome of a queued call names.
 constexpr std::array<std::string_view, 41> kOutcomeCodes = {
-    "PERIOD_CLOSED", "NOT_CLOCKED_IN", "PUNCH_TOO_OLD", "PUNCH_IN_FUTURE", "OUTSIDE_FENCE", "SHIFT_ENDED",
-    "CHECKIN_TOO_EARLY", "LOCATION_REQUIRED", "BRANCH_NO_LOCATION", "ALREADY_CHECKED_IN",
-    "EMPLOYMENT_NOT_ACTIVE", "NOT_AN_EMPLOYEE", "NOT_YOUR_BRANCH", "BRANCH_OTHER_ORG", "MODULE_OFF",
-    "SHIFT_COVERED", "SHIFT_STARTED", "OWN_DECISION", "FLAG_HANDLED", "REASON_REQUIRED", "OVERLAPPING_REQUEST",
-    "REQUEST_ALREADY_DECIDED", "FLAG_COVER_CONFIRM_OR_REJECT", "SHIFT_NOT_ON_DAY", "SHIFT_EMPTY",
-    "SHIFT_INACTIVE", "SHIFTS_OVERLAP", "SHIFT_DAYS_IN_USE", "SHIFT_OTHER_BRANCH", "NOT_ROSTERED", "SWAP_STALE",
-    "SWAP_STARTED", "SWAP_OTHER_BRANCH", "SWAP_EXISTS", "WEEK_NOT_PUBLISHED", "ALREADY_ROSTERED",
-    "ALREADY_CLAIMED", "SUGGESTION_STALE", "NO_PENDING_CLAIM", "CLAIM_ALREADY_DECIDED",
+    "PERIOD_CLOSED",
+    "NOT_CLOCKED_IN",
+    "PUNCH_TOO_OLD",
+    "PUNCH_IN_FUTURE",
+    "OUTSIDE_FENCE",
+    "SHIFT_ENDED",
+    "CHECKIN_TOO_EARLY",
+    "LOCATION_REQUIRED",
+    "BRANCH_NO_LOCATION",
+    "ALREADY_CHECKED_IN",
+    "EMPLOYMENT_NOT_ACTIVE",
+    "NOT_AN_EMPLOYEE",
+    "NOT_YOUR_BRANCH",
+    "BRANCH_OTHER_ORG",
+    "MODULE_OFF",
+    "SHIFT_COVERED",
+    "SHIFT_STARTED",
+    "OWN_DECISION",
+    "FLAG_HANDLED",
+    "REASON_REQUIRED",
+    "OVERLAPPING_REQUEST",
+    "REQUEST_ALREADY_DECIDED",
+    "FLAG_COVER_CONFIRM_OR_REJECT",
+    "SHIFT_NOT_ON_DAY",
+    "SHIFT_EMPTY",
+    "SHIFT_INACTIVE",
+    "SHIFTS_OVERLAP",
+    "SHIFT_DAYS_IN_USE",
+    "SHIFT_OTHER_BRANCH",
+    "NOT_ROSTERED",
+    "SWAP_STALE",
+    "SWAP_STARTED",
+    "SWAP_OTHER_BRANCH",
+    "SWAP_EXISTS",
+    "WEEK_NOT_PUBLISHED",
+    "ALREADY_ROSTERED",
+    "ALREADY_CLAIMED",
+    "SUGGESTION_STALE",
+    "NO_PENDING_CLAIM",
+    "CLAIM_ALREADY_DECIDED",
     "EMPLOYEE_NOT_AT_BRANCH",
 };
 
@@ -80,16 +196,15 @@ constexpr std::array<CodeText, 17> kCodeTexts = {{
 }};
 
 constexpr std::array<std::string_view, 19> kPlainCodes = {
-    "SWAP_STALE",         "SHIFT_EMPTY",        "SWAP_EXISTS",         "NOT_ROSTERED",
-    "SWAP_STARTED",       "SHIFT_STARTED",      "SHIFT_INACTIVE",      "SHIFTS_OVERLAP",
-    "ALREADY_CLAIMED",    "SHIFT_NOT_ON_DAY",   "ALREADY_ROSTERED",    "SUGGESTION_STALE",
-    "NO_PENDING_CLAIM",   "SHIFT_DAYS_IN_USE",  "SWAP_OTHER_BRANCH",   "SHIFT_OTHER_BRANCH",
-    "WEEK_NOT_PUBLISHED", "CLAIM_ALREADY_DECIDED", "EMPLOYEE_NOT_AT_BRANCH",
+    "SWAP_STALE",         "SHIFT_EMPTY",        "SWAP_EXISTS",           "NOT_ROSTERED",           "SWAP_STARTED",
+    "SHIFT_STARTED",      "SHIFT_INACTIVE",     "SHIFTS_OVERLAP",        "ALREADY_CLAIMED",        "SHIFT_NOT_ON_DAY",
+    "ALREADY_ROSTERED",   "SUGGESTION_STALE",   "NO_PENDING_CLAIM",      "SHIFT_DAYS_IN_USE",      "SWAP_OTHER_BRANCH",
+    "SHIFT_OTHER_BRANCH", "WEEK_NOT_PUBLISHED", "CLAIM_ALREADY_DECIDED", "EMPLOYEE_NOT_AT_BRANCH",
 };
 
 constexpr std::array<std::string_view, 13> kTimeCodes = {
-    "MODULE_OFF",        "SHIFT_ENDED",       "OUTSIDE_FENCE",      "SHIFT_COVERED",      "NOT_CLOCKED_IN",
-    "NOT_AN_EMPLOYEE",   "NOT_YOUR_BRANCH",   "BRANCH_OTHER_ORG",   "CHECKIN_TOO_EARLY",  "LOCATION_REQUIRED",
+    "MODULE_OFF",         "SHIFT_ENDED",        "OUTSIDE_FENCE",         "SHIFT_COVERED",     "NOT_CLOCKED_IN",
+    "NOT_AN_EMPLOYEE",    "NOT_YOUR_BRANCH",    "BRANCH_OTHER_ORG",      "CHECKIN_TOO_EARLY", "LOCATION_REQUIRED",
     "BRANCH_NO_LOCATION", "ALREADY_CHECKED_IN", "EMPLOYMENT_NOT_ACTIVE",
 };
 
@@ -97,15 +212,14 @@ constexpr std::array<std::string_view, 2> kFigureCodes = {"SALARY_MISSING", "ADV
 
 // Refusals whose own message is the text the person sees.
 constexpr std::array<std::string_view, 14> kMessageCodes = {
-    "PUNCH_TOO_OLD",   "PUNCH_IN_FUTURE",   "OUTSIDE_FENCE",      "SHIFT_ENDED",
-    "CHECKIN_TOO_EARLY", "LOCATION_REQUIRED", "BRANCH_NO_LOCATION", "ALREADY_CHECKED_IN",
-    "EMPLOYMENT_NOT_ACTIVE", "NOT_AN_EMPLOYEE", "NOT_YOUR_BRANCH",  "BRANCH_OTHER_ORG",
-    "MODULE_OFF",      "SHIFT_COVERED",
+    "PUNCH_TOO_OLD",     "PUNCH_IN_FUTURE",    "OUTSIDE_FENCE",      "SHIFT_ENDED",           "CHECKIN_TOO_EARLY",
+    "LOCATION_REQUIRED", "BRANCH_NO_LOCATION", "ALREADY_CHECKED_IN", "EMPLOYMENT_NOT_ACTIVE", "NOT_AN_EMPLOYEE",
+    "NOT_YOUR_BRANCH",   "BRANCH_OTHER_ORG",   "MODULE_OFF",         "SHIFT_COVERED",
 };
 
 // Older names of reason phrases that a server may still send.
-constexpr std::array<std::string_view, 4> kOlderReasons = {"Unprocessable Entity", "Payload Too Large",
-                                                           "Request Entity Too Large", "Requested Range Not Satisfiable"};
+constexpr std::array<std::string_view, 4> kOlderReasons = {
+    "Unprocessable Entity", "Payload Too Large", "Request Entity Too Large", "Requested Range Not Satisfiable"};
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& codes, std::string_view code) {
@@ -277,9 +391,8 @@ VeltoError explain_known_attendance_code(std::string_view language, VeltoError f
 
   const bool arabic = is_arabic_language(language);
   const auto parsed = parse_detail(*body);
-  RefusalArgs args = vars_args(parsed, [arabic](std::string_view n, const json::Value& v) {
-    return var_text_plain(n, v, arabic);
-  });
+  RefusalArgs args =
+      vars_args(parsed, [arabic](std::string_view n, const json::Value& v) { return var_text_plain(n, v, arabic); });
   std::string key = err_key(*code);
   const auto status_arg = args.find("status");
   const std::optional<std::string> s =
@@ -333,9 +446,8 @@ VeltoError explain_known_attendance_code(std::string_view language, VeltoError f
 std::string explain_refusal_with_figures(std::string_view language, std::string_view code, std::string_view detail) {
   const bool arabic = is_arabic_language(language);
   const auto parsed = parse_detail(detail);
-  const RefusalArgs args = vars_args(parsed, [arabic](std::string_view n, const json::Value& v) {
-    return var_text_with_money(n, v, arabic);
-  });
+  const RefusalArgs args = vars_args(
+      parsed, [arabic](std::string_view n, const json::Value& v) { return var_text_with_money(n, v, arabic); });
   const std::string key = err_key(code);
   if (auto sentence = complete_sentence(language, key, args)) return std::move(*sentence);
   if (parsed && parsed->is_object()) {
@@ -384,8 +496,8 @@ VeltoError classify_attendance_refusal(std::string_view language, const TimeZone
   return error;
 }
 
-AttendanceOutcome explain_attendance_refusal(std::string_view language, std::string_view op_type,
-                                             std::int64_t attempts, const VeltoError& error) {
+AttendanceOutcome explain_attendance_refusal(std::string_view language, std::string_view op_type, std::int64_t attempts,
+                                             const VeltoError& error) {
   using K = AttendanceOutcomeKind;
   if (error.kind != ErrorKind::server) {
     AttendanceOutcome usual = generic_outcome(error);
@@ -399,8 +511,10 @@ AttendanceOutcome explain_attendance_refusal(std::string_view language, std::str
     if (op_type == "wenra_ping" || code == "ALREADY_CHECKED_IN") return outcome(K::acked, {});
     if (!recognised(code) && (attempts >= 1 || op_type == "wenra_check_out")) return outcome(K::acked, {});
   }
-  if (code == "PERIOD_CLOSED") return outcome(K::rejected, text::catalog_lookup(language, "staff.err_queued_period_closed"));
-  if (code == "NOT_CLOCKED_IN") return outcome(K::rejected, text::catalog_lookup(language, "staff.err_already_clocked_out"));
+  if (code == "PERIOD_CLOSED")
+    return outcome(K::rejected, text::catalog_lookup(language, "staff.err_queued_period_closed"));
+  if (code == "NOT_CLOCKED_IN")
+    return outcome(K::rejected, text::catalog_lookup(language, "staff.err_already_clocked_out"));
   if (listed(kMessageCodes, code)) return outcome(K::rejected, error.detail);
   if (error.status == 409) return outcome(K::rejected, attendance_refusal_text(language, op_type, 409, error.detail));
   AttendanceOutcome usual = generic_outcome(error);

@@ -27,7 +27,16 @@
 namespace velto::staff {
 
 // The outbox's outcome words.
-enum class AttendanceOutcomeKind : std::uint8_t { acked, rejected, refused, auth_failed, offline, transient, paced, deferred };
+enum class AttendanceOutcomeKind : std::uint8_t {
+  acked,
+  rejected,
+  refused,
+  auth_failed,
+  offline,
+  transient,
+  paced,
+  deferred
+};
 
 struct AttendanceOutcome {
   AttendanceOutcomeKind kind = AttendanceOutcomeKind::acked;
@@ -66,7 +75,7 @@ VeltoError classify_attendance_refusal(std::string_view language, const TimeZone
 std::string attendance_refusal_code(std::string_view path, std::string_view code);
 
 // The outcome of a queued call of `op_type`, tried `attempts` times before, that failed with `error`.
-AttendanceOutcome explain_attendance_refusal(std::string_view language, std::string_view op_type,
-                                             std::int64_t attempts, const VeltoError& error);
+AttendanceOutcome explain_attendance_refusal(std::string_view language, std::string_view op_type, std::int64_t attempts,
+                                             const VeltoError& error);
 
 }  // namespace velto::staff

@@ -105,9 +105,9 @@ TEST(WenraRefusalsTest, KnownCodesAreWordedFromTheirVarsOrFallBackToTheModulesMe
   // Day 7 names no weekday: no text, and without "error" the whole body minus its prefix.
   EXPECT_EQ(known("en", 422, R"({"code":"SHIFT_DAY_TIMES_OFF_DAY","vars":{"day_of_week":7}})").detail,
             R"({"code":"SHIFT_DAY_TIMES_OFF_DAY","vars":{"day_of_week":7}})");
-  EXPECT_EQ(known("en", 400, R"({"code":"SETTING_OUT_OF_RANGE","vars":{"field":"grace_minutes","allowed":[5,10]}})")
-                .detail,
-            "Grace minutes must be one of: 5, 10.");
+  EXPECT_EQ(
+      known("en", 400, R"({"code":"SETTING_OUT_OF_RANGE","vars":{"field":"grace_minutes","allowed":[5,10]}})").detail,
+      "Grace minutes must be one of: 5, 10.");
   // An unknown code is only translated.
   const VeltoError forbidden = VeltoError::forbidden("OWNER_ONLY", "owner only");
   EXPECT_EQ(explain_known_attendance_code("en", forbidden, 403, R"({"code":"OWNER_ONLY"})"),
@@ -134,10 +134,10 @@ TEST(WenraRefusalsTest, ClassesOfRefusalsWordTheirDetail) {
             "You're 420 m from the branch. Clock out within 150 m.");
   EXPECT_EQ(classify("/staff/me/check-out?x=1", VeltoError::server(422, "OUTSIDE_FENCE", fence)),
             "You're 420 m from the branch. Clock in within 150 m.");
-  EXPECT_EQ(classify("/x", VeltoError::server(422, "ADVANCE_OVER_CAP",
-                                              R"({"error":"over","vars":{"more_piastres":150050}})"),
-                     "ar"),
-            "ده فوق حد السلف: أقصى حاجة 1,500.50 ج.م كمان. المالك بس هو اللي يقدر يوافق عليه.");
+  EXPECT_EQ(
+      classify("/x", VeltoError::server(422, "ADVANCE_OVER_CAP", R"({"error":"over","vars":{"more_piastres":150050}})"),
+               "ar"),
+      "ده فوق حد السلف: أقصى حاجة 1,500.50 ج.م كمان. المالك بس هو اللي يقدر يوافق عليه.");
   EXPECT_EQ(classify("/x", VeltoError::server(409, "WHATEVER", "Conflict: taken")), "taken");
   const VeltoError early = classify_attendance_refusal(
       "en", kCairo, "/staff/me/check-in",
@@ -163,7 +163,8 @@ TEST(WenraRefusalsTest, OutcomeOfAFailedQueuedCall) {
   const std::string refused_in_ar = "الحضور اللي سجّلته من غير نت اترفض. اطلب من مديرك يضيفه.";
   const Case cases[] = {
       {"en", "wenra_check_in", 0, VeltoError::server(409, "ALREADY_CHECKED_IN", "x"), done},
-      {"en", "wenra_check_in", 0, VeltoError::server(422, "ALREADY_CHECKED_IN", "Already in."), rejected("Already in.")},
+      {"en", "wenra_check_in", 0, VeltoError::server(422, "ALREADY_CHECKED_IN", "Already in."),
+       rejected("Already in.")},
       {"en", "wenra_check_in", 0, VeltoError::server(409, "Conflict", "Conflict: Seat taken"), rejected("Seat taken")},
       {"en", "wenra_check_in", 0, VeltoError::server(409, "Conflict", "Conflict"),
        rejected("Your offline clock-in was refused. Ask your manager to add it.")},

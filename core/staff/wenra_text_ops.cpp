@@ -29,9 +29,8 @@ constexpr std::array<CountKey, 7> kCountKeys = {{
     {"deal.applies_times", "count"},
 }};
 
-constexpr std::array<std::string_view, 4> kErrorPrefixes = {"Conflict: ", "Bad request: ", "Not found: ",
-                                                            "Forbidden: "};
-
+constexpr std::array<std::string_view, 4> kErrorPrefixes = {
+    "Conflict: ", "Bad request: ", "Not found: ", "Forbidden: "};
 
 std::string_view trim_space(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -150,8 +149,7 @@ std::pair<std::string, std::string> var_text_plain(std::string_view name, const 
   return {std::string(name), std::move(text)};
 }
 
-std::pair<std::string, std::string> var_text_with_money(std::string_view name, const json::Value& value,
-                                                        bool arabic) {
+std::pair<std::string, std::string> var_text_with_money(std::string_view name, const json::Value& value, bool arabic) {
   if (value.is_i64() && name.ends_with("_piastres")) {
     return {std::string(name), money_text_piastres(*value.as_i64(), arabic)};
   }

@@ -42,8 +42,7 @@ std::string money_text_piastres(std::int64_t piastres, bool arabic);
 
 std::pair<std::string, std::string> var_text_plain(std::string_view name, const json::Value& value, bool arabic);
 // As var_text_plain, except that an int64 of a name ending in "_piastres" is money text.
-std::pair<std::string, std::string> var_text_with_money(std::string_view name, const json::Value& value,
-                                                        bool arabic);
+std::pair<std::string, std::string> var_text_with_money(std::string_view name, const json::Value& value, bool arabic);
 // RFC 3339 strings become "%I:%M %p" in `zone` and `language`; other numbers are rounded to whole
 // numbers; arrays are their JSON text.
 std::pair<std::string, std::string> var_text_with_times(std::string_view name, const json::Value& value,
