@@ -75,6 +75,8 @@ TEST(WenraTextOpsTest, ValuesBecomeTextByTheirRule) {
   const json::Value list{json::Array{json::Value("a"), json::Value(1), json::Value()}};
   EXPECT_EQ(var_text_plain("names", list, false).second, "a, 1, null");
   EXPECT_EQ(var_text_plain("names", list, true).second, "a\u060C 1\u060C null");
+  for (const char* tag : {"ar", "ar-EG", "ar_EG"}) EXPECT_TRUE(is_arabic_language(tag)) << tag;
+  for (const char* tag : {"arab", "en-AR", "AR", ""}) EXPECT_FALSE(is_arabic_language(tag)) << tag;
   EXPECT_EQ(var_text_with_money("more_piastres", json::Value(150050), false).second, "EGP 1,500.50");
   EXPECT_EQ(var_text_with_money("more_piastres", json::Value(1500.5), false).second, "1500.5");
   EXPECT_EQ(var_text_with_money("amount", json::Value(150050), false).second, "150050");
@@ -108,6 +110,10 @@ TEST(WenraRefusalsTest, KnownCodesAreWordedFromTheirVarsOrFallBackToTheModulesMe
   EXPECT_EQ(
       known("en", 400, R"({"code":"SETTING_OUT_OF_RANGE","vars":{"field":"grace_minutes","allowed":[5,10]}})").detail,
       "Grace minutes must be one of: 5, 10.");
+  // The HTTP layer's forbidden of a known code becomes the module's refusal with its status.
+  EXPECT_EQ(explain_known_attendance_code("en", VeltoError::forbidden("api", "own"), 403,
+                                          R"({"code":"OWN_PUNCH","error":"Forbidden: not your own punch"})"),
+            VeltoError::server(403, "OWN_PUNCH", "not your own punch"));
   // An unknown code is only translated.
   const VeltoError forbidden = VeltoError::forbidden("OWNER_ONLY", "owner only");
   EXPECT_EQ(explain_known_attendance_code("en", forbidden, 403, R"({"code":"OWNER_ONLY"})"),
