@@ -21,6 +21,7 @@ struct Call {
   std::optional<std::string_view> json_body;
   bool with_token = false;
   bool note_clock = true;
+  bool keep_status = false;  // a failure keeps the answer's status
   std::optional<std::size_t> max_bytes;  // the client's cap when none
   std::stop_token stop;
 };
@@ -51,7 +52,8 @@ std::expected<std::string, CallFailure> text_call(NetState& net, Call call) {
   if (!response) return std::unexpected(CallFailure{std::move(response.error()), std::nullopt});
   if (is_2xx(response->status)) return std::move(response->body);
   VeltoError error = classify_api_response(*response);
-  return std::unexpected(CallFailure{std::move(error), std::move(response->body)});
+  const auto status = call.keep_status ? static_cast<std::uint16_t>(std::clamp(response->status, 0, 65535)) : 0;
+  return std::unexpected(CallFailure{std::move(error), std::move(response->body), static_cast<std::uint16_t>(status)});
 }
 
 Result<std::string> drop_body(std::expected<std::string, CallFailure> r) {
@@ -68,9 +70,17 @@ std::expected<std::string, CallFailure> send_json_authed(NetState& net, std::str
   return text_call(net, Call{.method = method, .url = url_of(net, path), .json_body = json_body, .with_token = true});
 }
 
-std::expected<std::string, CallFailure> send_json_refreshing(NetState& net, std::string_view method,
-                                                             std::string_view path,
-                                                             std::optional<std::string_view> json_body) {
+namespace {
+
+std::expected<std::string, CallFailure> refreshing_call(NetState& net, std::string_view method, std::string_view path,
+                                                        std::optional<std::string_view> json_body, bool keep_status) {
+  const auto once = [&] {
+    return text_call(net, Call{.method = method,
+                               .url = url_of(net, path),
+                               .json_body = json_body,
+                               .with_token = true,
+                               .keep_status = keep_status});
+  };
   if (net.token_expires_soon()) {
     auto refreshed = refresh_staff_token(net, net.token());
     if (!refreshed && refreshed.error().kind == ErrorKind::unauthenticated) {
@@ -78,13 +88,27 @@ std::expected<std::string, CallFailure> send_json_refreshing(NetState& net, std:
     }
   }
   const std::optional<std::string> seen = net.token();
-  auto first = send_json_authed(net, method, path, json_body);
+  auto first = once();
   if (first) return first;
   const VeltoError& e = first.error().error;
   if (e.kind != ErrorKind::unauthenticated || e.detail != "TOKEN_EXPIRED" || !net.has_staff_device()) return first;
   auto refreshed = refresh_staff_token(net, seen);
   if (!refreshed) return std::unexpected(CallFailure{std::move(refreshed.error()), std::nullopt});
-  return send_json_authed(net, method, path, json_body);
+  return once();
+}
+
+}  // namespace
+
+std::expected<std::string, CallFailure> send_json_refreshing(NetState& net, std::string_view method,
+                                                             std::string_view path,
+                                                             std::optional<std::string_view> json_body) {
+  return refreshing_call(net, method, path, json_body, false);
+}
+
+std::expected<std::string, CallFailure> send_json_refreshing_with_status(NetState& net, std::string_view method,
+                                                                         std::string_view path,
+                                                                         std::optional<std::string_view> json_body) {
+  return refreshing_call(net, method, path, json_body, true);
 }
 
 Result<std::string> send_json(NetState& net, std::string_view method, std::string_view path,

@@ -13,6 +13,7 @@
 // |------------------------|------------------------------------------|---------------------------|
 // | send_json              | any method, base + path, JSON body       | yes, refresh + one retry  |
 // | send_json_refreshing   | as send_json; a failure keeps the body   | yes, refresh + one retry  |
+// | ..._with_status        | and the failed answer's status too       | yes, refresh + one retry  |
 // | send_json_authed       | one attempt; a failure keeps the body    | yes                       |
 // | refresh_staff_token    | POST /auth/staff/refresh, no body        | no (the staff credential) |
 // | get_json_authed        | GET base + path ? form-encoded pairs     | yes                       |
@@ -54,7 +55,7 @@ namespace velto::net {
 
 // A failed call: the error, and the body text and status when the service answered with a status
 // outside 200-299 (none and 0 for transport failures and failed refreshes; post_json_with_seq
-// alone fills the status).
+// and send_json_refreshing_with_status alone fill the status).
 struct CallFailure {
   VeltoError error;
   std::optional<std::string> body;
@@ -79,6 +80,10 @@ std::expected<std::string, CallFailure> send_json_refreshing(NetState& net, std:
                                                              std::optional<std::string_view> json_body = std::nullopt);
 std::expected<std::string, CallFailure> send_json_authed(NetState& net, std::string_view method, std::string_view path,
                                                          std::optional<std::string_view> json_body = std::nullopt);
+// As send_json_refreshing, a failed answer also keeping its status (the attendance module's
+// refusals are worded by status and code).
+std::expected<std::string, CallFailure> send_json_refreshing_with_status(
+    NetState& net, std::string_view method, std::string_view path, std::optional<std::string_view> json_body = std::nullopt);
 
 // `seen_token`: the token the caller held when it decided to refresh. Stores the reply's "token"
 // and its "expires_at" (cleared when missing or not RFC 3339); transient "refresh: no token" when

@@ -14,6 +14,8 @@
 #include "core/menu/payment_methods.h"
 #include "core/net/json_calls.h"
 #include "core/net/server_error.h"
+#include "core/staff/attendance_calls.h"
+#include "core/staff/attendance_pay_out.h"
 #include "core/store/op_views.h"
 #include "core/store/kv.h"
 #include "core/store/outbox_queries.h"
@@ -143,6 +145,24 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
   return Note{};
 }
 
+// A queued attendance call's outcome in the drain's words; its answer kept when an object.
+ReplayOutcome attendance_outcome(staff::AttendanceOutcome result, ReplaySlots& slots) {
+  using K = staff::AttendanceOutcomeKind;
+  switch (result.kind) {
+    case K::acked:
+      if (result.answer && result.answer->is_object()) slots.answer = std::move(*result.answer);
+      return acked();
+    case K::rejected: return outcome(ReplayKind::rejected, std::move(result.message));
+    case K::refused: return outcome(ReplayKind::refused, std::move(result.message));
+    case K::auth_failed: return outcome(ReplayKind::auth_failed, std::move(result.message));
+    case K::offline: return outcome(ReplayKind::offline, std::move(result.message));
+    case K::transient: return outcome(ReplayKind::transient, std::move(result.message));
+    case K::paced: return outcome(ReplayKind::paced, std::move(result.message));
+    case K::deferred: return outcome(ReplayKind::deferred, std::move(result.message));
+  }
+  return outcome(ReplayKind::transient, std::move(result.message));
+}
+
 std::vector<std::string> op_views(std::string_view op) {
   auto views = store::views_for_op_type(op);
   std::sort(views.begin(), views.end());
@@ -199,7 +219,10 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
 
 ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainValues& values, ReplaySlots& slots) {
   if (item.op_type.starts_with("wenra_")) {
-    return outcome(ReplayKind::deferred, "attendance calls are not sent by this build yet");
+    session::SessionSlot* session = host_.session;
+    const staff::AttendanceHost attendance{*host_.store, *host_.net, *session, host_.log, values.locale,
+                                           [session](bool answered) { session->note_replay_reachable(answered); }};
+    return attendance_outcome(staff::replay_attendance_call(attendance, item), slots);
   }
   const std::int64_t skew = host_.clock_skew ? host_.clock_skew->load() : 0;
   const ReplayBodyEnv env{*host_.store, skew, values.lan_device_id, values.device_code,
@@ -207,6 +230,21 @@ ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainVal
   auto built = build_replay_body(env, item);
   if (!built) return outcome(ReplayKind::rejected, built.error());
   auto answer = net::post_json_with_seq(*host_.net, "/sync/replay", json::to_string(built->body));
+  if (!answer) {
+    // A pay-out whose expense-advance tag was refused goes again at once without the tag.
+    if (auto untagged = staff::explain_advance_tag_refusal(*host_.store, host_.log, values.locale, item,
+                                                           answer.error().error, answer.error().status,
+                                                           answer.error().body)) {
+      auto rebuilt = build_replay_body(env, *untagged);
+      if (!rebuilt) return outcome(ReplayKind::rejected, rebuilt.error());
+      built = std::move(rebuilt);
+      answer = net::post_json_with_seq(*host_.net, "/sync/replay", json::to_string(built->body));
+      if (answer) {
+        slots.answer_seq = answer->sync_seq;
+        return read_answer(*untagged, std::move(answer->body), slots);
+      }
+    }
+  }
   if (!answer) {
     net::CallFailure& failure = answer.error();
     if (failure.body) slots.error = ErrorAnswer{failure.status, *failure.body};
@@ -283,10 +321,11 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
         if (!sales) return fail(std::move(sales.error()));
         if (*sales) continue;
       }
-      if (item.op_type.starts_with("wenra_") && item.user_id.value_or(std::string()) != signed_in) {
+      if (item.op_type.starts_with("wenra_") && item.user_id && *item.user_id != signed_in) {
         if (auto r = store::outbox_defer(locked, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) {
           return fail(std::move(r.error()));
         }
+        log.append("warn", "sync paced by the server: " + std::string(staff::kWaitsForOwnPerson));
         continue;
       }
       if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));

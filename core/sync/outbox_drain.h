@@ -31,7 +31,7 @@
 //
 //    A rejected or refused "set_ticket_customer" is dropped instead (the settle carries the
 //    customer). A queued attendance call of a person not signed in waits 2 s and the pass goes on
-//    (one check-out never holds back the tills).
+//    (one check-out never holds back the tills); one queued without a person goes whoever is in.
 // 5. The views the pass changed are published once, when it ends (also when it stops early or
 //    fails after commits). After a pass that acknowledged something: a sync kick, and the outbox export files beside
 //    the database are removed once nothing is open.
