@@ -15,7 +15,7 @@ namespace {
 using test::held;
 using test::table;
 
-TransferWire transfer(std::string id, std::string status, std::optional<std::string> target_table = std::nullopt,
+TransferWire mirror_entry(std::string id, std::string status, std::optional<std::string> target_table = std::nullopt,
                       std::string occupant = "H1") {
   TransferWire t;
   t.id = std::move(id);
@@ -47,11 +47,11 @@ class Transfers : public test::TablesFixture {
 };
 
 TEST_F(Transfers, AFullPageKeepsTheServersWaitingOnesAndThoseQueuedHere) {
-  TransferWire x = transfer("X", "cancelled");
-  seed_mirror({transfer("OLD", "waiting"), x});
+  TransferWire x = mirror_entry("X", "cancelled");
+  seed_mirror({mirror_entry("OLD", "waiting"), x});
   ASSERT_TRUE(merge_transfers_page(*store,
-                                   page("T1", {transfer("A", "waiting"), transfer("B", "fulfilled"),
-                                               transfer("C", "waiting"), transfer("X", "waiting")}),
+                                   page("T1", {mirror_entry("A", "waiting"), mirror_entry("B", "fulfilled"),
+                                               mirror_entry("C", "waiting"), mirror_entry("X", "waiting")}),
                                    true, {"X"}));
   EXPECT_EQ(ids(), (std::vector<std::string>{"X", "A", "C"}));
   EXPECT_EQ(mirror()[0].status, "cancelled");  // the local X, not the page's
@@ -59,15 +59,15 @@ TEST_F(Transfers, AFullPageKeepsTheServersWaitingOnesAndThoseQueuedHere) {
 
   // A partial page: named ids replaced or dropped, new waiting ones appended, the rest kept.
   ASSERT_TRUE(merge_transfers_page(*store,
-                                   page("T2", {transfer("A", "fulfilled"), transfer("D", "waiting"),
-                                               transfer("E", "waiting"), transfer("E", "cancelled")}),
+                                   page("T2", {mirror_entry("A", "fulfilled"), mirror_entry("D", "waiting"),
+                                               mirror_entry("E", "waiting"), mirror_entry("E", "cancelled")}),
                                    false, {}));
   EXPECT_EQ(ids(), (std::vector<std::string>{"X", "C", "D"}));
   EXPECT_EQ(kv("transfers:cursor"), "T2");
 }
 
 TEST_F(Transfers, APageThatDoesNotReadChangesNothing) {
-  seed_mirror({transfer("A", "waiting")});
+  seed_mirror({mirror_entry("A", "waiting")});
   for (std::string bad : {std::string(R"({"transfers":[]})"), page("T", {}) + "x",
                           std::string(R"({"server_time":"T","server_time":"U","transfers":[]})")}) {
     SCOPED_TRACE(bad);
@@ -117,9 +117,9 @@ TEST_F(Transfers, FulfillingSeatsTheHeldOrderAndMovesItsTableHold) {
   t3.section_id = "S1";
   seed_tables({table("T1", "seated"), table("T2"), t3});
   seed_held({held("H1", "held", "T1")});
-  TransferWire by_section = transfer("Y", "waiting");
+  TransferWire by_section = mirror_entry("Y", "waiting");
   by_section.target_section_id = "S1";
-  seed_mirror({transfer("X", "waiting", "T2"), by_section, transfer("Z", "cancelled", "T2")});
+  seed_mirror({mirror_entry("X", "waiting", "T2"), by_section, mirror_entry("Z", "cancelled", "T2")});
 
   for (const auto& [id, table_id, detail] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"nope", "T2", "invalid: transfer: transfer not found"},
@@ -154,13 +154,13 @@ TEST_F(Transfers, TheQueueShowsWaitingOnesByTimeWithTheirLabels) {
   cart::HeldWire unnamed = held("H2", "held");
   unnamed.name = "";
   seed_held({held("H1", "held"), unnamed});
-  TransferWire late = transfer("L", "waiting", "T2");
+  TransferWire late = mirror_entry("L", "waiting", "T2");
   late.created_at = "2026-03-01T11:00:00Z";
   late.from_table_id = "T1";
-  TransferWire early = transfer("E", "waiting", std::nullopt, "H2");
+  TransferWire early = mirror_entry("E", "waiting", std::nullopt, "H2");
   early.target_section_id = "S1";
-  TransferWire same = transfer("S", "waiting", "T9", "H3");
-  seed_mirror({late, early, transfer("F", "fulfilled", "T1"), same});
+  TransferWire same = mirror_entry("S", "waiting", "T9", "H3");
+  seed_mirror({late, early, mirror_entry("F", "fulfilled", "T1"), same});
   auto view = transfer_queue_view(*store).value();
   ASSERT_EQ(view.size(), 3u);
   EXPECT_EQ(view[0].id, "E");
