@@ -21,6 +21,7 @@
 #include "bench/ledger_seed.h"
 #include "core/ledger_ops/floor_layout.h"
 #include "core/schema/migrate.h"
+#include "core/store/kv.h"
 #include "core/store/outbox.h"
 #include "core/store/store_tx.h"
 #include "core/store/sync_rows.h"
@@ -213,5 +214,22 @@ void BM_BareWriteBothEntries(benchmark::State& state) {
   for (auto _ : state) must(s.store->kv_set_batch(pairs).has_value(), "write");
 }
 BENCHMARK(BM_BareWriteBothEntries)->Unit(benchmark::kMicrosecond);
+
+// The least any pass over the cached list does: read the tables, parse them, write them back.
+void BM_BareReadParseWriteTables(benchmark::State& state) {
+  ReapplyStore s;
+  for (auto _ : state) {
+    auto r = velto::store::write_in_store_tx(*s.store, [](const velto::store::StoreLock& locked,
+                                                           std::vector<std::string>&) -> velto::Result<void> {
+      auto text = velto::store::kv_value_on(locked.conn(), "floor:tables");
+      if (!text) return velto::fail(text.error());
+      auto value = velto::json::parse(text->value());
+      must(value.has_value(), "parse");
+      return velto::store::kv_set_on(locked.conn(), "floor:tables", velto::json::to_string(*value), "t");
+    });
+    must(r.has_value(), "write");
+  }
+}
+BENCHMARK(BM_BareReadParseWriteTables)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

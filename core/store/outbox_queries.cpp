@@ -230,7 +230,7 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_pending_payloads
   std::string sql = "SELECT op_type, payload FROM outbox WHERE status IN ('pending','inflight') AND op_type IN (";
   for (std::size_t i = 0; i < op_types.size(); ++i) sql += i == 0 ? "?" : ",?";
   sql += ") ORDER BY seq ASC";
-  auto st = locked.conn().prepare(sql);
+  auto st = locked.conn().prepare_cached(sql);
   if (!st) return fail(sqlite::to_velto_error(st.error()));
   for (std::size_t i = 0; i < op_types.size(); ++i) {
     if (auto b = st->bind(static_cast<int>(i + 1), op_types[i]); !b) return fail(sqlite::to_velto_error(b.error()));

@@ -1,6 +1,7 @@
 #include "core/tables/floor_commands.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "api/models/floor_commands.h"
 #include "base/uuid.h"
@@ -125,22 +126,28 @@ void apply_pending_floor_ops(const store::StoreLock& locked, std::vector<TableWi
     }
   }
   auto items = store::outbox_pending_payloads_of_types(locked, kTableOps);
-  if (!items) return;
+  if (!items || items->empty()) return;
+  // The first table of each id, found once: a pass may carry hundreds of commands.
+  std::unordered_map<std::string_view, TableWire*> by_id;
+  by_id.reserve(tables.size());
+  for (auto& t : tables) by_id.try_emplace(t.id, &t);
   for (const auto& [op_type, payload] : *items) {
     auto cmd = api::decode_table_op_payload(payload);
     if (!cmd) continue;
+    auto found = by_id.find(cmd->table_id);
+    if (found == by_id.end()) continue;
+    TableWire& table = *found->second;
     if (op_type == store::op::hold_table) {
       // The seating's own time: a re-applied hold must not restart the table's seated clock.
       const json::Value* at = cmd->request.find("seated_at");
       const std::string* seated_at = at ? at->as_string() : nullptr;
-      apply_table_status(tables, cmd->table_id, "seated",
-                         seated_at ? std::string_view(*seated_at) : now);
+      set_table_status(table, "seated", seated_at ? std::string_view(*seated_at) : now);
     } else if (op_type == store::op::release_table) {
       const json::Value* bus = cmd->request.find("bus");
       const bool bussed = bus && bus->as_bool() == std::optional<bool>(true);
-      apply_table_status(tables, cmd->table_id, bussed ? "dirty" : "free", now);
+      set_table_status(table, bussed ? "dirty" : "free", now);
     } else {
-      apply_table_status(tables, cmd->table_id, "free", now);
+      set_table_status(table, "free", now);
     }
   }
 }

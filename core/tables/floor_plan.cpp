@@ -78,19 +78,21 @@ Result<void> write_floor_caches(store::Store& store, std::string_view sections, 
   });
 }
 
+void set_table_status(TableWire& t, std::string_view status, std::optional<std::string_view> time) {
+  if (status == "seated") {
+    if (t.status != "seated" || !t.seated_at) t.seated_at = time ? std::optional<std::string>(*time) : std::nullopt;
+  } else {
+    t.seated_at.reset();
+    t.party_size.reset();
+  }
+  t.status = std::string(status);
+}
+
 bool apply_table_status(std::vector<TableWire>& tables, std::string_view table_id, std::string_view status,
                         std::optional<std::string_view> time) {
   TableWire* t = table_of(tables, table_id);
   if (!t) return false;
-  if (status == "seated") {
-    if (t->status != "seated" || !t->seated_at) {
-      t->seated_at = time ? std::optional<std::string>(*time) : std::nullopt;
-    }
-  } else {
-    t->seated_at.reset();
-    t->party_size.reset();
-  }
-  t->status = std::string(status);
+  set_table_status(*t, status, time);
   return true;
 }
 

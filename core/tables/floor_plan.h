@@ -144,6 +144,7 @@ Result<void> write_floor_caches(const store::StoreLock& locked, std::string_view
 Result<void> write_floor_caches(store::Store& store, std::string_view sections, std::string_view tables);
 
 // In memory; whether the list changed (set_cached_booking_status writes even when it did not).
+void set_table_status(TableWire& table, std::string_view status, std::optional<std::string_view> time);
 bool apply_table_status(std::vector<TableWire>& tables, std::string_view table_id, std::string_view status,
                         std::optional<std::string_view> time);
 bool apply_party_size(std::vector<TableWire>& tables, std::string_view table_id, std::int32_t party_size);
