@@ -9,7 +9,7 @@ namespace velto::checkout {
 namespace {
 
 // Lines (500 x 2) and (300 x 1) weigh 1000 and 300; what truncation leaves over is not handed out.
-TEST(RefundSplitTest, AShortRefundIsSharedByWeightAndAFullOneGivesEachLineItsWeight) {
+TEST(RefundShareTest, AShortRefundIsSharedByWeightAndAFullOneGivesEachLineItsWeight) {
   using V = std::vector<std::int64_t>;
   struct Case {
     std::int64_t amount;
