@@ -42,4 +42,12 @@ json::JsonResult<SeatBookingCommand> decode_booking_op_payload(std::string_view 
   return json::from_json<SeatBookingCommand>(payload);
 }
 
+json::JsonResult<NoShowBookingCommand> parse_booking_command(std::string_view payload) {
+  return json::from_json<NoShowBookingCommand>(payload);
+}
+
+json::JsonResult<CreateTransferCommand> decode_create_transfer_payload(std::string_view payload) {
+  return json::from_json<CreateTransferCommand>(payload);
+}
+
 }  // namespace velto::api

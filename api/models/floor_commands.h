@@ -21,6 +21,8 @@
 // | SettleTicketCommand   | ticket_id, request, approval?                | settle_open_ticket                              |
 // | VoidTicketLineCommand | ticket_id, item_id, request                  | void_ticket_line                                |
 // | SeatBookingCommand    | booking_id, request (raw)                    | seat_booking                                    |
+// | NoShowBookingCommand  | booking_id                                   | no_show_booking                                 |
+// | CreateTransferCommand | transfer_id, request (CreateTransferRequest) | create_table_transfer                           |
 #pragma once
 
 #include <optional>
@@ -166,6 +168,55 @@ struct SeatBookingCommand {
   bool operator==(const SeatBookingCommand&) const = default;
 };
 
+// A booking marked a no-show. Read by parse_booking_command: an object with "booking_id" (other
+// members skipped) or a one-element array; blanks only around it.
+struct NoShowBookingCommand {
+  std::string booking_id;
+
+  static constexpr std::string_view json_name = "NoShowBookingCommand";
+  static constexpr auto json_fields() {
+    using R = NoShowBookingCommand;
+    return std::make_tuple(VELTO_FIELD(booking_id));
+  }
+  bool operator==(const NoShowBookingCommand&) const = default;
+};
+
+// The request of a new table transfer, keys in byte order; the targets and the note are written
+// as null when not given.
+struct CreateTransferRequest {
+  std::string branch_id;
+  std::string id;
+  std::optional<std::string> note;
+  std::string occupant_id;
+  std::string occupant_kind;
+  std::optional<std::string> target_section_id;
+  std::optional<std::string> target_table_id;
+
+  static constexpr std::string_view json_name = "CreateTransferRequest";
+  static constexpr auto json_fields() {
+    using R = CreateTransferRequest;
+    using json::Emit;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(id), VELTO_FIELD(note).emit(Emit::null_when_none),
+                           VELTO_FIELD(occupant_id), VELTO_FIELD(occupant_kind),
+                           VELTO_FIELD(target_section_id).emit(Emit::null_when_none),
+                           VELTO_FIELD(target_table_id).emit(Emit::null_when_none));
+  }
+  bool operator==(const CreateTransferRequest&) const = default;
+};
+
+// A table transfer made on this terminal: {"transfer_id","request"} in this order.
+struct CreateTransferCommand {
+  std::string transfer_id;
+  CreateTransferRequest request;
+
+  static constexpr std::string_view json_name = "CreateTransferCommand";
+  static constexpr auto json_fields() {
+    using R = CreateTransferCommand;
+    return std::make_tuple(VELTO_FIELD(transfer_id), VELTO_FIELD(request));
+  }
+  bool operator==(const CreateTransferCommand&) const = default;
+};
+
 // ---- readers, by record ----
 
 json::JsonResult<BumpCommand> decode_item_command(std::string_view payload);
@@ -178,5 +229,7 @@ json::JsonResult<VoidTicketCommand> decode_void_ticket_payload(std::string_view 
 json::JsonResult<SettleTicketCommand> decode_settle_ticket_payload(std::string_view payload);
 json::JsonResult<VoidTicketLineCommand> decode_ticket_item_op_payload(std::string_view payload);
 json::JsonResult<SeatBookingCommand> decode_booking_op_payload(std::string_view payload);
+json::JsonResult<NoShowBookingCommand> parse_booking_command(std::string_view payload);
+json::JsonResult<CreateTransferCommand> decode_create_transfer_payload(std::string_view payload);
 
 }  // namespace velto::api

@@ -9,6 +9,7 @@ namespace velto::cart {
 namespace {
 
 constexpr std::string_view kHeldMirror = "held:mirror";
+constexpr std::string_view kUnreadablePrefix = "held:mirror:unreadable:";
 
 std::optional<HeldWire> copy_of(std::vector<HeldWire>& held, std::string_view id) {
   if (HeldWire* h = held_entry(held, id)) return std::move(*h);
@@ -26,6 +27,13 @@ Result<std::vector<HeldWire>> load_held_mirror(const CartConn& db) {
 }
 
 Result<void> save_held_mirror(const CartConn& db, const std::vector<HeldWire>& held) {
+  // A stored list that no longer reads counted as empty when it was loaded: writing over it would
+  // lose every parked bill it holds. Its text is kept aside, in this transaction, first.
+  auto stored = read_entry(db, kHeldMirror);
+  if (!stored) return fail(std::move(stored.error()));
+  if (*stored && !json::from_json<std::vector<HeldWire>>(**stored)) {
+    if (auto kept = write_entry(db, std::string(kUnreadablePrefix) + db.stamp, **stored); !kept) return kept;
+  }
   return write_entry(db, kHeldMirror, json::to_json(held));
 }
 

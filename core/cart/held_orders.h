@@ -13,8 +13,9 @@
 // The CartConn forms work on the caller's held connection (cart_conn.h), inside its transaction,
 // so a park, a switch or a discard writes the list, the cart and its floor commands together;
 // they never take the store lock. save_held_mirror replaces the whole list (compact, fields in
-// table order). A list that does not read counts as empty there too, so the first
-// save over damaged text replaces it.
+// table order). A list that does not read counts as empty there too; the first save over such
+// text first keeps it, byte for byte, under "held:mirror:unreadable:" + the write's stamp, in
+// the same transaction, so the parked bills it held can still be recovered.
 //
 // | operation             | missing id            | state it needs                          | change                                   |
 // |-----------------------|-----------------------|-----------------------------------------|------------------------------------------|

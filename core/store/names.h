@@ -15,6 +15,7 @@ inline constexpr std::string_view cash_movements = "cash_movements";
 inline constexpr std::string_view open_tickets = "open_tickets";
 inline constexpr std::string_view floor = "floor";
 inline constexpr std::string_view kitchen = "kitchen";
+inline constexpr std::string_view bookings = "bookings";
 inline constexpr std::string_view sync = "sync";
 inline constexpr std::string_view catalog = "catalog";
 inline constexpr std::string_view payment_methods = "payment_methods";
@@ -50,6 +51,15 @@ inline constexpr std::string_view complete_held_order = "complete_held_order";
 // Floor commands: a table held for a parked order, or released (bussed or not) when it leaves.
 inline constexpr std::string_view hold_table = "hold_table";
 inline constexpr std::string_view release_table = "release_table";
+inline constexpr std::string_view clear_table = "clear_table";
+inline constexpr std::string_view swap_tables = "swap_tables";
+inline constexpr std::string_view seat_booking = "seat_booking";
+inline constexpr std::string_view no_show_booking = "no_show_booking";
+inline constexpr std::string_view create_table_transfer = "create_table_transfer";
+inline constexpr std::string_view cancel_table_transfer = "cancel_table_transfer";
+inline constexpr std::string_view fulfill_table_transfer = "fulfill_table_transfer";
+inline constexpr std::string_view bump_kitchen = "bump_kitchen";
+inline constexpr std::string_view unbump_kitchen = "unbump_kitchen";
 // A peer's command mirrored over the LAN; its payload's "op" names the command.
 inline constexpr std::string_view lan_mirror = "lan_mirror";
 

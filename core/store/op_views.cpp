@@ -33,6 +33,15 @@ constexpr std::array kOpViews = {
     OpViews{op::void_ticket_line, {view::open_tickets, view::floor, view::kitchen}},
     OpViews{op::hold_table, {view::floor}},
     OpViews{op::release_table, {view::floor}},
+    OpViews{op::clear_table, {view::floor}},
+    OpViews{op::swap_tables, {view::floor}},
+    OpViews{op::seat_booking, {view::bookings, view::floor}},
+    OpViews{op::no_show_booking, {view::bookings, view::floor}},
+    OpViews{op::create_table_transfer, {view::floor}},
+    OpViews{op::cancel_table_transfer, {view::floor}},
+    OpViews{op::fulfill_table_transfer, {view::floor}},
+    OpViews{op::bump_kitchen, {view::kitchen}},
+    OpViews{op::unbump_kitchen, {view::kitchen}},
 };
 
 }  // namespace

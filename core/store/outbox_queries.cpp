@@ -226,4 +226,34 @@ Result<bool> outbox_till_sales_pending(const StoreLock& locked, std::string_view
   return till_sales_pending_on(locked.conn(), till_id, seq);
 }
 
+Result<std::vector<std::pair<std::string, std::string>>> outbox_pending_payloads_of_types(
+    const StoreLock& locked, std::span<const std::string_view> op_types) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (op_types.empty()) return out;
+  std::string sql = "SELECT op_type, payload FROM outbox WHERE status IN ('pending','inflight') AND op_type IN (";
+  for (std::size_t i = 0; i < op_types.size(); ++i) sql += i == 0 ? "?" : ",?";
+  sql += ") ORDER BY seq ASC";
+  auto st = locked.conn().prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  for (std::size_t i = 0; i < op_types.size(); ++i) {
+    if (auto b = st->bind(static_cast<int>(i + 1), op_types[i]); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  for (;;) {
+    auto step = st->step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    if (*step == sqlite::Step::done) break;
+    auto row = st->template row<std::string, std::string>();
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
+    out.emplace_back(std::move(std::get<0>(*row)), std::move(std::get<1>(*row)));
+  }
+  return out;
+}
+
+Result<std::optional<std::string>> outbox_open_payload_of(const StoreLock& locked, std::string_view id) {
+  auto r = locked.conn().query_optional<std::string>(
+      "SELECT payload FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead')", id);
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
+  return std::move(*r);
+}
+
 }  // namespace velto::store

@@ -70,4 +70,11 @@ Result<bool> outbox_till_blockers_before(const StoreLock& locked, const OutboxEn
 Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq);
 Result<bool> outbox_till_sales_pending(const StoreLock& locked, std::string_view till_id, std::int64_t seq);
 
+// (op_type, payload) of the pending and inflight items of the given types, in `seq` order, on
+// the held lock (inside the caller's transaction).
+Result<std::vector<std::pair<std::string, std::string>>> outbox_pending_payloads_of_types(
+    const StoreLock& locked, std::span<const std::string_view> op_types);
+// The payload of the open item `id` (pending, inflight or dead); none when there is none.
+Result<std::optional<std::string>> outbox_open_payload_of(const StoreLock& locked, std::string_view id);
+
 }  // namespace velto::store

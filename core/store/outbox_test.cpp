@@ -250,7 +250,7 @@ TEST_F(OutboxTest, EnqueuePublishesTheViewsOfItsTypeAlsoForARepeat) {
   EXPECT_EQ(rx.try_recv().message, (Names{"orders", "outbox", "tills"}));
   EXPECT_EQ(outbox_enqueue(*store, item("A", "create_order")).value(), seq);
   EXPECT_EQ(rx.try_recv().message, (Names{"orders", "outbox", "tills"}));
-  ASSERT_TRUE(outbox_enqueue(*store, item("B", "bump_kitchen")));
+  ASSERT_TRUE(outbox_enqueue(*store, item("B", "unlisted_op")));
   EXPECT_EQ(rx.try_recv().message, (Names{"outbox"}));
 
   // A failed insert publishes nothing.

@@ -50,9 +50,9 @@ struct PulledTaxPolicy {
   bool operator==(const PulledTaxPolicy&) const = default;
 };
 
-// The neighbours of the pass that are not built yet (the floor plan writer and its queued
-// commands in tables, the queued transfer commands, the session's teller row and tax policy); the
-// core gives none of them today and tests stand in for them. An empty one is skipped (a missing
+// The neighbours of the pass that sit above it: the floor plan writer and its queued commands,
+// the queued transfer commands (the core binds these to the floor's, core/wiring/catalog_wiring.h),
+// the session's teller row and tax policy (not built yet; tests stand in for them). An empty one is skipped (a missing
 // store_floor_plan skips the floor step, a missing queued_table_transfers counts as none queued).
 // Each becomes a direct call once its area has it.
 struct PulledRowsHooks {

@@ -18,6 +18,17 @@
 // when none); an already seated table keeps its time and `party_size` is not touched. Any other
 // word clears `seated_at` and `party_size`. Other fields stay. A table id not in the cache (or
 // an unreadable cache) writes nothing and is no error.
+//
+// set_cached_party_size: only a "seated" table takes a size of 1 or more; anything else writes
+// nothing. set_cached_booking_status: every table whose hint names the booking: "seated" or
+// "confirmed" is written into the hint, any other word removes it; the list is written back even
+// when no table matched. The apply_* forms make the same change on a list in memory, so that a
+// pass over many commands writes the entry once.
+//
+// write_floor_caches: both texts are read first (a list that does not read fails with the JSON
+// reader's error and writes nothing), then both entries are written in their canonical form, in
+// the caller's transaction (the Store form runs its own): a reader never sees new sections with
+// old tables.
 #pragma once
 
 #include <cstdint>
@@ -112,14 +123,38 @@ struct TableWire {
 };
 static_assert(json::field_count<TableWire>() == 15);
 
+json::JsonResult<std::vector<SectionWire>> decode_floor_sections(std::string_view text);
+json::JsonResult<std::vector<TableWire>> decode_floor_tables(std::string_view text);
+std::string encode_floor_tables(const std::vector<TableWire>& tables);
+
 Result<std::vector<SectionWire>> load_floor_sections(store::Store& store);
+Result<std::vector<SectionWire>> load_floor_sections(const store::StoreLock& locked);
 Result<std::vector<TableWire>> load_floor_tables(store::Store& store);
 Result<std::vector<TableWire>> load_floor_tables(const store::StoreLock& locked);
 
 // The table of that id in a loaded list, or null.
 const TableWire* find_table(const std::vector<TableWire>& tables, std::string_view table_id);
 
+// The label of the cached table with that id; none for no id, no such table or a failed read.
+std::optional<std::string> cached_table_label(store::Store& store, const std::optional<std::string>& table_id);
+
+Result<void> store_floor_tables(const store::StoreLock& locked, const std::vector<TableWire>& tables);
+
+Result<void> write_floor_caches(const store::StoreLock& locked, std::string_view sections, std::string_view tables);
+Result<void> write_floor_caches(store::Store& store, std::string_view sections, std::string_view tables);
+
+// In memory; whether the list changed (set_cached_booking_status writes even when it did not).
+void set_table_status(TableWire& table, std::string_view status, std::optional<std::string_view> time);
+bool apply_table_status(std::vector<TableWire>& tables, std::string_view table_id, std::string_view status,
+                        std::optional<std::string_view> time);
+bool apply_party_size(std::vector<TableWire>& tables, std::string_view table_id, std::int32_t party_size);
+void apply_booking_status(std::vector<TableWire>& tables, std::string_view booking_id, std::string_view status);
+
 Result<void> set_cached_table_status(const store::StoreLock& locked, std::string_view table_id,
                                      std::string_view status, std::optional<std::string_view> time);
+Result<void> set_cached_party_size(const store::StoreLock& locked, std::string_view table_id,
+                                   std::int32_t party_size);
+Result<void> set_cached_booking_status(const store::StoreLock& locked, std::string_view booking_id,
+                                       std::string_view status);
 
 }  // namespace velto::tables

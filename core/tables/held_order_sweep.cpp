@@ -22,17 +22,28 @@ constexpr std::size_t kCleanupLogKept = 200;
 
 using ActiveIds = std::set<std::string, std::less<>>;
 
+struct CartDrafts {
+  ActiveIds active;
+  // False when a cart naming a draft could not be read: its draft may be live, so the run
+  // discards nothing and gives back no claim of this terminal.
+  bool complete = true;
+};
+
 // The draft ids of the carts with lines; then every cart without lines forgets its draft id.
-Result<ActiveIds> settle_cart_drafts(const cart::CartConn& db) {
+Result<CartDrafts> settle_cart_drafts(const cart::CartConn& db) {
   auto contexts = cart::cart_context_keys(db);
   if (!contexts) return fail(std::move(contexts.error()));
-  ActiveIds active;
+  CartDrafts drafts;
+  ActiveIds& active = drafts.active;
   std::vector<std::string> emptied;
   for (const std::string& context : *contexts) {
     const std::optional<std::string> draft = cart::cart_draft_id(db, context);
     if (!draft) continue;
     auto lines = cart::load_cart_lines(db, context);
-    if (!lines) continue;
+    if (!lines) {
+      drafts.complete = false;
+      continue;
+    }
     if (lines->empty()) {
       emptied.push_back(context);
     } else {
@@ -45,7 +56,7 @@ Result<ActiveIds> settle_cart_drafts(const cart::CartConn& db) {
     meta->draft_id.reset();
     (void)cart::store_cart_meta(db, context, *meta);  // a failure skips the context
   }
-  return active;
+  return drafts;
 }
 
 json::Value cleanup_entry(const cart::HeldWire& held, std::string_view now) {
@@ -86,10 +97,11 @@ bool claimed_elsewhere(const cart::HeldWire& h, std::string_view device_id) {
 
 // Gives back as "held" what is "resumed" and held by no cart here nor claimed by another
 // terminal; whether anything changed.
-bool give_back_unheld(std::vector<cart::HeldWire>& held, const ActiveIds& active, const FloorActor& actor) {
+bool give_back_unheld(std::vector<cart::HeldWire>& held, const CartDrafts& drafts, const FloorActor& actor) {
   bool changed = false;
   for (cart::HeldWire& h : held) {
-    if (h.status != "resumed" || claimed_elsewhere(h, actor.device_id) || active.contains(h.id)) continue;
+    if (h.status != "resumed" || claimed_elsewhere(h, actor.device_id) || drafts.active.contains(h.id)) continue;
+    if (!drafts.complete && h.claimed_by_device && !h.claimed_by_device->empty()) continue;
     h.status = "held";
     h.claimed_by_device.reset();
     cart::mark_held_changed(h, actor.now);
@@ -108,9 +120,11 @@ void sweep_held_orders(cart::CartLock& cart_lock, store::Store& store, const Flo
   if (!active) return;
 
   std::vector<cart::HeldWire> orphans;
-  for (cart::HeldWire& h : cart::load_held_mirror(store).value_or(std::vector<cart::HeldWire>{})) {
-    if (h.status == "resumed" && h.claimed_by_device == actor.device_id && !active->contains(h.id)) {
-      orphans.push_back(std::move(h));
+  if (active->complete) {
+    for (cart::HeldWire& h : cart::load_held_mirror(store).value_or(std::vector<cart::HeldWire>{})) {
+      if (h.status == "resumed" && h.claimed_by_device == actor.device_id && !active->active.contains(h.id)) {
+        orphans.push_back(std::move(h));
+      }
     }
   }
   for (const cart::HeldWire& orphan : orphans) {

@@ -28,7 +28,9 @@
 // lost); the give-backs are one more, written only when something changed.
 //
 // Never fails: the callers go on with their own work. A context list that cannot be read ends the
-// run before any change; a failure of one discard goes on with the next.
+// run before any change; a failure of one discard goes on with the next. A cart that names a
+// draft but whose lines cannot be read may still hold that order: such a run discards nothing and
+// gives back none of this terminal's claims (only claims of nobody go back to "held").
 #pragma once
 
 #include "core/cart/cart_lock.h"

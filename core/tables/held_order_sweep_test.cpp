@@ -163,5 +163,50 @@ TEST_F(HeldOrderSweep, ADiscardCommitsWithItsReleaseAndLogEntryOrNotAtAll) {
   }
 }
 
+TEST_F(HeldOrderSweep, ACartWhoseLinesCannotBeReadKeepsItsOrderFromTheDiscard) {
+  // T1's cart names the orphan and holds lines the store cannot read back (a blob, not text).
+  seed();
+  ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+    const cart::CartConn db = cart::cart_conn(locked);
+    if (auto r = cart::register_cart_context(db, "T1"); !r) return r;
+    cart::CartMeta meta;
+    meta.draft_id = "orphan";
+    if (auto r = cart::store_cart_meta(db, "T1", meta); !r) return r;
+    auto w = locked.conn().execute("INSERT OR REPLACE INTO kv(k, v, updated_at) VALUES('cart:lines@table:T1', x'00', '')");
+    if (!w) return fail(VeltoError::internal(w.error().message));
+    return {};
+  }));
+  sweep();
+  auto list = held_list();
+  EXPECT_EQ(entry(list, "orphan").status, "resumed");
+  EXPECT_EQ(entry(list, "off-floor").status, "resumed");  // no discard at all in such a run
+  EXPECT_EQ(entry(list, "loose").status, "held");         // a claim of nobody still goes back
+  EXPECT_EQ(tables()[0].status, "seated");
+  EXPECT_TRUE(outbox().empty());
+
+  // Mirror image: once the lines read again, the same run discards the orphan.
+  ASSERT_TRUE(store->kv_set("cart:lines@table:T1", "[]"));
+  sweep();
+  EXPECT_EQ(entry(held_list(), "orphan").status, "discarded");
+}
+
+TEST_F(HeldOrderSweep, AnUnreadableListIsKeptAsideBeforeTheFirstSaveOverIt) {
+  const std::string damaged = R"([{"id":"H1","branch_id":"b1","status":"held","revision":1.5}])";
+  ASSERT_TRUE(store->kv_set("held:mirror", damaged));
+  EXPECT_TRUE(held_list().empty());
+  ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return cart::save_held_mirror(cart::cart_conn(locked), {held("NEW", "held")});
+  }));
+  auto kept = store->kv_scan_prefix("held:mirror:unreadable:").value();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].second, damaged);
+  EXPECT_EQ(held_list().size(), 1u);
+  // A readable list is replaced without a copy.
+  ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return cart::save_held_mirror(cart::cart_conn(locked), {});
+  }));
+  EXPECT_EQ(store->kv_scan_prefix("held:mirror:unreadable:").value().size(), 1u);
+}
+
 }  // namespace
 }  // namespace velto::tables

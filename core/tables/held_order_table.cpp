@@ -3,6 +3,7 @@
 #include "core/cart/cart_meta.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/transfer_wire.h"
+#include "core/tables/transfers.h"
 
 namespace velto::tables {
 
@@ -88,11 +89,7 @@ Result<cart::HeldWire> set_held_order_table(const store::StoreLock& locked, std:
   }
   if (table) {
     if (auto r = set_cached_table_status(locked, table->id, "seated", now); !r) return fail(std::move(r.error()));
-    auto fulfilled = settle_transfers(locked, held_id, "fulfilled", now, [&](const TransferWire& t) {
-      if (t.target_table_id) return *t.target_table_id == table->id;
-      return t.target_section_id && t.target_section_id == table->section_id;
-    });
-    if (!fulfilled) return fail(std::move(fulfilled.error()));
+    if (auto r = fulfil_held_order_transfers(locked, held_id, table->id, now); !r) return fail(std::move(r.error()));
   }
   return updated;
 }

@@ -10,7 +10,8 @@
 //   "held order is already " + status. On success the entry takes the table and its label (or
 //   loses both), revision + 1, updated_at = now; the table it left becomes "free", the new one
 //   "seated" at now, and waiting transfers of this order aimed at the new table (or, naming no
-//   table, at its section) become "fulfilled". Answers the updated entry.
+//   table, at its section) become "fulfilled" (fulfil_held_order_transfers, transfers.h). Answers
+//   the updated entry. This is the seating of a held order at a table (assign_held_order_table).
 //
 // close_held_order(id, "discarded" | "completed", device, now): a missing id, or one already in
 //   that status, changes nothing. The other closed status -> "held order is already " + status;

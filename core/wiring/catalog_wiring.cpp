@@ -5,6 +5,8 @@
 #include "core/net/net_state.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
+#include "core/tables/floor_commands.h"
+#include "core/tables/transfers.h"
 
 namespace velto {
 
@@ -24,7 +26,14 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core) {
 Result<void> refresh_catalog(Core& core, bool force) { return sync::refresh_catalog_task(catalog_refresh_context(core), force); }
 
 void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
-  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, {});
+  sync::PulledRowsHooks hooks;
+  // The floor plan and the pending floor commands over it are one write, so the reapply hook has
+  // nothing left to do.
+  hooks.store_floor_plan = [&core](std::string_view sections, std::string_view tables) {
+    return tables::rewrite_floor_caches(core.store(), sections, tables, core.now_with_clock_skew().to_rfc3339());
+  };
+  hooks.queued_table_transfers = [&core] { return tables::queued_table_transfers(core.store()); };
+  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, hooks);
 }
 
 }  // namespace velto

@@ -4,8 +4,9 @@
 //
 // refresh_catalog blocks its thread (run it on a core task); the picture sets are computed for
 // the core's display locale when the refresh starts and the branch signed in when they are asked
-// for. The pulled-row pass gets no neighbours yet (the floor plan writer, the queued transfer
-// commands and the session's teller row and tax policy are not built), so their steps are skipped.
+// for. The pulled-row pass gets the floor's neighbours (the floor plan written with the pending
+// floor commands laid over it in one transaction, and the queued transfer commands); the
+// session's teller row and tax policy are not built, so their steps are skipped.
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,167 @@
+// A floor command killed with the process, inside its transaction or just after its commit, and
+// failed by the store at each step: the cache edit and its queued command are there together or
+// not at all, and after a restart each committed command is re-applied once, at its own time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/tables/floor_commands.h"
+#include "core/tables/table_swap.h"
+#include "core/tables/tables_test_fixture.h"
+#include "core/tables/transfers.h"
+
+namespace velto::tables {
+namespace {
+
+using test::held;
+using test::table;
+
+class FloorKill : public test::TablesFixture {
+ protected:
+  FloorActor actor = test::test_actor();
+
+  void seed_floor() {
+    TableWire b = table("B");
+    seed_tables({table("A", "seated"), b});
+    seed_held({held("H1", "held", "A")});
+    TransferWire x;
+    x.id = "X";
+    x.branch_id = "b1";
+    x.occupant_kind = "held_order";
+    x.occupant_id = "H1";
+    x.target_table_id = "B";
+    x.status = "waiting";
+    ASSERT_TRUE(store->kv_set("transfers:mirror", json::to_json(std::vector<TransferWire>{x})));
+  }
+
+  // Runs `op` in a child process on its own store and kills it: inside the transaction, once the
+  // outbox row is written and the commit begins (`inside`), or after the call returned.
+  void run_and_kill(const std::function<Result<void>(store::Store&)>& op, bool inside) {
+    store.reset();
+    int ready[2];
+    int never[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(never), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      auto own = schema::open_store(path, clock);
+      if (!own) ::_exit(3);
+      auto signal_and_wait = [&] {
+        char c = 'r';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        (void)::read(never[0], &c, 1);  // until killed
+      };
+      struct Pause {
+        bool queued = false;
+        std::function<void()> wait;
+      } pause{false, signal_and_wait};
+      if (inside) {
+        sqlite3* raw = (*own)->store_lock().conn().raw();
+        sqlite3_update_hook(
+            raw,
+            [](void* p, int, const char*, const char* t, sqlite3_int64) {
+              if (std::string_view(t) == "outbox") static_cast<Pause*>(p)->queued = true;
+            },
+            &pause);
+        sqlite3_commit_hook(
+            raw,
+            [](void* p) -> int {
+              if (static_cast<Pause*>(p)->queued) static_cast<Pause*>(p)->wait();
+              return 0;
+            },
+            &pause);
+      }
+      (void)op(**own);
+      signal_and_wait();
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
+    store = schema::open_store(path, clock).value();
+  }
+};
+
+TEST_F(FloorKill, ASeatKilledInsideLeavesNothingAndOneCommittedIsReappliedAtItsOwnTime) {
+  seed_floor();
+  const std::string before = kv("floor:tables");
+  auto seat = [&](store::Store& s) { return seat_table(s, actor, "B", 3); };
+  run_and_kill(seat, true);
+  EXPECT_EQ(kv("floor:tables"), before);
+  EXPECT_TRUE(outbox().empty());
+
+  run_and_kill(seat, false);
+  ASSERT_EQ(outbox().size(), 1u);
+  EXPECT_EQ(tables()[1].status, "seated");
+  // After the restart a refresh brings the server's floor, which has not heard of the seat yet.
+  ASSERT_TRUE(rewrite_floor_caches(*store, "[]", R"([{"id":"A","label":"A"},{"id":"B","label":"B"}])",
+                                   "2026-03-01T15:00:00Z"));
+  EXPECT_EQ(tables()[1].status, "seated");
+  EXPECT_EQ(tables()[1].seated_at, actor.now);
+  EXPECT_EQ(outbox().size(), 1u);
+}
+
+TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingWhenKilled) {
+  const std::vector<std::pair<std::string, std::function<Result<void>(store::Store&)>>> ops = {
+      {"fulfil", [&](store::Store& s) { return fulfill_transfer(s, actor, "X", "B"); }},
+      {"swap", [&](store::Store& s) { return swap_floor_tables(s, actor, "b1", "A", "B", SwapNeighbours{}); }}};
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(store->kv_set("floor:tables", "[]"));
+    seed_floor();
+    ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+      auto r = locked.conn().execute("DELETE FROM outbox");
+      if (!r) return fail(VeltoError::internal(r.error().message));
+      return {};
+    }));
+    const std::string floor = kv("floor:tables");
+    const std::string held_text = kv("held:mirror");
+    const std::string mirror = kv("transfers:mirror");
+    run_and_kill(op, true);
+    EXPECT_EQ(kv("floor:tables"), floor);
+    EXPECT_EQ(kv("held:mirror"), held_text);
+    EXPECT_EQ(kv("transfers:mirror"), mirror);
+    EXPECT_TRUE(outbox().empty());
+
+    run_and_kill(op, false);
+    EXPECT_EQ(held_list()[0].table_id, "B");
+    EXPECT_EQ(tables()[1].status, "seated");
+    EXPECT_FALSE(outbox().empty());
+  }
+}
+
+TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingAtEveryStoreFault) {
+  const std::vector<std::pair<std::string, std::function<Result<void>()>>> ops = {
+      {"fulfil", [&] { return fulfill_transfer(*store, actor, "X", "B"); }},
+      {"swap", [&] { return swap_floor_tables(*store, actor, "b1", "A", "B", SwapNeighbours{}); }}};
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(store->kv_set("floor:tables", "[]"));
+    seed_floor();
+    ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+      auto r = locked.conn().execute("DELETE FROM outbox");
+      if (!r) return fail(VeltoError::internal(r.error().message));
+      return {};
+    }));
+    const std::string floor = kv("floor:tables");
+    const std::string held_text = kv("held:mirror");
+    at_every_fault(op, [&] {
+      EXPECT_EQ(kv("floor:tables"), floor);
+      EXPECT_EQ(kv("held:mirror"), held_text);
+      EXPECT_TRUE(outbox().empty());
+    });
+    EXPECT_EQ(held_list()[0].table_id, "B");
+  }
+}
+
+}  // namespace
+}  // namespace velto::tables

@@ -1,0 +1,103 @@
+// Moving a party to another table, or swapping the parties of two tables: one operation on two
+// table ids. The occupant of a table takes its carried state along (status "seated", its seated
+// time or now when it has none, its party size); an empty table gives "free" with neither. Held
+// orders on the tables ("held" or "resumed") follow their table; open tickets of the two tables
+// in the synced rows trade tables too. Labels, sections, shapes and booking hints stay put.
+//
+// A table is occupied when a held order sits on it, its cached status is "seated", or an open
+// ticket of the branch names it (table_is_occupied; unreadable lists count as nothing there).
+//
+// Refusals (validation "table_id"), in this order, before anything is written:
+//   the same id twice -> "pick two different tables"; neither occupied -> "both tables are empty";
+//   only one occupied and the receiving table cached "held" -> "table is held for a booking",
+//   "dirty" -> "table needs clearing first". A receiving id the cache does not hold is not refused.
+//
+// swap_floor_tables: the cache, the held orders, the tickets and the "swap_tables" command
+// ("swap:" + v4, {"request":{"branch_id","table_a","table_b"}}) in one transaction; then the
+// drain runs (no lock held). When the server refused the command for good (its item is dead),
+// the swap is undone in one transaction, but only what it moved and nobody changed since: a
+// table whose carried state is still what the swap gave gets its old state back, a held order
+// whose revision is still the swap's goes back to its table, a ticket still on the table it was
+// moved to goes back. The dead item is discarded, the floor refreshed, and the call fails with
+// validation "" and the item's last error, or "the floor changed — nothing was moved". A command
+// still pending (offline) leaves the swap in place.
+//
+// swap_open_ticket_tables: every synced "open_ticket" row of the branch whose "table_id" (a
+// string) is a becomes b and one on b becomes a; other rows are not rewritten. Answers the ids
+// moved each way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/models/tickets.h"
+#include "base/error.h"
+#include "core/cart/held_orders.h"
+#include "core/store/store.h"
+#include "core/tables/floor_plan.h"
+#include "core/tables/table_hold.h"
+
+namespace velto::tables {
+
+struct CarriedTableState {
+  std::string status;
+  std::optional<std::string> seated_at;
+  std::optional<std::int32_t> party_size;
+
+  bool operator==(const CarriedTableState&) const = default;
+};
+
+bool table_is_occupied(const std::vector<cart::HeldWire>& held, const std::vector<TableWire>& tables,
+                       const std::vector<api::OpenTicketView>& open_tickets, std::string_view table_id);
+
+CarriedTableState carried_table_state(const TableWire& table, bool occupied, std::string_view now);
+
+// What one swap changed, enough to take back exactly that.
+struct TableSwapRecord {
+  struct Side {
+    std::string table_id;
+    bool cached = false;
+    CarriedTableState before;
+    CarriedTableState after;
+  };
+  Side a;
+  Side b;
+  struct MovedHeld {
+    std::string id;
+    std::optional<std::string> from_table;
+    std::optional<std::string> from_label;
+    std::int64_t revision = 0;  // the revision the swap gave it
+  };
+  std::vector<MovedHeld> held;
+  std::vector<std::string> tickets_to_b;  // open tickets moved from a to b
+  std::vector<std::string> tickets_to_a;
+};
+
+Result<TableSwapRecord> swap_cached_tables(const store::StoreLock& locked, std::string_view a, std::string_view b,
+                                           bool occupied_a, bool occupied_b, std::string_view now);
+
+struct TicketSwap {
+  std::vector<std::string> to_b;
+  std::vector<std::string> to_a;
+};
+Result<TicketSwap> swap_open_ticket_tables(const store::StoreLock& locked, std::string_view branch_id,
+                                           std::string_view a, std::string_view b);
+
+// Takes back what `record` moved and nobody changed since (see the file comment).
+Result<void> undo_table_swap(const store::StoreLock& locked, std::string_view branch_id,
+                             const TableSwapRecord& record, std::string_view now);
+
+struct SwapNeighbours {
+  std::vector<api::OpenTicketView> open_tickets;  // the branch's open bills, read before
+  std::function<void()> drain;                    // one pass of the outbox drain
+  std::function<void()> refresh_floor;            // the floor from the server
+};
+
+Result<void> swap_floor_tables(store::Store& store, const FloorActor& actor, std::string_view branch_id,
+                               std::string_view a, std::string_view b, const SwapNeighbours& neighbours);
+
+}  // namespace velto::tables
