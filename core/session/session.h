@@ -65,6 +65,13 @@ class SessionSlot {
   // The grants of the session in force in the decisions' form, made when they were set; null
   // while nobody is signed in or the session carries no grants.
   std::shared_ptr<const PolicyContext> policy() const;
+  // `f` of the ready policy (null when there is none), run under the shared lock: a decision
+  // takes no copy at all. `f` must be short and must not reach the session again.
+  template <class F>
+  auto with_policy(F&& f) const {
+    std::shared_lock lock(mutex_);
+    return std::forward<F>(f)(policy_.get());
+  }
   std::optional<SessionSnapshot> snapshot() const;
   bool is_signed_in() const;
   // The session's branch: unauthenticated "not signed in" without a session, validation

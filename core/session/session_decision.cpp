@@ -8,8 +8,13 @@ namespace velto::session {
 GrantOutcome decide_for_session(const SessionSlot& session, const rules::CapabilityRequest& request) {
   const std::uint16_t number = parse_capability(request.capability);
   if (number == 0) return {Decision::deny, Reason::not_held};
-  // The grants' decision form was made when they were set; only a pointer is copied here.
-  if (const auto policy = session.policy()) return evaluate_grant(*policy, number, request);
+  // The grants' decision form was made when they were set: the evaluation (a few look-ups) runs
+  // on it under the shared lock, nothing copied.
+  const auto held = session.with_policy([&](const PolicyContext* policy) -> std::optional<GrantOutcome> {
+    if (policy == nullptr) return std::nullopt;
+    return evaluate_grant(*policy, number, request);
+  });
+  if (held) return *held;
   const auto state = session.state();
   if (state && session_can(*state, request.capability)) return {Decision::allow, Reason::none};
   return {Decision::deny, Reason::not_held};
