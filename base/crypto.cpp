@@ -2,6 +2,7 @@
 
 #include <argon2.h>
 #include <openssl/crypto.h>
+#include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -227,6 +228,46 @@ bool ed25519_verify(std::span<const std::uint8_t> public_key, std::span<const st
                   EVP_DigestVerify(ctx.get(), signature.data(), signature.size(),
                                    message.empty() ? &empty : message.data(), message.size()) == 1;
   // A refused signature leaves entries on this thread's OpenSSL error queue; they are not ours to keep.
+  ERR_clear_error();
+  return ok;
+}
+
+bool ed25519_is_point(std::span<const std::uint8_t> public_key) {
+  if (public_key.size() != 32) return false;
+  std::array<std::uint8_t, 32> big_endian{};
+  for (std::size_t i = 0; i < 32; ++i) big_endian[i] = public_key[31 - i];
+  const bool x_sign = (big_endian[0] & 0x80) != 0;
+  big_endian[0] &= 0x7f;
+  std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), &BN_CTX_free);
+  if (!ctx) return false;
+  BN_CTX_start(ctx.get());
+  BIGNUM* p = BN_CTX_get(ctx.get());
+  BIGNUM* d = BN_CTX_get(ctx.get());
+  BIGNUM* y = BN_CTX_get(ctx.get());
+  BIGNUM* yy = BN_CTX_get(ctx.get());
+  BIGNUM* u = BN_CTX_get(ctx.get());
+  BIGNUM* v = BN_CTX_get(ctx.get());
+  BIGNUM* t = BN_CTX_get(ctx.get());
+  bool ok = false;
+  // p = 2^255 - 19; d = -121665 / 121666 mod p.
+  if (t != nullptr && BN_set_word(t, 19) && BN_lshift(p, BN_value_one(), 255) && BN_sub(p, p, t) &&
+      BN_set_word(d, 121666) && BN_mod_inverse(d, d, p, ctx.get()) && BN_set_word(t, 121665) &&
+      BN_mod_mul(d, d, t, p, ctx.get()) && BN_sub(d, p, d) &&
+      BN_bin2bn(big_endian.data(), static_cast<int>(big_endian.size()), y) && BN_cmp(y, p) < 0 &&
+      BN_mod_sqr(yy, y, p, ctx.get()) && BN_mod_sub(u, yy, BN_value_one(), p, ctx.get()) &&
+      BN_mod_mul(v, d, yy, p, ctx.get()) && BN_mod_add(v, v, BN_value_one(), p, ctx.get())) {
+    // v is never 0 (d is not a square); x^2 = u / v must have a root.
+    if (BN_mod_inverse(t, v, p, ctx.get()) && BN_mod_mul(t, u, t, p, ctx.get())) {
+      if (BN_is_zero(t)) {
+        ok = !x_sign;
+      } else {
+        BIGNUM* root = BN_mod_sqrt(nullptr, t, p, ctx.get());
+        ok = root != nullptr;
+        BN_free(root);
+      }
+    }
+  }
+  BN_CTX_end(ctx.get());
   ERR_clear_error();
   return ok;
 }

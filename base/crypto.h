@@ -43,6 +43,12 @@ bool constant_time_equal(std::string_view a, std::string_view b);
 bool ed25519_verify(std::span<const std::uint8_t> public_key, std::span<const std::uint8_t> message,
                     std::span<const std::uint8_t> signature);
 
+// Whether 32 bytes are the encoding of a point of the Ed25519 curve (RFC 8032, 5.1.3): y below
+// 2^255 - 19 and x^2 = (y^2 - 1) / (d y^2 + 1) a square, not x = 0 with the sign bit set. The
+// decoding ed25519_verify makes of its key, so a caller can tell an unusable key from a bad
+// signature.
+bool ed25519_is_point(std::span<const std::uint8_t> public_key);
+
 // The most a stored password hash may ask of this machine. Hashes come from outside, so their
 // cost is capped before any work starts.
 struct Argon2Limits {

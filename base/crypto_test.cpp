@@ -39,6 +39,23 @@ constexpr Ed25519Vector kRfc8032[] = {
      "d9bef1177331a704"},
 };
 
+TEST(Ed25519Test, PointCheckOfPublicKeys) {
+  for (const auto& v : kRfc8032) EXPECT_TRUE(ed25519_is_point(unhex(v.public_key))) << v.public_key;
+  const std::string zeros(62, '0');
+  struct Case {
+    std::string hex;
+    bool point;
+  } cases[] = {
+      {"01" + zeros, true},    // the neutral element, x = 0
+      {"03" + zeros, true},    // y = 3 lies on the curve
+      {"02" + zeros, false},   // y = 2 does not: x^2 is no square
+      {"01" + std::string(60, '0') + "80", false},  // x = 0 with the sign bit set
+      {"edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", false},  // y = p, not canonical
+  };
+  for (const Case& c : cases) EXPECT_EQ(ed25519_is_point(unhex(c.hex)), c.point) << c.hex;
+  EXPECT_FALSE(ed25519_is_point(unhex(std::string(62, '1'))));  // 31 bytes
+}
+
 TEST(Ed25519Test, AcceptsTheRfcVectorsAndNothingTampered) {
   for (const auto& v : kRfc8032) {
     const auto key = unhex(v.public_key);

@@ -24,6 +24,7 @@
 #include "core/schema/migrate.h"
 #include "core/session/device_config.h"
 #include "core/session/reconfigure.h"
+#include "core/session/reconfigure_gate.h"
 #include "core/session/session.h"
 #include "core/session/settings_refresh.h"
 #include "core/store/store.h"
@@ -69,11 +70,19 @@ std::optional<std::string> read_marker(const std::string& path) {
 }
 
 void handle_pending_reconfigure(store::Store& store, const std::string& db_path) {
-  auto text = read_marker(session::reconfigure_marker_path(db_path));
+  const std::string path = session::reconfigure_marker_path(db_path);
+  auto text = read_marker(path);
   if (!text) return;
-  std::optional<session::DeviceConfig> kept = session::parse_reconfigure_marker(*text);
-  if (!kept) kept = session::device_config_kept_on_reconfigure(session::device_config_load(store));
-  (void)session::wipe_store_for_reconfigure(store, db_path, *kept, {});
+  // Only a marker that names the device id the store still holds repeats the wipe; any other
+  // (unreadable, or left behind by a wipe that landed) is dropped without touching the store.
+  auto marker = session::parse_reconfigure_marker(*text);
+  if (!marker || !marker->lan_device_id) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return;
+  }
+  (void)session::wipe_store_for_reconfigure(store, db_path, marker->printer,
+                                            {.only_for_device = std::move(marker->lan_device_id)});
 }
 
 }  // namespace
@@ -111,6 +120,7 @@ Core::Core(Parts parts)
       cart_(std::make_unique<cart::CartLock>()),
       realtime_(std::make_unique<net::RealtimeState>()),
       settings_fetches_(std::make_unique<session::SettingsFetches>()),
+      push_check_(std::make_unique<session::PushCheckSlot>()),
       till_fills_(std::make_unique<ledger_ops::TillFills>()),
       branch_history_(std::make_unique<ledger_ops::BranchHistoryFetches>()),
       locale_(config_.locale),

@@ -41,6 +41,7 @@ namespace velto::store {
 class Store;
 }  // namespace velto::store
 namespace velto::session {
+class PushCheckSlot;
 class SessionSlot;
 class SettingsFetches;
 struct SessionSnapshot;
@@ -133,6 +134,8 @@ class Core : public std::enable_shared_from_this<Core> {
   const net::RealtimeState& realtime() const { return *realtime_; }
   // The settings whose one fetch has started (the settings bindings start it).
   session::SettingsFetches& settings_fetches() { return *settings_fetches_; }
+  // The last "Push now" of the reconfiguration panel (none since start or a reconfiguration).
+  session::PushCheckSlot& push_check() { return *push_check_; }
   // The till history fills of this process (the till bindings run them).
   ledger_ops::TillFills& till_fills() { return *till_fills_; }
   // The branches whose till fetch has started in this process.
@@ -193,6 +196,7 @@ class Core : public std::enable_shared_from_this<Core> {
   const std::unique_ptr<cart::CartLock> cart_;
   const std::unique_ptr<net::RealtimeState> realtime_;
   const std::unique_ptr<session::SettingsFetches> settings_fetches_;
+  const std::unique_ptr<session::PushCheckSlot> push_check_;
   const std::unique_ptr<ledger_ops::TillFills> till_fills_;
   const std::unique_ptr<ledger_ops::BranchHistoryFetches> branch_history_;
 

@@ -342,7 +342,8 @@ class ReconfigureTest : public CoreTest {
 
 TEST_F(ReconfigureTest, MarkerWithKeptSettingsWipesTheStore) {
   seed_terminal();
-  write_file(marker, R"({"printer":{"printer_host":"192.168.1.50","printer_brand":"star"},"other":1})");
+  write_file(marker, R"({"printer":{"printer_host":"192.168.1.50","printer_brand":"star"},"other":1,)"
+                     R"("lan_device_id":"5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10"})");
   auto core = make_ok(db);
   ASSERT_TRUE(core);
   EXPECT_FALSE(std::filesystem::exists(marker));
@@ -366,20 +367,21 @@ TEST_F(ReconfigureTest, MarkerWithKeptSettingsWipesTheStore) {
   EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM sqlite_sequence").value(), 0);
 }
 
-TEST_F(ReconfigureTest, UnreadableMarkerKeepsThePrinterPartOfTheStoredSettings) {
-  for (const char* content : {"not json", R"({"other":1})", R"({"printer":{}} trailing)"}) {
+// A marker that does not read, names no device id, or names one the store no longer holds (the
+// leftover of a wipe that landed) is dropped and wipes nothing.
+TEST_F(ReconfigureTest, AMarkerWithoutTheStoresDeviceIdWipesNothing) {
+  seed_terminal();
+  for (const char* content :
+       {"not json", R"({"other":1})", R"({"printer":{}} trailing)", R"({"printer":{}})",
+        R"({"printer":{},"lan_device_id":"6b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10"})"}) {
     SCOPED_TRACE(content);
-    seed_terminal();
     write_file(marker, content);
     auto core = make_ok(db);
     EXPECT_FALSE(std::filesystem::exists(marker));
-    session::DeviceConfig expected;
-    expected.printer_host = "10.0.0.9";
-    expected.printer_port = 9100;
-    expected.scan_camera = "front";
-    expected.hide_receipt_stub = true;
-    EXPECT_EQ(session::device_config_load(core->store()), expected);
-    EXPECT_EQ(core->store().kv_get("catalog:unified").value(), std::nullopt);
+    EXPECT_EQ(session::device_config_load(core->store()).branch_id, "B1");
+    EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
+    EXPECT_EQ(core->lan_device_id(), "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/images/logo.png")));
   }
 }
 
@@ -396,7 +398,9 @@ TEST_F(ReconfigureTest, NoWipeWithoutAReadableMarker) {
   EXPECT_EQ(core->lan_device_id(), "5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10");
 }
 
-TEST_F(ReconfigureTest, WipeWaitsForCommandsThatHaveNotReachedTheServer) {
+// Work queued after the readiness check is never wiped: the wipe refuses inside its own
+// transaction and drops the marker, so the manager starts again once it has gone out.
+TEST_F(ReconfigureTest, WipeRefusesCommandsThatHaveNotReachedTheServer) {
   seed_terminal();
   {
     auto store = schema::open_store(db, clock).value();
@@ -405,26 +409,32 @@ TEST_F(ReconfigureTest, WipeWaitsForCommandsThatHaveNotReachedTheServer) {
         "INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status) "
         "VALUES ('s1', 'create_order', 's1', '{\"total\":1500}', 't', 't', 'pending');"));
   }
-  write_file(marker, R"({"printer":{}})");
+  write_file(marker, R"({"printer":{},"lan_device_id":"5b0c8a0e-8a57-4b8e-9d51-1f6f3a3c2b10"})");
   {
     auto core = make_ok(db);
-    EXPECT_TRUE(std::filesystem::exists(marker));  // tried again at the next start
+    EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
     {
       auto locked = core->store().store_lock();
       EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT count(*) FROM outbox WHERE id='s1'").value(), 1);
     }
-    auto r = session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{}, {});
+    write_file(marker, "{}");
+    auto r = session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "invalid: reconfigure: 1 queued command(s) have not reached the server yet");
+    EXPECT_FALSE(std::filesystem::exists(marker));
   }
   {
     auto store = schema::open_store(db, clock).value();
     auto locked = store->store_lock();
     ASSERT_TRUE(locked.conn().exec("UPDATE outbox SET status='acked' WHERE id='s1'"));
   }
-  auto core = make_ok(db);
-  EXPECT_FALSE(std::filesystem::exists(marker));
+  auto core = make_ok(db);  // no marker: nothing happens at this start
+  EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
+  auto id = session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{},
+                                                {.only_for_device = core->lan_device_id()});
+  ASSERT_TRUE(id) << id.error().display();
+  EXPECT_EQ(core->store().kv_get("lan_device_id").value(), *id);
   EXPECT_EQ(core->store().kv_get("catalog:unified").value(), std::nullopt);
 }
 
@@ -432,7 +442,7 @@ TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
   seed_terminal();
   auto core = make_ok(db);
   const std::vector<std::string> keep = {"catalog:unified", "absent:key"};
-  ASSERT_TRUE(session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{}, keep));
+  ASSERT_TRUE(session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{}, {.kept_keys = keep}));
   EXPECT_EQ(core->store().kv_get("catalog:unified").value(), "{}");
 
   // A full disk part-way leaves the store as it was.
@@ -442,7 +452,7 @@ TEST_F(ReconfigureTest, WipeKeepsListedKeysAndRollsBackWhole) {
   {
     auto locked = core->store().store_lock();  // the fault fires here: no new page from now on
   }
-  auto r = session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{.printer_host = big}, {});
+  auto r = session::wipe_store_for_reconfigure(core->store(), db, session::DeviceConfig{.printer_host = big});
   EXPECT_FALSE(r);
   EXPECT_EQ(core->store().kv_get("later").value(), "1");
 }

@@ -4,7 +4,10 @@
 
 #include <deque>
 #include <limits>
+#include <optional>
 #include <random>
+
+#include "base/json/json.h"
 
 namespace velto::rules {
 namespace {
@@ -240,6 +243,38 @@ TEST(ComboValidation, FindsChoicesAndFixedCombos) {
   EXPECT_FALSE(combo_slots_fixed(fixed));
   fixed.slots[1] = {"b", 0, 1, 1, {choice("y"), choice("z")}};
   EXPECT_FALSE(combo_slots_fixed(fixed));
+}
+
+}  // namespace
+}  // namespace velto::rules
+
+namespace velto::rules {
+namespace {
+
+// The sale channels of a combo, from a parsed value as the catalog and deal readers take them.
+TEST(SellFlags, ObjectOrShortArrayMissingFlagsTrue) {
+  struct Case {
+    const char* text;
+    std::optional<Sell> expected;  // none: the read fails
+  } cases[] = {
+      {"{}", Sell{}},
+      {R"({"qr":false})", Sell{.qr = false}},
+      {R"({"qr":false,"other":[1]})", Sell{.qr = false}},
+      {"[false]", Sell{.pos = false}},
+      {"[true,true,true,false]", Sell{.delivery = false}},
+      {"[true,true,true,true,true]", std::nullopt},
+      {"[1]", std::nullopt},
+      {R"({"pos":null})", std::nullopt},
+      {R"({"pos":true,"pos":false})", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto value = json::parse(c.text);
+    ASSERT_TRUE(value) << c.text;
+    auto sell = json::from_value<Sell>(*value);
+    EXPECT_EQ(sell.has_value(), c.expected.has_value()) << c.text;
+    if (sell && c.expected) EXPECT_EQ(*sell, *c.expected) << c.text;
+  }
 }
 
 }  // namespace

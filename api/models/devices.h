@@ -1,4 +1,5 @@
-// The devices API's records: the body of a device registration (POST "/devices/register").
+// The devices API's records: the body of a device registration (POST "/devices/register") and the
+// registered device the service answers with.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "base/json/json.h"
+#include "base/time/datetime.h"
 #include "base/uuid.h"
 
 namespace velto::api {
@@ -41,5 +43,33 @@ struct RegisterDeviceRequest {
   bool operator==(const RegisterDeviceRequest&) const = default;
 };
 static_assert(json::keys_in_byte_order<RegisterDeviceRequest>());
+
+// The registered device. Its ids, code, kind and conflict flag must be there; the texts and times
+// the terminal has no use for may be absent or null.
+struct Device {
+  std::optional<std::string> app_version;
+  Uuid branch_id;
+  std::string code;
+  bool code_conflict = false;
+  std::optional<DateTime> first_seen_at;
+  Uuid id;
+  DeviceKind kind = DeviceKind::pos;
+  std::optional<std::string> label;
+  std::optional<DateTime> last_seen_at;
+  Uuid org_id;
+  std::optional<std::string> platform;
+  std::optional<DateTime> retired_at;
+
+  static constexpr std::string_view json_name = "Device";
+  static constexpr auto json_fields() {
+    using R = Device;
+    return std::make_tuple(VELTO_FIELD(app_version), VELTO_FIELD(branch_id), VELTO_FIELD(code),
+                           VELTO_FIELD(code_conflict), VELTO_FIELD(first_seen_at), VELTO_FIELD(id), VELTO_FIELD(kind),
+                           VELTO_FIELD(label), VELTO_FIELD(last_seen_at), VELTO_FIELD(org_id), VELTO_FIELD(platform),
+                           VELTO_FIELD(retired_at));
+  }
+  bool operator==(const Device&) const = default;
+};
+static_assert(json::keys_in_byte_order<Device>());
 
 }  // namespace velto::api

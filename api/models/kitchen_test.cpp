@@ -57,3 +57,52 @@ TEST(RoutingModeResponseTest, ReadsAWholeBody) {
 
 }  // namespace
 }  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+// A station list as GET /kitchen/stations gives it: one bad station fails the whole list.
+TEST(KitchenStationTest, ListReadingCases) {
+  const std::string base =
+      R"({"branch_id":"11111111-1111-4111-8111-111111111111","created_at":"2026-01-01T00:00:00Z",)"
+      R"("id":"22222222-2222-4222-8222-222222222222","is_active":true,"is_default":false,"name":"Grill",)"
+      R"("name_translations":{"ar":"شواية"},"org_id":"33333333-3333-4333-8333-333333333333",)"
+      R"("sort_order":1,"updated_at":"2026-01-01T00:00:00Z")";
+  auto station = [&](std::string extra = "") { return base + extra + "}"; };
+  auto without = [&](std::string_view member) {
+    std::string s = station();
+    const std::size_t at = s.find("\"" + std::string(member) + "\"");
+    const std::size_t end = s.find(",\"", at + 1);
+    s.erase(at, end - at + 1);
+    return s;
+  };
+  std::string with_null_names = station();
+  const std::string names = R"({"ar":"شواية"})";
+  with_null_names.replace(with_null_names.find(names), names.size(), "null");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool reads;
+  } cases[] = {
+      {"empty list", "[]", true},
+      {"an object", station(), false},
+      {"no printer fields", "[" + station() + "]", true},
+      {"printer fields null", "[" + station(R"(,"printer_brand":null,"printer_ip":null,"printer_port":null)") + "]",
+       true},
+      {"brand star, port 9100", "[" + station(R"(,"printer_brand":"star","printer_port":9100)") + "]", true},
+      {"brand Star", "[" + station(R"(,"printer_brand":"Star")") + "]", false},
+      {"port 9100.0", "[" + station(R"(,"printer_port":9100.0)") + "]", false},
+      {"no name_translations", "[" + without("name_translations") + "]", false},
+      {"name_translations null", "[" + with_null_names + "]", true},
+      {"an extra key", "[" + station(R"(,"colour":"red")") + "]", true},
+      {"id twice", "[" + station(R"(,"id":"22222222-2222-4222-8222-222222222222")") + "]", false},
+      {"the second lacks sort_order", "[" + station() + "," + without("sort_order") + "]", false},
+  };
+  for (const Case& c : cases) {
+    auto list = json::from_json<std::vector<KitchenStation>>(c.text);
+    EXPECT_EQ(list.has_value(), c.reads) << c.what << ": " << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace velto::api

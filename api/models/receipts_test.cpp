@@ -359,3 +359,22 @@ TEST(ReceiptViewTest, WrittenWithNullsReadsBackEqual) {
 
 }  // namespace
 }  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+// A tax rate that is no number is written as null, never as text a reader would refuse.
+TEST(ReceiptViewTest, NonFiniteTaxRateIsWrittenAsNull) {
+  for (double rate : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    ReceiptView v;
+    v.tax_rate = rate;
+    const std::string text = json::to_json(v);
+    EXPECT_NE(text.find("\"tax_rate\":null"), std::string::npos) << text;
+  }
+  ReceiptView v;
+  v.tax_rate = 0.14;
+  EXPECT_NE(json::to_json(v).find("\"tax_rate\":0.14"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velto::api

@@ -1,5 +1,6 @@
 #include "core/net/device_registration.h"
 
+#include "api/rest_call.h"
 #include "base/uuid.h"
 #include "core/net/net_state.h"
 #include "core/net/server_error.h"
@@ -35,7 +36,7 @@ std::optional<api::RegisterDeviceRequest> device_registration_request(std::strin
                                     .platform = "windows"};
 }
 
-Result<void> register_device(const api::ApiConfiguration& config, const api::RegisterDeviceRequest& request,
+Result<api::Device> register_device(const api::ApiConfiguration& config, const api::RegisterDeviceRequest& request,
                              std::stop_token stop) {
   if (!config.api_client) return fail(VeltoError::internal("http client: none"));
   http::Request post{.method = "POST",
@@ -44,8 +45,14 @@ Result<void> register_device(const api::ApiConfiguration& config, const api::Reg
                      .body = json::to_json(request)};
   auto response = config.api_client->send(std::move(post), config.bearer_access_token, std::move(stop));
   if (!response) return fail(map_transport_error(response.error()));
-  if (response->status >= 200 && response->status <= 299) return {};
-  return fail(classify_api_response(*response));
+  if (response->status < 200 || response->status > 299) return fail(classify_api_response(*response));
+  const auto type = response->header("content-type");
+  if (!type || api::content_type_from(*type).kind != api::ContentTypeKind::json) {
+    return fail(VeltoError::internal("device: the answer is not JSON"));
+  }
+  auto device = json::from_json<api::Device>(response->body);
+  if (!device) return fail(VeltoError::internal("device: " + device.error().display()));
+  return std::move(*device);
 }
 
 }  // namespace velto::net

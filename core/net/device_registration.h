@@ -11,10 +11,9 @@
 //
 // register_device: tells the cloud service which terminal of which branch bears which device
 // code (POST base + "/devices/register" with a RegisterDeviceRequest, on the configuration's
-// client, with its token).
-//
-// Small version: the reply (the service's Device record) is not read; success is any 2xx, and a
-// failure is mapped as every failed call is (core/net/server_error.h). Its one caller, the
+// client, with its token). A 2xx answer with a JSON content type is read as the registered
+// Device; a 2xx of another type or one that does not read fails as internal "device: ...", any
+// other status as every failed call is mapped (core/net/server_error.h). Its one caller, the
 // device-code task, drops the outcome either way. `stop` abandons the call (the core's end).
 #pragma once
 
@@ -36,7 +35,7 @@ std::optional<api::RegisterDeviceRequest> device_registration_request(std::strin
                                                                       const std::optional<session::SessionSnapshot>& session,
                                                                       const std::optional<std::string>& app_version);
 
-Result<void> register_device(const api::ApiConfiguration& config, const api::RegisterDeviceRequest& request,
+Result<api::Device> register_device(const api::ApiConfiguration& config, const api::RegisterDeviceRequest& request,
                              std::stop_token stop = {});
 
 }  // namespace velto::net

@@ -11,10 +11,6 @@ namespace velto::session {
 
 namespace {
 
-bool listed(const std::vector<std::string>& keys, std::string_view key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 bool over(const std::optional<std::int64_t>& limit, const std::optional<std::int64_t>& figure) {
   return limit && figure && *figure > *limit;
 }
@@ -31,17 +27,27 @@ rules::CapabilityRequest named_capability_request(std::string_view key, std::opt
       .capability = std::string(key), .amount_minor = amount_minor, .age_minutes = age_minutes, .own = own};
 }
 
-GrantOutcome evaluate_grant(const AuthzGrants& grants, const rules::CapabilityRequest& request) {
-  const CapabilityMeta* meta = find_capability(request.capability);
+PolicyContext policy_context_from_grants(const AuthzGrants& grants) {
+  PolicyContext context;
+  for (const std::string& key : grants.capabilities) context.caps.add(parse_capability(key));
+  for (const std::string& key : grants.ask_manager) context.ask_manager.add(parse_capability(key));
+  for (const auto& [key, limits] : grants.limits) {
+    if (const std::uint16_t n = parse_capability(key); n != 0) context.limits.insert_or_assign(n, limits);
+  }
+  context.owner = grants.owner;
+  return context;
+}
+
+GrantOutcome evaluate_grant(const PolicyContext& context, std::uint16_t number,
+                            const rules::CapabilityRequest& request) {
+  const CapabilityMeta* meta = number == 0 ? nullptr : capability_meta(number);
   if (meta == nullptr) return {Decision::deny, Reason::not_held};
-  if (!listed(grants.capabilities, request.capability)) {
-    if (meta->approvable && listed(grants.ask_manager, request.capability)) {
-      return {Decision::needs_approval, Reason::not_held};
-    }
+  if (!context.caps.has(number)) {
+    if (meta->approvable && context.ask_manager.has(number)) return {Decision::needs_approval, Reason::not_held};
     return {Decision::deny, Reason::not_held};
   }
-  const auto limits = grants.limits.find(request.capability);
-  if (limits == grants.limits.end()) return {Decision::allow, Reason::none};
+  const auto limits = context.limits.find(number);
+  if (limits == context.limits.end()) return {Decision::allow, Reason::none};
   const api::Limits& l = limits->second;
   if (l.own && request.own != true) return refused(*meta, Reason::not_yours);
   if (over(l.max_amount, request.amount_minor) || over(l.max_percent, request.percent_bps) ||
@@ -51,12 +57,25 @@ GrantOutcome evaluate_grant(const AuthzGrants& grants, const rules::CapabilityRe
   return {Decision::allow, Reason::none};
 }
 
-std::optional<Reason> decide_capability(const AuthzGrants& approver, std::string_view approver_id,
+GrantOutcome evaluate_grant(const PolicyContext& context, const rules::CapabilityRequest& request) {
+  return evaluate_grant(context, parse_capability(request.capability), request);
+}
+
+GrantOutcome evaluate_grant(const AuthzGrants& grants, const rules::CapabilityRequest& request) {
+  return evaluate_grant(policy_context_from_grants(grants), request);
+}
+
+std::optional<Reason> decide_capability(const PolicyContext& approver, std::string_view approver_id,
                                         std::string_view requester_id, const rules::CapabilityRequest& request) {
   if (approver_id == requester_id) return Reason::same_person;
   const GrantOutcome outcome = evaluate_grant(approver, request);
   if (outcome.decision == Decision::allow) return std::nullopt;
   return outcome.reason;
+}
+
+std::optional<Reason> decide_capability(const AuthzGrants& approver, std::string_view approver_id,
+                                        std::string_view requester_id, const rules::CapabilityRequest& request) {
+  return decide_capability(policy_context_from_grants(approver), approver_id, requester_id, request);
 }
 
 std::string_view reason_text_key(Reason reason) {

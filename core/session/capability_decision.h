@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/session/policy_context.h"
 #include "core/session/session.h"
 #include "rules/capability_request.h"
 
@@ -53,9 +54,19 @@ struct ActDecisionView {
 rules::CapabilityRequest named_capability_request(std::string_view key, std::optional<std::int64_t> amount_minor,
                                                   std::optional<std::int64_t> age_minutes, std::optional<bool> own);
 
+// The grants by capability number: keys the catalogue does not list are dropped (held, asked
+// for and limited alike); kinds 0, owner copied.
+PolicyContext policy_context_from_grants(const AuthzGrants& grants);
+
+// The decision on a capability number already looked up (0 or a number without a row: deny).
+GrantOutcome evaluate_grant(const PolicyContext& context, std::uint16_t number,
+                            const rules::CapabilityRequest& request);
+GrantOutcome evaluate_grant(const PolicyContext& context, const rules::CapabilityRequest& request);
 GrantOutcome evaluate_grant(const AuthzGrants& grants, const rules::CapabilityRequest& request);
 
 // None: the approver may approve. Otherwise the reason of the refusal.
+std::optional<Reason> decide_capability(const PolicyContext& approver, std::string_view approver_id,
+                                        std::string_view requester_id, const rules::CapabilityRequest& request);
 std::optional<Reason> decide_capability(const AuthzGrants& approver, std::string_view approver_id,
                                         std::string_view requester_id, const rules::CapabilityRequest& request);
 

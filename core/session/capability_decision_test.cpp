@@ -172,3 +172,34 @@ TEST(ReadAuthzLimitsTest, TheStaffRowsGrants) {
 
 }  // namespace
 }  // namespace velto::session
+
+namespace velto::session {
+namespace {
+
+// The decisions' form of the grants is made when they are set or changed, and follows them.
+TEST(SessionDecisionTest, PolicyFollowsTheGrantsWhenTheyChange) {
+  SessionSlot slot;
+  EXPECT_EQ(slot.policy(), nullptr);
+  SessionState state;
+  state.authz = holding({"refunds.create", "no.such.key"}, {{"refunds.create", api::Limits{.max_amount = 5000}},
+                                                            {"no.such.key", api::Limits{.max_amount = 1}}},
+                        {"orders.void"});
+  slot.set(state);
+  ASSERT_NE(slot.policy(), nullptr);
+  EXPECT_TRUE(slot.policy()->caps.has(69));
+  EXPECT_EQ(slot.policy()->limits.size(), 1u);  // the unknown key dropped
+  EXPECT_TRUE(slot.policy()->ask_manager.has(64));
+  rules::CapabilityRequest refund = req("refunds.create");
+  refund.amount_minor = 5001;
+  EXPECT_EQ(decide_for_session(slot, refund).decision, Decision::needs_approval);
+
+  ASSERT_TRUE(slot.update([](SessionState& s) { s.authz->limits.clear(); }));
+  EXPECT_EQ(decide_for_session(slot, refund).decision, Decision::allow);
+  ASSERT_TRUE(slot.update([](SessionState& s) { s.authz.reset(); }));
+  EXPECT_EQ(slot.policy(), nullptr);
+  slot.set(std::nullopt);
+  EXPECT_EQ(decide_for_session(slot, refund).decision, Decision::deny);
+}
+
+}  // namespace
+}  // namespace velto::session

@@ -1,8 +1,10 @@
 // DeviceConfig: the terminal's own settings (kv "device_config", JSON).
 //
-// device_config_save writes it whole. device_config_load never fails: a missing entry, a failed read, text that is not one JSON
-// value of this form (trailing characters included) all give the defaults (every optional member
-// absent, every flag false). device_config_kept_on_reconfigure keeps what survives a reconfiguration: the
+// device_config_save writes it whole: one compact object with the fifteen keys in declaration
+// order, an absent value as null. device_config_load never fails: a missing entry, a failed read,
+// text that is not one JSON object of this form (a key twice, a value of the wrong kind or range,
+// trailing characters) all give the defaults (every optional member absent, every flag false);
+// unknown keys are skipped. device_config_kept_on_reconfigure keeps what survives a reconfiguration: the
 // printer, the scan camera and the receipt options; the branch, station and LAN hub go.
 #pragma once
 
@@ -40,17 +42,21 @@ struct DeviceConfig {
   bool operator==(const DeviceConfig&) const = default;
 
   static constexpr std::string_view json_name = "DeviceConfig";
+  static constexpr bool json_object_only = true;
   static constexpr auto json_fields() {
     using R = DeviceConfig;
     using json::Presence;
+    // Every key is written every time, an absent value as null.
+    constexpr auto n = json::Emit::null_when_none;
     return std::make_tuple(
-        VELTO_FIELD(branch_id), VELTO_FIELD(branch_name), VELTO_FIELD(station_id), VELTO_FIELD(printer_host),
-        VELTO_FIELD(printer_port), VELTO_FIELD(printer_brand), VELTO_FIELD(printer_transport),
-        VELTO_FIELD(printer_bt_address), VELTO_FIELD(printer_bt_name), VELTO_FIELD(printer_paper_dots),
-        VELTO_FIELD(reconfiguring, Presence::defaulted), VELTO_FIELD(lan_hub), VELTO_FIELD(scan_camera),
+        VELTO_FIELD(branch_id).emit(n), VELTO_FIELD(branch_name).emit(n), VELTO_FIELD(station_id).emit(n),
+        VELTO_FIELD(printer_host).emit(n), VELTO_FIELD(printer_port).emit(n), VELTO_FIELD(printer_brand).emit(n),
+        VELTO_FIELD(printer_transport).emit(n), VELTO_FIELD(printer_bt_address).emit(n),
+        VELTO_FIELD(printer_bt_name).emit(n), VELTO_FIELD(printer_paper_dots).emit(n),
+        VELTO_FIELD(reconfiguring, Presence::defaulted), VELTO_FIELD(lan_hub).emit(n), VELTO_FIELD(scan_camera).emit(n),
         VELTO_FIELD(hide_receipt_stub, Presence::defaulted), VELTO_FIELD(hide_receipt_get_velto, Presence::defaulted));
   }
-};
+};;
 
 DeviceConfig device_config_load(store::Store& store);
 // Replaces the stored config; a failed write is the store's error.

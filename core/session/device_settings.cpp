@@ -1,6 +1,10 @@
 #include "core/session/device_settings.h"
 
 #include <charconv>
+#include <mutex>
+
+#include "core/session/session_can.h"
+#include "rules/text.h"
 
 namespace velto::session {
 
@@ -25,7 +29,107 @@ DeviceConfigView device_config_view(const DeviceConfig& config) {
 
 DeviceConfigView device_config_view(store::Store& store) { return device_config_view(device_config_load(store)); }
 
-Result<void> clear_device_config(store::Store& store) { return device_config_save(store, DeviceConfig{}); }
+namespace {
+
+// Load, change and save run as one step for every store of this process.
+std::mutex& device_config_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+template <class F>
+Result<void> change_device_config(store::Store& store, F&& change) {
+  std::lock_guard lock(device_config_mutex());
+  DeviceConfig config = device_config_load(store);
+  std::forward<F>(change)(config);
+  return device_config_save(store, config);
+}
+
+std::optional<std::string> unless_empty(std::optional<std::string> text) {
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+Result<void> clear_device_config(store::Store& store) {
+  return change_device_config(store, [](DeviceConfig& c) { c = DeviceConfig{}; });
+}
+
+Result<void> device_config_set_branch(store::Store& store, std::string branch_id,
+                                      std::optional<std::string> branch_name) {
+  return change_device_config(store, [&](DeviceConfig& c) {
+    c.branch_id = std::move(branch_id);
+    c.branch_name = std::move(branch_name);
+    c.reconfiguring = false;
+  });
+}
+
+Result<std::optional<LanHubAddress>> set_device_lan_hub(store::Store& store, std::optional<std::string> hub) {
+  if (hub && rules::trim_white_space(*hub).empty()) hub.reset();
+  std::optional<LanHubAddress> address;
+  if (hub) address = parse_lan_hub_address(rules::trim_white_space(*hub));
+  auto saved = change_device_config(store, [&](DeviceConfig& c) { c.lan_hub = std::move(hub); });
+  if (!saved) return fail(std::move(saved.error()));
+  return address;
+}
+
+Result<void> set_device_printer(store::Store& store, std::optional<std::string> host,
+                                std::optional<std::uint16_t> port, std::optional<std::string> brand) {
+  return change_device_config(store, [&](DeviceConfig& c) {
+    c.printer_host = unless_empty(std::move(host));
+    c.printer_port = port;
+    c.printer_brand = unless_empty(std::move(brand));
+  });
+}
+
+Result<void> set_device_printer_bt(store::Store& store, std::optional<std::string> address,
+                                   std::optional<std::string> name) {
+  return change_device_config(store, [&](DeviceConfig& c) {
+    c.printer_bt_address = unless_empty(std::move(address));
+    c.printer_bt_name = unless_empty(std::move(name));
+  });
+}
+
+Result<void> set_device_printer_paper(store::Store& store, std::optional<std::uint32_t> dots) {
+  return change_device_config(store, [&](DeviceConfig& c) {
+    c.printer_paper_dots = dots && *dots >= 64 ? dots : std::nullopt;
+  });
+}
+
+Result<void> set_device_printer_transport(store::Store& store, std::string_view transport) {
+  return change_device_config(
+      store, [&](DeviceConfig& c) { c.printer_transport = transport == "bluetooth" ? "bluetooth" : "lan"; });
+}
+
+Result<void> set_device_receipt_get_velto(store::Store& store, bool show) {
+  return change_device_config(store, [&](DeviceConfig& c) { c.hide_receipt_get_velto = !show; });
+}
+
+Result<void> set_device_receipt_stub(store::Store& store, bool show) {
+  return change_device_config(store, [&](DeviceConfig& c) { c.hide_receipt_stub = !show; });
+}
+
+Result<void> set_device_scan_camera(store::Store& store, std::string_view camera) {
+  return change_device_config(store, [&](DeviceConfig& c) {
+    if (camera == "front" || camera == "back") c.scan_camera = std::string(camera);
+    else c.scan_camera.reset();
+  });
+}
+
+Result<void> set_device_station(store::Store& store, std::string station_id) {
+  return change_device_config(store, [&](DeviceConfig& c) { c.station_id = unless_empty(std::move(station_id)); });
+}
+
+AppRoute route_decision(const DeviceConfig& config, const std::optional<SessionState>& session,
+                        const std::function<bool(const SessionState&)>& own_open_till) {
+  if (!config.branch_id || config.reconfiguring) return AppRoute::deviceSetup;
+  if (!session) return AppRoute::login;
+  const std::string_view role = session_pos_role(*session);
+  if (role == "kitchen") return AppRoute::deviceSetup;
+  if (role == "waiter") return AppRoute::waiterTickets;
+  return own_open_till(*session) ? AppRoute::order : AppRoute::openTill;
+}
 
 LanHubAddress parse_lan_hub_address(std::string_view setting) {
   const std::size_t colon = setting.rfind(':');

@@ -13,12 +13,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
 #include "core/session/device_config.h"
+#include "core/session/session.h"
 #include "core/store/store.h"
 
 namespace velto::session {
@@ -50,6 +52,17 @@ DeviceConfigView device_config_view(store::Store& store);
 
 Result<void> clear_device_config(store::Store& store);
 
+
+// The top-level screen, as the bridge passes it (its index).
+enum class AppRoute : std::int32_t { deviceSetup = 0, login = 1, openTill = 2, order = 3, waiterTickets = 4 };
+
+// The route, first that holds: no branch bound, or a reconfiguration under way: deviceSetup;
+// nobody signed in: login; by session_pos_role: "kitchen" deviceSetup, "waiter" waiterTickets;
+// a teller: order when `own_open_till` says the teller's own till on this terminal is open, else
+// openTill. `own_open_till` is asked only for a teller.
+AppRoute route_decision(const DeviceConfig& config, const std::optional<SessionState>& session,
+                        const std::function<bool(const SessionState&)>& own_open_till);
+
 inline constexpr std::uint16_t kLanHubDefaultPort = 47600;
 
 struct LanHubAddress {
@@ -60,5 +73,34 @@ struct LanHubAddress {
 };
 
 LanHubAddress parse_lan_hub_address(std::string_view setting);
+
+// The setters of the settings screens. Each loads the whole record, changes its fields and saves
+// it whole, under one mutex of this process held across the three steps, so two setters at once
+// never start from the same stored record and lose each other's change. A failed save is the
+// setter's error and leaves the stored record as it was. Arguments are never refused:
+//   branch:    branch_id := id, branch_name := name (both unchanged), reconfiguring := false;
+//   lan_hub:   the text unchanged when it holds a non-white-space character, else absent;
+//   printer:   host and brand absent when absent or empty, port unchanged; transport untouched;
+//   printer_bt: address and name absent when absent or empty;
+//   paper:     the dots when 64 or more, else absent;
+//   transport: "bluetooth" for exactly that word, else "lan";
+//   receipt get-velto / stub: hidden := not shown;
+//   camera:    "front" or "back" exactly, else absent;
+//   station:   the id, absent when empty.
+// set_device_lan_hub gives the address to hand a running LAN (parse_lan_hub_address of the
+// trimmed text), none when the hub was cleared; the caller tells the LAN.
+Result<void> device_config_set_branch(store::Store& store, std::string branch_id,
+                                      std::optional<std::string> branch_name);
+Result<std::optional<LanHubAddress>> set_device_lan_hub(store::Store& store, std::optional<std::string> hub);
+Result<void> set_device_printer(store::Store& store, std::optional<std::string> host,
+                                std::optional<std::uint16_t> port, std::optional<std::string> brand);
+Result<void> set_device_printer_bt(store::Store& store, std::optional<std::string> address,
+                                   std::optional<std::string> name);
+Result<void> set_device_printer_paper(store::Store& store, std::optional<std::uint32_t> dots);
+Result<void> set_device_printer_transport(store::Store& store, std::string_view transport);
+Result<void> set_device_receipt_get_velto(store::Store& store, bool show);
+Result<void> set_device_receipt_stub(store::Store& store, bool show);
+Result<void> set_device_scan_camera(store::Store& store, std::string_view camera);
+Result<void> set_device_station(store::Store& store, std::string station_id);
 
 }  // namespace velto::session

@@ -5,6 +5,7 @@
 
 #include "base/uuid.h"
 #include "core/session/approval_use.h"
+#include "core/session/authz_snapshot_check.h"
 #include "core/session/capability_catalogue.h"
 #include "core/session/capability_decision.h"
 #include "core/session/offline_pin.h"
@@ -45,7 +46,10 @@ Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session,
   auto approver = offline_verify_pin(store, rules::trim_white_space(pin));
   if (!approver) return fail(approver.error());
 
-  const auto grants = teller_row_grants(store, branch_id, approver->user_id);
+  // The service's signed statement first; a synced teller row only when it names no grants.
+  std::optional<AuthzGrants> grants;
+  if (const auto body = load_verified_snapshot(store, branch_id)) grants = snapshot_user_grants(*body, approver->user_id);
+  if (!grants) grants = teller_row_grants(store, branch_id, approver->user_id);
   if (!grants) return fail(VeltoError::forbidden("approval", reason_text(Reason::not_held, locale)));
   if (auto refusal = decide_capability(*grants, approver->user_id, requester, request)) {
     return fail(VeltoError::forbidden("approval", reason_text(*refusal, locale)));

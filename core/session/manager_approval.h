@@ -7,8 +7,9 @@
 //      are copied and the session lock is let go;
 //   3. the PIN, trimmed of white space, is checked by offline_verify_pin whether the terminal is
 //      online or not; its errors come back unchanged;
-//   4. the approver's grants: the first synced row of type "teller" of the session's branch
-//      whose "id" is the approver's user id, read by read_authz_limits;
+//   4. the approver's grants: those of the verified permission snapshot of the session's branch
+//      (load_verified_snapshot, snapshot_user_grants); when it gives none, the first synced row
+//      of type "teller" of that branch whose "id" is the approver's user id (read_authz_limits);
 //   5. none: forbidden "approval" / the text of "approval.why_not_held";
 //   6. decide_capability for the approver against the requester: a refusal is forbidden
 //      "approval" / the reason's text in `locale`;
@@ -18,10 +19,6 @@
 //      given).
 // Where the approval is kept and when it is spent is up to the act that receives it; only
 // approvals recorded here serve an act, and only for a while (approval_use.h).
-//
-// Small version of step 4: the verified permission snapshot of the branch, which is asked first
-// once it exists, arrives with the session subsystem; until then the teller rows are the only
-// source of an approver's grants.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 #include "core/session/approval_test_fixture.h"
 #include "core/session/approval_use.h"
 #include "core/session/offline_pin.h"
+#include "core/session/snapshot_test_fixture.h"
 #include "core/store/store.h"
 
 namespace velto::session {
@@ -110,6 +111,32 @@ TEST_F(ManagerApprovalTest, OfflinePinCheck) {
   ASSERT_TRUE(core->store().kv_delete(kOfflineBundleKey));
   EXPECT_EQ(offline_verify_pin(core->store(), "2468").error(),
             VeltoError::unauthenticated("no offline bundle cached \u2014 sign in online once first"));
+}
+
+// With a verified snapshot of the branch, its grants decide and the teller rows are not asked:
+// Mona's row allows the act but the snapshot only lets her ask a manager; Karim's row only asks,
+// the snapshot grants it. The actor's own PIN stays refused whatever the grants.
+TEST_F(ManagerApprovalTest, TheSnapshotsGrantsComeBeforeTheTellerRows) {
+  constexpr std::uint16_t kManualPercent = 206;
+  test::SnapshotSigner signer;
+  const std::int64_t expires = clock.now_unix_nanos() / 1'000'000'000 + 3600;
+  auto body = test::snapshot_body(core->lan_device_id(), std::string(test::kApprovalBranch), expires,
+                                  {test::snapshot_user(std::string(kManagerId), {}, {kManualPercent}),
+                                   test::snapshot_user(std::string(kSupervisorId), {kManualPercent}),
+                                   test::snapshot_user(std::string(kCashierId), {kManualPercent})});
+  ASSERT_TRUE(core->store().kv_set("authz:keys", signer.keys()));
+  ASSERT_TRUE(core->store().kv_set("authz:snapshot", signer.envelope(body)));
+
+  EXPECT_EQ(approve("4321", 0).error(), VeltoError::forbidden("approval", "This needs a manager's approval."));
+  auto by_karim = approve("5555", 5000);  // no limit in the snapshot
+  ASSERT_TRUE(by_karim) << by_karim.error().display();
+  EXPECT_EQ(by_karim->approver_id, kSupervisorId);
+  EXPECT_EQ(approve("1111", 0).error(), VeltoError::forbidden("approval", "You can't approve your own request."));
+
+  // A snapshot that no longer verifies (expired) leaves the teller rows to decide.
+  clock.advance(std::chrono::seconds(3600));
+  EXPECT_TRUE(approve("4321", 1000));
+  EXPECT_FALSE(approve("5555", 0));
 }
 
 }  // namespace

@@ -11,28 +11,60 @@
 namespace velto::session {
 
 namespace {
+
+void remove_marker(std::string_view db_path) {
+  if (db_path.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(reconfigure_marker_path(db_path), ec);
+}
+
 }  // namespace
 
 std::string reconfigure_marker_path(std::string_view db_path) { return std::string(db_path) + ".reconfigure-wipe"; }
 
-std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text) {
-  auto kept = json::from_json<Kept>(text);
-  if (!kept) return std::nullopt;
-  return std::move(kept->printer);
+std::optional<ReconfigureMarker> parse_reconfigure_marker(std::string_view text) {
+  auto marker = json::from_json<ReconfigureMarker>(text);
+  if (!marker) return std::nullopt;
+  return std::move(*marker);
 }
 
-Result<void> wipe_store_for_reconfigure(store::Store& store, std::string_view db_path, const DeviceConfig& kept,
-                                        std::span<const std::string> kept_keys) {
+std::string reconfigure_marker_text(const DeviceConfig& kept, std::string_view lan_device_id) {
+  return json::to_json(ReconfigureMarker{kept, std::string(lan_device_id)});
+}
+
+std::optional<std::filesystem::path> temp_assets_dir(std::string_view lan_device_id) {
+  if (!Uuid::parse(lan_device_id)) return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) return std::nullopt;
+  return temp / ("velto-assets-" + std::string(lan_device_id));
+}
+
+Result<std::string> wipe_store_for_reconfigure(store::Store& store, std::string_view db_path,
+                                               const DeviceConfig& kept, const WipeOptions& options) {
+  const std::string new_id = Uuid::v4().to_string();
+  const std::string kept_json = json::to_json(kept);
   {
     auto locked = store.store_lock();
     auto& conn = locked.conn();
     auto tx = sqlite::Transaction::begin(conn);
     if (!tx) return fail(sqlite::to_velto_error(tx.error()));
 
+    if (options.only_for_device) {
+      auto id = store::kv_value_on(conn, "lan_device_id");
+      if (!id) return fail(std::move(id.error()));
+      if (*id != options.only_for_device) {
+        (void)tx->rollback();
+        remove_marker(db_path);
+        return fail(VeltoError::validation("reconfigure", "the store has moved on since the reconfiguration began"));
+      }
+    }
     auto unsent = conn.query_one<std::int64_t>(
         "SELECT count(*) FROM outbox WHERE status IN ('pending','inflight','dead')");
     if (!unsent) return fail(sqlite::to_velto_error(unsent.error()));
     if (*unsent > 0) {
+      (void)tx->rollback();
+      remove_marker(db_path);
       return fail(VeltoError::validation(
           "reconfigure", std::to_string(*unsent) + " queued command(s) have not reached the server yet"));
     }
@@ -45,7 +77,7 @@ Result<void> wipe_store_for_reconfigure(store::Store& store, std::string_view db
       if (!collected) return fail(std::move(collected.error()));
       pairs = std::move(*collected);
     }
-    for (const auto& key : kept_keys) {
+    for (const auto& key : options.kept_keys) {
       auto v = store::kv_value_on(conn, key);
       if (!v) return fail(std::move(v.error()));
       if (*v) pairs.emplace_back(key, std::move(**v));
@@ -72,18 +104,26 @@ Result<void> wipe_store_for_reconfigure(store::Store& store, std::string_view db
       auto r = conn.execute("INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, ?3)", k, v, stamp);
       if (!r) return fail(sqlite::to_velto_error(r.error()));
     }
-    if (auto r = store::kv_set_on(conn, "device_config", json::to_json(kept), stamp); !r) return r;
-    if (auto r = store::kv_set_on(conn, "lan_device_id", Uuid::v4().to_string(), stamp); !r) return r;
+    if (auto r = store::kv_set_on(conn, "device_config", kept_json, stamp); !r) return fail(std::move(r.error()));
+    if (auto r = store::kv_set_on(conn, "lan_device_id", new_id, stamp); !r) return fail(std::move(r.error()));
     if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
   }
   // Every view changed.
   store.publish_view_change("*");
 
+  std::vector<std::filesystem::path> dirs;
   const std::filesystem::path db(db_path);
-  std::error_code ec;
-  for (const char* folder : {"images", "animations", "assets"}) std::filesystem::remove_all(db.parent_path() / folder, ec);
-  std::filesystem::remove(reconfigure_marker_path(db_path), ec);
-  return {};
+  if (!db_path.empty() && db.has_parent_path()) {
+    for (const char* folder : {"images", "animations", "assets"}) dirs.push_back(db.parent_path() / folder);
+  }
+  dirs.insert(dirs.end(), options.extra_dirs.begin(), options.extra_dirs.end());
+  for (const auto& dir : dirs) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (ec) return fail(VeltoError::internal("wipe " + dir.string() + ": " + ec.message()));
+  }
+  remove_marker(db_path);
+  return new_id;
 }
 
 Result<std::int64_t> sqlite_sequence_count(sqlite::Connection& conn) {

@@ -1,19 +1,25 @@
 // Reconfiguration of a terminal: the marker file beside the database and the store wipe.
 //
-// A reconfiguration writes "<db_path>.reconfigure-wipe" holding {"printer": DeviceConfig}; the
-// next start of the core wipes the store and keeps those settings. The wipe empties every table
-// but SQLite's own in one transaction, keeps the one-time markers ("migr:*" and
-// "store:auto_vacuum_migrated") and the listed kv keys, stores the kept settings and a new LAN
-// device id, then removes the images, animations and assets folders and the marker.
+// A reconfiguration writes "<db_path>.reconfigure-wipe" holding {"printer": DeviceConfig,
+// "lan_device_id": the id the store held when it was written}; a start of the core that finds it
+// wipes the store, keeping those settings, but only while the store still holds that id: once a
+// wipe has landed the store holds a new id, so a marker that outlived its wipe (a failed removal,
+// a kill between the commit and the removal) never erases what the terminal did since.
 //
-// The wipe refuses while the outbox still holds commands that did not reach the server
-// (pending, in flight or dead): those are sales, refunds and till closes that exist nowhere
-// else. The marker then stays, so the wipe happens at the first start after they are sent.
+// The wipe empties every table but SQLite's own in one transaction, keeps the one-time markers
+// ("migr:*" and "store:auto_vacuum_migrated") and the listed kv keys, stores the kept settings and
+// a new LAN device id (returned), then removes the images, animations and assets folders beside
+// the database, the extra folders given, and the marker.
 //
-// Minimal version of the reconfiguration flow: the marker's reader and the wipe. Starting a
-// reconfiguration and its readiness gate arrive with the session subsystem.
+// Inside its transaction the wipe refuses, with validation "reconfigure", while the outbox still
+// holds commands that did not reach the server (pending, in flight or dead: sales, refunds and
+// till closes that exist nowhere else) and, when `only_for_device` is given, while the store holds
+// another LAN device id. Either refusal deletes the marker and changes nothing else: the work
+// queued after the readiness check goes out as usual, and the manager starts the reconfiguration
+// again. A store failure rolls back and keeps the marker, so the next start tries again.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,21 +40,37 @@ namespace velto::session {
 // The marker's path for a database path.
 std::string reconfigure_marker_path(std::string_view db_path);
 
-// The marker's content: {"printer": DeviceConfig} or its one-element array form, nothing but
-// white space after it; other members are ignored. None when it does not read.
-struct Kept {
+// The marker's content: {"printer": DeviceConfig, "lan_device_id": text}, nothing but white space
+// after it; other members are ignored.
+struct ReconfigureMarker {
   DeviceConfig printer;
+  std::optional<std::string> lan_device_id;
 
-  static constexpr std::string_view json_name = "Kept";
+  static constexpr std::string_view json_name = "ReconfigureMarker";
+  static constexpr bool json_object_only = true;
   static constexpr auto json_fields() {
-    using R = Kept;
-    return std::make_tuple(VELTO_FIELD(printer));
+    using R = ReconfigureMarker;
+    return std::make_tuple(VELTO_FIELD(printer), VELTO_FIELD(lan_device_id));
   }
 };
-std::optional<DeviceConfig> parse_reconfigure_marker(std::string_view text);
+// None when the text does not read.
+std::optional<ReconfigureMarker> parse_reconfigure_marker(std::string_view text);
+std::string reconfigure_marker_text(const DeviceConfig& kept, std::string_view lan_device_id);
 
-Result<void> wipe_store_for_reconfigure(store::Store& store, std::string_view db_path, const DeviceConfig& kept,
-                                        std::span<const std::string> kept_keys);
+struct WipeOptions {
+  std::span<const std::string> kept_keys;              // kv keys kept besides the one-time markers
+  std::vector<std::filesystem::path> extra_dirs;       // removed after the standard ones
+  std::optional<std::string> only_for_device;          // wipe only while kv "lan_device_id" is this
+};
+
+// The new LAN device id, or the refusal or failure (see the file comment).
+Result<std::string> wipe_store_for_reconfigure(store::Store& store, std::string_view db_path,
+                                               const DeviceConfig& kept, const WipeOptions& options = {});
+
+// The folder of this terminal's downloaded assets in the system's temporary folder
+// ("velto-assets-" + the LAN device id); none unless the id reads as a UUID, so a stored text
+// never names another folder for the wipe to remove.
+std::optional<std::filesystem::path> temp_assets_dir(std::string_view lan_device_id);
 
 // The statements the wipe runs on the connection it holds under the store lock (no transaction
 // of their own; a step failure, or a column of the wrong storage class, is internal "db: ...").

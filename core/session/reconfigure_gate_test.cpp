@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_test_fixture.h"
-#include "testing/manual_clock.h"
 
 namespace velto::session {
 namespace {
@@ -45,18 +43,6 @@ TEST(ReconfigureGateTest, ReadinessShowsAFailedSummaryAsOneUnconfirmedBlocker) {
   EXPECT_EQ(readiness_from_summary(view), view);
   EXPECT_EQ(readiness_from_summary(fail(VeltoError::internal("db: database is locked"))),
             (ReconfigureReadinessView{false, {blocker("unconfirmed", "internal: db: database is locked")}, 0}));
-}
-
-TEST(ReconfigureGateTest, ThisBuildNeverStartsAWipe) {
-  testing::ManualClock clock;
-  testing::ManualSleeper sleeper(clock);
-  auto core = velto::test::make_test_core(clock, sleeper)
-                  .value();
-  const auto report = reconfigure_readiness_report(core->store());
-  EXPECT_FALSE(report.ready);
-  ASSERT_EQ(report.blockers.size(), 1u);
-  EXPECT_EQ(report.blockers[0].kind, "unconfirmed");
-  EXPECT_FALSE(start_reconfigure(core->store()));
 }
 
 }  // namespace

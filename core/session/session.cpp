@@ -1,5 +1,7 @@
 #include "core/session/session.h"
 
+#include "core/session/capability_decision.h"
+
 namespace velto::session {
 
 std::optional<SessionState> SessionSlot::state() const {
@@ -25,9 +27,21 @@ Result<std::string> SessionSlot::branch_id() const {
   return *state_->snapshot.branch_id;
 }
 
+std::shared_ptr<const PolicyContext> SessionSlot::policy() const {
+  std::shared_lock lock(mutex_);
+  return policy_;
+}
+
+std::shared_ptr<const PolicyContext> SessionSlot::policy_of(const std::optional<SessionState>& state) {
+  if (!state || !state->authz) return nullptr;
+  return std::make_shared<const PolicyContext>(policy_context_from_grants(*state->authz));
+}
+
 void SessionSlot::set(std::optional<SessionState> state) {
+  auto policy = policy_of(state);  // made before the lock: readers never wait on it
   std::unique_lock lock(mutex_);
   state_ = std::move(state);
+  policy_ = std::move(policy);
 }
 
 void SessionSlot::note_replay_reachable(bool reachable) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 #include "api/models/staff.h"
 #include "base/error.h"
+#include "core/session/policy_context.h"
 
 namespace velto::session {
 
@@ -60,6 +62,16 @@ struct SessionState {
 class SessionSlot {
  public:
   std::optional<SessionState> state() const;
+  // The grants of the session in force in the decisions' form, made when they were set; null
+  // while nobody is signed in or the session carries no grants.
+  std::shared_ptr<const PolicyContext> policy() const;
+  // `f` of the ready policy (null when there is none), run under the shared lock: a decision
+  // takes no copy at all. `f` must be short and must not reach the session again.
+  template <class F>
+  auto with_policy(F&& f) const {
+    std::shared_lock lock(mutex_);
+    return std::forward<F>(f)(policy_.get());
+  }
   std::optional<SessionSnapshot> snapshot() const;
   bool is_signed_in() const;
   // The session's branch: unauthenticated "not signed in" without a session, validation
@@ -84,12 +96,16 @@ class SessionSlot {
     std::unique_lock lock(mutex_);
     if (!state_) return false;
     std::forward<F>(change)(*state_);
+    policy_ = policy_of(state_);
     return true;
   }
 
  private:
-  mutable std::shared_mutex mutex_;  // guards state_
+  static std::shared_ptr<const PolicyContext> policy_of(const std::optional<SessionState>& state);
+
+  mutable std::shared_mutex mutex_;  // guards state_, policy_
   std::optional<SessionState> state_;  // GUARDED_BY(mutex_)
+  std::shared_ptr<const PolicyContext> policy_;  // GUARDED_BY(mutex_)
   std::atomic<bool> auth_paused_{false};
   std::atomic<std::uint32_t> offline_results_{0};
 };

@@ -6,9 +6,16 @@
 namespace velto::session {
 
 GrantOutcome decide_for_session(const SessionSlot& session, const rules::CapabilityRequest& request) {
-  if (find_capability(request.capability) == nullptr) return {Decision::deny, Reason::not_held};
+  const std::uint16_t number = parse_capability(request.capability);
+  if (number == 0) return {Decision::deny, Reason::not_held};
+  // The grants' decision form was made when they were set: the evaluation (a few look-ups) runs
+  // on it under the shared lock, nothing copied.
+  const auto held = session.with_policy([&](const PolicyContext* policy) -> std::optional<GrantOutcome> {
+    if (policy == nullptr) return std::nullopt;
+    return evaluate_grant(*policy, number, request);
+  });
+  if (held) return *held;
   const auto state = session.state();
-  if (state && state->authz) return evaluate_grant(*state->authz, request);
   if (state && session_can(*state, request.capability)) return {Decision::allow, Reason::none};
   return {Decision::deny, Reason::not_held};
 }

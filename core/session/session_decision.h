@@ -1,9 +1,9 @@
 // The decision for the signed-in user on one act, and its answer to the UI.
 //
 // decide_for_session: an unknown capability is deny, not held. With the session's
-// authorisation grants, evaluate_grant of a copy of them (the lock is held only for the copy);
-// without them, or signed out, allow when core_can holds the key, else deny, not held (the
-// act's figures play no part then).
+// authorisation grants, evaluate_grant on the PolicyContext the session made when they were set
+// (under the session's shared lock, a few look-ups); without them, or signed out, allow when
+// core_can holds the key, else deny, not held (the act's figures play no part then).
 // decide_prepared_capability: that decision as the UI's view, its reason in `locale`.
 // decide_named_capability: the same for a key with an amount, an age in minutes and an own flag
 // (no percentage, no value).

@@ -9,6 +9,7 @@
 #include "core/net/net_state.h"
 #include "core/store/store.h"
 #include "core/session/session.h"
+#include "core/till/current_till.h"
 
 namespace velto {
 
@@ -29,6 +30,16 @@ void set_device_code(Core& core, std::string_view text) {
     if (const auto alive = weak.lock()) config = alive->net().api_configuration();
     if (!config) return;
     (void)net::register_device(*config, request, std::move(stop));
+  });
+}
+
+session::AppRoute app_route(Core& core) {
+  const session::DeviceConfig config = session::device_config_load(core.store());
+  return session::route_decision(config, core.session().state(), [&core](const session::SessionState& s) {
+    auto till_id = core.store().kv_get("device_till:" + s.snapshot.user_id);
+    if (!till_id || !*till_id) return false;
+    const auto till = till::load_ledger_till(core.store(), **till_id);
+    return till && till->status == "open";
   });
 }
 

@@ -58,3 +58,61 @@ TEST_F(DeviceWiringTest, ADeviceCodeIsStoredAndRegisteredWhileOnline) {
 }
 
 }  // namespace velto::device_wiring_test
+
+namespace velto::device_wiring_test {
+
+// The answer: a 2xx JSON body read as the registered device; anything else a failure that the
+// code's task drops, the stored code staying as it is.
+TEST_F(DeviceWiringTest, TheRegistrationAnswer) {
+  const std::string device_id = core->lan_device_id();
+  const std::string device = R"({"app_version":"2.1","branch_id":")" + std::string(kBranch) +
+                             R"(","code":"AB12C9","code_conflict":false,"first_seen_at":"2026-01-01T00:00:00Z","id":")" +
+                             device_id +
+                             R"(","kind":"pos","label":null,"last_seen_at":"2026-01-02T00:00:00Z","org_id":")" +
+                             std::string(kBranch) + R"(","platform":"windows","retired_at":null})";
+  sign_in_as("teller");
+  auto request = net::device_registration_request("AB12C9", device_id, core->session_snapshot(), std::nullopt);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->app_version, "0.7.0");
+
+  struct Case {
+    const char* what;
+    Reply reply;
+    bool ok;
+  } cases[] = {
+      {"201 with the device", Reply{.status = 201, .body = device}, true},
+      {"200 without the device's ids", Reply{.status = 200, .body = "{}"}, false},
+      {"200 as text", Reply{.status = 200, .headers = {{"Content-Type", "text/plain"}}, .body = device}, false},
+      {"409", Reply{.status = 409, .body = R"({"code":"DEVICE_CODE_TAKEN"})"}, false},
+  };
+  for (const Case& c : cases) {
+    cloud.set_reply("POST", "/devices/register", c.reply);
+    auto answer = net::register_device(core->net().api_configuration(), *request);
+    EXPECT_EQ(answer.has_value(), c.ok) << c.what;
+    if (answer) EXPECT_EQ(answer->code, "AB12C9");
+  }
+
+  // Set through the task: a refusal leaves the stored code.
+  cloud.clear_log();
+  set_device_code(*core, "ab12c9");
+  ASSERT_TRUE(cloud.wait_for_requests(1, 10s));
+  EXPECT_EQ(cloud.requests().size(), 1u);
+  EXPECT_EQ(core->store().kv_get("device_code").value(), "AB12C9");
+}
+
+}  // namespace velto::device_wiring_test
+
+namespace velto::device_wiring_test {
+
+TEST_F(DeviceWiringTest, RouteFollowsTheStoredSettings) {
+  EXPECT_EQ(app_route(*core), session::AppRoute::deviceSetup);
+  ASSERT_TRUE(session::device_config_save(core->store(), session::DeviceConfig{.branch_id = kBranch,
+                                                                               .reconfiguring = true}));
+  EXPECT_EQ(app_route(*core), session::AppRoute::deviceSetup);
+  ASSERT_TRUE(session::device_config_set_branch(core->store(), kBranch, std::nullopt));
+  EXPECT_EQ(app_route(*core), session::AppRoute::login);
+  sign_in_as("teller");
+  EXPECT_EQ(app_route(*core), session::AppRoute::openTill);
+}
+
+}  // namespace velto::device_wiring_test
