@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -67,6 +68,21 @@ static_assert(json::keys_in_byte_order<CloseTillRequest>());
 // The kind of a cash movement, read from exactly these words (case-sensitive) or {"word": null};
 // any other word fails naming it and listing the four.
 enum class CashMovementKind : std::uint8_t { pay_in, pay_out, safe_drop, correction };
+
+// The forced close of a till as the service receives it: the closing terminal (left out when its
+// id is not a UUID) and the reason, both left out when absent.
+struct ForceCloseTillRequest {
+  std::optional<Uuid> device_id;
+  std::optional<std::string> reason;
+
+  static constexpr std::string_view json_name = "ForceCloseTillRequest";
+  static constexpr auto json_fields() {
+    using R = ForceCloseTillRequest;
+    return std::make_tuple(VELTO_FIELD(device_id), VELTO_FIELD(reason));
+  }
+  bool operator==(const ForceCloseTillRequest&) const = default;
+};
+static_assert(json::keys_in_byte_order<ForceCloseTillRequest>());
 
 }  // namespace velto::api
 

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::int64_t kSignInWordSecs = 300;
 
-bool blank(std::string_view text) {
+bool unicode_blank(std::string_view text) {
   // Unicode white space at both ends: ASCII blanks and the non-ASCII space characters in UTF-8.
   static constexpr std::string_view kWide[] = {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
                                               "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
@@ -46,7 +46,7 @@ bool blank(std::string_view text) {
   return true;
 }
 
-void call(const std::function<void()>& f) {
+void call_if_set(const std::function<void()>& f) {
   if (f) f();
 }
 
@@ -127,7 +127,7 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
   }
   if (auto* resume = std::get_if<Resume>(&check)) {
     if (auto r = till::adopt_till_on_device(env.store, resume->record); !r) return fail(std::move(r.error()));
-    call(env.advertise);
+    call_if_set(env.advertise);
     if (env.start_sync) env.start_sync(resume->record.id);
     till::TillView view = till::till_view_from_record(resume->record);
     std::string verification = view.verification;
@@ -138,7 +138,7 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
 
   const std::string till_id = Uuid::v4().to_string();
   const std::string opened_at = env.now_with_skew.with_offset(0).to_rfc3339(UtcStyle::plus_zero);
-  const bool edited = edit_reason && !blank(*edit_reason);
+  const bool edited = edit_reason && !unicode_blank(*edit_reason);
   const std::string device_code = session::ensure_device_code(env.store);
 
   api::TillRecord record;
@@ -191,7 +191,7 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
       return OpenTillOutcome{std::move(view), std::move(word_of_it), std::nullopt, true};
     }
   }
-  call(env.advertise);
+  call_if_set(env.advertise);
   if (env.start_sync) env.start_sync(till_id);
   return OpenTillOutcome{till::till_view_from_record(record), verification_word, std::nullopt, false};
 }
