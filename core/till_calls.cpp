@@ -110,6 +110,14 @@ Result<void> force_close_till(Core& core, std::string_view till_id, std::string_
       });
 }
 
+till_ops::TillLockView till_lock(Core& core) {
+  return till_ops::till_lock(core.store(), core.session(), core.lan_device_id(), core.current_locale());
+}
+
+Result<std::optional<till::TillView>> refresh_till(Core& core) {
+  return till_ops::reconcile_current_till(core.store(), core.session(), core.lan_device_id(), {});
+}
+
 void start_till_open_sync(Core& core, std::string_view till_id) {
   sync::TillOpenSyncRecord kick;
   kick.state = "running";

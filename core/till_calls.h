@@ -21,6 +21,7 @@
 #include "core/till_ops/cash_movement.h"
 #include "core/till_ops/close_till.h"
 #include "core/till_ops/open_till.h"
+#include "core/till_ops/till_lock.h"
 
 namespace velto {
 
@@ -37,6 +38,9 @@ Result<till_ops::CashMovementView> record_expense_advance(Core& core, std::int64
 till_ops::ClosePreflightView close_preflight(Core& core);
 Result<till_ops::CloseTillOutcomeView> close_till(Core& core, const till_ops::CloseTillInput& input);
 Result<void> force_close_till(Core& core, std::string_view till_id, std::string_view reason);
+
+till_ops::TillLockView till_lock(Core& core);
+Result<std::optional<till::TillView>> refresh_till(Core& core);
 
 void start_till_open_sync(Core& core, std::string_view till_id);
 
