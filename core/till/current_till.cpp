@@ -5,6 +5,7 @@
 #include "base/json/json.h"
 #include "base/sqlite/db_error.h"
 #include "core/ledger/server_till.h"
+#include "core/store/kv.h"
 #include "core/session/session_can.h"
 
 namespace velto::till {
@@ -41,8 +42,20 @@ TillView till_view_from_record(const api::TillRecord& record) {
   return v;
 }
 
-Result<std::optional<TillView>> current_till(store::Store& store) {
+namespace {
+
+// The old single-till entry, when still there, becomes the pointer (and row) it describes and the
+// look-up runs again; checked after the pointer is followed so the common road reads nothing more
+// before it.
+Result<bool> legacy_entry_moved(store::Store& store) {
+  auto legacy = store.kv_get("current_shift");
+  if (!legacy) return fail(std::move(legacy.error()));
+  if (!*legacy) return false;
   if (auto migrated = migrate_legacy_current_shift(store); !migrated) return fail(std::move(migrated.error()));
+  return true;
+}
+
+Result<std::optional<TillView>> follow_pointer(store::Store& store) {
   auto user = store.kv_get("till:active_user");
   if (!user || !*user || (*user)->empty()) return std::optional<TillView>();
   auto till_id = store.kv_get(device_till_key(**user));
@@ -51,6 +64,16 @@ Result<std::optional<TillView>> current_till(store::Store& store) {
   auto record = load_ledger_till(store, **till_id);
   if (!record) return std::optional<TillView>();
   return std::optional<TillView>(till_view_from_record(*record));
+}
+
+}  // namespace
+
+Result<std::optional<TillView>> current_till(store::Store& store) {
+  auto found = follow_pointer(store);
+  if (!found) return found;
+  auto moved = legacy_entry_moved(store);
+  if (!moved) return fail(std::move(moved.error()));
+  return *moved ? follow_pointer(store) : found;
 }
 
 Result<TillView> require_current_till(store::Store& store) {

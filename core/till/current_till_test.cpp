@@ -90,8 +90,7 @@ TEST_F(CurrentTillTest, EachTellerKeepsTheirOwnPointer) {
 
 TEST_F(CurrentTillTest, AFailedPointerReadIsAnError) {
   ASSERT_TRUE(store->kv_set("till:active_user", "u1"));
-  // The legacy entry's check and "till:active_user" come first: the third acquisition is the pointer.
-  store->arm_fault(store::StoreFaultMode::interrupt, 2);
+  store->arm_fault(store::StoreFaultMode::interrupt, 1);
   const auto r = current_till(*store);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::internal);
