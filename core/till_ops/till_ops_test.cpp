@@ -2,7 +2,10 @@
 // the manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json/json.h"
@@ -12,6 +15,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
+#include "core/sync/sync_status.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
 #include "core/till_calls.h"
@@ -246,18 +250,26 @@ TEST_F(TillActsTest, ForceCloseGoesToTheServiceAndARefusalChangesNothing) {
 TEST_F(TillActsTest, TheDrainReplaysOpenMovementAndCloseAndKeepsTheCloseAnswer) {
   Terminal a(clock, sleeper, dir.file("a.db"), cloud.base_url(), true);
   cloud.set_reply("GET", "/tills/branches/" + kBranch + "/current", Reply{.body = prefill("")});
-  const std::string till = a.open();
-  ASSERT_TRUE(record_cash_movement(*a.core, CashMovementInput{200, "change", std::string("in"), {}, {}}));
-  const std::string answer = R"({"reconciliation":[{"changed_after_close":false,"current_system_total":700,)"
-                             R"("is_cash":true,"method":"cash","order_count":1,"reconciled_at":"2024-07-15T10:00:00Z",)"
-                             R"("status":"checked","system_total":700}],"till":)" +
-                             server_till(till, "closed") + "}";
+  std::mutex mutex;
   std::vector<std::string> ops;
   cloud.script("POST", "/sync/replay", [&](const Request& r) {
     const auto body = json::parse(r.body).value();
-    ops.push_back(*body.find("op")->as_string());
-    return ops.back() == "close_till" ? Reply{.body = answer} : Reply{.body = "{}"};
+    const std::string op = *body.find("op")->as_string();
+    std::lock_guard lock(mutex);
+    ops.push_back(op);
+    if (op != "close_till") return Reply{.body = "{}"};
+    return Reply{.body = R"({"reconciliation":[{"changed_after_close":false,"current_system_total":700,)"
+                         R"("is_cash":true,"method":"cash","order_count":1,"reconciled_at":"2024-07-15T10:00:00Z",)"
+                         R"("status":"checked","system_total":700}],"till":)" +
+                         server_till(*body.find("till_id")->as_string(), "closed") + "}"};
   });
+  const std::string till = a.open();
+  // The opening's own sync run drains on a task of its own; the close below waits for it to end.
+  for (int i = 0; i < 10000 && a.core->sync_status().till_open_sync().state == "running"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(a.core->sync_status().till_open_sync().state, "running");
+  ASSERT_TRUE(record_cash_movement(*a.core, CashMovementInput{200, "change", std::string("in"), {}, {}}));
   // The close's flush answers within its window: the service's lines, not queued.
   CloseEnv close = till_close_env(*a.core);
   close.flush_soon = [&] { ASSERT_TRUE(velto::flush_outbox(*a.core)); };
