@@ -125,9 +125,6 @@ void park_open_carts(const TillActEnv& env, const CloseEnv& close) {
 }
 
 Result<CloseTillOutcomeView> close_till(const TillActEnv& env, const CloseEnv& close, const CloseTillInput& input) {
-  if (!input.leave_held_open && close_preflight(env, close).count > 0) {
-    return fail(VeltoError::validation("held_orders", "held orders are still open"));
-  }
   auto till = till::require_open_till(env.store);
   if (!till) return fail(std::move(till.error()));
   auto counted32 = checked_amount_i32(input.counted_cash, "closing_cash");
@@ -142,6 +139,10 @@ Result<CloseTillOutcomeView> close_till(const TillActEnv& env, const CloseEnv& c
   const std::string blind_note = text::catalog_lookup(close.locale, "spot.blind_count_note");
   auto checked = check_reconciliation_inputs(resolve_counted_inputs(input.reconciliation, methods, blind_note));
   if (!checked) return fail(std::move(checked.error()));
+  // Every input is accepted before the held-order list is swept.
+  if (!input.leave_held_open && close_preflight(env, close).count > 0) {
+    return fail(VeltoError::validation("held_orders", "held orders are still open"));
+  }
 
   DateTime closed_at = env.now_with_skew.with_offset(0);
   if (auto opened = DateTime::parse_rfc3339(till->opened_at); opened && closed_at < *opened) closed_at = opened->with_offset(0);

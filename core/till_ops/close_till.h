@@ -8,10 +8,10 @@
 // one transaction; a failed park leaves the cart as it was (and it is then listed as the cart).
 //
 // close_till, in order; every input is checked before anything is swept, parked or written:
-// 1. without leave_held_open, held orders open: "held_orders" "held orders are still open";
-// 2. the open till ("till" "no open till"); the counted cash must fit 32 bits ("closing_cash"
+// 1. the open till ("till" "no open till"); the counted cash must fit 32 bits ("closing_cash"
 //    "amount is out of range"); the close figures (none when they cannot be computed); blind
 //    counts resolved with "spot.blind_count_note"; the entries checked;
+// 2. without leave_held_open, held orders open: "held_orders" "held orders are still open";
 // 3. the close time (now with the skew, never before the till's opening), a blank cash note
 //    counts as none;
 // 4. the carts parked just before the transaction, the held orders left open counted (null
