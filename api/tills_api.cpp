@@ -24,4 +24,12 @@ ApiResult<PaginatedTills> ListBranchTills(const ApiConfiguration& config, std::s
                                    std::move(stop));
 }
 
+ApiResult<Till> ForceCloseTill(const ApiConfiguration& config, std::string_view till_id,
+                               const ForceCloseTillRequest& body, std::stop_token stop) {
+  return rest_call<Till>(config,
+                         RestRequest{.method = "POST", .path = "/tills/" + urlencode(till_id) + "/force-close",
+                                     .json_body = json::to_json(body)},
+                         std::move(stop));
+}
+
 }  // namespace velto::api

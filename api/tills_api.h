@@ -5,6 +5,7 @@
 // | GetCurrentTill  | GET /tills/branches/{branch id}/current[?teller_id=] | TillPreFill        |
 // | GetTillReport   | GET /tills/{till id}/report [X-Velto-Approval]       | TillReportResponse |
 // | ListBranchTills | GET /tills/branches/{branch id} (the default page)   | PaginatedTills     |
+// | ForceCloseTill  | POST /tills/{till id}/force-close {"device_id"?,"reason"?} | Till         |
 //
 // GetTillReport sends the approval that covers the request, when there is one, as the header
 // "X-Velto-Approval": its compact JSON without the approver's name (live_approval_to_value).
@@ -17,6 +18,7 @@
 
 #include "api/configuration.h"
 #include "api/models/order_requests.h"
+#include "api/models/till_requests.h"
 #include "api/models/tills.h"
 #include "api/rest_call.h"
 
@@ -28,5 +30,7 @@ ApiResult<TillReportResponse> GetTillReport(const ApiConfiguration& config, std:
                                             const std::optional<ApprovalView>& approval, std::stop_token stop = {});
 ApiResult<PaginatedTills> ListBranchTills(const ApiConfiguration& config, std::string_view branch_id,
                                           std::stop_token stop = {});
+ApiResult<Till> ForceCloseTill(const ApiConfiguration& config, std::string_view till_id,
+                               const ForceCloseTillRequest& body, std::stop_token stop = {});
 
 }  // namespace velto::api

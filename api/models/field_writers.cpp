@@ -59,6 +59,22 @@ json::Value void_order_request_to_value(const VoidOrderRequest& request) {
   return json::Value(std::move(o));
 }
 
+json::JsonResult<json::Value> refund_request_to_value(const CreateRefundRequest& request) {
+  json::Object o;
+  o.set("amount", json::Value(std::int64_t{request.amount}));
+  if (!request.client_ref.is_absent()) write_field(o, "client_ref", request.client_ref);
+  if (!request.device_id.is_absent()) write_field(o, "device_id", request.device_id);
+  if (!request.issued_at.is_absent()) write_field(o, "issued_at", request.issued_at);
+  if (request.lines.has_value()) o.set("lines", json::to_value(request.lines.value()));
+  if (!request.live_approval.is_absent()) o.set("live_approval", live_approval_to_value(request.live_approval));
+  o.set("method", json::Value(request.method));
+  if (!request.note.is_absent()) write_field_note(o, request.note);
+  o.set("order_id", json::to_value(request.order_id));
+  o.set("reason", json::Value(std::string(json::enum_word(request.reason))));
+  if (!request.till_id.is_absent()) write_field_till_id(o, request.till_id);
+  return json::Value(std::move(o));
+}
+
 json::Value void_ticket_request_to_value(const VoidOpenTicketRequest& request) { return json::to_value(request); }
 
 void write_field_loyalty_redemptions(json::Object& o,

@@ -188,6 +188,12 @@ inline void write_field_table_id(json::Object& o, const json::Maybe<Uuid>& v) { 
 // The void of an order as the replay sends it: "live_approval" (live_approval_to_value), "note",
 // "restore_inventory" and "voided_at" left out when absent and null when null, "reason" always.
 json::Value void_order_request_to_value(const VoidOrderRequest& request);
+// The refund of an order as the replay sends it, keys in declaration order: "amount", then
+// "client_ref", "device_id" and "issued_at" left out when absent and null when null, "lines" only
+// when there is a list (an empty one as []; never null), "live_approval" (live_approval_to_value)
+// left out when absent, "method", "note" as the three-state rule, "order_id", "reason" as its word
+// and "till_id" as the three-state rule.
+json::JsonResult<json::Value> refund_request_to_value(const CreateRefundRequest& request);
 // The void of a ticket or ticket line: "note" and "reason" (the VoidReason word) left out when
 // absent and null when null, so {} for a request with neither.
 json::Value void_ticket_request_to_value(const VoidOpenTicketRequest& request);

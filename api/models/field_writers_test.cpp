@@ -196,3 +196,30 @@ TEST(RecordWriterTest, QueuedRequestFieldWriters) {
 
 }  // namespace
 }  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+TEST(RefundRequestValueTest, KeysInOrderWithTheirPresenceRules) {
+  const std::string ids = R"("order_id":"22222222-2222-4222-8222-222222222222","reason":"other")";
+  struct Case {
+    std::string request;  // read from this text
+    std::string value;    // written
+  } cases[] = {
+      {R"({"amount":100,"method":"cash",)" + ids + "}", R"({"amount":100,"method":"cash",)" + ids + "}"},
+      {R"({"reason":"other","lines":[],"note":null,"amount":5,"method":"card","order_id":"22222222-2222-4222-8222-222222222222"})",
+       R"({"amount":5,"lines":[],"method":"card","note":null,)" + ids + "}"},
+      {R"({"amount":1,"lines":[{"quantity":2,"order_item_id":"33333333-3333-4333-8333-333333333333","amount":1}],)"
+       R"("live_approval":null,"till_id":null,"method":"cash",)" + ids + "}",
+       R"({"amount":1,"lines":[{"amount":1,"order_item_id":"33333333-3333-4333-8333-333333333333","quantity":2}],)"
+       R"("live_approval":null,"method":"cash",)" + ids + R"(,"till_id":null})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    const auto request = json::from_json<CreateRefundRequest>(c.request).value();
+    EXPECT_EQ(json::to_string(refund_request_to_value(request).value()), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace velto::api

@@ -18,6 +18,10 @@ json::JsonResult<RefundOrderCommand> decode_approved_payload(std::string_view pa
   return json::from_json<RefundOrderCommand>(payload);
 }
 
+json::JsonResult<OpenTillCommand> decode_open_till_payload(std::string_view payload) {
+  return json::from_json<OpenTillCommand>(payload);
+}
+
 json::JsonResult<CloseTillCommand> decode_close_till_payload(std::string_view payload) {
   return json::from_json<CloseTillCommand>(payload);
 }

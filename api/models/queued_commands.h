@@ -28,6 +28,7 @@
 // | CheckoutCommand     | request, device?, started_by?, approval?          | request           | create_order             |
 // | VoidOrderCommand    | order_id, request, approval?                      | order_id, request | void_order               |
 // | RefundOrderCommand  | request, approval?                                | request           | refund_order             |
+// | OpenTillCommand     | branch_id, device_id, device_code, verification, request | branch_id, request | open_till, open_shift |
 // | CloseTillCommand    | till_id (or shift_id), device_id?, request        | till_id, request  | close_till, close_shift  |
 // | CashMovementCommand | till_id (or shift_id), device_id?, request        | till_id, request  | cash_movement            |
 //
@@ -117,6 +118,26 @@ struct RefundOrderCommand {
   bool operator==(const RefundOrderCommand&) const = default;
 };
 
+// The opening of a till: the branch, the opening terminal's stamp and the request. The three
+// texts read as empty text when missing (the replay fills in the replaying terminal's own);
+// written in this order, each always.
+struct OpenTillCommand {
+  std::string branch_id;
+  std::string device_id;
+  std::string device_code;
+  std::string verification;  // plain text here: any word reads
+  OpenTillRequest request;
+
+  static constexpr std::string_view json_name = "OpenTillCommand";
+  static constexpr auto json_fields() {
+    using R = OpenTillCommand;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(device_id, json::Presence::defaulted),
+                           VELTO_FIELD(device_code, json::Presence::defaulted),
+                           VELTO_FIELD(verification, json::Presence::defaulted), VELTO_FIELD(request));
+  }
+  bool operator==(const OpenTillCommand&) const = default;
+};
+
 // The close of a till; device_id names the closing terminal (none: the replaying one).
 struct CloseTillCommand {
   std::string till_id;
@@ -158,6 +179,8 @@ json::JsonResult<CheckoutCommand> decode_create_order_payload_value(const json::
 json::JsonResult<VoidOrderCommand> decode_void_order_payload(std::string_view payload);
 // "refund_order".
 json::JsonResult<RefundOrderCommand> decode_approved_payload(std::string_view payload);
+// "open_till" and "open_shift".
+json::JsonResult<OpenTillCommand> decode_open_till_payload(std::string_view payload);
 // "close_till" and "close_shift".
 json::JsonResult<CloseTillCommand> decode_close_till_payload(std::string_view payload);
 // "cash_movement".

@@ -306,3 +306,38 @@ TEST(TillCommandTest, RequestsReadTheirOwnRules) {
 
 }  // namespace
 }  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+TEST(TillCommandTest, OpeningPayloadRules) {
+  struct Case {
+    std::string payload;
+    bool reads;
+    std::string written;  // when it reads: the command written back
+  } cases[] = {
+      {R"({"branch_id":"B","request":{"opening_cash":5000}})", true,
+       R"({"branch_id":"B","device_id":"","device_code":"","verification":"","request":{"opening_cash":5000}})"},
+      {R"({"branch_id":"B","verification":"whatever","request":{"opening_cash":-2147483648,"edit_reason":null,"verification":null}})",
+       true,
+       R"({"branch_id":"B","device_id":"","device_code":"","verification":"whatever","request":{"edit_reason":null,"opening_cash":-2147483648,"verification":null}})"},
+      {R"({"branch_id":"B"})", false, "missing field `request`"},
+      {R"({"request":{"opening_cash":1}})", false, "missing field `branch_id`"},
+      {R"({"branch_id":"B","request":null})", false, "invalid type: null"},
+      {R"({"branch_id":"B","request":{"opening_cash":2147483648}})", false, "invalid value"},
+      {R"({"branch_id":"B","request":{"opening_cash":1,"verification":"maybe"}})", false, "unknown variant"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    auto read = decode_open_till_payload(c.payload);
+    ASSERT_EQ(read.has_value(), c.reads);
+    if (c.reads) {
+      EXPECT_EQ(json::to_json(*read), c.written);
+    } else {
+      EXPECT_THAT(read.error().display(), StartsWith(c.written));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto::api

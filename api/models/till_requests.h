@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -68,6 +69,21 @@ static_assert(json::keys_in_byte_order<CloseTillRequest>());
 // any other word fails naming it and listing the four.
 enum class CashMovementKind : std::uint8_t { pay_in, pay_out, safe_drop, correction };
 
+// The forced close of a till as the service receives it: the closing terminal (left out when its
+// id is not a UUID) and the reason, both left out when absent.
+struct ForceCloseTillRequest {
+  std::optional<Uuid> device_id;
+  std::optional<std::string> reason;
+
+  static constexpr std::string_view json_name = "ForceCloseTillRequest";
+  static constexpr auto json_fields() {
+    using R = ForceCloseTillRequest;
+    return std::make_tuple(VELTO_FIELD(device_id), VELTO_FIELD(reason));
+  }
+  bool operator==(const ForceCloseTillRequest&) const = default;
+};
+static_assert(json::keys_in_byte_order<ForceCloseTillRequest>());
+
 }  // namespace velto::api
 
 template <>
@@ -102,13 +118,14 @@ static_assert(json::field_count<CashMovementRequest>() == 8);
 static_assert(json::keys_in_byte_order<CashMovementRequest>());
 
 // The opening of a till as the cloud service receives it. Only opening_cash is required (and
-// always written); the rest are absent, null or a value.
+// always written, 32-bit like every amount the service takes); the rest are absent, null or a
+// value, and the verification is one of the four words.
 struct OpenTillRequest {
   json::Maybe<Uuid> device_id;
   json::Maybe<std::string> edit_reason;
   json::Maybe<Uuid> id;
   json::Maybe<DateTime> opened_at;
-  std::int64_t opening_cash = 0;
+  std::int32_t opening_cash = 0;
   json::Maybe<bool> opening_cash_edited;
   json::Maybe<TillVerification> verification;
 
@@ -122,25 +139,5 @@ struct OpenTillRequest {
 };
 static_assert(json::field_count<OpenTillRequest>() == 7);
 static_assert(json::keys_in_byte_order<OpenTillRequest>());
-
-// A queued opening of a till: the request and the opening terminal's stamp. The four texts read
-// as empty text when missing (the replay fills in the replaying terminal's own).
-struct OpenTillCommand {
-  OpenTillRequest request;
-  std::string branch_id;
-  std::string device_id;
-  std::string device_code;
-  std::string verification;
-
-  static constexpr std::string_view json_name = "OpenTillCommand";
-  static constexpr auto json_fields() {
-    using R = OpenTillCommand;
-    return std::make_tuple(VELTO_FIELD(request), VELTO_FIELD(branch_id, json::Presence::defaulted),
-                           VELTO_FIELD(device_id, json::Presence::defaulted),
-                           VELTO_FIELD(device_code, json::Presence::defaulted),
-                           VELTO_FIELD(verification, json::Presence::defaulted));
-  }
-  bool operator==(const OpenTillCommand&) const = default;
-};
 
 }  // namespace velto::api

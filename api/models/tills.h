@@ -239,6 +239,23 @@ struct TillBrief {
 static_assert(json::field_count<TillBrief>() == 11);
 static_assert(json::keys_in_byte_order<TillBrief>());
 
+// LoginOpenTill: what an online sign-in's answer said of the teller's open till, kept at
+// "till:login_open:" + user id. `at` (the sign-in's time, written in UTC) is required; `till` is
+// the answer's TillBrief, none when the answer named none: written as null, read as none when
+// null or absent.
+struct LoginOpenTill {
+  DateTime at;
+  std::optional<TillBrief> till;
+
+  static constexpr std::string_view json_name = "LoginOpenTill";
+  static constexpr auto json_fields() {
+    using R = LoginOpenTill;
+    return std::make_tuple(VELTO_FIELD(at), VELTO_FIELD(till).emit(json::Emit::null_when_none));
+  }
+  bool operator==(const LoginOpenTill&) const = default;
+};
+static_assert(json::keys_in_byte_order<LoginOpenTill>());
+
 // ---- till report lines ----
 
 // PaymentSummaryRow: what one payment method took during a till; all four keys required, the

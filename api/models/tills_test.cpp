@@ -534,3 +534,34 @@ TEST(OpenBillsNoticeTest, TheTwoTimesAreOptionalEvenInTheArrayForm) {
 
 }  // namespace
 }  // namespace velto::api
+
+namespace velto::api {
+namespace {
+
+TEST(LoginOpenTillTest, TheSignInWordReadsAndWritesBack) {
+  const std::string brief = R"({"branch_id":"11111111-1111-4111-8111-111111111111","device_label":null,)"
+                            R"("id":"22222222-2222-4222-8222-222222222222","opened_at":"2024-07-15T08:00:00Z",)"
+                            R"("opened_while_another_open":false,"status":"open",)"
+                            R"("teller_id":"33333333-3333-4333-8333-333333333333","teller_name":"Mona","verification":"lan"})";
+  struct Case {
+    std::string text;
+    std::string outcome;  // "ok: " + the entry written back, or the error's start
+  } cases[] = {
+      {R"({"at":"2024-07-15T08:01:00Z","till":null})", R"(ok: {"at":"2024-07-15T08:01:00Z","till":null})"},
+      {R"({"at":"2024-07-15T08:01:00Z"})", R"(ok: {"at":"2024-07-15T08:01:00Z","till":null})"},
+      {R"({"at":"2024-07-15T08:01:00Z","till":)" + brief + "}",
+       R"(ok: {"at":"2024-07-15T08:01:00Z","till":)" + brief + "}"},
+      {R"({"till":null})", "missing field `at`"},
+      {R"({"till":)" + brief + "}", "missing field `at`"},
+      {R"({"at":"2024-07-15T08:01:00Z","at":"2024-07-15T08:01:00Z"})", "duplicate field `at`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = json::from_json<LoginOpenTill>(c.text);
+    const std::string got = read ? "ok: " + json::to_json(*read) : read.error().display();
+    EXPECT_EQ(got.substr(0, c.outcome.size()), c.outcome);
+  }
+}
+
+}  // namespace
+}  // namespace velto::api

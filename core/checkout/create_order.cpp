@@ -41,6 +41,7 @@
 #include "core/text/catalog.h"
 #include "core/tables/held_order_table.h"
 #include "core/till/current_till.h"
+#include "core/session/device_code.h"
 #include "rules/business_date.h"
 #include "rules/text.h"
 
@@ -302,7 +303,7 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
                     .tax_inclusive = session->tax_inclusive,
                     .service_charge_taxable = session->service_charge_taxable};
   const std::string& device_id = context.lan_device_id;
-  const std::string device_code = ensure_device_code(store);
+  const std::string device_code = session::ensure_device_code(store);
   const std::optional<Uuid> user = [&]() -> std::optional<Uuid> {
     auto id = Uuid::parse(session->user_id);
     return id ? std::optional<Uuid>(*id) : std::nullopt;

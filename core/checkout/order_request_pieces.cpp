@@ -5,6 +5,7 @@
 #include "api/models/field_writers.h"
 #include "base/uuid.h"
 #include "core/menu/payment_methods.h"
+#include "core/session/device_code.h"
 #include "core/store/store.h"
 #include "rules/member.h"
 
@@ -68,16 +69,8 @@ Result<std::vector<api::PaymentSplitInput>> payment_splits_for_request(
   return out;
 }
 
-std::string ensure_device_code(store::Store& store) {
-  if (auto stored = store.kv_get("device_code"); stored && *stored && !(*stored)->empty()) return **stored;
-  std::string code = Uuid::v4().to_string().substr(0, 3);
-  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  (void)store.kv_set("device_code", code);
-  return code;
-}
-
 std::string order_display_number(store::Store& store, std::int64_t order_number) {
-  return rules::display_order_number(ensure_device_code(store), order_number);
+  return rules::display_order_number(session::ensure_device_code(store), order_number);
 }
 
 }  // namespace velto::checkout

@@ -63,10 +63,6 @@ Result<std::vector<api::PaymentSplitInput>> payment_splits_for_request(
 // The service mode of a sale the cashier marked as dine-in.
 constexpr std::string_view dine_in_mode() { return "dine_in"; }
 
-// kv "device_code"; when it is missing, empty or unreadable, the first three characters of a new
-// random UUID in upper case, stored (a failed store is ignored: the code is used all the same).
-std::string ensure_device_code(store::Store& store);
-
 // The device code, "-" and the number ("K7Q-7"); the number alone when the code is empty.
 std::string order_display_number(store::Store& store, std::int64_t order_number);
 

@@ -4,6 +4,7 @@
 
 #include "core/schema/migrate.h"
 #include "core/store/store.h"
+#include "core/session/device_code.h"
 #include "testing/manual_clock.h"
 
 namespace velto::checkout {
@@ -112,7 +113,7 @@ TEST_F(OrderRequestPiecesTest, LegsRedemptionsAndTheDisplayNumber) {
   for (const bool empty : {true, false}) {
     if (empty) ASSERT_TRUE(store->kv_set("device_code", ""));
     else ASSERT_TRUE(store->kv_delete("device_code"));
-    const std::string code = ensure_device_code(*store);
+    const std::string code = session::ensure_device_code(*store);
     ASSERT_EQ(code.size(), 3u);
     for (char c : code) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << code;
     EXPECT_EQ(store->kv_get("device_code").value(), code);

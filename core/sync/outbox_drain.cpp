@@ -21,6 +21,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
 #include "core/text/decimal_int.h"
+#include "core/till/till_commands.h"
 
 namespace velto::sync {
 
@@ -111,14 +112,7 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
   const json::Value& answer = *slots.answer;
   const std::string& op = item.op_type;
   if (op == "close_till" || op == "close_shift") {
-    std::optional<std::string> till = text_member(answer, "till_id");
-    if (!till) till = item.till_id;
-    if (!till) return Note{};
-    if (auto r = store::kv_set_on(locked.conn(), "till:close_result:" + *till, json::to_string(answer),
-                                  locked.store().now_stamp());
-        !r) {
-      return fail(std::move(r.error()));
-    }
+    till::store_close_answer(locked.conn(), locked.store().now_stamp(), answer);
     return Note{};
   }
   if (op == "set_ticket_customer") {

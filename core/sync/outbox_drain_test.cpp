@@ -207,7 +207,7 @@ TEST_F(OutboxDrainTest, NotFoundAndConflictAreReadByTheCommandsRule) {
 TEST_F(OutboxDrainTest, OneTillsDeadSaleLetsItGoOnButADeadOpeningHoldsItsTill) {
   queue("a1", "create_order", sale_payload(), "A");
   const auto a2 = queue("a2", "cash_movement", R"({"till_id":"A","request":{"amount":5,"note":"n"}})", "A");
-  const auto b1 = queue("b1", "open_till", R"({"request":{"opening_cash":0}})", "B");
+  const auto b1 = queue("b1", "open_till", R"({"branch_id":"B","request":{"opening_cash":0}})", "B");
   const auto b2 = queue("b2", "cash_movement", R"({"till_id":"B","request":{"amount":5,"note":"n"}})", "B");
   const auto c1 = queue("c1", "cash_movement", R"({"till_id":"C","request":{"amount":5,"note":"n"}})", "C");
   cloud.script("POST", "/sync/replay", [](const Request& r) {

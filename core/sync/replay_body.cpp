@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "api/models/create_order_body.h"
+#include "api/models/field_writers.h"
 #include "api/models/floor_commands.h"
 #include "api/models/loyalty.h"
 #include "api/models/queued_commands.h"
@@ -14,6 +15,7 @@
 #include "base/time/zone.h"
 #include "core/ledger/rows.h"
 #include "core/print/time_format.h"
+#include "core/till/till_replay.h"
 
 namespace velto::sync {
 
@@ -142,28 +144,6 @@ std::optional<std::string> order_server_id(store::Store& store, const std::strin
   return std::move(**row);
 }
 
-// The later of the till row's opened_at in raw and in srv_raw.
-std::optional<DateTime> latest_opened_at(store::Store& store, const std::string& till_id) {
-  std::optional<ledger::LedgerRow> row;
-  {
-    auto locked = store.store_lock();
-    auto got = ledger::ledger_get(ledger::LedgerConn{locked.conn(), locked.clock()}, ledger::kTill, till_id);
-    if (!got || !*got) return std::nullopt;
-    row = std::move(**got);
-  }
-  std::optional<DateTime> best;
-  auto consider = [&](const json::Value& v) {
-    const json::Value* m = v.find("opened_at");
-    const std::string* text = m ? m->as_string() : nullptr;
-    if (!text) return;
-    auto t = DateTime::parse_rfc3339(*text);
-    if (t && (!best || std::tie(t->unix_seconds, t->nanos) > std::tie(best->unix_seconds, best->nanos))) best = *t;
-  };
-  consider(row->raw);
-  if (row->srv_raw) consider(*row->srv_raw);
-  return best;
-}
-
 bool crosses_branch_day(store::Store& store, const DateTime& a, const DateTime& b) {
   const TimeZone zone = print::branch_tz(store);
   const LocalDateTime la = zone.local_of(a);
@@ -171,53 +151,12 @@ bool crosses_branch_day(store::Store& store, const DateTime& a, const DateTime& 
   return std::tie(la.year, la.month, la.day) != std::tie(lb.year, lb.month, lb.day);
 }
 
-Built open_till(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta) {
-  auto cmd = read_payload<api::OpenTillCommand>(item.payload);
-  if (!cmd) return Refusal(cmd.error());
-  const std::string device_id = cmd->device_id.empty() ? env.lan_device_id : cmd->device_id;
-  const std::string device_code = cmd->device_code.empty() ? env.device_code : cmd->device_code;
-  const std::string verification = cmd->verification.empty() ? "unverified" : cmd->verification;
-  api::OpenTillRequest request = std::move(cmd->request);
-  if (!request.device_id.has_value()) {
-    if (auto uuid = Uuid::parse(device_id)) {
-      request.device_id = *uuid;
-    } else if (request.device_id.is_null()) {
-      request.device_id = json::Maybe<Uuid>::absent();
-    }
-  }
-  if (!request.verification.has_value()) {
-    request.verification =
-        json::enum_from_word<api::TillVerification>(verification).value_or(api::TillVerification::unverified);
-  }
-  shift_maybe(request.opened_at, delta);
-  json::Value body = base_body("open_till", *item.user_id);
-  body.set("branch_id", json::Value(cmd->branch_id));
-  body.set("device_id", json::Value(device_id));
-  body.set("device_code", json::Value(device_code));
-  body.set("verification", json::Value(verification));
-  body.set("request", json::to_value(request));
-  return ReplayBody{std::move(body), ReplayRule::strict};
-}
-
-Built close_till(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta) {
-  auto cmd = api::decode_close_till_payload(item.payload);
-  if (!cmd) return payload_refusal(cmd.error());
-  api::CloseTillRequest& request = cmd->request;
-  shift_maybe(request.closed_at, delta);
-  if (request.closed_at.has_value()) {
-    if (auto opened = latest_opened_at(env.store, cmd->till_id)) {
-      const DateTime& closed = request.closed_at.value();
-      if (std::tie(closed.unix_seconds, closed.nanos) < std::tie(opened->unix_seconds, opened->nanos)) {
-        request.closed_at = *opened;
-      }
-    }
-  }
-  if (!request.reconciliation.has_value()) request.reconciliation = std::vector<api::ReconciliationInput>{};
-  json::Value body = base_body("close_till", *item.user_id);
-  body.set("till_id", json::Value(cmd->till_id));
-  body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : env.lan_device_id));
-  body.set("request", json::to_value(request));
-  return ReplayBody{std::move(body), ReplayRule::needs_record};
+// The till's opening and close are built by the till's own replay (core/till/till_replay.h).
+Built till_body(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta, bool open) {
+  const till::TillReplayEnv till_env{env.store, *item.user_id, env.lan_device_id, env.device_code, delta};
+  auto body = open ? till::open_till_replay_body(till_env, item.payload) : till::close_till_replay_body(till_env, item.payload);
+  if (!body) return Refusal(std::move(body.error()));
+  return ReplayBody{std::move(*body), open ? ReplayRule::strict : ReplayRule::needs_record};
 }
 
 Built create_order(const ReplayBodyEnv& env, const store::OutboxEntry& item, std::int64_t delta) {
@@ -270,8 +209,8 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     return make(*cmd);
   };
 
-  if (op == "open_till" || op == "open_shift") return open_till(env, item, delta);
-  if (op == "close_till" || op == "close_shift") return close_till(env, item, delta);
+  if (op == "open_till" || op == "open_shift") return till_body(env, item, delta, true);
+  if (op == "close_till" || op == "close_shift") return till_body(env, item, delta, false);
   if (op == "create_order") return create_order(env, item, delta);
   if (op == "record_waste") return request_with_time(item, "occurred_at", delta, R::strict);
   if (op == "record_staff_drink") return request_with_time(item, "recorded_at", delta, R::needs_record);
@@ -308,8 +247,10 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
   if (op == "refund_order") {
     auto cmd = api::decode_approved_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
+    auto request = api::refund_request_to_value(cmd->request);
+    if (!request) return Refusal(request.error().display());
     json::Value body = base_body(op, teller);
-    body.set("request", json::to_value(cmd->request));
+    body.set("request", std::move(*request));
     attach_approval(body, cmd->approval);
     return done(std::move(body), R::needs_record);
   }

@@ -53,7 +53,7 @@ TEST_F(ReplayBodyTest, GoldenBodiesOfEveryOperationType) {
     ReplayRule rule;
   };
   const std::vector<Case> cases = {
-      {"open_till", R"({"request":{"opening_cash":500}})",
+      {"open_till", R"({"branch_id":"","request":{"opening_cash":500}})",
        R"({"branch_id":"","device_code":"K7Q","device_id":"D1","op":"open_till","request":{"opening_cash":500,)"
        R"("verification":"unverified"},"teller_id":"U1","verification":"unverified"})",
        ReplayRule::strict},

@@ -61,7 +61,8 @@ inline std::vector<WorkloadItem> queue_workload(store::Store& store, int tills, 
       items[t].push_back(std::move(item));
     };
     add({.op = "open_till", .key = till},
-        {.payload = R"({"request":{"id":")" + till + R"(","opening_cash":0}})", .entity_type = "till", .entity_id = till},
+        {.payload = R"({"branch_id":")" + kWorkloadBranch + R"(","request":{"id":")" + till + R"(","opening_cash":0}})",
+         .entity_type = "till", .entity_id = till},
         std::nullopt);
     for (int i = 1; i + 1 < per_till; ++i) {
       const auto roll = random() % 10;

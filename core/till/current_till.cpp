@@ -4,6 +4,9 @@
 
 #include "base/json/json.h"
 #include "base/sqlite/db_error.h"
+#include "core/ledger/server_till.h"
+#include "core/store/kv.h"
+#include "core/session/session_can.h"
 
 namespace velto::till {
 
@@ -39,7 +42,20 @@ TillView till_view_from_record(const api::TillRecord& record) {
   return v;
 }
 
-Result<std::optional<TillView>> current_till(store::Store& store) {
+namespace {
+
+// The old single-till entry, when still there, becomes the pointer (and row) it describes and the
+// look-up runs again; checked after the pointer is followed so the common road reads nothing more
+// before it.
+Result<bool> legacy_entry_moved(store::Store& store) {
+  auto legacy = store.kv_get("current_shift");
+  if (!legacy) return fail(std::move(legacy.error()));
+  if (!*legacy) return false;
+  if (auto migrated = migrate_legacy_current_shift(store); !migrated) return fail(std::move(migrated.error()));
+  return true;
+}
+
+Result<std::optional<TillView>> follow_pointer(store::Store& store) {
   auto user = store.kv_get("till:active_user");
   if (!user || !*user || (*user)->empty()) return std::optional<TillView>();
   auto till_id = store.kv_get(device_till_key(**user));
@@ -48,6 +64,16 @@ Result<std::optional<TillView>> current_till(store::Store& store) {
   auto record = load_ledger_till(store, **till_id);
   if (!record) return std::optional<TillView>();
   return std::optional<TillView>(till_view_from_record(*record));
+}
+
+}  // namespace
+
+Result<std::optional<TillView>> current_till(store::Store& store) {
+  auto found = follow_pointer(store);
+  if (!found) return found;
+  auto moved = legacy_entry_moved(store);
+  if (!moved) return fail(std::move(moved.error()));
+  return *moved ? follow_pointer(store) : found;
 }
 
 Result<TillView> require_current_till(store::Store& store) {
@@ -62,6 +88,61 @@ Result<TillView> require_open_till(store::Store& store) {
   if (!till) return fail(std::move(till.error()));
   if (!*till || !(*till)->is_open) return fail(VeltoError::validation("till", "no open till"));
   return std::move(**till);
+}
+
+std::optional<TillView> find_own_open_till(store::Store& store, const session::SessionSlot& session) {
+  const auto state = session.state();
+  if (!state) return std::nullopt;
+  const std::string_view role = session::session_pos_role(*state);
+  if (role == "kitchen" || role == "waiter") return std::nullopt;
+  auto till = current_till(store);
+  if (!till || !*till) return std::nullopt;
+  if (!(*till)->is_open || (*till)->teller_id != state->snapshot.user_id) return std::nullopt;
+  return std::move(**till);
+}
+
+Result<void> migrate_legacy_current_shift(store::Store& store) {
+  auto legacy = store.kv_get("current_shift");
+  if (!legacy) return fail(std::move(legacy.error()));
+  if (!*legacy) return {};
+  if (**legacy != "null") {
+    auto record = json::from_json<api::TillRecord>(**legacy);
+    if (record && !record->id.empty()) {
+      if (!load_ledger_till(store, record->id)) {
+        if (auto adopted = adopt_till_on_device(store, *record); !adopted) return adopted;
+      } else if (!record->teller_id.empty()) {
+        if (auto r = store.kv_set(device_till_key(record->teller_id), record->id); !r) return r;
+      }
+    }
+  }
+  return store.kv_delete("current_shift");
+}
+
+Result<void> adopt_till_on_device(store::Store& store, const api::TillRecord& record) {
+  if (auto r = ledger::ledger_apply_server_till(store, json::to_value(record)); !r) return r;
+  if (record.teller_id.empty()) return {};
+  return store.kv_set(device_till_key(record.teller_id), record.id);
+}
+
+Result<void> forget_device_till(store::Store& store) {
+  auto user = store.kv_get("till:active_user");
+  if (!user || !*user || (*user)->empty()) return {};
+  return store.kv_delete(device_till_key(**user));
+}
+
+Result<void> store_suggested_opening_cash(store::Store& store, std::int64_t amount) {
+  return store.kv_set("shift:suggested_open_cash", amount < 1 ? std::string("0") : std::to_string(amount));
+}
+
+int till_view_differs(const std::optional<TillView>& view, std::string_view till_id) {
+  if (!view) return 2;
+  if (view->id != till_id) return 1;
+  return view->is_open ? 0 : 1;
+}
+
+bool branch_has_full_pull(store::Store& store, std::string_view branch_id) {
+  auto v = store.kv_get("sync:last_full_at:" + std::string(branch_id));
+  return v && v->has_value();
 }
 
 }  // namespace velto::till

@@ -14,9 +14,21 @@
 // A till row whose JSON does not read as a TillRecord counts as no row.
 //
 // The require_ forms give the till callers act on, or the validation refusal on field "till":
-// "no till" (no current till), "no open till" (none, or not open). Each kv read and the row read
-// take the store lock for their one statement; nothing here writes. Store failures are internal
-// "db: " + the database's text.
+// "no till" (no current till), "no open till" (none, or not open). Each kv read, write and the row
+// read take the store lock for their one statement. Store failures are internal "db: " + the
+// database's text.
+//
+// The pointer's other steps:
+// - migrate_legacy_current_shift: the old single-till entry "current_shift" (a whole TillRecord,
+//   or "null") becomes a ledger row (when the ledger lacks it) and its teller's pointer, then goes;
+//   "null", an unreadable record or one without an id is just removed. current_till runs it first.
+// - adopt_till_on_device: a till the service holds becomes the ledger's server row and, when it
+//   names a teller, that teller's pointer.
+// - forget_device_till: the pointer of the user "till:active_user" names goes (a failed read of
+//   that entry counts as nobody).
+// - store_suggested_opening_cash: "shift:suggested_open_cash" as decimal text, "0" below 1.
+// - find_own_open_till: the signed-in teller's own open till here; none for a kitchen or waiter
+//   role kind, any failure, a closed till or another teller's pointer.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +38,7 @@
 
 #include "api/models/tills.h"
 #include "base/error.h"
+#include "core/session/session.h"
 #include "core/store/store.h"
 
 namespace velto::till {
@@ -65,5 +78,19 @@ Result<TillView> require_current_till(store::Store& store);
 
 // The current till when it is open; validation "till" / "no open till" otherwise.
 Result<TillView> require_open_till(store::Store& store);
+
+// The open till of the signed-in user on this terminal, when its teller is that user; never fails.
+std::optional<TillView> find_own_open_till(store::Store& store, const session::SessionSlot& session);
+
+Result<void> migrate_legacy_current_shift(store::Store& store);
+Result<void> adopt_till_on_device(store::Store& store, const api::TillRecord& record);
+Result<void> forget_device_till(store::Store& store);
+Result<void> store_suggested_opening_cash(store::Store& store, std::int64_t amount);
+
+// 2 without a view, 1 when the view names another till or this till is not open, else 0.
+int till_view_differs(const std::optional<TillView>& view, std::string_view till_id);
+
+// "sync:last_full_at:" + branch holds a value; a failed read counts as no full pull.
+bool branch_has_full_pull(store::Store& store, std::string_view branch_id);
 
 }  // namespace velto::till

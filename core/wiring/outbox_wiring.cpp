@@ -2,13 +2,14 @@
 
 #include "core/checkout/order_request_pieces.h"
 #include "core/core.h"
+#include "core/session/device_code.h"
 
 namespace velto {
 
 sync::DrainValues drain_values(Core& core) {
   return sync::DrainValues{.locale = core.current_locale(),
                            .lan_device_id = core.lan_device_id(),
-                           .device_code = checkout::ensure_device_code(core.store())};
+                           .device_code = session::ensure_device_code(core.store())};
 }
 
 Result<void> flush_outbox(Core& core) { return core.outbox_drain().flush(drain_values(core)); }

@@ -1,0 +1,47 @@
+// The till calls of the core: the till operations (core/till_ops) bound to the core's store,
+// session, clocks, LAN device id, network, cart lock, locale and tasks. Each reads what it takes
+// of the core when it begins.
+// - The service's pre-fill and forced close go out on the core's REST configuration under the
+//   5 s server-call limit; the LAN is not running yet, so it has no word and no live peer, and the
+//   beacon's list has no reader (advertise does nothing).
+// - start_till_open_sync: the till-open record "running" for the till, then one core task
+//   ("velto-till-open-sync") drains the outbox twice (note "draining" between) and pulls; the
+//   record ends "done" with the pull's count, or "stale" with "offline" (offline, transient,
+//   HTTP 407/408/511, an internal "decode:" failure) or "http_err". A task that cannot start ends it
+//   "stale"/"offline" at once, so the record never stays "running" for a kick.
+// - The close's flush is settle's bounded flush (at most 2.5 s, no lock held).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "core/till_ops/cash_movement.h"
+#include "core/till_ops/close_till.h"
+#include "core/till_ops/open_till.h"
+#include "core/till_ops/till_lock.h"
+
+namespace velto {
+
+class Core;
+
+till_ops::TillActEnv till_act_env(Core& core);
+till_ops::CloseEnv till_close_env(Core& core);
+
+Result<till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash,
+                                            const std::optional<std::string>& edit_reason);
+Result<till_ops::CashMovementView> record_cash_movement(Core& core, const till_ops::CashMovementInput& input);
+Result<till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount, std::string note,
+                                                          std::string advance_to);
+till_ops::ClosePreflightView close_preflight(Core& core);
+Result<till_ops::CloseTillOutcomeView> close_till(Core& core, const till_ops::CloseTillInput& input);
+Result<void> force_close_till(Core& core, std::string_view till_id, std::string_view reason);
+
+till_ops::TillLockView till_lock(Core& core);
+Result<std::optional<till::TillView>> refresh_till(Core& core);
+
+void start_till_open_sync(Core& core, std::string_view till_id);
+
+}  // namespace velto
