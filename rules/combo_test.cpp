@@ -273,7 +273,9 @@ TEST(SellFlags, ObjectOrShortArrayMissingFlagsTrue) {
     ASSERT_TRUE(value) << c.text;
     auto sell = json::from_value<Sell>(*value);
     EXPECT_EQ(sell.has_value(), c.expected.has_value()) << c.text;
-    if (sell && c.expected) EXPECT_EQ(*sell, *c.expected) << c.text;
+    if (sell && c.expected) {
+      EXPECT_EQ(*sell, *c.expected) << c.text;
+    }
   }
 }
 
