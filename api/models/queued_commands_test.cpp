@@ -19,7 +19,7 @@ const std::string kSale = R"({"branch_id":"11111111-1111-4111-8111-111111111111"
                           R"("till_id":"55555555-5555-4555-8555-555555555555"})";
 const std::string kSaleTill = "55555555-5555-4555-8555-555555555555";
 const std::string kShiftTill = "99999999-9999-4999-8999-999999999999";
-const std::string kOrder = "22222222-2222-4222-8222-222222222222";
+const std::string kRefundOrderId = "22222222-2222-4222-8222-222222222222";
 
 std::string sale(const std::string& tail) { return R"({"request":)" + kSale + tail + "}"; }
 
@@ -157,7 +157,7 @@ TEST(VoidOrderCommandTest, PayloadRulesAndTheRequestsStates) {
 // adds the member, an empty text removes it. Members are written in key order.
 std::string refund(const std::map<std::string, std::string>& changes, const std::string& tail = "") {
   std::map<std::string, std::string> members = {
-      {"amount", "500"}, {"method", R"("cash")"}, {"order_id", '"' + kOrder + '"'}, {"reason", R"("wrong_order")"}};
+      {"amount", "500"}, {"method", R"("cash")"}, {"order_id", '"' + kRefundOrderId + '"'}, {"reason", R"("wrong_order")"}};
   for (const auto& [key, value] : changes) {
     if (value.empty()) members.erase(key);
     else members[key] = value;
