@@ -43,16 +43,9 @@ std::int64_t rounded(double d) {
   return static_cast<std::int64_t>(r);
 }
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A decimal floating-point text, all of it (blanks around allowed).
 std::optional<double> decimal_number(std::string_view text) {
-  const std::string s(trim(text));
+  const std::string s(trim_space(text));
   if (s.empty()) return std::nullopt;
   for (char c : s) {
     const bool ok = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
@@ -92,7 +85,7 @@ std::string json_text_field(const json::Value& object, std::string_view member) 
 }
 
 std::optional<std::int64_t> wenra_time_ms(std::string_view header) {
-  header = trim(header);
+  header = trim_space(header);
   if (!header.starts_with("v1.")) return std::nullopt;
   header.remove_prefix(3);
   const std::size_t dot = header.find('.');
@@ -174,7 +167,7 @@ Result<json::Value> send_queued_attendance_call(const AttendanceHost& host, cons
   if (answer) {
     online(host, true);
     record_attendance_anchor(host.store, host.net);
-    const std::string_view text = trim(*answer);
+    const std::string_view text = trim_space(*answer);
     if (text.empty()) return json::Value();
     return json::parse(text).value_or(json::Value());
   }

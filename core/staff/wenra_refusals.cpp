@@ -238,13 +238,6 @@ std::string lower(std::string_view code) {
 
 std::string err_key(std::string_view code) { return "staff.err_" + lower(code); }
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool is_reason_phrase(std::string_view text) {
   if (text == "error" || listed(kOlderReasons, text)) return true;
   for (std::uint16_t s = 400; s < 600; ++s) {
@@ -346,7 +339,7 @@ std::string label_or_code(std::string_view language, std::string_view prefix, st
 std::optional<std::string> server_message_for_display(std::string_view language, std::uint16_t status,
                                                       const std::optional<std::string>& message) {
   if (is_arabic_language(language) || status == 404 || !message) return std::nullopt;
-  std::string rest = strip_error_prefix(trim(*message));
+  std::string rest = strip_error_prefix(trim_space(*message));
   if (rest.empty() || is_reason_phrase(rest)) return std::nullopt;
   return rest;
 }

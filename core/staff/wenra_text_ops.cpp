@@ -32,13 +32,6 @@ constexpr std::array<CountKey, 7> kCountKeys = {{
 constexpr std::array<std::string_view, 4> kErrorPrefixes = {
     "Conflict: ", "Bad request: ", "Not found: ", "Forbidden: "};
 
-std::string_view trim_space(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // An optional sign and digits only, within int64.
 std::optional<std::int64_t> read_count(std::string_view text) {
   text = trim_space(text);
@@ -83,6 +76,13 @@ std::string joined_list(const json::Array& items, bool arabic) {
 }
 
 }  // namespace
+
+std::string_view trim_space(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 bool is_arabic_language(std::string_view language) {
   const std::size_t cut = language.find_first_of("-_");

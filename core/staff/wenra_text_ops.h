@@ -34,6 +34,9 @@ std::string fill_placeholders(std::string_view text, const RefusalArgs& args);
 // The text without one leading "Conflict: ", "Bad request: ", "Not found: " or "Forbidden: ".
 std::string strip_error_prefix(std::string_view text);
 
+// `s` without the ASCII white space around it.
+std::string_view trim_space(std::string_view s);
+
 // The key of a "REASON_REQUIRED" refusal of `method` on `path` (its query ignored).
 std::string_view reason_required_key(std::string_view method, std::string_view path);
 
