@@ -79,7 +79,7 @@ class StaffFixture : public cart::test::CartFixture {
   }
   std::string text(const std::string& sql) {
     auto locked = store->store_lock();
-    return locked.conn().query_one<std::string>(sql).value();
+    return locked.conn().query_one<std::string>("SELECT CAST((" + sql + ") AS TEXT)").value();
   }
 };
 
