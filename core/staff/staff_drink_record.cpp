@@ -23,7 +23,7 @@ namespace velto::staff {
 
 namespace {
 
-constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMaxDrinkUnits = std::numeric_limits<std::int32_t>::max();
 
 json::Value opt_text(const std::optional<std::string>& v) { return v ? json::Value(*v) : json::Value(); }
 
@@ -110,7 +110,7 @@ Result<StaffDrinkRecordedView> record_staff_drink(const StaffEnv& env, const Sta
 
   const DateTime now = env.now();
   const std::string date = business_date_of(env.cart.store, now);
-  const std::int64_t quantity = std::clamp<std::int64_t>(static_cast<std::int32_t>(input.quantity), 1, kI32Max);
+  const std::int64_t quantity = std::clamp<std::int64_t>(static_cast<std::int32_t>(input.quantity), 1, kMaxDrinkUnits);
   const std::string device_id = env.cart.device_id();
   const std::optional<std::string> till_id = open_till_id(env.cart.store);
   const std::string item_name = menu_item_name(env, input.menu_item_id);

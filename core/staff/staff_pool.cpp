@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
 
-std::int32_t clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kI32Max)); }
+std::int32_t clamp_units(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kI32Max)); }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ Result<std::int32_t> staff_drinks_used_on(sqlite::Connection& conn, std::string_
       "SELECT COALESCE(SUM(quantity),0) FROM ledger_staff_drinks WHERE branch_id=?1 AND business_date=?2", branch_id,
       business_date);
   if (!sum) return fail(sqlite::to_velto_error(sum.error()));
-  return clamp32(*sum);
+  return clamp_units(*sum);
 }
 
 Result<std::int32_t> staff_drinks_used_on(store::Store& store, std::string_view branch_id,
@@ -57,7 +57,7 @@ rules::StaffDrinkDecision judge_staff_units(const rules::StaffPoolSettings& sett
                                             std::int64_t quantity) {
   // The rule adds one unit to what was taken; the other units of the drink go in before it.
   const std::int64_t units = std::clamp<std::int64_t>(quantity, 1, kI32Max);
-  const std::int32_t before = clamp32(std::int64_t{std::max(used, 0)} + units - 1);
+  const std::int32_t before = clamp_units(std::int64_t{std::max(used, 0)} + units - 1);
   rules::StaffDrinkDecision decision = rules::judge_staff_drink(settings, business_date, item_id, note, before);
   if (decision.refusal) decision.day = rules::new_allowance_tally(business_date, settings.daily_allowance, used);
   return decision;
@@ -132,7 +132,7 @@ Result<StaffDrinkPreviewView> preview_staff_drink(const StaffEnv& env, const Sta
   if (!used) return fail(std::move(used.error()));
   const std::int64_t marked = cart::marked_staff_units(env.cart.store, input.line_key);
   StaffDrinkPreviewView view;
-  view.decision = judge_staff_units(*settings, date, input.menu_item_id, input.note, clamp32(std::int64_t{*used} + marked),
+  view.decision = judge_staff_units(*settings, date, input.menu_item_id, input.note, clamp_units(std::int64_t{*used} + marked),
                                     input.quantity);
   view.access = staff_drink_access(env);
   view.can_record = view.access.decision != "deny" &&
