@@ -8,6 +8,8 @@
 #include "core/cart/kitchen_notes.h"
 #include "core/recipe/modifier_groups.h"
 #include "core/recipe/rule_inputs.h"
+#include "base/uuid.h"
+#include "core/session/approval_use.h"
 #include "core/session/branch_settings.h"
 #include "core/text/catalog.h"
 
@@ -313,6 +315,96 @@ std::vector<std::string> take_staff_drink_notices(const CartEnv& env, std::strin
     return std::move(*notices);
   });
   return taken ? std::move(*taken) : std::vector<std::string>();
+}
+
+std::int64_t marked_staff_units(store::Store& store, const std::optional<std::string>& skip_key) {
+  auto lines = load_cart_lines(store, "");
+  if (!lines) return 0;
+  std::int64_t units = 0;
+  for (const StoredLine& line : *lines) {
+    if (!line.staff_drink) continue;
+    if (skip_key && cart_line_key(line) == *skip_key) continue;
+    units = std::min<std::int64_t>(units + clamp32(line.qty), kI32Max);
+  }
+  return units;
+}
+
+Result<std::vector<CartLineView>> mark_staff_drink(const CartEnv& env, std::string_view line_key,
+                                                   std::string_view note,
+                                                   const std::optional<api::ApprovalView>& approval,
+                                                   const StaffMarkPool& pool) {
+  auto marked = change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<void> {
+    auto lines = load_cart_lines(db, "");
+    if (!lines) return fail(lines.error());
+    const std::vector<std::string> keys = cart_line_keys(*lines);
+    const auto at = std::find(keys.begin(), keys.end(), line_key);
+    if (at == keys.end()) return fail(VeltoError::validation("line", "that line is no longer in the cart"));
+    StoredLine& line = (*lines)[static_cast<std::size_t>(at - keys.begin())];
+    if (line.combo) return fail(VeltoError::validation("", text::catalog_lookup(env.locale, "combo.staff_drink")));
+    if (line.deal_cut >= 1) return fail(VeltoError::validation("", text::catalog_lookup(env.locale, "deal.staff_drink")));
+    std::int64_t others = 0;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      const StoredLine& other = (*lines)[i];
+      if (other.staff_drink && keys[i] != line_key) others = std::min<std::int64_t>(others + clamp32(other.qty), kI32Max);
+    }
+    const auto decision = rules::judge_staff_drink(pool.settings, pool.business_date, line.item_id, note,
+                                                   clamp32(std::int64_t{pool.used} + others));
+    if (decision.refusal) {
+      const bool no_note = *decision.refusal == rules::StaffDrinkRefusal::noteRequired;
+      static constexpr std::string_view kKeys[] = {"staff_pool.refused.off", "staff_pool.refused.no_items",
+                                                   "staff_pool.refused.item", "staff_pool.refused.note"};
+      return fail(VeltoError::validation(no_note ? "note" : "item",
+                                         text::catalog_lookup(env.locale, kKeys[static_cast<int>(*decision.refusal)])));
+    }
+    StoredStaffMark mark;
+    mark.id = line.staff_drink ? line.staff_drink->id : Uuid::v4().to_string();
+    mark.note = std::string(note);
+    mark.approval = approval;
+    line.staff_drink = std::move(mark);
+    const std::string new_key = cart_line_key(line);
+    if (auto stored = store_cart_lines(db, "", *lines); !stored) return fail(stored.error());
+    if (auto moved = move_line_kitchen_note(db, "", line_key, new_key); !moved) return fail(moved.error());
+    if (approval) {
+      if (auto spent = session::record_approval_use(db.conn, *approval, "staff_drink:" + line.staff_drink->id, db.stamp,
+                                                    "approval", env.locale);
+          !spent)
+        return spent;
+    }
+    return {};
+  });
+  if (!marked) return fail(std::move(marked.error()));
+  (void)recompute_staff_drink_comps(env, "");
+  return read_cart(env.store, [](const CartConn& db) { return cart_lines_with_notes(db, ""); });
+}
+
+Result<std::vector<CartLineView>> edit_staff_drink_note(const CartEnv& env, std::string_view table_id,
+                                                        std::string_view line_key, std::string_view note) {
+  if (!rules::note_is_meaningful(note)) {
+    return fail(VeltoError::validation("note", text::catalog_lookup(env.locale, "staff_pool.refused.note")));
+  }
+  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
+    auto lines = load_cart_lines(db, table_id);
+    if (!lines) return fail(lines.error());
+    const auto found =
+        std::find_if(lines->begin(), lines->end(), [&](const StoredLine& l) { return cart_line_key(l) == line_key; });
+    if (found != lines->end() && found->staff_drink) {
+      found->staff_drink->note = std::string(note);
+      if (auto stored = store_cart_lines(db, table_id, *lines); !stored) return fail(stored.error());
+    }
+    return cart_lines_with_notes(db, table_id);
+  });
+}
+
+std::optional<CartStaffSummary> cart_staff_summary(store::Store& store, std::string_view table_id) {
+  auto lines = read_cart(store, [&](const CartConn& db) { return cart_staff_drink_lines(db, table_id); });
+  if (!lines || lines->empty()) return std::nullopt;
+  CartStaffSummary sum;
+  for (const StaffDrinkLine& line : *lines) {
+    sum.units += line.qty;
+    sum.comp_minor += line.free_minor;
+    sum.extras_minor += line.total_minor - line.free_minor;
+  }
+  return sum;
 }
 
 }  // namespace velto::cart

@@ -132,6 +132,51 @@ Result<std::vector<CartLineView>> unmark_staff_drink(const CartConn& db, std::st
 Result<std::vector<CartLineView>> unmark_staff_drink(const CartEnv& env, std::string_view table_id,
                                                      std::string_view line_key);
 
+// The units marked in the walk-in cart: each marked line's quantity (clamped to 0..2^31-1) but
+// the line whose key is `skip_key`; 0 when the cart cannot be read.
+std::int64_t marked_staff_units(store::Store& store, const std::optional<std::string>& skip_key);
+
+// The pool a mark is judged against, read by the caller before the cart lock: the settings, the
+// business date and the units of that day already in the ledger.
+struct StaffMarkPool {
+  rules::StaffPoolSettings settings;
+  std::string business_date;
+  std::int32_t used = 0;
+};
+
+// Marks the walk-in line `line_key` as a staff drink, in one transaction under the cart lock:
+//   - no such line: validation "line" "that line is no longer in the cart"; a combo line or one
+//     with a deal cut of 1 or more: validation "" with "combo.staff_drink" / "deal.staff_drink";
+//   - the pool judges the line's item and the note (untrimmed) on `pool.used` plus the other
+//     lines' marked units: a refusal is validation "note" (no note) or "item" (the others) with
+//     its text. Neither the quantity nor an allowance used up refuses a mark;
+//   - the mark keeps the id of a mark the line already carries (else a new one), takes the note
+//     and `approval`, and its cover is 0 until the re-pricing that follows the commit;
+//   - the line's kitchen note follows it to its new key; a given approval is spent on
+//     "staff_drink:" + the mark id in the same transaction (session::record_approval_use).
+// Any failure leaves the cart as it was. Answers the walk-in cart's views.
+Result<std::vector<CartLineView>> mark_staff_drink(const CartEnv& env, std::string_view line_key,
+                                                   std::string_view note,
+                                                   const std::optional<api::ApprovalView>& approval,
+                                                   const StaffMarkPool& pool);
+
+// Gives the first line of key `line_key` of the context its new note (untrimmed) when it carries a
+// mark; a blank note is validation "note" with "staff_pool.refused.note". A missing or unmarked
+// line changes nothing. Answers the context's views.
+Result<std::vector<CartLineView>> edit_staff_drink_note(const CartEnv& env, std::string_view table_id,
+                                                        std::string_view line_key, std::string_view note);
+
+struct CartStaffSummary {
+  std::int64_t units = 0;
+  std::int64_t comp_minor = 0;
+  std::int64_t extras_minor = 0;  // what the staff pay: line totals less their cover
+
+  bool operator==(const CartStaffSummary&) const = default;
+};
+
+// The context's staff-drink lines summed; none without one or when the cart cannot be read.
+std::optional<CartStaffSummary> cart_staff_summary(store::Store& store, std::string_view table_id);
+
 // Re-prices the context, then answers and empties "cart:staff_notices" (all contexts share it).
 // Never fails: an unreadable entry answers nothing and writes nothing.
 std::vector<std::string> take_staff_drink_notices(const CartEnv& env, std::string_view table_id);

@@ -42,6 +42,7 @@
 #include "core/tables/held_order_table.h"
 #include "core/till/current_till.h"
 #include "core/session/device_code.h"
+#include "core/staff/staff_pool.h"
 #include "rules/business_date.h"
 #include "rules/text.h"
 
@@ -179,24 +180,23 @@ Result<StaffDrinkRecords> staff_drink_records_for_order(sqlite::Connection& conn
   if (order.staff_drinks.empty()) return out;
   api::CreateOrderRequest& req = order.request;
   const std::string branch_id = req.branch_id.to_string();
-  auto taken = conn.query_one<std::int64_t>(
-      "SELECT COALESCE(SUM(quantity),0) FROM ledger_staff_drinks WHERE branch_id=?1 AND business_date=?2", branch_id,
-      pool.business_date);
-  if (!taken) return fail(sqlite::to_velto_error(taken.error()));
+  auto taken = staff::staff_drinks_used_on(conn, branch_id, pool.business_date);
+  if (!taken) return fail(std::move(taken.error()));
   constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
-  std::int64_t used = std::clamp<std::int64_t>(*taken, 0, kI32Max);
+  std::int64_t used = *taken;
   for (const cart::StaffDrinkLine& line : order.staff_drinks) {
     if (line.position >= req.items.size() || !req.items[line.position].staff_drink.has_value()) continue;
     api::OrderItemInput& item = req.items[line.position];
     api::StaffDrinkLine& mark = item.staff_drink.value();
     const std::string item_id = item.menu_item_id.has_value() ? item.menu_item_id.value().to_string() : std::string();
-    const bool overspent = rules::judge_staff_drink(pool.settings, pool.business_date, item_id, mark.note,
-                                                    static_cast<std::int32_t>(used))
+    const std::int64_t quantity = std::clamp<std::int64_t>(item.quantity, 1, kI32Max);
+    const bool overspent = staff::judge_staff_units(pool.settings, pool.business_date, item_id, mark.note,
+                                                    static_cast<std::int32_t>(used), quantity)
                                .over_allowance;
     mark.overspent = overspent;
-    const std::int64_t quantity = std::clamp<std::int64_t>(item.quantity, 1, kI32Max);
     json::Object row;
-    row.set("id", json::Value(Uuid::v4().to_string()));
+    // The row is the drink the order line names, so the server's answer finds it by that id.
+    row.set("id", json::Value(mark.id.to_string()));
     row.set("branch_id", json::Value(branch_id));
     row.set("till_id", json::Value(till_id));
     row.set("order_id", json::Value(order.local_order_id));

@@ -134,11 +134,12 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
 
 // The staff-drink rows of the sale's staff-drink lines, on the sale's held connection (so the day's
 // count and the new rows are one step): `used` starts as the branch's drinks of the business date
-// already in the ledger; per line, in line order: the pool's verdict (rules::judge_staff_drink with
-// `used`) becomes the item's `overspent` and the row's; the row (id, branch, till, order, item,
-// name, size or null, quantity held to 1..2,147,483,647, trimmed note, allowance_at_record,
-// used_before = used, overspent, overspent_on_replay false, comp, extras = the line total less the
-// comp, device, recorded_at = the creation time, business_date); then `used` grows by the quantity.
+// already in the ledger (staff::staff_drinks_used_on); per line, in line order: the pool's verdict
+// on the line's units (staff::judge_staff_units with `used`) becomes the item's `overspent` and the
+// row's; the row (id = the line's drink id, branch, till, order, item, name, size or null,
+// quantity held to 1..2,147,483,647, trimmed note, allowance_at_record, used_before = used,
+// overspent, overspent_on_replay false, comp, extras = the line total less the comp, device,
+// recorded_at = the creation time, business_date); then `used` grows by the quantity.
 // The day after the last line is answered. No staff drink: nothing read, no day.
 Result<StaffDrinkRecords> staff_drink_records_for_order(sqlite::Connection& conn, PreparedOrder& order,
                                                         std::string_view till_id, std::string_view device_id,

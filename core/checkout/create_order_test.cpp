@@ -199,6 +199,7 @@ TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) 
   constexpr std::string_view kLatte = "a0000000-0000-4000-8000-000000000001";
   constexpr std::string_view kTea = "a0000000-0000-4000-8000-000000000002";
   constexpr std::string_view kStaff = "90000000-0000-4000-8000-000000000009";
+  constexpr std::string_view kStaffTea = "90000000-0000-4000-8000-00000000000a";
   // 22:30 UTC is 00:30 of the 15th in Cairo: the business date is the branch's, not UTC's.
   clock.advance(std::chrono::hours(1));
   kv("cache:staff_pool_settings", R"({"enabled":true,"daily_allowance":4,"eligible_item_ids":[")" +
@@ -213,19 +214,19 @@ TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) 
       ASSERT_TRUE(ledger::upsert_staff_drink_row(db, json::parse(text).value(), "server"));
     }
   }
-  auto fill = [&] {
+  auto fill = [&](std::string_view latte_mark, std::string_view tea_mark) {
     ASSERT_TRUE(cart::change_cart(core->cart(), core->store(), [&](const cart::CartConn& db) {
       cart::StoredLine latte = cart::test::line_of(std::string(kLatte), 700, 2);
-      latte.staff_drink = cart::StoredStaffMark{std::string(kStaff), " for Sam ", std::nullopt, 500};
+      latte.staff_drink = cart::StoredStaffMark{std::string(latte_mark), " for Sam ", std::nullopt, 500};
       cart::StoredLine tea = cart::test::line_of(std::string(kTea), 300);
       api::ApprovalView approval;
       approval.id = "a1";
       approval.capability = "orders.staff_drink.record";
-      tea.staff_drink = cart::StoredStaffMark{std::string(kStaff), "for Sam", approval, 300};
+      tea.staff_drink = cart::StoredStaffMark{std::string(tea_mark), "for Sam", approval, 300};
       return cart::store_cart_lines(db, "", {latte, tea});
     }));
   };
-  fill();
+  fill(kStaff, kStaffTea);
   // The catalog has not arrived: the re-pricing knows nothing of the drinks and keeps the marks.
   std::optional<api::ReceiptView> receipt;
   for (std::uint32_t countdown = 0; !receipt && countdown < 60; ++countdown) {
@@ -254,7 +255,8 @@ TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) 
     std::int64_t quantity, used_before, comp, extras;
     bool overspent;
   };
-  for (const Expected& e : {Expected{kLatte, 2, 3, 1000, 400, false}, Expected{kTea, 1, 5, 300, 0, true}}) {
+  // Two units with one left: the latte takes the day one over.
+  for (const Expected& e : {Expected{kLatte, 2, 3, 1000, 400, true}, Expected{kTea, 1, 5, 300, 0, true}}) {
     SCOPED_TRACE(e.item);
     const json::Value r = row(e.item);
     EXPECT_EQ(r.find("quantity")->as_i64(), e.quantity);
@@ -268,13 +270,17 @@ TEST_F(CreateOrderTest, StaffDrinkRowsCarryThePoolsFiguresAndCommitWithTheSale) 
   }
   const auto command = api::decode_create_order_payload(text("SELECT payload FROM outbox")).value();
   ASSERT_EQ(command.request.items.size(), 2U);
-  EXPECT_EQ(command.request.items[0].staff_drink.value().overspent.value(), false);
+  EXPECT_EQ(command.request.items[0].staff_drink.value().overspent.value(), true);
   EXPECT_EQ(command.request.items[1].staff_drink.value().overspent.value(), true);
+  // Each row is the drink its order line names.
+  EXPECT_EQ(count("SELECT count(*) FROM ledger_staff_drinks WHERE id IN ('" + std::string(kStaff) + "','" +
+                  std::string(kStaffTea) + "')"),
+            2);
   ASSERT_TRUE(command.approval);  // the sale has no other: the staff drink's approval
   EXPECT_EQ(*command.approval->find("capability")->as_string(), "orders.staff_drink.record");
 
   // The mirror image: the same sale one business day later starts the count again.
-  fill();
+  fill("90000000-0000-4000-8000-00000000000b", "90000000-0000-4000-8000-00000000000c");
   clock.advance(std::chrono::hours(24));
   ASSERT_TRUE(charge(cash(2000)));
   EXPECT_EQ(count("SELECT max(json_extract(raw,'$.used_before')) FROM ledger_staff_drinks "
