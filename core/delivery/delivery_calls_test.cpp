@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <future>
 #include <string>
 #include <thread>
@@ -261,6 +265,47 @@ TEST_F(DeliveryCallsTest, TwoFinalisesOfOneOrderReachTheServiceOneAfterTheOther)
   EXPECT_EQ(most_in_flight, 1);
   EXPECT_EQ(cloud.requests().size(), 2u);
   EXPECT_EQ(a.has_value() + b.has_value(), 1);
+  EXPECT_EQ(local_sales(), 0);
+}
+
+TEST_F(DeliveryCallsTest, AFinaliseWhoseReplyIsLostIsRefusedOnRetryAndLeavesNothingHere) {
+  // The service applies the first finalise but the connection drops before its reply; the retry
+  // goes as sent and is refused.
+  cloud.script("POST", finalize_path(), Reply{.drop_connection = true});
+  cloud.script("POST", finalize_path(),
+               Reply{.status = 409, .body = R"({"error":"conflict","message":"already finalised"})"});
+  auto lost = post_delivery_finalize(context(), test::kOrderId, kCashId);
+  ASSERT_FALSE(lost);
+  auto retry = post_delivery_finalize(context(), test::kOrderId, kCashId);
+  ASSERT_FALSE(retry);
+  EXPECT_EQ(retry.error().kind, ErrorKind::server);
+  ASSERT_EQ(cloud.requests().size(), 2u);
+  EXPECT_EQ(cloud.requests()[0].body, cloud.requests()[1].body);
+  EXPECT_EQ(row(), stored_row);
+  EXPECT_EQ(local_sales(), 0);
+}
+
+TEST_F(DeliveryCallsTest, AFinaliseKilledWhileTheServiceHoldsItsReplyLeavesNothingHere) {
+  cloud.script("POST", finalize_path(), Reply{.body = finalize_reply(), .delay = std::chrono::seconds(60)});
+  const std::string db = dir.file("velto.db");
+  const std::string url = cloud.base_url();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl(VELTO_DELIVERY_FINALIZE_WORKER, VELTO_DELIVERY_FINALIZE_WORKER, db.c_str(), url.c_str(),
+            std::string(test::kOrderId).c_str(), std::string(kCashId).c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  const bool asked = cloud.wait_for_requests(1, std::chrono::seconds(60));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(cloud.requests().size(), 1u);
+  EXPECT_EQ(cloud.requests()[0].body,
+            R"({"payment_method":"Cash","till_id":"cccccccc-cccc-4ccc-8ccc-cccccccccccc"})");
+  EXPECT_EQ(row(), stored_row);
   EXPECT_EQ(local_sales(), 0);
 }
 
