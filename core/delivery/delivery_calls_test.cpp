@@ -13,6 +13,7 @@
 
 #include "core/delivery/delivery_test_orders.h"
 #include "core/net/net_state.h"
+#include "core/schema/migrate.h"
 #include "core/till/current_till.h"
 #include "core/till/till_test_fixture.h"
 #include "testing/fake_cloud.h"
@@ -289,6 +290,7 @@ TEST_F(DeliveryCallsTest, AFinaliseKilledWhileTheServiceHoldsItsReplyLeavesNothi
   cloud.script("POST", finalize_path(), Reply{.body = finalize_reply(), .delay = std::chrono::seconds(60)});
   const std::string db = dir.file("velto.db");
   const std::string url = cloud.base_url();
+  store.reset();  // one core per store file: the worker's
   const pid_t child = ::fork();
   if (child == 0) {
     ::execl(VELTO_DELIVERY_FINALIZE_WORKER, VELTO_DELIVERY_FINALIZE_WORKER, db.c_str(), url.c_str(),
@@ -300,6 +302,7 @@ TEST_F(DeliveryCallsTest, AFinaliseKilledWhileTheServiceHoldsItsReplyLeavesNothi
   ::kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
+  store = schema::open_store(db, clock).value();
   ASSERT_TRUE(asked);
   EXPECT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(cloud.requests().size(), 1u);

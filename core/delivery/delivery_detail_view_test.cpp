@@ -72,7 +72,8 @@ TEST(DeliveryDetailViewTest, TheBlockFillsTheReceiptWhateverTheTypeAndTheTypeAlo
 api::OrderFull order_from(std::string_view members) {
   json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
   order.set("items", json::Array{});
-  for (const auto& [key, value] : *api::test::parse_or_die(members).as_object()) order.set(key, value);
+  const json::Value extra = api::test::parse_or_die(members);
+  for (const auto& [key, value] : *extra.as_object()) order.set(key, value);
   auto read = json::from_value<api::OrderFull>(order);
   EXPECT_TRUE(read) << read.error().display();
   return read ? *read : api::OrderFull{};

@@ -29,7 +29,8 @@ inline json::Value parse_json(std::string_view text) {
 // The required-only order with the members of `extra` (a JSON object's text) put over it.
 inline json::Value order_json(std::string_view extra = "{}") {
   json::Value order = parse_json(kRequiredOnly);
-  for (const auto& [key, value] : *parse_json(extra).as_object()) order.set(key, value);
+  const json::Value members = parse_json(extra);
+  for (const auto& [key, value] : *members.as_object()) order.set(key, value);
   return order;
 }
 
