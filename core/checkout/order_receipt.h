@@ -15,12 +15,8 @@
 // unchanged (offline: the sale is not on this device yet). Reads only; the store lock is never held
 // across the request.
 //
-// receipt_view_of_order (small version of the delivery detail view): the lines of
-// ledger_ops::order_detail_lines, the totals, the payment legs (one per leg, labelled with the
-// method), the cash flag (the first leg's, else the method "cash"), tendered, change and tip, the
-// customer and teller names, the note, the deals, "loyalty.reward_refused" when the service
-// refused the order's redemption, and the delivery fields (delivery::fill_delivery_detail: the
-// block's phone, address with its unit and floor labels, zone, reference, hint and notes).
+// receipt_view_of_order: the order's receipt lines and deals (ledger_ops::order_detail_lines)
+// given to delivery::receipt_view_from_order, the one receipt of a fetched order.
 #pragma once
 
 #include <string_view>

@@ -71,12 +71,13 @@ TEST_F(OrderReceiptTest, AnOrderOnlyTheServiceKnowsIsFetched) {
   ASSERT_EQ(view->lines.size(), 1u);
   EXPECT_EQ(view->lines[0].name, "Latte");
   EXPECT_EQ(view->lines[0].line_total_minor, 600);
-  EXPECT_EQ(view->payments, (std::vector<api::ReceiptPaymentView>{{"card", 1140}}));
+  // One leg: the receipt shows the payment label only.
+  EXPECT_TRUE(view->payments.empty());
   EXPECT_FALSE(view->is_cash);
   EXPECT_EQ(view->staff_notice,
             "This server doesn't support free staff drinks yet. The sale was kept as the server priced it, and the "
             "drink was recorded on the pool.");
-  EXPECT_EQ(view->loyalty_notice, "Reward given without points");
+  EXPECT_EQ(view->loyalty_notice, "Reward given without points: no balance");
   EXPECT_EQ(view->created_at, "2024-07-15T10:00:00+03:00");
 
   // The fetched order is now held here: the next call does not ask again.

@@ -11,24 +11,8 @@
 
 namespace velto::checkout {
 
-const menu::CachedPaymentMethod* find_payment_method_in(std::span<const menu::CachedPaymentMethod> methods,
-                                                        std::string_view id) {
-  for (const menu::CachedPaymentMethod& m : methods) {
-    if (m.id.to_string() == id) return &m;
-  }
-  return nullptr;
-}
-
 VeltoError unknown_payment_method_error() {
   return VeltoError::validation("payment_method", "unknown payment method");
-}
-
-Result<std::optional<menu::CachedPaymentMethod>> find_payment_method(store::Store& store, std::string_view id) {
-  auto methods = menu::load_payment_methods_catalog(store);
-  if (!methods) return fail(std::move(methods.error()));
-  const menu::CachedPaymentMethod* found = find_payment_method_in(*methods, id);
-  if (found == nullptr) return std::optional<menu::CachedPaymentMethod>{};
-  return *found;
 }
 
 std::optional<menu::CachedPaymentMethod> find_payment_method_quietly(store::Store& store, std::string_view id) {

@@ -28,6 +28,7 @@
 #include "base/error.h"
 #include "core/checkout/checkout_input.h"
 #include "core/menu/cached_payment_method.h"
+#include "core/menu/payment_methods.h"
 #include "rules/money.h"
 
 namespace velto::store {
@@ -39,11 +40,9 @@ namespace velto::checkout {
 // Validation "payment_method": "unknown payment method".
 VeltoError unknown_payment_method_error();
 
-// The method of an already read list with that id, or null.
-const menu::CachedPaymentMethod* find_payment_method_in(std::span<const menu::CachedPaymentMethod> methods,
-                                                        std::string_view id);
-// The cached method with that id; none when there is none; the catalog read's failure otherwise.
-Result<std::optional<menu::CachedPaymentMethod>> find_payment_method(store::Store& store, std::string_view id);
+// The lookups by id live with the payment methods (the delivery finalise uses them too).
+using menu::find_payment_method;
+using menu::find_payment_method_in;
 // The same with a failed read taken as none (the tip's optional method).
 std::optional<menu::CachedPaymentMethod> find_payment_method_quietly(store::Store& store, std::string_view id);
 

@@ -19,16 +19,34 @@
 // The block's seven fields are none when the order has no block (absent or null); a block on an
 // order of another type still shows.
 //
-// Small version: the receipt's delivery fields only. The delivery orders themselves (their list,
-// views, status changes, expected ready time) and the branch's delivery settings are not here yet,
-// nor the delivery area's own wording of the rest of a past order's receipt: the checkout's receipt
-// view still lists a single payment leg, words the refused-reward notice without the service's
-// reason, and keeps its own cash flag and note rules.
+// receipt_view_from_order: the one receipt of an order fetched as a full record (the service's
+// reply or a stored copy of one). The caller brings the receipt lines and deals (made by the
+// ledger operations from the same order). Pure; cannot fail.
+// | field                          | from                                                        |
+// |--------------------------------|-------------------------------------------------------------|
+// | local_order_id                 | the order's id                                              |
+// | order_ref, customer_name,      | the order's value when present and not empty                |
+// | teller_name, service_mode      |                                                             |
+// | display_number                 | rules::resolve_display_number (display number, reference,   |
+// |                                | device code, number)                                        |
+// | tax_inclusive                  | the order's flag; without one: tax > 0 and subtotal -        |
+// |                                | discount + delivery fee + service charge == total            |
+// | service_charge_waived_*        | only when the order records a waiver (its time or who);      |
+// |                                | else 0 and none                                              |
+// | is_cash                        | the order carries an amount tendered (0 included)           |
+// | note                           | the order's note trimmed, when something is left            |
+// | payments                       | every leg when there are two or more; else none             |
+// | loyalty_notice                 | "loyalty.reward_refused" + ": " + the service's reason,     |
+// |                                | when the order carries one (an empty reason included)        |
+// | created_at                     | the creation time at its own offset ("+00:00" for zero)     |
+// | the delivery fields            | fill_delivery_detail                                        |
+// Amounts widen to 64 bits; a missing amount is 0; queued_offline false, no staff notice.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/models/orders.h"
 #include "api/models/receipts.h"
@@ -38,5 +56,9 @@ namespace velto::delivery {
 std::optional<std::string> delivery_address_text(const api::OrderDeliveryInfo& block, std::string_view locale);
 
 void fill_delivery_detail(api::ReceiptView& view, const api::OrderFull& order, std::string_view locale);
+
+api::ReceiptView receipt_view_from_order(const api::OrderFull& order, std::string_view locale,
+                                         std::vector<api::ReceiptLineView> lines,
+                                         std::vector<api::ReceiptDealView> deals);
 
 }  // namespace velto::delivery

@@ -141,4 +141,19 @@ PaymentLabelResolver payment_label_resolver(std::weak_ptr<store::Store> store,
   };
 }
 
+const CachedPaymentMethod* find_payment_method_in(std::span<const CachedPaymentMethod> methods, std::string_view id) {
+  for (const CachedPaymentMethod& m : methods) {
+    if (m.id.to_string() == id) return &m;
+  }
+  return nullptr;
+}
+
+Result<std::optional<CachedPaymentMethod>> find_payment_method(store::Store& store, std::string_view id) {
+  auto methods = load_payment_methods_catalog(store);
+  if (!methods) return fail(std::move(methods.error()));
+  const CachedPaymentMethod* found = find_payment_method_in(*methods, id);
+  if (found == nullptr) return std::optional<CachedPaymentMethod>{};
+  return *found;
+}
+
 }  // namespace velto::menu

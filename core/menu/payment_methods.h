@@ -82,6 +82,12 @@ std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> met
 
 bool names_differ(std::string_view ours, std::string_view theirs);
 
+// The method of an already read list whose id, in lower-case hyphenated form, equals `id` byte
+// for byte; null when none does.
+const CachedPaymentMethod* find_payment_method_in(std::span<const CachedPaymentMethod> methods, std::string_view id);
+// The cached method with that id; none when there is none; the catalog read's failure otherwise.
+Result<std::optional<CachedPaymentMethod>> find_payment_method(store::Store& store, std::string_view id);
+
 // Turns a stored payment method code into its label in the locale `current_locale` gives at each
 // call, reading the cached list at each call. It holds the store weakly: once the store is gone it
 // gives the code's derived text in English.

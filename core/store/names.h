@@ -19,6 +19,7 @@ inline constexpr std::string_view bookings = "bookings";
 inline constexpr std::string_view sync = "sync";
 inline constexpr std::string_view catalog = "catalog";
 inline constexpr std::string_view payment_methods = "payment_methods";
+inline constexpr std::string_view delivery = "delivery";
 
 }  // namespace velto::store::view
 

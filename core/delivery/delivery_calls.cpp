@@ -1,0 +1,130 @@
+#include "core/delivery/delivery_calls.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "api/delivery_api.h"
+#include "base/uuid.h"
+#include "core/delivery/delivery_rows.h"
+#include "core/menu/payment_methods.h"
+#include "core/net/net_state.h"
+#include "core/till/current_till.h"
+
+namespace velto::delivery {
+
+namespace {
+
+// One lock per order id while a call of that order is under way; the entry goes with its last
+// holder, so the map holds only the orders being called.
+class OrderCallLocks {
+ public:
+  class Held {
+   public:
+    Held(OrderCallLocks& owner, std::string id, std::shared_ptr<std::mutex> mutex)
+        : owner_(owner), id_(std::move(id)), mutex_(std::move(mutex)), lock_(*mutex_) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+      lock_.unlock();
+      owner_.release(id_, std::move(mutex_));
+    }
+
+   private:
+    OrderCallLocks& owner_;
+    std::string id_;
+    std::shared_ptr<std::mutex> mutex_;
+    std::unique_lock<std::mutex> lock_;
+  };
+
+  std::unique_ptr<Held> hold(std::string_view id) {
+    std::shared_ptr<std::mutex> mutex;
+    {
+      std::lock_guard guard(map_mutex_);
+      auto& entry = locks_[std::string(id)];
+      if (!entry) entry = std::make_shared<std::mutex>();
+      mutex = entry;
+    }
+    return std::make_unique<Held>(*this, std::string(id), std::move(mutex));
+  }
+
+ private:
+  void release(const std::string& id, std::shared_ptr<std::mutex> mutex) {
+    std::lock_guard guard(map_mutex_);
+    auto it = locks_.find(id);
+    mutex.reset();
+    if (it != locks_.end() && it->second.use_count() == 1) locks_.erase(it);
+  }
+
+  std::mutex map_mutex_;
+  std::map<std::string, std::shared_ptr<std::mutex>, std::less<>> locks_;
+};
+
+OrderCallLocks& order_call_locks() {
+  static OrderCallLocks locks;
+  return locks;
+}
+
+// The row's write-back; its failure is not the call's (the next pull brings the server's copy).
+void store_reply(const DeliveryCallContext& context, const api::DeliveryOrder& order) {
+  if (!context.branch_id) return;
+  (void)patch_delivery_row(context.store, *context.branch_id, order);
+}
+
+}  // namespace
+
+std::optional<std::string_view> next_delivery_status(std::string_view current) {
+  if (current == "received") return "confirmed";
+  if (current == "confirmed") return "preparing";
+  if (current == "preparing") return "ready";
+  if (current == "ready") return "out_for_delivery";
+  return std::nullopt;
+}
+
+Result<DeliveryOrderView> post_delivery_status(const DeliveryCallContext& context, std::string_view order_id,
+                                               std::string_view status) {
+  const api::ApiConfiguration config = context.net.api_configuration();
+  const auto held = order_call_locks().hold(order_id);
+  auto order = net::bounded_server_call(
+      context.sleeper, [&](std::stop_token stop) { return api::PostDeliveryStatus(config, order_id, status, std::move(stop)); },
+      context.limit);
+  if (!order) return fail(std::move(order.error()));
+  store_reply(context, *order);
+  const std::int64_t minutes = branch_delivery_prep_minutes(context.store, context.branch_id.value_or(""));
+  return delivery_payment_label(context.store, delivery_order_view(*order, context.locale, minutes), context.locale);
+}
+
+Result<DeliveryOrderView> advance_delivery_status(const DeliveryCallContext& context, std::string_view order_id,
+                                                  std::string_view current_status) {
+  const auto next = next_delivery_status(current_status);
+  if (!next) return fail(VeltoError::validation("status", "no further status"));
+  return post_delivery_status(context, order_id, *next);
+}
+
+Result<DeliveryFinalizeView> post_delivery_finalize(const DeliveryCallContext& context, std::string_view order_id,
+                                                    std::string_view payment_method_id) {
+  auto method = menu::find_payment_method(context.store, payment_method_id);
+  if (!method) return fail(std::move(method.error()));
+  if (!*method) return fail(VeltoError::validation("payment_method", "unknown payment method"));
+  auto till = till::current_till(context.store);
+  if (!till) return fail(std::move(till.error()));
+  if (!*till || (*till)->status != "open") return fail(VeltoError::validation("shift", "no open shift"));
+  auto till_id = Uuid::parse((*till)->id);
+  if (!till_id) return fail(VeltoError::validation("till_id", "bad shift id"));
+
+  const api::ApiConfiguration config = context.net.api_configuration();
+  const auto held = order_call_locks().hold(order_id);
+  auto reply = net::bounded_server_call(
+      context.sleeper, [&](std::stop_token stop) {
+        return api::PostDeliveryFinalize(config, order_id, (*method)->name, till_id->to_string(), std::move(stop));
+      },
+      context.limit);
+  if (!reply) return fail(std::move(reply.error()));
+  store_reply(context, reply->delivery_order);
+  DeliveryFinalizeView view{.order_id = reply->order_id.to_string(), .warnings = std::move(reply->warnings)};
+  if (reply->order_ref && !reply->order_ref->empty()) view.order_ref = std::move(reply->order_ref);
+  return view;
+}
+
+}  // namespace velto::delivery

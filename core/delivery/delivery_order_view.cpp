@@ -1,0 +1,241 @@
+#include "core/delivery/delivery_order_view.h"
+
+#include <charconv>
+#include <limits>
+#include <utility>
+
+#include "core/menu/payment_methods.h"
+#include "core/session/branch_settings.h"
+#include "core/store/store.h"
+#include "core/text/catalog.h"
+#include "rules/text.h"
+
+namespace velto::delivery {
+
+namespace {
+
+constexpr std::string_view kPrepMinutesKey = "cache:delivery_prep_minutes";
+constexpr std::string_view kNilUuid = "00000000-0000-0000-0000-000000000000";
+
+bool blank(std::string_view text) { return rules::trim_white_space(text).empty(); }
+
+std::optional<std::string> text_if_not_empty(const json::Maybe<std::string>& text) {
+  if (!text.has_value() || text.value().empty()) return std::nullopt;
+  return text.value();
+}
+
+std::optional<std::string> time_text(const json::Maybe<DateTime>& time) {
+  if (!time.has_value()) return std::nullopt;
+  return time.value().to_rfc3339();
+}
+
+const json::Value* member(const json::Value& object, std::string_view key) {
+  return object.is_object() ? object.find(key) : nullptr;
+}
+
+const std::string* non_empty_string(const json::Value* value) {
+  if (value == nullptr) return nullptr;
+  const std::string* s = value->as_string();
+  return s != nullptr && !s->empty() ? s : nullptr;
+}
+
+std::int32_t saturated_32(std::int64_t v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+ledger::TicketLineView delivery_line(const json::Value& entry) {
+  ledger::TicketLineView line;
+  line.round_number = 1;
+  line.quantity = 1;
+  if (const std::string* name = non_empty_string(member(entry, "item_name"))) {
+    line.name = *name;
+  } else if (const json::Value* name = member(entry, "name"); name != nullptr && name->is_string()) {
+    line.name = *name->as_string();
+  }
+  const json::Value* quantity = member(entry, "quantity");
+  if (quantity == nullptr) quantity = member(entry, "qty");
+  if (quantity != nullptr && quantity->is_i64()) line.quantity = saturated_32(*quantity->as_i64());
+  const json::Value* total = member(entry, "line_total");
+  if (total == nullptr) total = member(entry, "line_total_minor");
+  if (total != nullptr && total->is_i64()) line.line_total_minor = *total->as_i64();
+  if (const std::string* size = non_empty_string(member(entry, "size_label"))) line.size_label = *size;
+  if (const json::Value* addons = member(entry, "addons"); addons != nullptr && addons->is_array()) {
+    for (const json::Value& addon : *addons->as_array()) {
+      const std::string* name = non_empty_string(member(addon, "addon_name"));
+      if (name == nullptr) continue;
+      const json::Value* count = member(addon, "quantity");
+      if (count != nullptr && count->is_i64() && *count->as_i64() > 1) {
+        line.modifiers.push_back(*name + " ×" + std::to_string(*count->as_i64()));
+      } else {
+        line.modifiers.push_back(*name);
+      }
+    }
+  }
+  if (const json::Value* optionals = member(entry, "optionals"); optionals != nullptr && optionals->is_array()) {
+    for (const json::Value& optional : *optionals->as_array()) {
+      if (const std::string* name = non_empty_string(member(optional, "field_name"))) line.modifiers.push_back(*name);
+    }
+  }
+  return line;
+}
+
+std::optional<std::int64_t> unsigned_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.front() == '-') return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> delivery_address_parts(const json::Maybe<std::string>& place_name,
+                                                  const json::Maybe<std::string>& address_line,
+                                                  const json::Maybe<std::string>& unit_number,
+                                                  const json::Maybe<std::string>& floor,
+                                                  const json::Maybe<std::string>& landmark, std::string_view locale) {
+  std::string out;
+  const auto add = [&](const json::Maybe<std::string>& part, std::string_view label_key) {
+    if (!part.has_value() || blank(part.value())) return;
+    if (!out.empty()) out += ", ";
+    if (!label_key.empty()) out += text::catalog_lookup(locale, label_key) + " ";
+    out += part.value();
+  };
+  add(place_name, {});
+  add(address_line, {});
+  add(unit_number, "delivery.unit");
+  add(floor, "delivery.floor");
+  add(landmark, {});
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> expected_ready_time(const std::optional<std::string>& confirmed_at,
+                                               std::int64_t prep_minutes, std::int64_t extra_minutes) {
+  if (!confirmed_at) return std::nullopt;
+  auto confirmed = DateTime::parse_rfc3339(*confirmed_at);
+  if (!confirmed) return std::nullopt;
+  // Two settings whose sum leaves 64 bits: below zero counts as zero, above it is no date.
+  std::int64_t minutes = 0;
+  if (__builtin_add_overflow(prep_minutes, extra_minutes, &minutes)) minutes = prep_minutes < 0 ? 0 : -1;
+  else if (minutes < 0) minutes = 0;
+  if (minutes < 0) return std::nullopt;
+  // RFC 3339 text ends at the year 9999 (local time); a later date has no text.
+  constexpr std::int64_t kLastWritableSecond = 253'402'300'799;  // 9999-12-31T23:59:59
+  std::int64_t span = 0;
+  DateTime ready = *confirmed;
+  if (__builtin_mul_overflow(minutes, std::int64_t{60}, &span) ||
+      __builtin_add_overflow(confirmed->unix_seconds, span, &ready.unix_seconds) ||
+      ready.unix_seconds > kLastWritableSecond - ready.offset_seconds)
+    return std::nullopt;
+  return ready.to_rfc3339();
+}
+
+DeliveryOrderView delivery_order_view(const api::DeliveryOrder& order, std::string_view locale,
+                                      std::int64_t prep_minutes) {
+  DeliveryOrderView view;
+  view.id = order.id.to_string();
+  view.delivery_ref = text_if_not_empty(order.delivery_ref);
+  view.channel = order.channel;
+  view.status = order.status;
+  view.customer_name = order.customer_name;
+  view.customer_phone = order.customer_phone;
+  view.address_text = delivery_address_parts(order.place_name, order.address_line, order.unit_number, order.floor,
+                                             order.landmark, locale);
+  view.delivery_notes = text_if_not_empty(order.delivery_notes);
+  const json::Maybe<std::string>& payment =
+      order.payment_method_hint.has_value() ? order.payment_method_hint : order.payment_method;
+  if (payment.has_value() && !blank(payment.value())) view.payment_label = payment.value();
+  view.subtotal_minor = order.subtotal;
+  view.discount_minor = order.discount_amount.value_or(0);
+  view.delivery_fee_minor = order.delivery_fee;
+  view.total_minor = order.total;
+  if (const json::Value* lines = member(order.cart, "lines"); lines != nullptr && lines->is_array()) {
+    view.lines.reserve(lines->as_array()->size());
+    for (const json::Value& entry : *lines->as_array()) view.lines.push_back(delivery_line(entry));
+  }
+  view.line_count = static_cast<std::int64_t>(view.lines.size());
+  view.created_at = order.created_at.to_rfc3339();
+  view.confirmed_at = time_text(order.confirmed_at);
+  view.preparing_at = time_text(order.preparing_at);
+  view.ready_at = time_text(order.ready_at);
+  view.extra_prep_minutes = order.extra_prep_minutes;
+  if (!view.ready_at) view.expected_ready_at = expected_ready_time(view.confirmed_at, prep_minutes, order.extra_prep_minutes);
+  view.is_closed = order.status == "rejected" || order.status == "delivered" || order.status == "cancelled";
+  if (order.customer_id.has_value()) view.customer_id = order.customer_id.value().to_string();
+  view.contact_override = order.contact_override.value_or(false);
+  return view;
+}
+
+DeliverySettingsView delivery_settings_view(const api::BranchDeliverySettings& settings) {
+  return DeliverySettingsView{
+      .in_mall_enabled = settings.in_mall_enabled,
+      .in_mall_override = settings.in_mall_override,
+      .in_mall_fee = settings.in_mall_fee,
+      .outside_enabled = settings.outside_enabled,
+      .outside_override = settings.outside_override,
+      .prep_time_minutes = settings.prep_time_minutes,
+  };
+}
+
+DeliverySettingsView delivery_settings_from_cache(const std::optional<json::Value>& cached) {
+  DeliverySettingsView view;
+  if (!cached || !cached->is_object()) return view;
+  const auto flag = [&](std::string_view key) {
+    const json::Value* v = cached->find(key);
+    return v != nullptr && v->is_bool() && *v->as_bool();
+  };
+  const auto word = [&](std::string_view key) {
+    const json::Value* v = cached->find(key);
+    return v != nullptr && v->is_string() ? *v->as_string() : std::string("auto");
+  };
+  const auto integer = [&](std::string_view key, std::int64_t fallback) {
+    const json::Value* v = cached->find(key);
+    return v != nullptr && v->is_i64() ? *v->as_i64() : fallback;
+  };
+  view.in_mall_enabled = flag("in_mall_enabled");
+  view.in_mall_override = word("in_mall_override");
+  view.in_mall_fee = integer("in_mall_fee", 0);
+  view.outside_enabled = flag("outside_enabled");
+  view.outside_override = word("outside_override");
+  view.prep_time_minutes = integer("prep_time_minutes", 20);
+  return view;
+}
+
+json::JsonResult<api::DeliveryOrder> delivery_order_from_row(const json::Value& row) {
+  json::Value copy = row;
+  if (copy.is_object()) {
+    if (const json::Value* org = copy.find("org_id"); org == nullptr || org->is_null()) copy.set("org_id", kNilUuid);
+    if (const json::Value* updated = copy.find("updated_at"); updated == nullptr || updated->is_null()) {
+      const json::Value* created = copy.find("created_at");
+      copy.set("updated_at", created != nullptr ? *created : json::Value(nullptr));
+    }
+  }
+  return api::delivery_order_from_value(copy);
+}
+
+std::int64_t delivery_prep_minutes(store::Store& store) {
+  auto stored = store.kv_get(kPrepMinutesKey);
+  if (!stored || !*stored) return 0;
+  return unsigned_decimal(**stored).value_or(0);
+}
+
+std::int64_t branch_delivery_prep_minutes(store::Store& store, std::string_view branch_id) {
+  if (auto row = session::branch_settings_row(store, branch_id)) {
+    if (const json::Value* minutes = row->find("delivery_prep_minutes"); minutes != nullptr && minutes->is_i64())
+      return *minutes->as_i64();
+  }
+  return delivery_prep_minutes(store);
+}
+
+DeliveryOrderView delivery_payment_label(store::Store& store, DeliveryOrderView view, std::string_view locale) {
+  if (!view.payment_label) return view;
+  const auto methods = menu::cached_payment_methods(store);
+  view.payment_label = menu::lookup_payment_method_label(methods, *view.payment_label, locale);
+  return view;
+}
+
+}  // namespace velto::delivery
