@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 namespace velto::sync {
@@ -9,7 +10,10 @@ namespace {
 
 constexpr std::string_view kBare = R"("full":false,"has_more":false,"server_time":"t")";
 
-PullPage decoded(const std::string& body) {
+// The page's raw rows point into its body, so the bodies are kept for the whole test.
+PullPage decoded(const std::string& text) {
+  static std::deque<std::string> bodies;
+  const std::string& body = bodies.emplace_back(text);
   auto page = decode_pull_response(body);
   EXPECT_TRUE(page) << body << ": " << page.error().detail;
   return page ? std::move(*page) : PullPage{};
