@@ -7,9 +7,9 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "base/json/json.h"
 #include "base/json/record.h"

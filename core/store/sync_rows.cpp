@@ -6,8 +6,7 @@
 
 namespace velto::store {
 
-Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id,
-                                                   std::string_view type) {
+Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id, std::string_view type) {
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string>(
       "SELECT data FROM sync_rows WHERE branch_id=?1 AND type=?2 ORDER BY id", branch_id, type);
@@ -40,14 +39,14 @@ Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view
 
 Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
                              std::string_view id, std::int64_t seq, const json::Value& data, bool held) {
-  auto stored = conn.query_optional<std::int64_t>(
-      "SELECT seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, type, id);
+  auto stored = conn.query_optional<std::int64_t>("SELECT seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3",
+                                                  branch_id, type, id);
   if (!stored) return fail(sqlite::to_velto_error(stored.error()));
   if (*stored) {
     if (seq < **stored) return false;
     if (held) {
-      auto moved = conn.execute("UPDATE sync_rows SET seq=?4 WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id,
-                                type, id, seq);
+      auto moved = conn.execute("UPDATE sync_rows SET seq=?4 WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, type,
+                                id, seq);
       if (!moved) return fail(sqlite::to_velto_error(moved.error()));
       return false;
     }

@@ -18,8 +18,7 @@ namespace velto::store {
 
 class Store;
 
-Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id,
-                                                   std::string_view type);
+Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id, std::string_view type);
 
 // sync_rows_of_type with a failure read as no rows.
 std::vector<json::Value> sync_rows_read_type(Store& store, std::string_view branch_id, std::string_view type);

@@ -60,7 +60,7 @@ TEST_F(SyncRowsTest, UpsertKeepsTheSequenceFromMovingBackAndHeldRowsKeepTheirDat
     std::int64_t seq;
     bool held;
     bool written;
-    std::optional<std::int64_t> seq_after;   // none: still no row
+    std::optional<std::int64_t> seq_after;  // none: still no row
     const char* data_after;
     bool peer_seq_kept = false;
   };
@@ -87,13 +87,14 @@ TEST_F(SyncRowsTest, UpsertKeepsTheSequenceFromMovingBackAndHeldRowsKeepTheirDat
     }
     auto locked = store->store_lock();
     auto& conn = locked.conn();
-    auto written = upsert_sync_row(conn, "B1", "open_ticket", "T", c.seq, json::parse(R"({"v":"server"})").value(),
-                                   c.held);
+    auto written =
+        upsert_sync_row(conn, "B1", "open_ticket", "T", c.seq, json::parse(R"({"v":"server"})").value(), c.held);
     ASSERT_TRUE(written) << written.error().detail;
     EXPECT_EQ(*written, c.written);
-    auto row = conn.query_optional<std::int64_t, std::string, std::optional<std::int64_t>>(
-                       "SELECT seq, data, peer_seq FROM sync_rows WHERE branch_id='B1' AND type='open_ticket' AND id='T'")
-                   .value();
+    auto row =
+        conn.query_optional<std::int64_t, std::string, std::optional<std::int64_t>>(
+                "SELECT seq, data, peer_seq FROM sync_rows WHERE branch_id='B1' AND type='open_ticket' AND id='T'")
+            .value();
     if (!c.seq_after) {
       EXPECT_FALSE(row);
       continue;

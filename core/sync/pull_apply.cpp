@@ -42,7 +42,11 @@ Result<void> mirror_staff_drink(ledger::LedgerConn db, std::string_view type, st
 class PageWriter {
  public:
   PageWriter(const store::StoreLock& locked, std::int64_t now_ms, const PageApply& in, std::vector<std::string>& views)
-      : conn_(locked.conn()), db_{locked.conn(), locked.clock()}, now_ms_(now_ms), in_(in), page_(in.page.page),
+      : conn_(locked.conn()),
+        db_{locked.conn(), locked.clock()},
+        now_ms_(now_ms),
+        in_(in),
+        page_(in.page.page),
         views_(views) {}
 
   Result<std::uint32_t> run() {
@@ -86,8 +90,9 @@ class PageWriter {
         if (auto r = store::sync_tombstone_put_server(conn_, in_.branch_id, change.type, id, change.seq, now_ms_); !r)
           return r;
         std::string sql = "SELECT " + std::string(table->key_column) + " FROM " + std::string(table->table);
-        sql += change.type == ledger::kTill ? " WHERE id=?1"
-                                            : " WHERE server_id=?1 OR " + std::string(table->key_column) + "=?1 LIMIT 1";
+        sql += change.type == ledger::kTill
+                   ? " WHERE id=?1"
+                   : " WHERE server_id=?1 OR " + std::string(table->key_column) + "=?1 LIMIT 1";
         auto key = conn_.query_optional<std::string>(sql, id);
         if (!key) return fail(db_error(key.error()));
         if (!*key) continue;
@@ -185,14 +190,19 @@ class PageWriter {
       return {};
     });
     if (!walked) return walked;
+    if (in_.snapshot) {
+      auto& carried = in_.snapshot->synced_ids[std::string(type)];
+      carried.merge(ids);
+      ids = carried;
+    }
     if (type != kStaffDrink) {
-      auto local = conn_.query_all<std::string>("SELECT id FROM sync_rows WHERE branch_id=?1 AND type=?2",
-                                                in_.branch_id, type);
+      auto local =
+          conn_.query_all<std::string>("SELECT id FROM sync_rows WHERE branch_id=?1 AND type=?2", in_.branch_id, type);
       if (!local) return fail(db_error(local.error()));
       for (const auto& id : *local) {
         if (ids.contains(id) || in_.held.contains(type, id)) continue;
-        auto gone = conn_.execute("DELETE FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", in_.branch_id,
-                                  type, id);
+        auto gone =
+            conn_.execute("DELETE FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", in_.branch_id, type, id);
         if (!gone) return fail(db_error(gone.error()));
         if (page_.next) {
           if (auto r = store::sync_tombstone_put_server(conn_, in_.branch_id, type, id, *page_.next, now_ms_); !r)
@@ -222,10 +232,9 @@ class PageWriter {
       announced = page_.types.value_or(std::vector<std::string>{});
     }
     const bool completes = !in_.snapshot || !page_.has_more;
-    const bool covered = std::all_of(std::begin(kCompleteSnapshotTypes), std::end(kCompleteSnapshotTypes),
-                                     [&](std::string_view t) {
-                                       return std::find(announced.begin(), announced.end(), t) != announced.end();
-                                     });
+    const bool covered = std::all_of(
+        std::begin(kCompleteSnapshotTypes), std::end(kCompleteSnapshotTypes),
+        [&](std::string_view t) { return std::find(announced.begin(), announced.end(), t) != announced.end(); });
     if (!in_.advance || !completes || !covered) return {};
     if (page_.next) {
       if (auto r = put_kv("sync:next:", std::to_string(*page_.next)); !r) return r;

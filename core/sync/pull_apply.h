@@ -36,6 +36,9 @@ namespace velto::sync {
 struct SnapshotState {
   std::map<std::string, ledger::SeenKeys, std::less<>> ledger_keys;  // by ledger type
   std::set<std::string, std::less<>> types;                          // announced so far
+  // The synced rows by type the pages have carried: a type listed on more than one page of the
+  // snapshot never loses a row an earlier page wrote.
+  std::map<std::string, std::set<std::string, std::less<>>, std::less<>> synced_ids;
 };
 
 struct PageApply {
@@ -48,10 +51,11 @@ struct PageApply {
 
 // The types a complete snapshot announces; one missing leaves the markers where they are.
 inline constexpr std::string_view kCompleteSnapshotTypes[] = {
-    "category",      "menu_item",   "ingredient", "payment_method", "payment_availability", "discount",
-    "branch_settings", "device",    "teller",     "floor_section",  "floor_table",          "table_occupancy",
-    "table_transfer", "open_ticket", "kitchen_ticket", "delivery",  "booking",              "till",
-    "cash_movement", "order",       "refund"};
+    "category",    "menu_item",       "ingredient",     "payment_method", "payment_availability",
+    "discount",    "branch_settings", "device",         "teller",         "floor_section",
+    "floor_table", "table_occupancy", "table_transfer", "open_ticket",    "kitchen_ticket",
+    "delivery",    "booking",         "till",           "cash_movement",  "order",
+    "refund"};
 
 // Applies the page on the held connection inside the caller's transaction; returns the rows it
 // applied. `now_ms` is read once by the caller before the lock.

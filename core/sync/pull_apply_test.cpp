@@ -38,12 +38,12 @@ class PullApplyTest : public LedgerFixture {
     auto page = decode_pull_response(body);
     EXPECT_TRUE(page) << page.error().detail;
     std::vector<std::string> named;
-    auto applied = apply_pull_page_tx(*store, [&](const store::StoreLock& locked, std::int64_t now_ms,
-                                                  std::vector<std::string>& views) {
-      auto r = apply_pull_page(locked, now_ms, PageApply{"B1", *page, held, advance, snapshot}, views);
-      named = views;
-      return r;
-    });
+    auto applied = apply_pull_page_tx(
+        *store, [&](const store::StoreLock& locked, std::int64_t now_ms, std::vector<std::string>& views) {
+          auto r = apply_pull_page(locked, now_ms, PageApply{"B1", *page, held, advance, snapshot}, views);
+          named = views;
+          return r;
+        });
     EXPECT_TRUE(applied) << applied.error().detail;
     last_count = applied.value_or(0);
     return named;
@@ -71,11 +71,11 @@ TEST_F(PullApplyTest, IncrementalChangesWriteRemoveAndHoldRowsAndMoveTheCursor) 
       ('customer','0f6e2b1c-8a4d-4e2f-9b1a-3c5d7e9f1a2b','B1',1,'{"n":"local"}'),
       ('open_ticket','0f6e2b1c-8a4d-4e2f-9b1a-3c5d7e9f1a2a','B1',1,'{"n":"local"}'))");
   held.insert("open_ticket", kA);
-  auto views = apply(R"({"full":false,"has_more":false,"server_time":"t","next":40,"changes":[)" +
-                     change("customer", kA, 5, R"({"n":5})") + "," + change("customer", kA, 4, R"({"n":4})") + "," +
-                     change("customer", kB, 6, "null", "upsert") + "," +
-                     change("open_ticket", kA, 7, R"({"n":"server"})") + "," +
-                     change("open_ticket", kA, 8, "{}", "delete") + "]}");
+  auto views =
+      apply(R"({"full":false,"has_more":false,"server_time":"t","next":40,"changes":[)" +
+            change("customer", kA, 5, R"({"n":5})") + "," + change("customer", kA, 4, R"({"n":4})") + "," +
+            change("customer", kB, 6, "null", "upsert") + "," + change("open_ticket", kA, 7, R"({"n":"server"})") +
+            "," + change("open_ticket", kA, 8, "{}", "delete") + "]}");
   // 5 then 4: the older one is dropped; null data removes; the held ticket keeps its data and stays.
   EXPECT_EQ(rows("customer"), (std::vector<std::string>{R"(a@5{"n":5})"}));
   EXPECT_EQ(rows("open_ticket"), (std::vector<std::string>{R"(a@7{"n":"local"})"}));
@@ -100,8 +100,8 @@ TEST_F(PullApplyTest, AFullPageRemovesWhatItNoLongerListsAndCompletesOnlyWithEve
   // A type missing from the announced list: rows applied, no markers.
   apply(R"({"full":true,"has_more":false,"server_time":"t","next":50,"types":["customer","staff_drink",)" +
         all_types_but("refund") + "]," + rows_part + "}");
-  EXPECT_EQ(rows("customer"), (std::vector<std::string>{R"(A@3{"id":"A","seq":3})", R"(B@4{"id":"B","seq":4})",
-                                                         "H@1{}"}));
+  EXPECT_EQ(rows("customer"),
+            (std::vector<std::string>{R"(A@3{"id":"A","seq":3})", R"(B@4{"id":"B","seq":4})", "H@1{}"}));
   EXPECT_EQ(rows("staff_drink"), (std::vector<std::string>{"S@1{}"}));
   EXPECT_EQ(tombstone_seq("C"), 50);
   EXPECT_EQ(one<std::int64_t>("SELECT count(*) FROM sync_rows WHERE branch_id='B2'"), 1);
@@ -122,8 +122,7 @@ TEST_F(PullApplyTest, AFullPageRemovesWhatItNoLongerListsAndCompletesOnlyWithEve
   EXPECT_EQ(kv("sync:next:B1"), "60");
   EXPECT_TRUE(kv("sync:last_full_at:B1"));
   EXPECT_TRUE(kv("sync:types:B1")->find(R"("refund")") != std::string::npos);
-  EXPECT_EQ(one<std::string>("SELECT window_from FROM sync_streams WHERE stream='branch:B1'"),
-            "2026-12-01T00:00:00Z");
+  EXPECT_EQ(one<std::string>("SELECT window_from FROM sync_streams WHERE stream='branch:B1'"), "2026-12-01T00:00:00Z");
   EXPECT_NE(std::find(views.begin(), views.end(), "sync"), views.end());
   // "till" is walked first whatever the order received.
   EXPECT_EQ(views.front(), "tills");
@@ -145,10 +144,10 @@ TEST_F(PullApplyTest, ARowThatDoesNotParseRefusesThePageWhole) {
   ASSERT_TRUE(page);
   // A raw row is a span of the body; a cut one stands for a row the reader could not take.
   page->rows->at("customer").push_back(R"({"id":)");
-  auto applied = apply_pull_page_tx(*store, [&](const store::StoreLock& locked, std::int64_t now_ms,
-                                                std::vector<std::string>& views) {
-    return apply_pull_page(locked, now_ms, PageApply{"B1", *page, held, true, nullptr}, views);
-  });
+  auto applied = apply_pull_page_tx(
+      *store, [&](const store::StoreLock& locked, std::int64_t now_ms, std::vector<std::string>& views) {
+        return apply_pull_page(locked, now_ms, PageApply{"B1", *page, held, true, nullptr}, views);
+      });
   ASSERT_FALSE(applied);
   EXPECT_TRUE(applied.error().detail.starts_with("decode: ")) << applied.error().detail;
   EXPECT_TRUE(rows("customer").empty());

@@ -70,10 +70,10 @@ Result<PullPage> fetch_page(PullContext& cx, const PullRequest& request, std::st
 Result<std::uint32_t> apply_page(PullContext& cx, const PullPage& page, bool advance, SnapshotState* snapshot) {
   auto held = open_outbox_entities(cx.store);
   if (!held) return fail(std::move(held.error()));
-  return apply_pull_page_tx(cx.store, [&](const store::StoreLock& locked, std::int64_t now_ms,
-                                          std::vector<std::string>& views) {
-    return apply_pull_page(locked, now_ms, PageApply{cx.branch_id, page, *held, advance, snapshot}, views);
-  });
+  return apply_pull_page_tx(
+      cx.store, [&](const store::StoreLock& locked, std::int64_t now_ms, std::vector<std::string>& views) {
+        return apply_pull_page(locked, now_ms, PageApply{cx.branch_id, page, *held, advance, snapshot}, views);
+      });
 }
 
 }  // namespace
@@ -197,7 +197,8 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
     if (!applied) return fail(std::move(applied.error()));
     add(*applied);
     const auto repaired_server = page_checksums_by_type(repair->page.checksums);
-    const bool still = !types_to_repair(repaired_server, local_checksums(cx.store, cx.branch_id, repaired_server)).empty();
+    const bool still =
+        !types_to_repair(repaired_server, local_checksums(cx.store, cx.branch_id, repaired_server)).empty();
     if (still) mismatch_kind = "checksum_mismatch";
     const std::string at = now_rfc3339(cx.store);
     cx.board.with_pull_note([&](PullNote& note) {
@@ -218,7 +219,8 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
   if (!pruned) return fail(std::move(pruned.error()));
   add(*pruned);
   if (cx.menu) apply_pulled_catalog_rows(cx.store, *cx.menu, cx.branch_id, cx.hooks ? *cx.hooks : PulledRowsHooks{});
-  if (changed != 0 && cx.hooks && cx.hooks->session_refresh_from_teller_row) cx.hooks->session_refresh_from_teller_row();
+  if (changed != 0 && cx.hooks && cx.hooks->session_refresh_from_teller_row)
+    cx.hooks->session_refresh_from_teller_row();
   cx.board.with_pull_note([&](PullNote& note) { note.last_error_kind = mismatch_kind; });
   return changed;
 }

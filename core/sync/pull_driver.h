@@ -54,9 +54,9 @@ struct PullContext {
   store::Store& store;
   net::NetState& net;
   SyncStatusBoard& board;
-  menu::MenuSlot* menu = nullptr;  // the catalog caches rebuilt after the pull; none: left alone
+  menu::MenuSlot* menu = nullptr;          // the catalog caches rebuilt after the pull; none: left alone
   const PulledRowsHooks* hooks = nullptr;  // the catalog's and the session's hooks
-  std::string branch_id;           // empty: not signed in
+  std::string branch_id;                   // empty: not signed in
   std::string lan_device_id;
   std::stop_token stop;
 };

@@ -29,7 +29,8 @@ TEST(PullReplyTest, ReadsABarePageAndTellsAbsentNullAndGivenApart) {
   EXPECT_FALSE(bare.rows);
 
   auto nulls = decoded(R"( { "changes":null,"resync_required":null,"snapshot_cursor":null,"ledger_window":null,)"
-                       R"("data":null,)" + std::string(kBare) + "} ");
+                       R"("data":null,)" +
+                       std::string(kBare) + "} ");
   EXPECT_FALSE(nulls.page.changes);
   EXPECT_FALSE(nulls.page.resync_required.value_or(false));
   EXPECT_TRUE(nulls.page.snapshot_cursor.is_null());
@@ -55,7 +56,8 @@ TEST(PullReplyTest, ReadsABarePageAndTellsAbsentNullAndGivenApart) {
   EXPECT_TRUE((*given.page.changes)[1].removal());
   EXPECT_FALSE((*given.page.changes)[2].removal());
   ASSERT_TRUE(given.rows);
-  EXPECT_EQ(given.rows->at("menu_item"), (std::vector<std::string_view>{R"({"id":"m1","n":[1, 2]})", R"({"id":"m2"})"}));
+  EXPECT_EQ(given.rows->at("menu_item"),
+            (std::vector<std::string_view>{R"({"id":"m1","n":[1, 2]})", R"({"id":"m2"})"}));
   EXPECT_TRUE(given.rows->at("category").empty());
 
   auto empty_data = decoded(R"({"data":{},)" + std::string(kBare) + "}");

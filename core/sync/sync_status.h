@@ -29,7 +29,7 @@ struct PullNote {
   std::optional<std::string> last_error_kind;  // "offline", "http_error" or "checksum_mismatch"
   std::optional<std::string> last_error;       // the failed pull's error text; cleared by a success
   std::vector<std::string> repaired_types;
-  std::optional<std::string> repaired_at;      // RFC 3339 UTC
+  std::optional<std::string> repaired_at;  // RFC 3339 UTC
 };
 
 // The status records of a core, each behind a mutex of its own. Lock order: the till-open mutex
@@ -60,11 +60,11 @@ class SyncStatusBoard {
   }
 
  private:
-  mutable std::mutex note_mutex_;  // guards last_sync_note_
-  std::string last_sync_note_;  // GUARDED_BY(note_mutex_)
-  PullNote pull_note_;          // GUARDED_BY(note_mutex_)
+  mutable std::mutex note_mutex_;       // guards last_sync_note_
+  std::string last_sync_note_;          // GUARDED_BY(note_mutex_)
+  PullNote pull_note_;                  // GUARDED_BY(note_mutex_)
   mutable std::mutex till_open_mutex_;  // guards till_open_sync_
-  TillOpenSyncRecord till_open_sync_;  // GUARDED_BY(till_open_mutex_)
+  TillOpenSyncRecord till_open_sync_;   // GUARDED_BY(till_open_mutex_)
 };
 
 }  // namespace velto::sync
