@@ -6,8 +6,7 @@
 
 namespace velto::store {
 
-Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id,
-                                                   std::string_view type) {
+Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id, std::string_view type) {
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string>(
       "SELECT data FROM sync_rows WHERE branch_id=?1 AND type=?2 ORDER BY id", branch_id, type);
@@ -36,6 +35,41 @@ Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view
   auto value = json::parse(**data);
   if (!value) return std::optional<json::Value>{};
   return std::optional<json::Value>(std::move(*value));
+}
+
+Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
+                             std::string_view id, std::int64_t seq, const json::Value& data, bool held) {
+  auto stored = conn.query_optional<std::int64_t>("SELECT seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3",
+                                                  branch_id, type, id);
+  if (!stored) return fail(sqlite::to_velto_error(stored.error()));
+  if (*stored) {
+    if (seq < **stored) return false;
+    if (held) {
+      auto moved = conn.execute("UPDATE sync_rows SET seq=?4 WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, type,
+                                id, seq);
+      if (!moved) return fail(sqlite::to_velto_error(moved.error()));
+      return false;
+    }
+  } else if (held) {
+    return false;
+  }
+  auto written = conn.execute(
+      "INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES(?1,?2,?3,?4,?5) "
+      "ON CONFLICT(branch_id,type,id) DO UPDATE SET seq=excluded.seq, data=excluded.data, peer_seq=NULL",
+      type, id, branch_id, seq, json::to_string(data));
+  if (!written) return fail(sqlite::to_velto_error(written.error()));
+  return true;
+}
+
+Result<void> sync_tombstone_put_server(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
+                                       std::string_view id, std::int64_t seq, std::int64_t now_ms) {
+  auto put = conn.execute(
+      "INSERT INTO sync_tombstones(branch_id,type,id,seq,peer,recorded_at) VALUES(?1,?2,?3,?4,0,?5) "
+      "ON CONFLICT(branch_id,type,id) DO UPDATE SET seq=excluded.seq, peer=0, recorded_at=excluded.recorded_at "
+      "WHERE excluded.seq >= sync_tombstones.seq",
+      branch_id, type, id, seq, now_ms);
+  if (!put) return fail(sqlite::to_velto_error(put.error()));
+  return {};
 }
 
 }  // namespace velto::store

@@ -5,19 +5,20 @@
 // Both leave out the rows whose data does not parse. The store lock is held for the one select.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "base/json/json.h"
+#include "base/sqlite/connection.h"
 
 namespace velto::store {
 
 class Store;
 
-Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id,
-                                                   std::string_view type);
+Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id, std::string_view type);
 
 // sync_rows_of_type with a failure read as no rows.
 std::vector<json::Value> sync_rows_read_type(Store& store, std::string_view branch_id, std::string_view type);
@@ -26,5 +27,18 @@ std::vector<json::Value> sync_rows_read_type(Store& store, std::string_view bran
 // a failed read is internal "db: " + the database's text.
 Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view branch_id, std::string_view type,
                                                   std::string_view id);
+
+// Writes one server row of the branch on the caller's transaction. The sequence never moves back:
+// an older `seq` than the stored one writes nothing; an equal or newer one rewrites the row's data
+// and clears its peer_seq, which is how a server write always wins over a peer row (seq 0). A row an
+// open outbox item holds keeps its local data: only its sequence moves, and a held row that does
+// not exist is not created. True when the data was written.
+Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
+                             std::string_view id, std::int64_t seq, const json::Value& data, bool held);
+
+// Records that the server deleted the row (peer 0), for LAN peers to learn; a later sequence of the
+// same row replaces an earlier one, an older never does. Runs on the caller's transaction.
+Result<void> sync_tombstone_put_server(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
+                                       std::string_view id, std::int64_t seq, std::int64_t now_ms);
 
 }  // namespace velto::store

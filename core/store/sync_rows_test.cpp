@@ -51,5 +51,60 @@ TEST_F(SyncRowsTest, AFailedReadIsAnErrorInTheStrictFormsAndNoRowsInTheLenientOn
   EXPECT_TRUE(sync_row_by_id(*store, "B1", "t", "a").error().detail.starts_with("db: "));
 }
 
+// One stored row (seq 5, local data, optionally a peer row), one write, what the row holds after.
+TEST_F(SyncRowsTest, UpsertKeepsTheSequenceFromMovingBackAndHeldRowsKeepTheirData) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> stored_seq;  // none: no row yet
+    bool peer = false;                       // the stored row is a peer row (seq 0, peer_seq 9)
+    std::int64_t seq;
+    bool held;
+    bool written;
+    std::optional<std::int64_t> seq_after;  // none: still no row
+    const char* data_after;
+    bool peer_seq_kept = false;
+  };
+  const Case cases[] = {
+      {"new row", std::nullopt, false, 3, false, true, 3, R"({"v":"server"})"},
+      {"newer", 5, false, 6, false, true, 6, R"({"v":"server"})"},
+      {"equal rewrites", 5, false, 5, false, true, 5, R"({"v":"server"})"},
+      {"older dropped", 5, false, 4, false, false, 5, R"({"v":"local"})"},
+      {"held moves only seq", 5, false, 7, true, false, 7, R"({"v":"local"})"},
+      {"held older writes nothing", 5, false, 4, true, false, 5, R"({"v":"local"})"},
+      {"held absent not created", std::nullopt, false, 3, true, false, std::nullopt, ""},
+      {"server over peer row", 0, true, 1, false, true, 1, R"({"v":"server"})"},
+      {"held peer row keeps peer_seq", 0, true, 1, true, false, 1, R"({"v":"local"})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM sync_rows");
+    if (c.stored_seq) {
+      auto locked = store->store_lock();
+      ASSERT_TRUE(locked.conn().execute(
+          "INSERT INTO sync_rows(type,id,branch_id,seq,data,peer_seq) VALUES('open_ticket','T','B1',?1,?2,?3)",
+          *c.stored_seq, std::string(R"({"v":"local"})"),
+          c.peer ? std::optional<std::int64_t>(9) : std::optional<std::int64_t>()));
+    }
+    auto locked = store->store_lock();
+    auto& conn = locked.conn();
+    auto written =
+        upsert_sync_row(conn, "B1", "open_ticket", "T", c.seq, json::parse(R"({"v":"server"})").value(), c.held);
+    ASSERT_TRUE(written) << written.error().detail;
+    EXPECT_EQ(*written, c.written);
+    auto row =
+        conn.query_optional<std::int64_t, std::string, std::optional<std::int64_t>>(
+                "SELECT seq, data, peer_seq FROM sync_rows WHERE branch_id='B1' AND type='open_ticket' AND id='T'")
+            .value();
+    if (!c.seq_after) {
+      EXPECT_FALSE(row);
+      continue;
+    }
+    ASSERT_TRUE(row);
+    EXPECT_EQ(std::get<0>(*row), *c.seq_after);
+    EXPECT_EQ(std::get<1>(*row), c.data_after);
+    EXPECT_EQ(std::get<2>(*row).has_value(), c.peer_seq_kept);
+  }
+}
+
 }  // namespace
 }  // namespace velto::store

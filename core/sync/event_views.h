@@ -23,4 +23,22 @@ namespace velto::sync {
 
 std::vector<std::string_view> views_for_event_type(std::string_view event_type);
 
+// The one view a written row of a type changes: the whole type word compared; any type not named
+// here is part of the pulled catalog.
+//
+// | row type                                                     | view            |
+// |--------------------------------------------------------------|-----------------|
+// | till                                                         | tills           |
+// | order, staff_drink                                           | orders          |
+// | refund                                                       | refunds         |
+// | booking                                                      | bookings        |
+// | delivery                                                     | delivery        |
+// | open_ticket                                                  | open_tickets    |
+// | kitchen_ticket                                               | kitchen         |
+// | cash_movement                                                | cash_movements  |
+// | floor_table, floor_section, table_transfer, table_occupancy  | floor           |
+// | payment_method, payment_availability                         | payment_methods |
+// | anything else                                                | catalog         |
+std::string_view views_for_row_type(std::string_view row_type);
+
 }  // namespace velto::sync

@@ -18,6 +18,28 @@ TEST(EventViewsTest, AnEventChangesTheViewsOfItsArea) {
   EXPECT_EQ(views_for_event_type(""), Views{});
 }
 
+TEST(EventViewsTest, AWrittenRowChangesTheViewOfItsWholeTypeWord) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"till", "tills"},
+      {"order", "orders"},
+      {"staff_drink", "orders"},
+      {"refund", "refunds"},
+      {"booking", "bookings"},
+      {"delivery", "delivery"},
+      {"open_ticket", "open_tickets"},
+      {"kitchen_ticket", "kitchen"},
+      {"cash_movement", "cash_movements"},
+      {"table_occupancy", "floor"},
+      {"payment_availability", "payment_methods"},
+      {"menu_item", "catalog"},
+      {"customer", "catalog"},
+      {"", "catalog"},
+      {"Till", "catalog"},
+      {"tills", "catalog"},
+  };
+  for (const auto& [type, view] : cases) EXPECT_EQ(views_for_row_type(type), view) << type;
+}
+
 TEST(CloudRelayTest, KeysAndTopicsOfRelayedEvents) {
   EXPECT_EQ(cloud_relay_key("B1", "42"), "cloud:B1:42");
   EXPECT_EQ(cloud_relay_topic("booking.created"), "bookings");

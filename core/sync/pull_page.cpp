@@ -20,10 +20,11 @@ constexpr std::string_view kHeldClause = " AND x.status IN ('pending','inflight'
 const std::array<std::string, 5>& prune_statements() {
   static const std::array<std::string, 5> statements = [] {
     std::array<std::string, 5> out;
-    out[0] = "DELETE FROM sync_rows WHERE branch_id=?1 AND seq=0 AND peer_seq IS NOT NULL AND peer_seq <= ?2"
-             " AND NOT EXISTS (SELECT 1 FROM outbox x WHERE x.entity_type=sync_rows.type"
-             " AND x.entity_id=sync_rows.id" +
-             std::string(kHeldClause);
+    out[0] =
+        "DELETE FROM sync_rows WHERE branch_id=?1 AND seq=0 AND peer_seq IS NOT NULL AND peer_seq <= ?2"
+        " AND NOT EXISTS (SELECT 1 FROM outbox x WHERE x.entity_type=sync_rows.type"
+        " AND x.entity_id=sync_rows.id" +
+        std::string(kHeldClause);
     constexpr std::string_view by_branch = "branch_id=?1";
     constexpr std::string_view by_till = "till_id IN (SELECT id FROM ledger_tills WHERE branch_id=?1)";
     const std::pair<ledger::LedgerKind, std::string_view> tables[] = {

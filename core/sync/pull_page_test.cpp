@@ -103,8 +103,9 @@ TEST_F(PullPageTest, AStoreOfANewerBuildRefusesPagesBeforeLocking) {
   const std::string path = dir.file("newer.db");
   {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write_create).value();
-    ASSERT_TRUE(c.exec("CREATE TABLE kv (k TEXT PRIMARY KEY, v TEXT NOT NULL, updated_at TEXT NOT NULL);"
-                       "PRAGMA user_version = 99;"));
+    ASSERT_TRUE(
+        c.exec("CREATE TABLE kv (k TEXT PRIMARY KEY, v TEXT NOT NULL, updated_at TEXT NOT NULL);"
+               "PRAGMA user_version = 99;"));
   }
   auto newer = schema::open_store(path, clock).value();
   ASSERT_TRUE(newer->future_schema());
@@ -180,7 +181,9 @@ TEST_F(PullPageTest, ThePruneDeletesPassedPeerRowsExceptThoseQueuedCommandsHold)
 }
 
 TEST_F(PullPageTest, AFailingPruneLeavesEveryTableAsItWas) {
-  exec("INSERT INTO sync_rows(type, id, branch_id, seq, data, peer_seq) VALUES ('open_ticket', 'gone', 'B1', 0, '{}', 1)");
+  exec(
+      "INSERT INTO sync_rows(type, id, branch_id, seq, data, peer_seq) VALUES ('open_ticket', 'gone', 'B1', 0, '{}', "
+      "1)");
   exec("ALTER TABLE ledger_refunds RENAME TO refunds_gone");  // the fourth statement fails
   auto n = prune_peer_rows_tx(*store, "B1", 7);
   ASSERT_FALSE(n.has_value());
@@ -192,23 +195,21 @@ TEST_F(PullPageTest, AFailingPruneLeavesEveryTableAsItWas) {
 TEST(ChecksumTest, TypesToRepair) {
   using api::TypeChecksum;
   const std::map<std::string, TypeChecksum> server = {
-      {"customer", {"aa", 3}},      // same on both sides
-      {"discount", {"aa", 3}},      // same digest, other count
-      {"floor_table", {"bb", 2}},   // other digest
-      {"menu_item", {"cc", 0}},     // none here, none there
-      {"teller", {"dd", 4}},        // none here
-      {"negative", {"ee", -1}},     // none here, a count all the same
-      {"order", {"x", 9}},          // ledger types are never repaired by type
-      {"till", {"x", 9}},
-      {"refund", {"x", 9}},
-      {"staff_drink", {"x", 9}},
-      {"cash_movement", {"x", 9}},
+      {"customer", {"aa", 3}},     // same on both sides
+      {"discount", {"aa", 3}},     // same digest, other count
+      {"floor_table", {"bb", 2}},  // other digest
+      {"menu_item", {"cc", 0}},    // none here, none there
+      {"teller", {"dd", 4}},       // none here
+      {"negative", {"ee", -1}},    // none here, a count all the same
+      {"order", {"x", 9}},         // ledger types are never repaired by type
+      {"till", {"x", 9}},         {"refund", {"x", 9}}, {"staff_drink", {"x", 9}}, {"cash_movement", {"x", 9}},
   };
   const std::map<std::string, TypeChecksum> local = {
-      {"customer", {"aa", 3}}, {"discount", {"aa", 4}}, {"floor_table", {"b0", 2}}, {"order", {"y", 1}},
-      {"only_here", {"zz", 5}},
+      {"customer", {"aa", 3}}, {"discount", {"aa", 4}},  {"floor_table", {"b0", 2}},
+      {"order", {"y", 1}},     {"only_here", {"zz", 5}},
   };
-  EXPECT_EQ(types_to_repair(server, local), (std::vector<std::string>{"discount", "floor_table", "negative", "teller"}));
+  EXPECT_EQ(types_to_repair(server, local),
+            (std::vector<std::string>{"discount", "floor_table", "negative", "teller"}));
   EXPECT_TRUE(types_to_repair({}, local).empty());
   EXPECT_TRUE(types_to_repair(page_checksums_by_type(std::nullopt), local).empty());
   EXPECT_EQ(page_checksums_by_type(server), server);

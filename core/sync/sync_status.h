@@ -1,7 +1,8 @@
 // The synchronisation status the core keeps for the diagnostics and the till-open screen.
 //
-// Minimal version: the last sync note and the record of the sync a till opening started; the
-// pull's own fields arrive with the pull.
+// The sync note (the word of the current activity, and what the last pull left: its failure's
+// class and text, the types its checksum repair fetched again) and the record of the sync a till
+// opening started.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace velto::sync {
 
@@ -22,12 +24,31 @@ struct TillOpenSyncRecord {
   std::uint32_t count = 0;
 };
 
+// What the pulls leave in the sync note besides its word.
+struct PullNote {
+  std::optional<std::string> last_error_kind;  // "offline", "http_error" or "checksum_mismatch"
+  std::optional<std::string> last_error;       // the failed pull's error text; cleared by a success
+  std::vector<std::string> repaired_types;
+  std::optional<std::string> repaired_at;  // RFC 3339 UTC
+};
+
 // The status records of a core, each behind a mutex of its own. Lock order: the till-open mutex
 // before the store lock, never after it (with_till_open_sync may read the store under it).
 class SyncStatusBoard {
  public:
   std::string last_sync_note() const;
   void set_last_sync_note(std::string note);
+  // Runs `change` on the pull note with the note's mutex held (never under the store or session
+  // lock: the status report takes them in the other order).
+  template <class F>
+  auto with_pull_note(F&& change) {
+    std::lock_guard lock(note_mutex_);
+    return std::forward<F>(change)(pull_note_);
+  }
+  PullNote pull_note() const {
+    std::lock_guard lock(note_mutex_);
+    return pull_note_;
+  }
 
   TillOpenSyncRecord till_open_sync() const;
   void set_till_open_sync(TillOpenSyncRecord record);
@@ -39,10 +60,11 @@ class SyncStatusBoard {
   }
 
  private:
-  mutable std::mutex note_mutex_;  // guards last_sync_note_
-  std::string last_sync_note_;  // GUARDED_BY(note_mutex_)
+  mutable std::mutex note_mutex_;       // guards last_sync_note_
+  std::string last_sync_note_;          // GUARDED_BY(note_mutex_)
+  PullNote pull_note_;                  // GUARDED_BY(note_mutex_)
   mutable std::mutex till_open_mutex_;  // guards till_open_sync_
-  TillOpenSyncRecord till_open_sync_;  // GUARDED_BY(till_open_mutex_)
+  TillOpenSyncRecord till_open_sync_;   // GUARDED_BY(till_open_mutex_)
 };
 
 }  // namespace velto::sync

@@ -1,0 +1,187 @@
+#include "core/sync/pull_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/ledger/ledger_test_fixture.h"
+#include "core/sync/synced.h"
+#include "testing/fake_cloud.h"
+
+namespace velto::sync {
+namespace {
+
+constexpr std::string_view kDriverBranch = "7d1f8a52-3b6e-4c0a-9e2d-1a2b3c4d5e6f";
+constexpr std::string_view kDriverDevice = "0c9a1e2f-4b5d-4e6f-8a7b-9c0d1e2f3a4b";
+
+std::string pull_page_body(bool full, bool has_more, std::string_view rest) {
+  std::string out = std::string(R"({"full":)") + (full ? "true" : "false") + R"(,"has_more":)" +
+                    (has_more ? "true" : "false") + R"(,"server_time":"t")";
+  if (!rest.empty()) out += "," + std::string(rest);
+  return out + "}";
+}
+
+std::string pulled_customer(int n, std::int64_t seq) {
+  return R"({"type":"customer","id":"0f6e2b1c-8a4d-4e2f-9b1a-3c5d7e9f1a2)" + std::to_string(n) + R"(","seq":)" +
+         std::to_string(seq) + R"(,"op":"upsert","data":{"n":)" + std::to_string(n) + "}}";
+}
+
+std::string cursor_member(int n) {
+  return R"("snapshot_cursor":{"after_seq":)" + std::to_string(n) +
+         R"(,"horizon":9,"started_at":"s","window_from":"w"})";
+}
+
+class PullDriverTest : public ledger::test::LedgerFixture {
+ protected:
+  testing::FakeCloud cloud;
+  std::shared_ptr<std::atomic<std::int64_t>> skew = std::make_shared<std::atomic<std::int64_t>>(0);
+  std::unique_ptr<net::NetState> net =
+      std::make_unique<net::NetState>(cloud.base_url(), skew, std::string("dev-1"), std::nullopt, clock);
+  SyncStatusBoard board;
+
+  Result<std::uint32_t> pull(bool full = false) {
+    PullContext cx{.store = *store,
+                   .net = *net,
+                   .board = board,
+                   .branch_id = std::string(kDriverBranch),
+                   .lan_device_id = std::string(kDriverDevice)};
+    return pull_sync(cx, full);
+  }
+  void reply(std::string body, int status = 200) {
+    cloud.script("POST", "/sync/pull", testing::Reply{status, {}, body});
+  }
+  std::optional<std::string> kv(std::string_view key) { return store->kv_get(key).value(); }
+  std::int64_t synced(std::string_view type) {
+    return one<std::int64_t>("SELECT count(*) FROM sync_rows WHERE type=?1", type);
+  }
+};
+
+TEST_F(PullDriverTest, AnIncrementalPullSendsItsPositionAndFollowsNextUntilTheEnd) {
+  store->kv_set("sync:next:" + std::string(kDriverBranch), "120").value();
+  reply(pull_page_body(false, true, R"("next":130,"changes":[)" + pulled_customer(1, 121) + "]"));
+  reply(pull_page_body(false, false, R"("next":140,"changes":[)" + pulled_customer(2, 131) + "]"));
+
+  auto changed = pull();
+  ASSERT_TRUE(changed) << changed.error().detail;
+  EXPECT_EQ(*changed, 2u);
+  auto sent = cloud.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].path, "/sync/pull");
+  EXPECT_EQ(sent[0].query, "since=120");
+  EXPECT_EQ(sent[0].body, R"({"branch_id":")" + std::string(kDriverBranch) + R"(","device_id":")" +
+                              std::string(kDriverDevice) + R"("})");
+  EXPECT_EQ(sent[1].query, "since=130");
+  EXPECT_EQ(kv("sync:next:" + std::string(kDriverBranch)), "140");
+  EXPECT_TRUE(kv("sync:last_ok_at:" + std::string(kDriverBranch)));
+  EXPECT_EQ(board.last_sync_note(), "applying");
+}
+
+TEST_F(PullDriverTest, ASnapshotSendsEachPagesCursorWithTheNextAndAResyncRestartsFromNothing) {
+  store->kv_set("sync:next:" + std::string(kDriverBranch), "+50").value();
+  reply(pull_page_body(false, false, R"("resync_required":true,"changes":[)" + pulled_customer(9, 51) + "]"));
+  reply(pull_page_body(true, true,
+                       R"("types":["customer"],"data":{"customer":[{"id":"a","seq":1}]},)" + cursor_member(1)));
+  reply(pull_page_body(true, true,
+                       R"("types":["customer"],"data":{"customer":[{"id":"b","seq":2}]},)" + cursor_member(2)));
+  reply(pull_page_body(true, false, R"("next":60,"types":["customer"],"data":{"customer":[{"id":"c","seq":3}]})"));
+
+  auto changed = pull();
+  ASSERT_TRUE(changed) << changed.error().detail;
+  auto sent = cloud.requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].query, "since=50");
+  const std::string head = R"({"branch_id":")" + std::string(kDriverBranch) + R"(","device_id":")" +
+                           std::string(kDriverDevice) + R"(","ledger_page_size":5000)";
+  EXPECT_EQ(sent[1].query, "");
+  EXPECT_EQ(sent[1].body, head + "}");
+  EXPECT_EQ(sent[2].body, head + "," + cursor_member(1) + "}");
+  EXPECT_EQ(sent[3].body, head + "," + cursor_member(2) + "}");
+  // The resync page wrote nothing; the later pages of one snapshot never remove each other's rows.
+  EXPECT_EQ(synced("customer"), 3);
+}
+
+TEST_F(PullDriverTest, APositionThatDoesNotMoveOrAResyncOnASnapshotFailsThePull) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pages;
+    std::string_view detail;
+  };
+  const Case cases[] = {
+      {"same next",
+       {pull_page_body(false, true, R"("next":120)"), pull_page_body(false, true, R"("next":120)")},
+       "sync pull: the feed position did not advance"},
+      {"same cursor",
+       {pull_page_body(true, true, cursor_member(1)), pull_page_body(true, true, cursor_member(1))},
+       "sync pull: the feed position did not advance"},
+      {"resync on snapshot",
+       {pull_page_body(true, false, R"("resync_required":true)")},
+       "sync pull: resync_required on a full snapshot"},
+      {"more without cursor", {pull_page_body(true, true, "")}, "sync pull: a full page has more but no cursor"},
+      {"bad body", {"{}"}, "decode: missing field `full`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->kv_set("sync:next:" + std::string(kDriverBranch), "120").value();
+    cloud.set_reply("POST", "/sync/pull", testing::Reply{});
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      if (i == 0)
+        cloud.set_reply("POST", "/sync/pull", testing::Reply{200, {}, c.pages[0]});
+      else
+        reply(c.pages[i]);
+    }
+    auto failed = pull(std::string(c.name).starts_with("same c") || std::string(c.name).starts_with("resync") ||
+                       std::string(c.name).starts_with("more"));
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().detail.starts_with(c.detail)) << failed.error().detail;
+  }
+  EXPECT_FALSE(kv("sync:last_ok_at:" + std::string(kDriverBranch)));
+}
+
+TEST_F(PullDriverTest, AFailedPageLeavesTheEarlierOnesAndTheNextPullCarriesOnFromThem) {
+  store->kv_set("sync:next:" + std::string(kDriverBranch), "120").value();
+  reply(pull_page_body(false, true, R"("next":130,"changes":[)" + pulled_customer(1, 121) + "]"));
+  reply(R"({"error":"boom"})", 500);
+  ASSERT_FALSE(pull());
+  EXPECT_EQ(kv("sync:next:" + std::string(kDriverBranch)), "130");
+  EXPECT_EQ(synced("customer"), 1);
+
+  cloud.clear_log();
+  cloud.set_reply(
+      "POST", "/sync/pull",
+      testing::Reply{
+          200, {}, pull_page_body(false, false, R"("next":140,"changes":[)" + pulled_customer(2, 131) + "]")});
+  ASSERT_TRUE(pull());
+  EXPECT_EQ(cloud.requests().at(0).query, "since=130");
+  EXPECT_EQ(synced("customer"), 2);
+  EXPECT_EQ(kv("sync:next:" + std::string(kDriverBranch)), "140");
+}
+
+TEST_F(PullDriverTest, MismatchedTypesAreFetchedAgainByName) {
+  store->kv_set("sync:next:" + std::string(kDriverBranch), "120").value();
+  const ChecksumRow rows[] = {{"a", 1}};
+  const std::string good = rows_checksum(rows);
+  const std::string sums = R"("checksums":{"category":{"checksum":")" + good +
+                           R"(","count":1},"menu_item":{"checksum":")" + good +
+                           R"(","count":1},"order":{"checksum":"x","count":7}})";
+  reply(pull_page_body(false, false, R"("next":121,)" + sums));
+  // The repair brings both types; "menu_item" comes back with another sequence and stays wrong.
+  reply(pull_page_body(
+      false, false,
+      R"("changes":[{"type":"category","id":"00000000-0000-4000-8000-00000000000a","seq":1,"op":"upsert","data":{}}],)" +
+          sums));
+  auto changed = pull();
+  ASSERT_TRUE(changed) << changed.error().detail;
+  auto sent = cloud.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].query, "");
+  EXPECT_EQ(sent[1].body, R"({"branch_id":")" + std::string(kDriverBranch) + R"(","device_id":")" +
+                              std::string(kDriverDevice) + R"(","types":["category","menu_item"]})");
+  auto note = board.pull_note();
+  EXPECT_EQ(note.repaired_types, (std::vector<std::string>{"category", "menu_item"}));
+  EXPECT_EQ(note.last_error_kind, "checksum_mismatch");
+  // The repair leaves the position alone.
+  EXPECT_EQ(kv("sync:next:" + std::string(kDriverBranch)), "121");
+}
+
+}  // namespace
+}  // namespace velto::sync
