@@ -220,7 +220,9 @@ TEST_F(TillActsTest, WithTheServiceDownTheSignInWordDecidesForFiveMinutes) {
     const auto outcome = open_till(*b.core, 5000, std::nullopt).value();
     EXPECT_EQ(outcome.elsewhere.has_value(), c.elsewhere) << c.age_secs;
     EXPECT_EQ(b.outbox().empty(), c.elsewhere) << c.age_secs;
-    if (!c.elsewhere) EXPECT_EQ(outcome.verification, "unverified") << c.age_secs;
+    if (!c.elsewhere) {
+      EXPECT_EQ(outcome.verification, "unverified") << c.age_secs;
+    }
   }
 }
 

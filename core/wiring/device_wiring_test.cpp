@@ -89,7 +89,9 @@ TEST_F(DeviceWiringTest, TheRegistrationAnswer) {
     cloud.set_reply("POST", "/devices/register", c.reply);
     auto answer = net::register_device(core->net().api_configuration(), *request);
     EXPECT_EQ(answer.has_value(), c.ok) << c.what;
-    if (answer) EXPECT_EQ(answer->code, "AB12C9");
+    if (answer) {
+      EXPECT_EQ(answer->code, "AB12C9");
+    }
   }
 
   // Set through the task: a refusal leaves the stored code.
