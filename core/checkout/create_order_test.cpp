@@ -30,6 +30,7 @@
 #include "core/store/store.h"
 #include "core/till/current_till.h"
 #include "core/wiring/charge_wiring.h"
+#include "testing/kill_child.h"
 #include "testing/temp_dir.h"
 
 namespace velto::checkout {
@@ -421,52 +422,16 @@ TEST_F(CreateOrderTest, AProcessKilledMidChargeLeavesTheWholeSaleOrNone) {
   fill_cart("[[1,900]]");
   core.reset();  // the child holds the store
 
+  // Killed at the commit of the transaction that wrote the order row (the cart is cleared by the
+  // sale's last write, the transaction still open), or right after the charge returned.
   auto run_child_and_kill = [&](bool block_inside) {
-    int ready[2];
-    int never[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(never), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      open();
-      auto signal_and_wait = [&] {
-        char c = 'r';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        (void)::read(never[0], &c, 1);  // waits until killed
-      };
-      // The commit of the transaction that wrote the order row: the cart is cleared (the sale's
-      // last write), the transaction still open.
-      struct Pause {
-        bool order_written = false;
-        std::function<void()> wait;
-      } pause{false, signal_and_wait};
-      if (block_inside) {
-        sqlite3* raw = core->store().store_lock().conn().raw();
-        sqlite3_update_hook(
-            raw,
-            [](void* p, int, const char*, const char* table, sqlite3_int64) {
-              if (std::string_view(table) == "ledger_orders") static_cast<Pause*>(p)->order_written = true;
-            },
-            &pause);
-        sqlite3_commit_hook(
-            raw,
-            [](void* p) -> int {
-              if (static_cast<Pause*>(p)->order_written) static_cast<Pause*>(p)->wait();
-              return 0;
-            },
-            &pause);
-      }
-      auto r = create_order_from_cart(context(), std::nullopt, cash(1000));
-      if (!r) ::_exit(2);
-      signal_and_wait();
-      ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
+    ASSERT_TRUE(velto::test::run_child_and_kill(
+        [&] {
+          open();
+          return core->store().store_lock().conn().raw();
+        },
+        "ledger_orders", block_inside,
+        [&] { return create_order_from_cart(context(), std::nullopt, cash(1000)).has_value(); }));
   };
 
   run_child_and_kill(true);

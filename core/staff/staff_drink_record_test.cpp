@@ -14,6 +14,7 @@
 
 #include "core/cart/cart_lines.h"
 #include "core/staff/staff_test_fixture.h"
+#include "testing/kill_child.h"
 
 namespace velto::staff {
 namespace {
@@ -198,40 +199,13 @@ TEST_F(StaffDrinkRecordTest, AProcessKilledMidRecordLeavesTheWholeDrinkOrNone) {
   grants({}, {"orders.staff_drink.record"});
   const auto given = issued("orders.staff_drink.record");
   auto run_child_and_kill = [&](bool inside) {
-    int ready[2];
-    int never[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(never), 0);
     store.reset();  // the child holds the store
-    const pid_t child = ::fork();
-    if (child == 0) {
-      reopen();
-      auto wait_for_kill = [&] {
-        char c = 'r';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        (void)::read(never[0], &c, 1);
-      };
-      std::function<void()> pause = wait_for_kill;
-      if (inside) {
-        // At the commit of the transaction that wrote the row.
-        sqlite3_commit_hook(
-            store->store_lock().conn().raw(),
-            [](void* p) -> int {
-              (*static_cast<std::function<void()>*>(p))();
-              return 0;
-            },
-            &pause);
-      }
-      if (!record_staff_drink(staff(), input(), given)) ::_exit(2);
-      wait_for_kill();
-      ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
+    ASSERT_TRUE(velto::test::run_child_and_kill(
+        [&] {
+          reopen();
+          return store->store_lock().conn().raw();
+        },
+        "", inside, [&] { return static_cast<bool>(record_staff_drink(staff(), input(), given)); }));
     reopen();
   };
   run_child_and_kill(true);

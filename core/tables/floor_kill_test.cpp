@@ -15,6 +15,7 @@
 #include "core/tables/table_swap.h"
 #include "core/tables/tables_test_fixture.h"
 #include "core/tables/transfers.h"
+#include "testing/kill_child.h"
 
 namespace velto::tables {
 namespace {
@@ -44,49 +45,15 @@ class FloorKill : public test::TablesFixture {
   // outbox row is written and the commit begins (`inside`), or after the call returned.
   void run_and_kill(const std::function<Result<void>(store::Store&)>& op, bool inside) {
     store.reset();
-    int ready[2];
-    int never[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(never), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      auto own = schema::open_store(path, clock);
-      if (!own) ::_exit(3);
-      auto signal_and_wait = [&] {
-        char c = 'r';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        (void)::read(never[0], &c, 1);  // until killed
-      };
-      struct Pause {
-        bool queued = false;
-        std::function<void()> wait;
-      } pause{false, signal_and_wait};
-      if (inside) {
-        sqlite3* raw = (*own)->store_lock().conn().raw();
-        sqlite3_update_hook(
-            raw,
-            [](void* p, int, const char*, const char* t, sqlite3_int64) {
-              if (std::string_view(t) == "outbox") static_cast<Pause*>(p)->queued = true;
-            },
-            &pause);
-        sqlite3_commit_hook(
-            raw,
-            [](void* p) -> int {
-              if (static_cast<Pause*>(p)->queued) static_cast<Pause*>(p)->wait();
-              return 0;
-            },
-            &pause);
-      }
-      (void)op(**own);
-      signal_and_wait();
-      ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
+    std::shared_ptr<store::Store> own;
+    ASSERT_TRUE(velto::test::run_child_and_kill(
+        [&]() -> sqlite3* {
+          auto opened = schema::open_store(path, clock);
+          if (!opened) return nullptr;
+          own = *opened;
+          return own->store_lock().conn().raw();
+        },
+        "outbox", inside, [&] { return op(*own).has_value(); }));
     store = schema::open_store(path, clock).value();
   }
 };

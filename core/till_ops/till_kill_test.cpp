@@ -17,6 +17,7 @@
 #include "core/sync/scheduler.h"
 #include "core/till/current_till.h"
 #include "core/till_calls.h"
+#include "testing/kill_child.h"
 #include "testing/temp_dir.h"
 
 namespace velto::till_ops {
@@ -72,48 +73,12 @@ class TillKillTest : public ::testing::Test {
   // after it returned.
   void run_child_and_kill(Act act, bool inside) {
     test::release_core(core);
-    int ready[2];
-    int never[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(never), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      open_core();
-      auto signal_and_wait = [&] {
-        char c = 'r';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        (void)::read(never[0], &c, 1);  // waits until killed
-      };
-      struct Pause {
-        bool queued = false;
-        std::function<void()> wait;
-      } pause{false, signal_and_wait};
-      if (inside) {
-        sqlite3* raw = core->store().store_lock().conn().raw();
-        sqlite3_update_hook(
-            raw,
-            [](void* p, int, const char*, const char* table, sqlite3_int64) {
-              if (std::string_view(table) == "outbox") static_cast<Pause*>(p)->queued = true;
-            },
-            &pause);
-        sqlite3_commit_hook(
-            raw,
-            [](void* p) -> int {
-              if (static_cast<Pause*>(p)->queued) static_cast<Pause*>(p)->wait();
-              return 0;
-            },
-            &pause);
-      }
-      if (!run(act)) ::_exit(2);
-      signal_and_wait();
-      ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
+    ASSERT_TRUE(velto::test::run_child_and_kill(
+        [&] {
+          open_core();
+          return core->store().store_lock().conn().raw();
+        },
+        "outbox", inside, [&] { return run(act); }));
     open_core();
   }
 };
