@@ -47,24 +47,15 @@ struct AwardCommand {
   }
 };
 
-struct CreateTransferCommand {
+// A queued transfer's payload with its request kept as stored: the replay sends it as it was queued.
+struct QueuedTransferRequest {
   json::Value request;
   std::string transfer_id;
 
-  static constexpr std::string_view json_name = "CreateTransferCommand";
+  static constexpr std::string_view json_name = "QueuedTransferRequest";
   static constexpr auto json_fields() {
-    using R = CreateTransferCommand;
+    using R = QueuedTransferRequest;
     return std::make_tuple(VELTO_FIELD(request), VELTO_FIELD(transfer_id));
-  }
-};
-
-struct NoShowBookingCommand {
-  std::string booking_id;
-
-  static constexpr std::string_view json_name = "NoShowBookingCommand";
-  static constexpr auto json_fields() {
-    using R = NoShowBookingCommand;
-    return std::make_tuple(VELTO_FIELD(booking_id));
   }
 };
 
@@ -345,7 +336,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     return done(std::move(body), R::strict);
   }
   if (op == "create_table_transfer") {
-    return with(std::type_identity<CreateTransferCommand>{}, [&](CreateTransferCommand& cmd) {
+    return with(std::type_identity<QueuedTransferRequest>{}, [&](QueuedTransferRequest& cmd) {
       json::Value body = base_body(op, teller);
       body.set("request", std::move(cmd.request));
       return done(std::move(body), R::needs_record);
@@ -368,7 +359,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     return done(std::move(body), R::needs_record);
   }
   if (op == "no_show_booking") {
-    return with(std::type_identity<NoShowBookingCommand>{}, [&](NoShowBookingCommand& cmd) {
+    return with(std::type_identity<api::NoShowBookingCommand>{}, [&](api::NoShowBookingCommand& cmd) {
       json::Value body = base_body(op, teller);
       body.set("booking_id", json::Value(cmd.booking_id));
       return done(std::move(body), R::needs_record);
