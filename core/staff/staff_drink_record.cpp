@@ -79,7 +79,13 @@ std::expected<json::Value, std::string> build_staff_drink_request(std::string_vi
     const std::string* text = at ? at->as_string() : nullptr;
     if (text) {
       if (auto t = DateTime::parse_rfc3339(*text)) {
-        const DateTime moved = DateTime::from_unix_nanos(t->unix_nanos() + shift_ms * 1'000'000, t->offset_seconds);
+        // Saturating: the drain hands over a skew change that may itself have saturated.
+        std::int64_t ns = 0;
+        if (__builtin_mul_overflow(shift_ms, std::int64_t{1'000'000}, &ns) ||
+            __builtin_add_overflow(t->unix_nanos(), ns, &ns)) {
+          ns = shift_ms < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        }
+        const DateTime moved = DateTime::from_unix_nanos(ns, t->offset_seconds);
         // A zero offset goes back as it came: "Z" or "+00:00".
         const bool z = !text->empty() && (text->back() == 'Z' || text->back() == 'z');
         *at = json::Value(moved.to_rfc3339(z ? UtcStyle::z : UtcStyle::plus_zero));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +83,11 @@ TEST_F(StaffDrinkRecordTest, TheServerBodyShiftsTheTimeAtItsOwnOffset) {
     const std::string payload = R"({"request":{"recorded_at":")" + c.recorded_at + R"("},"approval":)" + c.approval + "}";
     EXPECT_EQ(json::to_string(build_staff_drink_request(payload, "U1", c.shift).value()), c.want) << c.recorded_at;
   }
+  // A skew change that saturated is no overflow: the time stops at the last instant there is.
+  const auto far = build_staff_drink_request(R"({"request":{"recorded_at":"2026-12-18T10:00:00+00:00"}})", "U1",
+                                             std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(*far.value().find("request")->find("recorded_at")->as_string(),
+            DateTime::from_unix_nanos(std::numeric_limits<std::int64_t>::max()).to_rfc3339(UtcStyle::plus_zero));
   EXPECT_EQ(build_staff_drink_request(R"({"approval":null})", "U1", 0).error(), "no request");
   EXPECT_FALSE(build_staff_drink_request("{", "U1", 0));
 }

@@ -16,6 +16,7 @@
 #include "core/net/server_error.h"
 #include "core/staff/attendance_calls.h"
 #include "core/staff/attendance_pay_out.h"
+#include "core/staff/staff_drink_rows.h"
 #include "core/store/op_views.h"
 #include "core/store/kv.h"
 #include "core/store/outbox_queries.h"
@@ -380,6 +381,10 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
         if (!tx) return fail(std::move(tx.error()));
         note_views(std::move(folded_views));
         if (note) log.append("warn", *note);
+        // A sale's staff drinks take the server's prices once the sale is mapped to its id.
+        if (op == "create_order" && slots.answer && result.server_id) {
+          staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *slots.answer);
+        }
         acked_any = true;
         next = *tx;
         break;

@@ -36,6 +36,9 @@
 //    fails after commits). After a pass that acknowledged something: a sync kick, and the outbox export files beside
 //    the database are removed once nothing is open.
 //
+// Once an acknowledged sale is committed, its staff drinks take the server's answer
+// (staff::finish_staff_drink_replay: priced, or each queued on its own for an older service).
+//
 // Answers: a 2xx that is no JSON object is `offline` (a portal or proxy answered, not the
 // service); a JSON object without the "id" that a sale, ticket or void needs is `transient`
 // "answer has no id" (so it dies after its eighth try rather than stopping every pass). A 403

@@ -7,7 +7,7 @@
 #include "base/json/reader.h"
 #include "base/time/datetime.h"
 #include "core/ledger/rows.h"
-#include "core/ledger/staff_drink.h"
+#include "core/staff/staff_drink_rows.h"
 #include "core/store/kv.h"
 #include "core/store/names.h"
 #include "core/store/sync_rows.h"
@@ -29,14 +29,12 @@ std::optional<DateTime> rfc3339(std::string_view text) {
 
 std::int64_t row_seq(const json::Value& row) { return ledger::feed_row_seq(row); }
 
-// The staff drink mirror in the ledger follows its synced row: written with it, removed with it.
+// The staff drink mirror in the ledger follows its synced row, by the staff area's rules: a drink
+// whose own command is still queued keeps its local row, and a local row is never removed.
 Result<void> mirror_staff_drink(ledger::LedgerConn db, std::string_view type, std::string_view id,
                                 const json::Value* data) {
   if (type != kStaffDrink) return {};
-  if (data) return ledger::upsert_staff_drink_row(db, *data, "server");
-  auto gone = db.conn.execute("DELETE FROM ledger_staff_drinks WHERE id=?1", id);
-  if (!gone) return fail(db_error(gone.error()));
-  return {};
+  return staff::apply_server_staff_drink(db, type, id, data ? std::optional<json::Value>(*data) : std::nullopt);
 }
 
 class PageWriter {

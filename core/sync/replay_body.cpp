@@ -15,6 +15,7 @@
 #include "base/time/zone.h"
 #include "core/ledger/rows.h"
 #include "core/print/time_format.h"
+#include "core/staff/staff_drink_record.h"
 #include "core/till/till_replay.h"
 
 namespace velto::sync {
@@ -204,7 +205,12 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
   if (op == "close_till" || op == "close_shift") return till_body(env, item, delta, false);
   if (op == "create_order") return create_order(env, item, delta);
   if (op == "record_waste") return request_with_time(item, "occurred_at", delta, R::strict);
-  if (op == "record_staff_drink") return request_with_time(item, "recorded_at", delta, R::needs_record);
+  if (op == "record_staff_drink") {
+    // The staff area's own body: its time keeps the offset it was written with ("+00:00").
+    auto body = staff::build_staff_drink_request(item.payload, teller, delta);
+    if (!body) return Refusal("payload: " + body.error());
+    return done(std::move(*body), R::needs_record);
+  }
   if (op == "cash_movement") {
     auto cmd = api::decode_cash_movement_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
