@@ -20,21 +20,8 @@ std::optional<std::string> staff_notice(store::Store& store, std::string_view or
 }  // namespace
 
 api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_view locale) {
-  const ledger_ops::OrderDetailView detail = ledger_ops::order_detail_lines(order, locale);
-  std::vector<api::ReceiptLineView> lines;
-  lines.reserve(detail.lines.size());
-  for (const auto& line : detail.lines) {
-    api::ReceiptLineView out;
-    out.name = line.name;
-    out.qty = line.quantity;
-    out.size_label = line.size_label;
-    out.line_total_minor = line.amount;
-    out.addons = line.addons;
-    out.optionals = line.optionals;
-    out.kind = line.line_kind;
-    lines.push_back(std::move(out));
-  }
-  return delivery::receipt_view_from_order(order, locale, std::move(lines), detail.deals);
+  return delivery::receipt_view_from_order(order, locale, ledger_ops::order_display_lines(order, locale),
+                                           ledger_ops::order_deal_views(order, locale));
 }
 
 Result<api::ReceiptView> load_order_detail(store::Store& store, const session::SessionSlot& session,

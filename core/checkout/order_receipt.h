@@ -15,8 +15,9 @@
 // unchanged (offline: the sale is not on this device yet). Reads only; the store lock is never held
 // across the request.
 //
-// receipt_view_of_order: the order's receipt lines and deals (ledger_ops::order_detail_lines)
-// given to delivery::receipt_view_from_order, the one receipt of a fetched order.
+// receipt_view_of_order: the order's display lines (ledger_ops::order_display_lines: combos with
+// their parts, staff-drink and reward badges) and deals given to delivery::receipt_view_from_order,
+// the one receipt of a fetched order.
 #pragma once
 
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "base/wide_int.h"
 #include "core/ledger_ops/combo_lines.h"
 #include "core/menu/size_label.h"
+#include "core/text/catalog.h"
 #include "rules/catalog.h"
 
 namespace velto::ledger_ops {
@@ -81,6 +82,73 @@ OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view
     v.lines.push_back(std::move(l));
   }
   return v;
+}
+
+std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& order, std::string_view locale) {
+  const auto shown_size = [](const std::optional<std::string>& size) -> std::optional<std::string> {
+    if (size && !size->empty() && !menu::is_one_size(*size)) return size;
+    return std::nullopt;
+  };
+  const auto note = [](const api::OrderItemFull& line) -> std::optional<std::string> { return line.notes; };
+  std::optional<std::string> staff_badge;
+  std::optional<std::string> reward_badge;
+  std::vector<api::ReceiptLineView> out;
+  out.reserve(order.items.size());
+  for (const api::OrderItemFull& line : order.items) {
+    if (line.line_kind == "combo_part") continue;
+    api::ReceiptLineView view;
+    view.name = rules::pick_translation(line.name_translations, line.item_name, locale);
+    view.qty = line.quantity;
+    if (line.line_kind == "combo") {
+      view.kind = "combo";
+      for (const api::OrderItemFull* part : combo_part_lines(order.items, line)) {
+        api::ReceiptPartView p;
+        p.name = rules::pick_translation(part->name_translations, part->item_name, locale);
+        p.qty = part->quantity;
+        p.size_label = shown_size(part->size_label);
+        p.surcharge_minor = part->combo_surcharge.value_or(0);
+        p.addons = addon_modifier_views(part->addons, locale);
+        p.optionals = optional_modifier_views(*part, locale);
+        p.note = note(*part);
+        view.parts.push_back(std::move(p));
+      }
+      view.line_total_minor = combo_value(order.items, line);
+      out.push_back(std::move(view));
+      continue;
+    }
+    view.kind = "item";
+    view.size_label = shown_size(line.size_label);
+    view.note = note(line);
+    view.unit_price_minor = line.unit_price;
+    for (const api::OrderItemAddon& a : line.addons) {
+      std::string name = rules::pick_translation(a.name_translations, a.addon_name, locale);
+      if (a.quantity >= 2) name += " ×" + std::to_string(a.quantity);
+      view.addons.push_back({std::move(name), std::int64_t{a.unit_price} * std::max(a.quantity, 1)});
+    }
+    for (const api::OrderItemOptional& o : line.optionals) {
+      view.optionals.push_back({rules::pick_translation(o.name_translations, o.field_name, locale), o.price});
+    }
+    const std::int64_t staff = line.staff_comp_minor && *line.staff_comp_minor > 0 ? *line.staff_comp_minor : 0;
+    std::int64_t addon_staff = 0;
+    for (const api::OrderItemAddon& a : line.addons) {
+      if (a.staff_comp_minor && *a.staff_comp_minor > 0) addon_staff += *a.staff_comp_minor;
+    }
+    const std::int64_t deal = line.deal_minor && *line.deal_minor > 0 ? *line.deal_minor : 0;
+    view.line_total_minor = saturate_i64(i128{line.line_total} + std::max<std::int64_t>(staff - addon_staff, 0) + deal);
+    view.staff_comp_minor = staff;
+    view.deal_minor = deal;
+    if (staff > 0 || line.staff_drink_id) {
+      if (!staff_badge) staff_badge = text::catalog_lookup(locale, "staff_pool.badge");
+      view.staff_label = staff_badge;
+    }
+    if (line.is_reward == true) {
+      if (!reward_badge) reward_badge = text::catalog_lookup(locale, "loyalty.reward");
+      const std::int32_t units = line.reward_units.value_or(0);
+      view.reward_label = units >= 2 ? *reward_badge + " ×" + std::to_string(units) : *reward_badge;
+    }
+    out.push_back(std::move(view));
+  }
+  return out;
 }
 
 }  // namespace velto::ledger_ops

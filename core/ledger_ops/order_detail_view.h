@@ -65,4 +65,19 @@ std::vector<api::ReceiptDealView> order_deal_views(const api::OrderFull& order, 
 
 OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale);
 
+// The order's display lines as a fetched order's receipt (a delivery's detail among them) shows
+// them, in the order's order:
+// - a "combo_part" line is not listed on its own: it shows inside its combo;
+// - a "combo" line: kind "combo", its name and quantity, its parts (the lines naming it by
+//   combo_line_id, in order: name, size shown, add-on and optional rows as above, note, quantity,
+//   surcharge or 0) and the amount combo_value;
+// - any other line: kind "item", name, size shown, note, quantity, unit price, add-on rows of
+//   unit price x quantity (below 2 counting as 1), optional rows of the field's price; the amount
+//   line_total + max(S - A, 0) + D, where S is the line's staff comp when above 0, A the sum of its
+//   add-ons' staff comps above 0 and D its deal cut when above 0 (the price before the base
+//   drink's staff comp and the deal); S and D also stand alone; the badge "staff_pool.badge" when
+//   S is above 0 or the line names a staff drink, "loyalty.reward" (" ×N" for N reward units of 2
+//   or more) on a reward line.
+std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& order, std::string_view locale);
+
 }  // namespace velto::ledger_ops

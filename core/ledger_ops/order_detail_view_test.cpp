@@ -70,5 +70,62 @@ TEST(OrderDetailViewTest, LinesAreCostedByTheirKind) {
   EXPECT_EQ(view.lines[7].addons, (std::vector<api::ReceiptModifierView>{{"Walnuts ×2", 160}}));
 }
 
+// `object` (a line or an add-on) with its first unit price set.
+std::string with_unit_price(std::string object, int unit_price) {
+  return object.replace(object.find(R"("unit_price":0)"), 14, R"("unit_price":)" + std::to_string(unit_price));
+}
+
+// An add-on with its unit price and staff comp (none when negative).
+std::string priced_addon(std::string_view name, int quantity, int unit_price, int line_total, int staff_comp = -1) {
+  std::string out = with_unit_price(addon(name, quantity, line_total), unit_price);
+  out.pop_back();
+  if (staff_comp >= 0) out += R"(,"staff_comp_minor":)" + std::to_string(staff_comp);
+  return out + "}";
+}
+
+TEST(OrderDisplayLinesTest, CombosHoldTheirPartsAndItemsShowTheirBadgesAndPriceBeforeComps) {
+  const std::string part_of = R"(,"line_kind":"combo_part","combo_line_id":")" + line_id(5) + "\"";
+  const auto order = full_order(
+      "[" + with_unit_price(line(1, "Latte", 1, 300, R"(,"staff_comp_minor":1200,"addons":[)" +
+                                                        priced_addon("Oat", 1, 250, 50, 200) + "," +
+                                                        priced_addon("Shot", 3, 40, 120) + "]"),
+                            1500) +
+      "," + line(2, "Cookie", 1, 0, R"(,"is_reward":true,"reward_units":1)") + "," +
+      line(3, "Cookie", 2, 0, R"(,"is_reward":true,"reward_units":2,"staff_drink_id":")" + line_id(9) + "\"") + "," +
+      line(4, "Tea", 0, 300, R"(,"deal_minor":100,"size_label":"one_SIZE ","notes":"no sugar","optionals":[)" +
+                                 optional_field("Honey", 500) + "]") +
+      "," + line(5, "Meal", 1, 0, R"(,"line_kind":"combo")") + "," +
+      line(6, "Burger", 3, 0, part_of + R"(,"combo_surcharge":50,"addons":[)" + addon("Cheese", 1, 200) +
+                                  R"(],"optionals":[)" + optional_field("Sauce", 100) + "]") +
+      "," + line(7, "Fries", 1, 300, part_of + R"(,"size_label":"L")") + "]");
+  const auto lines = order_display_lines(order, "en");
+  ASSERT_EQ(lines.size(), 5u);
+
+  // 300 + (1200 - 200): the price before the base drink's comp; add-ons at unit price x quantity.
+  EXPECT_EQ(lines[0].line_total_minor, 1300);
+  EXPECT_EQ(lines[0].staff_comp_minor, 1200);
+  EXPECT_EQ(lines[0].staff_label, "Staff drink");
+  EXPECT_EQ(lines[0].unit_price_minor, 1500);
+  EXPECT_EQ(lines[0].addons, (std::vector<api::ReceiptModifierView>{{"Oat", 250}, {"Shot ×3", 120}}));
+  EXPECT_EQ(std::tuple(lines[1].reward_label, lines[1].staff_label), std::tuple("Reward", std::nullopt));
+  EXPECT_EQ(std::tuple(lines[2].reward_label, lines[2].staff_label), std::tuple("Reward ×2", "Staff drink"));
+  // The deal cut is added back and carried; an optional field shows its own price.
+  EXPECT_EQ(std::tuple(lines[3].line_total_minor, lines[3].deal_minor, lines[3].size_label, lines[3].note),
+            std::tuple(400, 100, std::nullopt, "no sugar"));
+  EXPECT_EQ(lines[3].optionals, (std::vector<api::ReceiptModifierView>{{"Honey", 500}}));
+  EXPECT_EQ(lines[3].kind, "item");
+
+  // The meal is one line: its parts inside it (200 + 0 + 3 x 100, and 300), not listed again.
+  const api::ReceiptLineView& meal = lines[4];
+  EXPECT_EQ(std::tuple(meal.kind, meal.name, meal.line_total_minor), std::tuple("combo", "Meal", 800));
+  ASSERT_EQ(meal.parts.size(), 2u);
+  EXPECT_EQ(std::tuple(meal.parts[0].name, meal.parts[0].qty, meal.parts[0].surcharge_minor),
+            std::tuple("Burger", 3, 50));
+  EXPECT_EQ(meal.parts[0].addons, (std::vector<api::ReceiptModifierView>{{"Cheese", 200}}));
+  EXPECT_EQ(meal.parts[0].optionals, (std::vector<api::ReceiptModifierView>{{"Sauce", 300}}));
+  EXPECT_EQ(std::tuple(meal.parts[1].name, meal.parts[1].size_label, meal.parts[1].surcharge_minor),
+            std::tuple("Fries", "L", 0));
+}
+
 }  // namespace
 }  // namespace velto::ledger_ops

@@ -1,0 +1,150 @@
+#include "core/ledger_ops/last_item_config.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/schema/migrate.h"
+#include "testing/manual_clock.h"
+#include "testing/temp_dir.h"
+
+namespace velto::ledger_ops {
+namespace {
+
+struct Sold {
+  std::string raw;
+  std::string created_at = "2026-12-18T10:00:00Z";
+  std::string origin = "local";
+  std::string status = "completed";
+  std::string device_code;
+};
+
+std::string line(std::string_view extra) {
+  return R"({"menu_item_id":"latte","size_label":"Large","addons":[{"addon_item_id":"oat","quantity":2}])" +
+         std::string(extra) + "}";
+}
+std::string order(std::string_view lines) { return R"({"items":[)" + std::string(lines) + "]}"; }
+
+class LastItemConfigTest : public ::testing::Test {
+ protected:
+  velto::testing::ManualClock clock;
+  velto::testing::TempDir dir;
+  std::shared_ptr<store::Store> store = schema::open_store(dir.file("ledger.db"), clock).value();
+  menu::MenuSlot slot;
+
+  LastItemConfigTest() {
+    menu::SharedMenu m;
+    m.locale = "en";
+    menu::MenuItemView latte{.id = "latte", .name = "Latte"};
+    latte.sizes = {{.id = "s1", .label = "Large", .is_active = true},
+                   {.id = "s2", .label = "Small", .is_active = false},
+                   {.id = "s3", .label = " ONE_SIZE ", .is_active = true}};
+    latte.optional_fields = {{.id = "shot", .name = "Extra shot", .is_active = true},
+                             {.id = "decaf", .name = "Decaf", .is_active = false}};
+    m.items = {latte, menu::MenuItemView{.id = "tea", .name = "Tea"}};
+    m.addons = {{.id = "oat", .name = "Oat milk", .is_active = true},
+                {.id = "soy", .name = "Soy milk", .is_active = false},
+                {.id = "nameless", .name = "", .is_active = true}};
+    menu::index_menu_items(m);
+    slot.store(std::make_shared<const menu::SharedMenu>(std::move(m)), slot.find("en").generation);
+  }
+
+  void put(const std::vector<Sold>& sold, std::string_view device_code) {
+    EXPECT_TRUE(store->kv_delete("device_code"));
+    if (!device_code.empty()) {
+      EXPECT_TRUE(store->kv_set("device_code", device_code));
+    }
+    auto locked = store->store_lock();
+    EXPECT_TRUE(locked.conn().exec("DELETE FROM ledger_orders"));
+    int n = 0;
+    for (const Sold& s : sold) {
+      ++n;
+      EXPECT_TRUE(locked.conn().execute(
+          "INSERT INTO ledger_orders(okey, branch_id, till_id, status, payment_method, created_at, device_code, raw, "
+          "origin, local_updated_at) VALUES(?1, 'b1', 't1', ?2, 'cash', ?3, ?4, ?5, ?6, ?7)",
+          "o" + std::to_string(n), s.status, s.created_at, s.device_code, s.raw, s.origin, n));
+    }
+  }
+  std::optional<LastItemConfig> last(const std::vector<Sold>& sold, std::string_view item = "latte",
+                                     std::string_view device_code = "") {
+    put(sold, device_code);
+    return last_item_config(*store, slot, menu::MenuSources{.store = *store}, item, "en");
+  }
+  std::optional<std::string> summary(const std::vector<Sold>& sold, std::string_view device_code = "") {
+    auto c = last(sold, "latte", device_code);
+    return c ? std::optional<std::string>(c->summary) : std::nullopt;
+  }
+};
+
+TEST_F(LastItemConfigTest, TheLastPlainSaleOfTheItemStillOfferedMakesTheLabel) {
+  const std::string older = order(line(R"(,"optional_field_ids":["shot","decaf"])"));
+  const std::string newer =
+      order(line(R"(,"combo_line_id":"c1")") + "," + line(R"(,"staff_drink":{"id":"d"})") + "," +
+            line(R"(,"is_reward":true)") + "," + line(R"(,"staff_drink_id":"d")") + "," + line(R"(,"combo":{"id":"x"})"));
+  auto c = last({{older, "2026-12-18T09:00:00Z"}, {newer, "2026-12-18T10:00:00Z"}});
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, (LastItemConfig{.size_label = "Large",
+                                .addons = {{"oat", 2}},
+                                .optional_field_ids = {"shot"},
+                                .summary = "Large · Oat milk ×2 · Extra shot",
+                                .label = "Last: Large · Oat milk ×2 · Extra shot"}));
+
+  // Null members do not make a line special; the last qualifying line of the order counts.
+  EXPECT_EQ(summary({{order(line(R"(,"combo":null,"staff_drink_id":null,"is_reward":false)"))}}), "Large · Oat milk ×2");
+  EXPECT_EQ(summary({{order(line("") + R"(,{"menu_item_id":"latte","size_label":"Large"})")}}), "Large");
+}
+
+TEST_F(LastItemConfigTest, OnlyWhatTheItemStillOffersIsKept) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::optional<std::string> summary;
+  };
+  const Case cases[] = {
+      {"a size no longer available goes, the add-ons stay",
+       R"({"menu_item_id":"latte","size_label":"Small","addons":[{"addon_item_id":"oat","quantity":1}]})", "Oat milk"},
+      {"nothing left", R"({"menu_item_id":"latte","size_label":"Small","addons":[{"addon_item_id":"soy"}]})",
+       std::nullopt},
+      {"one size and nameless add-ons count for nothing",
+       R"({"menu_item_id":"latte","size_label":" ONE_SIZE ","addons":[{"addon_item_id":"nameless"}]})", std::nullopt},
+      {"quantities below 1 or not whole count as 1",
+       R"({"menu_item_id":"latte","addons":[{"addon_item_id":"oat","quantity":0},{"addon_item_id":"oat","quantity":2.5},{"quantity":3}]})",
+       "Oat milk · Oat milk"},
+      {"optional fields from the optionals objects",
+       R"({"menu_item_id":"latte","optionals":[{"optional_field_id":"shot"},{"optional_field_id":"gone"}]})",
+       "Extra shot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(summary({{order(c.line)}}), c.summary);
+  }
+  // A plain item sold before with nothing to repeat, and an item the menu does not have.
+  EXPECT_FALSE(last({{R"({"items":[{"menu_item_id":"tea"}]})"}}, "tea"));
+  EXPECT_FALSE(last({{R"({"items":[{"menu_item_id":"mocha","size_label":"Large"}]})"}}, "mocha"));
+}
+
+TEST_F(LastItemConfigTest, WhichOrdersCountAndInWhichOrder) {
+  const std::string large = order(R"({"menu_item_id":"latte","size_label":"Large"})");
+  const std::string oat = order(R"({"menu_item_id":"latte","addons":[{"addon_item_id":"oat"}]})");
+  // Voided and cancelled sales never count; a peer's sale counts only by this terminal's code.
+  EXPECT_EQ(summary({{large, "2026-12-18T09:00:00Z"},
+                     {oat, "2026-12-18T10:00:00Z", "local", "voided"},
+                     {oat, "2026-12-18T10:00:00Z", "local", "cancelled"},
+                     {oat, "2026-12-18T11:00:00Z", "server", "completed", "T2"}}),
+            "Large");
+  EXPECT_EQ(summary({{large, "2026-12-18T09:00:00Z"}, {oat, "2026-12-18T11:00:00Z", "server", "completed", "T2"}}, "T2"),
+            "Oat milk");
+  // Newest by the instant, not the text: 12:00+02:00 is 10:00Z, before 10:30Z.
+  EXPECT_EQ(summary({{large, "2026-12-18T10:30:00Z"}, {oat, "2026-12-18T12:00:00+02:00"}}), "Large");
+  // An order whose "items" is empty reads its "local_items"; one that is not JSON is passed over.
+  EXPECT_EQ(summary({{large, "2026-12-18T09:00:00Z"},
+                     {R"({"items":[],"local_items":[{"menu_item_id":"latte","addons":[{"addon_item_id":"oat"}]}]})",
+                      "2026-12-18T10:00:00Z"},
+                     {R"({"items":[{"menu_item_id":"latte")", "2026-12-18T11:00:00Z"}}),
+            "Oat milk");
+}
+
+}  // namespace
+}  // namespace velto::ledger_ops
