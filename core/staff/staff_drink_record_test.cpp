@@ -73,6 +73,8 @@ TEST_F(StaffDrinkRecordTest, TheServerBodyShiftsTheTimeAtItsOwnOffset) {
   } cases[] = {
       {"2026-12-18T10:00:00.000+00:00", "null", -1500,
        R"({"op":"record_staff_drink","request":{"recorded_at":"2026-12-18T09:59:58.500+00:00"},"teller_id":"U1"})"},
+      {"2026-12-18T10:00:00Z", "null", -1500,
+       R"({"op":"record_staff_drink","request":{"recorded_at":"2026-12-18T09:59:58.500Z"},"teller_id":"U1"})"},
       {"2026-12-18T12:00:00+02:00", approval, 1000,
        R"({"approval":)" + approval +
            R"(,"op":"record_staff_drink","request":{"recorded_at":"2026-12-18T12:00:01+02:00"},"teller_id":"U1"})"},
