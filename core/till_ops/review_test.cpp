@@ -363,5 +363,48 @@ TEST_F(ReviewTest, AfterOneTerminalsSignOffTheOthersNextFetchNoLongerListsTheFla
   test::release_core(b);
 }
 
+TEST_F(ReviewTest, AFailureAfterARevivalStillTellsTheOutboxAndStartsThePublisher) {
+  // The store fails from a later and later acquisition on, until the sign-off fails after it
+  // revived a command: what it revived stays revived, and "outbox" still goes out.
+  bool seen = false;
+  for (std::uint32_t countdown = 0; countdown < 60 && !seen; ++countdown) {
+    const std::string file = dir.file("f" + std::to_string(countdown) + ".db");
+    auto c = test::make_test_core(clock, sleeper, {.db_path = file, .base_url = cloud.base_url()}).value();
+    test::store_approval_staff(c->store(), kApprovalBranch,
+                               {{std::string(kManagerId), "Mona", "4321", R"("capabilities":["orders.void"])"}});
+    auto state = test::cashier_session(std::nullopt);
+    state.snapshot.online = true;
+    test::sign_in(*c, state);
+    for (int i = 0; i < 3; ++i) {
+      const std::string id = "c-" + std::to_string(i);
+      store::NewOutboxEntry e{.id = id, .op_type = "void_order", .idempotency_key = id, .payload = "{}",
+                              .event_at = "2026-12-18T07:00:00Z", .user_id = std::string(kCashierId)};
+      const std::int64_t seq = store::outbox_enqueue(c->store(), e).value();
+      ASSERT_TRUE(store::outbox_mark_refused(c->store(), seq, "forbidden", "orders.void"));
+    }
+    auto changes = c->store().store_subscribe_changes();
+    c->store().arm_fault(store::StoreFaultMode::interrupt, countdown);
+    SignOffOutcome outcome = authorize_manager_actions(review_env(*c), "4321", {});
+    bool told = false;
+    for (auto m = changes.try_recv(); m.status == store::ChangeReceiver::Status::message; m = changes.try_recv()) {
+      told = told || m.message == store::ChangeMessage{"outbox"};
+    }
+    test::release_core(c);
+    if (outcome.result || outcome.result.error().kind != ErrorKind::internal) continue;
+    c = test::make_test_core(clock, sleeper, {.db_path = file}).value();
+    const auto revived = c->store()
+                             .store_lock()
+                             .conn()
+                             .query_one<std::int64_t>("SELECT count(*) FROM outbox WHERE status='pending'")
+                             .value();
+    test::release_core(c);
+    if (revived == 0) continue;
+    seen = true;
+    EXPECT_TRUE(outcome.started);
+    EXPECT_TRUE(told);
+  }
+  EXPECT_TRUE(seen);
+}
+
 }  // namespace
 }  // namespace velto::till_ops
