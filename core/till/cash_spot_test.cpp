@@ -10,6 +10,7 @@
 #include "core/session/approval_test_fixture.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
+#include "core/till_ops/till_stats.h"
 #include "testing/kill_child.h"
 #include "testing/temp_dir.h"
 
@@ -76,6 +77,18 @@ TEST_F(CashSpotTest, WithoutTheRightOrAnApprovalTheLookIsRefusedInBothLanguages)
   EXPECT_TRUE(blind_report_refusal(core->session(), "en", false));
   seeing();
   EXPECT_TRUE(blind_report_refusal(core->session(), "en", true));
+
+  // The guarded statistics skip exactly "voided".
+  std::vector<ledger_ops::OrderSummaryView> orders(3);
+  orders[0].total_amount = 500;
+  orders[0].status = "paid";
+  orders[1].total_amount = 700;
+  orders[1].status = "Voided";
+  orders[2].total_amount = 900;
+  orders[2].status = "voided";
+  EXPECT_EQ(till_ops::till_stats_checked(core->session(), "en", orders).value(), (till_ops::TillStatsView{1200, 2}));
+  blind();
+  EXPECT_EQ(till_ops::till_stats_checked(core->session(), "en", orders).error(), spot_blind_refusal("en"));
 }
 
 TEST_F(CashSpotTest, OneApprovalOpensOneLook) {

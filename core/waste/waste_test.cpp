@@ -337,5 +337,41 @@ TEST(WasteKillTest, KilledInsideOrRightAfterARecordLeavesTheItemWholeOrAbsent) {
   }
 }
 
+TEST(WasteFaultTest, AStoreFailureAtAnyAcquisitionLeavesTheEntryAndItsApprovalWholeOrAbsent) {
+  testing::TempDir dir;
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  const WasteInput salt{"ingredient", "salt", {}, 400, "pcs", "damaged", {}};  // 1200 over the limit
+  for (std::uint32_t countdown = 0;; ++countdown) {
+    SCOPED_TRACE(countdown);
+    const std::string file = dir.file("f" + std::to_string(countdown) + ".db");
+    auto core = test::make_test_core(clock, sleeper, {.db_path = file}).value();
+    test::store_approval_staff(core->store(), kApprovalBranch,
+                               {{std::string(kManagerId), "Mona", "4321", R"("capabilities":["inventory.waste.record"])"}});
+    {
+      auto locked = core->store().store_lock();
+      ASSERT_TRUE(locked.conn().execute(
+          "INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('ingredient', 'salt', ?1, 1, ?2)",
+          kApprovalBranch, R"({"id":"salt","name":"Salt","cost_per_unit":3})"));
+    }
+    test::sign_in(*core, test::cashier_session(waste_grants(1000)));
+    const api::ApprovalView approval = approve_waste(waste_env(*core), "4321", salt).value();
+    core->store().arm_fault(store::StoreFaultMode::interrupt, countdown);
+    const bool recorded = record_waste(*core, salt, approval).has_value();
+    test::release_core(core);
+
+    core = test::make_test_core(clock, sleeper, {.db_path = file}).value();
+    auto locked = core->store().store_lock();
+    const auto items = locked.conn().query_one<std::int64_t>("SELECT count(*) FROM outbox").value();
+    const auto spent = locked.conn()
+                           .query_one<std::int64_t>("SELECT count(*) FROM kv WHERE k=?1",
+                                                    "approval_used:" + approval.id)
+                           .value();
+    EXPECT_EQ(items, recorded ? 1 : 0);
+    EXPECT_EQ(spent, items);
+    if (recorded || countdown > 40) break;
+  }
+}
+
 }  // namespace
 }  // namespace velto::waste
