@@ -253,6 +253,30 @@ TEST_F(CashSpotTest, PrintRulesAndEveryPrintReachesTheService) {
   EXPECT_EQ(prints[1].status, "pending");
 }
 
+TEST_F(CashSpotTest, TheListReadsEachRowLeniently) {
+  const auto put = [&](std::string id, std::string at, std::string raw) {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO ledger_spot_views(id, till_id, viewed_at, raw, origin, local_updated_at) VALUES (?1, ?2, ?3, ?4,"
+        " 'server', 0)",
+        id, kTillId, at, raw));
+  };
+  put("b", "2026-12-18T10:00:00Z", R"({"id":"b","viewed_at":"2026-12-18T10:00:00Z","approved_by_name":"","printed":"true"})");
+  put("a", "2026-12-18T12:00:00+02:00",
+      R"({"id":"a","viewed_at":"2026-12-18T12:00:00+02:00","approved_by_name":"Mona","printed":true,"viewed_by_name":"Sam"})");
+  put("c", "soon", R"({"id":"c","viewed_at":"soon"})");
+  put("d", "", "not json");
+  const auto views = list_spot_views_locked(core->store(), kTillId).value();
+  ASSERT_EQ(views.size(), 4u);
+  // Unreadable times first (by id: the row that is no JSON has an empty one), then by instant and id.
+  EXPECT_EQ(views[0], (SpotViewLineView{"", "", std::nullopt, "", false, false}));
+  EXPECT_EQ(views[1].id, "c");
+  EXPECT_EQ(views[2], (SpotViewLineView{"a", "Sam", "Mona", "2026-12-18T12:00:00+02:00", true, false}));
+  EXPECT_EQ(views[3].id, "b");
+  EXPECT_EQ(views[3].approved_by_name, std::nullopt);  // an empty name is none
+  EXPECT_FALSE(views[3].printed);                      // the text "true" is not true
+}
+
 TEST_F(CashSpotTest, KilledInsideOrRightAfterALookLeavesItWholeOrAbsent) {
   const api::ApprovalView a = approve();
   const api::ApprovalView b = approve();
