@@ -31,10 +31,10 @@ std::optional<AuthzGrants> teller_row_grants(store::Store& store, std::string_vi
 
 }  // namespace
 
-Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session, store::Store& store,
-                                                     std::string_view locale, std::string_view pin,
-                                                     const rules::CapabilityRequest& request,
-                                                     std::optional<std::string_view> requester_id) {
+Result<api::ApprovalView> approval_from_holder(const SessionSlot& session, store::Store& store,
+                                               std::string_view locale, const PinHolder& approver,
+                                               const rules::CapabilityRequest& request,
+                                               std::optional<std::string_view> requester_id) {
   if (find_capability(request.capability) == nullptr) {
     return fail(VeltoError::validation("capability", "unknown capability"));
   }
@@ -43,24 +43,34 @@ Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session,
   const std::string requester = requester_id ? std::string(*requester_id) : snapshot->user_id;
   const std::string branch_id = snapshot->branch_id.value_or("");
 
-  auto approver = offline_verify_pin(store, rules::trim_white_space(pin));
-  if (!approver) return fail(approver.error());
-
   // The service's signed statement first; a synced teller row only when it names no grants.
   std::optional<AuthzGrants> grants;
-  if (const auto body = load_verified_snapshot(store, branch_id)) grants = snapshot_user_grants(*body, approver->user_id);
-  if (!grants) grants = teller_row_grants(store, branch_id, approver->user_id);
+  if (const auto body = load_verified_snapshot(store, branch_id)) grants = snapshot_user_grants(*body, approver.user_id);
+  if (!grants) grants = teller_row_grants(store, branch_id, approver.user_id);
   if (!grants) return fail(VeltoError::forbidden("approval", reason_text(Reason::not_held, locale)));
-  if (auto refusal = decide_capability(*grants, approver->user_id, requester, request)) {
+  if (auto refusal = decide_capability(*grants, approver.user_id, requester, request)) {
     return fail(VeltoError::forbidden("approval", reason_text(*refusal, locale)));
   }
-  api::ApprovalView approval{Uuid::v4().to_string(), request.capability, approver->user_id, approver->name,
+  api::ApprovalView approval{Uuid::v4().to_string(), request.capability, approver.user_id, approver.name,
                              request.amount_minor,   request.value_minor, request.percent_bps};
   auto issued = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
     return record_approval_issued(locked.conn(), approval, store::utc_stamp(locked.clock()));
   });
   if (!issued) return fail(std::move(issued.error()));
   return approval;
+}
+
+Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session, store::Store& store,
+                                                     std::string_view locale, std::string_view pin,
+                                                     const rules::CapabilityRequest& request,
+                                                     std::optional<std::string_view> requester_id) {
+  if (find_capability(request.capability) == nullptr) {
+    return fail(VeltoError::validation("capability", "unknown capability"));
+  }
+  if (!session.snapshot()) return fail(VeltoError::unauthenticated("not signed in"));
+  auto approver = offline_verify_pin(store, rules::trim_white_space(pin));
+  if (!approver) return fail(approver.error());
+  return approval_from_holder(session, store, locale, *approver, request, requester_id);
 }
 
 Result<api::ApprovalView> approve_capability(const SessionSlot& session, store::Store& store, std::string_view locale,

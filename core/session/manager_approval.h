@@ -26,6 +26,7 @@
 
 #include "api/models/order_requests.h"
 #include "base/error.h"
+#include "core/session/offline_pin.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 #include "rules/capability_request.h"
@@ -36,6 +37,14 @@ Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session,
                                                      std::string_view locale, std::string_view pin,
                                                      const rules::CapabilityRequest& request,
                                                      std::optional<std::string_view> requester_id = std::nullopt);
+
+// approval_from_holder: steps 1, 2 and 4 to 7 for an approver whose PIN was already verified
+// (offline_verify_pin): a sign-off of several acts checks the PIN once and asks each act's
+// approval of the same person.
+Result<api::ApprovalView> approval_from_holder(const SessionSlot& session, store::Store& store,
+                                               std::string_view locale, const PinHolder& approver,
+                                               const rules::CapabilityRequest& request,
+                                               std::optional<std::string_view> requester_id = std::nullopt);
 
 // approve_capability: authorize_manager_approval of a request built from a key, an amount, an
 // age in minutes and an own flag (no percentage, no value); an unknown key fails with validation

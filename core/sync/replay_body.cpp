@@ -17,6 +17,7 @@
 #include "core/print/time_format.h"
 #include "core/staff/staff_drink_record.h"
 #include "core/till/till_replay.h"
+#include "core/waste/waste.h"
 
 namespace velto::sync {
 
@@ -204,7 +205,11 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
   if (op == "open_till" || op == "open_shift") return till_body(env, item, delta, true);
   if (op == "close_till" || op == "close_shift") return till_body(env, item, delta, false);
   if (op == "create_order") return create_order(env, item, delta);
-  if (op == "record_waste") return request_with_time(item, "occurred_at", delta, R::strict);
+  if (op == "record_waste") {
+    auto body = waste::waste_replay_body(item.payload, teller, delta);
+    if (!body) return Refusal("payload: " + body.error());
+    return done(std::move(*body), R::strict);
+  }
   if (op == "record_staff_drink") {
     // The staff area's own body: its time keeps the offset it was written with ("+00:00").
     auto body = staff::build_staff_drink_request(item.payload, teller, delta);

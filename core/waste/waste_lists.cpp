@@ -1,0 +1,77 @@
+#include "core/waste/waste_lists.h"
+
+#include <utility>
+
+#include "base/json/json.h"
+#include "core/text/catalog.h"
+#include "core/text/list_orderings.h"
+#include "core/text/unicode.h"
+#include "rules/text.h"
+#include "rules/units.h"
+
+namespace velto::waste {
+
+namespace {
+
+constexpr std::string_view kReasonCodes[] = {"expired", "spoiled", "damaged", "overproduction", "theft", "other"};
+
+std::string search_key(std::string_view search) { return text::folded_key(rules::trim_white_space(search)); }
+
+bool matches(const std::string& key, std::string_view name) {
+  return key.empty() || text::folded_key(name).find(key) != std::string::npos;
+}
+
+}  // namespace
+
+Result<std::vector<WasteItemView>> waste_items(const WasteEnv& env, std::string_view search) {
+  auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
+  if (!menu) return fail(std::move(menu.error()));
+  const std::string key = search_key(search);
+  std::vector<WasteItemView> out;
+  for (const menu::MenuItemView& item : (*menu)->items) {
+    bool costed = false;
+    for (const menu::RecipeLineView& line : item.recipe_lines) costed = costed || line.org_ingredient_id.has_value();
+    if (!costed || !matches(key, item.name)) continue;
+    WasteItemView view{item.id, item.name, {}};
+    for (const menu::ItemSizeView& size : item.sizes) {
+      for (const menu::RecipeLineView& line : item.recipe_lines) {
+        if (line.size_label && *line.size_label == size.label) {
+          view.sizes.push_back(size.label);
+          break;
+        }
+      }
+    }
+    out.push_back(std::move(view));
+  }
+  text::sort_by_folded_name(out);
+  return out;
+}
+
+Result<std::vector<WasteIngredientView>> waste_ingredients(const WasteEnv& env, std::string_view search) {
+  auto branch = env.session.branch_id();
+  if (!branch) return fail(std::move(branch.error()));
+  const std::string key = search_key(search);
+  std::vector<WasteIngredientView> out;
+  for (const json::Value& row : branch_ingredient_rows(env.store, *branch)) {
+    const json::Value* id = row.find("id");
+    const json::Value* name = row.find("name");
+    if (id == nullptr || !id->is_string() || name == nullptr || !name->is_string()) continue;
+    if (!matches(key, *name->as_string())) continue;
+    const json::Value* unit = row.find("unit");
+    std::string u = unit != nullptr && unit->is_string() ? *unit->as_string() : std::string("pcs");
+    std::vector<std::string> units = rules::units_of_same_kind(u);
+    out.push_back(WasteIngredientView{*id->as_string(), *name->as_string(), std::move(u), std::move(units)});
+  }
+  text::sort_by_folded_name(out);
+  return out;
+}
+
+std::vector<WasteReasonView> waste_reasons(std::string_view locale) {
+  std::vector<WasteReasonView> out;
+  for (std::string_view code : kReasonCodes) {
+    out.push_back(WasteReasonView{std::string(code), text::catalog_lookup(locale, "waste.reason_" + std::string(code))});
+  }
+  return out;
+}
+
+}  // namespace velto::waste
