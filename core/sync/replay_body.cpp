@@ -99,18 +99,6 @@ void shift_maybe(json::Maybe<DateTime>& t, std::int64_t delta_ms) {
   if (t.has_value()) t.value() = shifted(t.value(), delta_ms);
 }
 
-// An RFC 3339 text member of an object shifted; other values stay.
-void shift_text_member(json::Value& object, std::string_view key, std::int64_t delta_ms) {
-  if (delta_ms == 0) return;
-  json::Object* o = object.as_object();
-  json::Value* v = o ? o->find(key) : nullptr;
-  const std::string* text = v ? v->as_string() : nullptr;
-  if (!text) return;
-  auto t = DateTime::parse_rfc3339(*text);
-  if (!t) return;
-  *v = json::Value(shifted(*t, delta_ms).to_rfc3339());
-}
-
 json::Value base_body(std::string_view op, const std::string& teller) {
   json::Value body{json::Object{}};
   body.set("op", json::Value(op));
@@ -163,21 +151,6 @@ Built create_order(const ReplayBodyEnv& env, const store::OutboxEntry& item, std
     created = (!far_future && crosses_branch_day(env.store, queued, moved)) ? queued : moved;
   }
   return ReplayBody{api::write_create_order_body(*cmd, *item.user_id, env.lan_device_id), ReplayRule::strict};
-}
-
-// "record_waste" and "record_staff_drink": the payload's request with its time member corrected.
-Built request_with_time(const store::OutboxEntry& item, std::string_view time_key, std::int64_t delta,
-                        ReplayRule rule) {
-  auto payload = json::parse(item.payload);
-  if (!payload) return payload_refusal(payload.error());
-  const json::Value* request = payload->find("request");
-  if (!request) return Refusal("payload: no request");
-  json::Value body = base_body(item.op_type, *item.user_id);
-  json::Value req = *request;
-  shift_text_member(req, time_key, delta);
-  body.set("request", std::move(req));
-  if (const json::Value* approval = payload->find("approval")) attach_approval(body, *approval);
-  return ReplayBody{std::move(body), rule};
 }
 
 }  // namespace
