@@ -71,8 +71,8 @@ void BM_delivery_views(benchmark::State& state) {
   velto::store::Store& store = seeded(kViewRows);
   for (auto _ : state) {
     std::int64_t lines = 0;
-    for (const auto& row : velto::store::sync_rows_read_type(store, kBranch, "delivery")) {
-      auto order = velto::delivery::delivery_order_from_row(row);
+    for (auto& row : velto::store::sync_rows_read_type(store, kBranch, "delivery")) {
+      auto order = velto::delivery::delivery_order_from_row(std::move(row));
       if (!order) std::abort();
       lines += velto::delivery::delivery_order_view(*order, "en", 20).line_count;
     }

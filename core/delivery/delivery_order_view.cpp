@@ -205,16 +205,43 @@ DeliverySettingsView delivery_settings_from_cache(const std::optional<json::Valu
   return view;
 }
 
-json::JsonResult<api::DeliveryOrder> delivery_order_from_row(const json::Value& row) {
-  json::Value copy = row;
-  if (copy.is_object()) {
-    if (const json::Value* org = copy.find("org_id"); org == nullptr || org->is_null()) copy.set("org_id", kNilUuid);
-    if (const json::Value* updated = copy.find("updated_at"); updated == nullptr || updated->is_null()) {
-      const json::Value* created = copy.find("created_at");
-      copy.set("updated_at", created != nullptr ? *created : json::Value(nullptr));
-    }
+namespace {
+
+bool member_missing(const json::Value& row, std::string_view key) {
+  const json::Value* v = row.find(key);
+  return v == nullptr || v->is_null();
+}
+
+// The members a stored row may lack, filled in on the row itself.
+void fill_row_defaults(json::Value& row) {
+  if (member_missing(row, "org_id")) row.set("org_id", kNilUuid);
+  if (member_missing(row, "updated_at")) {
+    const json::Value* created = row.find("created_at");
+    row.set("updated_at", created != nullptr ? *created : json::Value(nullptr));
   }
+}
+
+}  // namespace
+
+json::JsonResult<api::DeliveryOrder> delivery_order_from_row(const json::Value& row) {
+  if (!row.is_object() || (!member_missing(row, "org_id") && !member_missing(row, "updated_at"))) {
+    return api::delivery_order_from_value(row);
+  }
+  json::Value copy = row;
+  fill_row_defaults(copy);
   return api::delivery_order_from_value(copy);
+}
+
+json::JsonResult<api::DeliveryOrder> delivery_order_from_row(json::Value&& row) {
+  if (!row.is_object()) return api::delivery_order_from_value(row);
+  fill_row_defaults(row);
+  // The cart is any JSON value to the reader: it is read as null and then moved in whole, not copied.
+  json::Value* stored_cart = row.as_object()->find("cart");
+  if (stored_cart == nullptr) return api::delivery_order_from_value(row);
+  json::Value cart = std::exchange(*stored_cart, json::Value(nullptr));
+  auto order = api::delivery_order_from_value(row);
+  if (order) order->cart = std::move(cart);
+  return order;
 }
 
 std::int64_t delivery_prep_minutes(store::Store& store) {

@@ -105,8 +105,10 @@ DeliverySettingsView delivery_settings_view(const api::BranchDeliverySettings& s
 DeliverySettingsView delivery_settings_from_cache(const std::optional<json::Value>& cached);
 
 // A synced row's data as an order: org_id none -> the nil UUID, updated_at none -> created_at
-// (or null), then the record's reader. Works on a copy.
+// (or null), then the record's reader. The row is left as it was (copied only when a member is
+// filled in); the second form takes the row over and moves its cart into the order.
 json::JsonResult<api::DeliveryOrder> delivery_order_from_row(const json::Value& row);
+json::JsonResult<api::DeliveryOrder> delivery_order_from_row(json::Value&& row);
 
 // kv "cache:delivery_prep_minutes" as decimal digits (a leading "+" allowed); 0 otherwise.
 std::int64_t delivery_prep_minutes(store::Store& store);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/delivery/delivery_test_orders.h"
@@ -220,6 +221,36 @@ TEST(DeliveryRowReadTest, MissingOrgAndUpdateTimeAreFilledBeforeReading) {
   row.as_object()->erase("created_at");
   EXPECT_FALSE(delivery_order_from_row(row));
   EXPECT_FALSE(delivery_order_from_row(test::parse_json("[]")));
+}
+
+TEST(DeliveryRowReadTest, TakingTheRowOverReadsTheSameOrder) {
+  json::Value full = test::order_json();
+  json::Value bare = full;
+  bare.as_object()->erase("org_id");
+  bare.as_object()->erase("updated_at");
+  json::Value no_cart = full;
+  no_cart.as_object()->erase("cart");
+  json::Value no_created = bare;
+  no_created.as_object()->erase("created_at");
+  json::Value bad_status = full;
+  bad_status.set("status", 5);
+  const std::pair<std::string_view, json::Value> cases[] = {
+      {"full", full},         {"no org or update time", bare}, {"no cart", no_cart},
+      {"no time at all", no_created}, {"a bad member", bad_status}, {"no object", test::parse_json("[1]")},
+  };
+  for (const auto& [what, row] : cases) {
+    SCOPED_TRACE(what);
+    const json::Value kept = row;
+    auto read = delivery_order_from_row(row);
+    EXPECT_EQ(row, kept);  // the row is left as it was
+    auto taken = delivery_order_from_row(json::Value(row));
+    ASSERT_EQ(read.has_value(), taken.has_value());
+    if (read) {
+      EXPECT_EQ(api::write_delivery_order_json(*read), api::write_delivery_order_json(*taken));
+    } else {
+      EXPECT_EQ(read.error().display(), taken.error().display());
+    }
+  }
 }
 
 }  // namespace

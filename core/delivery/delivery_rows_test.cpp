@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/json.h"
 #include "core/delivery/delivery_test_orders.h"
 #include "core/schema/migrate.h"
 #include "core/store/store.h"
@@ -75,6 +76,37 @@ TEST_F(DeliveryRowsTest, MergesTheReplyAtTheTopLevelAndPublishesOnceAfterCommit)
   // The other branch's row of the same id is untouched.
   EXPECT_EQ(row_text("B2"), json::to_string(stored));
   EXPECT_EQ(drain(changes), (std::vector<store::ChangeMessage>{{"delivery"}}));
+}
+
+TEST_F(DeliveryRowsTest, TheMergeReadsTheStoredTextAsParseDoes) {
+  // The stored members the reply replaces are only checked, not built: every stored text ends as
+  // the whole text parsed and then patched would, and a broken one fails with parse's error.
+  const api::DeliveryOrder reply = test::order_with(R"({"status":"confirmed","cart":{"lines":[]}})");
+  const std::string_view cases[] = {
+      R"({"zz":1,"zz":{"b":2,"a":1},"status":"x","status":"y"})",  // repeated keys: the last stays
+      R"({ "cart" : [ {"deep":[[[1]]]} ] , "b" : "\u00e9" })",      // spacing and escapes
+      R"({"cart":[1,2,}")",                                          // broken inside a replaced member
+      R"({"status":"x"} trailing)",
+      R"({"status":1e999})",
+      "{}",
+  };
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(text);
+    put_row("B1", std::string(text));
+    auto patched = patch_delivery_row(*store, "B1", reply);
+    auto parsed = json::parse(text);
+    if (!parsed) {
+      ASSERT_FALSE(patched);
+      EXPECT_EQ(patched.error().display(), VeltoError::internal("json: " + parsed.error().display()).display());
+      EXPECT_EQ(row_text(), std::string(text));
+      continue;
+    }
+    ASSERT_TRUE(patched) << patched.error().display();
+    EXPECT_TRUE(*patched);
+    json::Value patch = api::write_delivery_order_json(reply);
+    for (auto& [key, value] : *patch.as_object()) parsed->set(key, std::move(value));
+    EXPECT_EQ(row_text(), json::to_string(*parsed));
+  }
 }
 
 TEST_F(DeliveryRowsTest, ARowThatCannotBePatchedStaysAsItWasAndNothingIsPublished) {
