@@ -70,9 +70,8 @@ void BM_announce_queued_sale(benchmark::State& state) {
   auto core = open_core("announce-" + std::to_string(open) + ".db", "http://127.0.0.1:1");
   velto::bench::seed_outbox(core->store(), open, open, 0, [](int i, bool, velto::store::NewOutboxEntry& e) {
     e.op_type = "create_order";
-    e.payload = sale_payload(e.id);
+    e.payload = sale_payload("11111111-0000-4000-8000-" + std::to_string(100000000000 + i));
     e.user_id = "U1";
-    (void)i;
   });
   const std::string id = "cmd-" + std::to_string(open / 2);
   const velto::sync::ReplayBodyEnv env{core->store(), 0, core->lan_device_id(), "ABC123",
