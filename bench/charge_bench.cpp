@@ -103,7 +103,6 @@ void fill_cart(Core& core) {
 
 checkout::ChargeContext context_of(Core& core) {
   checkout::ChargeContext context = velto::charge_context(core);
-  context.request_sync = {};
   return context;
 }
 

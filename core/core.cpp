@@ -29,6 +29,8 @@
 #include "core/session/settings_refresh.h"
 #include "core/store/store.h"
 #include "core/sync/outbox_drain.h"
+#include "core/sync/event_publisher.h"
+#include "core/lan/lan_send.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
 #include "core/tables/held_order_sweep.h"
@@ -116,6 +118,8 @@ Core::Core(Parts parts)
       session_(std::make_unique<session::SessionSlot>()),
       sync_status_(std::make_unique<sync::SyncStatusBoard>()),
       scheduler_(std::make_unique<sync::Scheduler>()),
+      publisher_(std::make_unique<sync::EventPublisher>()),
+      lan_(std::make_unique<lan::LanSlot>()),
       menu_(std::make_unique<menu::MenuSlot>()),
       cart_(std::make_unique<cart::CartLock>()),
       realtime_(std::make_unique<net::RealtimeState>()),
@@ -237,6 +241,15 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .scheduler = core->scheduler_.get(),
       .clock_skew = core->clock_skew_,
       .db_path = core->config_.db_path,
+  });
+  core->publisher_->bind(sync::EventPublisher::Host{
+      .owner = std::weak_ptr<const void>(core),
+      .spawn = [raw](std::string name,
+                     obs::BackgroundThreads::Body body) { return raw->spawn_task(std::move(name), std::move(body)); },
+      .store = core->store_.get(),
+      .drain = core->outbox_drain_.get(),
+      .lan = core->lan_.get(),
+      .clock_skew = core->clock_skew_,
   });
   // The scheduler's tasks run while they hold the core, so the drain outlives each call.
   core->scheduler_->set_sync_tasks(sync::SyncTasks{.flush_outbox = [raw] { (void)flush_outbox(*raw); }});

@@ -55,7 +55,11 @@ namespace velto::sync {
 class SyncStatusBoard;
 class Scheduler;
 class OutboxDrain;
+class EventPublisher;
 }  // namespace velto::sync
+namespace velto::lan {
+class LanSlot;
+}  // namespace velto::lan
 namespace velto::menu {
 class MenuSlot;
 }  // namespace velto::menu
@@ -127,6 +131,10 @@ class Core : public std::enable_shared_from_this<Core> {
   sync::Scheduler& scheduler() { return *scheduler_; }
   // The outbox drain; the scheduler's flush_outbox runs it.
   sync::OutboxDrain& outbox_drain() { return *outbox_drain_; }
+  // The event publisher: a drain after a local command, then its LAN announcements.
+  sync::EventPublisher& publisher() { return *publisher_; }
+  // The running LAN service (empty until the LAN starts).
+  lan::LanSlot& lan() { return *lan_; }
   // The shared menu of the display locale (the menu bindings build and hand it out).
   menu::MenuSlot& menu() { return *menu_; }
   cart::CartLock& cart() { return *cart_; }
@@ -192,6 +200,8 @@ class Core : public std::enable_shared_from_this<Core> {
   const std::unique_ptr<sync::SyncStatusBoard> sync_status_;
   const std::unique_ptr<sync::Scheduler> scheduler_;
   std::unique_ptr<sync::OutboxDrain> outbox_drain_;
+  const std::unique_ptr<sync::EventPublisher> publisher_;
+  const std::unique_ptr<lan::LanSlot> lan_;
   const std::unique_ptr<menu::MenuSlot> menu_;
   const std::unique_ptr<cart::CartLock> cart_;
   const std::unique_ptr<net::RealtimeState> realtime_;

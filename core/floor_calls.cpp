@@ -69,14 +69,19 @@ Result<std::vector<tables::TransferQueueView>> list_transfer_queue(Core& core) {
 Result<void> swap_floor_tables(Core& core, std::string_view table_a, std::string_view table_b) {
   auto branch = core.session_branch_id();
   if (!branch) return fail(std::move(branch.error()));
-  tables::SwapNeighbours neighbours{
-      .open_tickets = tables::cached_open_tickets(core.store(), core.session()),
-      .drain = [&core] { (void)flush_outbox(core); },
-      .refresh_floor = [&core] { refresh_floor_from_server(core); }};
-  return tables::swap_floor_tables(core.store(), floor_actor(core), *branch, table_a, table_b, neighbours);
+  const tables::FloorActor actor = floor_actor(core);
+  auto swapped = tables::swap_floor_tables(core.store(), actor, *branch, table_a, table_b,
+                                           {.open_tickets = tables::cached_open_tickets(core.store(), core.session())});
+  if (!swapped) return fail(std::move(swapped.error()));
+  (void)flush_outbox(core);
+  auto refused = tables::undo_refused_table_swap(core.store(), actor, *branch, *swapped);
+  if (!refused) return fail(std::move(refused.error()));
+  if (!*refused) return {};
+  refresh_floor_from_server(core);
+  return fail(std::move(**refused));
 }
 
-Result<void> kds_set_item_bumped(Core& core, std::string_view item_id, bool bumped, const lan::LanSend& send) {
+Result<void> kds_set_item_bumped(Core& core, std::string_view item_id, bool bumped, const lan::LanBroadcast& send) {
   return queued(core, tables::kds_set_item_bumped(core.store(), floor_actor(core), item_id, bumped, send));
 }
 

@@ -47,7 +47,7 @@ Result<std::vector<tables::TransferQueueView>> list_transfer_queue(Core& core);
 
 Result<void> swap_floor_tables(Core& core, std::string_view table_a, std::string_view table_b);
 
-Result<void> kds_set_item_bumped(Core& core, std::string_view item_id, bool bumped, const lan::LanSend& send);
+Result<void> kds_set_item_bumped(Core& core, std::string_view item_id, bool bumped, const lan::LanBroadcast& send);
 
 void refresh_floor_from_server(Core& core);
 Result<void> request_floor_refresh(Core& core);

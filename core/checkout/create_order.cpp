@@ -430,7 +430,6 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
   if (context.lan_notice) {
     for (const json::Value& row : charged->drinks.rows) context.lan_notice("orders", "staff_drink.recorded", row);
   }
-  if (context.request_sync) context.request_sync();
   api::ReceiptView receipt = std::move(charged->order.receipt);
   if (auto status = store::outbox_status_of(store, charged->seq); status && *status) {
     receipt.queued_offline = **status == "pending";

@@ -39,9 +39,10 @@
 // cart, else the approval of the first staff-drink line that carries one;
 // the signed-in user and the clock offset in milliseconds; till; entity "order" / the local id.
 //
-// Once the transaction has committed the sale is done: what follows (LAN notices, the outbox
-// drain, the queued flag) cannot turn it into an error, so the cashier is never invited to charge
-// twice. The reply is the sale's receipt with the teller's name and the notices.
+// Once the transaction has committed the sale is done: what follows (LAN notices, the queued flag)
+// cannot turn it into an error, so the cashier is never invited to charge twice. The reply is the
+// sale's receipt with the teller's name and the notices. The drain and the sale's LAN announcement
+// are the caller's, once this returns (the core's charge, core/wiring/charge_wiring.h).
 #pragma once
 
 #include <cstdint>
@@ -102,8 +103,8 @@ struct ChargeLoyalty {
 };
 
 // What a charge takes of the core, read when the charge begins (core/wiring/charge_wiring.h). The
-// function members are the seams a second implementation stands behind: the clock, the cloud, the
-// core's tasks and the LAN.
+// function members are the seams a second implementation stands behind: the clock, the cloud and
+// the LAN.
 struct ChargeContext {
   // The cart lock, the store and the session slot the charge works through, with what the cart's
   // staff-drink re-pricing reads (the menu, the locale).
@@ -118,9 +119,7 @@ struct ChargeContext {
   std::function<DateTime()> now;
   // None: a sale with redemptions is refused as offline ("a reward can only be redeemed online").
   std::optional<ChargeLoyalty> loyalty;
-  std::function<void()> request_sync;  // starts the outbox drain; not awaited
-  // The LAN notice of each staff-drink row; not awaited. Until the LAN peers bind it, it is empty
-  // and the charge announces nothing.
+  // The LAN notice of each staff-drink row; not awaited. Empty: the charge announces nothing.
   std::function<void(std::string_view topic, std::string_view event, const json::Value& data)> lan_notice;
 };
 

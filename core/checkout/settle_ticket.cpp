@@ -161,6 +161,8 @@ Result<json::Maybe<std::int32_t>> amount32(std::int64_t minor, std::string_view 
 
 }  // namespace
 
+std::string settle_item_id(std::string_view ticket_id) { return std::string(ticket_id) + ":settle"; }
+
 Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input) {
   store::Store& store = context.store;
   const session::SessionSlot& session = context.session;
@@ -312,7 +314,7 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
   const json::Value record = ledger::project_settled_ticket(settled, *methods);
 
   store::NewOutboxEntry item;
-  item.id = input.ticket_id + ":settle";
+  item.id = settle_item_id(input.ticket_id);
   item.op_type = std::string(store::op::settle_open_ticket);
   item.idempotency_key = item.id;
   item.payload = json::to_json(command);

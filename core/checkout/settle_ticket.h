@@ -62,6 +62,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,9 @@ struct SettleContext {
   // The bounded flush of the outbox after the commit (empty: none).
   std::function<void()> flush;
 };
+
+// The id of the queued settle of `ticket_id` (the item the flush hands the event publisher).
+std::string settle_item_id(std::string_view ticket_id);
 
 // Answers the server's order id, or none while the service has not answered.
 Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input);

@@ -5,6 +5,7 @@
 #include "api/models/queued_commands.h"
 #include "base/json/json.h"
 #include "core/ledger/overlay.h"
+#include "core/ledger/peer_settle.h"
 #include "core/ledger/projection.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/writer.h"
@@ -77,7 +78,11 @@ ledger::LocalSaleFields sale_from_payload(const json::Value& payload, std::strin
   s.tip_amount = ledger::json_int(r, "tip_amount").value_or(0);
   if (auto tip_method = ledger::json_text(r, "tip_payment_method")) s.tip_payment_method = std::string(*tip_method);
   s.payment_method = std::string(ledger::json_text(r, "payment_method").value_or(""));
-  if (const json::Array* splits = member(r, "payment_splits").as_array()) s.splits = payment_splits_from_json(*splits);
+  if (const json::Array* splits = member(r, "payment_splits").as_array()) {
+    std::vector<std::pair<std::string, std::int64_t>> pairs;
+    for (ledger::SettleLeg& leg : ledger::peer_payment_splits(*splits)) pairs.emplace_back(std::move(leg.method), leg.amount);
+    s.splits = std::move(pairs);
+  }
   const std::string* customer_name = member(r, "customer_name").as_string();
   s.customer_name = customer_name != nullptr ? json::Value(*customer_name) : json::Value();
   s.customer_id = text_json(r, "customer_id");
@@ -522,9 +527,7 @@ class QueuedConversion {
     if (*cached) ticket = find_by_id(legacy_json_list(**cached), ticket_id);
     const ledger::TicketBillView bill = cached_ticket_bill(ticket.value_or(json::Value()));
     std::vector<ledger::SettleLeg> legs;
-    if (const json::Array* splits = member(request, "payment_splits").as_array()) {
-      for (auto& [method, amount] : payment_splits_from_json(*splits)) legs.push_back({std::move(method), amount});
-    }
+    if (const json::Array* splits = member(request, "payment_splits").as_array()) legs = ledger::peer_payment_splits(*splits);
     std::optional<std::string_view> till = ledger::json_text(request, "till_id");
     if (!till) till = ledger::json_text(request, "shift_id");
     if (!till) till = entry_till(e);
@@ -603,37 +606,9 @@ json::Array legacy_refund_lines(std::span<const json::Value> lines) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::int64_t>> payment_splits_from_json(std::span<const json::Value> splits) {
-  std::vector<std::pair<std::string, std::int64_t>> out;
-  out.reserve(splits.size());
-  for (const json::Value& s : splits) {
-    out.emplace_back(std::string(ledger::json_text(s, "method").value_or("")),
-                     ledger::json_int(s, "amount").value_or(0));
-  }
-  return out;
-}
-
 ledger::TicketBillView cached_ticket_bill(const json::Value& ticket) {
-  ledger::TicketBillView b;
-  b.service_charge_taxable = true;
   const json::Value& bill = member(ticket, "bill");
-  const auto bill_total = ledger::json_int(bill, "total");
-  b.total = bill_total ? *bill_total : ledger::json_int(ticket, "subtotal").value_or(0);
-  if (!bill.is_object()) {
-    b.subtotal = b.total;
-    return b;
-  }
-  b.subtotal = ledger::json_int(bill, "subtotal").value_or(0);
-  if (bill_total) {
-    b.discount = ledger::json_int(bill, "discount_amount").value_or(0);
-    b.service_charge = ledger::json_int(bill, "service_charge_amount").value_or(0);
-    b.tax = ledger::json_int(bill, "tax_amount").value_or(0);
-  }
-  b.tax_rate = member(bill, "tax_rate").as_double().value_or(0.0);
-  b.service_charge_rate = member(bill, "service_charge_rate").as_double().value_or(0.0);
-  b.tax_inclusive = ledger::json_bool(bill, "tax_inclusive").value_or(false);
-  b.service_charge_taxable = ledger::json_bool(bill, "service_charge_taxable").value_or(true);
-  return b;
+  return ledger::bill_from_json(bill, ledger::peer_settle_amount(std::nullopt, ticket).value_or(0));
 }
 
 // --- the conversions ---

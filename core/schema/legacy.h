@@ -68,13 +68,8 @@ std::string_view cash_kind_for_amount(std::int64_t amount);
 // from "item_name", "qty", "amount_minor" and "restocked" (null when missing).
 json::Array legacy_refund_lines(std::span<const json::Value> lines);
 
-// One (method, amount) per split: "method" when a non-empty string (else ""), "amount" when a
-// 64-bit integer (else 0).
-std::vector<std::pair<std::string, std::int64_t>> payment_splits_from_json(std::span<const json::Value> splits);
-
-// The bill of a ticket an older build cached: the total from "bill"."total" when a 64-bit
-// integer, else the ticket's "subtotal" (0 when not an integer); the bill's other amounts only
-// when its total was used; rates as numbers (else 0); flags when booleans (else false / true).
+// The bill of a ticket an older build cached: ledger::bill_from_json of its "bill" for the amount
+// ledger::peer_settle_amount reads of it (no request total; 0 when none).
 ledger::TicketBillView cached_ticket_bill(const json::Value& ticket);
 
 // --- the conversions of schema step 4 (on the step's connection and transaction) ---

@@ -185,7 +185,6 @@ Result<StaffDrinkRecordedView> record_staff_drink(const StaffEnv& env, const Sta
       env.lan_notice("orders", "staff_drink.recorded", row, *op);
     }
   }
-  if (env.request_sync) env.request_sync();
 
   StaffDrinkRecordedView view;
   view.id = id;

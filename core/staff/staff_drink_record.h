@@ -13,7 +13,8 @@
 //      outbox item "staff_drink:<id>" and the row (origin local), the approval spent on the same
 //      key. So two drinks recorded at once on one terminal are counted one after the other.
 //   5. after the commit: the LAN notice "orders" / "staff_drink.recorded" (data the row, replay
-//      operation the server body for the queued teller, no shift), then the outbox drain.
+//      operation the server body for the queued teller, no shift). The caller then asks for the
+//      outbox drain (the core's record_staff_drink, core/wiring/staff_wiring.h).
 //
 // The request (keys in byte order): allowance_at_record, branch_id, device_id, id, item_name,
 // menu_item_id, note, order_id|null, overspent, quantity (at least 1), recorded_at, size_label|

@@ -55,13 +55,12 @@ TEST_F(StaffDrinkRecordTest, ARecordedDrinkByteForByte) {
                 id + "|" + std::string(test::kTeller) + "|11111111-2222-4333-8444-555555555555|-");
   EXPECT_EQ(text("SELECT origin || quantity FROM ledger_staff_drinks"), "local2");
 
-  // The peers hear of it, and the drain is started.
+  // The peers hear of it.
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].topic + " " + sent[0].event, "orders staff_drink.recorded");
   EXPECT_EQ(json::to_string(sent[0].data), text("SELECT raw FROM ledger_staff_drinks"));
   EXPECT_EQ(json::to_string(sent[0].op),
             R"({"op":"record_staff_drink","request":)" + request + R"(,"teller_id":")" + std::string(test::kTeller) + "\"}");
-  EXPECT_EQ(syncs.load(), 1);
 }
 
 TEST_F(StaffDrinkRecordTest, TheServerBodyShiftsTheTimeAtItsOwnOffset) {
@@ -126,7 +125,6 @@ TEST_F(StaffDrinkRecordTest, TheGateAndThePoolRefuseBeforeAnythingIsWritten) {
     EXPECT_EQ(std::tuple(drinks(), items(), spent()), std::tuple(0, 0, 0));
   }
   EXPECT_TRUE(sent.empty());
-  EXPECT_EQ(syncs.load(), 0);
 }
 
 TEST_F(StaffDrinkRecordTest, AnApprovalIsKeptOnlyWhenNeededAndSpentOnce) {

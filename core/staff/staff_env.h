@@ -3,8 +3,8 @@
 //
 // The cart's view (store, session, menu, locale, device id) is shared with the marks on cart
 // lines. `now` is the clock plus the server clock skew; `skew_secs` that skew (every queued
-// command's clock offset). `lan_notice` tells the LAN peers of a recorded drink and
-// `request_sync` starts the outbox drain; either may be empty (then nothing is sent or started).
+// command's clock offset). `lan_notice` tells the LAN peers of a recorded drink (empty: nothing
+// is sent). The outbox drain after a recorded drink is the root's (core/wiring/staff_wiring.h).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,6 @@ struct StaffEnv {
   cart::CartEnv cart;
   std::function<DateTime()> now;
   std::int64_t skew_secs = 0;
-  std::function<void()> request_sync;
   LanNotice lan_notice;
 };
 

@@ -33,7 +33,6 @@ class StaffFixture : public cart::test::CartFixture {
  protected:
   std::mutex sent_mutex;
   std::vector<LanSent> sent;
-  std::atomic<int> syncs{0};
 
   StaffFixture() {
     clock.set_wall(DateTime::parse_rfc3339("2026-12-18T10:00:00Z")->unix_nanos());
@@ -55,7 +54,6 @@ class StaffFixture : public cart::test::CartFixture {
     return StaffEnv{.cart = env(),
                     .now = [this] { return clock.now(); },
                     .skew_secs = 0,
-                    .request_sync = [this] { ++syncs; },
                     .lan_notice =
                         [this](std::string_view topic, std::string_view event, const json::Value& data,
                                const json::Value& op) {

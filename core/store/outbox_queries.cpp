@@ -123,6 +123,14 @@ Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Sto
   }
 }
 
+Result<std::optional<OutboxEntry>> outbox_queued_item(Store& store, std::string_view id) {
+  static const std::string sql = select_items(" FROM outbox WHERE id=?1 AND status IN ('pending','inflight')");
+  auto items = list(store, sql, id);
+  if (!items) return fail(std::move(items.error()));
+  if (items->empty()) return std::optional<OutboxEntry>{};
+  return std::optional<OutboxEntry>(std::move(items->front()));
+}
+
 Result<std::optional<std::int64_t>> outbox_open_seq_of(const StoreLock& locked, std::string_view id) {
   auto r = locked.conn().query_optional<std::int64_t>(
       "SELECT seq FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead')", id);

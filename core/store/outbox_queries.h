@@ -43,6 +43,8 @@ Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t 
 // Dead items the server refused a capability for, with that capability.
 Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Store& store);
 
+// The pending or inflight item `id`; none when there is none (acked, dead or never queued).
+Result<std::optional<OutboxEntry>> outbox_queued_item(Store& store, std::string_view id);
 // The seq of the open item `id`; none when there is none (or it is acked).
 Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string_view id);
 // The same on the held lock (inside the caller's transaction).

@@ -1,5 +1,8 @@
 #include "core/sync/cloud_relay.h"
 
+#include <memory>
+#include <utility>
+
 namespace velto::sync {
 
 std::string cloud_relay_key(std::string_view branch_id, std::string_view event_id) {
@@ -7,15 +10,32 @@ std::string cloud_relay_key(std::string_view branch_id, std::string_view event_i
 }
 
 std::string cloud_relay_topic(std::string_view event_type) {
-  const auto dot = event_type.find('.');
-  if (dot == std::string_view::npos) return "orders";
-  const std::string_view area = event_type.substr(0, dot);
+  const std::string_view area = event_type.substr(0, event_type.find('.'));
   if (area == "booking") return "bookings";
   return std::string(area);
 }
 
-void CloudEventRelay::relay(std::string, std::string, std::string) {
-  // Nothing to hand the message to until the LAN service exists (see the header).
+void CloudEventRelay::relay(std::string id, std::string event_type, std::string data) {
+  const std::shared_ptr<lan::LanSend> service = lan_.get();
+  if (!service) return;
+  std::string key = cloud_relay_key(branch_id_, id);
+  {
+    std::lock_guard lock(mutex_);
+    if (!sent_.insert(key).second) return;  // this event went out already
+    sent_order_.push_back(key);
+    if (sent_order_.size() > kKeptKeys) {
+      sent_.erase(sent_order_.front());
+      sent_order_.pop_front();
+    }
+  }
+  lan::LanMessage message;
+  message.msg_id = key;
+  message.key = std::move(key);
+  message.topic = cloud_relay_topic(event_type);
+  message.event_type = std::move(event_type);
+  message.data = std::move(data);
+  message.sent_at_ms = clock_.now_unix_millis();
+  service->send_to_peers(message);
 }
 
 }  // namespace velto::sync

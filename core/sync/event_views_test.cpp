@@ -44,7 +44,7 @@ TEST(CloudRelayTest, KeysAndTopicsOfRelayedEvents) {
   EXPECT_EQ(cloud_relay_key("B1", "42"), "cloud:B1:42");
   EXPECT_EQ(cloud_relay_topic("booking.created"), "bookings");
   EXPECT_EQ(cloud_relay_topic("delivery.created"), "delivery");
-  EXPECT_EQ(cloud_relay_topic("ping"), "orders");
+  EXPECT_EQ(cloud_relay_topic("ping"), "ping");
 }
 
 }  // namespace

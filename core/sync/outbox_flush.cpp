@@ -8,7 +8,8 @@
 namespace velto::sync {
 
 void flush_outbox_soon(Scheduler& scheduler, const session::SessionSlot& session, Sleeper& sleeper,
-                       const TaskStarter& spawn, std::chrono::nanoseconds limit) {
+                       const TaskStarter& spawn, EventPublisher& publisher, std::vector<std::string> ids,
+                       DrainValues values, std::chrono::nanoseconds limit) {
   const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
   if (snapshot && snapshot->online) {
     std::function<void()> drain = scheduler.sync_tasks().flush_outbox;
@@ -19,7 +20,7 @@ void flush_outbox_soon(Scheduler& scheduler, const session::SessionSlot& session
     });
     if (started) (void)sleeper.sleep_for(limit, done->get_token());
   }
-  scheduler.request_sync_soon();
+  publisher.publish(std::move(ids), std::move(values));
 }
 
 }  // namespace velto::sync

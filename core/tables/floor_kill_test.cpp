@@ -20,6 +20,12 @@
 namespace velto::tables {
 namespace {
 
+// The swap's commit alone, as the other acts answer.
+Result<void> committed(Result<CommittedSwap> swap) {
+  if (!swap) return fail(std::move(swap.error()));
+  return {};
+}
+
 using test::held;
 using test::table;
 
@@ -80,7 +86,7 @@ TEST_F(FloorKill, ASeatKilledInsideLeavesNothingAndOneCommittedIsReappliedAtItsO
 TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingWhenKilled) {
   const std::vector<std::pair<std::string, std::function<Result<void>(store::Store&)>>> ops = {
       {"fulfil", [&](store::Store& s) { return fulfill_transfer(s, actor, "X", "B"); }},
-      {"swap", [&](store::Store& s) { return swap_floor_tables(s, actor, "b1", "A", "B", SwapNeighbours{}); }}};
+      {"swap", [&](store::Store& s) { return committed(swap_floor_tables(s, actor, "b1", "A", "B", SwapNeighbours{})); }}};
   for (const auto& [name, op] : ops) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(store->kv_set("floor:tables", "[]"));
@@ -109,7 +115,7 @@ TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingWhenKilled) {
 TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingAtEveryStoreFault) {
   const std::vector<std::pair<std::string, std::function<Result<void>()>>> ops = {
       {"fulfil", [&] { return fulfill_transfer(*store, actor, "X", "B"); }},
-      {"swap", [&] { return swap_floor_tables(*store, actor, "b1", "A", "B", SwapNeighbours{}); }}};
+      {"swap", [&] { return committed(swap_floor_tables(*store, actor, "b1", "A", "B", SwapNeighbours{})); }}};
   for (const auto& [name, op] : ops) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(store->kv_set("floor:tables", "[]"));

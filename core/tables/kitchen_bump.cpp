@@ -10,7 +10,7 @@
 namespace velto::tables {
 
 Result<void> kds_set_item_bumped(store::Store& store, const FloorActor& actor, std::string_view item_id, bool bumped,
-                                 const lan::LanSend& send) {
+                                 const lan::LanBroadcast& send) {
   const std::string_view op_type = bumped ? store::op::bump_kitchen : store::op::unbump_kitchen;
   const std::string data = json::to_json(api::BumpCommand{std::string(item_id)});
   store::NewOutboxEntry entry;

@@ -1,6 +1,6 @@
 // A kitchen item bumped (done) or set back on the kitchen display: no local state changes; one
 // command is queued for the cloud service and, once it is committed, one kitchen message goes to
-// the branch's other terminals through the LAN seam (lan::LanSend; the LAN peers bind it, tests a
+// the branch's other terminals through the LAN seam (lan::LanBroadcast; the LAN peers bind it, tests a
 // recorder). A failed queue sends nothing. The item id is taken as given (not checked, trimmed or
 // parsed; "" is accepted).
 //
@@ -26,6 +26,6 @@
 namespace velto::tables {
 
 Result<void> kds_set_item_bumped(store::Store& store, const FloorActor& actor, std::string_view item_id, bool bumped,
-                                 const lan::LanSend& send);
+                                 const lan::LanBroadcast& send);
 
 }  // namespace velto::tables

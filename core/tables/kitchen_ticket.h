@@ -167,7 +167,7 @@ std::string mirrored_ticket_command(const FiredRound& round);
 std::string fired_round_ticket_text(const FiredRound& round);
 
 template <class Commit>
-auto commit_and_announce_round(Commit&& commit, const FiredRound& round, const lan::LanSend& send)
+auto commit_and_announce_round(Commit&& commit, const FiredRound& round, const lan::LanBroadcast& send)
     -> decltype(commit()) {
   auto committed = commit();
   if (!committed || !send) return committed;

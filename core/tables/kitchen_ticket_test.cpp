@@ -165,7 +165,7 @@ TEST_F(LanKitchenCacheTest, TheCacheReadsBackWhatWasWrittenAndABadEntryReadsAsEm
 
 TEST(FiredRoundTest, OneMessagePerCommittedRoundAndNoneWhenTheCommitFails) {
   testing::LanRecorder lan;
-  const lan::LanSend send = lan.sender();
+  const lan::LanBroadcast send = lan.sender();
   FiredRound fired{.source_id = std::string(kSource),
                    .ticket_id = std::string(kSource),
                    .request = api::CreateOpenTicketRequest{},

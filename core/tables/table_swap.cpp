@@ -185,8 +185,8 @@ Result<void> undo_table_swap(const store::StoreLock& locked, std::string_view br
   return {};
 }
 
-Result<void> swap_floor_tables(store::Store& store, const FloorActor& actor, std::string_view branch_id,
-                               std::string_view a, std::string_view b, const SwapNeighbours& neighbours) {
+Result<CommittedSwap> swap_floor_tables(store::Store& store, const FloorActor& actor, std::string_view branch_id,
+                                        std::string_view a, std::string_view b, const SwapNeighbours& neighbours) {
   std::string key = "swap:";
   Uuid::v4().append_to(key);
   auto swapped = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views)
@@ -214,15 +214,20 @@ Result<void> swap_floor_tables(store::Store& store, const FloorActor& actor, std
   });
   if (!swapped) return fail(std::move(swapped.error()));
 
-  if (neighbours.drain) neighbours.drain();
+  return CommittedSwap{std::move(key), std::move(*swapped)};
+}
+
+Result<std::optional<VeltoError>> undo_refused_table_swap(store::Store& store, const FloorActor& actor,
+                                                          std::string_view branch_id, const CommittedSwap& swap) {
+  const std::string& key = swap.item_id;
   const std::array<std::string, 1> types{std::string(store::op::swap_tables)};
   auto open = store::outbox_list_open_of_types(store, types);
-  if (!open) return {};  // the swap stands; nothing says the server refused it
+  if (!open) return std::optional<VeltoError>{};  // the swap stands; nothing says the server refused it
   auto item = std::find_if(open->begin(), open->end(), [&](const store::OutboxEntry& e) { return e.id == key; });
-  if (item == open->end() || item->status != "dead") return {};
+  if (item == open->end() || item->status != "dead") return std::optional<VeltoError>{};
 
   auto undone = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views) {
-    auto r = undo_table_swap(locked, branch_id, *swapped, actor.now);
+    auto r = undo_table_swap(locked, branch_id, swap.record, actor.now);
     if (r) {
       views.emplace_back(store::view::floor);
       views.emplace_back(store::view::open_tickets);
@@ -231,10 +236,10 @@ Result<void> swap_floor_tables(store::Store& store, const FloorActor& actor, std
   });
   if (!undone) return fail(std::move(undone.error()));
   (void)store::outbox_discard_dead(store, key);
-  if (neighbours.refresh_floor) neighbours.refresh_floor();
   const bool blank = !item->last_error ||
                      item->last_error->find_first_not_of(" \t\r\n") == std::string::npos;
-  return fail(VeltoError::validation("", blank ? "the floor changed — nothing was moved" : *item->last_error));
+  return std::optional<VeltoError>(
+      VeltoError::validation("", blank ? "the floor changed — nothing was moved" : *item->last_error));
 }
 
 }  // namespace velto::tables

@@ -14,12 +14,12 @@
 //
 // swap_floor_tables: the cache, the held orders, the tickets and the "swap_tables" command
 // ("swap:" + v4, {"request":{"branch_id","table_a","table_b"}}) in one transaction; then the
-// drain runs (no lock held). When the server refused the command for good (its item is dead),
-// the swap is undone in one transaction, but only what it moved and nobody changed since: a
+// caller runs the drain (no lock held) and undo_refused_table_swap. When the server refused the
+// command for good (its item is dead), the swap is undone in one transaction, but only what it moved and nobody changed since: a
 // table whose carried state is still what the swap gave gets its old state back, a held order
 // whose revision is still the swap's goes back to its table, a ticket still on the table it was
-// moved to goes back. The dead item is discarded, the floor refreshed, and the call fails with
-// validation "" and the item's last error, or "the floor changed — nothing was moved". A command
+// moved to goes back. The dead item is discarded, and the refusal is validation "" with the
+// item's last error (the caller refreshes the floor and fails with it), or "the floor changed — nothing was moved". A command
 // still pending (offline) leaves the swap in place.
 //
 // swap_open_ticket_tables: every synced "open_ticket" row of the branch whose "table_id" (a
@@ -93,11 +93,22 @@ Result<void> undo_table_swap(const store::StoreLock& locked, std::string_view br
 
 struct SwapNeighbours {
   std::vector<api::OpenTicketView> open_tickets;  // the branch's open bills, read before
-  std::function<void()> drain;                    // one pass of the outbox drain
-  std::function<void()> refresh_floor;            // the floor from the server
 };
 
-Result<void> swap_floor_tables(store::Store& store, const FloorActor& actor, std::string_view branch_id,
-                               std::string_view a, std::string_view b, const SwapNeighbours& neighbours);
+// A committed swap, kept for its check once the drain has run.
+struct CommittedSwap {
+  std::string item_id;  // its "swap_tables" command
+  TableSwapRecord record;
+};
+
+// The swap and its command in one transaction (see the file comment).
+Result<CommittedSwap> swap_floor_tables(store::Store& store, const FloorActor& actor, std::string_view branch_id,
+                                        std::string_view a, std::string_view b, const SwapNeighbours& neighbours);
+
+// After the drain has run: none while the command stands (acked, or still pending); when the
+// server refused it for good, the swap undone, its dead item discarded and the refusal answered,
+// for the caller to refresh the floor and fail with.
+Result<std::optional<VeltoError>> undo_refused_table_swap(store::Store& store, const FloorActor& actor,
+                                                          std::string_view branch_id, const CommittedSwap& swap);
 
 }  // namespace velto::tables

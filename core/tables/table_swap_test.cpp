@@ -20,8 +20,15 @@ class TableSwap : public test::TablesFixture {
  protected:
   FloorActor actor = test::test_actor();
 
+  // The swap, the drain, then the check of its command, as the core runs them.
   Result<void> swap(std::string_view a, std::string_view b, std::function<void()> drain = {}) {
-    return swap_floor_tables(*store, actor, "b1", a, b, SwapNeighbours{{}, std::move(drain), {}});
+    auto swapped = swap_floor_tables(*store, actor, "b1", a, b, SwapNeighbours{});
+    if (!swapped) return fail(std::move(swapped.error()));
+    if (drain) drain();
+    auto refused = undo_refused_table_swap(*store, actor, "b1", *swapped);
+    if (!refused) return fail(std::move(refused.error()));
+    if (*refused) return fail(std::move(**refused));
+    return {};
   }
   // The drain's answer: the swap item refused for good.
   std::function<void()> refuse(std::string error, std::function<void()> meanwhile = {}) {

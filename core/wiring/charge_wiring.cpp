@@ -9,7 +9,9 @@
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
 #include "core/session/session.h"
-#include "core/sync/scheduler.h"
+#include "base/json/writer.h"
+#include "core/lan/lan_send.h"
+#include "core/wiring/outbox_wiring.h"
 #include "core/store/store.h"
 
 namespace velto {
@@ -20,7 +22,6 @@ checkout::ChargeContext charge_context(Core& core) {
   if (__builtin_mul_overflow(skew_secs, std::int64_t{1000}, &offset_ms)) {
     offset_ms = skew_secs > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   }
-  std::weak_ptr<Core> weak = core.self_ref();
   return checkout::ChargeContext{
       .cart = cart_env(core),
       .session = core.session_snapshot(),
@@ -36,12 +37,17 @@ checkout::ChargeContext charge_context(Core& core) {
               .sleeper = core.sleeper(),
               .read_program = [&core] { return loyalty_program(core); },
           },
-      .request_sync =
-          [weak] {
-            if (auto alive = weak.lock()) alive->scheduler().request_sync_soon();
+      .lan_notice =
+          [&core](std::string_view topic, std::string_view event, const json::Value& data) {
+            if (const auto service = core.lan().get()) service->broadcast(topic, event, json::to_string(data), {});
           },
-      .lan_notice = {},
   };
+}
+
+Result<api::ReceiptView> charge(Core& core, const checkout::TableId& table_id, checkout::CheckoutInput input) {
+  auto receipt = checkout::create_order_from_cart(charge_context(core), table_id, std::move(input));
+  if (receipt) publish_events(core, {receipt->local_order_id});
+  return receipt;
 }
 
 menu::PaymentScopeIds payment_scope_ids(Core& core) {

@@ -2,9 +2,11 @@
 // charge begins: the cart's view of the core (cart_env), the session, the display locale, the time
 // with the server's clock skew and that clock for the staff pool's business date, this terminal's
 // LAN device id, the clock offset every queued command carries, who acts on the floor (the held
-// order's completion), the loyalty check's cloud, sleeper and programme read, and the outbox drain
-// the charge starts once its sale is committed. The LAN notice stays empty: the LAN peers are
-// another subsystem, which binds it.
+// order's completion), the loyalty check's cloud, sleeper and programme read, and the LAN notice
+// of the staff-drink rows, a broadcast through the core's LAN slot when the LAN runs.
+//
+// charge: the bridge's charge, create_order_from_cart with this context; once the sale is
+// committed the core's event publisher drains and announces the sale while it is still queued.
 #pragma once
 
 #include "core/checkout/create_order.h"
@@ -16,6 +18,8 @@ class Core;
 
 // The references and callables live as long as `core`.
 checkout::ChargeContext charge_context(Core& core);
+
+Result<api::ReceiptView> charge(Core& core, const checkout::TableId& table_id, checkout::CheckoutInput input);
 
 // The scopes the payment availability is read for: the signed-in session's branch and user (empty
 // when signed out) and this terminal's LAN device id (checkout::payment_scope_ids).

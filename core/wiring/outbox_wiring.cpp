@@ -3,6 +3,7 @@
 #include "core/checkout/order_request_pieces.h"
 #include "core/core.h"
 #include "core/session/device_code.h"
+#include "core/sync/event_publisher.h"
 
 namespace velto {
 
@@ -13,5 +14,9 @@ sync::DrainValues drain_values(Core& core) {
 }
 
 Result<void> flush_outbox(Core& core) { return core.outbox_drain().flush(drain_values(core)); }
+
+void publish_events(Core& core, std::vector<std::string> ids) {
+  core.publisher().publish(std::move(ids), drain_values(core));
+}
 
 }  // namespace velto

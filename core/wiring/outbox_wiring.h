@@ -1,8 +1,11 @@
 // The core's outbox drain: the values one pass reads of the terminal (the display locale of the
 // dead items' texts, this terminal's LAN device id and device code), read from the core when the
 // pass is asked for, handed to the sync area's drain (core/sync/outbox_drain.h). The scheduler's
-// kick, the charge's flush and the tests all drain through here.
+// kick, the event publisher and the tests all drain through here.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "core/sync/outbox_drain.h"
@@ -16,5 +19,8 @@ class Core;
 sync::DrainValues drain_values(Core& core);
 // One pass of the core's drain with drain_values read as it starts.
 Result<void> flush_outbox(Core& core);
+// After a local command committed: the core's event publisher drains once and announces the
+// listed items still queued (sync/event_publisher.h). Never waits.
+void publish_events(Core& core, std::vector<std::string> ids);
 
 }  // namespace velto

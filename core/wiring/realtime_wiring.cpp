@@ -63,7 +63,7 @@ std::shared_ptr<net::RealtimeSink> build_realtime_sinks(Core& core, std::shared_
 
 void start_realtime_stream(Core& core, std::string branch_id, const std::vector<std::string_view>& topics,
                            std::shared_ptr<net::RealtimeSink> sink) {
-  auto relay = std::make_shared<sync::CloudEventRelay>(branch_id, core.lan_device_id());
+  auto relay = std::make_shared<sync::CloudEventRelay>(branch_id, core.lan_device_id(), core.lan(), core.clock());
   net::SupervisorInputs inputs{
       .parts = core.net().realtime_connection_parts(),
       .branch_id = branch_id,

@@ -5,6 +5,7 @@
 #include "api/checkout_cloud.h"
 #include "core/core.h"
 #include "core/wiring/loyalty_wiring.h"
+#include "core/wiring/outbox_wiring.h"
 #include "core/obs/background.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
@@ -25,16 +26,18 @@ Result<std::optional<std::string>> settle_open_ticket(Core& core, const checkout
       .now = core.now_with_clock_skew(),
       .skew_secs = core.clock_skew()->load(),
       .loyalty_program = [&core] { return loyalty_program(core); },
-      .flush = [&core] { flush_outbox_soon(core); },
+      .flush = [&core, id = checkout::settle_item_id(input.ticket_id)] { flush_outbox_soon(core, {id}); },
   };
   return checkout::settle_ticket(context, input);
 }
 
-void flush_outbox_soon(Core& core) {
-  sync::flush_outbox_soon(core.scheduler(), core.session(), core.sleeper(),
-                          [&core](std::string name, obs::BackgroundThreads::Body body) {
-                            return core.spawn_task(std::move(name), std::move(body));
-                          });
+void flush_outbox_soon(Core& core, std::vector<std::string> ids) {
+  sync::flush_outbox_soon(
+      core.scheduler(), core.session(), core.sleeper(),
+      [&core](std::string name, obs::BackgroundThreads::Body body) {
+        return core.spawn_task(std::move(name), std::move(body));
+      },
+      core.publisher(), std::move(ids), drain_values(core));
 }
 
 }  // namespace velto

@@ -3,12 +3,13 @@
 // locale and LAN device id, the skewed clock, the loyalty programme as loyalty_program reads it,
 // and flush_outbox_soon as the flush after the commit.
 //
-// flush_outbox_soon: sync::flush_outbox_soon over the core's scheduler, session, sleeper and task
-// starter (the drain waited for at most 2.5 s).
+// flush_outbox_soon: sync::flush_outbox_soon over the core's scheduler, session, sleeper, task
+// starter and event publisher (the drain waited for at most 2.5 s; then the publisher for `ids`).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "core/checkout/settle_ticket.h"
@@ -19,6 +20,6 @@ class Core;
 
 Result<std::optional<std::string>> settle_open_ticket(Core& core, const checkout::SettleTicketInput& input);
 
-void flush_outbox_soon(Core& core);
+void flush_outbox_soon(Core& core, std::vector<std::string> ids = {});
 
 }  // namespace velto

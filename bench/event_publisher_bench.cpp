@@ -1,0 +1,117 @@
+// The event publisher after a local command.
+//
+// Announcing: the LAN message of one still-queued sale (its item read by id, its replay body built
+// and written), with 100 and with 10,000 open outbox items beside it; flat.
+//
+// One publish with the LAN slot empty (the publisher's task, one drain pass of one sale to
+// FakeCloud's replay stand-in on 127.0.0.1, the task's end), beside the bare drain call of the
+// same sale on the calling thread: the task's start and hand-over is the difference.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/bench_store.h"
+#include "core/core.h"
+#include "core/net/net_state.h"
+#include "core/store/outbox.h"
+#include "core/sync/event_publisher.h"
+#include "core/sync/replay_body.h"
+#include "core/sync/scheduler.h"
+#include "core/wiring/outbox_wiring.h"
+#include "testing/fake_cloud.h"
+#include "testing/replay_standin.h"
+
+namespace {
+
+void must(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "bench setup failed: %s\n", what);
+    std::abort();
+  }
+}
+
+std::shared_ptr<velto::Core> open_core(const std::string& file, const std::string& url) {
+  auto c = velto::core_new(velto::VeltoConfig{url, "prod", velto::bench::bench_file(file), "en", std::nullopt},
+                           velto::CoreEnv{nullptr, nullptr, [](std::string_view) -> std::optional<std::string> {
+                                            return std::nullopt;
+                                          }});
+  must(c.has_value(), "core_new");
+  velto::session::SessionState state;
+  state.snapshot.user_id = "U1";
+  state.snapshot.online = true;
+  (*c)->session().set(std::move(state));
+  (*c)->net().set_token("tok");
+  (*c)->scheduler().set_paused(true);
+  return std::move(*c);
+}
+
+std::string sale_payload(const std::string& id) {
+  return R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","idempotency_key":")" + id +
+         R"(","items":[],"payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"}})";
+}
+
+void queue_sale(velto::store::Store& store, const std::string& id) {
+  velto::store::NewOutboxEntry e;
+  e.id = id;
+  e.op_type = "create_order";
+  e.idempotency_key = id;
+  e.payload = sale_payload(id);
+  e.event_at = "2024-07-15T09:00:00+00:00";
+  e.user_id = "U1";
+  must(velto::store::outbox_enqueue(store, e).has_value(), "queue");
+}
+
+void BM_announce_queued_sale(benchmark::State& state) {
+  const int open = static_cast<int>(state.range(0));
+  auto core = open_core("announce-" + std::to_string(open) + ".db", "http://127.0.0.1:1");
+  velto::bench::seed_outbox(core->store(), open, open, 0, [](int i, bool, velto::store::NewOutboxEntry& e) {
+    e.op_type = "create_order";
+    e.payload = sale_payload("11111111-0000-4000-8000-" + std::to_string(100000000000 + i));
+    e.user_id = "U1";
+  });
+  const std::string id = "cmd-" + std::to_string(open / 2);
+  const velto::sync::ReplayBodyEnv env{core->store(), 0, core->lan_device_id(), "ABC123",
+                                       velto::net::now_with_clock_skew(core->clock(), 0)};
+  for (auto _ : state) {
+    auto message = velto::sync::announcement_of(env, id);
+    must(message.has_value(), "announcement");
+    benchmark::DoNotOptimize(message);
+  }
+}
+BENCHMARK(BM_announce_queued_sale)->Arg(100)->Arg(10000);
+
+// One sale queued per iteration (untimed), then drained by `drain`.
+template <class Drain>
+void drain_one_sale(benchmark::State& state, const char* file, Drain drain) {
+  velto::testing::FakeCloud cloud;
+  auto standin = std::make_shared<velto::testing::ReplayStandIn>();
+  standin->install(cloud);
+  auto core = open_core(file, cloud.base_url());
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    queue_sale(core->store(), "11111111-0000-4000-8000-" + std::to_string(100000000000 + ++n));
+    state.ResumeTiming();
+    drain(*core);
+  }
+  core.reset();
+}
+
+void BM_publish_empty_slot(benchmark::State& state) {
+  drain_one_sale(state, "publish.db", [](velto::Core& core) {
+    velto::publish_events(core, {});
+    must(core.publisher().wait_idle(std::chrono::seconds(10)), "publisher idle");
+  });
+}
+BENCHMARK(BM_publish_empty_slot)->UseRealTime();
+
+void BM_bare_drain(benchmark::State& state) {
+  drain_one_sale(state, "bare.db", [](velto::Core& core) { must(velto::flush_outbox(core).has_value(), "flush"); });
+}
+BENCHMARK(BM_bare_drain)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "core/sync/event_publisher.h"
+
+#include <array>
+#include <utility>
+
+#include "base/json/writer.h"
+#include "base/uuid.h"
+#include "core/net/net_state.h"
+#include "core/store/outbox_queries.h"
+#include "core/sync/replay_body.h"
+
+namespace velto::sync {
+
+namespace {
+
+struct OpEvent {
+  std::string_view op_type;
+  LanEvent event;
+};
+
+constexpr std::array<OpEvent, 7> kSalesEvents{{
+    {"create_order", {"order.created", "orders"}},
+    {"void_order", {"order.voided", "orders"}},
+    {"refund_order", {"order.refunded", "orders"}},
+    {"cash_movement", {"till.cash_movement", "orders"}},
+    {"void_ticket", {"ticket.voided", "tickets"}},
+    {"void_ticket_line", {"ticket.line_voided", "tickets"}},
+    {"settle_open_ticket", {"ticket.settled", "tickets"}},
+}};
+
+const std::string* text_member(const json::Value* object, std::string_view key) {
+  if (object == nullptr) return nullptr;
+  const json::Value* v = object->find(key);
+  return v != nullptr ? v->as_string() : nullptr;
+}
+
+}  // namespace
+
+std::optional<LanEvent> lan_event_of_op(std::string_view op_type) {
+  for (const OpEvent& e : kSalesEvents) {
+    if (e.op_type == op_type) return e.event;
+  }
+  return std::nullopt;
+}
+
+std::string lan_dedup_key(std::string_view msg_id, const json::Value& body) {
+  const std::string* op = text_member(&body, "op");
+  const json::Value* request = body.find("request");
+  const std::string* key = text_member(request, "idempotency_key");
+  if (key == nullptr || key->empty()) key = text_member(request, "client_ref");
+  if (op == nullptr || op->empty() || key == nullptr || key->empty()) return std::string(msg_id);
+  return *op + ":" + *key;
+}
+
+void EventPublisher::publish(std::vector<std::string> ids, DrainValues values) {
+  {
+    std::lock_guard lock(mutex_);
+    for (std::string& id : ids) batch_.push_back(std::move(id));
+    values_ = std::move(values);
+    pass_wanted_ = true;
+    if (running_) return;  // the running task takes this batch next
+    running_ = true;
+  }
+  if (!host_.spawn || !host_.spawn("velto-publish", [this](std::stop_token stop) { run(stop); })) {
+    // The owner is ending: nothing will drain or announce.
+    std::lock_guard lock(mutex_);
+    batch_.clear();
+    pass_wanted_ = false;
+    running_ = false;
+    idle_.notify_all();
+  }
+}
+
+bool EventPublisher::wait_idle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, timeout, [this] { return !running_; });
+}
+
+void EventPublisher::run(std::stop_token stop) {
+  const std::weak_ptr<const void> owner = host_.owner;
+  for (;;) {
+    if (stop.stop_requested()) return;
+    const auto alive = owner.lock();
+    if (!alive) return;
+    std::vector<std::string> ids;
+    DrainValues values;
+    {
+      std::lock_guard lock(mutex_);
+      if (!pass_wanted_) {
+        running_ = false;
+        idle_.notify_all();
+        return;
+      }
+      // Taken just before the pass begins: every command listed so far committed before it.
+      ids.swap(batch_);
+      values = values_;
+      pass_wanted_ = false;
+    }
+    passes_.fetch_add(1);
+    (void)host_.drain->flush(values);  // its failures are the drain's to record
+    announce(ids, values);
+  }
+}
+
+std::optional<lan::LanMessage> announcement_of(const ReplayBodyEnv& env, std::string_view id) {
+  auto item = store::outbox_queued_item(env.store, id);
+  if (!item || !*item) return std::nullopt;
+  const std::optional<LanEvent> event = lan_event_of_op((*item)->op_type);
+  if (!event) return std::nullopt;
+  auto body = build_replay_body(env, **item);
+  if (!body) return std::nullopt;
+  lan::LanMessage message;
+  message.msg_id = Uuid::v4().to_string();
+  message.key = lan_dedup_key(message.msg_id, body->body);
+  message.topic = std::string(event->topic);
+  message.event_type = std::string(event->event_type);
+  message.data = "{}";
+  message.replay_op = json::to_string(body->body);
+  message.sent_at_ms = env.now_with_skew.unix_millis();
+  return message;
+}
+
+void EventPublisher::announce(const std::vector<std::string>& ids, const DrainValues& values) {
+  for (const std::string& id : ids) {
+    if (!host_.lan->get()) continue;
+    const std::int64_t skew = host_.clock_skew ? host_.clock_skew->load() : 0;
+    const ReplayBodyEnv env{*host_.store, skew, values.lan_device_id, values.device_code,
+                            net::now_with_clock_skew(host_.store->clock(), skew)};
+    const std::optional<lan::LanMessage> message = announcement_of(env, id);
+    if (!message) continue;
+    // Looked at again: the LAN may have stopped while the body was built.
+    if (const std::shared_ptr<lan::LanSend> service = host_.lan->get()) service->send_to_peers(*message);
+  }
+}
+
+}  // namespace velto::sync

@@ -1,0 +1,100 @@
+// EventPublisher: after a local command has committed, the outbox is drained once and each listed
+// item still queued after that drain is announced to the branch's other terminals, so that a sale
+// reaches the cloud service within moments when it can and the peers hear of it at once when it
+// cannot.
+//
+// publish(ids, values): returns at once. One task of the owner ("velto-publish") works the batch:
+// it takes every id listed so far, runs one pass of the outbox drain (begun after each listed
+// command's commit, since the batch is taken just before the pass), then, in list order, per id:
+// - nothing when the LAN slot is empty (the drain alone);
+// - the item is read by its id: none unless it is still pending or inflight (acked, dead, unknown);
+// - only the sales commands have an event (lan_event_of_op); other operations send nothing;
+// - its replay body is built as the drain would build it (a refusal sends nothing);
+// - one LanMessage: a new version-4 msg_id, the event's topic and type, data "{}", replay_op the
+//   body's compact text, key lan_dedup_key, sent_at_ms the corrected clock now.
+// Publishes that arrive while the task drains form the next batch, which the same task works after
+// this one: one thread and at most one waiting pass however many commands commit meanwhile; ids
+// are announced once per listing. The task ends when no batch is left; nothing is retried or kept.
+//
+// The task holds the owner only while it drains and announces, never across a wait; an owner that
+// goes ends it. Recording the message in the LAN log and the signing are the LAN service's.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/value.h"
+#include "core/lan/lan_send.h"
+#include "core/store/store.h"
+#include "core/sync/outbox_drain.h"
+#include "core/sync/replay_body.h"
+#include "core/obs/background.h"
+
+namespace velto::sync {
+
+using TaskStarter = std::function<bool(std::string name, obs::BackgroundThreads::Body body)>;
+
+struct LanEvent {
+  std::string_view event_type;
+  std::string_view topic;
+};
+
+// The event of a queued sales command: "create_order" → "order.created", "void_order",
+// "refund_order", "cash_movement" → "till.cash_movement" (topic "orders"); "void_ticket",
+// "void_ticket_line", "settle_open_ticket" (topic "tickets"). None for every other operation.
+std::optional<LanEvent> lan_event_of_op(std::string_view op_type);
+
+// The key peers recognise the same command by: "<op>:<request's idempotency_key>", else its
+// "client_ref", when the body names them; otherwise `msg_id`.
+std::string lan_dedup_key(std::string_view msg_id, const json::Value& body);
+
+// The announcement of item `id`: none unless it is still pending or inflight, a sales command, and
+// its replay body builds. Its time and the body's corrected clock are `env.now_with_skew`.
+std::optional<lan::LanMessage> announcement_of(const ReplayBodyEnv& env, std::string_view id);
+
+class EventPublisher {
+ public:
+  struct Host {
+    std::weak_ptr<const void> owner;
+    TaskStarter spawn;
+    store::Store* store = nullptr;
+    OutboxDrain* drain = nullptr;
+    lan::LanSlot* lan = nullptr;
+    std::shared_ptr<std::atomic<std::int64_t>> clock_skew;  // seconds
+  };
+
+  // Given once, before the first publish.
+  void bind(Host host) { host_ = std::move(host); }
+
+  // Never waits, never fails. `values` are what the pass and the bodies read of the terminal.
+  void publish(std::vector<std::string> ids, DrainValues values);
+
+  std::uint64_t passes() const { return passes_.load(); }  // drain passes run by the publisher
+  // Blocks until no task works a batch; false when `timeout` (real time) passed first.
+  bool wait_idle(std::chrono::milliseconds timeout);
+
+ private:
+  void run(std::stop_token stop);
+  void announce(const std::vector<std::string>& ids, const DrainValues& values);
+
+  Host host_;
+  std::atomic<std::uint64_t> passes_{0};
+  std::mutex mutex_;
+  std::condition_variable idle_;    // notified when running_ turns false
+  std::vector<std::string> batch_;  // GUARDED_BY(mutex_)
+  DrainValues values_;              // GUARDED_BY(mutex_): the latest publisher's
+  bool pass_wanted_ = false;        // GUARDED_BY(mutex_): a publish came since the last pass began
+  bool running_ = false;            // GUARDED_BY(mutex_): a task owns the batches
+};
+
+}  // namespace velto::sync
