@@ -168,7 +168,9 @@ TEST_F(ReviewTest, RefreshRetriesOnlyAfterAConnectionFailureAndKeepsTheCacheOnAn
     auto r = refresh_review_flags(env(), std::nullopt);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, c.kind);
-    if (c.requests != 0) EXPECT_EQ(cloud.requests().size(), c.requests);
+    if (c.requests != 0) {
+      EXPECT_EQ(cloud.requests().size(), c.requests);
+    }
     EXPECT_EQ(kv(kReviewFlagsKey), kept);
   }
 }

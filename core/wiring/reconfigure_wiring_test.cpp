@@ -14,6 +14,7 @@
 #include "core/core_test_fixture.h"
 #include "core/schema/migrate.h"
 #include "core/session/device_config.h"
+#include "core/session/device_settings.h"
 #include "core/session/reconfigure.h"
 #include "core/store/store.h"
 #include "testing/temp_dir.h"
