@@ -184,7 +184,7 @@ void BM_close_till(benchmark::State& state) {
   const auto context = figures_context(*s.store);
   const velto::till_ops::CloseEnv close{.cart = cart,
                                         .locale = "en",
-                                        .figures = [&] { return velto::ledger_ops::till_close_figures(context); },
+                                        .ask = context.ask,
                                         .label = [](std::string_view code) { return std::string(code); }};
   for (auto _ : state) {
     state.PauseTiming();
@@ -192,6 +192,7 @@ void BM_close_till(benchmark::State& state) {
     state.ResumeTiming();
     auto closed = velto::till_ops::close_till(env, close, velto::till_ops::CloseTillInput{100, {}, {}, true});
     must(closed.has_value(), "close_till");
+    benchmark::DoNotOptimize(velto::till_ops::close_outcome(env, close, *closed));
   }
 }
 BENCHMARK(BM_close_till)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

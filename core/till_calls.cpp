@@ -13,16 +13,12 @@
 #include "core/store/kv.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
-#include "core/tables/held_order_sweep.h"
-#include "core/tables/table_hold.h"
 #include "core/wiring/settle_wiring.h"
 #include "core/wiring/till_wiring.h"
 
 namespace velto {
 
-namespace {
-
-std::string stale_reason(const VeltoError& e) {
+std::string till_open_sync_stale_reason(const VeltoError& e) {
   switch (e.kind) {
     case ErrorKind::offline:
     case ErrorKind::transient:
@@ -35,8 +31,6 @@ std::string stale_reason(const VeltoError& e) {
       return "http_err";
   }
 }
-
-}  // namespace
 
 till_ops::TillActEnv till_act_env(Core& core) {
   const std::int64_t skew = core.clock_skew()->load();
@@ -51,9 +45,7 @@ till_ops::TillActEnv till_act_env(Core& core) {
       .prefill = [&core](std::string_view branch_id) {
         return net::fetch_current_till(core.net().api_configuration(), branch_id);
       },
-      .lan = {},
-      .advertise = {},
-      .start_sync = [&core](std::string_view till_id) { start_till_open_sync(core, till_id); },
+      .lan = nullptr,  // the LAN is not running yet
   };
 }
 
@@ -61,35 +53,29 @@ till_ops::CloseEnv till_close_env(Core& core) {
   return till_ops::CloseEnv{
       .cart = core.cart(),
       .locale = core.current_locale(),
-      .sweep =
-          [&core] {
-            auto snapshot = core.session_snapshot();
-            const tables::FloorActor actor{core.lan_device_id(), core.now_with_clock_skew().to_rfc3339(),
-                                           snapshot ? std::optional(snapshot->user_id) : std::nullopt,
-                                           core.clock_skew()->load() * 1000};
-            tables::sweep_held_orders(core.cart(), core.store(), actor);
-          },
-      .figures = [&core] { return till_close_figures(core); },
+      .ask = till_history_ask(core),
       .label = payment_label(core),
-      .flush_soon = [&core] { flush_outbox_soon(core); },
   };
 }
 
 Result<till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash,
                                             const std::optional<std::string>& edit_reason) {
-  return till_ops::open_till(till_act_env(core), opening_cash, edit_reason);
+  auto outcome = till_ops::open_till(till_act_env(core), opening_cash, edit_reason);
+  if (outcome && outcome->sync_due && outcome->till) start_till_open_sync(core, outcome->till->id);
+  return outcome;
 }
 
 Result<till_ops::CashMovementView> record_cash_movement(Core& core, const till_ops::CashMovementInput& input) {
-  return till_ops::queue_cash_movement(till_act_env(core), input, [&core](std::string_view) {
-    core.scheduler().request_sync_soon();
-  });
+  auto moved = till_ops::queue_cash_movement(till_act_env(core), input);
+  if (moved) core.scheduler().request_sync_soon();
+  return moved;
 }
 
 Result<till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount, std::string note,
                                                           std::string advance_to) {
-  return till_ops::record_expense_advance(till_act_env(core), amount, std::move(note), std::move(advance_to),
-                                          [&core](std::string_view) { core.scheduler().request_sync_soon(); });
+  auto moved = till_ops::record_expense_advance(till_act_env(core), amount, std::move(note), std::move(advance_to));
+  if (moved) core.scheduler().request_sync_soon();
+  return moved;
 }
 
 till_ops::ClosePreflightView close_preflight(Core& core) {
@@ -97,7 +83,12 @@ till_ops::ClosePreflightView close_preflight(Core& core) {
 }
 
 Result<till_ops::CloseTillOutcomeView> close_till(Core& core, const till_ops::CloseTillInput& input) {
-  return till_ops::close_till(till_act_env(core), till_close_env(core), input);
+  const till_ops::TillActEnv env = till_act_env(core);
+  const till_ops::CloseEnv close = till_close_env(core);
+  auto closed = till_ops::close_till(env, close, input);
+  if (!closed) return fail(std::move(closed.error()));
+  flush_outbox_soon(core);  // no lock held; the answer may be kept by the time it returns
+  return till_ops::close_outcome(env, close, *closed);
 }
 
 Result<void> force_close_till(Core& core, std::string_view till_id, std::string_view reason) {
@@ -114,8 +105,24 @@ till_ops::TillLockView till_lock(Core& core) {
   return till_ops::till_lock(core.store(), core.session(), core.lan_device_id(), core.current_locale());
 }
 
+Result<std::optional<till_ops::TillElsewhereView>> check_till_elsewhere(Core& core) {
+  return till_ops::check_till_elsewhere(core.store(), core.session(), core.lan_device_id(), nullptr);
+}
+
+Result<std::vector<till_ops::BranchOpenTillView>> branch_open_tills(Core& core) {
+  return till_ops::branch_open_tills(core.store(), core.session(), core.lan_device_id(), nullptr);
+}
+
+std::vector<std::string> capabilities(Core& core) { return till_ops::session_capabilities(core.session()); }
+
+bool has_permission(Core& core, std::string_view resource, std::string_view action) {
+  return till_ops::session_has_permission(core.session(), resource, action);
+}
+
+std::string environment(Core& core) { return core.config().environment; }
+
 Result<std::optional<till::TillView>> refresh_till(Core& core) {
-  return till_ops::reconcile_current_till(core.store(), core.session(), core.lan_device_id(), {});
+  return till_ops::reconcile_current_till(core.store(), core.session(), core.lan_device_id(), nullptr);
 }
 
 void start_till_open_sync(Core& core, std::string_view till_id) {
@@ -142,7 +149,7 @@ void start_till_open_sync(Core& core, std::string_view till_id) {
       done.count = *pulled;
     } else {
       done.state = "stale";
-      done.reason = stale_reason(pulled.error());
+      done.reason = till_open_sync_stale_reason(pulled.error());
     }
     held->sync_status().set_till_open_sync(std::move(done));
   });

@@ -2,8 +2,11 @@
 // session, clocks, LAN device id, network, cart lock, locale and tasks. Each reads what it takes
 // of the core when it begins.
 // - The service's pre-fill and forced close go out on the core's REST configuration under the
-//   5 s server-call limit; the LAN is not running yet, so it has no word and no live peer, and the
-//   beacon's list has no reader (advertise does nothing).
+//   5 s server-call limit; the LAN is not running yet, so the LAN seam (core/lan/lan_tills.h) is
+//   bound to none: no peer's word, no live peer, nothing announced.
+// - open_till starts the till-open sync when the opening says it is due; a cash movement asks the
+//   scheduler for a sync after its commit; close_till flushes the outbox between the close's
+//   commit and its outcome.
 // - start_till_open_sync: the till-open record "running" for the till, then one core task
 //   ("velto-till-open-sync") drains the outbox twice (note "draining" between) and pulls; the
 //   record ends "done" with the pull's count, or "stale" with "offline" (offline, transient,
@@ -16,11 +19,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "core/till_ops/cash_movement.h"
 #include "core/till_ops/close_till.h"
 #include "core/till_ops/open_till.h"
+#include "core/till_ops/open_tills.h"
 #include "core/till_ops/till_lock.h"
 
 namespace velto {
@@ -40,8 +45,16 @@ Result<till_ops::CloseTillOutcomeView> close_till(Core& core, const till_ops::Cl
 Result<void> force_close_till(Core& core, std::string_view till_id, std::string_view reason);
 
 till_ops::TillLockView till_lock(Core& core);
+Result<std::optional<till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
+Result<std::vector<till_ops::BranchOpenTillView>> branch_open_tills(Core& core);
+std::vector<std::string> capabilities(Core& core);
+bool has_permission(Core& core, std::string_view resource, std::string_view action);
+// The environment name the core was made with, for diagnostics.
+std::string environment(Core& core);
 Result<std::optional<till::TillView>> refresh_till(Core& core);
 
 void start_till_open_sync(Core& core, std::string_view till_id);
+// Why a failed pull leaves the till-open record "stale": "offline" or "http_err" (above).
+std::string till_open_sync_stale_reason(const VeltoError& e);
 
 }  // namespace velto

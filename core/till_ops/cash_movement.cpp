@@ -47,8 +47,7 @@ Result<std::int64_t> expense_advance_amount(std::int64_t amount) {
   return -std::llabs(amount);
 }
 
-Result<CashMovementView> queue_cash_movement(const TillActEnv& env, const CashMovementInput& input,
-                                             const std::function<void(std::string_view)>& publish) {
+Result<CashMovementView> queue_cash_movement(const TillActEnv& env, const CashMovementInput& input) {
   auto till = till::require_open_till(env.store);
   if (!till) return fail(std::move(till.error()));
   const std::string note(trim_note_text(input.note));
@@ -114,17 +113,15 @@ Result<CashMovementView> queue_cash_movement(const TillActEnv& env, const CashMo
   item.entity_id = id;
 
   if (auto r = till::commit_cash_movement(env.store, std::move(item), record); !r) return fail(std::move(r.error()));
-  if (publish) publish(id);
   return CashMovementView{id, movement_kind_or_default(input.kind, input.amount), input.amount, note, moved_by, created_at};
 }
 
 Result<CashMovementView> record_expense_advance(const TillActEnv& env, std::int64_t amount, std::string note,
-                                                std::string advance_to,
-                                                const std::function<void(std::string_view)>& publish) {
+                                                std::string advance_to) {
   auto booked = expense_advance_amount(amount);
   if (!booked) return fail(std::move(booked.error()));
   return queue_cash_movement(
-      env, CashMovementInput{*booked, std::move(note), std::string("pay_out"), std::nullopt, std::move(advance_to)}, publish);
+      env, CashMovementInput{*booked, std::move(note), std::string("pay_out"), std::nullopt, std::move(advance_to)});
 }
 
 }  // namespace velto::till_ops

@@ -13,14 +13,13 @@
 //    movement it reverses";
 // then the ledger record (keys in byte order, times "+00:00"), the command (times "Z") and the
 // item, behind the till's open item while that is queued; the till's openness is checked again
-// inside the transaction. The event publisher is started after commit.
+// inside the transaction. The caller starts the event publisher after commit.
 //
 // expense_advance_amount: the amount booked for an advance, minus its magnitude; one whose
 // magnitude does not fit 32 bits is refused before it is negated.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,13 +53,10 @@ std::string movement_kind_or_default(const std::optional<std::string>& kind, std
 
 Result<std::int64_t> expense_advance_amount(std::int64_t amount);
 
-// `publish` starts the event publisher with the movement's id; unset: none.
-Result<CashMovementView> queue_cash_movement(const TillActEnv& env, const CashMovementInput& input,
-                                             const std::function<void(std::string_view)>& publish = {});
+Result<CashMovementView> queue_cash_movement(const TillActEnv& env, const CashMovementInput& input);
 
 // An expense advance: a "pay_out" of expense_advance_amount(amount) tagged with who took it.
 Result<CashMovementView> record_expense_advance(const TillActEnv& env, std::int64_t amount, std::string note,
-                                                std::string advance_to,
-                                                const std::function<void(std::string_view)>& publish = {});
+                                                std::string advance_to);
 
 }  // namespace velto::till_ops

@@ -7,6 +7,7 @@
 #include "base/json/json.h"
 #include "base/uuid.h"
 #include "core/cart/cart_conn.h"
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_snapshot.h"
 #include "core/cart/held_orders.h"
@@ -18,11 +19,13 @@
 #include "core/session/op_stamp.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
+#include "core/tables/held_order_sweep.h"
 #include "core/tables/park.h"
 #include "core/text/catalog.h"
 #include "core/till/current_till.h"
 #include "core/till/device_tills.h"
 #include "core/till/till_commands.h"
+#include "core/till_ops/open_tills.h"
 #include "core/till_ops/till_context.h"
 
 namespace velto::till_ops {
@@ -46,8 +49,10 @@ std::string replace_count(std::string text, std::int64_t count) {
   return text;
 }
 
-void run_if_set(const std::function<void()>& f) {
-  if (f) f();
+tables::FloorActor floor_actor(const TillActEnv& env) {
+  auto snapshot = env.session.snapshot();
+  return tables::FloorActor{env.lan_device_id, env.now_with_skew.to_rfc3339(),
+                            snapshot ? std::optional(snapshot->user_id) : std::nullopt, env.clock_skew_secs * 1000};
 }
 
 struct WalkInCart {
@@ -70,7 +75,7 @@ WalkInCart read_walk_in(store::Store& store) {
 }  // namespace
 
 ClosePreflightView close_preflight(const TillActEnv& env, const CloseEnv& close) {
-  run_if_set(close.sweep);
+  tables::sweep_held_orders(close.cart, env.store, floor_actor(env));
   const std::string fallback = text::catalog_lookup(close.locale, "drafts.this_order");
   const auto [me, my_name] = session_actor(env.session);
   const WalkInCart walk_in = read_walk_in(env.store);
@@ -110,30 +115,47 @@ ClosePreflightView close_preflight(const TillActEnv& env, const CloseEnv& close)
 
 void park_open_carts(const TillActEnv& env, const CloseEnv& close) {
   auto held = close.cart.lock();
-  const WalkInCart walk_in = read_walk_in(env.store);
-  if (walk_in.lines.empty()) return;
   auto snapshot = env.session.snapshot();
-  const tables::FloorActor actor{env.lan_device_id, env.now_with_skew.to_rfc3339(),
-                                 snapshot ? std::optional(snapshot->user_id) : std::nullopt, env.clock_skew_secs * 1000};
+  const tables::FloorActor actor = floor_actor(env);
   const tables::ParkSession park{snapshot && snapshot->branch_id ? *snapshot->branch_id : std::string(),
                                  snapshot ? snapshot->user_id : std::string(),
                                  snapshot ? snapshot->display_name : std::string(), close.locale};
-  const tables::ParkRequest request{std::string(kWalkIn), walk_in.meta.name, walk_in.meta.started_at, std::nullopt};
-  (void)store::write_in_store_tx(env.store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<bool> {
-    return tables::park_cart_as_held_order(locked, actor, park, request, views);
-  });
+  auto park_one = [&](const tables::ParkRequest& request) {
+    (void)store::write_in_store_tx(env.store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<bool> {
+      return tables::park_cart_as_held_order(locked, actor, park, request, views);
+    });
+  };
+  // A table's cart goes back onto its table as a held order: into the order it was resumed from
+  // (claim given back), else a new one, so no table's sale is lost with the till. One transaction
+  // each; a table that fails keeps its cart and the next follows.
+  const std::vector<std::string> tables_with_lines = cart::table_carts_with_lines(env.store).value_or(std::vector<std::string>{});
+  for (const std::string& table : tables_with_lines) {
+    const cart::CartMeta meta = cart::load_cart_meta(env.store, table).value_or(cart::CartMeta{});
+    park_one(tables::ParkRequest{table, meta.name, meta.started_at, table});
+  }
+  const WalkInCart walk_in = read_walk_in(env.store);
+  if (walk_in.lines.empty()) return;
+  park_one(tables::ParkRequest{std::string(kWalkIn), walk_in.meta.name, walk_in.meta.started_at, std::nullopt});
 }
 
-Result<CloseTillOutcomeView> close_till(const TillActEnv& env, const CloseEnv& close, const CloseTillInput& input) {
+Result<ClosedTill> close_till(const TillActEnv& env, const CloseEnv& close, const CloseTillInput& input) {
   auto till = till::require_open_till(env.store);
   if (!till) return fail(std::move(till.error()));
   auto counted32 = checked_amount_i32(input.counted_cash, "closing_cash");
   if (!counted32) return fail(std::move(counted32.error()));
 
   std::optional<ledger_ops::CloseTillPreviewView> figures;
-  if (close.figures) {
-    if (auto f = close.figures(); f && f->till.id == till->id) figures = std::move(*f);
+  std::function<std::vector<std::string>()> lan_open_tills;
+  if (env.lan != nullptr) {
+    lan_open_tills = [lan = env.lan] {
+      std::vector<std::string> ids;
+      for (const lan::PeerTill& t : lan->live_peer_tills()) ids.push_back(t.till_id);
+      return ids;
+    };
   }
+  const ledger_ops::CloseFiguresContext figures_context{env.store, close.ask, close.label, env.lan_device_id,
+                                                        std::move(lan_open_tills)};
+  if (auto f = ledger_ops::till_close_figures(figures_context); f && f->till.id == till->id) figures = std::move(*f);
   const std::vector<ledger_ops::CloseTillMethodView> methods =
       figures ? figures->methods : std::vector<ledger_ops::CloseTillMethodView>{};
   const std::string blind_note = text::catalog_lookup(close.locale, "spot.blind_count_note");
@@ -186,14 +208,22 @@ Result<CloseTillOutcomeView> close_till(const TillActEnv& env, const CloseEnv& c
 
   // The close stands from here on: later store trouble only falls back to the local answer.
   (void)till::store_suggested_opening_cash(env.store, input.counted_cash);
-  run_if_set(close.flush_soon);
-  run_if_set(env.advertise);
+  advertise_open_tills(env.store, env.lan);
+  return ClosedTill{till->id,
+                    input.counted_cash,
+                    cash_note,
+                    methods,
+                    std::move(*checked),
+                    figures ? figures->last_till_warning : std::nullopt};
+}
+
+CloseTillOutcomeView close_outcome(const TillActEnv& env, const CloseEnv& close, const ClosedTill& closed) {
   CloseTillOutcomeView outcome;
-  outcome.last_till_warning = figures ? figures->last_till_warning : std::nullopt;
-  auto open_seq = store::outbox_open_seq_of(env.store, till->id + ":close");
+  outcome.last_till_warning = closed.last_till_warning;
+  auto open_seq = store::outbox_open_seq_of(env.store, closed.till_id + ":close");
   outcome.queued = !open_seq || open_seq->has_value();
   if (!outcome.queued) {
-    auto kept = env.store.kv_get(till::close_result_key(till->id));
+    auto kept = env.store.kv_get(till::close_result_key(closed.till_id));
     if (kept && *kept) {
       if (auto answer = ledger_ops::read_close_till_response(**kept)) {
         outcome.lines = ledger_ops::reconciliation_lines_to_views(answer->reconciliation, close.label);
@@ -201,7 +231,7 @@ Result<CloseTillOutcomeView> close_till(const TillActEnv& env, const CloseEnv& c
       }
     }
   }
-  outcome.lines = reconcile_close(methods, *checked, input.counted_cash, cash_note);
+  outcome.lines = reconcile_close(closed.methods, closed.reconciliation, closed.counted_cash, closed.cash_note);
   return outcome;
 }
 
@@ -221,7 +251,7 @@ Result<void> force_close_till(const TillActEnv& env, std::string_view till_id, s
     (void)ledger::ledger_apply_server_till(env.store, json::to_value(record));
   }
   (void)till::forget_till_pointers(env.store, till_id);
-  run_if_set(env.advertise);
+  advertise_open_tills(env.store, env.lan);
   return {};
 }
 

@@ -1,25 +1,30 @@
 // Closing a till, the close's preflight and the forced close.
 //
 // close_preflight: the held orders that stay open after a close ("held" or "resumed" in the
-// held-order list, swept first), then the walk-in cart when it has lines (a held order it was
-// resumed from is listed once, as the cart); title "till.held_open_title" with {count}, body
-// "till.held_open_body". Never fails: what cannot be read counts as empty.
-// park_open_carts: the walk-in cart with lines parked as a held order, under the cart lock, in
-// one transaction; a failed park leaves the cart as it was (and it is then listed as the cart).
+// held-order list, swept first with tables::sweep_held_orders), then the walk-in cart when it has
+// lines (a held order it was resumed from is listed once, as the cart); title
+// "till.held_open_title" with {count}, body "till.held_open_body". Never fails: what cannot be read
+// counts as empty.
+// park_open_carts, under the cart lock: every table cart with lines parked back on its table
+// (into the held order it was resumed from, its claim given back; else as a new held order), then
+// the walk-in cart with lines parked as a held order; one transaction each. A failed park leaves
+// that cart as it was (the walk-in cart is then listed as the cart). A table cart is never just
+// cleared: its sale would be lost with the till.
 //
 // close_till, in order; every input is checked before anything is swept, parked or written:
 // 1. the open till ("till" "no open till"); the counted cash must fit 32 bits ("closing_cash"
-//    "amount is out of range"); the close figures (none when they cannot be computed); blind
-//    counts resolved with "spot.blind_count_note"; the entries checked;
+//    "amount is out of range"); the close figures (ledger_ops::till_close_figures; none when they
+//    cannot be computed); blind counts resolved with "spot.blind_count_note"; the entries checked;
 // 2. without leave_held_open, held orders open: "held_orders" "held orders are still open";
 // 3. the close time (now with the skew, never before the till's opening), a blank cash note
 //    counts as none;
 // 4. the carts parked just before the transaction, the held orders left open counted (null
 //    in the request when beyond 32 bits); the transaction (core/till/till_commands.h);
-// 5. after commit: the opening-cash proposal is the counted cash; the flush (at most 2.5 s; the
-//    caller's, holding no lock); the beacon; `queued` and the lines: the service's kept answer
-//    when the close item has gone, else the local reconciliation. A store error after the commit
-//    is no failure: the close stands, `queued` true with the local lines.
+// 5. after commit: the opening-cash proposal is the counted cash; the beacon. A store error after
+//    the commit is no failure: the close stands.
+// The caller then flushes the outbox (at most 2.5 s, holding no lock; the root owns the drain) and
+// asks close_outcome: `queued` and the lines, the service's kept answer when the close item has
+// gone, else the local reconciliation (also when the store cannot be read).
 //
 // force_close_till: the service closes the till (a refusal changes nothing here); then the
 // ledger's row becomes "force_closed" (the service's answer as a server row), every pointer to the
@@ -38,6 +43,7 @@
 #include "base/error.h"
 #include "core/cart/cart_lock.h"
 #include "core/ledger_ops/close_figures.h"
+#include "core/ledger_ops/till_fill.h"
 #include "core/menu/payment_methods.h"
 #include "core/till_ops/open_till.h"
 #include "core/till_ops/reconciliation.h"
@@ -77,13 +83,19 @@ struct CloseTillOutcomeView {
 struct CloseEnv {
   cart::CartLock& cart;
   std::string locale;
-  // Sweeps the held-order list (tables::sweep_held_orders with the core's actor); unset: none.
-  std::function<void()> sweep;
-  // The close figures of the current till (ledger_ops::till_close_figures); unset: none.
-  std::function<Result<ledger_ops::CloseTillPreviewView>()> figures;
+  // The till history ask the close figures read the till's report with.
+  ledger_ops::TillHistoryAsk ask;
   menu::PaymentLabelResolver label;
-  // The bounded flush of the outbox (at most 2.5 s); unset: none.
-  std::function<void()> flush_soon;
+};
+
+// A close that has committed: what its outcome is worked out from once the outbox was flushed.
+struct ClosedTill {
+  std::string till_id;
+  std::int64_t counted_cash = 0;
+  std::optional<std::string> cash_note;
+  std::vector<ledger_ops::CloseTillMethodView> methods;
+  std::vector<api::ReconciliationInput> reconciliation;
+  std::optional<ledger_ops::LastTillWarningView> last_till_warning;
 };
 
 struct CloseTillInput {
@@ -97,7 +109,9 @@ ClosePreflightView close_preflight(const TillActEnv& env, const CloseEnv& close)
 
 void park_open_carts(const TillActEnv& env, const CloseEnv& close);
 
-Result<CloseTillOutcomeView> close_till(const TillActEnv& env, const CloseEnv& close, const CloseTillInput& input);
+Result<ClosedTill> close_till(const TillActEnv& env, const CloseEnv& close, const CloseTillInput& input);
+
+CloseTillOutcomeView close_outcome(const TillActEnv& env, const CloseEnv& close, const ClosedTill& closed);
 
 // The service's forced close: POST "/tills/<id>/force-close" {"device_id"?, "reason"}.
 using ForceCloseCall = std::function<Result<api::Till>(std::string_view till_id, const api::ForceCloseTillRequest& body)>;

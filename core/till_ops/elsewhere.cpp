@@ -99,13 +99,26 @@ OpenTillCheck pick_other_open_till(const std::optional<api::TillPreFill>& server
   return Elsewhere{view_of(record)};
 }
 
+LanTillWord lan_peer_open_tills(lan::LanTills* lan, std::string_view user_id) {
+  LanTillWord word;
+  if (lan == nullptr) return word;
+  for (lan::PeerTill& t : lan->live_peer_tills()) {
+    if (t.person_id != user_id || t.till_id.empty()) continue;
+    word.candidate = LanTillCandidate{std::move(t.till_id), std::move(t.device_id), std::move(t.opened_at),
+                                      std::move(t.device_code)};
+    break;
+  }
+  word.teller_peer_live = lan->teller_peer_live();
+  return word;
+}
+
 Result<std::optional<TillElsewhereView>> check_till_elsewhere(store::Store& store, const session::SessionSlot& session,
-                                                              std::string_view device_id, const LanTillLookup& lan) {
+                                                              std::string_view device_id, lan::LanTills* lan) {
   auto context = till_session_context(session);
   if (!context) return fail(std::move(context.error()));
   const auto records = ledger_branch_tills(store, context->branch_id).value_or(std::vector<api::TillRecord>{});
   if (auto found = newest_open_till_elsewhere(records, context->user_id, device_id)) return found;
-  const LanTillWord word = lan ? lan(context->user_id) : LanTillWord{};
+  const LanTillWord word = lan_peer_open_tills(lan, context->user_id);
   auto check = pick_other_open_till(std::nullopt, device_id, word.candidate, word.teller_peer_live);
   if (auto* elsewhere = std::get_if<Elsewhere>(&check)) return std::optional<TillElsewhereView>(elsewhere->view);
   return std::optional<TillElsewhereView>();

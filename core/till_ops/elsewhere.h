@@ -16,10 +16,11 @@
 //   or of another terminal is Elsewhere; else without an open `open_till` Clear with "server";
 //   else the service's till as a record: Resume when it names no terminal or this one, Elsewhere
 //   otherwise.
+// - lan_peer_open_tills: the first till the live peers announce for the teller (a non-empty till
+//   id), and whether a teller peer is live; nothing and false without the LAN.
 // - check_till_elsewhere: the ledger's newest till elsewhere, else the LAN's word.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 
 #include "api/models/tills.h"
 #include "base/error.h"
+#include "core/lan/lan_tills.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 
@@ -52,12 +54,14 @@ struct LanTillCandidate {
   bool operator==(const LanTillCandidate&) const = default;
 };
 
-// What the LAN says of a teller's tills; until the LAN peers bind it, nothing and no live peer.
+// What the LAN says of a teller's tills.
 struct LanTillWord {
   std::optional<LanTillCandidate> candidate;
   bool teller_peer_live = false;
 };
-using LanTillLookup = std::function<LanTillWord(std::string_view user_id)>;
+
+// `lan`: the LAN seam; null while the LAN is not running.
+LanTillWord lan_peer_open_tills(lan::LanTills* lan, std::string_view user_id);
 
 struct Elsewhere {
   TillElsewhereView view;
@@ -85,6 +89,6 @@ OpenTillCheck pick_other_open_till(const std::optional<api::TillPreFill>& server
                                    const std::optional<LanTillCandidate>& candidate, bool teller_peer_live);
 
 Result<std::optional<TillElsewhereView>> check_till_elsewhere(store::Store& store, const session::SessionSlot& session,
-                                                              std::string_view device_id, const LanTillLookup& lan);
+                                                              std::string_view device_id, lan::LanTills* lan);
 
 }  // namespace velto::till_ops

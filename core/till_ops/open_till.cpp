@@ -13,6 +13,7 @@
 #include "core/session/session_can.h"
 #include "core/store/names.h"
 #include "core/till/till_commands.h"
+#include "core/till_ops/open_tills.h"
 #include "core/till_ops/till_context.h"
 
 namespace velto::till_ops {
@@ -44,10 +45,6 @@ bool unicode_blank(std::string_view text) {
     if (!wide) return false;
   }
   return true;
-}
-
-void call_if_set(const std::function<void()>& f) {
-  if (f) f();
 }
 
 }  // namespace
@@ -118,8 +115,7 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
     }
     if (!word) word = login_open_prefill(env.store, context->user_id, env.lan_device_id, env.now_utc);
   }
-  LanTillWord lan;
-  if (!word && env.lan) lan = env.lan(context->user_id);
+  const LanTillWord lan = word ? LanTillWord{} : lan_peer_open_tills(env.lan, context->user_id);
 
   OpenTillCheck check = pick_other_open_till(word, env.lan_device_id, lan.candidate, lan.teller_peer_live);
   if (auto* elsewhere = std::get_if<Elsewhere>(&check)) {
@@ -127,11 +123,10 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
   }
   if (auto* resume = std::get_if<Resume>(&check)) {
     if (auto r = till::adopt_till_on_device(env.store, resume->record); !r) return fail(std::move(r.error()));
-    call_if_set(env.advertise);
-    if (env.start_sync) env.start_sync(resume->record.id);
+    advertise_open_tills(env.store, env.lan);
     till::TillView view = till::till_view_from_record(resume->record);
     std::string verification = view.verification;
-    return OpenTillOutcome{std::move(view), std::move(verification), std::nullopt, true};
+    return OpenTillOutcome{std::move(view), std::move(verification), std::nullopt, true, true};
   }
   const api::TillVerification verification = std::get<Clear>(check).verification;
   const std::string verification_word(json::enum_word(verification));
@@ -191,9 +186,8 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
       return OpenTillOutcome{std::move(view), std::move(word_of_it), std::nullopt, true};
     }
   }
-  call_if_set(env.advertise);
-  if (env.start_sync) env.start_sync(till_id);
-  return OpenTillOutcome{till::till_view_from_record(record), verification_word, std::nullopt, false};
+  advertise_open_tills(env.store, env.lan);
+  return OpenTillOutcome{till::till_view_from_record(record), verification_word, std::nullopt, false, true};
 }
 
 }  // namespace velto::till_ops

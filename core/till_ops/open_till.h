@@ -10,11 +10,13 @@
 // 4. the service's word: online, the branch's current-till pre-fill; when that fails, the sign-in's
 //    remembered answer (login_open_prefill); offline none. Without a word the LAN is asked;
 // 5. pick_other_open_till: Elsewhere answers the view; Resume adopts the service's till here
-//    (adopt_till_on_device), advertises, starts the till-open sync, already_open;
+//    (adopt_till_on_device), advertises, already_open and sync_due;
 // 6. Clear: a new till (v4 id, opened now with the clock skew, "+00:00"), an edit reason kept when
 //    not blank after trimming (stored with its blanks), the device code, the verification of the
 //    decision; the transaction (which answers the till a racing opening already wrote); then the
-//    beacon and the till-open sync.
+//    beacon, and sync_due.
+// sync_due tells the caller (the root, which owns the sync) to start the till-open sync for the
+// answered till; an opening that found the till already open starts none.
 //
 // login_open_prefill: "till:login_open:" + user, used only when its `at` lies within 300 s of
 // now either way (a clock stepped back makes a future entry no fresher); a named open till of
@@ -34,6 +36,7 @@
 #include "core/session/session.h"
 #include "core/store/store.h"
 #include "core/till/current_till.h"
+#include "core/lan/lan_tills.h"
 #include "core/till_ops/elsewhere.h"
 
 namespace velto::till_ops {
@@ -43,6 +46,7 @@ struct OpenTillOutcome {
   std::string verification;
   std::optional<TillElsewhereView> elsewhere;
   bool already_open = false;
+  bool sync_due = false;  // opened or taken up here by this act
 
   bool operator==(const OpenTillOutcome&) const = default;
 };
@@ -57,9 +61,7 @@ struct TillActEnv {
   std::int64_t clock_skew_secs = 0;
   // The branch's current-till pre-fill from the service; unset: no network here.
   std::function<Result<api::TillPreFill>(std::string_view branch_id)> prefill;
-  LanTillLookup lan;                               // unset: no LAN
-  std::function<void()> advertise;                 // the beacon's list of open tills; unset: none
-  std::function<void(std::string_view)> start_sync;  // the till-open sync; unset: none
+  lan::LanTills* lan = nullptr;  // the LAN seam: peers' tills and this terminal's beacon; null: no LAN
 };
 
 std::optional<api::TillPreFill> login_open_prefill(store::Store& store, std::string_view user_id,

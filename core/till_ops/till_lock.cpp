@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "core/session/branch_settings.h"
+#include "core/session/capability_catalogue.h"
 #include "core/session/device_config.h"
 #include "core/session/session_can.h"
 #include "core/store/outbox_queries.h"
 #include "core/text/catalog.h"
+#include "core/till_ops/open_tills.h"
 #include "core/till_ops/till_context.h"
 
 namespace velto::till_ops {
@@ -63,6 +65,21 @@ TillLockView till_lock(store::Store& store, const session::SessionSlot& session,
   return v;
 }
 
+std::vector<std::string> session_capabilities(const session::SessionSlot& session) {
+  const auto state = session.state();
+  std::vector<std::string> keys;
+  if (!state) return keys;
+  for (const session::CapabilityMeta& row : session::capability_rows()) {
+    if (session::session_can(*state, row.key)) keys.emplace_back(row.key);
+  }
+  return keys;
+}
+
+bool session_has_permission(const session::SessionSlot& session, std::string_view resource, std::string_view action) {
+  const auto state = session.state();
+  return state && session::grants_allow(*state, resource, action);
+}
+
 bool till_has_queued_op(store::Store& store, const std::optional<std::string>& till_id, std::string_view op_a,
                         std::string_view op_b) {
   if (!till_id) return false;
@@ -108,7 +125,7 @@ std::optional<std::int64_t> last_declared_close(const std::vector<api::TillRecor
 
 Result<std::optional<till::TillView>> reconcile_current_till(store::Store& store, const session::SessionSlot& session,
                                                              std::string_view device_id,
-                                                             const std::function<void()>& advertise) {
+                                                             lan::LanTills* lan) {
   using View = std::optional<till::TillView>;
   auto context = till_session_context(session);
   if (!context) return fail(std::move(context.error()));
@@ -132,14 +149,14 @@ Result<std::optional<till::TillView>> reconcile_current_till(store::Store& store
   if (auto* adopt = std::get_if<Adopt>(&pick)) {
     if (till::till_view_differs(*current, adopt->record.id) != 0) {
       if (auto r = till::adopt_till_on_device(store, adopt->record); !r) return fail(std::move(r.error()));
-      if (advertise) advertise();
+      advertise_open_tills(store, lan);
     }
     return View(till::till_view_from_record(adopt->record));
   }
   if (std::holds_alternative<Forget>(pick)) {
     if (*current) {
       if (auto r = till::forget_device_till(store); !r) return fail(std::move(r.error()));
-      if (advertise) advertise();
+      advertise_open_tills(store, lan);
     }
     return View();
   }

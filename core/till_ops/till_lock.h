@@ -11,6 +11,12 @@
 // "till.lock_elsewhere_body", "till.lock_not_permitted_title"/"till.lock_not_permitted_body" + " " +
 // "till.lock_switch_hint".
 //
+// Three queries of the same screens, none failing:
+// - session_capabilities: every catalogue key the signed-in session holds (session_can), in the
+//   catalogue's order; empty when nobody is signed in;
+// - session_has_permission: grants_allow of the pair; false when nobody is signed in.
+// (The environment name is the core's configuration: the root answers it.)
+//
 // till_has_queued_op: whether the till has an open outbox item (not dead) of either type; a failed
 // read counts as none.
 // reconcile_current_till: the refresh of the pointer (adopt / keep / forget) with the opening-cash
@@ -46,6 +52,9 @@ struct TillLockView {
 TillLockView till_lock(store::Store& store, const session::SessionSlot& session, std::string_view device_id,
                        std::string_view locale);
 
+std::vector<std::string> session_capabilities(const session::SessionSlot& session);
+bool session_has_permission(const session::SessionSlot& session, std::string_view resource, std::string_view action);
+
 bool till_has_queued_op(store::Store& store, const std::optional<std::string>& till_id, std::string_view op_a,
                         std::string_view op_b);
 
@@ -64,6 +73,6 @@ std::optional<std::int64_t> last_declared_close(const std::vector<api::TillRecor
 
 Result<std::optional<till::TillView>> reconcile_current_till(store::Store& store, const session::SessionSlot& session,
                                                              std::string_view device_id,
-                                                             const std::function<void()>& advertise);
+                                                             lan::LanTills* lan);
 
 }  // namespace velto::till_ops

@@ -2,18 +2,28 @@
 // the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <latch>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/json/json.h"
+#include "core/cart/cart_context.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/cart_snapshot.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/cart/held_orders.h"
 #include "core/core_test_fixture.h"
 #include "core/ledger/server_till.h"
 #include "core/session/device_config.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
+#include "core/store/store_tx.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
 #include "core/till/current_till.h"
@@ -183,6 +193,61 @@ TEST_F(TillActsTest, RefusalsWriteAndParkNothing) {
   EXPECT_EQ(close_preflight(*a.core).title, "في 2 طلبات معلّقة لسه مفتوحة");
 }
 
+TEST_F(TillActsTest, AtTheCloseEveryCartGoesBackToAHeldOrder) {
+  Terminal a(clock, sleeper, dir.file("a.db"), cloud.base_url(), false);
+  const std::string till = a.open();
+  const std::string device = a.core->lan_device_id();
+  ASSERT_TRUE(a.store().kv_set("floor:tables", R"([{"id":"T1","label":"Table 1","status":"seated"},)"
+                                                   R"({"id":"T2","label":"Table 2","status":"free"}])"));
+  cart::HeldWire resumed;
+  resumed.id = "h1";
+  resumed.branch_id = kBranch;
+  resumed.table_id = "T1";
+  resumed.table_label = "Table 1";
+  resumed.name = "Window";
+  resumed.cart = json::Object{};
+  resumed.status = "resumed";
+  resumed.device_id = device;
+  resumed.claimed_by_device = device;
+  resumed.revision = 1;
+  resumed.created_at = resumed.updated_at = "2024-07-15T07:30:00Z";
+  ASSERT_TRUE(a.store().kv_set("held:mirror", json::to_json(std::vector<cart::HeldWire>{resumed})));
+  // T1 holds the sale resumed from h1, T2 a sale never parked, the walk-in cart a third.
+  ASSERT_TRUE(store::write_in_store_tx(a.store(), [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+    const cart::CartConn db = cart::cart_conn(locked);
+    cart::CartMeta meta;
+    meta.name = "Window";
+    meta.draft_id = "h1";
+    if (auto r = cart::store_cart_meta(db, "T1", meta); !r) return r;
+    if (auto r = cart::store_cart_lines(db, "T1", {cart::test::line_of("latte", 500, 2)}); !r) return r;
+    if (auto r = cart::store_cart_lines(db, "T2", {cart::test::line_of("bun", 300)}); !r) return r;
+    return cart::store_cart_lines(db, "", {cart::test::line_of("tea", 200)});
+  }));
+
+  ASSERT_TRUE(close_till(*a.core, CloseTillInput{0, {}, {}, true}));
+  EXPECT_EQ(cart::table_carts_with_lines(a.store()).value(), std::vector<std::string>{});
+  EXPECT_TRUE(cart::load_cart_lines(a.store(), "").value().empty());
+  const auto list = cart::load_held_mirror(a.store()).value();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].id, "h1");  // the resumed order got its sale back and its claim dropped
+  EXPECT_EQ(list[0].status, "held");
+  EXPECT_EQ(list[0].claimed_by_device, std::nullopt);
+  EXPECT_EQ(list[0].table_id, "T1");
+  EXPECT_EQ(cart::cart_snapshot_total_minor(list[0].cart).second, 1000);
+  EXPECT_EQ(list[1].table_id, "T2");  // the table's own sale, parked on its table
+  EXPECT_EQ(list[1].status, "held");
+  EXPECT_EQ(cart::cart_snapshot_total_minor(list[1].cart).second, 300);
+  EXPECT_EQ(list[2].table_id, std::nullopt);  // the walk-in sale
+  EXPECT_EQ(cart::cart_snapshot_total_minor(list[2].cart).second, 200);
+
+  const auto items = a.outbox();
+  const auto close_item = std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.id == till + ":close"; });
+  ASSERT_NE(close_item, items.end());
+  const json::Value request = *json::parse(close_item->payload).value().find("request");
+  EXPECT_EQ(request.find("held_orders_left_open")->as_i64(), 3);
+  EXPECT_EQ(request.find("held_orders_left_open_total")->as_i64(), 1500);
+}
+
 TEST_F(TillActsTest, TheServicesWordDecidesWhereTheTillIsOpen) {
   Terminal b(clock, sleeper, dir.file("b.db"), cloud.base_url(), true);
   cloud.set_reply("GET", "/tills/branches/" + kBranch + "/current",
@@ -273,9 +338,11 @@ TEST_F(TillActsTest, TheDrainReplaysOpenMovementAndCloseAndKeepsTheCloseAnswer) 
   ASSERT_NE(a.core->sync_status().till_open_sync().state, "running");
   ASSERT_TRUE(record_cash_movement(*a.core, CashMovementInput{200, "change", std::string("in"), {}, {}}));
   // The close's flush answers within its window: the service's lines, not queued.
-  CloseEnv close = till_close_env(*a.core);
-  close.flush_soon = [&] { ASSERT_TRUE(velto::flush_outbox(*a.core)); };
-  const auto closed = till_ops::close_till(till_act_env(*a.core), close, CloseTillInput{700, {}, {}, true}).value();
+  const TillActEnv env = till_act_env(*a.core);
+  const CloseEnv close = till_close_env(*a.core);
+  const ClosedTill committed = till_ops::close_till(env, close, CloseTillInput{700, {}, {}, true}).value();
+  ASSERT_TRUE(velto::flush_outbox(*a.core));
+  const auto closed = close_outcome(env, close, committed);
   EXPECT_EQ(ops, (std::vector<std::string>{"open_till", "cash_movement", "close_till"}));
   EXPECT_FALSE(closed.queued);
   ASSERT_EQ(closed.lines.size(), 1u);
@@ -284,6 +351,75 @@ TEST_F(TillActsTest, TheDrainReplaysOpenMovementAndCloseAndKeepsTheCloseAnswer) 
   ASSERT_TRUE(kept);
   EXPECT_EQ(json::parse(*kept).value().find("till")->find("id")->as_string() != nullptr, true);
   EXPECT_TRUE(a.outbox().empty());
+}
+
+// The close waits for the service's answer through the real bounded flush: answered within the
+// 2.5 s window it reports the service's lines; answered later, `queued` and the local lines, and
+// the drain goes on alone to keep the answer.
+TEST_F(TillActsTest, TheCloseWaitsTwoAndAHalfSecondsForTheServicesAnswer) {
+  cloud.set_reply("GET", "/tills/branches/" + kBranch + "/current", Reply{.body = prefill("")});
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "answered late" : "answered at once");
+    velto::testing::TempDir own;
+    std::latch release(late ? 1 : 0);
+    std::latch asked(1);
+    cloud.script("POST", "/sync/replay", [&](const Request& r) {
+      const auto body = json::parse(r.body).value();
+      if (*body.find("op")->as_string() != "close_till") return Reply{.body = "{}"};
+      asked.count_down();
+      release.wait();
+      return Reply{.body = R"({"reconciliation":[{"changed_after_close":false,"current_system_total":900,)"
+                           R"("is_cash":true,"method":"cash","order_count":1,"reconciled_at":"2024-07-15T10:00:00Z",)"
+                           R"("status":"checked","system_total":900}],"till":)" +
+                           server_till(*body.find("till_id")->as_string(), "closed") + "}"};
+    });
+    Terminal a(clock, sleeper, own.file("a.db"), cloud.base_url(), true);
+    const std::string till = a.open();
+    for (int i = 0; i < 10000 && a.core->sync_status().till_open_sync().state == "running"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(a.core->sync_status().till_open_sync().state, "running");
+
+    const std::int64_t due = clock.monotonic_nanos() + std::chrono::nanoseconds(std::chrono::milliseconds(2500)).count();
+    std::optional<CloseTillOutcomeView> closed;
+    std::jthread closing([&] { closed = close_till(*a.core, CloseTillInput{700, {}, {}, true}).value(); });
+    if (late) {
+      ASSERT_TRUE(sleeper.wait_for_sleeper_due(due));
+      asked.wait();  // the close is with the service, and no answer comes
+      clock.advance(std::chrono::milliseconds(2500));
+    }
+    closing.join();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->queued, late);
+    ASSERT_FALSE(closed->lines.empty());
+    EXPECT_EQ(closed->lines[0].system_total, late ? 5000 : 900);  // local: the opening cash
+    if (late) release.count_down();
+    for (int i = 0; i < 10000 && !a.outbox().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(a.outbox().empty());
+    EXPECT_TRUE(a.store().kv_get(till::close_result_key(till)).value());
+  }
+}
+
+TEST(TillOpenSyncTest, AFailedPullLeavesTheRecordStaleWithItsReason) {
+  struct Case {
+    VeltoError error;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {VeltoError::offline("down"), "offline"},
+      {VeltoError::transient("reset"), "offline"},
+      {VeltoError::server(408, std::nullopt, "timeout"), "offline"},
+      {VeltoError::server(407, std::nullopt, "proxy"), "offline"},
+      {VeltoError::server(511, std::nullopt, "portal"), "offline"},
+      {VeltoError::server(500, std::nullopt, "boom"), "http_err"},
+      {VeltoError::internal("decode: bad"), "offline"},
+      {VeltoError::internal("db: locked"), "http_err"},
+      {VeltoError::internal("decode"), "http_err"},
+      {VeltoError::unauthenticated("no"), "http_err"},
+      {VeltoError::forbidden("tills", "read"), "http_err"},
+      {VeltoError::validation("f", "bad"), "http_err"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(till_open_sync_stale_reason(c.error), c.reason) << c.error.display();
 }
 
 TEST_F(TillActsTest, ACloseAnsweredLaterIsQueuedWithTheLocalLines) {
