@@ -43,7 +43,7 @@ Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session,
   const std::string requester = requester_id ? std::string(*requester_id) : snapshot->user_id;
   const std::string branch_id = snapshot->branch_id.value_or("");
 
-  auto approver = offline_verify_pin(store, rules::trim_white_space(pin));
+  auto approver = offline_verify_pin(store, rules::trim_white_space(pin), locale);
   if (!approver) return fail(approver.error());
 
   // The service's signed statement first; a synced teller row only when it names no grants.
