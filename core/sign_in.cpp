@@ -14,6 +14,7 @@
 #include "core/net/net_state.h"
 #include "core/net/server_error.h"
 #include "core/net/session_token.h"
+#include "core/session/device_config.h"
 #include "core/session/offline_pin.h"
 #include "core/session/pin_throttle.h"
 #include "core/session/session_blob.h"
@@ -121,7 +122,7 @@ Result<session::SessionSnapshot> login_bounded(Core& core, const net::LoginReque
     if (!limit) return auth::login_exchange(core.net(), core.store(), request, device_id, language, {});
     net::CallWatch watch(core.sleeper(), *limit);
     auto r = auth::login_exchange(core.net(), core.store(), request, device_id, language, watch.token());
-    if (watch.finish() && !r) return fail(VeltoError::offline(std::string(net::kNoAnswerInTime)));
+    if (watch.finish() && !r) return fail(VeltoError::offline("sign-in timed out \u2014 check your connection"));
     return r;
   }();
   if (!reply) return fail(reply.error());
@@ -162,10 +163,16 @@ std::optional<session::SessionSnapshot> restore_session_cached(Core& core) {
   return restore_session(core, text);
 }
 
-Result<session::SessionSnapshot> sign_in(Core& core, const net::LoginRequest& request, std::chrono::nanoseconds limit) {
+Result<session::SessionSnapshot> sign_in(Core& core, const net::LoginRequest& asked, std::chrono::nanoseconds limit) {
+  net::LoginRequest request = asked;
+  if (auto branch = session::device_config_load(core.store()).branch_id) request.branch_id = std::move(branch);
   auto online = login_bounded(core, request, limit);
-  if (online || request.mode != net::LoginMode::pin || online.error().kind != ErrorKind::offline) return online;
-  return offline_sign_in(core, request.name.value_or(""), request.pin.value_or(""), request.branch_id.value_or(""));
+  if (online) return online;
+  const bool may_fall_back = request.mode == net::LoginMode::pin && request.pin && request.branch_id;
+  if (may_fall_back && net::net_error_is_offline(online.error())) {
+    return offline_sign_in(core, request.name.value_or(""), *request.pin, *request.branch_id);
+  }
+  return online;
 }
 
 Result<session::SessionSnapshot> login(Core& core, const net::LoginRequest& request) {

@@ -9,8 +9,10 @@
 //   the expiry of kv "staff:token_expires_at". None when nothing was restored.
 // restore_session_cached: restore_session of the stored "session:blob".
 //
-// sign_in (the teller's PIN sign-in): login with the login exchange bounded by `limit` (7 s in the
-//   product); an offline or timed-out exchange of a PIN sign-in falls back to offline_sign_in.
+// sign_in (the teller's PIN sign-in): the configured branch in place of the request's, then login
+//   with the login exchange bounded by `limit` (7 s in the product; past it: offline "sign-in timed
+//   out — check your connection"); a PIN request with a branch whose failure is offline in kind
+//   (net::net_error_is_offline, the time-out included) falls back to offline_sign_in.
 //   Once the service accepted the sign-in, its completion runs to the end whatever it takes: a
 //   slow completion still returns the online session, never an offline one over it.
 // login: the exchange without a bound, then its completion:

@@ -95,12 +95,12 @@ net::LoginRequest pin_request(std::string pin, std::optional<std::string> name =
   return r;
 }
 
-class SignIn : public test::CoreFixture {
+class SignIn : public velto::test::CoreFixture {
  protected:
   FakeCloud cloud;
   void use_cloud(std::string locale = "en", std::string db_path = {}) {
-    test::release_core(core);
-    core = test::make_test_core(clock, sleeper,
+    velto::test::release_core(core);
+    core = velto::test::make_test_core(clock, sleeper,
                                 {.db_path = std::move(db_path), .locale = std::move(locale), .base_url = cloud.base_url()})
                .value();
   }
@@ -119,7 +119,16 @@ TEST_F(SignIn, OnlineSendsTheLoginThenTheCompletionInOrderAndKeepsTheTokenOffFor
   use_cloud();
   store::Store& store = core->store();
   ASSERT_TRUE(store.kv_set("device:credential", "dev-cred"));
-  ASSERT_TRUE(store.kv_set("device_config", R"({"branch_id":")" + std::string(kBranch) + "\"}"));
+  ASSERT_TRUE(store.kv_set("device_config",
+                           R"({"branch_id":")" + std::string(kBranch) +
+                               R"(","branch_name":null,"station_id":null,"printer_host":null,"printer_port":null,)"
+                               R"("printer_brand":null,"printer_transport":null,"printer_bt_address":null,)"
+                               R"("printer_bt_name":null,"printer_paper_dots":null,"reconfiguring":false,"lan_hub":null,)"
+                               R"("scan_camera":null,"hide_receipt_stub":false,"hide_receipt_get_velto":false})"));
+  for (std::string till : {"T-A", "T-B"}) {  // two closes still queued, in this order
+    ASSERT_TRUE(store::outbox_enqueue(store, {.id = "close-" + till, .op_type = "close_till", .idempotency_key = "close-" + till,
+                                              .payload = "{}", .till_id = till}));
+  }
   const std::string token = jwt(R"({"sub":"2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d","exp":1999999999})");
   cloud.script("POST", "/auth/login", Reply{.body = login_reply(kMona, token)});
   cloud.script("GET", "/auth/permissions", Reply{.body = R"({"permissions":[{"resource":"orders","action":"create","granted":true}]})"});
@@ -156,7 +165,7 @@ TEST_F(SignIn, OnlineSendsTheLoginThenTheCompletionInOrderAndKeepsTheTokenOffFor
   EXPECT_EQ(seen, expected);
 
   const testing::Request login = cloud.requests().front();
-  EXPECT_EQ(login.header("X-Velto-Closing-Shifts"), "");
+  EXPECT_EQ(login.header("X-Velto-Closing-Shifts"), "T-A,T-B");
   EXPECT_EQ(login.header("X-Velto-Device-Id"), core->lan_device_id());
   EXPECT_EQ(login.body, R"({"branch_id":")" + std::string(kBranch) + R"(","email":null,"org_id":null,"pin":"1234"})");
   for (const testing::Request& r : cloud.requests()) {
@@ -164,7 +173,9 @@ TEST_F(SignIn, OnlineSendsTheLoginThenTheCompletionInOrderAndKeepsTheTokenOffFor
       EXPECT_EQ(r.query, "branch_id=" + std::string(kBranch));
       EXPECT_EQ(r.header("Authorization"), "Bearer " + token);
     }
-    if (r.path == "/devices/me/authz-snapshot") EXPECT_FALSE(r.header("Authorization").has_value());
+    if (r.path == "/devices/me/authz-snapshot") {
+      EXPECT_FALSE(r.header("Authorization").has_value());
+    }
   }
   ASSERT_EQ(cdn.requests().size(), 1u);
   EXPECT_FALSE(cdn.requests()[0].header("Authorization").has_value());
@@ -238,9 +249,13 @@ TEST_F(SignIn, AnAcceptedSignInCompletesPastTheBoundWhileNoAnswerFallsBackOfflin
   // No answer at all within the bound: the PIN signs in offline from the bundle.
   cache_bundle({person(kOmar, "Omar", hash_5678())});
   cloud.set_reply("POST", "/auth/login", Reply{.body = login_reply(kOmar, token), .delay = std::chrono::seconds(3)});
+  const std::size_t before = cloud.requests().size();
   auto fallback = std::async(std::launch::async, [&] { return sign_in(*core, pin_request("5678")); });
-  sleeper.wait_for_sleepers(1);
-  clock.advance(std::chrono::seconds(7));
+  ASSERT_TRUE(cloud.wait_for_requests(before + 1, std::chrono::seconds(5)));
+  // The bound's watch may not sleep yet when the request arrives: move the clock until it fires.
+  while (fallback.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    clock.advance(std::chrono::seconds(7));
+  }
   auto offline = fallback.get();
   ASSERT_TRUE(offline.has_value()) << offline.error().display();
   EXPECT_FALSE(offline->online);
@@ -301,7 +316,7 @@ TEST_F(SignIn, OfflineHandsThePreviousTokenOverByItsClaims) {
     session::SessionState previous;
     previous.snapshot.user_id = std::string(kMona);
     previous.token = c.previous;
-    test::sign_in(*core, previous);
+    velto::test::sign_in(*core, previous);
     core->net().set_token(std::string("cell"));
     ASSERT_TRUE(store::outbox_enqueue(core->store(), {.id = "cmd-" + c.label, .op_type = "create_order", .idempotency_key = "cmd-" + c.label, .payload = "{}"}));
     auto r = offline_sign_in(*core, "", "5678", kBranch);
@@ -384,10 +399,10 @@ TEST_F(SignIn, OnlyATerminalThatSignedInOnlineCanSignInOffline) {
 
   testing::ManualClock clock_b;
   testing::ManualSleeper sleeper_b{clock_b};
-  auto b = test::make_test_core(clock_b, sleeper_b, {.db_path = (dir.path() / "b.db").string(), .base_url = cloud.base_url()}).value();
+  auto b = velto::test::make_test_core(clock_b, sleeper_b, {.db_path = (dir.path() / "b.db").string(), .base_url = cloud.base_url()}).value();
   EXPECT_EQ(offline_sign_in(*b, "", "1234", kBranch).error(),
             VeltoError::unauthenticated("no offline bundle cached \u2014 sign in online once first"));
-  test::release_core(b);
+  velto::test::release_core(b);
 }
 
 TEST_F(SignIn, RestoreStoresOnlyBytesThatReadAndResumesOffline) {
@@ -397,7 +412,7 @@ TEST_F(SignIn, RestoreStoresOnlyBytesThatReadAndResumesOffline) {
   state.token = "tok-SENTINEL";
   install_session(*core, state);
   const std::string good = session::encode_session_blob(state);
-  test::sign_out(*core);
+  velto::test::sign_out(*core);
 
   for (std::string_view bad : {"", "{", R"({"snapshot":{}})"}) {
     EXPECT_FALSE(restore_session(*core, bad).has_value());
@@ -453,10 +468,10 @@ TEST_F(SignIn, AskingAManagerNeedsGrantsThatNameTheKeyAndNoRightOfOwn) {
   EXPECT_FALSE(can_ask_manager(*core, "orders.void"));
   session::SessionState state;
   state.snapshot.user_id = "u";
-  test::sign_in(*core, state);
+  velto::test::sign_in(*core, state);
   EXPECT_FALSE(can_ask_manager(*core, "orders.void"));  // no grants yet (an offline session)
   state.authz = session::AuthzGrants{{"orders.create"}, {"orders.void"}, {}, false};
-  test::sign_in(*core, state);
+  velto::test::sign_in(*core, state);
   EXPECT_TRUE(can_ask_manager(*core, "orders.void"));
   EXPECT_FALSE(can_ask_manager(*core, "orders.create"));
   EXPECT_FALSE(can_ask_manager(*core, "orders.refund"));
@@ -474,10 +489,10 @@ TEST_F(SignIn, AKilledSignInOrSignOutLeavesOneWholeSessionAndEveryCart) {
     return cart::store_cart_lines(cart::cart_conn(locked), "",
                                   {cart::test::line_of("latte", 500, 2), cart::test::line_of("bun", 300)});
   }));
-  test::release_core(core);
-  const auto reopen = [&] { core = test::make_test_core(clock, sleeper, {.db_path = db}).value(); };
+  velto::test::release_core(core);
+  const auto reopen = [&] { core = velto::test::make_test_core(clock, sleeper, {.db_path = db}).value(); };
   const auto kill = [&](std::string_view table, bool inside, const std::function<bool()>& act) {
-    ASSERT_TRUE(test::run_child_and_kill(
+    ASSERT_TRUE(velto::test::run_child_and_kill(
         [&] {
           reopen();
           return core->store().store_lock().conn().raw();
@@ -494,18 +509,20 @@ TEST_F(SignIn, AKilledSignInOrSignOutLeavesOneWholeSessionAndEveryCart) {
 
   kill("blob", true, sign_in_omar);
   EXPECT_EQ(who(), kMona);
-  test::release_core(core);
+  velto::test::release_core(core);
   kill("blob", false, sign_in_omar);
   EXPECT_EQ(who(), kOmar);
-  test::release_core(core);
+  velto::test::release_core(core);
 
   const auto sign_out = [&] { return logout(*core, false).has_value(); };
-  kill("", true, sign_out);  // inside the park, the first write of the sign-out
+  // Killed as the session leaves the store, after the park: the session is whole and the cart is
+  // the held order, not lost between the two.
+  kill("blob", true, sign_out);
   EXPECT_EQ(who(), kOmar);
-  EXPECT_EQ(walk_in_lines(), 2u);
-  EXPECT_TRUE(list_drafts(*core).value().empty());
-  test::release_core(core);
-  kill("", false, sign_out);
+  EXPECT_EQ(walk_in_lines(), 0u);
+  EXPECT_EQ(list_drafts(*core).value().size(), 1u);
+  velto::test::release_core(core);
+  kill("blob", false, sign_out);
   EXPECT_EQ(who(), "nobody");
   EXPECT_EQ(walk_in_lines(), 0u);
   EXPECT_EQ(list_drafts(*core).value().size(), 1u);

@@ -19,8 +19,8 @@ class SessionFetches : public ::testing::Test {
   testing::FakeCloud cdn;
   velto::testing::ManualClock clock;
   velto::testing::ManualSleeper sleeper{clock};
-  std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
-  ~SessionFetches() { test::release_core(core); }
+  std::shared_ptr<Core> core = velto::test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~SessionFetches() { velto::test::release_core(core); }
 
   std::optional<std::string> kv(std::string_view key) { return core->store().kv_get(key).value(); }
   void refresh() { refresh_token_and_permissions(core->net(), core->session(), core->store()); }
@@ -33,7 +33,7 @@ TEST_F(SessionFetches, TheTokenRefreshLiftsThePauseOnlyOnSuccess) {
 
   session::SessionState state;
   state.token = "old";
-  test::sign_in(*core, state);
+  velto::test::sign_in(*core, state);
   core->session().set_auth_paused(true);
   struct Case {
     int status;

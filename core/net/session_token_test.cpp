@@ -10,7 +10,7 @@
 namespace velto::net {
 namespace {
 
-class SessionToken : public test::CoreFixture {
+class SessionToken : public velto::test::CoreFixture {
  protected:
   std::optional<std::string> stored_blob() {
     auto bytes = core->store().blob_get(session::kSessionBlobKey);
@@ -26,7 +26,7 @@ TEST_F(SessionToken, AdoptingFollowsTheCellOnceAndWritesItsExpiry) {
   EXPECT_FALSE(stored_blob().has_value());
   EXPECT_FALSE(core->store().kv_get(session::kTokenExpiresAtKey).value().has_value());
 
-  test::sign_in(*core, {});
+  velto::test::sign_in(*core, {});
   net.set_token_expiry(std::string("2025-03-01T12:00:00.250Z"));
   session_adopt_token(net, core->session(), core->store());
   EXPECT_EQ(core->session().state()->token, "t1");
@@ -40,7 +40,7 @@ TEST_F(SessionToken, AdoptingFollowsTheCellOnceAndWritesItsExpiry) {
 TEST_F(SessionToken, DroppingEndsTheHandOverClearsTheCellAndPauses) {
   session::SessionState state;
   state.token = "old";
-  test::sign_in(*core, state);
+  velto::test::sign_in(*core, state);
   core->net().set_token(std::string("old"));
   core->session().set_previous_teller_token(true, 7);
   session_drop_token(core->net(), core->session(), core->store());

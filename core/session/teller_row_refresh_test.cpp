@@ -12,24 +12,24 @@ namespace {
 
 constexpr std::uint16_t kOrdersVoid = 64;
 
-class TellerRowRefresh : public test::CoreFixture {
+class TellerRowRefresh : public velto::test::CoreFixture {
  protected:
   void row(std::string_view id, std::string_view members) {
     auto locked = core->store().store_lock();
     ASSERT_TRUE(locked.conn().execute(
         "INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) VALUES ('teller', ?1, ?2, 1, ?3)", id,
-        test::kApprovalBranch, R"({"id":")" + std::string(id) + "\"," + std::string(members) + "}"));
+        velto::test::kApprovalBranch, R"({"id":")" + std::string(id) + "\"," + std::string(members) + "}"));
   }
   void snapshot_with_epoch(std::int64_t org_epoch) {
-    test::SnapshotSigner signer;
-    auto body = test::snapshot_body(core->lan_device_id(), std::string(test::kApprovalBranch),
+    velto::test::SnapshotSigner signer;
+    auto body = velto::test::snapshot_body(core->lan_device_id(), std::string(velto::test::kApprovalBranch),
                                     clock.now_unix_millis() / 1000 + 3600,
-                                    {test::snapshot_user(std::string(test::kCashierId), {kOrdersVoid})});
+                                    {velto::test::snapshot_user(std::string(velto::test::kCashierId), {kOrdersVoid})});
     body.org_epoch = org_epoch;
     ASSERT_TRUE(core->store().kv_set("authz:keys", signer.keys()));
     ASSERT_TRUE(core->store().kv_set("authz:snapshot", signer.envelope(body)));
   }
-  void refresh() { session_refresh_from_teller_row(core->session(), core->store(), test::kApprovalBranch); }
+  void refresh() { session_refresh_from_teller_row(core->session(), core->store(), velto::test::kApprovalBranch); }
 };
 
 TEST_F(TellerRowRefresh, PermissionTextsSplitAtTheirFirstColon) {
@@ -49,8 +49,8 @@ TEST_F(TellerRowRefresh, TheSnapshotWinsOnlyWhenAtLeastAsNewAsTheRow) {
   const std::vector<Case> cases = {{11, {"orders.create"}}, {12, {"orders.void"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.org_epoch);
-    test::sign_in(*core, test::cashier_session(std::nullopt));
-    row(test::kCashierId, R"("authz_epoch":12,"permissions":["orders:create"],"capabilities":["orders.create"])");
+    velto::test::sign_in(*core, velto::test::cashier_session(std::nullopt));
+    row(velto::test::kCashierId, R"("authz_epoch":12,"permissions":["orders:create"],"capabilities":["orders.create"])");
     snapshot_with_epoch(c.org_epoch);
     refresh();
     const auto state = core->session().state();
@@ -65,11 +65,11 @@ TEST_F(TellerRowRefresh, TheSnapshotWinsOnlyWhenAtLeastAsNewAsTheRow) {
 }
 
 TEST_F(TellerRowRefresh, ARowWithoutCapabilitiesKeepsTheGrantsAndNobodySignedInChangesNothing) {
-  row(test::kCashierId, R"("permissions":["orders:create"])");
+  row(velto::test::kCashierId, R"("permissions":["orders:create"])");
   refresh();
   EXPECT_FALSE(core->store().blob_get(kSessionBlobKey).value().has_value());
 
-  test::sign_in(*core, test::cashier_session(AuthzGrants{{"orders.void"}, {}, {}, false}));
+  velto::test::sign_in(*core, velto::test::cashier_session(AuthzGrants{{"orders.void"}, {}, {}, false}));
   refresh();
   const auto state = core->session().state();
   EXPECT_EQ(state->authz->capabilities, std::vector<std::string>{"orders.void"});

@@ -22,13 +22,13 @@ class HandOverDrain : public ::testing::Test {
   testing::FakeCloud cloud;
   testing::ManualClock clock;
   testing::ManualSleeper sleeper{clock};
-  std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
-  ~HandOverDrain() { test::release_core(core); }
+  std::shared_ptr<Core> core = velto::test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+  ~HandOverDrain() { velto::test::release_core(core); }
 
   HandOverDrain() {
     session::SessionState b;
     b.snapshot.user_id = "B";
-    test::sign_in(*core, b);
+    velto::test::sign_in(*core, b);
     core->net().set_token("token-of-A");
     core->scheduler().set_paused(true);
   }
