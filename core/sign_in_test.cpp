@@ -514,7 +514,12 @@ TEST_F(SignIn, AKilledSignInOrSignOutLeavesOneWholeSessionAndEveryCart) {
   EXPECT_EQ(who(), kOmar);
   velto::test::release_core(core);
 
-  const auto sign_out = [&] { return logout(*core, false).has_value(); };
+  const auto sign_out = [&] {
+    // The session the start-up restores, put in force without a write of its own.
+    const auto bytes = core->store().blob_get(session::kSessionBlobKey).value().value();
+    core->session().set(session::decode_session_blob(std::string(bytes.begin(), bytes.end())).value());
+    return logout(*core, false).has_value();
+  };
   // Killed as the session leaves the store, after the park: the session is whole and the cart is
   // the held order, not lost between the two.
   kill("blob", true, sign_out);
