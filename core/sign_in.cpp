@@ -103,7 +103,11 @@ Result<session::SessionSnapshot> complete_sign_in(Core& core, const std::optiona
     refresh_org_modules(core, *state.snapshot.org_id);
   }
   state.authz = auth::fetch_authz_grants(net, state.snapshot.branch_id);
-  (void)auth::refresh_authz_snapshot(net, store, core.lan_device_id());
+  {
+    // The snapshot alone has a bound of its own: a silent snapshot server holds the sign-in 5 s at most.
+    net::CallWatch watch(core.sleeper(), net::kServerCallLimit);
+    (void)auth::refresh_authz_snapshot(net, store, core.lan_device_id(), watch.token());
+  }
   const session::SessionSnapshot snapshot = state.snapshot;
   install_session(core, std::move(state));
 
