@@ -16,6 +16,7 @@
 #include "core/session/offline_pin.h"
 #include "core/session/pin_throttle.h"
 #include "core/session/session_blob.h"
+#include "core/session/snapshot_test_fixture.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
@@ -86,6 +87,14 @@ std::string login_reply(std::string_view user_id, std::string_view token) {
          R"("tax_policy":{"tax_rate":14,"tax_inclusive":true,"service_charge_rate":12,"service_charge_taxable":false}})";
 }
 
+std::string device_config_of(std::string_view branch) {
+  return R"({"branch_id":")" + std::string(branch) +
+         R"(","branch_name":null,"station_id":null,"printer_host":null,"printer_port":null,)"
+         R"("printer_brand":null,"printer_transport":null,"printer_bt_address":null,)"
+         R"("printer_bt_name":null,"printer_paper_dots":null,"reconfiguring":false,"lan_hub":null,)"
+         R"("scan_camera":null,"hide_receipt_stub":false,"hide_receipt_get_velto":false})";
+}
+
 net::LoginRequest pin_request(std::string pin, std::optional<std::string> name = std::nullopt) {
   net::LoginRequest r;
   r.mode = net::LoginMode::pin;
@@ -119,12 +128,7 @@ TEST_F(SignIn, OnlineSendsTheLoginThenTheCompletionInOrderAndKeepsTheTokenOffFor
   use_cloud();
   store::Store& store = core->store();
   ASSERT_TRUE(store.kv_set("device:credential", "dev-cred"));
-  ASSERT_TRUE(store.kv_set("device_config",
-                           R"({"branch_id":")" + std::string(kBranch) +
-                               R"(","branch_name":null,"station_id":null,"printer_host":null,"printer_port":null,)"
-                               R"("printer_brand":null,"printer_transport":null,"printer_bt_address":null,)"
-                               R"("printer_bt_name":null,"printer_paper_dots":null,"reconfiguring":false,"lan_hub":null,)"
-                               R"("scan_camera":null,"hide_receipt_stub":false,"hide_receipt_get_velto":false})"));
+  ASSERT_TRUE(store.kv_set("device_config", device_config_of(kBranch)));
   for (std::string till : {"T-A", "T-B"}) {  // two closes still queued, in this order
     ASSERT_TRUE(store::outbox_enqueue(store, {.id = "close-" + till, .op_type = "close_till", .idempotency_key = "close-" + till,
                                               .payload = "{}", .till_id = till}));
@@ -229,6 +233,30 @@ TEST_F(SignIn, RefusalsAreWordedInTheCurrentLanguageAndTheServiceWaitIsKept) {
   EXPECT_EQ(pin_wait_seconds(*core), 30u);
   clock.advance(std::chrono::seconds(12));
   EXPECT_EQ(pin_wait_seconds(*core), 18u);
+}
+
+TEST_F(SignIn, AWrongBranchOfATerminalMovedInTheDashboardSaysSo) {
+  use_cloud();
+  ASSERT_TRUE(core->store().kv_set("device:credential", "dev-cred"));
+  ASSERT_TRUE(core->store().kv_set("device_config", device_config_of(kBranch)));
+  cloud.script("POST", "/auth/login", Reply{.status = 403, .body = R"({"code":"PIN_WRONG_BRANCH","error":"x"})"});
+  velto::test::SnapshotSigner signer;
+  struct Case {
+    std::string snapshot_branch;
+    std::string code;
+  };
+  std::string upper(kBranch);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const Case& c : std::vector<Case>{{upper, "PIN_WRONG_BRANCH"}, {"", "PIN_WRONG_BRANCH"},
+                                         {std::string(kOrg), "DEVICE_MOVED"}}) {
+    SCOPED_TRACE(c.snapshot_branch);
+    cloud.set_reply("GET", "/devices/me/authz-snapshot",
+                    Reply{.body = signer.envelope(velto::test::snapshot_body(core->lan_device_id(), c.snapshot_branch, 1))});
+    auto r = login(*core, pin_request("1234"));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().resource(), c.code);
+    EXPECT_FALSE(cloud.requests().back().header("Authorization").has_value());
+  }
 }
 
 TEST_F(SignIn, AnAcceptedSignInCompletesPastTheBoundWhileNoAnswerFallsBackOffline) {
