@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/base64.h"
+
 namespace velto::crypto {
 namespace {
 
@@ -28,41 +30,6 @@ struct PkeyFree {
 struct MdCtxFree {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
-
-// Base64 with the standard alphabet and no padding, as PHC strings use it. Bits left over
-// past the last whole byte must be zero, so every value has exactly one text form.
-std::optional<std::vector<std::uint8_t>> decode_base64_unpadded(std::string_view s) {
-  if (s.size() % 4 == 1) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  out.reserve(s.size() * 3 / 4);
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (char c : s) {
-    std::uint32_t v;
-    if (c >= 'A' && c <= 'Z') {
-      v = static_cast<std::uint32_t>(c - 'A');
-    } else if (c >= 'a' && c <= 'z') {
-      v = static_cast<std::uint32_t>(c - 'a') + 26;
-    } else if (c >= '0' && c <= '9') {
-      v = static_cast<std::uint32_t>(c - '0') + 52;
-    } else if (c == '+') {
-      v = 62;
-    } else if (c == '/') {
-      v = 63;
-    } else {
-      return std::nullopt;
-    }
-    acc = (acc << 6) | v;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(acc >> bits));
-      acc &= (1u << bits) - 1;
-    }
-  }
-  if (acc != 0) return std::nullopt;
-  return out;
-}
 
 // A decimal u32 without sign; leading zeros are read as libargon2 reads them.
 std::optional<std::uint32_t> parse_u32(std::string_view s) {

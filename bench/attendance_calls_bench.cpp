@@ -46,7 +46,7 @@ void BM_replay_attendance_calls(benchmark::State& state) {
   velto::session::SessionState signed_in;
   signed_in.snapshot.user_id = "U1";
   session.set(signed_in);
-  const velto::staff::AttendanceHost host{*store, net, session, nullptr, "en", [](bool) {}};
+  const velto::staff::AttendanceHost host{*store, net, session, nullptr, "en"};
   std::vector<velto::store::OutboxEntry> items(kCalls);
   for (int i = 0; i < kCalls; ++i) {
     items[i].op_type = "wenra_check_in";

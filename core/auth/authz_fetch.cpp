@@ -35,7 +35,8 @@ std::optional<std::string> device_credential_load(store::Store& store) {
   return text;
 }
 
-SnapshotFetch refresh_authz_snapshot(net::NetState& net, store::Store& store, std::string_view lan_device_id) {
+SnapshotFetch refresh_authz_snapshot(net::NetState& net, store::Store& store, std::string_view lan_device_id,
+                                     std::stop_token stop) {
   const auto credential = device_credential_load(store);
   if (!credential) return SnapshotFetch::not_configured;
   const session::DeviceConfig config = session::device_config_load(store);
@@ -43,7 +44,7 @@ SnapshotFetch refresh_authz_snapshot(net::NetState& net, store::Store& store, st
 
   const http::HeaderList headers = {{"X-Velto-Device", std::string(lan_device_id)},
                                     {"X-Velto-Device-Token", *credential}};
-  auto reply = net::request_with_headers(net, "/devices/me/authz-snapshot", headers);
+  auto reply = net::request_with_headers(net, "/devices/me/authz-snapshot", headers, stop);
   if (!reply) return SnapshotFetch::unreachable;
   auto snapshot = api::read_signed_snapshot(*reply);
   if (!snapshot) return SnapshotFetch::unreadable;
@@ -52,7 +53,7 @@ SnapshotFetch refresh_authz_snapshot(net::NetState& net, store::Store& store, st
   std::string keys = kv_text_or_empty(store, "authz:keys");
   auto check = session::verify_authz_snapshot(*snapshot, keys, lan_device_id, *config.branch_id, now_s);
   if (check == session::SnapshotCheck::no_key) {
-    auto fetched = net::request_with_headers(net, "/auth/authz-keys", {});
+    auto fetched = net::request_with_headers(net, "/auth/authz-keys", {}, stop);
     if (!fetched) return SnapshotFetch::unreachable;
     (void)store.kv_set("authz:keys", *fetched);  // a failed write: the new list is used all the same
     check = session::verify_authz_snapshot(*snapshot, *fetched, lan_device_id, *config.branch_id, now_s);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,8 @@ enum class SnapshotFetch : std::uint8_t {
   stored,
 };
 
-SnapshotFetch refresh_authz_snapshot(net::NetState& net, store::Store& store, std::string_view lan_device_id);
+// `stop` abandons the requests (the caller's time bound); an abandoned fetch is unreachable.
+SnapshotFetch refresh_authz_snapshot(net::NetState& net, store::Store& store, std::string_view lan_device_id,
+                                     std::stop_token stop = {});
 
 }  // namespace velto::auth

@@ -145,8 +145,19 @@ Result<std::string> get_json_authed(NetState& net, std::string_view path,
   return drop_body(text_call(net, Call{.url = std::move(url), .with_token = true}));
 }
 
-Result<std::string> request_with_headers(NetState& net, std::string_view path, const http::HeaderList& headers) {
-  return drop_body(text_call(net, Call{.url = url_of(net, path), .headers = headers}));
+Result<std::string> request_with_headers(NetState& net, std::string_view path, const http::HeaderList& headers,
+                                         std::stop_token stop) {
+  return drop_body(text_call(net, Call{.url = url_of(net, path), .headers = headers, .stop = std::move(stop)}));
+}
+
+Result<std::string> post_json_with_headers(NetState& net, std::string_view path, std::string_view json_body,
+                                           const http::HeaderList& headers, std::stop_token stop) {
+  return drop_body(text_call(net, Call{.method = "POST",
+                                       .url = url_of(net, path),
+                                       .headers = headers,
+                                       .json_body = json_body,
+                                       .with_token = true,
+                                       .stop = std::move(stop)}));
 }
 
 Result<std::string> get_bytes(NetState& net, std::string_view url, std::optional<std::size_t> max_bytes,

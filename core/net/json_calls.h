@@ -18,6 +18,7 @@
 // | refresh_staff_token    | POST /auth/staff/refresh, no body        | no (the staff credential) |
 // | get_json_authed        | GET base + path ? form-encoded pairs     | yes                       |
 // | request_with_headers   | GET base + path with extra headers       | no                        |
+// | post_json_with_headers | POST base + path, JSON, extra headers    | yes, when held            |
 // | get_bytes              | GET an absolute URL                      | no                        |
 // | probe_health           | GET /health; any status is reachable     | no                        |
 // | post_json_with_seq     | POST base + path; reads x-velto-sync-seq | yes; failure keeps body   |
@@ -93,7 +94,12 @@ Result<void> refresh_staff_token(NetState& net, const std::optional<std::string>
 // `query`: (name, value) pairs, form-encoded onto the URL in their order.
 Result<std::string> get_json_authed(NetState& net, std::string_view path,
                                     const std::vector<std::pair<std::string, std::string>>& query);
-Result<std::string> request_with_headers(NetState& net, std::string_view path, const http::HeaderList& headers);
+Result<std::string> request_with_headers(NetState& net, std::string_view path, const http::HeaderList& headers,
+                                         std::stop_token stop = {});
+// POST base + path with a JSON body and extra headers, the token when held, one attempt; `stop`
+// abandons it (the sign-in's own time bound).
+Result<std::string> post_json_with_headers(NetState& net, std::string_view path, std::string_view json_body,
+                                           const http::HeaderList& headers, std::stop_token stop = {});
 // The body's bytes of a 2xx; any other status fails as classify_api_error(status, "") would.
 // `max_bytes` caps the body in place of the client's 16 MiB (a longer one fails as transient);
 // `stop` abandons the transfer within milliseconds (offline or transient, as the client maps it).

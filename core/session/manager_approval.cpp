@@ -68,7 +68,7 @@ Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session,
     return fail(VeltoError::validation("capability", "unknown capability"));
   }
   if (!session.snapshot()) return fail(VeltoError::unauthenticated("not signed in"));
-  auto approver = offline_verify_pin(store, rules::trim_white_space(pin));
+  auto approver = offline_verify_pin(store, rules::trim_white_space(pin), locale);
   if (!approver) return fail(approver.error());
   return approval_from_holder(session, store, locale, *approver, request, requester_id);
 }

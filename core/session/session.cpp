@@ -44,18 +44,20 @@ void SessionSlot::set(std::optional<SessionState> state) {
   policy_ = std::move(policy);
 }
 
-void SessionSlot::note_replay_reachable(bool reachable) {
-  if (reachable) {
+void set_session_online(SessionSlot& session, bool online) {
+  if (online) {
     {
-      std::unique_lock lock(mutex_);
-      if (state_) state_->snapshot.online = true;
+      std::unique_lock lock(session.mutex_);
+      if (session.state_) session.state_->snapshot.online = true;
     }
-    offline_results_.store(0);
+    session.offline_results_.store(0);
     return;
   }
-  if (offline_results_.fetch_add(1) == 0) return;  // the first in a row only counts
-  std::unique_lock lock(mutex_);
-  if (state_) state_->snapshot.online = false;
+  // The first in a row only counts (the count wraps after 2^32 - 1, which counts as a first).
+  const std::uint32_t before = session.offline_results_.fetch_add(1);
+  if (before == 0 || before == UINT32_MAX) return;
+  std::unique_lock lock(session.mutex_);
+  if (session.state_) session.state_->snapshot.online = false;
 }
 
 }  // namespace velto::session

@@ -18,6 +18,7 @@
 
 #include "api/models/staff.h"
 #include "base/error.h"
+#include "base/json/json.h"
 #include "core/session/policy_context.h"
 
 namespace velto::session {
@@ -38,6 +39,20 @@ struct SessionSnapshot {
   bool permissions_loaded = false;
 
   bool operator==(const SessionSnapshot&) const = default;
+
+  // The stored form inside "session:blob" (core/session/session_blob.h).
+  static constexpr std::string_view json_name = "SessionSnapshot";
+  static constexpr bool json_object_only = true;
+  static constexpr auto json_fields() {
+    using R = SessionSnapshot;
+    using json::Emit;
+    return std::make_tuple(VELTO_FIELD(user_id), VELTO_FIELD(display_name), VELTO_FIELD(role),
+                           VELTO_FIELD(org_id).emit(Emit::null_when_none),
+                           VELTO_FIELD(branch_id).emit(Emit::null_when_none), VELTO_FIELD(currency_code),
+                           VELTO_FIELD(tax_rate), VELTO_FIELD(tax_inclusive), VELTO_FIELD(service_charge_rate),
+                           VELTO_FIELD(service_charge_taxable), VELTO_FIELD(require_table_for_orders),
+                           VELTO_FIELD(online), VELTO_FIELD(permissions_loaded));
+  }
 };
 
 // The limits of a capability are the signed snapshot's record (api::Limits); the permissions
@@ -47,6 +62,8 @@ struct AuthzGrants {
   std::vector<std::string> ask_manager;
   std::map<std::string, api::Limits> limits;
   bool owner = false;
+
+  bool operator==(const AuthzGrants&) const = default;
 };
 
 struct SessionState {
@@ -54,6 +71,8 @@ struct SessionState {
   std::vector<api::UserPermissionItem> permissions;
   std::optional<std::string> token;
   std::optional<AuthzGrants> authz;
+
+  bool operator==(const SessionState&) const = default;
 };
 
 // The session in force, or none while nobody is signed in. Thread-safe: readers copy what they
@@ -84,11 +103,18 @@ class SessionSlot {
   // cleared by a sign-in. While set, a drain sends nothing.
   bool auth_paused() const { return auth_paused_.load(); }
   void set_auth_paused(bool paused) { auth_paused_.store(paused); }
-  // A replay result: reachable (true) sets the session online and clears the count of offline
-  // results in a row; unreachable counts one, and the second in a row sets the session offline,
-  // so a single lost request never shows the terminal as offline.
-  void note_replay_reachable(bool reachable);
+  // Offline results in a row, as set_session_online counts them.
   std::uint32_t offline_results() const { return offline_results_.load(); }
+  // The bearer token in the network state is a previous teller's, kept after an offline sign-in
+  // of somebody else only so that the items queued before the hand-over can still be sent: the
+  // drain sends under it only items whose outbox sequence is at most handover_seq(), then drops
+  // the token. Set by the offline sign-in; cleared with the token.
+  bool previous_teller_token() const { return previous_teller_token_.load(); }
+  std::int64_t handover_seq() const { return handover_seq_.load(); }
+  void set_previous_teller_token(bool kept, std::int64_t last_seq = 0) {
+    handover_seq_.store(kept ? last_seq : 0);
+    previous_teller_token_.store(kept);
+  }
 
   // Changes the state in place under the lock; false, with `change` not run, while signed out.
   template <class F>
@@ -101,6 +127,7 @@ class SessionSlot {
   }
 
  private:
+  friend void set_session_online(SessionSlot& session, bool online);
   static std::shared_ptr<const PolicyContext> policy_of(const std::optional<SessionState>& state);
 
   mutable std::shared_mutex mutex_;  // guards state_, policy_
@@ -108,6 +135,14 @@ class SessionSlot {
   std::shared_ptr<const PolicyContext> policy_;  // GUARDED_BY(mutex_)
   std::atomic<bool> auth_paused_{false};
   std::atomic<std::uint32_t> offline_results_{0};
+  std::atomic<bool> previous_teller_token_{false};
+  std::atomic<std::int64_t> handover_seq_{0};
 };
+
+// The outcome of an exchange with the service (the drain, a replay, a pull, an attendance call,
+// the connectivity check): online (true) sets the signed-in session online and clears the count
+// of offline results in a row; offline counts one, and only the second in a row sets the session
+// offline, so a single lost request never shows the terminal as offline.
+void set_session_online(SessionSlot& session, bool online);
 
 }  // namespace velto::session

@@ -63,9 +63,7 @@ void warn(const AttendanceHost& host, std::string text) {
   if (host.log) host.log->append("warn", std::move(text));
 }
 
-void online(const AttendanceHost& host, bool answered) {
-  if (host.set_session_online) host.set_session_online(answered);
-}
+void online(const AttendanceHost& host, bool answered) { session::set_session_online(host.session, answered); }
 
 }  // namespace
 

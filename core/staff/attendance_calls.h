@@ -23,7 +23,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,10 +54,9 @@ inline constexpr std::string_view kWaitsForOwnPerson = "waits for its own person
 struct AttendanceHost {
   store::Store& store;
   net::NetState& net;
-  const session::SessionSlot& session;
-  obs::EventLogRing* log = nullptr;              // warnings; none: not logged
-  std::string language;                          // the current language
-  std::function<void(bool)> set_session_online;  // true: answered; false: one more offline result
+  session::SessionSlot& session;     // marked online when a call is answered (set_session_online)
+  obs::EventLogRing* log = nullptr;  // warnings; none: not logged
+  std::string language;              // the current language
 };
 
 // A number member rounded half away from zero (NaN 0, saturated), a text member read as a decimal

@@ -14,6 +14,7 @@
 #include "core/menu/payment_methods.h"
 #include "core/net/json_calls.h"
 #include "core/net/server_error.h"
+#include "core/net/session_token.h"
 #include "core/staff/attendance_calls.h"
 #include "core/staff/attendance_pay_out.h"
 #include "core/staff/staff_drink_rows.h"
@@ -214,9 +215,7 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
 
 ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainValues& values, ReplaySlots& slots) {
   if (item.op_type.starts_with("wenra_")) {
-    session::SessionSlot* session = host_.session;
-    const staff::AttendanceHost attendance{*host_.store, *host_.net, *session, host_.log, values.locale,
-                                           [session](bool answered) { session->note_replay_reachable(answered); }};
+    const staff::AttendanceHost attendance{*host_.store, *host_.net, *host_.session, host_.log, values.locale};
     return attendance_outcome(staff::replay_attendance_call(attendance, item), slots);
   }
   const std::int64_t skew = host_.clock_skew ? host_.clock_skew->load() : 0;
@@ -279,6 +278,16 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
 
   auto due = store::outbox_due_for_user(store, now_ms(), std::nullopt);
   if (!due) return fail(std::move(due.error()));
+  if (session.previous_teller_token()) {
+    // The token is a previous teller's: it sends only what was queued before the hand-over.
+    const std::int64_t last = session.handover_seq();
+    std::erase_if(*due, [last](const store::OutboxEntry& e) { return e.seq > last; });
+    if (due->empty()) {
+      net::session_drop_token(*host_.net, session, store);
+      log.append("info", "offline backlog flushed under a previous teller's session \u2014 sign in again to continue");
+      return {};
+    }
+  }
 
   bool acked_any = false;
   std::optional<std::vector<menu::CachedPaymentMethod>> methods;  // read at the first acknowledgement
@@ -348,7 +357,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
 
     switch (result.kind) {
       case ReplayKind::acked: {
-        session.note_replay_reachable(true);
+        session::set_session_online(session, true);
         if (!methods) methods = menu::cached_payment_methods(store);
         std::vector<std::string> folded_views;
         std::optional<std::string> note;
@@ -414,11 +423,15 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
       }
       case ReplayKind::auth_failed:
         if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
-        session.set_auth_paused(true);
+        if (session.previous_teller_token()) {
+          net::session_drop_token(*host_.net, session, store);
+        } else {
+          session.set_auth_paused(true);
+        }
         log.append("warn", "sync paused — session expired; sign in again to resume");
         return {};
       case ReplayKind::offline:
-        session.note_replay_reachable(false);
+        session::set_session_online(session, false);
         if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
         return {};
       case ReplayKind::transient: {

@@ -87,7 +87,7 @@ SignOffOutcome authorize_manager_actions(const ReviewEnv& env, std::string_view 
   const auto snapshot = env.session.snapshot();
   if (!snapshot || !snapshot->online) return {fail(VeltoError::offline(tr("review.needs_connection"))), false};
 
-  auto manager = session::offline_verify_pin(env.store, rules::trim_white_space(pin));
+  auto manager = session::offline_verify_pin(env.store, rules::trim_white_space(pin), env.locale);
   if (!manager) return {fail(std::move(manager.error())), false};
 
   std::optional<api::ApprovalView> review_approval;

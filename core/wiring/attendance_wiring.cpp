@@ -9,11 +9,7 @@
 namespace velto {
 
 staff::AttendanceHost attendance_host(Core& core) {
-  session::SessionSlot* session = &core.session();
-  return staff::AttendanceHost{
-      core.store(), core.net(), *session, &core.event_log(), core.current_locale(), [session](bool answered) {
-        session->note_replay_reachable(answered);
-      }};
+  return staff::AttendanceHost{core.store(), core.net(), core.session(), &core.event_log(), core.current_locale()};
 }
 
 void refresh_org_modules(Core& core, std::string_view org_id) {

@@ -3,7 +3,9 @@
 #include "core/core.h"
 #include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
+#include "core/session/offline_pin.h"
 #include "core/session/session.h"
+#include "core/session/teller_row_refresh.h"
 #include "core/store/store.h"
 #include "core/tables/floor_commands.h"
 #include "core/tables/transfers.h"
@@ -33,6 +35,15 @@ void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
     return tables::rewrite_floor_caches(core.store(), sections, tables, core.now_with_clock_skew().to_rfc3339());
   };
   hooks.queued_table_transfers = [&core] { return tables::queued_table_transfers(core.store()); };
+  const std::string branch(branch_id);
+  hooks.session_refresh_from_teller_row = [&core, branch] {
+    session::session_refresh_from_teller_row(core.session(), core.store(), branch);
+  };
+  hooks.session_apply_tax_policy = [&core](const sync::PulledTaxPolicy& p) {
+    session::set_session_org_settings(core.session(), core.store(),
+                                      {p.tax_rate, p.tax_inclusive, p.service_charge_rate, p.service_charge_taxable,
+                                       p.require_table_for_orders});
+  };
   sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, hooks);
 }
 

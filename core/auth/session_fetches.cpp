@@ -1,0 +1,73 @@
+#include "core/auth/session_fetches.h"
+
+#include "api/auth_api.h"
+#include "api/authz_api.h"
+#include "api/models/branches.h"
+#include "api/rest_call.h"
+#include "base/json/json.h"
+#include "core/net/json_calls.h"
+#include "core/net/net_state.h"
+#include "core/net/session_token.h"
+#include "core/store/store.h"
+#include "rules/text.h"
+
+namespace velto::auth {
+namespace {
+
+std::optional<std::int64_t> bound(const json::Maybe<std::int64_t>& v) {
+  return v.has_value() ? std::optional<std::int64_t>(v.value()) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<session::AuthzGrants> fetch_authz_grants(net::NetState& net, const std::optional<std::string>& branch_id) {
+  auto reply = api::GetMyAuthz(net.api_configuration(), branch_id);
+  if (!reply) return std::nullopt;
+  session::AuthzGrants grants;
+  grants.capabilities = std::move(reply->capabilities);
+  grants.ask_manager = std::move(reply->ask_manager);
+  grants.owner = reply->owner;
+  for (const auto& [key, l] : reply->limits) {
+    grants.limits[key] = api::Limits{bound(l.max_amount), bound(l.max_percent), bound(l.max_value),
+                                     bound(l.max_age_minutes), l.own.has_value() && l.own.value()};
+  }
+  return grants;
+}
+
+void fetch_branch_profile(net::NetState& net, store::Store& store, std::string_view branch_id) {
+  auto text = net::get_json_authed(net, "/branches/" + api::urlencode(branch_id), {});
+  if (!text) return;
+  auto branch = json::from_json<api::Branch>(*text);
+  if (!branch) return;
+  (void)store.kv_set("branch_tz", branch->timezone);
+  if (branch->code.has_value() && !branch->code.value().empty()) (void)store.kv_set("branch_code", branch->code.value());
+  if (branch->org_receipt_footer.is_null()) {
+    (void)store.kv_delete("org_receipt_footer");
+  } else if (branch->org_receipt_footer.has_value()) {
+    const std::string_view footer = rules::trim_white_space(branch->org_receipt_footer.value());
+    if (footer.empty()) {
+      (void)store.kv_delete("org_receipt_footer");
+    } else {
+      (void)store.kv_set("org_receipt_footer", footer);
+    }
+  }
+  if (!branch->org_logo_url.has_value() || branch->org_logo_url.value().empty()) return;
+  const std::string& url = branch->org_logo_url.value();
+  (void)store.kv_set("org_logo_url", url);
+  auto bytes = net::get_bytes(net, url);
+  if (!bytes || bytes->empty()) return;
+  (void)store.blob_set("org_logo_png", {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+}
+
+void refresh_token_and_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store) {
+  if (!session.auth_paused() || !net.has_token()) return;
+  if (net.has_staff_device()) {
+    if (!net::refresh_staff_token(net, net.token())) return;
+    net::session_adopt_token(net, session, store);
+  } else if (!api::GetMyPermissions(net.api_configuration())) {
+    return;
+  }
+  session.set_auth_paused(false);
+}
+
+}  // namespace velto::auth

@@ -1,0 +1,39 @@
+// What an online sign-in (and the connectivity refresh) fetches for the session beside the login.
+//
+// fetch_authz_grants: GET /authz/me[?branch_id=] as the session's grants: capabilities and
+//   ask_manager as they came, limits by key (a number given for each bound that has one, own only
+//   when true), owner. None on any failure: the caller keeps the grants it has.
+// fetch_branch_profile: GET /branches/{branch}; branch_tz = timezone as received; branch_code when
+//   code is a non-empty text; org_receipt_footer: missing leaves it, null deletes it, a text is
+//   trimmed (empty deletes it); org_logo_url: a non-empty text is written and its bytes fetched
+//   into blob "org_logo_png" (kept when the fetch fails or is empty). The logo is fetched with
+//   net::get_bytes, which never sends the bearer token: logo URLs name other hosts (a CDN), and
+//   the staff token must not leave the service. Nothing is reported.
+// refresh_token_and_permissions: the one quiet try to lift the drain's pause. Nothing while not
+//   paused or without a token; with a staff credential the token is renewed (POST
+//   /auth/staff/refresh) and adopted by the session, else a readable GET /auth/permissions shows the
+//   token still holds; either success clears the pause, any failure leaves everything as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/session/session.h"
+
+namespace velto::net {
+class NetState;
+}  // namespace velto::net
+namespace velto::store {
+class Store;
+}  // namespace velto::store
+
+namespace velto::auth {
+
+std::optional<session::AuthzGrants> fetch_authz_grants(net::NetState& net, const std::optional<std::string>& branch_id);
+
+void fetch_branch_profile(net::NetState& net, store::Store& store, std::string_view branch_id);
+
+void refresh_token_and_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store);
+
+}  // namespace velto::auth

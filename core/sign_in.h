@@ -1,0 +1,81 @@
+// Staff sign-in and sign-out on this terminal, bound to the core: the session's till and cart
+// steps live here, above the areas they join.
+//
+// install_session: "session:blob" written, then "till:active_user" set (after the legacy
+//   current-shift entry is converted; left alone when that fails), then the state put in force.
+// restore_session: the bytes read first, and only bytes that read are stored (a bad text never
+//   replaces a good stored session); the session resumes offline, the HTTP layer gets its token,
+//   the staff device credential (blob "staff:device", valid UTF-8 only) and, with a credential,
+//   the expiry of kv "staff:token_expires_at". None when nothing was restored.
+// restore_session_cached: restore_session of the stored "session:blob".
+//
+// sign_in (the teller's PIN sign-in): the configured branch in place of the request's, then login
+//   with the login exchange bounded by `limit` (7 s in the product; past it: offline "sign-in timed
+//   out — check your connection"); a PIN request with a branch whose failure is offline in kind
+//   (net::net_error_is_offline, the time-out included) falls back to offline_sign_in.
+//   Once the service accepted the sign-in, its completion runs to the end whatever it takes: a
+//   slow completion still returns the online session, never an offline one over it.
+// login: the exchange without a bound, then its completion:
+//   reply read (internal "decode: ..." changes nothing), the new token set and the pause and
+//   hand-over flags cleared, "till:login_open:<user>" written, then GET /auth/permissions, the
+//   offline bundle and the organisation's modules (with an organisation), GET /authz/me, the
+//   signed permission snapshot, each best effort; the session installed; then the outbox pushed,
+//   the till reconciled and the branch profile fetched, each best effort.
+// offline_sign_in / unlock_offline: the bundle's person (session::match_offline_person), the
+//   offline session, the previous session's token handed over by its claims (below), the session
+//   installed, then its permissions from the synced teller row.
+//
+// | previous session's token                       | token cell         | previous teller | paused |
+// |------------------------------------------------|--------------------|-----------------|--------|
+// | none, or nobody signed in                      | none               | no              | no     |
+// | no claims, or "exp" missing or not after now   | none               | no              | yes    |
+// | unexpired, "sub" the new person                | the same token     | no              | no     |
+// | unexpired, somebody else's                     | the same token     | yes, up to the  | no     |
+// |                                                |                    | outbox's last   |        |
+// |                                                |                    | sequence now    |        |
+//
+// logout: the walk-in cart with lines parked as a held order (named by its header, else "Walk-in"),
+//   the token and the hand-over cleared, the session dropped, "session:blob" and "staff:device"
+//   deleted, "staff:token_expires_at" emptied, the staff credential and expiry cleared, the
+//   realtime stream stopped, "till:active_user" deleted. The offline bundle and "org_config"
+//   stay. With `discard_outbox` only the acknowledged items go (store::outbox_clear): what was
+//   not yet sent is never lost. Only that step's failure is returned.
+// pin_wait_seconds: the longer of the service's and the terminal's own PIN waits.
+// can_ask_manager: signed in, not allowed the capability already, and the key among the grants'
+//   ask_manager.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/error.h"
+#include "core/net/login_body.h"
+#include "core/session/session.h"
+
+namespace velto {
+
+class Core;
+
+inline constexpr std::chrono::milliseconds kSignInLimit{7000};
+
+void install_session(Core& core, session::SessionState state);
+std::optional<session::SessionSnapshot> restore_session(Core& core, std::string_view bytes);
+std::optional<session::SessionSnapshot> restore_session_cached(Core& core);
+
+Result<session::SessionSnapshot> sign_in(Core& core, const net::LoginRequest& request,
+                                         std::chrono::nanoseconds limit = kSignInLimit);
+Result<session::SessionSnapshot> login(Core& core, const net::LoginRequest& request);
+
+Result<session::SessionSnapshot> offline_sign_in(Core& core, std::string_view name, std::string_view pin,
+                                                 std::string_view branch_id);
+Result<session::SessionSnapshot> unlock_offline(Core& core, std::string_view name, std::string_view pin,
+                                                std::string_view branch_id);
+
+Result<void> logout(Core& core, bool discard_outbox);
+
+std::uint32_t pin_wait_seconds(Core& core);
+bool can_ask_manager(Core& core, std::string_view capability);
+
+}  // namespace velto

@@ -1,0 +1,565 @@
+#include "core/sign_in.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "base/json/json.h"
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/core_test_fixture.h"
+#include "core/net/net_state.h"
+#include "core/obs/event_log.h"
+#include "core/session/manager_approval.h"
+#include "core/session/offline_pin.h"
+#include "core/session/pin_throttle.h"
+#include "core/session/session_blob.h"
+#include "core/session/snapshot_test_fixture.h"
+#include "core/store/outbox.h"
+#include "core/store/outbox_queries.h"
+#include "core/store/store.h"
+#include "core/store/store_tx.h"
+#include "core/wiring/held_order_wiring.h"
+#include "testing/argon2_phc.h"
+#include "testing/fake_cloud.h"
+#include "testing/kill_child.h"
+#include "testing/temp_dir.h"
+
+namespace velto {
+namespace {
+
+using testing::FakeCloud;
+using testing::Reply;
+
+constexpr std::string_view kOrg = "0b4f6d2e-1c3a-4e5f-8a9b-0c1d2e3f4a5b";
+constexpr std::string_view kBranch = "1c5a7e3f-2d4b-4f60-9bac-1d2e3f4a5b6c";
+constexpr std::string_view kMona = "2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d";
+constexpr std::string_view kOmar = "3e7c9051-4f6d-4182-9dce-3f4a5b6c7d8e";
+constexpr std::string_view kSara = "4f8da162-507e-4293-8edf-4a5b6c7d8e9f";
+
+// A JWT-shaped token: base64url of the claims between two dots; nothing checks a signature.
+std::string jwt(std::string_view claims) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (unsigned char c : claims) {
+    acc = (acc << 8) | c;
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out.push_back(kAlphabet[(acc >> bits) & 63]);
+    }
+  }
+  if (bits > 0) out.push_back(kAlphabet[(acc << (6 - bits)) & 63]);
+  return "eyJhbGciOiJIUzI1NiJ9." + out + ".c2ln";
+}
+
+std::string person(std::string_view id, std::string_view name, std::string_view pin_hash, bool active = true) {
+  std::string hash = pin_hash.empty() ? "null" : "\"" + std::string(pin_hash) + "\"";
+  return R"({"is_active":)" + std::string(active ? "true" : "false") + R"(,"name":")" + std::string(name) +
+         R"(","offline_pin_hash":)" + hash + R"(,"role":"teller","user_id":")" + std::string(id) + "\"}";
+}
+
+std::string bundle_of(const std::vector<std::string>& people) {
+  std::string out = R"({"generated_at":"2024-07-15T08:00:00Z","lan_secret":"lan-SENTINEL","org_id":")" +
+                    std::string(kOrg) + R"(","tellers":[)";
+  for (std::size_t i = 0; i < people.size(); ++i) out += (i ? "," : "") + people[i];
+  return out + "]}";
+}
+
+// The PIN hashes are made once: Argon2 is slow on purpose, even at its smallest costs.
+const std::string& hash_1234() {
+  static const std::string h = testing::argon2id_phc("1234");
+  return h;
+}
+const std::string& hash_5678() {
+  static const std::string h = testing::argon2id_phc("5678");
+  return h;
+}
+
+std::string login_reply(std::string_view user_id, std::string_view token) {
+  return R"({"token":")" + std::string(token) + R"(","user":{"id":")" + std::string(user_id) +
+         R"(","name":"Mona","role":"teller","org_id":")" + std::string(kOrg) +
+         R"(","is_active":true},"currency_code":"EGP","tax_rate":14,)"
+         R"("tax_policy":{"tax_rate":14,"tax_inclusive":true,"service_charge_rate":12,"service_charge_taxable":false}})";
+}
+
+std::string device_config_of(std::string_view branch) {
+  return R"({"branch_id":")" + std::string(branch) +
+         R"(","branch_name":null,"station_id":null,"printer_host":null,"printer_port":null,)"
+         R"("printer_brand":null,"printer_transport":null,"printer_bt_address":null,)"
+         R"("printer_bt_name":null,"printer_paper_dots":null,"reconfiguring":false,"lan_hub":null,)"
+         R"("scan_camera":null,"hide_receipt_stub":false,"hide_receipt_get_velto":false})";
+}
+
+net::LoginRequest pin_request(std::string pin, std::optional<std::string> name = std::nullopt) {
+  net::LoginRequest r;
+  r.mode = net::LoginMode::pin;
+  r.pin = std::move(pin);
+  r.name = std::move(name);
+  r.branch_id = std::string(kBranch);
+  return r;
+}
+
+class SignIn : public velto::test::CoreFixture {
+ protected:
+  FakeCloud cloud;
+  void use_cloud(std::string locale = "en", std::string db_path = {}) {
+    velto::test::release_core(core);
+    core = velto::test::make_test_core(clock, sleeper,
+                                {.db_path = std::move(db_path), .locale = std::move(locale), .base_url = cloud.base_url()})
+               .value();
+  }
+  void cache_bundle(const std::vector<std::string>& people) {
+    ASSERT_TRUE(core->store().kv_set(session::kOfflineBundleKey, bundle_of(people)));
+  }
+  std::vector<std::string> paths() const {
+    std::vector<std::string> out;
+    for (const testing::Request& r : cloud.requests()) out.push_back(r.method + " " + r.path);
+    return out;
+  }
+};
+
+TEST_F(SignIn, OnlineSendsTheLoginThenTheCompletionInOrderAndKeepsTheTokenOffForeignHosts) {
+  FakeCloud cdn;
+  use_cloud();
+  store::Store& store = core->store();
+  ASSERT_TRUE(store.kv_set("device:credential", "dev-cred"));
+  ASSERT_TRUE(store.kv_set("device_config", device_config_of(kBranch)));
+  for (std::string till : {"T-A", "T-B"}) {  // two closes still queued, in this order
+    ASSERT_TRUE(store::outbox_enqueue(store, {.id = "close-" + till, .op_type = "close_till", .idempotency_key = "close-" + till,
+                                              .payload = "{}", .till_id = till}));
+  }
+  const std::string token = jwt(R"({"sub":"2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d","exp":1999999999})");
+  cloud.script("POST", "/auth/login", Reply{.body = login_reply(kMona, token)});
+  cloud.script("GET", "/auth/permissions", Reply{.body = R"({"permissions":[{"resource":"orders","action":"create","granted":true}]})"});
+  cloud.script("GET", "/orgs/" + std::string(kOrg) + "/offline-auth-bundle",
+               Reply{.body = bundle_of({person(kMona, "Mona", hash_1234())})});
+  cloud.script("GET", "/orgs/" + std::string(kOrg) + "/modules", Reply{.body = "[]"});
+  cloud.script("GET", "/authz/me",
+               Reply{.body = R"({"ask_manager":[],"capabilities":["orders.create"],"epoch":1,"limits":{},"owner":false,)"
+                             R"("platform":false,"role_kinds":[],"spec_version":1,"user_id":")" + std::string(kMona) + "\"}"});
+  cloud.script("GET", "/branches/" + std::string(kBranch),
+               Reply{.body = R"({"code":"B1","created_at":"2024-01-01T00:00:00Z","id":")" + std::string(kBranch) +
+                             R"(","is_active":true,"kind":"branch","name":"Main","old_bill_hours":0,"org_id":")" +
+                             std::string(kOrg) + R"(","org_logo_url":")" + cdn.base_url() +
+                             R"(/logo.png","timezone":"Africa/Cairo","updated_at":"2024-01-01T00:00:00Z"})"});
+  cdn.script("GET", "/logo.png", Reply{.headers = {{"Content-Type", "image/png"}}, .body = "PNG"});
+
+  auto signed_in = sign_in(*core, pin_request(" 1234 "));
+  ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+  EXPECT_TRUE(signed_in->online);
+  EXPECT_TRUE(signed_in->permissions_loaded);
+  EXPECT_EQ(signed_in->tax_rate, 14.0);
+
+  const std::vector<std::string> expected = {"POST /auth/login",
+                                             "GET /auth/permissions",
+                                             "GET /orgs/" + std::string(kOrg) + "/offline-auth-bundle",
+                                             "GET /orgs/" + std::string(kOrg) + "/modules",
+                                             "GET /authz/me",
+                                             "GET /devices/me/authz-snapshot",
+                                             "GET /branches/" + std::string(kBranch)};
+  std::vector<std::string> seen;
+  for (const std::string& p : paths()) {
+    if (std::find(expected.begin(), expected.end(), p) != expected.end()) seen.push_back(p);
+  }
+  EXPECT_EQ(seen, expected);
+
+  const testing::Request login = cloud.requests().front();
+  EXPECT_EQ(login.header("X-Velto-Closing-Shifts"), "T-A,T-B");
+  EXPECT_EQ(login.header("X-Velto-Device-Id"), core->lan_device_id());
+  EXPECT_EQ(login.body, R"({"branch_id":")" + std::string(kBranch) + R"(","email":null,"org_id":null,"pin":"1234"})");
+  for (const testing::Request& r : cloud.requests()) {
+    if (r.path == "/authz/me") {
+      EXPECT_EQ(r.query, "branch_id=" + std::string(kBranch));
+      EXPECT_EQ(r.header("Authorization"), "Bearer " + token);
+    }
+    if (r.path == "/devices/me/authz-snapshot") {
+      EXPECT_FALSE(r.header("Authorization").has_value());
+    }
+  }
+  ASSERT_EQ(cdn.requests().size(), 1u);
+  EXPECT_FALSE(cdn.requests()[0].header("Authorization").has_value());
+  auto logo = store.blob_get("org_logo_png");
+  ASSERT_TRUE(logo && *logo);
+  EXPECT_EQ(std::string((*logo)->begin(), (*logo)->end()), "PNG");
+
+  // The state in force and on disk: the token, the grants, the bundle for the next offline sign-in.
+  const auto state = core->session().state();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->token, token);
+  ASSERT_TRUE(state->authz.has_value());
+  EXPECT_EQ(state->authz->capabilities, std::vector<std::string>{"orders.create"});
+  EXPECT_EQ(core->net().token(), token);
+  auto stored = store.blob_get(session::kSessionBlobKey);
+  ASSERT_TRUE(stored && *stored);
+  EXPECT_EQ(std::string((*stored)->begin(), (*stored)->end()), session::encode_session_blob(*state));
+  EXPECT_TRUE(store.kv_get(session::kOfflineBundleKey).value().has_value());
+  EXPECT_EQ(store.kv_get(session::kActiveUserKey).value(), std::string(kMona));
+}
+
+TEST_F(SignIn, RefusalsAreWordedInTheCurrentLanguageAndTheServiceWaitIsKept) {
+  struct Case {
+    std::string locale;
+    int status;
+    std::string body;
+    VeltoError expected;
+  };
+  const std::vector<Case> cases = {
+      {"en", 403, R"({"error":"You can't sign in at a till in this branch"})",
+       VeltoError::forbidden("PIN_WRONG_BRANCH", "Your PIN is right, but you can't sign in at a till in this branch. "
+                                                 "Ask a manager to add you to it.")},
+      {"ar", 403, R"({"code":"PIN_WRONG_BRANCH","error":"x"})",
+       VeltoError::forbidden("PIN_WRONG_BRANCH", "الرقم السري صحيح، لكن لا يمكنك الدخول على نقطة بيع في هذا الفرع. "
+                                                 "اطلب من المدير إضافتك إليه.")},
+      {"en", 403, R"({"error":"Account locked"})", VeltoError::forbidden("LOGIN_REFUSED", "Account locked")},
+      {"en", 429, R"({"code":"PIN_THROTTLED","retry_after_seconds":30})",
+       VeltoError::server(429, "PIN_THROTTLED", "30")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    use_cloud(c.locale);
+    cloud.set_reply("POST", "/auth/login", Reply{.status = c.status, .body = c.body});
+    auto r = login(*core, pin_request("1234"));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.expected);
+    EXPECT_FALSE(core->session().is_signed_in());
+  }
+  const std::int64_t now = clock.now_unix_millis() / 1000;
+  EXPECT_EQ(core->store().kv_get(session::kPinBlockedUntilKey).value(), std::to_string(now + 30));
+  EXPECT_EQ(pin_wait_seconds(*core), 30u);
+  clock.advance(std::chrono::seconds(12));
+  EXPECT_EQ(pin_wait_seconds(*core), 18u);
+}
+
+TEST_F(SignIn, AWrongBranchOfATerminalMovedInTheDashboardSaysSo) {
+  use_cloud();
+  ASSERT_TRUE(core->store().kv_set("device:credential", "dev-cred"));
+  ASSERT_TRUE(core->store().kv_set("device_config", device_config_of(kBranch)));
+  cloud.script("POST", "/auth/login", Reply{.status = 403, .body = R"({"code":"PIN_WRONG_BRANCH","error":"x"})"});
+  velto::test::SnapshotSigner signer;
+  struct Case {
+    std::string snapshot_branch;
+    std::string code;
+  };
+  std::string upper(kBranch);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const Case& c : std::vector<Case>{{upper, "PIN_WRONG_BRANCH"}, {"", "PIN_WRONG_BRANCH"},
+                                         {std::string(kOrg), "DEVICE_MOVED"}}) {
+    SCOPED_TRACE(c.snapshot_branch);
+    cloud.set_reply("GET", "/devices/me/authz-snapshot",
+                    Reply{.body = signer.envelope(velto::test::snapshot_body(core->lan_device_id(), c.snapshot_branch, 1))});
+    auto r = login(*core, pin_request("1234"));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().resource(), c.code);
+    EXPECT_FALSE(cloud.requests().back().header("Authorization").has_value());
+  }
+}
+
+TEST_F(SignIn, AnAcceptedSignInCompletesPastTheBoundWhileNoAnswerFallsBackOffline) {
+  use_cloud();
+  const std::string token = jwt(R"({"sub":"2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d","exp":1999999999})");
+  cloud.script("POST", "/auth/login", Reply{.body = login_reply(kMona, token)});
+  // The permissions answer late: the bound runs out while the completion waits for them.
+  cloud.script("GET", "/auth/permissions", Reply{.body = R"({"permissions":[]})", .delay = std::chrono::milliseconds(300)});
+  auto slow = std::async(std::launch::async, [&] { return sign_in(*core, pin_request("1234")); });
+  ASSERT_TRUE(cloud.wait_for_requests(2, std::chrono::seconds(5)));
+  clock.advance(std::chrono::seconds(8));
+  auto online = slow.get();
+  ASSERT_TRUE(online.has_value()) << online.error().display();
+  EXPECT_TRUE(online->online);
+  EXPECT_EQ(core->net().token(), token);
+  EXPECT_EQ(core->session().state()->token, token);
+
+  // No answer at all within the bound: the PIN signs in offline from the bundle.
+  cache_bundle({person(kOmar, "Omar", hash_5678())});
+  cloud.set_reply("POST", "/auth/login", Reply{.body = login_reply(kOmar, token), .delay = std::chrono::seconds(3)});
+  const std::size_t before = cloud.requests().size();
+  auto fallback = std::async(std::launch::async, [&] { return sign_in(*core, pin_request("5678")); });
+  ASSERT_TRUE(cloud.wait_for_requests(before + 1, std::chrono::seconds(5)));
+  // The bound's watch may not sleep yet when the request arrives: move the clock until it fires.
+  while (fallback.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    clock.advance(std::chrono::seconds(7));
+  }
+  auto offline = fallback.get();
+  ASSERT_TRUE(offline.has_value()) << offline.error().display();
+  EXPECT_FALSE(offline->online);
+  EXPECT_EQ(offline->user_id, kOmar);
+}
+
+TEST_F(SignIn, OfflineByNameOrPinAlone) {
+  cache_bundle({person(kMona, "Mona Adel", hash_1234()), person(kOmar, "Omar", hash_1234()),
+                person(kSara, "Sara", hash_5678(), false), person(kSara, "Nour", "")});
+  struct Case {
+    std::string name;
+    std::string pin;
+    std::string user_or_error;
+  };
+  const std::vector<Case> cases = {
+      {"  mona adel ", "1234", std::string(kMona)},
+      {"OMAR", "1234", std::string(kOmar)},
+      {"", "1234", "auth required: this PIN belongs to more than one person"},
+      {"", "5678", "auth required: PIN not recognized."},  // only an inactive person has it
+      {"Sara", "5678", "auth required: No active user named \u201cSara\u201d on this device. Check the name, or sign in online once to refresh."},
+      {"Nour", "1", "auth required: \u201cNour\u201d hasn\u2019t signed in online on this device yet \u2014 connect once to enable offline unlock."},
+      {"Omar", "1234 ", "auth required: PIN not recognized."},  // offline PINs are not trimmed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + "/" + c.pin);
+    auto r = offline_sign_in(*core, c.name, c.pin, kBranch);
+    EXPECT_EQ(r ? r->user_id : r.error().display(), c.user_or_error);
+    if (r) {
+      EXPECT_FALSE(r->online);
+      EXPECT_EQ(r->branch_id, std::string(kBranch));
+      EXPECT_TRUE(r->service_charge_taxable);  // no org_config: the defaults
+    }
+  }
+}
+
+TEST_F(SignIn, OfflineHandsThePreviousTokenOverByItsClaims) {
+  cache_bundle({person(kOmar, "Omar", hash_5678())});
+  const std::int64_t now = clock.now_unix_millis() / 1000;
+  const auto token_of = [&](std::string_view sub, std::int64_t exp) {
+    return jwt(R"({"sub":")" + std::string(sub) + R"(","exp":)" + std::to_string(exp) + "}");
+  };
+  struct Case {
+    std::string label;
+    std::optional<std::string> previous;
+    bool kept;
+    bool previous_teller;
+    bool paused;
+  };
+  const std::vector<Case> cases = {
+      {"none", std::nullopt, false, false, false},
+      {"expired", token_of(kMona, now), false, false, true},
+      {"no claims", std::string("opaque"), false, false, true},
+      {"same person", token_of(kOmar, now + 600), true, false, false},
+      {"another person", token_of(kMona, now + 600), true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    session::SessionState previous;
+    previous.snapshot.user_id = std::string(kMona);
+    previous.token = c.previous;
+    velto::test::sign_in(*core, previous);
+    core->net().set_token(std::string("cell"));
+    ASSERT_TRUE(store::outbox_enqueue(core->store(), {.id = "cmd-" + c.label, .op_type = "create_order", .idempotency_key = "cmd-" + c.label, .payload = "{}"}));
+    auto r = offline_sign_in(*core, "", "5678", kBranch);
+    ASSERT_TRUE(r.has_value()) << r.error().display();
+    EXPECT_EQ(core->net().token(), c.kept ? c.previous : std::nullopt);
+    EXPECT_EQ(core->session().previous_teller_token(), c.previous_teller);
+    EXPECT_EQ(core->session().auth_paused(), c.paused);
+    EXPECT_FALSE(core->session().state()->token.has_value());
+    if (c.previous_teller) {
+      auto pending = store::outbox_list_pending(core->store());
+      ASSERT_TRUE(pending.has_value());
+      EXPECT_EQ(core->session().handover_seq(), pending->back().seq);
+    }
+  }
+}
+
+TEST_F(SignIn, FiveWrongPinsStartAWaitThatHoldsEverywhereAndOutlivesARestart) {
+  testing::TempDir dir;
+  const std::string db = (dir.path() / "pos.db").string();
+  use_cloud("en", db);
+  cache_bundle({person(kMona, "Mona", hash_1234()), person(kOmar, "Omar", hash_5678())});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(offline_sign_in(*core, "", "0000", kBranch).error().detail, "PIN not recognized.");
+  EXPECT_EQ(pin_wait_seconds(*core), 30u);
+
+  // Restarted on the same file: the wait holds for the sign-in, the unlock and an approval, and
+  // the right PIN does not end it.
+  use_cloud("ar", db);
+  EXPECT_EQ(offline_sign_in(*core, "", "1234", kBranch).error(),
+            VeltoError::unauthenticated("أرقام سرية خاطئة كثيرة. حاول مجددًا بعد 30 ث."));
+  EXPECT_EQ(unlock_offline(*core, "Mona", "1234", kBranch).error().kind, ErrorKind::unauthenticated);
+  EXPECT_EQ(session::offline_verify_pin(core->store(), "5678").error(),
+            VeltoError::unauthenticated("Too many wrong PINs. Try again in 30s."));
+  EXPECT_FALSE(core->session().is_signed_in());
+
+  // After the wait, one right PIN signs in; the count stays, so the next wrong one waits 60 s.
+  clock.advance(std::chrono::seconds(30));
+  ASSERT_TRUE(offline_sign_in(*core, "", "1234", kBranch).has_value());
+  EXPECT_FALSE(offline_sign_in(*core, "", "0000", kBranch).has_value());
+  EXPECT_EQ(pin_wait_seconds(*core), 60u);
+  // Fifteen minutes without a failure start the count again.
+  clock.advance(std::chrono::minutes(16));
+  EXPECT_EQ(offline_sign_in(*core, "", "0000", kBranch).error().detail, "PIN not recognized.");
+  EXPECT_EQ(pin_wait_seconds(*core), 0u);
+}
+
+TEST_F(SignIn, OnlyATerminalThatSignedInOnlineCanSignInOffline) {
+  testing::TempDir dir;
+  use_cloud("en", (dir.path() / "a.db").string());
+  const std::string token = jwt(R"({"sub":"x","exp":1999999999})");
+  cloud.script("POST", "/auth/login", Reply{.body = login_reply(kMona, token)});
+  cloud.script("GET", "/orgs/" + std::string(kOrg) + "/offline-auth-bundle",
+               Reply{.body = bundle_of({person(kMona, "Mona", hash_1234())})});
+  ASSERT_TRUE(login(*core, pin_request("1234")).has_value());
+  EXPECT_FALSE(offline_sign_in(*core, "", "9999", kBranch).has_value());
+
+  // The secrets stay where they belong: the token in the session's blob, the PIN hashes and the LAN
+  // secret in the bundle; no other entry and no log line holds them, and the files are the owner's.
+  {
+    auto locked = core->store().store_lock();
+    auto leaks = locked.conn().query_one<std::int64_t>(
+        "SELECT count(*) FROM kv WHERE k <> 'offline_auth_bundle' AND (v LIKE '%' || ?1 || '%' OR v LIKE "
+        "'%lan-SENTINEL%' OR v LIKE '%9999%')",
+        token);
+    ASSERT_TRUE(leaks.has_value());
+    EXPECT_EQ(*leaks, 0);
+  }
+  for (const auto& e : core->event_log().entries()) {
+    EXPECT_EQ(e.message.find(token), std::string::npos) << e.message;
+    EXPECT_EQ(e.message.find("lan-SENTINEL"), std::string::npos) << e.message;
+  }
+  for (std::string suffix : {"", "-wal", "-shm"}) {
+    std::error_code ec;
+    const auto perms = std::filesystem::status(dir.path() / ("a.db" + suffix), ec).permissions();
+    if (ec) continue;
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << suffix;
+  }
+  ASSERT_TRUE(logout(*core, false).has_value());
+  EXPECT_EQ(offline_sign_in(*core, "", "1234", kBranch).value().user_id, kMona);  // the bundle outlives sign-out
+
+  testing::ManualClock clock_b;
+  testing::ManualSleeper sleeper_b{clock_b};
+  auto b = velto::test::make_test_core(clock_b, sleeper_b, {.db_path = (dir.path() / "b.db").string(), .base_url = cloud.base_url()}).value();
+  EXPECT_EQ(offline_sign_in(*b, "", "1234", kBranch).error(),
+            VeltoError::unauthenticated("no offline bundle cached \u2014 sign in online once first"));
+  velto::test::release_core(b);
+}
+
+TEST_F(SignIn, RestoreStoresOnlyBytesThatReadAndResumesOffline) {
+  session::SessionState state;
+  state.snapshot = {std::string(kMona), "Mona", "teller", std::string(kOrg), std::string(kBranch), "EGP", 14.0, true,
+                    12.0, false, false, true, true};
+  state.token = "tok-SENTINEL";
+  install_session(*core, state);
+  const std::string good = session::encode_session_blob(state);
+  velto::test::sign_out(*core);
+
+  for (std::string_view bad : {"", "{", R"({"snapshot":{}})"}) {
+    EXPECT_FALSE(restore_session(*core, bad).has_value());
+    auto stored = core->store().blob_get(session::kSessionBlobKey);
+    EXPECT_EQ(std::string((*stored)->begin(), (*stored)->end()), good);
+    EXPECT_FALSE(core->session().is_signed_in());
+  }
+  auto restored = restore_session_cached(*core);
+  ASSERT_TRUE(restored.has_value());
+  auto expected = state.snapshot;
+  expected.online = false;
+  EXPECT_EQ(*restored, expected);
+  EXPECT_EQ(core->net().token(), "tok-SENTINEL");
+}
+
+TEST_F(SignIn, SignOutParksTheWalkInCartAndKeepsEverythingUnsent) {
+  session::SessionState state;
+  state.snapshot.user_id = std::string(kMona);
+  state.snapshot.display_name = "Mona";
+  state.snapshot.branch_id = std::string(kBranch);
+  install_session(*core, state);
+  cache_bundle({person(kMona, "Mona", hash_1234())});
+  ASSERT_TRUE(store::write_in_store_tx(core->store(), [](const store::StoreLock& locked, std::vector<std::string>&) {
+    return cart::store_cart_lines(cart::cart_conn(locked), "",
+                                  {cart::test::line_of("latte", 500, 2), cart::test::line_of("bun", 300)});
+  }));
+  store::Store& store = core->store();
+  for (std::string id : {"p", "i", "d", "a"}) {
+    ASSERT_TRUE(store::outbox_enqueue(store, {.id = id, .op_type = "create_order", .idempotency_key = id, .payload = "{}"}));
+  }
+  auto open = store::outbox_list_pending(store).value();
+  ASSERT_TRUE(store::outbox_mark_inflight(store, open[1].seq));
+  ASSERT_TRUE(store::outbox_mark_dead(store, open[2].seq, "refused"));
+  ASSERT_TRUE(store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return store::outbox_mark_acked(locked, open[3].seq, std::nullopt);
+  }));
+
+  ASSERT_TRUE(logout(*core, true).has_value());
+  EXPECT_FALSE(core->session().is_signed_in());
+  EXPECT_TRUE(cart::load_cart_lines(store, "").value().empty());
+  auto drafts = list_drafts(*core);
+  ASSERT_TRUE(drafts.has_value());
+  ASSERT_EQ(drafts->size(), 1u);
+  EXPECT_EQ((*drafts)[0].item_count, 3);
+  EXPECT_EQ(store::outbox_list_open(store).value().size(), 3u);  // pending, in flight and dead stay
+  EXPECT_FALSE(store.blob_get(session::kSessionBlobKey).value().has_value());
+  EXPECT_EQ(store.kv_get(session::kTokenExpiresAtKey).value(), "");
+  EXPECT_TRUE(store.kv_get(session::kOfflineBundleKey).value().has_value());
+  EXPECT_FALSE(core->net().token().has_value());
+}
+
+TEST_F(SignIn, AskingAManagerNeedsGrantsThatNameTheKeyAndNoRightOfOwn) {
+  EXPECT_FALSE(can_ask_manager(*core, "orders.void"));
+  session::SessionState state;
+  state.snapshot.user_id = "u";
+  velto::test::sign_in(*core, state);
+  EXPECT_FALSE(can_ask_manager(*core, "orders.void"));  // no grants yet (an offline session)
+  state.authz = session::AuthzGrants{{"orders.create"}, {"orders.void"}, {}, false};
+  velto::test::sign_in(*core, state);
+  EXPECT_TRUE(can_ask_manager(*core, "orders.void"));
+  EXPECT_FALSE(can_ask_manager(*core, "orders.create"));
+  EXPECT_FALSE(can_ask_manager(*core, "orders.refund"));
+}
+
+// A process killed inside or right after the install of a new session, or the sign-out's park,
+// leaves after a restart the old or the new session whole, and the walk-in cart in one place.
+TEST_F(SignIn, AKilledSignInOrSignOutLeavesOneWholeSessionAndEveryCart) {
+  testing::TempDir dir;
+  const std::string db = (dir.path() / "pos.db").string();
+  use_cloud("en", db);
+  cache_bundle({person(kMona, "Mona", hash_1234()), person(kOmar, "Omar", hash_5678())});
+  ASSERT_TRUE(offline_sign_in(*core, "", "1234", kBranch).has_value());
+  ASSERT_TRUE(store::write_in_store_tx(core->store(), [](const store::StoreLock& locked, std::vector<std::string>&) {
+    return cart::store_cart_lines(cart::cart_conn(locked), "",
+                                  {cart::test::line_of("latte", 500, 2), cart::test::line_of("bun", 300)});
+  }));
+  velto::test::release_core(core);
+  const auto reopen = [&] { core = velto::test::make_test_core(clock, sleeper, {.db_path = db}).value(); };
+  const auto kill = [&](std::string_view table, bool inside, const std::function<bool()>& act) {
+    ASSERT_TRUE(velto::test::run_child_and_kill(
+        [&] {
+          reopen();
+          return core->store().store_lock().conn().raw();
+        },
+        table, inside, act));
+    reopen();
+  };
+  const auto who = [&]() -> std::string {
+    auto s = restore_session_cached(*core);
+    return s ? s->user_id : "nobody";
+  };
+  const auto walk_in_lines = [&] { return cart::load_cart_lines(core->store(), "").value().size(); };
+  const auto sign_in_omar = [&] { return offline_sign_in(*core, "", "5678", kBranch).has_value(); };
+
+  kill("blob", true, sign_in_omar);
+  EXPECT_EQ(who(), kMona);
+  velto::test::release_core(core);
+  kill("blob", false, sign_in_omar);
+  EXPECT_EQ(who(), kOmar);
+  velto::test::release_core(core);
+
+  const auto sign_out = [&] {
+    // The session the start-up restores, put in force without a write of its own.
+    const auto bytes = core->store().blob_get(session::kSessionBlobKey).value().value();
+    core->session().set(session::decode_session_blob(std::string(bytes.begin(), bytes.end())).value());
+    return logout(*core, false).has_value();
+  };
+  // Killed as the session leaves the store, after the park: the session is whole and the cart is
+  // the held order, not lost between the two.
+  kill("blob", true, sign_out);
+  EXPECT_EQ(who(), kOmar);
+  EXPECT_EQ(walk_in_lines(), 0u);
+  EXPECT_EQ(list_drafts(*core).value().size(), 1u);
+  velto::test::release_core(core);
+  kill("blob", false, sign_out);
+  EXPECT_EQ(who(), "nobody");
+  EXPECT_EQ(walk_in_lines(), 0u);
+  EXPECT_EQ(list_drafts(*core).value().size(), 1u);
+}
+
+}  // namespace
+}  // namespace velto
