@@ -25,7 +25,7 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core) {
 
 Result<void> refresh_catalog(Core& core, bool force) { return sync::refresh_catalog_task(catalog_refresh_context(core), force); }
 
-void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
+sync::PulledRowsHooks pulled_rows_hooks(Core& core) {
   sync::PulledRowsHooks hooks;
   // The floor plan and the pending floor commands over it are one write, so the reapply hook has
   // nothing left to do.
@@ -33,7 +33,11 @@ void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
     return tables::rewrite_floor_caches(core.store(), sections, tables, core.now_with_clock_skew().to_rfc3339());
   };
   hooks.queued_table_transfers = [&core] { return tables::queued_table_transfers(core.store()); };
-  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, hooks);
+  return hooks;
+}
+
+void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
+  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, pulled_rows_hooks(core));
 }
 
 }  // namespace velto
