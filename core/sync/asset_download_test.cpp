@@ -92,7 +92,29 @@ TEST_F(AssetDownloadTest, ABundleResumesAtTheLastGoodOffsetAndIsUnpackedOnceComp
   EXPECT_FALSE(board.asset_sync().running);
 }
 
-TEST_F(AssetDownloadTest, ABadDigestStoresNothingAndLeavesNoPartial) {
+TEST_F(AssetDownloadTest, ALostConnectionKeepsTheGoodPartAndTheNextRunGoesOnFromThere) {
+  const std::string bundle = padded_bundle(3 * 4096);
+  auto serve = range_server(bundle);
+  // The second range is lost (the client tries a kept connection once more: both go).
+  auto lost = std::make_shared<std::atomic<int>>(0);
+  cloud.script("GET", "/bundles/b1.tar", [serve, lost](const testing::Request& r) {
+    const int n = lost->fetch_add(1);
+    if (n == 1 || n == 2) return testing::Reply{.drop_connection = true};
+    return serve(r);
+  });
+  ASSERT_FALSE(run(ref(bundle)));
+  EXPECT_EQ(kv("assets:bundle_partial:b1.tar"), "4096");
+  EXPECT_EQ(fs::file_size(part()), 4096u);
+  EXPECT_TRUE(board.asset_sync().last_error);
+
+  cloud.clear_log();
+  ASSERT_TRUE(run(ref(bundle)));
+  EXPECT_EQ(ranges().front(), "bytes=4096-8191");
+  EXPECT_TRUE(stored_picture());
+  EXPECT_FALSE(board.asset_sync().last_error);
+}
+
+TEST_F(AssetDownloadTest, ABadDigestOrAnOversizedBundleStoresNothingAndLeavesNoPartial) {
   const std::string bundle = padded_bundle(20480);
   struct Case {
     const char* name;
@@ -100,10 +122,13 @@ TEST_F(AssetDownloadTest, ABadDigestStoresNothingAndLeavesNoPartial) {
     testing::ReplyHandler server;
     std::string_view error;
   };
+  auto small = ref(bundle);
+  small.bytes = 10000;
   auto bad_digest = ref(bundle);
   bad_digest.sha256 = std::string(64, 'a');
   Case cases[] = {
-      {"digest", bad_digest, range_server(bundle), "internal: bundle sha256 mismatch"},  // nothing to fetch
+      {"digest", bad_digest, range_server(bundle), "internal: bundle sha256 mismatch"},
+      {"larger than announced", small, range_server(bundle), "internal: bundle larger than announced"},
       {"416 at once", ref(bundle), [](const testing::Request&) { return testing::Reply{416, {}, ""}; },
        "internal: bundle sha256 mismatch"},
   };
