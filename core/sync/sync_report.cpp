@@ -81,8 +81,13 @@ AssetSyncView asset_status(const SyncStatusBoard& board, store::Store& store, st
                      .total_bytes = state.total_bytes,
                      .last_error = state.last_error};
   if (!branch_id.empty()) {
-    view.referenced = static_cast<std::uint32_t>(assets::asset_refs_of_branch(store, branch_id).size());
-    view.missing = static_cast<std::uint32_t>(assets::missing_assets(store, branch_id).size());
+    const std::int64_t changes = store.store_lock().conn().total_changes();
+    const auto [referenced, missing] = board.cached_asset_counts(std::string(branch_id), changes, [&] {
+      return std::pair(static_cast<std::uint32_t>(assets::asset_refs_of_branch(store, branch_id).size()),
+                       static_cast<std::uint32_t>(assets::missing_assets(store, branch_id).size()));
+    });
+    view.referenced = referenced;
+    view.missing = missing;
   }
   return view;
 }

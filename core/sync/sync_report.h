@@ -91,7 +91,7 @@ FreshnessView branch_freshness(const BranchFreshnessInputs& in);
 FreshnessView overall_freshness(const FreshnessView& branch, const FreshnessView& catalog);
 
 // The asset figures: the board's download state and the branch's referenced and missing counts
-// (0 and 0 with an empty branch).
+// (0 and 0 with an empty branch), counted again only once the store was written since.
 AssetSyncView asset_status(const SyncStatusBoard& board, store::Store& store, std::string_view branch_id);
 
 struct SyncReportContext {

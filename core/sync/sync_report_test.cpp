@@ -123,6 +123,11 @@ TEST_F(StreamRowsTest, TheReportReadsTheCursorTheOutboxAndBothStreams) {
   EXPECT_GE(r.blocked_count, 1u);
   EXPECT_TRUE(r.close_blocked);
   EXPECT_EQ(r.last_full_at, "2026-12-18T10:00:00Z");
+  EXPECT_EQ(r.assets.referenced, 0u);
+  // A row naming a picture: the counts follow the mirror.
+  exec("INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES('menu_item', 'm1', 'b1', 1, "
+       "'{\"image_hash\":\"" + std::string(64, 'a') + "\"}')");
+  EXPECT_EQ(report().assets, (AssetSyncView{.referenced = 1, .missing = 1}));
   // Branch fresh, catalog stale: the catalog's verdict is the overall one.
   EXPECT_EQ(r.catalog_freshness, (FreshnessView{"stale", "decode", std::nullopt, "sync.freshness_stale"}));
   EXPECT_EQ(r.freshness, r.catalog_freshness);

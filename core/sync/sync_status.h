@@ -78,6 +78,23 @@ class SyncStatusBoard {
     std::lock_guard lock(asset_mutex_);
     std::forward<F>(change)(asset_sync_);
   }
+  // The asset counts of the status report, kept while the store has not changed since (the
+  // report runs on the UI thread; counting walks every synced row). `count` gives (referenced,
+  // missing) and runs only on a miss.
+  template <class F>
+  std::pair<std::uint32_t, std::uint32_t> cached_asset_counts(const std::string& branch, std::int64_t store_changes,
+                                                              F&& count) const {
+    {
+      std::lock_guard lock(asset_mutex_);
+      if (asset_counts_branch_ == branch && asset_counts_changes_ == store_changes) return asset_counts_;
+    }
+    const auto counts = std::forward<F>(count)();
+    std::lock_guard lock(asset_mutex_);
+    asset_counts_branch_ = branch;
+    asset_counts_changes_ = store_changes;
+    asset_counts_ = counts;
+    return counts;
+  }
   // Held by an asset run for its whole length: one run at a time.
   std::mutex& asset_run_mutex() { return asset_run_mutex_; }
 
@@ -98,6 +115,9 @@ class SyncStatusBoard {
   TillOpenSyncRecord till_open_sync_;   // GUARDED_BY(till_open_mutex_)
   mutable std::mutex asset_mutex_;      // guards asset_sync_
   AssetSyncState asset_sync_;           // GUARDED_BY(asset_mutex_)
+  mutable std::string asset_counts_branch_;                         // GUARDED_BY(asset_mutex_)
+  mutable std::int64_t asset_counts_changes_ = -1;                  // GUARDED_BY(asset_mutex_)
+  mutable std::pair<std::uint32_t, std::uint32_t> asset_counts_{};  // GUARDED_BY(asset_mutex_)
   std::mutex asset_run_mutex_;
 };
 
