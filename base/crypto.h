@@ -22,6 +22,22 @@ Sha1Digest sha1(std::span<const std::uint8_t> data);
 Sha1Digest sha1(std::string_view data);
 Sha256Digest sha256(std::span<const std::uint8_t> data);
 Sha256Digest sha256(std::string_view data);
+// SHA-256 fed in pieces (a file hashed as it is read): the digest of the concatenated pieces.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+  void update(std::string_view piece);
+  // The digest of everything fed so far; the stream is then spent.
+  Sha256Digest finish();
+
+ private:
+  struct State;
+  State* state_;
+};
+
 Sha256Digest hmac_sha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data);
 Sha256Digest hmac_sha256(std::string_view key, std::string_view data);
 

@@ -39,6 +39,18 @@ constexpr Ed25519Vector kRfc8032[] = {
      "d9bef1177331a704"},
 };
 
+TEST(Sha256StreamTest, PiecesGiveTheDigestOfTheWhole) {
+  const std::string whole = std::string(100'000, 'a') + "tail";
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{65'537}, whole.size()}) {
+    Sha256Stream stream;
+    stream.update(std::string_view(whole).substr(0, cut));
+    stream.update(std::string_view(whole).substr(cut));
+    EXPECT_EQ(stream.finish(), sha256(whole)) << cut;
+  }
+  Sha256Stream empty;
+  EXPECT_EQ(empty.finish(), sha256(std::string_view()));
+}
+
 TEST(Ed25519Test, PointCheckOfPublicKeys) {
   for (const auto& v : kRfc8032) EXPECT_TRUE(ed25519_is_point(unhex(v.public_key))) << v.public_key;
   const std::string zeros(62, '0');

@@ -12,6 +12,7 @@
 #include "core/checkout/order_request_pieces.h"
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/outbox_wiring.h"
+#include "core/wiring/pull_wiring.h"
 #include "core/print/display_format.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/till_fill.h"
@@ -251,8 +252,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .lan = core->lan_.get(),
       .clock_skew = core->clock_skew_,
   });
-  // The scheduler's tasks run while they hold the core, so the drain outlives each call.
-  core->scheduler_->set_sync_tasks(sync::SyncTasks{.flush_outbox = [raw] { (void)flush_outbox(*raw); }});
+  bind_pull_tasks(*core);
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.

@@ -11,6 +11,7 @@
 #include "core/tables/table_swap.h"
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/outbox_wiring.h"
+#include "core/wiring/pull_wiring.h"
 
 namespace velto {
 
@@ -93,7 +94,7 @@ void refresh_floor_from_server(Core& core) {
       .config = core.net().api_configuration(),
       .branch_id = *branch,
       .now = core.now_with_clock_skew().to_rfc3339(),
-      .pull = [&core] { (void)core.scheduler().sync_tasks().pull_sync_with_status(); }});
+      .pull = [&core] { (void)pull_sync_with_status(core, false, true); }});
 }
 
 Result<void> request_floor_refresh(Core& core) {

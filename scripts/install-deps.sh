@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev
   libssl-dev
   libargon2-dev
+  libarchive-dev libzstd-dev
   libcurl4-openssl-dev ca-certificates
   libasio-dev
   libhowardhinnant-date-dev tzdata

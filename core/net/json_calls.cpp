@@ -176,6 +176,30 @@ Result<std::string> get_bytes(NetState& net, std::string_view url, std::optional
   }
 }
 
+Result<RangeReply> get_bytes_range(NetState& net, std::string_view url, std::uint64_t first, std::uint64_t last,
+                                   std::optional<std::size_t> max_bytes, std::stop_token stop) {
+  std::string next(url);
+  const std::string range = "bytes=" + std::to_string(first) + "-" + std::to_string(last);
+  for (int hop = 0;; ++hop) {
+    auto response = exchange(net, Call{.url = next,
+                                       .headers = {{"Range", range}},
+                                       .with_token = true,
+                                       .note_clock = false,
+                                       .max_bytes = max_bytes,
+                                       .stop = stop});
+    if (!response) return fail(std::move(response.error()));
+    if (is_2xx(response->status) || response->status == 416) {
+      return RangeReply{response->status, response->status == 416 ? std::string() : std::move(response->body)};
+    }
+    if (response->redirect_url && hop < kMaxRedirects) {
+      next = std::move(*response->redirect_url);
+      continue;
+    }
+    response->body.clear();
+    return fail(classify_api_response(*response));
+  }
+}
+
 Result<std::optional<std::int64_t>> probe_health(NetState& net) {
   auto response = exchange(net, Call{.url = url_of(net, "/health"), .note_clock = false});
   if (!response) return fail(std::move(response.error()));

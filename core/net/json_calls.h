@@ -105,6 +105,17 @@ Result<std::string> post_json_with_headers(NetState& net, std::string_view path,
 // `stop` abandons the transfer within milliseconds (offline or transient, as the client maps it).
 Result<std::string> get_bytes(NetState& net, std::string_view url, std::optional<std::size_t> max_bytes = std::nullopt,
                               std::stop_token stop = {});
+
+// One range of a download: "Range: bytes=<first>-<last>" and the bearer token, which the client
+// sends only to the service's own origin (a bundle on another origin never sees it); redirects
+// as get_bytes. A 2xx (206 with the range, 200 with the whole file) or 416 (nothing at that
+// offset) is the answer with its status; any other status fails as get_bytes does.
+struct RangeReply {
+  int status = 0;
+  std::string body;
+};
+Result<RangeReply> get_bytes_range(NetState& net, std::string_view url, std::uint64_t first, std::uint64_t last,
+                                   std::optional<std::size_t> max_bytes = std::nullopt, std::stop_token stop = {});
 // Reachable: the server's clock offset from its Date header (see clock_offset_from_date), or
 // none without one. Stores nothing; the callers keep the offset.
 Result<std::optional<std::int64_t>> probe_health(NetState& net);

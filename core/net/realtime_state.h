@@ -82,7 +82,11 @@ class RealtimeState {
 
   const std::shared_ptr<RecentAlertTags>& recent_alert_tags() const { return recent_tags_; }
 
+  // Held by a restart for its test and start, so two restarts never start two supervisors.
+  std::mutex& restart_mutex() { return restart_mutex_; }
+
  private:
+  std::mutex restart_mutex_;
   mutable std::mutex slot_mutex_;  // guards slot_
   std::optional<RealtimeTask> slot_;  // GUARDED_BY(slot_mutex_)
   mutable std::mutex sink_mutex_;  // guards sink_

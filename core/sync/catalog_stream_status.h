@@ -1,5 +1,6 @@
 // The status row of a branch's catalog stream ("catalog:<branch>" in sync_streams, scope key the
-// branch id), kept by the catalog refresh after every run.
+// branch id), kept by the catalog refresh after every run; written by the stream rows' one writer
+// (core/sync/stream_status.h), which also publishes "sync".
 //
 // | outcome                  | state                                       | columns                               |
 // |--------------------------|---------------------------------------------|---------------------------------------|

@@ -10,11 +10,13 @@
 #include "core/net/json_calls.h"
 #include "core/obs/report.h"
 #include "core/store/kv.h"
+#include "core/sync/asset_download.h"
 #include "core/sync/pull_apply.h"
 #include "core/sync/pull_page.h"
 #include "core/sync/pull_reply.h"
 #include "core/sync/pulled_catalog_rows.h"
 #include "core/sync/synced.h"
+#include "core/sync/type_checksum.h"
 
 namespace velto::sync {
 namespace {
@@ -37,21 +39,10 @@ std::string now_rfc3339(const store::Store& store) {
 // read counts as having no rows.
 std::map<std::string, api::TypeChecksum> local_checksums(store::Store& store, std::string_view branch_id,
                                                          const std::map<std::string, api::TypeChecksum>& server) {
-  std::map<std::string, api::TypeChecksum> out;
-  for (const auto& [type, _] : server) {
-    if (is_ledger_type(type)) continue;
-    std::vector<ChecksumRow> rows;
-    {
-      auto locked = store.store_lock();
-      auto read = locked.conn().query_all<std::string, std::int64_t>(
-          "SELECT id, seq FROM sync_rows WHERE branch_id=?1 AND type=?2", branch_id, type);
-      if (read) {
-        for (auto& [id, seq] : *read) rows.push_back({std::move(id), seq});
-      }
-    }
-    out[type] = api::TypeChecksum{rows_checksum(rows), static_cast<std::int64_t>(rows.size())};
-  }
-  return out;
+  std::vector<std::string> types;
+  types.reserve(server.size());
+  for (const auto& [type, _] : server) types.push_back(type);
+  return type_rows_checksum(store, branch_id, types);
 }
 
 std::string joined(const std::vector<std::string>& types) {
@@ -131,6 +122,7 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
   std::optional<api::SnapshotCursor> saved_cursor;
   std::optional<SnapshotState> seen;
   std::optional<std::map<std::string, api::TypeChecksum>> first_checksums;
+  std::optional<api::AssetBundleRef> bundle;
   std::uint32_t changed = 0;
   const auto add = [&](std::uint32_t n) { changed = changed + n < changed ? UINT32_MAX : changed + n; };
   const auto phase = [&](std::string word) { cx.board.set_last_sync_note(std::move(word)); };
@@ -172,6 +164,7 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
     if (!applied) return fail(std::move(applied.error()));
     add(*applied);
     if (page.page.full && !first_checksums) first_checksums = page_checksums_by_type(page.page.checksums);
+    if (page.page.full && page.page.asset_bundle.has_value()) bundle = page.page.asset_bundle.value();
     if (!page.page.has_more) break;
     if (page.page.full) {
       if (!names_cursor) return fail(VeltoError::internal("sync pull: a full page has more but no cursor"));
@@ -218,6 +211,16 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
   auto pruned = prune_peer_rows_tx(cx.store, cx.branch_id, parse_optional_i64(*upto).value_or(0));
   if (!pruned) return fail(std::move(pruned.error()));
   add(*pruned);
+  if (cx.assets_dir) {
+    AssetSyncContext assets{.store = cx.store,
+                            .net = cx.net,
+                            .board = cx.board,
+                            .menu = cx.menu,
+                            .branch_id = cx.branch_id,
+                            .assets_dir = *cx.assets_dir,
+                            .stop = cx.stop};
+    (void)run_asset_sync(assets, bundle);
+  }
   if (cx.menu) apply_pulled_catalog_rows(cx.store, *cx.menu, cx.branch_id, cx.hooks ? *cx.hooks : PulledRowsHooks{});
   if (changed != 0 && cx.hooks && cx.hooks->session_refresh_from_teller_row)
     cx.hooks->session_refresh_from_teller_row();

@@ -2,7 +2,7 @@
 // /sync/pull, from the stored feed position ("sync:next:" + branch id) or, with none stored (or
 // when asked), as a full snapshot; each page applied in its own transaction (core/sync/pull_apply.h),
 // then the types whose checksums disagree with the server's fetched again once, then the
-// follow-ups that want fresh rows (peer-row prune, the pulled catalog).
+// follow-ups that want fresh rows (peer-row prune, the asset run, the pulled catalog).
 //
 // Requests: "since" as a query parameter when a position is known; the body keys in this order:
 // "branch_id", "device_id" (only when the LAN device id is a UUID), "ledger_page_size" 5000 and
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -59,6 +60,9 @@ struct PullContext {
   std::string branch_id;                   // empty: not signed in
   std::string lan_device_id;
   std::stop_token stop;
+  // Set: after a pull that reached its end, the asset run (core/sync/asset_download.h) with the
+  // bundle of the pull's last full page that named one; its outcome is its own.
+  std::optional<std::filesystem::path> assets_dir;
 };
 
 // Runs one pull (a full snapshot when `full`); returns the rows it changed.

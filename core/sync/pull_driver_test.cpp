@@ -183,5 +183,65 @@ TEST_F(PullDriverTest, MismatchedTypesAreFetchedAgainByName) {
   EXPECT_EQ(kv("sync:next:" + std::string(kDriverBranch)), "121");
 }
 
+// A three-page snapshot cut at each page in turn, then pulled again, ends as an uncut one does.
+TEST_F(PullDriverTest, ASnapshotCutAtAnyPageEndsAsAnUncutOneOncePulledAgain) {
+  const std::string pages[] = {
+      pull_page_body(true, true, R"("types":["customer"],"data":{"customer":[{"id":"a","seq":1}]},)" + cursor_member(1)),
+      pull_page_body(true, true, R"("types":["customer"],"data":{"customer":[{"id":"b","seq":2}]},)" + cursor_member(2)),
+      pull_page_body(true, false, R"("next":60,"types":["customer"],"data":{"customer":[{"id":"c","seq":3}]})"),
+  };
+  const auto page_of = [](const testing::Request& r) {
+    if (r.body.find(R"("after_seq":2)") != std::string::npos) return 2;
+    if (r.body.find(R"("after_seq":1)") != std::string::npos) return 1;
+    return 0;
+  };
+  struct Fault {
+    const char* name;
+    testing::Reply reply;
+    int times = 1;  // a dropped kept connection is tried once more by the client
+  };
+  const Fault faults[] = {
+      {"5xx", testing::Reply{503, {}, R"({"error":"busy"})"}},
+      {"cut body", testing::Reply{.status = 200, .body = pages[0], .cut_body = true}},
+      {"dropped", testing::Reply{.drop_connection = true}, 2},
+      {"not a page", testing::Reply{200, {}, R"({"full":true})"}},
+  };
+  const auto serve = [&](const Fault* fault, int cut) {
+    auto armed = std::make_shared<std::atomic<int>>(fault != nullptr ? fault->times : 0);
+    cloud.set_reply("POST", "/sync/pull", testing::Reply{});
+    cloud.script("POST", "/sync/pull", [&pages, page_of, fault, armed, cut](const testing::Request& r) {
+      const int page = page_of(r);
+      if (page == cut && armed->fetch_sub(1) > 0) return fault->reply;
+      return testing::Reply{200, {}, pages[page]};
+    });
+    // set_reply leaves its own step first: that request fails to decode and the handler answers the rest.
+    (void)pull();
+  };
+  const auto state = [&] {
+    return std::make_tuple(count("SELECT count(*) FROM sync_rows WHERE type='customer'"),
+                           one<std::string>("SELECT group_concat(id || '@' || seq, ',') FROM "
+                                            "(SELECT id, seq FROM sync_rows ORDER BY id)"),
+                           kv("sync:next:" + std::string(kDriverBranch)), kv("sync:types:" + std::string(kDriverBranch)));
+  };
+  const auto reset = [&] {
+    exec("DELETE FROM sync_rows");
+    exec("DELETE FROM kv WHERE k LIKE 'sync:%'");
+  };
+  serve(nullptr, -1);
+  ASSERT_TRUE(pull());
+  const auto uncut = state();
+  EXPECT_EQ(std::get<0>(uncut), 3);
+  for (const Fault& fault : faults) {
+    for (int cut = 0; cut < 3; ++cut) {
+      SCOPED_TRACE(std::string(fault.name) + " at page " + std::to_string(cut + 1));
+      reset();
+      serve(&fault, cut);
+      ASSERT_FALSE(pull()) << "the fault did not hit";
+      ASSERT_TRUE(pull());
+      EXPECT_EQ(state(), uncut);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velto::sync

@@ -4,11 +4,13 @@
 
 namespace velto::sync {
 
-Result<std::uint32_t> PullGate::run(bool full, bool explicit_call, const Pull& pull) {
+Result<std::uint32_t> PullGate::run(bool full, bool explicit_call, const Pull& pull, bool* shared) {
   if (explicit_call) request();
   const std::uint64_t asked = requested_.load(std::memory_order_acquire);
   std::lock_guard lock(mutex_);
-  if (last_ && done_ >= asked && (!full || last_full_)) return *last_;
+  const bool share = last_ && done_ >= asked && (!full || last_full_);
+  if (shared != nullptr) *shared = share;
+  if (share) return *last_;
   const std::uint64_t began = requested_.load(std::memory_order_acquire);
   auto outcome = pull(full);
   done_ = began;

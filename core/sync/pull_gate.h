@@ -30,7 +30,8 @@ class PullGate {
 
   void request() { requested_.fetch_add(1, std::memory_order_acq_rel); }
   // `explicit_call`: the caller asked for this pull itself (raises the counter first).
-  Result<std::uint32_t> run(bool full, bool explicit_call, const Pull& pull);
+  // `shared` (optional): set to whether the outcome was an earlier pull's rather than this call's.
+  Result<std::uint32_t> run(bool full, bool explicit_call, const Pull& pull, bool* shared = nullptr);
 
  private:
   std::atomic<std::uint64_t> requested_{0};

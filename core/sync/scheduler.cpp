@@ -50,6 +50,7 @@ bool Scheduler::signed_in() const { return host_.session != nullptr && host_.ses
 
 void Scheduler::request_sync_soon() {
   requests_.fetch_add(1);
+  pull_gate_.request();
   if (!signed_in()) return;
   if (paused_.load()) {
     skipped_.fetch_add(1);
@@ -128,6 +129,7 @@ void Scheduler::periodic_loop(std::stop_token stop) {
     }
     if (connected) interval = kLoopSlowest;
     runs_.fetch_add(1);
+    pull_gate_.request();
     const seconds remembered = interval;
     const Result<std::uint32_t> pulled = drain_and_pull_once(sync_tasks());
     interval = pulled && *pulled > 0 ? kLoopFastest

@@ -20,9 +20,13 @@
 // reading freed state. A kick and a loop run may drain and pull at the same time: serialising
 // them is the drain's and the pull's own business.
 //
-// The drain and the pull are the SyncTasks their subsystems set. Minimal version: until they do,
-// the drain does nothing and the pull applies nothing (it reports 0 changes), so the scheduler
-// keeps its rhythm with nothing to do.
+// The drain and the pull are the SyncTasks the core sets (core/wiring/pull_wiring.h); a scheduler
+// whose tasks are not set drains nothing and pulls nothing (0 changes) but keeps its rhythm.
+//
+// The scheduler owns the pull gate (core/sync/pull_gate.h): every request_sync_soon raises its
+// request counter, so the kick's pull answers the requests made before it; a tick of the loop
+// raises it too, because a tick is a request of its own (without it the loop would share the last
+// outcome for ever once the kicks stop).
 #pragma once
 
 #include <atomic>
@@ -37,6 +41,7 @@
 #include "base/error.h"
 #include "base/time/clock.h"
 #include "core/obs/background.h"
+#include "core/sync/pull_gate.h"
 
 namespace velto::session {
 class SessionSlot;
@@ -76,10 +81,14 @@ class Scheduler {
   void arm_retry_timer(std::chrono::nanoseconds delay);
   void start_sync_loop();
 
+  // One pull at a time, shared by every caller of the pull (core/wiring/pull_wiring.h).
+  PullGate& pull_gate() { return pull_gate_; }
+
   void set_paused(bool paused) { paused_.store(paused); }
   // Kept by the realtime stream: connected, and the monotonic stamp of its last event
   // (realtime_stamp_now; 0 = none yet).
   void set_realtime_connected(bool connected) { realtime_connected_.store(connected); }
+  bool realtime_connected() const { return realtime_connected_.load(); }
   void set_last_realtime_event(std::uint64_t stamp) { last_realtime_event_.store(stamp); }
 
   std::uint64_t requests() const { return requests_.load(); }  // calls of request_sync_soon
@@ -107,6 +116,8 @@ class Scheduler {
   std::atomic<bool> loop_wanted_{false};
   std::atomic<bool> realtime_connected_{false};
   std::atomic<std::uint64_t> last_realtime_event_{0};
+
+  PullGate pull_gate_;
 
   mutable std::mutex tasks_mutex_;  // guards tasks_; never held while a task runs
   SyncTasks tasks_;  // GUARDED_BY(tasks_mutex_)

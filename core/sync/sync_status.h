@@ -30,6 +30,18 @@ struct PullNote {
   std::optional<std::string> last_error;       // the failed pull's error text; cleared by a success
   std::vector<std::string> repaired_types;
   std::optional<std::string> repaired_at;  // RFC 3339 UTC
+  // Copied unchanged into the status report; nothing writes them yet.
+  std::vector<std::string> notes;
+  std::optional<std::string> note_detail;
+};
+
+// The bundle download's progress: a download under way, the bytes received of the announced
+// total (0 without a bundle), and the last failure (none after a success).
+struct AssetSyncState {
+  bool running = false;
+  std::uint64_t downloaded_bytes = 0;
+  std::uint64_t total_bytes = 0;
+  std::optional<std::string> last_error;
 };
 
 // The status records of a core, each behind a mutex of its own. Lock order: the till-open mutex
@@ -49,6 +61,42 @@ class SyncStatusBoard {
     std::lock_guard lock(note_mutex_);
     return pull_note_;
   }
+  // Runs `read` on the word and the pull note with the note's mutex held for the whole call (the
+  // status report: it may take the session and the store locks inside, never the other way).
+  template <class F>
+  auto with_note(F&& read) const {
+    std::lock_guard lock(note_mutex_);
+    return std::forward<F>(read)(last_sync_note_, pull_note_);
+  }
+
+  AssetSyncState asset_sync() const {
+    std::lock_guard lock(asset_mutex_);
+    return asset_sync_;
+  }
+  template <class F>
+  void with_asset_sync(F&& change) {
+    std::lock_guard lock(asset_mutex_);
+    std::forward<F>(change)(asset_sync_);
+  }
+  // The asset counts of the status report, kept while the store has not changed since (the
+  // report runs on the UI thread; counting walks every synced row). `count` gives (referenced,
+  // missing) and runs only on a miss.
+  template <class F>
+  std::pair<std::uint32_t, std::uint32_t> cached_asset_counts(const std::string& branch, std::int64_t store_changes,
+                                                              F&& count) const {
+    {
+      std::lock_guard lock(asset_mutex_);
+      if (asset_counts_branch_ == branch && asset_counts_changes_ == store_changes) return asset_counts_;
+    }
+    const auto counts = std::forward<F>(count)();
+    std::lock_guard lock(asset_mutex_);
+    asset_counts_branch_ = branch;
+    asset_counts_changes_ = store_changes;
+    asset_counts_ = counts;
+    return counts;
+  }
+  // Held by an asset run for its whole length: one run at a time.
+  std::mutex& asset_run_mutex() { return asset_run_mutex_; }
 
   TillOpenSyncRecord till_open_sync() const;
   void set_till_open_sync(TillOpenSyncRecord record);
@@ -65,6 +113,12 @@ class SyncStatusBoard {
   PullNote pull_note_;                  // GUARDED_BY(note_mutex_)
   mutable std::mutex till_open_mutex_;  // guards till_open_sync_
   TillOpenSyncRecord till_open_sync_;   // GUARDED_BY(till_open_mutex_)
+  mutable std::mutex asset_mutex_;      // guards asset_sync_
+  AssetSyncState asset_sync_;           // GUARDED_BY(asset_mutex_)
+  mutable std::string asset_counts_branch_;                         // GUARDED_BY(asset_mutex_)
+  mutable std::int64_t asset_counts_changes_ = -1;                  // GUARDED_BY(asset_mutex_)
+  mutable std::pair<std::uint32_t, std::uint32_t> asset_counts_{};  // GUARDED_BY(asset_mutex_)
+  std::mutex asset_run_mutex_;
 };
 
 }  // namespace velto::sync

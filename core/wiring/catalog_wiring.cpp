@@ -27,7 +27,7 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core) {
 
 Result<void> refresh_catalog(Core& core, bool force) { return sync::refresh_catalog_task(catalog_refresh_context(core), force); }
 
-void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
+sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id) {
   sync::PulledRowsHooks hooks;
   // The floor plan and the pending floor commands over it are one write, so the reapply hook has
   // nothing left to do.
@@ -44,7 +44,11 @@ void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
                                       {p.tax_rate, p.tax_inclusive, p.service_charge_rate, p.service_charge_taxable,
                                        p.require_table_for_orders});
   };
-  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, hooks);
+  return hooks;
+}
+
+void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
+  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, pulled_rows_hooks(core, branch_id));
 }
 
 }  // namespace velto

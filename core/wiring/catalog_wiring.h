@@ -23,6 +23,8 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core);
 // refresh_catalog_task on the core: `force` asks the unified document whole.
 Result<void> refresh_catalog(Core& core, bool force);
 
+// The floor's neighbours of the pulled-row pass (the pull driver runs the pass with them too).
+sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id);
 void apply_pulled_catalog_rows(Core& core, std::string_view branch_id);
 
 }  // namespace velto

@@ -85,6 +85,15 @@ void start_realtime_stream(Core& core, std::string branch_id, const std::vector<
 
 void realtime_unsubscribe(Core& core) { core.realtime().unsubscribe(); }
 
+void restart_realtime_if_needed(Core& core) {
+  std::lock_guard lock(core.realtime().restart_mutex());
+  if (!core.realtime().is_subscribed() || core.realtime().running_or_release_ended()) return;
+  auto sink = core.realtime().sink();
+  const auto session = core.session_snapshot();
+  if (!sink || !session || !session->branch_id) return;
+  start_realtime_stream(core, *session->branch_id, net::realtime_topic_names(session->role), std::move(sink));
+}
+
 bool is_realtime_subscribed(const Core& core) { return core.realtime().is_subscribed(); }
 
 }  // namespace velto

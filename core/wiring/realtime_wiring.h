@@ -55,6 +55,11 @@ void start_realtime_stream(Core& core, std::string branch_id, const std::vector<
 // The bridge's unsubscribe: empties the slot and aborts the task; the sink and the scheduler's
 // connected flag stay as they are.
 void realtime_unsubscribe(Core& core);
+
+// After a successful pull: a supervisor that stopped for good (the service refused it) while the
+// session still has a branch is started again with the kept sink and the session's topics. An
+// empty slot (never started, or unsubscribed) stays empty.
+void restart_realtime_if_needed(Core& core);
 bool is_realtime_subscribed(const Core& core);
 
 }  // namespace velto

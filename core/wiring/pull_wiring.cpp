@@ -1,0 +1,140 @@
+#include "core/wiring/pull_wiring.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/assets/asset_store.h"
+#include "core/core.h"
+#include "core/floor_calls.h"
+#include "core/net/server_error.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+#include "core/assets/asset_refs.h"
+#include "core/sync/asset_download.h"
+#include "core/sync/pull_gate.h"
+#include "core/sync/scheduler.h"
+#include "core/sync/stream_coverage.h"
+#include "core/sync/stream_status.h"
+#include "core/sync/sync_status.h"
+#include "core/wiring/catalog_wiring.h"
+#include "core/wiring/outbox_wiring.h"
+#include "core/wiring/realtime_wiring.h"
+
+namespace velto {
+
+std::optional<std::filesystem::path> core_assets_dir(Core& core) {
+  auto dir = assets::assets_dir(core.db_path(), core.lan_device_id());
+  if (dir) return std::move(*dir);
+  return std::nullopt;
+}
+
+Result<void> repair_assets(Core& core) {
+  auto branch = core.session_branch_id();
+  if (!branch) return {};
+  auto dir = assets::assets_dir(core.db_path(), core.lan_device_id());
+  if (!dir) return fail(std::move(dir.error()));
+  // Every stored file is checked against its name; a bad or lost one is deleted and fetched again.
+  std::vector<std::string> bad;
+  for (const auto& [hash, ext] : assets::stored_assets(core.store())) {
+    std::ifstream in(*dir / assets::asset_file_name(hash, ext), std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || !assets::is_asset_ext(ext) || assets::asset_sha256_hex(bytes.str()) != hash) bad.push_back(hash);
+  }
+  if (auto deleted = assets::delete_assets(core.store(), *dir, bad); !deleted) return fail(std::move(deleted.error()));
+  (void)core.store().kv_delete("assets:missing_retry_at");
+  sync::AssetSyncContext cx{.store = core.store(),
+                            .net = core.net(),
+                            .board = core.sync_status(),
+                            .menu = &core.menu(),
+                            .branch_id = std::move(*branch),
+                            .assets_dir = std::move(*dir)};
+  return sync::run_asset_sync(cx, std::nullopt);
+}
+
+sync::PullContext pull_context(Core& core, const sync::PulledRowsHooks& hooks, std::stop_token stop) {
+  auto branch = core.session_branch_id();
+  return sync::PullContext{.store = core.store(),
+                           .net = core.net(),
+                           .board = core.sync_status(),
+                           .menu = &core.menu(),
+                           .hooks = &hooks,
+                           .branch_id = branch ? std::move(*branch) : std::string(),
+                           .lan_device_id = core.lan_device_id(),
+                           .stop = std::move(stop),
+                           .assets_dir = core_assets_dir(core)};
+}
+
+Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit_call) {
+  bool shared = false;
+  const Result<std::uint32_t> outcome = core.scheduler().pull_gate().run(
+      full, explicit_call,
+      [&core](bool pull_full) {
+        const sync::PulledRowsHooks hooks = pulled_rows_hooks(core, core.session_branch_id().value_or(""));
+        sync::PullContext cx = pull_context(core, hooks);
+        return sync::pull_sync(cx, pull_full);
+      },
+      &shared);
+  // The pull that ran recorded its outcome; a caller that shares it records nothing again, so a
+  // stream row never shows a success newer than the pull that had it.
+  if (shared) return outcome;
+  if (auto branch = core.session_branch_id()) {
+    sync::record_branch_stream_status(core.store(), *branch, outcome ? nullptr : &outcome.error(),
+                                      core.clock().now_unix_millis());
+  }
+  // The session's online mark takes the outcome as a replay result does; the session's own
+  // set_session_online replaces this call once it exists.
+  if (outcome) {
+    restart_realtime_if_needed(core);
+    core.session().note_replay_reachable(true);
+  } else if (net::net_error_is_offline(outcome.error())) {
+    core.session().note_replay_reachable(false);
+  }
+  sync::note_pull_outcome(core.sync_status(), outcome);
+  return outcome;
+}
+
+namespace {
+
+// The first phase of the manual syncs: what the terminal queued goes out first, and a branch
+// that never had a full pull reads its floor once.
+void push_before_pull(Core& core) {
+  (void)flush_outbox(core);
+  if (auto branch = core.session_branch_id(); branch && !sync::stream_has_full_pull(core.store(), *branch)) {
+    refresh_floor_from_server(core);
+  }
+}
+
+}  // namespace
+
+sync::SyncStatusView sync_status(Core& core) {
+  return sync::sync_status_report({.board = core.sync_status(),
+                                   .session = core.session(),
+                                   .store = core.store(),
+                                   .realtime_connected = core.scheduler().realtime_connected()});
+}
+
+Result<sync::SyncStatusView> sync_now(Core& core) {
+  push_before_pull(core);
+  if (auto pulled = pull_sync_with_status(core, false, true); !pulled) return fail(std::move(pulled.error()));
+  return sync_status(core);
+}
+
+Result<sync::SyncStatusView> sync_full(Core& core) {
+  push_before_pull(core);
+  auto pulled = pull_sync_with_status(core, true, true);
+  // The catalog is fetched whole whatever the pull did: it has its own stream row.
+  (void)refresh_catalog(core, true);
+  if (!pulled) return fail(std::move(pulled.error()));
+  return sync_status(core);
+}
+
+void bind_pull_tasks(Core& core) {
+  // The scheduler's tasks run while they hold the core, so the core outlives each call.
+  Core* raw = &core;
+  core.scheduler().set_sync_tasks(sync::SyncTasks{
+      .flush_outbox = [raw] { (void)flush_outbox(*raw); },
+      .pull_sync_with_status = [raw] { return pull_sync_with_status(*raw, false, false); }});
+}
+
+}  // namespace velto
