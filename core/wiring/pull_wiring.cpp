@@ -82,13 +82,12 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
     sync::record_branch_stream_status(core.store(), *branch, outcome ? nullptr : &outcome.error(),
                                       core.clock().now_unix_millis());
   }
-  // The session's online mark takes the outcome as a replay result does; the session's own
-  // set_session_online replaces this call once it exists.
+  // The session's online mark takes the outcome as a replay result does.
   if (outcome) {
     restart_realtime_if_needed(core);
-    core.session().note_replay_reachable(true);
+    session::set_session_online(core.session(), true);
   } else if (net::net_error_is_offline(outcome.error())) {
-    core.session().note_replay_reachable(false);
+    session::set_session_online(core.session(), false);
   }
   sync::note_pull_outcome(core.sync_status(), outcome);
   return outcome;

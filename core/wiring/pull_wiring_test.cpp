@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/core_test_fixture.h"
+#include "core/session/session.h"
 #include "core/store/store.h"
 #include "core/sync/pull_gate.h"
 #include "core/sync/scheduler.h"
@@ -107,7 +108,7 @@ TEST_F(PullWiringTest, AFailedPullIsRecordedByItsKindAndOnlyAConnectionFailureCo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    core->session().note_replay_reachable(true);
+    session::set_session_online(core->session(), true);
     cloud.set_reply("POST", "/sync/pull", testing::Reply{c.status, {}, R"({"code":"X"})"});
     auto out = pull_sync_with_status(*core, false, true);
     ASSERT_FALSE(out);
