@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_core.h"
 #include "bench/bench_store.h"
 #include "core/core.h"
 #include "core/net/net_state.h"
@@ -34,21 +35,6 @@ void must(bool ok, const char* what) {
   }
 }
 
-std::shared_ptr<velto::Core> open_core(const std::string& file, const std::string& url) {
-  auto c = velto::core_new(velto::VeltoConfig{url, "prod", velto::bench::bench_file(file), "en", std::nullopt},
-                           velto::CoreEnv{nullptr, nullptr, [](std::string_view) -> std::optional<std::string> {
-                                            return std::nullopt;
-                                          }});
-  must(c.has_value(), "core_new");
-  velto::session::SessionState state;
-  state.snapshot.user_id = "U1";
-  state.snapshot.online = true;
-  (*c)->session().set(std::move(state));
-  (*c)->net().set_token("tok");
-  (*c)->scheduler().set_paused(true);
-  return std::move(*c);
-}
-
 std::string sale_payload(const std::string& id) {
   return R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","idempotency_key":")" + id +
          R"(","items":[],"payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"}})";
@@ -67,7 +53,7 @@ void queue_sale(velto::store::Store& store, const std::string& id) {
 
 void BM_announce_queued_sale(benchmark::State& state) {
   const int open = static_cast<int>(state.range(0));
-  auto core = open_core("announce-" + std::to_string(open) + ".db", "http://127.0.0.1:1");
+  auto core = velto::bench::open_signed_in_core("announce-" + std::to_string(open) + ".db", "http://127.0.0.1:1");
   velto::bench::seed_outbox(core->store(), open, open, 0, [](int i, bool, velto::store::NewOutboxEntry& e) {
     e.op_type = "create_order";
     e.payload = sale_payload("11111111-0000-4000-8000-" + std::to_string(100000000000 + i));
@@ -90,7 +76,7 @@ void drain_one_sale(benchmark::State& state, const char* file, Drain drain) {
   velto::testing::FakeCloud cloud;
   auto standin = std::make_shared<velto::testing::ReplayStandIn>();
   standin->install(cloud);
-  auto core = open_core(file, cloud.base_url());
+  auto core = velto::bench::open_signed_in_core(file, cloud.base_url());
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();

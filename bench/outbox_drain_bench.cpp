@@ -17,6 +17,7 @@
 
 #include "base/http/client.h"
 #include "base/json/json.h"
+#include "bench/bench_core.h"
 #include "bench/bench_store.h"
 #include "core/core.h"
 #include "core/store/outbox_queries.h"
@@ -39,21 +40,6 @@ void must(bool ok, const char* what) {
   }
 }
 
-std::shared_ptr<velto::Core> open_core(const std::string& file, const std::string& url) {
-  auto c = velto::core_new(velto::VeltoConfig{url, "prod", velto::bench::bench_file(file), "en", std::nullopt},
-                           velto::CoreEnv{nullptr, nullptr, [](std::string_view) -> std::optional<std::string> {
-                                            return std::nullopt;
-                                          }});
-  must(c.has_value(), "core_new");
-  velto::session::SessionState state;
-  state.snapshot.user_id = "U1";
-  state.snapshot.online = true;
-  (*c)->session().set(std::move(state));
-  (*c)->net().set_token("tok");
-  (*c)->scheduler().set_paused(true);
-  return std::move(*c);
-}
-
 // A fresh service and a fresh store of the day's 10,000 commands, for one run.
 struct Run {
   velto::testing::FakeCloud cloud;
@@ -65,7 +51,7 @@ struct Run {
     static int runs = 0;  // every run its own file
     standin->install(cloud);
     const std::string file = "drain-" + std::to_string(++runs) + ".db";
-    core = open_core(file, cloud.base_url());
+    core = velto::bench::open_signed_in_core(file, cloud.base_url());
     items = velto::test::queue_workload(core->store(), kTills, kPerTill, 7);
   }
   ~Run() { core.reset(); }
@@ -152,7 +138,7 @@ BENCHMARK(BM_post_loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 void BM_empty_drain(benchmark::State& state) {
   const int acked = static_cast<int>(state.range(0));
   velto::testing::FakeCloud cloud;
-  auto core = open_core("empty-" + std::to_string(acked) + ".db", cloud.base_url());
+  auto core = velto::bench::open_signed_in_core("empty-" + std::to_string(acked) + ".db", cloud.base_url());
   velto::bench::seed_outbox(core->store(), acked, 0, velto::SystemClock::instance().now_unix_millis(),
                             [](int i, bool, velto::store::NewOutboxEntry& e) {
                               e.op_type = "cash_movement";
