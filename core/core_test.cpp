@@ -85,8 +85,8 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
 
   auto locked = core->store().store_lock();
   auto& c = locked.conn();
-  EXPECT_EQ(store::read_user_version(c).value(), 9);
-  // The golden schema: every table and index of the base schema and the nine steps.
+  EXPECT_EQ(store::read_user_version(c).value(), schema::kLedgerSchemaVersion);
+  // The golden schema: every table and index of the base schema and the ten steps.
   auto rows = c.query_all<std::string, std::string, std::string, std::optional<std::string>>(
                    "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type DESC, name")
                   .value();
@@ -94,7 +94,7 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
   for (const auto& [type, name, table, sql] : rows) {
     actual += "-- " + type + " " + name + " ON " + table + "\n" + sql.value_or("(made by SQLite)") + "\n";
   }
-  EXPECT_EQ(actual, testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v9.sql")));
+  EXPECT_EQ(actual, testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v10.sql")));
 }
 
 TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
@@ -199,7 +199,7 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   }
   {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
-    ASSERT_TRUE(c.set_user_version(10));  // ... that a newer build has moved on
+    ASSERT_TRUE(c.set_user_version(schema::kLedgerSchemaVersion + 1));  // ... that a newer build has moved on
   }
   auto made = velto::test::make_test_core(
       clock, sleeper,
@@ -218,7 +218,7 @@ TEST_F(CoreTest, NewerStoreIsReportedOnceAndRefusesWrites) {
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().display(), "internal: db: attempt to write a readonly database");
   auto locked = core->store().store_lock();
-  EXPECT_EQ(store::read_user_version(locked.conn()).value(), 10);
+  EXPECT_EQ(store::read_user_version(locked.conn()).value(), schema::kLedgerSchemaVersion + 1);
 }
 
 // Two cores on one file would share the LAN device id and fight over the file: the second is

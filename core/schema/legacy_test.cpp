@@ -116,7 +116,7 @@ TEST(LegacyUpgradeTest, AStoreAtVersion3OpensWithEveryRecordInTheLedgerAndTheCac
   {
     auto store = open_store(path, clock);
     ASSERT_TRUE(store) << store.error().display();
-    EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{3, 9, false}));
+    EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{3, kLedgerSchemaVersion, false}));
   }
   expect_golden(ledger_dump_of(path), "legacy_v3.golden");
   EXPECT_EQ(queue_text(path), queue_before);
@@ -131,7 +131,7 @@ TEST(LegacyUpgradeTest, AStoreAtVersion0OpensThroughTheCoreWithEveryRecordInTheL
   {
     auto core = velto::test::make_test_core(clock, sleeper, {.db_path = path, .app_version = "1.2.3"});
     ASSERT_TRUE(core) << core.error().display();
-    EXPECT_EQ((*core)->store().migration(), (store::MigrationOutcome{0, 9, false}));
+    EXPECT_EQ((*core)->store().migration(), (store::MigrationOutcome{0, kLedgerSchemaVersion, false}));
   }
   expect_golden(ledger_dump_of(path), "legacy_v0.golden");
 }
@@ -189,7 +189,7 @@ TEST(LegacyUpgradeTest, AFailingConversionLeavesTheStoreAsItWasAndTheNextOpenCom
   {
     auto store = open_store(path, clock);
     ASSERT_TRUE(store) << store.error().display();
-    EXPECT_EQ((*store)->migration().to_version, 9);
+    EXPECT_EQ((*store)->migration().to_version, schema::kLedgerSchemaVersion);
   }
   expect_golden(ledger_dump_of(path), "legacy_v3.golden");
 }

@@ -465,7 +465,16 @@ Result<void> migrate_v9_wenra_mirrors(sqlite::Connection& conn, const Clock&) {
   return exec_batch(conn, batch);
 }
 
-constexpr std::array<MigrationStep, 9> kSteps = {{
+// --- step 10 ---
+// The newest orders in the order of their instant (the last item configuration walks them from the
+// top), so that read does not sort the whole ledger.
+constexpr std::string_view kStep10 = R"sql(
+CREATE INDEX IF NOT EXISTS ledger_orders_newest ON ledger_orders(julianday(created_at) DESC, local_updated_at DESC);
+)sql";
+
+Result<void> migrate_v10_orders_newest(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep10); }
+
+constexpr std::array<MigrationStep, 10> kSteps = {{
     {"migrate_v1_sync_streams", &migrate_v1_sync_streams},
     {"migrate_v2_ledger_tables", &migrate_v2_ledger_tables},
     {"migrate_v3_report_caches", &migrate_v3_report_caches},
@@ -475,6 +484,7 @@ constexpr std::array<MigrationStep, 9> kSteps = {{
     {"migrate_v7_spot_views", &migrate_v7_spot_views},
     {"migrate_v8_staff_drinks", &migrate_v8_staff_drinks},
     {"migrate_v9_wenra_mirrors", &migrate_v9_wenra_mirrors},
+    {"migrate_v10_orders_newest", &migrate_v10_orders_newest},
 }};
 static_assert(kSteps.size() == kLedgerSchemaVersion);
 

@@ -71,20 +71,20 @@ TEST(LedgerSchemaTest, NewStoreHasExactlyTheGoldenSchema) {
   ManualClock clock;
   auto store = open_store("", clock).value();
   auto locked = store->store_lock();
-  EXPECT_EQ(store::read_user_version(locked.conn()).value(), 9);
+  EXPECT_EQ(store::read_user_version(locked.conn()).value(), kLedgerSchemaVersion);
   const std::string actual = master_text(locked.conn());
-  const std::string expected = testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v9.sql"));
-  ASSERT_FALSE(expected.empty()) << "missing " << testing::test_data_path("core/schema/testdata/schema_v9.sql");
+  const std::string expected = testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v10.sql"));
+  ASSERT_FALSE(expected.empty()) << "missing " << testing::test_data_path("core/schema/testdata/schema_v10.sql");
   EXPECT_EQ(actual, expected);
 }
 
-TEST(LedgerSchemaTest, StepTableIsTheNineStepsInOrder) {
+TEST(LedgerSchemaTest, StepTableIsTheTenStepsInOrder) {
   std::vector<std::string_view> names;
   for (const auto& s : ledger_migration_steps()) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{
                        "migrate_v1_sync_streams", "migrate_v2_ledger_tables", "migrate_v3_report_caches",
                        "migrate_v4_move_ledger_rows", "migrate_v5_move_kv_caches", "migrate_v6_lan_authz_flags",
-                       "migrate_v7_spot_views", "migrate_v8_staff_drinks", "migrate_v9_wenra_mirrors"}));
+                       "migrate_v7_spot_views", "migrate_v8_staff_drinks", "migrate_v9_wenra_mirrors", "migrate_v10_orders_newest"}));
 }
 
 // The base tables as the first builds made them: an outbox without the columns added later, and
@@ -149,7 +149,7 @@ TEST(LedgerMigrationTest, StoresOfEveryEarlierVersionMigrateToTheSameSchema) {
     auto locked = fresh->store_lock();
     fresh_shape = schema_shape(locked.conn());
   }
-  for (int v = 0; v <= 8; ++v) {
+  for (int v = 0; v < kLedgerSchemaVersion; ++v) {
     SCOPED_TRACE("version " + std::to_string(v));
     TempDir dir;
     const std::string path = dir.file("velto.db");
@@ -157,7 +157,7 @@ TEST(LedgerMigrationTest, StoresOfEveryEarlierVersionMigrateToTheSameSchema) {
     auto opened = open_store(path, clock);
     ASSERT_TRUE(opened) << opened.error().display();
     auto& store = **opened;
-    EXPECT_EQ(store.migration(), (store::MigrationOutcome{v, 9, false}));
+    EXPECT_EQ(store.migration(), (store::MigrationOutcome{v, kLedgerSchemaVersion, false}));
     auto locked = store.store_lock();
     auto& c = locked.conn();
     EXPECT_EQ(schema_shape(c), fresh_shape);
@@ -185,7 +185,7 @@ TEST(LedgerMigrationTest, AFailedStepRollsBackAndTheNextOpenResumesThere) {
   }
   auto store = open_store(path, clock);
   ASSERT_TRUE(store) << store.error().display();
-  EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{5, 9, false}));
+  EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{5, kLedgerSchemaVersion, false}));
 }
 
 TEST(LedgerMigrationTest, StepOneTakesAnExistingPeerSeqColumnAsDone) {
@@ -195,7 +195,7 @@ TEST(LedgerMigrationTest, StepOneTakesAnExistingPeerSeqColumnAsDone) {
   write_store_at(path, 0, "ALTER TABLE sync_rows ADD COLUMN peer_seq INTEGER;");
   auto store = open_store(path, clock);
   ASSERT_TRUE(store) << store.error().display();
-  EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{0, 9, false}));
+  EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{0, kLedgerSchemaVersion, false}));
 }
 
 TEST(LedgerMigrationTest, StepFourOpensSyncWindowsFromTheLastFullPull) {
@@ -278,8 +278,8 @@ TEST(LedgerMigrationTest, RunnerReportsVersionsAndLeavesANewerStoreAlone) {
   auto c = sqlite::Connection::open("", sqlite::OpenMode::read_write_create).value();
   ASSERT_TRUE(c.exec(kOldBuildBase));
   ASSERT_TRUE(c.exec(kLaterOutboxColumns));
-  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{0, 9, false}));
-  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{9, 9, false}));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{0, kLedgerSchemaVersion, false}));
+  EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{kLedgerSchemaVersion, kLedgerSchemaVersion, false}));
   ASSERT_TRUE(c.set_user_version(12));
   EXPECT_EQ(run_ledger_migrations(c, clock).value(), (store::MigrationOutcome{12, 12, true}));
 }

@@ -53,7 +53,7 @@ TEST(StoreOpenTest, NewFileIsPrivateTunedAndAtTheCurrentVersion) {
   auto store = open_ok(path, clock);
   ASSERT_TRUE(store);
   EXPECT_FALSE(store->future_schema());
-  EXPECT_EQ(store->migration(), (MigrationOutcome{0, 9, false}));
+  EXPECT_EQ(store->migration(), (MigrationOutcome{0, schema::kLedgerSchemaVersion, false}));
 
   ASSERT_TRUE(store->kv_set("k", "v"));  // makes the WAL and SHM files
   EXPECT_EQ(file_mode(dir.file("app")), 0700u);
@@ -68,7 +68,7 @@ TEST(StoreOpenTest, NewFileIsPrivateTunedAndAtTheCurrentVersion) {
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA auto_vacuum").value(), 2);  // INCREMENTAL
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA journal_size_limit").value(), 4194304);
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA cache_size").value(), -64 * 1024);  // KiB
-  EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA user_version").value(), 9);
+  EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA user_version").value(), schema::kLedgerSchemaVersion);
   EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox')").value(), 22);
 }
 
@@ -76,14 +76,14 @@ TEST(StoreOpenTest, EmptyPathIsAFullStoreInMemoryAndReopeningChangesNothing) {
   ManualClock clock;
   auto mem = open_ok("", clock);
   ASSERT_TRUE(mem);
-  EXPECT_EQ(mem->migration(), (MigrationOutcome{0, 9, false}));
+  EXPECT_EQ(mem->migration(), (MigrationOutcome{0, schema::kLedgerSchemaVersion, false}));
 
   TempDir dir;
   const std::string path = dir.file("velto.db");
   { ASSERT_TRUE(open_ok(path, clock)); }
   auto again = open_ok(path, clock);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->migration(), (MigrationOutcome{9, 9, false}));
+  EXPECT_EQ(again->migration(), (MigrationOutcome{schema::kLedgerSchemaVersion, schema::kLedgerSchemaVersion, false}));
   EXPECT_EQ(again->kv_get("migr:tills_v1").value(), "done");
 }
 

@@ -420,6 +420,8 @@ CREATE INDEX lan_log_branch ON lan_log(branch_id, received_at_ms)
 CREATE INDEX ledger_cash_till ON ledger_cash(till_id, created_at)
 -- index ledger_orders_branch ON ledger_orders
 CREATE INDEX ledger_orders_branch ON ledger_orders(branch_id, created_at DESC)
+-- index ledger_orders_newest ON ledger_orders
+CREATE INDEX ledger_orders_newest ON ledger_orders(julianday(created_at) DESC, local_updated_at DESC)
 -- index ledger_orders_ref ON ledger_orders
 CREATE INDEX ledger_orders_ref ON ledger_orders(order_ref)
 -- index ledger_orders_till ON ledger_orders
