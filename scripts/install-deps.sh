@@ -18,6 +18,8 @@ packages=(
   libcpp-httplib-dev
   libbenchmark-dev
   nlohmann-json3-dev libsimdjson-dev
+  # The bridge's generator (scripts/gen-bridge.py) and binutils' nm for the exported-symbol check.
+  python3 binutils
   # The UI (ui/): Qt 6 Quick, the QML modules it imports, Quick Test, and rsvg-convert as the
   # independent SVG renderer its glyph tests compare with.
   qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-templates qml6-module-qtquick-layouts

@@ -1,0 +1,101 @@
+// The positional codec: its fixed bytes, its strict reads and the round trip of every record.
+#include <gtest/gtest.h>
+
+#include "core/bridge/codec.h"
+#include "core/bridge/gen/cases.h"
+#include "core/bridge/gen/records.h"
+
+namespace velto::bridge {
+namespace {
+
+template <class T>
+Bytes encode(const T& v) {
+  Writer w;
+  put(w, v);
+  return w.take();
+}
+
+TEST(BridgeCodecTest, FixedBytes) {
+  EXPECT_EQ(encode(std::string("abc")), (Bytes{3, 0, 0, 0, 'a', 'b', 'c'}));
+  EXPECT_EQ(encode(std::string()), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(encode(std::optional<std::int64_t>()), (Bytes{0}));
+  EXPECT_EQ(encode(std::optional<std::int64_t>(1)), (Bytes{1, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(encode(std::vector<std::string>()), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(encode(VeltoError::server(503, "x", "y")),
+            (Bytes{4, 0, 0, 0, 0xF7, 0x01, 1, 0, 0, 0, 'x', 1, 0, 0, 0, 'y'}));
+  // A server error without a code travels with an empty one and reads back without it.
+  Bytes no_code = encode(VeltoError::server(500, std::nullopt, "down"));
+  EXPECT_EQ(Bytes(no_code.begin() + 6, no_code.begin() + 10), (Bytes{0, 0, 0, 0}));
+  Reader r(no_code);
+  VeltoError back;
+  ASSERT_TRUE(get(r, back));
+  EXPECT_EQ(back, VeltoError::server(500, std::nullopt, "down"));
+}
+
+// The wire numbers of an enumeration are the manifest's, not the order the core declares it in.
+TEST(BridgeCodecTest, PrinterBrandTravelsByItsWireNumber) {
+  EXPECT_EQ(encode(api::PrinterBrand::epson), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(encode(api::PrinterBrand::star), (Bytes{1, 0, 0, 0}));
+  for (auto [bytes, brand] : {std::pair{Bytes{0, 0, 0, 0}, api::PrinterBrand::epson},
+                              std::pair{Bytes{1, 0, 0, 0}, api::PrinterBrand::star}}) {
+    Reader r(bytes);
+    api::PrinterBrand got{};
+    ASSERT_TRUE(get(r, got));
+    EXPECT_EQ(got, brand);
+  }
+  Bytes two{2, 0, 0, 0};
+  Reader r(two);
+  api::PrinterBrand got{};
+  EXPECT_FALSE(get(r, got));
+  EXPECT_EQ(r.error(), "PrinterBrand 2 is not one of its values");
+}
+
+TEST(BridgeCodecTest, ReadsAreStrict) {
+  struct Case {
+    Bytes bytes;
+    std::string error;  // empty: reads
+  } cases[] = {
+      {{2, 0, 0, 0, 0xC0, 0x80}, "text is not valid UTF-8"},        // overlong NUL
+      {{3, 0, 0, 0, 0xED, 0xA0, 0x80}, "text is not valid UTF-8"},  // a surrogate
+      {{4, 0, 0, 0, 0xF4, 0x90, 0x80, 0x80}, "text is not valid UTF-8"},  // past U+10FFFF
+      {{2, 0, 0, 0, 0xE2, 0x82}, "text is not valid UTF-8"},              // cut short
+      {{4, 0, 0, 0, 0xF0, 0x9F, 0x98, 0x80}, ""},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c', 'd'}, "text count -1 is negative"},
+      {{0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b', 'c', 'd'}, "text count 2147483647 exceeds the 4 bytes left"},
+      {{5, 0, 0}, "the arguments end after 0 bytes, 4 more needed"},
+  };
+  for (const Case& c : cases) {
+    Reader r(c.bytes);
+    std::string text;
+    EXPECT_EQ(r.text(text), c.error.empty());
+    EXPECT_EQ(r.error(), c.error);
+  }
+  Bytes list{0xFF, 0xFF, 0xFF, 0xFF};
+  Reader r(list);
+  std::vector<std::string> items;
+  EXPECT_FALSE(get(r, items));
+  EXPECT_EQ(r.error(), "list count -1 is negative");
+  Bytes flag{2};
+  Reader rf(flag);
+  bool b = false;
+  EXPECT_TRUE(get(rf, b) && b);
+  Bytes max{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  Reader ru(max);
+  std::uint64_t u = 0;
+  EXPECT_TRUE(get(ru, u));
+  EXPECT_EQ(u, 18446744073709551615u);
+}
+
+// decode(encode(x)) == x (doubles by bits) and encode(decode(b)) == b for each record's samples:
+// empty and absent, one item and Arabic, three items with four-byte UTF-8, limits and NaN.
+TEST(BridgeCodecTest, EveryRecordRoundTrips) {
+  for (const cases::RecordCase& c : cases::record_cases()) {
+    for (int k = 0; k < 3; ++k) {
+      std::string why;
+      EXPECT_TRUE(c.round_trip(k, why)) << c.name << " sample " << k << ": " << why;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto::bridge

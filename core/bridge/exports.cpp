@@ -1,0 +1,59 @@
+// The exported entry points of velto_core (core/include/velto_core.h) over the bridge's dispatch.
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "core/bridge/dispatch.h"
+#include "core/bridge/handles.h"
+#include "core/include/velto_core.h"
+
+namespace {
+
+std::span<const std::uint8_t> arguments(const uint8_t* args, int32_t len) {
+  if (args == nullptr || len <= 0) return {};
+  return {args, static_cast<std::size_t>(len)};
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t core_content_hash(void) { return velto::bridge::manifest_hash(); }
+
+VeltoReply core_dispatch_sync(int32_t function, const uint8_t* args, int32_t len) {
+  velto::bridge::Bytes reply = velto::bridge::dispatch_sync(function, arguments(args, len));
+  VeltoReply out{nullptr, 0};
+  if (reply.empty()) return out;
+  auto* data = static_cast<uint8_t*>(std::malloc(reply.size()));
+  if (data == nullptr) return out;
+  std::memcpy(data, reply.data(), reply.size());
+  out.data = data;
+  out.len = static_cast<int32_t>(reply.size());
+  return out;
+}
+
+void core_dispatch_port(int32_t function, int64_t port, const uint8_t* args, int32_t len) {
+  velto::bridge::dispatch_port(function, port, arguments(args, len));
+}
+
+void core_reply_free(uint8_t* data, int32_t) { std::free(data); }
+
+void core_set_reply_poster(VeltoReplyPoster poster, void* context) {
+  velto::bridge::set_reply_poster(poster, context);
+}
+
+void core_bridge_retain(uint64_t handle) {
+  try {
+    velto::bridge::HandleTable::instance().retain(handle);
+  } catch (...) {
+  }
+}
+
+void core_bridge_release(uint64_t handle) {
+  try {
+    velto::bridge::HandleTable::instance().release(handle);
+  } catch (...) {
+  }
+}
+
+}  // extern "C"

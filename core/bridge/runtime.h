@@ -1,0 +1,82 @@
+// Where bridge calls run: the caller's thread (sync), the worker pool (worker) or the async
+// runtime (async).
+//
+// WorkerPool: a fixed set of named threads over a bounded queue; a job that does not fit is
+// refused at once (the caller answers it), never queued without bound. Stopping runs the jobs
+// already queued, so every accepted job runs exactly once.
+//
+// TaskRuntime: what the bridge needs of the core's asynchronous runtime, only to start a task.
+// Until the core's own event loop carries bridge tasks, PoolRuntime starts them on threads of its
+// own (blocking bodies are allowed there; the network calls the bodies make block with time-outs).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velto::bridge {
+
+using Job = std::move_only_function<void()>;
+
+// The kind of thread the calling code runs on, as the pools mark their threads.
+enum class ThreadKind { other, worker, runtime };
+ThreadKind current_thread_kind();
+
+class WorkerPool {
+ public:
+  WorkerPool(std::string name, std::size_t threads, std::size_t capacity, ThreadKind kind);
+  ~WorkerPool();  // stops: runs what is queued, then joins
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // False when the queue is full or the pool is stopping; the job is then not run.
+  bool submit(Job& job);
+  std::size_t threads() const { return threads_.size(); }
+
+ private:
+  void run(ThreadKind kind);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;  // GUARDED_BY(mutex_)
+  bool stopping_ = false;  // GUARDED_BY(mutex_)
+  const std::size_t capacity_;
+  std::vector<std::thread> threads_;
+};
+
+class TaskRuntime {
+ public:
+  virtual ~TaskRuntime() = default;
+  // Starts `task`; false when it could not be started (the task is then not run).
+  virtual bool spawn(Job& task) = 0;
+};
+
+class PoolRuntime final : public TaskRuntime {
+ public:
+  PoolRuntime(std::size_t threads, std::size_t capacity);
+  bool spawn(Job& task) override { return pool_.submit(task); }
+
+ private:
+  WorkerPool pool_;
+};
+
+// The bridge's pools: one worker thread per logical processor and a runtime, each queue bounded.
+struct Runtimes {
+  std::unique_ptr<WorkerPool> workers;
+  std::unique_ptr<TaskRuntime> tasks;
+};
+Runtimes& runtimes();
+// Replaces the pools (the old ones run what they hold and stop first). For tests and for a host
+// that brings its own runtime; not while calls are being dispatched.
+void replace_runtimes(std::size_t worker_threads, std::size_t queue_capacity,
+                      std::unique_ptr<TaskRuntime> tasks = nullptr);
+
+inline constexpr std::size_t kQueueCapacity = 4096;
+
+}  // namespace velto::bridge

@@ -1,0 +1,103 @@
+// The library's surface: exactly the seven entry points are exported, and the generated code
+// stays what the manifest says (the generator refuses what the numbering forbids).
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+struct Run {
+  int status;
+  std::string output;
+};
+
+Run run(const std::string& command) {
+  Run r{-1, {}};
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return r;
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) r.output.append(buffer.data(), n);
+  int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(BridgeSurfaceTest, ExportsExactlyTheSevenEntryPoints) {
+  Run nm = run(std::string("nm -D --defined-only ") + VELTO_CORE_LIBRARY);
+  ASSERT_EQ(nm.status, 0) << nm.output;
+  std::set<std::string> names;
+  std::istringstream lines(nm.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::string name = line.substr(line.find_last_of(' ') + 1);
+    if (name.find('@') == std::string::npos) names.insert(name);  // version nodes are not symbols
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"core_bridge_release", "core_bridge_retain", "core_content_hash",
+                                          "core_dispatch_port", "core_dispatch_sync", "core_reply_free",
+                                          "core_set_reply_poster"}));
+}
+
+// A copy of the generator with its manifest and outputs, to edit freely.
+class GeneratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const fs::path src = VELTO_SOURCE_DIR;
+    for (const char* part : {"scripts/gen-bridge.py", "core/bridge/manifest", "core/bridge/gen", "ui/core_bridge/gen"}) {
+      fs::create_directories((dir_.path() / part).parent_path());
+      fs::copy(src / part, dir_.path() / part, fs::copy_options::recursive);
+    }
+  }
+  Run check() { return run("python3 " + dir_.file("scripts/gen-bridge.py") + " --check"); }
+  void write(const std::string& rel, const std::string& text, bool append = false) {
+    std::ofstream out(dir_.path() / rel, append ? std::ios::app : std::ios::trunc);
+    out << text;
+  }
+
+  velto::testing::TempDir dir_;
+};
+
+TEST_F(GeneratorTest, CheckFailsOnAHandEditedFile) {
+  ASSERT_EQ(check().status, 0) << check().output;
+  write("core/bridge/gen/api.h", "// edited by hand\n", true);
+  Run edited = check();
+  EXPECT_EQ(edited.status, 1);
+  EXPECT_NE(edited.output.find("core/bridge/gen/api.h"), std::string::npos) << edited.output;
+}
+
+TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
+  struct Case {
+    std::string rows;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {R"({"number": 326, "name": "zzz"})", "zzz: number 326 is outside 1..325"},
+      {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
+      {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
+      {R"({"number": 5, "name": "zebra"})", "branch_timezone (22) is not after zebra (5) in byte order"},
+      {R"({"number": 298, "name": "till_wenra_on"}, {"number": 299, "name": "till_figures_visible"})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    std::string rows = c.rows;
+    for (std::size_t at = 0; (at = rows.find("\"name\"", at)) != std::string::npos; at += 6) {
+      rows.insert(rows.find('}', at), R"(, "mode": "sync", "fails": false, "args": [], "result": "bool")");
+    }
+    write("core/bridge/manifest/zz.json", "{\"functions\": [" + rows + "]}");
+    Run r = check();
+    EXPECT_EQ(r.status, 1);
+    if (c.error.empty()) {
+      EXPECT_NE(r.output.find("generated files differ"), std::string::npos) << r.output;
+    } else {
+      EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
+    }
+  }
+}
+
+}  // namespace
