@@ -173,7 +173,7 @@ TEST_F(BridgeTest, MalformedCallsAreRefusedAndNothingRuns) {
       {308, text_arg({0xED, 0xA0, 0x80}), "argument 1 (key): text is not valid UTF-8"},
       {308, int_arg(-1, 4), "argument 1 (key): text count -1 is negative"},
       {308, int_arg(0x7FFFFFFF, 4), "argument 1 (key): text count 2147483647 exceeds the 4 bytes left"},
-      {308, as_bool.bytes(), "argument 1 (key): the arguments end after 9 bytes, 4 more needed"},
+      {308, as_bool.bytes(), "argument 1 (key): the arguments end after 8 bytes, 4 more needed"},
       {61, as_int.bytes(), "argument 2 (discount_id): text count 7 exceeds the 4 bytes left"},
       {134, style4.bytes(), "argument 2 (style): TimeStyle 4 is not one of its values"},
   };
@@ -265,10 +265,15 @@ TEST_F(BridgeTest, EveryPortCallGetsOneReply) {
 
   // One worker, held busy, and a queue of one that is already taken.
   replace_runtimes(1, 1);
+  std::latch started(1);
   std::latch release(1);
-  Job hold = [&release] { release.wait(); };
+  Job hold = [&started, &release] {
+    started.count_down();
+    release.wait();
+  };
   Job filler = [] {};
   ASSERT_TRUE(runtimes().workers->submit(hold));
+  started.wait();
   ASSERT_TRUE(runtimes().workers->submit(filler));
   clear_runs();
   std::int64_t full_port = inbox_.new_port();

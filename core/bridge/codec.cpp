@@ -39,15 +39,14 @@ bool valid_utf8(std::string_view text) {
 bool Reader::need(std::size_t n) {
   if (!ok()) return false;
   if (left() < n) {
-    return fail(std::string(context_.empty() ? "" : std::string(context_) + ": ") + "the arguments end after " +
-                std::to_string(pos_) + " bytes, " + std::to_string(n) + " more needed");
+    return fail("the arguments end after " + std::to_string(pos_) + " bytes, " + std::to_string(n) + " more needed");
   }
   return true;
 }
 
 bool Reader::count(std::int32_t& n, std::size_t min_item, std::string_view what) {
   if (!fixed(n)) return false;
-  std::string where = context_.empty() ? std::string(what) : std::string(context_) + ": " + std::string(what);
+  std::string where(what);
   if (n < 0) return fail(where + " count " + std::to_string(n) + " is negative");
   if (min_item > 0 && static_cast<std::size_t>(n) > left() / min_item) {
     return fail(where + " count " + std::to_string(n) + " exceeds the " + std::to_string(left()) + " bytes left");
@@ -61,7 +60,7 @@ bool Reader::text(std::string& s) {
   const char* start = reinterpret_cast<const char*>(in_.data() + pos_);
   std::string_view view(start, static_cast<std::size_t>(n));
   if (!valid_utf8(view)) {
-    return fail(std::string(context_.empty() ? "" : std::string(context_) + ": ") + "text is not valid UTF-8");
+    return fail("text is not valid UTF-8");
   }
   s.assign(view);
   pos_ += static_cast<std::size_t>(n);

@@ -68,9 +68,9 @@ class Reader {
   const std::string& error() const { return error_; }
   std::size_t left() const { return in_.size() - pos_; }
   bool at_end() const { return pos_ == in_.size(); }
-  // Records the first failure; what the caller reads afterwards is ignored.
+  // Records the first failure, named by the context; what the caller reads afterwards is ignored.
   bool fail(std::string cause) {
-    if (error_.empty()) error_ = std::move(cause);
+    if (error_.empty()) error_ = context_.empty() ? std::move(cause) : std::string(context_) + ": " + cause;
     return false;
   }
   // Names the argument being read, for the failure's message.

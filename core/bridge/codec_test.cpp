@@ -50,6 +50,20 @@ TEST(BridgeCodecTest, PrinterBrandTravelsByItsWireNumber) {
   EXPECT_EQ(r.error(), "PrinterBrand 2 is not one of its values");
 }
 
+// The core may hold an approval without the approver's name; the wire has plain text for it.
+TEST(BridgeCodecTest, AnAbsentApproverNameTravelsAsEmptyText) {
+  api::ApprovalView approval;
+  approval.id = "a";
+  Bytes bytes = encode(approval);
+  // id "a"; capability, approver id and the absent name as ""; three absent amounts.
+  EXPECT_EQ(bytes, (Bytes{1, 0, 0, 0, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  Reader r(bytes);
+  api::ApprovalView back;
+  back.approver_name = "stale";
+  ASSERT_TRUE(get(r, back));
+  EXPECT_FALSE(back.approver_name.has_value());
+}
+
 TEST(BridgeCodecTest, ReadsAreStrict) {
   struct Case {
     Bytes bytes;

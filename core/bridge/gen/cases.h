@@ -42,6 +42,8 @@ inline ::velto::menu::AddonIngredientView sample_AddonIngredientView(int k);
 inline bool same(const ::velto::menu::AddonIngredientView& a, const ::velto::menu::AddonIngredientView& b);
 inline ::velto::menu::AddonItemView sample_AddonItemView(int k);
 inline bool same(const ::velto::menu::AddonItemView& a, const ::velto::menu::AddonItemView& b);
+inline ::velto::api::ApprovalView sample_ApprovalView(int k);
+inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
 inline ::velto::VeltoConfig sample_VeltoConfig(int k);
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b);
 inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k);
@@ -492,6 +494,48 @@ inline bool same(const ::velto::menu::AddonItemView& a, const ::velto::menu::Add
          same(a.ingredients, b.ingredients);
 }
 
+inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
+  ::velto::api::ApprovalView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.capability = std::string();
+    v.approver_id = std::string();
+    v.approver_name = std::nullopt;
+    v.amount_minor = std::nullopt;
+    v.value_minor = std::nullopt;
+    v.percent_bps = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.capability = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.approver_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.approver_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.amount_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.value_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.percent_bps = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.capability = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.approver_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.approver_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.amount_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.value_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.percent_bps = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.capability, b.capability) &&
+         same(a.approver_id, b.approver_id) &&
+         same(a.approver_name, b.approver_name) &&
+         same(a.amount_minor, b.amount_minor) &&
+         same(a.value_minor, b.value_minor) &&
+         same(a.percent_bps, b.percent_bps);
+}
+
 inline ::velto::VeltoConfig sample_VeltoConfig(int k) {
   ::velto::VeltoConfig v{};
   if (k == 0) {
@@ -639,6 +683,7 @@ inline std::vector<RecordCase> record_cases() {
       {"MenuItemView", [](int k, std::string& why) { return round_trip(sample_MenuItemView(k), why); }},
       {"AddonIngredientView", [](int k, std::string& why) { return round_trip(sample_AddonIngredientView(k), why); }},
       {"AddonItemView", [](int k, std::string& why) { return round_trip(sample_AddonItemView(k), why); }},
+      {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); }},
       {"DeviceConfigView", [](int k, std::string& why) { return round_trip(sample_DeviceConfigView(k), why); }},
   };

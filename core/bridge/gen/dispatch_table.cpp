@@ -295,6 +295,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xF862896Du; }
+std::uint32_t manifest_hash() { return 0xBEA524CEu; }
 
 }  // namespace velto::bridge

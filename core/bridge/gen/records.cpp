@@ -470,6 +470,53 @@ bool get(Reader& r, ::velto::menu::AddonItemView& v) {
   return true;
 }
 
+// ApprovalView
+static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
+static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");
+static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::approver_id), std::string>, "ApprovalView.approver_id");
+static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::approver_name), std::optional<std::string>>, "ApprovalView.approver_name");
+static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::amount_minor), std::optional<std::int64_t>>, "ApprovalView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::value_minor), std::optional<std::int64_t>>, "ApprovalView.value_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::percent_bps), std::optional<std::int64_t>>, "ApprovalView.percent_bps");
+struct MirrorOfApprovalView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::int64_t> m4;
+  std::optional<std::int64_t> m5;
+  std::optional<std::int64_t> m6;
+};
+static_assert(lists_every_member<::velto::api::ApprovalView>(7, sizeof(MirrorOfApprovalView)),
+              "ApprovalView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ApprovalView& v) {
+  put(w, v.id);
+  put(w, v.capability);
+  put(w, v.approver_id);
+  w.text(v.approver_name.value_or(""));
+  put(w, v.amount_minor);
+  put(w, v.value_minor);
+  put(w, v.percent_bps);
+}
+bool get(Reader& r, ::velto::api::ApprovalView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.capability)) return false;
+  if (!get(r, v.approver_id)) return false;
+  {
+    std::string text;
+    if (!r.text(text)) return false;
+    if (text.empty()) {
+      v.approver_name.reset();
+    } else {
+      v.approver_name = std::move(text);
+    }
+  }
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.value_minor)) return false;
+  if (!get(r, v.percent_bps)) return false;
+  return true;
+}
+
 // VeltoConfig
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::base_url), std::string>, "VeltoConfig.base_url");
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::environment), std::string>, "VeltoConfig.environment");

@@ -8,6 +8,7 @@
 #include "core/menu/discount_presets.h"
 #include "core/menu/menu_item_view.h"
 #include "core/menu/addon_item_view.h"
+#include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
 #include "core/session/device_settings.h"
@@ -43,6 +44,8 @@ void put(Writer& w, const ::velto::menu::AddonIngredientView& v);
 bool get(Reader& r, ::velto::menu::AddonIngredientView& v);
 void put(Writer& w, const ::velto::menu::AddonItemView& v);
 bool get(Reader& r, ::velto::menu::AddonItemView& v);
+void put(Writer& w, const ::velto::api::ApprovalView& v);
+bool get(Reader& r, ::velto::api::ApprovalView& v);
 void put(Writer& w, const ::velto::VeltoConfig& v);
 bool get(Reader& r, ::velto::VeltoConfig& v);
 void put(Writer& w, const ::velto::session::DeviceConfigView& v);
