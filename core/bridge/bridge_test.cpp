@@ -232,6 +232,7 @@ TEST_F(BridgeTest, UnknownAndReleasedHandlesAreRefused) {
   ASSERT_TRUE(r.fixed(other));
   EXPECT_NE(other, handle_);  // ids are never reused
   core_bridge_release(other);
+  clear_runs();
   Writer stale;
   stale.fixed(other);
   EXPECT_EQ(refusal_text(call_entry(inbox_, 167, stale.bytes())),

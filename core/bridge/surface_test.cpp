@@ -14,13 +14,13 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
   int status;
   std::string output;
 };
 
-Run run(const std::string& command) {
-  Run r{-1, {}};
+Outcome run_command(const std::string& command) {
+  Outcome r{-1, {}};
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return r;
   std::array<char, 4096> buffer{};
@@ -31,7 +31,7 @@ Run run(const std::string& command) {
 }
 
 TEST(BridgeSurfaceTest, ExportsExactlyTheSevenEntryPoints) {
-  Run nm = run(std::string("nm -D --defined-only ") + VELTO_CORE_LIBRARY);
+  Outcome nm = run_command(std::string("nm -D --defined-only ") + VELTO_CORE_LIBRARY);
   ASSERT_EQ(nm.status, 0) << nm.output;
   std::set<std::string> names;
   std::istringstream lines(nm.output);
@@ -55,7 +55,7 @@ class GeneratorTest : public ::testing::Test {
       fs::copy(src / part, dir_.path() / part, fs::copy_options::recursive);
     }
   }
-  Run check() { return run("python3 " + dir_.file("scripts/gen-bridge.py") + " --check"); }
+  Outcome check() { return run_command("python3 " + dir_.file("scripts/gen-bridge.py") + " --check"); }
   void write(const std::string& rel, const std::string& text, bool append = false) {
     std::ofstream out(dir_.path() / rel, append ? std::ios::app : std::ios::trunc);
     out << text;
@@ -67,7 +67,7 @@ class GeneratorTest : public ::testing::Test {
 TEST_F(GeneratorTest, CheckFailsOnAHandEditedFile) {
   ASSERT_EQ(check().status, 0) << check().output;
   write("core/bridge/gen/api.h", "// edited by hand\n", true);
-  Run edited = check();
+  Outcome edited = check();
   EXPECT_EQ(edited.status, 1);
   EXPECT_NE(edited.output.find("core/bridge/gen/api.h"), std::string::npos) << edited.output;
 }
@@ -90,7 +90,7 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       rows.insert(rows.find('}', at), R"(, "mode": "sync", "fails": false, "args": [], "result": "bool")");
     }
     write("core/bridge/manifest/zz.json", "{\"functions\": [" + rows + "]}");
-    Run r = check();
+    Outcome r = check();
     EXPECT_EQ(r.status, 1);
     if (c.error.empty()) {
       EXPECT_NE(r.output.find("generated files differ"), std::string::npos) << r.output;
