@@ -21,6 +21,8 @@ namespace velto::bridge::api {
 ::velto::session::AppRoute app_route(Core& core);
 // 22 branch_timezone (sync): 34.206
 std::string branch_timezone(Core& core);
+// 25 can_ask_manager (sync): 34.201
+bool can_ask_manager(Core& core, std::string capability);
 // 46 cart_discount_id (worker): 36.102
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 // 48 cart_kitchen_note (worker): 36.101
@@ -35,8 +37,14 @@ void clear_logs(Core& core);
 std::int32_t clock_skew_minutes(Core& core);
 // 119 device_config (sync): 34.203
 ::velto::session::DeviceConfigView device_config(Core& core);
+// 122 discard_outbox_item (worker): 35.101
+Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
 // 134 format_time (sync): 34.206
 std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle style);
+// 137 has_permission (sync): 34.201
+bool has_permission(Core& core, std::string resource, std::string action);
+// 141 is_realtime_subscribed (sync): 35.105
+bool is_realtime_subscribed(Core& core);
 // 142 is_rtl (sync): 34.206
 bool is_rtl(Core& core);
 // 160 list_addon_items (worker): 36.104
@@ -49,8 +57,14 @@ Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 // 196 new (worker): 34.201
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
+// 209 pin_wait_seconds (sync): 34.201
+std::uint32_t pin_wait_seconds(Core& core);
+// 220 recent_logs (worker): 35.103
+std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
+// 248 restore_session_cached (sync): 34.201
+std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
 // 271 set_locale (sync): 34.206
 void set_locale(Core& core, std::string locale);
 // 308 tr (sync): 34.206

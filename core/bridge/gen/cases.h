@@ -48,6 +48,10 @@ inline ::velto::VeltoConfig sample_VeltoConfig(int k);
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b);
 inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k);
 inline bool same(const ::velto::session::DeviceConfigView& a, const ::velto::session::DeviceConfigView& b);
+inline ::velto::session::SessionSnapshot sample_SessionSnapshot(int k);
+inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::session::SessionSnapshot& b);
+inline ::velto::sync::DiagLogView sample_DiagLogView(int k);
+inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagLogView& b);
 
 inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 template <class T>
@@ -648,6 +652,98 @@ inline bool same(const ::velto::session::DeviceConfigView& a, const ::velto::ses
          same(a.configured, b.configured);
 }
 
+inline ::velto::session::SessionSnapshot sample_SessionSnapshot(int k) {
+  ::velto::session::SessionSnapshot v{};
+  if (k == 0) {
+    v.user_id = std::string();
+    v.display_name = std::string();
+    v.role = std::string();
+    v.org_id = std::nullopt;
+    v.branch_id = std::nullopt;
+    v.currency_code = std::string();
+    v.tax_rate = -0.0;
+    v.tax_inclusive = false;
+    v.service_charge_rate = -0.0;
+    v.service_charge_taxable = false;
+    v.require_table_for_orders = false;
+    v.online = false;
+    v.permissions_loaded = false;
+  }
+  else if (k == 1) {
+    v.user_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.display_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.role = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.org_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.branch_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.currency_code = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.tax_rate = 1.5;
+    v.tax_inclusive = true;
+    v.service_charge_rate = 1.5;
+    v.service_charge_taxable = true;
+    v.require_table_for_orders = true;
+    v.online = true;
+    v.permissions_loaded = true;
+  }
+  else if (k == 2) {
+    v.user_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.display_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.role = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.org_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.branch_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.currency_code = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.tax_inclusive = true;
+    v.service_charge_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_taxable = true;
+    v.require_table_for_orders = true;
+    v.online = true;
+    v.permissions_loaded = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::session::SessionSnapshot& b) {
+  return true &&
+         same(a.user_id, b.user_id) &&
+         same(a.display_name, b.display_name) &&
+         same(a.role, b.role) &&
+         same(a.org_id, b.org_id) &&
+         same(a.branch_id, b.branch_id) &&
+         same(a.currency_code, b.currency_code) &&
+         same(a.tax_rate, b.tax_rate) &&
+         same(a.tax_inclusive, b.tax_inclusive) &&
+         same(a.service_charge_rate, b.service_charge_rate) &&
+         same(a.service_charge_taxable, b.service_charge_taxable) &&
+         same(a.require_table_for_orders, b.require_table_for_orders) &&
+         same(a.online, b.online) &&
+         same(a.permissions_loaded, b.permissions_loaded);
+}
+
+inline ::velto::sync::DiagLogView sample_DiagLogView(int k) {
+  ::velto::sync::DiagLogView v{};
+  if (k == 0) {
+    v.timestamp = std::string();
+    v.level = std::string();
+    v.message = std::string();
+  }
+  else if (k == 1) {
+    v.timestamp = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.level = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.message = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.timestamp = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.level = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.message = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagLogView& b) {
+  return true &&
+         same(a.timestamp, b.timestamp) &&
+         same(a.level, b.level) &&
+         same(a.message, b.message);
+}
+
 // One record's round trip: encodes sample k and decodes it back.
 struct RecordCase {
   std::string name;
@@ -686,6 +782,8 @@ inline std::vector<RecordCase> record_cases() {
       {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); }},
       {"DeviceConfigView", [](int k, std::string& why) { return round_trip(sample_DeviceConfigView(k), why); }},
+      {"SessionSnapshot", [](int k, std::string& why) { return round_trip(sample_SessionSnapshot(k), why); }},
+      {"DiagLogView", [](int k, std::string& why) { return round_trip(sample_DiagLogView(k), why); }},
   };
 }
 
@@ -699,6 +797,7 @@ inline std::vector<FunctionCase> function_cases() {
   return {
       {3, [] { Writer w;  return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
+      {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {46, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {48, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {61, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -706,14 +805,20 @@ inline std::vector<FunctionCase> function_cases() {
       {80, [] { Writer w;  return w.take(); }},
       {83, [] { Writer w;  return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
+      {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }},
+      {137, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {141, [] { Writer w;  return w.take(); }},
       {142, [] { Writer w;  return w.take(); }},
       {160, [] { Writer w;  return w.take(); }},
       {164, [] { Writer w;  return w.take(); }},
       {167, [] { Writer w;  return w.take(); }},
       {171, [] { Writer w;  return w.take(); }},
       {196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }},
+      {209, [] { Writer w;  return w.take(); }},
+      {220, [] { Writer w;  return w.take(); }},
       {229, [] { Writer w;  return w.take(); }},
+      {248, [] { Writer w;  return w.take(); }},
       {271, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {308, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {323, [] { Writer w;  return w.take(); }},

@@ -26,6 +26,19 @@ bool decode_22([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 25 can_ask_manager
+bool decode_25([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (capability)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(25);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_ask_manager(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 46 cart_discount_id
 bool decode_46([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -114,6 +127,19 @@ bool decode_119([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 122 discard_outbox_item
+bool decode_122([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (outbox_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(122);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::discard_outbox_item(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 134 format_time
 bool decode_134([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -125,6 +151,32 @@ bool decode_134([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(134);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::format_time(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 137 has_permission
+bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (resource)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (action)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(137);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::has_permission(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 141 is_realtime_subscribed
+bool decode_141([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(141);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::is_realtime_subscribed(core); });
     return ok_reply(result);
   };
   return true;
@@ -198,12 +250,42 @@ bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 209 pin_wait_seconds
+bool decode_209([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(209);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pin_wait_seconds(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 220 recent_logs
+bool decode_220([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(220);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::recent_logs(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 229 refresh_catalog
 bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(229);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_catalog(core); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 248 restore_session_cached
+bool decode_248([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(248);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_session_cached(core); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -270,6 +352,7 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
 constexpr FunctionRow kRows[] = {
     {3, "app_route", Mode::sync, true, false, &decode_3},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
+    {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
     {46, "cart_discount_id", Mode::worker, true, true, &decode_46},
     {48, "cart_kitchen_note", Mode::worker, true, true, &decode_48},
     {61, "cart_set_discount", Mode::worker, true, true, &decode_61},
@@ -277,14 +360,20 @@ constexpr FunctionRow kRows[] = {
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
     {119, "device_config", Mode::sync, true, false, &decode_119},
+    {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
     {134, "format_time", Mode::sync, true, false, &decode_134},
+    {137, "has_permission", Mode::sync, true, false, &decode_137},
+    {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
     {160, "list_addon_items", Mode::worker, true, true, &decode_160},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
     {167, "list_discounts", Mode::worker, true, true, &decode_167},
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
     {196, "new", Mode::worker, false, true, &decode_196},
+    {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
+    {220, "recent_logs", Mode::worker, true, false, &decode_220},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
+    {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
     {308, "tr", Mode::sync, true, false, &decode_308},
     {323, "core_version", Mode::sync, false, false, &decode_323},
@@ -295,6 +384,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xBEA524CEu; }
+std::uint32_t manifest_hash() { return 0xB3604614u; }
 
 }  // namespace velto::bridge

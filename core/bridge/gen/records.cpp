@@ -623,4 +623,90 @@ bool get(Reader& r, ::velto::session::DeviceConfigView& v) {
   return true;
 }
 
+// SessionSnapshot
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::user_id), std::string>, "SessionSnapshot.user_id");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::display_name), std::string>, "SessionSnapshot.display_name");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::role), std::string>, "SessionSnapshot.role");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::org_id), std::optional<std::string>>, "SessionSnapshot.org_id");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::branch_id), std::optional<std::string>>, "SessionSnapshot.branch_id");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::currency_code), std::string>, "SessionSnapshot.currency_code");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::tax_rate), double>, "SessionSnapshot.tax_rate");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::tax_inclusive), bool>, "SessionSnapshot.tax_inclusive");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::service_charge_rate), double>, "SessionSnapshot.service_charge_rate");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::service_charge_taxable), bool>, "SessionSnapshot.service_charge_taxable");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::require_table_for_orders), bool>, "SessionSnapshot.require_table_for_orders");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::online), bool>, "SessionSnapshot.online");
+static_assert(std::is_same_v<decltype(::velto::session::SessionSnapshot::permissions_loaded), bool>, "SessionSnapshot.permissions_loaded");
+struct MirrorOfSessionSnapshot {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::string m5;
+  double m6;
+  bool m7;
+  double m8;
+  bool m9;
+  bool m10;
+  bool m11;
+  bool m12;
+};
+static_assert(lists_every_member<::velto::session::SessionSnapshot>(13, sizeof(MirrorOfSessionSnapshot)),
+              "SessionSnapshot has members the manifest does not list");
+void put(Writer& w, const ::velto::session::SessionSnapshot& v) {
+  put(w, v.user_id);
+  put(w, v.display_name);
+  put(w, v.role);
+  put(w, v.org_id);
+  put(w, v.branch_id);
+  put(w, v.currency_code);
+  put(w, v.tax_rate);
+  put(w, v.tax_inclusive);
+  put(w, v.service_charge_rate);
+  put(w, v.service_charge_taxable);
+  put(w, v.require_table_for_orders);
+  put(w, v.online);
+  put(w, v.permissions_loaded);
+}
+bool get(Reader& r, ::velto::session::SessionSnapshot& v) {
+  if (!get(r, v.user_id)) return false;
+  if (!get(r, v.display_name)) return false;
+  if (!get(r, v.role)) return false;
+  if (!get(r, v.org_id)) return false;
+  if (!get(r, v.branch_id)) return false;
+  if (!get(r, v.currency_code)) return false;
+  if (!get(r, v.tax_rate)) return false;
+  if (!get(r, v.tax_inclusive)) return false;
+  if (!get(r, v.service_charge_rate)) return false;
+  if (!get(r, v.service_charge_taxable)) return false;
+  if (!get(r, v.require_table_for_orders)) return false;
+  if (!get(r, v.online)) return false;
+  if (!get(r, v.permissions_loaded)) return false;
+  return true;
+}
+
+// DiagLogView
+static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::timestamp), std::string>, "DiagLogView.at");
+static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::level), std::string>, "DiagLogView.level");
+static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::message), std::string>, "DiagLogView.message");
+struct MirrorOfDiagLogView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::sync::DiagLogView>(3, sizeof(MirrorOfDiagLogView)),
+              "DiagLogView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::DiagLogView& v) {
+  put(w, v.timestamp);
+  put(w, v.level);
+  put(w, v.message);
+}
+bool get(Reader& r, ::velto::sync::DiagLogView& v) {
+  if (!get(r, v.timestamp)) return false;
+  if (!get(r, v.level)) return false;
+  if (!get(r, v.message)) return false;
+  return true;
+}
+
 }  // namespace velto::bridge

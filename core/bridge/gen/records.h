@@ -13,6 +13,8 @@
 #include "core/print/time_format.h"
 #include "core/session/device_settings.h"
 #include "core/core.h"
+#include "core/session/session.h"
+#include "core/sync/queue_views.h"
 
 namespace velto::bridge {
 
@@ -50,5 +52,9 @@ void put(Writer& w, const ::velto::VeltoConfig& v);
 bool get(Reader& r, ::velto::VeltoConfig& v);
 void put(Writer& w, const ::velto::session::DeviceConfigView& v);
 bool get(Reader& r, ::velto::session::DeviceConfigView& v);
+void put(Writer& w, const ::velto::session::SessionSnapshot& v);
+bool get(Reader& r, ::velto::session::SessionSnapshot& v);
+void put(Writer& w, const ::velto::sync::DiagLogView& v);
+bool get(Reader& r, ::velto::sync::DiagLogView& v);
 
 }  // namespace velto::bridge
