@@ -23,12 +23,22 @@ namespace velto::bridge::api {
 std::string branch_timezone(Core& core);
 // 25 can_ask_manager (sync): 34.201
 bool can_ask_manager(Core& core, std::string capability);
+// 36 cart_bill_so_far_minor (worker): 36.202
+Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
+// 39 cart_clear_all_kitchen_notes (worker): 36.204
+Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id);
+// 40 cart_clear_discount (worker): 36.202
+Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id);
+// 45 cart_discount (worker): 36.102
+Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<std::string> table_id);
 // 46 cart_discount_id (worker): 36.102
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 // 48 cart_kitchen_note (worker): 36.101
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
 // 61 cart_set_discount (worker): 36.102
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
+// 69 cart_totals (worker): 36.101
+Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
 // 75 category_style (sync): 36.104
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
 // 80 clear_logs (worker): 35.103

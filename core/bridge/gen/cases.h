@@ -42,6 +42,10 @@ inline ::velto::menu::AddonIngredientView sample_AddonIngredientView(int k);
 inline bool same(const ::velto::menu::AddonIngredientView& a, const ::velto::menu::AddonIngredientView& b);
 inline ::velto::menu::AddonItemView sample_AddonItemView(int k);
 inline bool same(const ::velto::menu::AddonItemView& a, const ::velto::menu::AddonItemView& b);
+inline ::velto::cart::CartTotals sample_CartTotals(int k);
+inline bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b);
+inline ::velto::cart::CartDiscountView sample_CartDiscountView(int k);
+inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b);
 inline ::velto::api::ApprovalView sample_ApprovalView(int k);
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
 inline ::velto::VeltoConfig sample_VeltoConfig(int k);
@@ -498,6 +502,82 @@ inline bool same(const ::velto::menu::AddonItemView& a, const ::velto::menu::Add
          same(a.ingredients, b.ingredients);
 }
 
+inline ::velto::cart::CartTotals sample_CartTotals(int k) {
+  ::velto::cart::CartTotals v{};
+  if (k == 0) {
+    v.item_count = std::numeric_limits<std::int64_t>::min();
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::min();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.tax_minor = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_minor = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.item_count = std::int64_t{-1};
+    v.subtotal_minor = std::int64_t{-1};
+    v.discount_minor = std::int64_t{-1};
+    v.tax_minor = std::int64_t{-1};
+    v.service_charge_minor = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.item_count = std::numeric_limits<std::int64_t>::max();
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::max();
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.tax_minor = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_minor = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b) {
+  return true &&
+         same(a.item_count, b.item_count) &&
+         same(a.subtotal_minor, b.subtotal_minor) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.tax_minor, b.tax_minor) &&
+         same(a.service_charge_minor, b.service_charge_minor) &&
+         same(a.total_minor, b.total_minor);
+}
+
+inline ::velto::cart::CartDiscountView sample_CartDiscountView(int k) {
+  ::velto::cart::CartDiscountView v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.discount_id = std::nullopt;
+    v.amount_minor = std::nullopt;
+    v.percent_bps = std::nullopt;
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.approved_by_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.amount_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.percent_bps = std::optional<std::int64_t>(std::int64_t{-1});
+    v.discount_minor = std::int64_t{-1};
+    v.approved_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.amount_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.percent_bps = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.approved_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.discount_id, b.discount_id) &&
+         same(a.amount_minor, b.amount_minor) &&
+         same(a.percent_bps, b.percent_bps) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.approved_by_name, b.approved_by_name);
+}
+
 inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
   ::velto::api::ApprovalView v{};
   if (k == 0) {
@@ -779,6 +859,8 @@ inline std::vector<RecordCase> record_cases() {
       {"MenuItemView", [](int k, std::string& why) { return round_trip(sample_MenuItemView(k), why); }},
       {"AddonIngredientView", [](int k, std::string& why) { return round_trip(sample_AddonIngredientView(k), why); }},
       {"AddonItemView", [](int k, std::string& why) { return round_trip(sample_AddonItemView(k), why); }},
+      {"CartTotals", [](int k, std::string& why) { return round_trip(sample_CartTotals(k), why); }},
+      {"CartDiscountView", [](int k, std::string& why) { return round_trip(sample_CartDiscountView(k), why); }},
       {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); }},
       {"DeviceConfigView", [](int k, std::string& why) { return round_trip(sample_DeviceConfigView(k), why); }},
@@ -798,9 +880,14 @@ inline std::vector<FunctionCase> function_cases() {
       {3, [] { Writer w;  return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {36, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::int64_t{-1}); return w.take(); }},
+      {39, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {40, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {45, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {46, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {48, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {61, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
       {80, [] { Writer w;  return w.take(); }},
       {83, [] { Writer w;  return w.take(); }},

@@ -39,6 +39,61 @@ bool decode_25([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 36 cart_bill_so_far_minor
+bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (so_far_minor)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(36);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_bill_so_far_minor(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 39 cart_clear_all_kitchen_notes
+bool decode_39([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(39);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_all_kitchen_notes(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 40 cart_clear_discount
+bool decode_40([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(40);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_discount(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 45 cart_discount
+bool decode_45([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(45);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_discount(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 46 cart_discount_id
 bool decode_46([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -76,6 +131,19 @@ bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(61);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_discount(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 69 cart_totals
+bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(69);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_totals(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -353,9 +421,14 @@ constexpr FunctionRow kRows[] = {
     {3, "app_route", Mode::sync, true, false, &decode_3},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
+    {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decode_36},
+    {39, "cart_clear_all_kitchen_notes", Mode::worker, true, true, &decode_39},
+    {40, "cart_clear_discount", Mode::worker, true, true, &decode_40},
+    {45, "cart_discount", Mode::worker, true, true, &decode_45},
     {46, "cart_discount_id", Mode::worker, true, true, &decode_46},
     {48, "cart_kitchen_note", Mode::worker, true, true, &decode_48},
     {61, "cart_set_discount", Mode::worker, true, true, &decode_61},
+    {69, "cart_totals", Mode::worker, true, true, &decode_69},
     {75, "category_style", Mode::sync, true, false, &decode_75},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
@@ -384,6 +457,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xB3604614u; }
+std::uint32_t manifest_hash() { return 0x0BC38CC7u; }
 
 }  // namespace velto::bridge

@@ -470,6 +470,76 @@ bool get(Reader& r, ::velto::menu::AddonItemView& v) {
   return true;
 }
 
+// CartTotals
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::item_count), std::int64_t>, "CartTotals.item_count");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::subtotal_minor), std::int64_t>, "CartTotals.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::discount_minor), std::int64_t>, "CartTotals.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::tax_minor), std::int64_t>, "CartTotals.tax_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::service_charge_minor), std::int64_t>, "CartTotals.service_charge_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::total_minor), std::int64_t>, "CartTotals.total_minor");
+struct MirrorOfCartTotals {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+};
+static_assert(lists_every_member<::velto::cart::CartTotals>(6, sizeof(MirrorOfCartTotals)),
+              "CartTotals has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartTotals& v) {
+  put(w, v.item_count);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.tax_minor);
+  put(w, v.service_charge_minor);
+  put(w, v.total_minor);
+}
+bool get(Reader& r, ::velto::cart::CartTotals& v) {
+  if (!get(r, v.item_count)) return false;
+  if (!get(r, v.subtotal_minor)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.tax_minor)) return false;
+  if (!get(r, v.service_charge_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  return true;
+}
+
+// CartDiscountView
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::kind), std::string>, "CartDiscountView.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_id), std::optional<std::string>>, "CartDiscountView.preset_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::amount_minor), std::optional<std::int64_t>>, "CartDiscountView.manual_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::percent_bps), std::optional<std::int64_t>>, "CartDiscountView.percent_bps");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_minor), std::int64_t>, "CartDiscountView.amount_off_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::approved_by_name), std::optional<std::string>>, "CartDiscountView.approval_text");
+struct MirrorOfCartDiscountView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::int64_t> m2;
+  std::optional<std::int64_t> m3;
+  std::int64_t m4;
+  std::optional<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::CartDiscountView>(6, sizeof(MirrorOfCartDiscountView)),
+              "CartDiscountView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartDiscountView& v) {
+  put(w, v.kind);
+  put(w, v.discount_id);
+  put(w, v.amount_minor);
+  put(w, v.percent_bps);
+  put(w, v.discount_minor);
+  put(w, v.approved_by_name);
+}
+bool get(Reader& r, ::velto::cart::CartDiscountView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.discount_id)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.percent_bps)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.approved_by_name)) return false;
+  return true;
+}
+
 // ApprovalView
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");

@@ -8,6 +8,8 @@
 #include "core/menu/discount_presets.h"
 #include "core/menu/menu_item_view.h"
 #include "core/menu/addon_item_view.h"
+#include "core/cart/cart_totals.h"
+#include "core/cart/discount_acts.h"
 #include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
@@ -46,6 +48,10 @@ void put(Writer& w, const ::velto::menu::AddonIngredientView& v);
 bool get(Reader& r, ::velto::menu::AddonIngredientView& v);
 void put(Writer& w, const ::velto::menu::AddonItemView& v);
 bool get(Reader& r, ::velto::menu::AddonItemView& v);
+void put(Writer& w, const ::velto::cart::CartTotals& v);
+bool get(Reader& r, ::velto::cart::CartTotals& v);
+void put(Writer& w, const ::velto::cart::CartDiscountView& v);
+bool get(Reader& r, ::velto::cart::CartDiscountView& v);
 void put(Writer& w, const ::velto::api::ApprovalView& v);
 bool get(Reader& r, ::velto::api::ApprovalView& v);
 void put(Writer& w, const ::velto::VeltoConfig& v);
