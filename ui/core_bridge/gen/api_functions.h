@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xF862896Du;
+inline constexpr std::uint32_t kContentHash = 0x0BC38CC7u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -22,21 +22,33 @@ struct ApiFunction {
 inline constexpr ApiFunction kApiFunctions[] = {
     {3, "app_route", CallMode::sync, true, false},
     {22, "branch_timezone", CallMode::sync, true, false},
+    {25, "can_ask_manager", CallMode::sync, true, false},
+    {36, "cart_bill_so_far_minor", CallMode::port, true, true},
+    {39, "cart_clear_all_kitchen_notes", CallMode::port, true, true},
+    {40, "cart_clear_discount", CallMode::port, true, true},
+    {45, "cart_discount", CallMode::port, true, true},
     {46, "cart_discount_id", CallMode::port, true, true},
     {48, "cart_kitchen_note", CallMode::port, true, true},
     {61, "cart_set_discount", CallMode::port, true, true},
+    {69, "cart_totals", CallMode::port, true, true},
     {75, "category_style", CallMode::sync, true, false},
     {80, "clear_logs", CallMode::port, true, false},
     {83, "clock_skew_minutes", CallMode::sync, true, false},
     {119, "device_config", CallMode::sync, true, false},
+    {122, "discard_outbox_item", CallMode::port, true, true},
     {134, "format_time", CallMode::sync, true, false},
+    {137, "has_permission", CallMode::sync, true, false},
+    {141, "is_realtime_subscribed", CallMode::sync, true, false},
     {142, "is_rtl", CallMode::sync, true, false},
     {160, "list_addon_items", CallMode::port, true, true},
     {164, "list_categories", CallMode::port, true, true},
     {167, "list_discounts", CallMode::port, true, true},
     {171, "list_menu_items", CallMode::port, true, true},
     {196, "new", CallMode::port, false, true},
+    {209, "pin_wait_seconds", CallMode::sync, true, false},
+    {220, "recent_logs", CallMode::port, true, false},
     {229, "refresh_catalog", CallMode::port, true, true},
+    {248, "restore_session_cached", CallMode::sync, true, false},
     {271, "set_locale", CallMode::sync, true, false},
     {308, "tr", CallMode::sync, true, false},
     {323, "core_version", CallMode::sync, false, false},
