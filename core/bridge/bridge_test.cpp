@@ -78,7 +78,7 @@ class BridgeTest : public ::testing::Test {
 
   Bytes call(std::int32_t number, const Bytes& args = {}) {
     const FunctionRow* row = find_function(number);
-    bool method = row == nullptr || row->takes_handle;
+    bool method = row != nullptr && row->takes_handle;  // an unknown number consumes no reference
     return call_entry(inbox_, number, method ? with_handle(handle_, args) : args);
   }
 
@@ -246,9 +246,12 @@ TEST_F(BridgeTest, CallsThroughTheWrongEntryPointAreRefused) {
   EXPECT_EQ(refusal_text(Bytes(reply.data, reply.data + reply.len)), "API function 167 list_discounts is not a sync function");
   core_reply_free(reply.data, reply.len);
   std::int64_t port = inbox_.new_port();
+  args = with_handle(handle_, {});
   core_dispatch_port(142, port, args.data(), static_cast<std::int32_t>(args.size()));
   EXPECT_EQ(refusal_text(inbox_.wait(port).at(0)), "API function 142 is_rtl is a sync function");
   EXPECT_TRUE(runs().empty());
+  // Each refused call consumed the reference lent to it; the fixture's own remains.
+  EXPECT_EQ(HandleTable::instance().references(handle_), 1);
 }
 
 // Exactly one reply per port call: a body that throws, and a worker queue that is full.

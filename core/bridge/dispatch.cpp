@@ -91,12 +91,10 @@ Bytes dispatch_sync(std::int32_t number, std::span<const std::uint8_t> args) noe
   try {
     const FunctionRow* row = find_function(number);
     if (row == nullptr) return refused_reply("unknown API function " + std::to_string(number));
-    if (row->mode != Mode::sync) {
-      return refused_reply(function_label(*row) + " is not a sync function");
-    }
     Bytes refusal;
-    Call call = prepare_call(*row, args, refusal);
+    Call call = prepare_call(*row, args, refusal);  // consumes the lent reference, whatever follows
     if (!call) return refusal;
+    if (row->mode != Mode::sync) return refused_reply(function_label(*row) + " is not a sync function");
     return run_call(*row, call);
   } catch (...) {
     return refused_reply("the call could not be prepared");
@@ -107,10 +105,10 @@ void dispatch_port(std::int32_t number, std::int64_t port, std::span<const std::
   try {
     const FunctionRow* row = find_function(number);
     if (row == nullptr) return post_reply(port, refused_reply("unknown API function " + std::to_string(number)));
-    if (row->mode == Mode::sync) return post_reply(port, refused_reply(function_label(*row) + " is a sync function"));
     Bytes refusal;
-    Call call = prepare_call(*row, args, refusal);
+    Call call = prepare_call(*row, args, refusal);  // consumes the lent reference, whatever follows
     if (!call) return post_reply(port, refusal);
+    if (row->mode == Mode::sync) return post_reply(port, refused_reply(function_label(*row) + " is a sync function"));
     Job job = [row, port, call = std::move(call)]() mutable { post_reply(port, run_call(*row, call)); };
     Runtimes& rt = runtimes();
     bool queued = row->mode == Mode::worker ? rt.workers->submit(job) : rt.tasks->spawn(job);
