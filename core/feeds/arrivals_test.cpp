@@ -53,15 +53,15 @@ class Arrivals : public test::FeedsFixture {
 
 TEST_F(Arrivals, TheBranchDayTheQueuedCommandsAndTheOrderByInstant) {
   sign_in();
-  put_row("booking", "1", booking_row(booking_id(1), "2026-02-28T21:00:00Z", "2026-02-28T22:30:00Z"));
-  put_row("booking", "2", booking_row(booking_id(2), "2026-02-28T21:00:00Z", "2026-02-28T22:00:00Z"));
-  put_row("booking", "3", booking_row(booking_id(3), "2026-03-01T22:00:00Z", "2026-03-01T23:00:00Z"));
-  put_row("booking", "4", booking_row(booking_id(4), "2026-03-01T22:30:00Z", "2026-03-01T23:30:00Z"));
-  put_row("booking", "5", booking_row(booking_id(5), "2026-03-01T18:00:00Z", "2026-03-01T19:00:00Z"));
-  put_row("booking", "6", booking_row(booking_id(6), "2026-03-01T19:00:00+02:00", "2026-03-01T20:00:00+02:00"));
-  put_row("booking", "7", booking_row(booking_id(7), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z"));
-  put_row("booking", "8", booking_row(booking_id(8), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z"));
-  put_row("booking", "9", booking_row(booking_id(9), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z", "no_show"));
+  put_row("booking", "01", booking_row(booking_id(1), "2026-02-28T21:00:00Z", "2026-02-28T22:30:00Z"));
+  put_row("booking", "02", booking_row(booking_id(2), "2026-02-28T21:00:00Z", "2026-02-28T22:00:00Z"));
+  put_row("booking", "03", booking_row(booking_id(3), "2026-03-01T22:00:00Z", "2026-03-01T23:00:00Z"));
+  put_row("booking", "04", booking_row(booking_id(4), "2026-03-01T22:30:00Z", "2026-03-01T23:30:00Z"));
+  put_row("booking", "05", booking_row(booking_id(5), "2026-03-01T18:00:00Z", "2026-03-01T19:00:00Z"));
+  put_row("booking", "06", booking_row(booking_id(6), "2026-03-01T19:00:00+02:00", "2026-03-01T20:00:00+02:00"));
+  put_row("booking", "07", booking_row(booking_id(7), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z"));
+  put_row("booking", "08", booking_row(booking_id(8), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z"));
+  put_row("booking", "09", booking_row(booking_id(9), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z", "no_show"));
   put_row("booking", "10", booking_row(booking_id(10), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z"));
   put_row("booking", "11", booking_row(booking_id(11), "2026-03-01T10:00:00Z", "2026-03-01T11:00:00Z", "cancelled"));
   put_row("booking", "12", R"({"id":")" + booking_id(12) + R"(","status":"confirmed"})");

@@ -119,7 +119,7 @@ TEST_F(FeedsEndToEnd, PulledRowsShowWithTheWaitingCommandsAndACutPageChangesNoth
                               change("booking", kBooking, 3, booking_data()) + "," +
                               change("delivery", delivery::test::kOrderId, 4, delivery::test::kRequiredOnly);
   cloud.script("POST", "/sync/pull", velto::testing::Reply{200, {}, page(changes, 4)});
-  ASSERT_TRUE(sync_now(*core));
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true));
 
   const std::string shown = feeds();
   EXPECT_EQ(shown, "ticket " + std::string(kTicket) + " lines 2\n" + "kitchen " + std::string(kKitchen) +
@@ -132,7 +132,7 @@ TEST_F(FeedsEndToEnd, PulledRowsShowWithTheWaitingCommandsAndACutPageChangesNoth
                                     "," + change("booking", kBooking, 6, booking_data()),
                                 6);
   cloud.set_reply("POST", "/sync/pull", velto::testing::Reply{200, {}, next.substr(0, next.size() / 2)});
-  (void)sync_now(*core);
+  EXPECT_FALSE(pull_sync_with_status(*core, false, true));
   EXPECT_EQ(cloud.requests().back().path, "/sync/pull");
   EXPECT_EQ(feeds(), shown);
 }
