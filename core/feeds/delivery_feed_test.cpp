@@ -64,7 +64,7 @@ TEST_F(DeliveryFeed, PreparationMinutesFallBackUnlessTheSettingsRowHoldsAWholeNu
       auto locked = store->store_lock();
       ASSERT_TRUE(locked.conn().exec("DELETE FROM sync_rows"));
     }
-    put_row("branch_settings", "s", R"({"id":")" + std::string(test::kBranch) + R"(","delivery_prep_minutes":)" + value + "}");
+    put_row("branch_settings", test::kBranch, R"({"id":")" + std::string(test::kBranch) + R"(","delivery_prep_minutes":)" + value + "}");
     EXPECT_EQ(delivery::branch_delivery_prep_minutes(*store, test::kBranch), minutes);
   }
   ASSERT_TRUE(store->kv_set("cache:delivery_prep_minutes", "15 "));

@@ -36,7 +36,12 @@ std::string kitchen_row(std::string_view id, std::string_view created_at, std::s
          std::string(status) + R"("})";
 }
 
-std::string line_id(std::string_view ticket, int n) { return std::string(ticket).substr(0, 35) + std::to_string(n); }
+// The n-th line of a ticket: the ticket's id with its first digit replaced by n.
+std::string line_id(std::string_view ticket, int n) {
+  std::string id(ticket);
+  id[0] = static_cast<char>('0' + n);
+  return id;
+}
 
 tables::KdsTicketView lan_ticket(std::string_view id, std::string_view created_at, std::string status = "firing") {
   tables::KdsTicketView t;
