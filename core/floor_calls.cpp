@@ -1,6 +1,7 @@
 #include "core/floor_calls.h"
 
 #include "core/core.h"
+#include "core/feeds/arrivals.h"
 #include "core/net/net_state.h"
 #include "core/sync/floor_refresh.h"
 #include "core/sync/scheduler.h"
@@ -38,6 +39,10 @@ Result<void> unseat_table(Core& core, std::string_view table_id) {
 
 Result<void> seat_booking(Core& core, std::string_view booking_id, const std::optional<std::string>& table_id) {
   return queued(core, tables::seat_booking(core.store(), floor_actor(core), booking_id, table_id, std::nullopt));
+}
+
+Result<void> no_show_booking(Core& core, std::string_view booking_id) {
+  return queued(core, feeds::no_show_booking(core.store(), floor_actor(core), booking_id));
 }
 
 Result<void> mirror_table_status(Core& core, std::string_view table_id, std::string_view status) {

@@ -7,6 +7,7 @@
 // | seat_table, clear_table, | tables/floor_commands.h                                             |
 // | unseat_table,            |                                                                     |
 // | seat_booking             | (no arrivals list yet: the booking's party size is not set)         |
+// | no_show_booking          | feeds/arrivals.h                                                    |
 // | mirror_table_status      | set_mirrored_table_status at the skewed clock                       |
 // | create_transfer,         | tables/transfers.h; create needs the session's branch (its error)   |
 // | cancel_transfer,         |                                                                     |
@@ -38,6 +39,7 @@ Result<void> seat_table(Core& core, std::string_view table_id, std::optional<std
 Result<void> clear_table(Core& core, std::string_view table_id);
 Result<void> unseat_table(Core& core, std::string_view table_id);
 Result<void> seat_booking(Core& core, std::string_view booking_id, const std::optional<std::string>& table_id);
+Result<void> no_show_booking(Core& core, std::string_view booking_id);
 Result<void> mirror_table_status(Core& core, std::string_view table_id, std::string_view status);
 
 Result<std::string> create_transfer(Core& core, const tables::NewTransfer& transfer);

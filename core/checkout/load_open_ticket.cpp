@@ -83,30 +83,6 @@ LoadedOpenTicket loaded_ticket_from_record(const api::OpenTicketView& record,
   return out;
 }
 
-std::int64_t order_item_input_total(const api::OrderItemInput& item) {
-  if (!item.combo.has_value()) {
-    const std::int32_t unit = item.unit_price.has_value() ? item.unit_price.value() : 0;
-    return saturate_i64(static_cast<i128>(item.quantity) * unit);
-  }
-  // Each step is held at the 64-bit limits before the next product, so no intermediate overflows.
-  std::int64_t picks = 0;
-  for (const api::ComboPickInput& pick : item.combo.value().picks) {
-    std::int64_t addons = 0;
-    for (const api::AddonInput& addon : pick.addons.value_or(std::vector<api::AddonInput>{})) {
-      const std::int32_t unit = addon.unit_price.has_value() ? addon.unit_price.value() : 0;
-      const std::int32_t qty = std::max(addon.quantity.value_or(1), 1);
-      addons = saturate_i64(static_cast<i128>(addons) + static_cast<i128>(unit) * qty);
-    }
-    const std::int32_t pick_qty = std::max(pick.quantity.value_or(1), 1);
-    const std::int64_t share = pick.share.has_value() ? pick.share.value() : 0;
-    const std::int64_t surcharge = pick.surcharge.has_value() ? pick.surcharge.value() : 0;
-    const std::int64_t each = saturate_i64(static_cast<i128>(addons) + surcharge);
-    const std::int64_t pick_total = saturate_i64(static_cast<i128>(share) + static_cast<i128>(pick_qty) * each);
-    picks = saturate_i64(static_cast<i128>(picks) + pick_total);
-  }
-  return saturate_i64(static_cast<i128>(item.quantity) * picks);
-}
-
 LoadedOpenTicket queued_ticket_view(const api::CreateOpenTicketRequest& request, std::string_view event_at,
                                     const std::optional<session::SessionSnapshot>& session, store::Store& store,
                                     combos::MenuNamePrices& menu) {

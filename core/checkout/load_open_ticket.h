@@ -38,6 +38,7 @@
 #include "core/ledger/ticket_views.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
+#include "core/tables/open_tickets.h"
 
 namespace velto::checkout {
 
@@ -67,11 +68,8 @@ LoadedOpenTicket loaded_ticket_from_record(const api::OpenTicketView& record,
                                            const std::set<std::string>& queued_voids,
                                            const std::optional<session::SessionSnapshot>& session);
 
-// The total of one requested line before the service priced it: quantity x unit price (0 without
-// one); for a combo quantity x the sum over its picks of share + pick quantity x (add-ons +
-// surcharge), quantities below 2 counting 1, the item's own unit price unused. Wide products,
-// held at the 64-bit limits.
-std::int64_t order_item_input_total(const api::OrderItemInput& item);
+// The total of one requested line before the service priced it (tables/open_tickets.h).
+using tables::order_item_input_total;
 
 // The name a queued line shows: its menu item's among the cached menu items (read through `menu`,
 // kept for the rest of the load), "Item" without an item, for an unknown one or a failed read.

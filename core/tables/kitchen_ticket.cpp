@@ -5,6 +5,7 @@
 #include "base/wide_int.h"
 #include "core/menu/size_label.h"
 #include "core/print/kitchen_ids.h"
+#include "core/store/kv.h"
 #include "rules/reconcile.h"
 #include "rules/text.h"
 
@@ -74,21 +75,41 @@ Result<KdsTicketView> decode_lan_kitchen_ticket(std::string_view text) {
   return std::move(*ticket);
 }
 
-std::vector<KdsTicketView> read_lan_kitchen_cache(store::Store& store) {
-  auto text = store.kv_get(kLanKitchenCache);
+namespace {
+
+std::vector<KdsTicketView> lan_kitchen_cache_of(const Result<std::optional<std::string>>& text) {
   if (!text || !*text) return {};
   auto tickets = json::from_json<std::vector<KdsTicketView>>(**text);
   return tickets ? std::move(*tickets) : std::vector<KdsTicketView>{};
 }
 
-Result<void> write_lan_kitchen_cache(store::Store& store, std::span<const KdsTicketView> tickets) {
+std::string lan_kitchen_cache_text(std::span<const KdsTicketView> tickets) {
   std::string text = "[";
   for (std::size_t i = 0; i < tickets.size(); ++i) {
     if (i > 0) text.push_back(',');
     text += encode_lan_kitchen_ticket(tickets[i]);
   }
   text.push_back(']');
-  return store.kv_set(kLanKitchenCache, text);
+  return text;
+}
+
+}  // namespace
+
+std::vector<KdsTicketView> read_lan_kitchen_cache(store::Store& store) {
+  return lan_kitchen_cache_of(store.kv_get(kLanKitchenCache));
+}
+
+std::vector<KdsTicketView> read_lan_kitchen_cache(const store::StoreLock& locked) {
+  return lan_kitchen_cache_of(store::kv_value_on(locked.conn(), kLanKitchenCache));
+}
+
+Result<void> write_lan_kitchen_cache(store::Store& store, std::span<const KdsTicketView> tickets) {
+  return store.kv_set(kLanKitchenCache, lan_kitchen_cache_text(tickets));
+}
+
+Result<void> write_lan_kitchen_cache(const store::StoreLock& locked, std::span<const KdsTicketView> tickets,
+                                     std::string_view stamp) {
+  return store::kv_set_on(locked.conn(), kLanKitchenCache, lan_kitchen_cache_text(tickets), stamp);
 }
 
 std::vector<KdsLineView> kitchen_items_from_cart_lines(std::span<const cart::CartLineView> lines,

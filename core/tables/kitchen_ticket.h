@@ -126,6 +126,11 @@ Result<KdsTicketView> decode_lan_kitchen_ticket(std::string_view text);
 std::vector<KdsTicketView> read_lan_kitchen_cache(store::Store& store);
 // Writes "[" + the tickets joined by "," + "]" ("[]" for none); a failed write is the store's error.
 Result<void> write_lan_kitchen_cache(store::Store& store, std::span<const KdsTicketView> tickets);
+// The same on a held lock (inside the caller's transaction), so that a read, a change and the
+// write back are one step: a ticket a peer announces in between is never overwritten.
+std::vector<KdsTicketView> read_lan_kitchen_cache(const store::StoreLock& locked);
+Result<void> write_lan_kitchen_cache(const store::StoreLock& locked, std::span<const KdsTicketView> tickets,
+                                     std::string_view stamp);
 
 std::vector<KdsLineView> kitchen_items_from_cart_lines(std::span<const cart::CartLineView> lines,
                                                        std::string_view source_id);

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/models/order_requests.h"
 #include "api/models/tickets.h"
 #include "base/error.h"
 #include "core/ledger/ticket_views.h"
@@ -51,5 +52,11 @@ ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item
 ledger::TicketView open_ticket_view_from_record(const api::OpenTicketView& record, bool not_yet_synced,
                                                 const std::set<std::string>& queued_voids,
                                                 bool default_service_charge_taxable);
+
+// The total of one requested line before the service priced it: quantity x unit price (0 without
+// one); for a combo quantity x the sum over its picks of share + pick quantity x (add-ons +
+// surcharge), quantities below 2 counting 1, the item's own unit price unused. Wide products,
+// held at the 64-bit limits. The checkout's queued tickets and the bills list share it.
+std::int64_t order_item_input_total(const api::OrderItemInput& item);
 
 }  // namespace velto::tables

@@ -1,0 +1,58 @@
+#include "core/feeds/delivery_feed.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "core/delivery/delivery_rows.h"
+#include "core/feeds/feed_common.h"
+#include "core/store/sync_rows.h"
+#include "rules/text.h"
+
+namespace velto::feeds {
+
+namespace {
+
+std::vector<std::string> status_words(std::string_view filter) {
+  std::vector<std::string> words;
+  while (true) {
+    const std::size_t comma = filter.find(',');
+    const std::string_view word = rules::trim_white_space(filter.substr(0, comma));
+    if (!word.empty()) words.emplace_back(word);
+    if (comma == std::string_view::npos) return words;
+    filter.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
+Result<std::vector<delivery::DeliveryOrderView>> read_delivery_orders(store::Store& store,
+                                                                      const session::SessionSlot& session,
+                                                                      const std::optional<std::string>& filter,
+                                                                      std::string_view locale) {
+  auto branch = feed_branch_id(session);
+  if (!branch) return fail(std::move(branch.error()));
+  const std::optional<std::vector<std::string>> words =
+      filter ? std::optional(status_words(*filter)) : std::nullopt;
+  const std::int64_t minutes = delivery::branch_delivery_prep_minutes(store, *branch);
+
+  std::vector<api::DeliveryOrder> orders;
+  for (json::Value& row : store::sync_rows_read_type(store, *branch, delivery::kDeliveryRowType)) {
+    auto order = delivery::delivery_order_from_row(std::move(row));
+    if (!order) continue;
+    if (words && std::ranges::find(*words, order->status) == words->end()) continue;
+    orders.push_back(std::move(*order));
+  }
+  std::ranges::stable_sort(orders, std::greater<>(), [](const api::DeliveryOrder& o) {
+    return std::pair(o.created_at.unix_seconds, o.created_at.nanos);
+  });
+  std::vector<delivery::DeliveryOrderView> views;
+  views.reserve(orders.size());
+  for (const api::DeliveryOrder& order : orders) {
+    views.push_back(
+        delivery::delivery_payment_label(store, delivery::delivery_order_view(order, locale, minutes), locale));
+  }
+  return views;
+}
+
+}  // namespace velto::feeds

@@ -1,0 +1,177 @@
+#include "core/feeds/kitchen_feed.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "api/models/floor_commands.h"
+#include "api/models/kitchen_tickets.h"
+#include "base/uuid.h"
+#include "core/feeds/feed_common.h"
+#include "core/menu/size_label.h"
+#include "core/store/names.h"
+#include "core/store/outbox_queries.h"
+#include "core/store/store_tx.h"
+#include "core/store/sync_rows.h"
+#include "rules/text.h"
+
+namespace velto::feeds {
+
+namespace {
+
+constexpr std::string_view kKitchenTicketType = "kitchen_ticket";
+
+const std::string* text_member(const json::Object& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  return v ? v->as_string() : nullptr;
+}
+
+tables::KdsLineView line_view(const api::KitchenTicketItemView& item) {
+  tables::KdsLineView line;
+  line.id = item.id.to_string();
+  line.name = "Item";
+  line.qty = item.qty;
+  if (item.station_id.has_value()) line.station_id = item.station_id.value().to_string();
+  if (item.station_name.has_value()) line.station_name = item.station_name.value();
+  line.bumped = item.bumped;
+  const json::Object* fields = item.line.as_object();
+  if (!fields) return line;
+  if (const std::string* name = text_member(*fields, "name")) line.name = *name;
+  if (const std::string* size = text_member(*fields, "size_label");
+      size && !rules::trim_white_space(*size).empty() && !menu::is_one_size(*size)) {
+    line.size_label = *size;
+  }
+  if (const json::Value* modifiers = fields->find("modifiers"); modifiers && modifiers->is_array()) {
+    for (const json::Value& m : *modifiers->as_array()) {
+      if (m.is_string()) line.modifiers.push_back(*m.as_string());
+    }
+  }
+  if (const std::string* notes = text_member(*fields, "notes")) line.notes = *notes;
+  if (const json::Value* combo = fields->find("combo"); combo && combo->is_object()) {
+    if (const std::string* line_id = text_member(*combo->as_object(), "line_id")) {
+      const std::string* name = text_member(*combo->as_object(), "name");
+      line.combo = tables::KdsComboTag{*line_id, name ? *name : std::string()};
+    }
+  }
+  return line;
+}
+
+tables::KdsTicketView ticket_view(const api::KitchenTicketView& ticket) {
+  tables::KdsTicketView view;
+  view.id = ticket.id.to_string();
+  if (ticket.kitchen_ref.has_value()) view.kitchen_ref = ticket.kitchen_ref.value();
+  if (ticket.table_label.has_value()) view.table_label = ticket.table_label.value();
+  view.round_number = ticket.round_number;
+  view.source_type = ticket.source_type;
+  view.status = ticket.status;
+  view.created_at = view_time(ticket.created_at);
+  view.items.reserve(ticket.items.size());
+  for (const api::KitchenTicketItemView& item : ticket.items) view.items.push_back(line_view(item));
+  return view;
+}
+
+bool closed(const json::Value& row) {
+  const json::Value* at = row.find("closed_at");
+  return at && !at->is_null();
+}
+
+// The LAN cache less the tickets the sync has, pruned in one transaction; what is left to show.
+std::vector<tables::KdsTicketView> lan_tickets_pruned(store::Store& store,
+                                                      const std::unordered_set<std::string>& synced) {
+  std::vector<tables::KdsTicketView> left;
+  auto pruned = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&)
+                                                    -> Result<void> {
+    left = tables::read_lan_kitchen_cache(locked);
+    if (left.empty() || synced.empty()) return {};
+    const std::size_t before = left.size();
+    std::erase_if(left, [&](const tables::KdsTicketView& t) { return synced.contains(t.id); });
+    if (left.size() == before) return {};
+    return tables::write_lan_kitchen_cache(locked, left, store.now_stamp());
+  });
+  if (!pruned) {
+    // The cache stays as it was; the board still shows it, less what the sync already has.
+    left = tables::read_lan_kitchen_cache(store);
+    std::erase_if(left, [&](const tables::KdsTicketView& t) { return synced.contains(t.id); });
+  }
+  return left;
+}
+
+// Line id to its last queued bump state; none when the outbox cannot be read.
+std::unordered_map<std::string, bool> pending_bumps(store::Store& store) {
+  std::unordered_map<std::string, bool> bumps;
+  auto pending = store::outbox_list_pending(store);
+  if (!pending) return bumps;
+  for (const store::OutboxEntry& entry : *pending) {
+    const bool bump = entry.op_type == store::op::bump_kitchen;
+    if (!bump && entry.op_type != store::op::unbump_kitchen) continue;
+    if (auto command = api::decode_item_command(entry.payload)) bumps[command->item_id] = bump;
+  }
+  return bumps;
+}
+
+}  // namespace
+
+Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
+                                                                const session::SessionSlot& session,
+                                                                const std::optional<std::string>& station) {
+  auto branch = feed_branch_id(session);
+  if (!branch) return fail(std::move(branch.error()));
+  std::optional<Uuid> filter;
+  if (station) {
+    if (auto id = Uuid::parse(*station)) filter = *id;
+  }
+
+  std::vector<api::KitchenTicketView> kept;
+  for (const json::Value& row : store::sync_rows_read_type(store, *branch, kKitchenTicketType)) {
+    if (closed(row)) continue;
+    auto ticket = json::from_value<api::KitchenTicketView>(row);
+    if (!ticket || ticket->status == "voided") continue;
+    if (filter && std::ranges::none_of(ticket->items, [&](const api::KitchenTicketItemView& item) {
+          return !item.bumped && item.station_id.has_value() && item.station_id.value() == *filter;
+        })) {
+      continue;
+    }
+    kept.push_back(std::move(*ticket));
+  }
+  std::ranges::stable_sort(kept, {}, [](const api::KitchenTicketView& t) {
+    return std::pair(t.created_at.unix_seconds, t.created_at.nanos);
+  });
+
+  std::vector<tables::KdsTicketView> board;
+  board.reserve(kept.size());
+  std::unordered_set<std::string> synced;
+  for (const api::KitchenTicketView& ticket : kept) {
+    board.push_back(ticket_view(ticket));
+    synced.insert(board.back().id);
+  }
+  for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {
+    if (lan.status != "voided") board.push_back(std::move(lan));
+  }
+
+  const std::unordered_map<std::string, bool> bumps = pending_bumps(store);
+  if (!bumps.empty()) {
+    for (tables::KdsTicketView& ticket : board) {
+      bool touched = false;
+      for (tables::KdsLineView& line : ticket.items) {
+        if (auto b = bumps.find(line.id); b != bumps.end()) {
+          line.bumped = b->second;
+          touched = true;
+        }
+      }
+      if (!touched || ticket.status == "voided") continue;
+      const bool all = std::ranges::all_of(ticket.items, &tables::KdsLineView::bumped);
+      ticket.status = all ? "ready" : "firing";
+    }
+  }
+
+  std::ranges::stable_sort(board, [](const tables::KdsTicketView& a, const tables::KdsTicketView& b) {
+    const bool ra = a.status == "ready";
+    const bool rb = b.status == "ready";
+    if (ra != rb) return rb;
+    return TimeKey::of(a.created_at) < TimeKey::of(b.created_at);
+  });
+  return board;
+}
+
+}  // namespace velto::feeds

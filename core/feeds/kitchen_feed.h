@@ -1,0 +1,40 @@
+// The kitchen board: the branch's synced kitchen tickets, the tickets LAN peers announced that the
+// sync has not brought yet (kv "cache:kds:lan") and the bumps still queued here, ordered for the
+// cooks.
+//
+// read_kitchen_tickets(station):
+// 1. the branch (feed_branch_id);
+// 2. a station text that reads as a UUID filters the synced tickets to those with an unbumped line
+//    of that station (all their lines kept); any other text ("" included) shows every station;
+// 3. synced rows of type "kitchen_ticket": a row whose "closed_at" is set, that does not read as
+//    api::KitchenTicketView, or whose status is "voided" is left out; the rest become
+//    tables::KdsTicketView (ids lower-case, "created_at" at its own offset with "+00:00" for zero,
+//    line name "Item" unless a text, size labels neither blank nor one-size, text modifiers,
+//    text notes, the combo tag when "combo" is an object with a text "line_id");
+// 4. the LAN cache, read, pruned of the tickets the sync now has and written back in ONE store
+//    transaction, so a ticket a peer announces meanwhile is never lost; its remaining tickets
+//    (not "voided", not station-filtered) follow; a failed prune is ignored (the cache as read is
+//    still shown, less the synced ones);
+// 5. the pending "bump_kitchen"/"unbump_kitchen" items ({"item_id"}): the last one per line wins;
+//    a ticket a bump touched becomes "ready" when every line is bumped, else "firing" ("voided"
+//    kept); an unreadable outbox means no bumps;
+// 6. not-"ready" first, then by "created_at" as an instant (texts in different offsets order by
+//    time; an unreadable time after readable ones, by text), stable.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
+#include "core/tables/kitchen_ticket.h"
+
+namespace velto::feeds {
+
+Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
+                                                                const session::SessionSlot& session,
+                                                                const std::optional<std::string>& station);
+
+}  // namespace velto::feeds

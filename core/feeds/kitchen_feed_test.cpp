@@ -1,0 +1,214 @@
+#include "core/feeds/kitchen_feed.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "core/feeds/feeds_test_fixture.h"
+#include "testing/kill_child.h"
+
+namespace velto::feeds {
+namespace {
+
+constexpr std::string_view kEarly = "a1000000-0000-4000-8000-000000000001";  // 10:00Z written at +02:00
+constexpr std::string_view kLate = "a1000000-0000-4000-8000-000000000002";   // 10:30Z written at +00:00
+constexpr std::string_view kClosed = "a1000000-0000-4000-8000-000000000003";
+constexpr std::string_view kVoided = "a1000000-0000-4000-8000-000000000004";
+constexpr std::string_view kPeer = "a1000000-0000-4000-8000-000000000005";
+constexpr std::string_view kStationA = "5a000000-0000-4000-8000-00000000000a";
+constexpr std::string_view kStationB = "5a000000-0000-4000-8000-00000000000b";
+
+std::string kitchen_line(std::string_view id, std::string_view station, bool bumped,
+                         std::string_view line = R"({"name":"Tea","size_label":" ONE_size ","modifiers":["hot",3]})") {
+  return R"({"bumped":)" + std::string(bumped ? "true" : "false") + R"(,"id":")" + std::string(id) +
+         R"(","line":)" + std::string(line) + R"(,"qty":2,"station_id":")" + std::string(station) +
+         R"(","station_name":"Bar"})";
+}
+
+std::string kitchen_row(std::string_view id, std::string_view created_at, std::string_view lines,
+                        std::string_view status = "firing", std::string_view closed_at = "null") {
+  return R"({"branch_id":")" + std::string(test::kBranch) + R"(","closed_at":)" + std::string(closed_at) +
+         R"(,"created_at":")" + std::string(created_at) + R"(","id":")" + std::string(id) + R"(","items":[)" +
+         std::string(lines) +
+         R"(],"kitchen_ref":"K-7","round_number":1,"source_id":"b1000000-0000-4000-8000-000000000001",)"
+         R"("source_type":"open_ticket","status":")" +
+         std::string(status) + R"("})";
+}
+
+// The n-th line of a ticket: the ticket's id with its first digit replaced by n.
+std::string line_id(std::string_view ticket, int n) {
+  std::string id(ticket);
+  id[0] = static_cast<char>('0' + n);
+  return id;
+}
+
+tables::KdsTicketView lan_ticket(std::string_view id, std::string_view created_at, std::string status = "firing") {
+  tables::KdsTicketView t;
+  t.id = std::string(id);
+  t.round_number = 1;
+  t.source_type = "open_ticket";
+  t.status = std::move(status);
+  t.created_at = std::string(created_at);
+  tables::KdsLineView line;
+  line.id = std::string(id) + ":0";
+  line.name = "شاي";
+  line.qty = 1;
+  t.items.push_back(line);
+  return t;
+}
+
+std::vector<std::string> ids_of(const std::vector<tables::KdsTicketView>& board) {
+  std::vector<std::string> ids;
+  for (const auto& t : board) ids.push_back(t.id);
+  return ids;
+}
+
+class KitchenFeed : public test::FeedsFixture {
+ protected:
+  void seed() {
+    put_row("kitchen_ticket", kLate,
+            kitchen_row(kLate, "2026-03-01T10:30:00Z",
+                        kitchen_line(line_id(kLate, 1), kStationA, false) + "," +
+                            kitchen_line(line_id(kLate, 2), kStationB, false, "null")));
+    put_row("kitchen_ticket", kEarly,
+            kitchen_row(kEarly, "2026-03-01T12:00:00.5+02:00", kitchen_line(line_id(kEarly, 1), kStationB, true)));
+    put_row("kitchen_ticket", kClosed,
+            kitchen_row(kClosed, "2026-03-01T09:00:00Z", kitchen_line(line_id(kClosed, 1), kStationA, false), "firing",
+                        R"("2026-03-01T09:30:00Z")"));
+    put_row("kitchen_ticket", kVoided,
+            kitchen_row(kVoided, "2026-03-01T09:00:00Z", kitchen_line(line_id(kVoided, 1), kStationA, false),
+                        "voided"));
+    const std::vector<tables::KdsTicketView> cache{lan_ticket(kEarly, "2026-03-01T10:00:00Z"),
+                                                   lan_ticket(kPeer, "2026-03-01T10:15:00Z"),
+                                                   lan_ticket("a1000000-0000-4000-8000-0000000000ff",
+                                                              "2026-03-01T08:00:00Z", "voided")};
+    ASSERT_TRUE(tables::write_lan_kitchen_cache(*store, cache));
+  }
+
+  std::vector<tables::KdsTicketView> board(std::optional<std::string> station = std::nullopt) {
+    auto read = read_kitchen_tickets(*store, session, station);
+    EXPECT_TRUE(read) << read.error().display();
+    return read ? *read : std::vector<tables::KdsTicketView>{};
+  }
+};
+
+TEST_F(KitchenFeed, SyncedPeerAndQueuedSourcesMakeOneBoardOrderedByInstant) {
+  sign_in();
+  seed();
+  auto all = board();
+  // Closed and voided tickets hidden; the peer's copy of a synced ticket listed once; the +02:00
+  // ticket (10:00Z) before the +00:00 one (10:30Z), the peer's (10:15Z) between them.
+  EXPECT_EQ(ids_of(all), (std::vector<std::string>{std::string(kEarly), std::string(kPeer), std::string(kLate)}));
+  EXPECT_EQ(all[0].created_at, "2026-03-01T12:00:00.500+02:00");
+  EXPECT_EQ(all[2].created_at, "2026-03-01T10:30:00+00:00");
+  const tables::KdsLineView& tea = all[2].items[0];
+  EXPECT_EQ(tea.name, "Tea");
+  EXPECT_EQ(tea.size_label, std::nullopt);
+  EXPECT_EQ(tea.modifiers, std::vector<std::string>{"hot"});
+  EXPECT_EQ(tea.station_id, std::string(kStationA));
+  EXPECT_EQ(all[2].items[1].name, "Item");
+  // The synced copy pruned the peer's from the cache; the voided peer ticket stays there unshown.
+  const auto cache = tables::read_lan_kitchen_cache(*store);
+  ASSERT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache[0].id, kPeer);
+
+  // A station shows the tickets with an unbumped line of it, and every peer ticket.
+  EXPECT_EQ(ids_of(board(std::string(kStationB))),
+            (std::vector<std::string>{std::string(kPeer), std::string(kLate)}));
+  EXPECT_EQ(board(std::string("not a station")).size(), 3u);
+}
+
+TEST_F(KitchenFeed, QueuedBumpsSetLinesAndAFullyBumpedTicketGoesLast) {
+  sign_in();
+  seed();
+  auto bump = [&](std::string id, std::string_view op, std::string_view line) {
+    queue(std::move(id), std::string(op), R"({"item_id":")" + std::string(line) + R"("})");
+  };
+  bump("b1", "bump_kitchen", line_id(kLate, 1));
+  bump("b2", "unbump_kitchen", line_id(kLate, 1));
+  bump("b3", "bump_kitchen", line_id(kEarly, 1));
+  bump("b4", "bump_kitchen", std::string(kPeer) + ":0");
+  queue("b5", "bump_kitchen", "not json");
+  auto all = board();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].id, kLate);
+  EXPECT_EQ(all[0].status, "firing");
+  EXPECT_FALSE(all[0].items[0].bumped) << "bump then unbump leaves the line not bumped";
+  // Both ready tickets after it, by instant among themselves.
+  EXPECT_EQ(all[1].id, kEarly);
+  EXPECT_EQ(all[1].status, "ready");
+  EXPECT_EQ(all[2].id, kPeer);
+  EXPECT_EQ(all[2].status, "ready");
+}
+
+TEST_F(KitchenFeed, NoSessionIsNotSignedIn) {
+  auto read = read_kitchen_tickets(*store, session, std::nullopt);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().display(), "auth required: not signed in");
+}
+
+// The prune is one transaction: a peer's ticket appended while boards are read is never lost.
+TEST_F(KitchenFeed, APeersTicketWrittenDuringBoardReadsSurvives) {
+  sign_in();
+  seed();
+  constexpr int kPeers = 150;
+  std::thread peer([&] {
+    for (int i = 0; i < kPeers; ++i) {
+      auto locked = store->store_lock();
+      auto cache = tables::read_lan_kitchen_cache(locked);
+      cache.push_back(lan_ticket("peer-" + std::to_string(i), "2026-03-01T11:00:00Z"));
+      ASSERT_TRUE(tables::write_lan_kitchen_cache(locked, cache, "2026-03-01T11:00:00Z"));
+    }
+  });
+  for (int i = 0; i < kPeers; ++i) {
+    // Each read finds the synced ticket's copy again and prunes it.
+    {
+      auto locked = store->store_lock();
+      auto cache = tables::read_lan_kitchen_cache(locked);
+      cache.push_back(lan_ticket(kEarly, "2026-03-01T10:00:00Z"));
+      ASSERT_TRUE(tables::write_lan_kitchen_cache(locked, cache, "2026-03-01T11:00:00Z"));
+    }
+    board();
+  }
+  peer.join();
+  board();
+  const auto cache = tables::read_lan_kitchen_cache(*store);
+  EXPECT_EQ(cache.size(), 2u + kPeers);
+}
+
+// The prune failed by the store at each statement, and killed inside its transaction: the cache
+// is the one before or the pruned one, never a third.
+TEST_F(KitchenFeed, APruneFailedOrKilledAtAnyPointLeavesTheCacheWhole) {
+  sign_in();
+  seed();
+  const std::string before = kv("cache:kds:lan");
+  std::vector<std::string> left;
+  // The prune's transaction is the board's second hold of the store lock.
+  for (std::uint32_t budget = 0; budget < 10000; ++budget) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    store->arm_fault(store::StoreFaultMode::interrupt, 1, budget);
+    (void)read_kitchen_tickets(*store, session, std::nullopt);
+    reopen();
+    left = ids_of(tables::read_lan_kitchen_cache(*store));
+    if (kv("cache:kds:lan") != before) break;
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{std::string(kPeer), "a1000000-0000-4000-8000-0000000000ff"}));
+
+  ASSERT_TRUE(store->kv_set("cache:kds:lan", before));
+  store.reset();
+  std::shared_ptr<store::Store> own;
+  ASSERT_TRUE(velto::test::run_child_and_kill(
+      [&]() -> sqlite3* {
+        auto opened = schema::open_store(path, clock);
+        if (!opened) return nullptr;
+        own = *opened;
+        return own->store_lock().conn().raw();
+      },
+      "kv", true, [&] { return read_kitchen_tickets(*own, session, std::nullopt).has_value(); }));
+  reopen();
+  EXPECT_EQ(kv("cache:kds:lan"), before);
+}
+
+}  // namespace
+}  // namespace velto::feeds

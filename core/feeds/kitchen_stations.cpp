@@ -1,0 +1,25 @@
+#include "core/feeds/kitchen_stations.h"
+
+namespace velto::feeds {
+
+KdsStationView kitchen_station_view(const api::KitchenStation& station) {
+  KdsStationView view;
+  view.id = station.id.to_string();
+  view.name = station.name;
+  view.is_default = station.is_default;
+  view.is_active = station.is_active;
+  if (station.printer_brand.has_value()) {
+    view.printer_brand = station.printer_brand.value() == api::PrinterBrand::epson ? "epson" : "star";
+  }
+  if (station.printer_ip.has_value()) view.printer_ip = station.printer_ip.value();
+  if (station.printer_port.has_value()) view.printer_port = station.printer_port.value();
+  return view;
+}
+
+Result<api::StationRoutes> decode_station_routes(const json::Value& value) {
+  auto routes = json::from_value<api::StationRoutes>(value);
+  if (!routes) return fail(json::to_velto_error(routes.error()));
+  return std::move(*routes);
+}
+
+}  // namespace velto::feeds

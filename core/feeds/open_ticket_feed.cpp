@@ -1,0 +1,300 @@
+#include "core/feeds/open_ticket_feed.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "api/models/floor_commands.h"
+#include "api/models/ticket_requests.h"
+#include "base/json/reader.h"
+#include "base/wide_int.h"
+#include "core/combos/order_line_picks.h"
+#include "core/feeds/feed_common.h"
+#include "core/menu/size_label.h"
+#include "core/store/names.h"
+#include "core/store/outbox_queries.h"
+#include "core/tables/open_tickets.h"
+#include "rules/text.h"
+
+namespace velto::feeds {
+
+namespace {
+
+constexpr std::string_view kUnnamedLine = "Item";
+constexpr std::string_view kVoidOpenTicket = "void_open_ticket";
+constexpr std::string_view kTicketCustomerPrefix = "ticket_customer:";
+
+// A pending "lan_mirror" item with its payload read.
+struct Mirrored {
+  const store::OutboxEntry* entry = nullptr;
+  json::Value payload;
+
+  std::optional<std::string_view> text(std::string_view key) const {
+    const json::Value* v = payload.find(key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return std::string_view(*v->as_string());
+  }
+  bool is(std::string_view op) const { return text("op") == op; }
+};
+
+// The menu's names, read at most once per call; a failed read names every line "Item".
+class LineNames {
+ public:
+  explicit LineNames(store::Store& store) : store_(store) {}
+  std::string of(const std::optional<std::string>& menu_item_id) {
+    if (!menu_item_id || failed_) return std::string(kUnnamedLine);
+    auto found = menu_.find(store_, *menu_item_id);
+    if (!found) {
+      failed_ = true;
+      return std::string(kUnnamedLine);
+    }
+    return *found ? (*found)->name : std::string(kUnnamedLine);
+  }
+
+ private:
+  store::Store& store_;
+  combos::MenuNamePrices menu_;
+  bool failed_ = false;
+};
+
+// The session's figures a queued ticket needs; none while signed out.
+struct QueuedContext {
+  std::optional<std::string> opened_by_name;
+  std::optional<ledger::TicketRates> rates;
+};
+
+std::optional<ledger::TicketDiscount> discount_of(const json::Maybe<std::string>& type,
+                                                  const json::Maybe<double>& value) {
+  if (!type.has_value()) return std::nullopt;
+  return ledger::TicketDiscount{type.value(),
+                                value.has_value() ? std::optional<double>(value.value()) : std::nullopt};
+}
+
+ledger::TicketLineView queued_line(const api::OrderItemInput& item, std::int32_t round, std::string_view event_at,
+                                   LineNames& names) {
+  ledger::TicketLineView line;
+  if (item.menu_item_id.has_value()) line.menu_item_id = item.menu_item_id.value().to_string();
+  line.name = names.of(line.menu_item_id);
+  line.quantity = item.quantity;
+  line.line_total_minor = tables::order_item_input_total(item);
+  line.round_number = round;
+  line.round_label = std::string(event_at);
+  line.combo = item.combo.has_value();
+  return line;
+}
+
+ledger::TicketView queued_ticket_view(const api::CreateOpenTicketRequest& request, std::string ticket_id,
+                                      std::string_view event_at, std::optional<std::string> opened_by_name,
+                                      const std::optional<ledger::TicketRates>& rates, LineNames& names) {
+  ledger::TicketView view;
+  view.id = std::move(ticket_id);
+  if (request.table_id.has_value()) view.table_id = request.table_id.value().to_string();
+  view.status = "queued";
+  if (request.customer_name.has_value()) view.customer_name = request.customer_name.value();
+  if (request.customer_id.has_value()) view.customer_id = request.customer_id.value().to_string();
+  view.opened_by_name = std::move(opened_by_name);
+  if (request.guest_count.has_value()) view.guest_count = request.guest_count.value();
+  view.opened_at = std::string(event_at);
+  view.queued = true;
+  i128 subtotal = 0;
+  for (const api::OrderItemInput& item : request.items) {
+    ledger::TicketLineView line = queued_line(item, 1, event_at, names);
+    if (item.size_label.has_value()) line.size_label = item.size_label.value();  // as requested
+    subtotal += line.line_total_minor;
+    view.lines.push_back(std::move(line));
+  }
+  view.subtotal = saturate_i64(subtotal);
+  if (rates) {
+    view.bill = ledger::ticket_bill_for_subtotal(view.subtotal, *rates,
+                                                 discount_of(request.discount_type, request.discount_value), false);
+  }
+  return view;
+}
+
+struct QueuedRound {
+  std::string ticket_id;
+  std::string key;
+  std::string event_at;
+  std::vector<api::OrderItemInput> items;
+};
+
+std::vector<QueuedRound> collect_rounds(std::span<const store::OutboxEntry> pending,
+                                        const std::map<const store::OutboxEntry*, const Mirrored*>& mirrored) {
+  std::vector<QueuedRound> rounds;
+  std::set<std::string> keys;
+  for (const store::OutboxEntry& entry : pending) {
+    std::optional<QueuedRound> round;
+    if (entry.op_type == store::op::ticket_add_round) {
+      if (auto command = api::decode_round_op_payload(entry.payload)) {
+        round = QueuedRound{std::move(command->ticket_id), std::move(command->round_id), entry.event_at,
+                            std::move(command->request.items)};
+      }
+    } else if (auto m = mirrored.find(&entry); m != mirrored.end() && m->second->is("add_ticket_round")) {
+      const Mirrored& cmd = *m->second;
+      const json::Value* request = cmd.payload.find("request");
+      auto ticket = cmd.text("ticket_id");
+      if (!request || !ticket) continue;
+      auto read = json::from_value<api::AddRoundRequest>(*request);
+      if (!read || !read->idempotency_key.has_value()) continue;
+      round = QueuedRound{std::string(*ticket), read->idempotency_key.value().to_string(), entry.event_at,
+                          std::move(read->items)};
+    }
+    if (round && keys.insert(round->key).second) rounds.push_back(std::move(*round));
+  }
+  return rounds;
+}
+
+std::optional<std::string> shown_size_label(const std::string& label) {
+  if (rules::trim_white_space(label).empty() || menu::is_one_size(label)) return std::nullopt;
+  return label;
+}
+
+void lay_round(ledger::TicketView& view, const QueuedRound& round,
+               const std::optional<ledger::TicketDiscount>& discount, LineNames& names) {
+  if (auto fired = DateTime::parse_rfc3339(round.event_at)) {
+    const bool on_server = std::ranges::any_of(view.lines, [&](const ledger::TicketLineView& line) {
+      auto at = DateTime::parse_rfc3339(line.round_label);
+      return at && std::pair(at->unix_seconds, at->nanos) >= std::pair(fired->unix_seconds, fired->nanos);
+    });
+    if (on_server) return;
+  }
+  std::int32_t highest = 0;
+  for (const ledger::TicketLineView& line : view.lines) highest = std::max(highest, line.round_number);
+  const std::int32_t number = highest == INT32_MAX ? highest : highest + 1;
+  i128 added = 0;
+  for (const api::OrderItemInput& item : round.items) {
+    ledger::TicketLineView line = queued_line(item, number, round.event_at, names);
+    if (item.size_label.has_value()) line.size_label = shown_size_label(item.size_label.value());
+    added += line.line_total_minor;
+    view.lines.push_back(std::move(line));
+  }
+  view.subtotal = saturate_i64(static_cast<i128>(view.subtotal) + added);
+  if (view.bill) {
+    const ledger::TicketRates rates{view.bill->tax_rate, view.bill->service_charge_rate, view.bill->tax_inclusive,
+                                    view.bill->service_charge_taxable};
+    view.bill = ledger::ticket_bill_for_subtotal(view.subtotal, rates, discount, false);
+  }
+  view.queued = true;
+}
+
+void attach_ticket_customers(store::Store& store, std::vector<ledger::TicketView>& views) {
+  if (views.empty()) return;
+  auto links = store.kv_scan_prefix(kTicketCustomerPrefix);
+  if (!links) return;
+  std::map<std::string, std::optional<std::string>, std::less<>> chosen;
+  for (const auto& [key, value] : *links) {
+    auto parsed = json::parse(value);
+    if (!parsed) continue;
+    const json::Value* id = parsed->find("customer_id");
+    if (!id || (!id->is_null() && !id->is_string())) continue;
+    chosen[key.substr(kTicketCustomerPrefix.size())] =
+        id->is_string() ? std::optional<std::string>(*id->as_string()) : std::nullopt;
+  }
+  for (ledger::TicketView& view : views) {
+    if (auto it = chosen.find(view.id); it != chosen.end()) view.customer_id = it->second;
+  }
+}
+
+}  // namespace
+
+Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& store,
+                                                                const session::SessionSlot& session,
+                                                                std::span<const api::OpenTicketView> records) {
+  auto pending = store::outbox_list_pending(store);
+  if (!pending) return fail(std::move(pending.error()));
+  auto voided = tables::queued_line_voids(store);
+  if (!voided) return fail(std::move(voided.error()));
+
+  std::vector<Mirrored> mirrored;
+  for (const store::OutboxEntry& entry : *pending) {
+    if (entry.op_type != store::op::lan_mirror) continue;
+    if (auto payload = json::parse(entry.payload); payload && payload->is_object()) {
+      mirrored.push_back(Mirrored{&entry, std::move(*payload)});
+    }
+  }
+  std::map<const store::OutboxEntry*, const Mirrored*> mirrored_of;
+  for (const Mirrored& m : mirrored) {
+    mirrored_of.emplace(m.entry, &m);
+    if (auto item = m.text("item_id"); item && m.is("void_ticket_line")) voided->insert(std::string(*item));
+  }
+
+  const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
+  const bool taxable = snapshot ? snapshot->service_charge_taxable : true;
+  std::vector<ledger::TicketView> views;
+  std::map<std::string, std::optional<ledger::TicketDiscount>, std::less<>> discounts;
+  for (const api::OpenTicketView& record : records) {
+    if (record.status == "voided" || record.status == "settled") continue;
+    views.push_back(tables::open_ticket_view_from_record(record, false, *voided, taxable));
+    discounts.emplace(record.id.to_string(), discount_of(record.discount_type, record.discount_value));
+  }
+
+  std::set<std::string, std::less<>> withdrawn;
+  for (const store::OutboxEntry& entry : *pending) {
+    if (entry.op_type != store::op::void_ticket && entry.op_type != kVoidOpenTicket &&
+        entry.op_type != store::op::settle_open_ticket) {
+      continue;
+    }
+    auto payload = json::parse(entry.payload);
+    if (!payload) continue;
+    if (const json::Value* id = payload->find("ticket_id"); id && id->is_string()) withdrawn.insert(*id->as_string());
+  }
+  for (const Mirrored& m : mirrored) {
+    if (!m.is("settle_open_ticket") && !m.is(kVoidOpenTicket)) continue;
+    if (auto id = m.text("ticket_id")) withdrawn.insert(std::string(*id));
+  }
+  std::erase_if(views, [&](const ledger::TicketView& v) { return withdrawn.contains(v.id); });
+
+  QueuedContext context;
+  if (snapshot) {
+    if (!snapshot->display_name.empty()) context.opened_by_name = snapshot->display_name;
+    context.rates = ledger::TicketRates{snapshot->tax_rate, snapshot->service_charge_rate, snapshot->tax_inclusive,
+                                        snapshot->service_charge_taxable};
+  }
+  LineNames names(store);
+  auto listed = [&](std::string_view id) {
+    return withdrawn.contains(id) || std::ranges::any_of(views, [&](const auto& v) { return v.id == id; });
+  };
+  for (const store::OutboxEntry& entry : *pending) {
+    if (entry.op_type != store::op::open_ticket) continue;
+    auto command = api::decode_ticket_op_payload(entry.payload);
+    if (!command || listed(command->ticket_id)) continue;
+    // A queued ticket has no server record: a round laid over it keeps its own command's discount.
+    discounts.emplace(command->ticket_id, discount_of(command->request.discount_type, command->request.discount_value));
+    views.push_back(queued_ticket_view(command->request, command->ticket_id, entry.event_at, context.opened_by_name,
+                                       context.rates, names));
+  }
+  for (const Mirrored& m : mirrored) {
+    if (!m.is("fire_open_ticket")) continue;
+    const json::Value* request = m.payload.find("request");
+    if (!request) continue;
+    auto read = json::from_value<api::CreateOpenTicketRequest>(*request);
+    if (!read || !read->idempotency_key.has_value()) continue;
+    std::string id = read->idempotency_key.value().to_string();
+    if (listed(id)) continue;
+    discounts.emplace(id, discount_of(read->discount_type, read->discount_value));
+    views.push_back(queued_ticket_view(*read, std::move(id), m.entry->event_at, std::nullopt, context.rates, names));
+  }
+
+  for (const QueuedRound& round : collect_rounds(*pending, mirrored_of)) {
+    auto view = std::ranges::find(views, round.ticket_id, &ledger::TicketView::id);
+    if (view == views.end()) continue;
+    auto discount = discounts.find(round.ticket_id);
+    lay_round(*view, round, discount != discounts.end() ? discount->second : std::nullopt, names);
+  }
+  attach_ticket_customers(store, views);
+  return views;
+}
+
+Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session) {
+  auto branch = feed_branch_id(session);
+  if (!branch) return fail(std::move(branch.error()));
+  const std::vector<api::OpenTicketView> records = tables::open_tickets_from_rows(store, *branch);
+  return build_open_ticket_views(store, session, records);
+}
+
+}  // namespace velto::feeds
