@@ -133,8 +133,11 @@ TEST(WenraRefusalsTest, ClassesOfRefusalsWordTheirDetail) {
   const auto classify = [](std::string_view path, VeltoError e, std::string_view language = "en") {
     return classify_attendance_refusal(language, kCairo, path, std::move(e)).detail;
   };
-  // Plain texts are used as they are; one the catalog lacks leaves the module's message, never a key.
-  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_EXISTS", "Conflict: A swap exists")), "A swap exists");
+  // Plain texts are used as they are, from the catalog's own tables.
+  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_EXISTS", "Conflict: A swap exists")),
+            "There's already a swap for this shift.");
+  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_EXISTS", "Conflict: A swap exists"), "ar"),
+            "فيه تبديل للوردية دي خلاص.");
   const std::string fence = R"({"code":"OUTSIDE_FENCE","vars":{"distance_m":420,"radius_m":150}})";
   EXPECT_EQ(classify("/staff/me/check-out", VeltoError::server(422, "OUTSIDE_FENCE", fence)),
             "You're 420 m from the branch. Clock out within 150 m.");
