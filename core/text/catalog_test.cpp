@@ -342,6 +342,9 @@ TEST(CatalogTest, AttendanceCountsTakeTheirFamiliesForms) {
       {"staff.wrong_code_tries_left", 0, "Wrong code · {attempts} tries left", "كود غلط · فاضل {attempts} محاولة"},
       {"staff.wrong_code_tries_left", 1, "Wrong code · 1 try left", "كود غلط · فاضل محاولة واحدة"},
       {"staff.wrong_code_tries_left", 2, "Wrong code · {attempts} tries left", "كود غلط · فاضل محاولتين"},
+      // The English table's own _two form is reached only by a direct look-up.
+      {"staff.n_open_shifts_week", 2, "{count} open shifts in the week of {week_start} — claim one in Shifts",
+       "ورديتين متاحتين في أسبوع {week_start} — احجز واحدة من الورديات"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(catalog_lookup_plural("en", c.key, c.count), c.english) << c.key << " " << c.count;
