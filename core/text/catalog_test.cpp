@@ -342,6 +342,9 @@ TEST(CatalogTest, AttendanceCountsTakeTheirFamiliesForms) {
       {"staff.wrong_code_tries_left", 0, "Wrong code · {attempts} tries left", "كود غلط · فاضل {attempts} محاولة"},
       {"staff.wrong_code_tries_left", 1, "Wrong code · 1 try left", "كود غلط · فاضل محاولة واحدة"},
       {"staff.wrong_code_tries_left", 2, "Wrong code · {attempts} tries left", "كود غلط · فاضل محاولتين"},
+      {"staff.installments_count", 1, "1 monthly installment", "قسط شهري واحد"},
+      {"staff.installments_count", 2, "{inst} monthly installments", "قسطين شهريين"},
+      {"staff.installments_count", 11, "{inst} monthly installments", "{inst} قسط شهري"},
       // The English table's own _two form is reached only by a direct look-up.
       {"staff.n_open_shifts_week", 2, "{count} open shifts in the week of {week_start} — claim one in Shifts",
        "ورديتين متاحتين في أسبوع {week_start} — احجز واحدة من الورديات"},
@@ -354,6 +357,8 @@ TEST(CatalogTest, AttendanceCountsTakeTheirFamiliesForms) {
   EXPECT_EQ(catalog_lookup("en", "staff.day_1"), "Mon");
   EXPECT_EQ(catalog_lookup("ar", "staff.day_7"), "الأحد");
   for (const char* key : {"staff.day_0", "staff.day_8"}) EXPECT_EQ(catalog_lookup("en", key), key);
+  // A fragment keeps its separator when joined to the label before it.
+  EXPECT_EQ(catalog_lookup("en", "staff.kind_leave") + catalog_lookup("en", "staff.half_day_suffix"), "Leave · half day");
 }
 
 }  // namespace
