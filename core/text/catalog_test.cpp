@@ -115,9 +115,12 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
       "delivery.add_prep", "login.pin_hint",           "order.rename_hint",        "search.date_24h",
       "search.date_30d",   "search.date_7d",           "settings.printer_paper_58", "settings.printer_paper_80",
       "tables.history_empty", "tables.history_hint"};
-  std::set<std::string> with_indic;
+  std::set<std::string> with_indic, shortest, longest;
+  int arabic_only_keys = 0;
   for (const auto& [key, row] : rows) {
     SCOPED_TRACE(key);
+    if (key.size() == 6) shortest.insert(key);
+    if (key.size() == 48) longest.insert(key);
     EXPECT_GE(key.size(), 6u);
     EXPECT_LE(key.size(), 48u);
     EXPECT_NE(key.size(), 47u);
@@ -127,6 +130,7 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     EXPECT_EQ(row.en.empty(), arabic_only) << "only the Arabic plural forms lack English";
     const std::string tail = key.substr(key.rfind('_') == std::string::npos ? 0 : key.rfind('_'));
     if (arabic_only) {
+      ++arabic_only_keys;
       EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many");
     }
     for (const std::string* text : {&row.en, &row.ar}) {
@@ -146,6 +150,10 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     EXPECT_TRUE(with_indic.contains(key)) << key;
   }
   for (const std::string& key : with_indic) EXPECT_TRUE(indic_digits.contains(key)) << key;
+  // The _two, _few and _many forms of the thirteen families whose English has only _one.
+  EXPECT_EQ(arabic_only_keys, 39);
+  EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
+  EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }
 
 TEST(CatalogDataTest, KeysGroupsAndPlaceholdersAreTheListedOnes) {
@@ -345,6 +353,8 @@ TEST(CatalogTest, AttendanceCountsTakeTheirFamiliesForms) {
       {"staff.installments_count", 1, "1 monthly installment", "قسط شهري واحد"},
       {"staff.installments_count", 2, "{inst} monthly installments", "قسطين شهريين"},
       {"staff.installments_count", 11, "{inst} monthly installments", "{inst} قسط شهري"},
+      {"staff.unsettled_draft", 12, "Not approved yet · {people} people · {amount}",
+       "لسه ما اتعتمدش · {people} شخص · {amount}"},
       // The English table's own _two form is reached only by a direct look-up.
       {"staff.n_open_shifts_week", 2, "{count} open shifts in the week of {week_start} — claim one in Shifts",
        "ورديتين متاحتين في أسبوع {week_start} — احجز واحدة من الورديات"},
