@@ -5,6 +5,7 @@
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -210,8 +211,10 @@ TEST(CatalogDataTest, ProductWordsThePoundAndTheRefreshedListStandInTheirOwnText
   const std::string refreshed_en = "The list is up to date now.", refreshed_ar = "القايمة اتحدّثت.";
   for (const auto& [key, row] : data_file()) {
     SCOPED_TRACE(key);
-    const bool velto = row.en.find("Velto") != std::string::npos;
-    const bool wenra = row.en.find("Wenra") != std::string::npos;
+    std::string folded = row.en;  // one quoted tagline writes the product in lower case
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool velto = folded.find("velto") != std::string::npos;
+    const bool wenra = folded.find("wenra") != std::string::npos;
     EXPECT_EQ(velto, row.ar.find("فيلتو") != std::string::npos) << row.ar;
     EXPECT_EQ(wenra, row.ar.find("وينرا") != std::string::npos) << row.ar;
     if (velto || wenra) EXPECT_TRUE(product_keys.contains(key));
