@@ -217,7 +217,9 @@ TEST(CatalogDataTest, ProductWordsThePoundAndTheRefreshedListStandInTheirOwnText
     const bool wenra = folded.find("wenra") != std::string::npos;
     EXPECT_EQ(velto, row.ar.find("فيلتو") != std::string::npos) << row.ar;
     EXPECT_EQ(wenra, row.ar.find("وينرا") != std::string::npos) << row.ar;
-    if (velto || wenra) EXPECT_TRUE(product_keys.contains(key));
+    if (velto || wenra) {
+      EXPECT_TRUE(product_keys.contains(key));
+    }
     EXPECT_EQ(row.ar.find("ج.م") != std::string::npos, pound_keys.contains(key)) << row.ar;
     EXPECT_EQ(row.en.ends_with(refreshed_en), row.ar.ends_with(refreshed_ar)) << row.en << " / " << row.ar;
   }
