@@ -110,10 +110,11 @@ TEST(WenraRefusalsTest, KnownCodesAreWordedFromTheirVarsOrFallBackToTheModulesMe
   EXPECT_EQ(
       known("en", 400, R"({"code":"SETTING_OUT_OF_RANGE","vars":{"field":"grace_minutes","allowed":[5,10]}})").detail,
       "Grace minutes must be one of: 5, 10.");
-  // The HTTP layer's forbidden of a known code becomes the module's refusal with its status.
+  // The HTTP layer's forbidden of a known code becomes the module's refusal with its status, in the
+  // catalog's words.
   EXPECT_EQ(explain_known_attendance_code("en", VeltoError::forbidden("api", "own"), 403,
                                           R"({"code":"OWN_PUNCH","error":"Forbidden: not your own punch"})"),
-            VeltoError::server(403, "OWN_PUNCH", "not your own punch"));
+            VeltoError::server(403, "OWN_PUNCH", "You can't punch for yourself here. Clock in from your phone."));
   // An unknown code is only translated.
   const VeltoError forbidden = VeltoError::forbidden("OWNER_ONLY", "owner only");
   EXPECT_EQ(explain_known_attendance_code("en", forbidden, 403, R"({"code":"OWNER_ONLY"})"),
