@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Extracts the text catalog's expectations from the key lists (a markdown text) given as argument.
+"""Extracts the text catalog's expectations from the key lists (markdown texts) given as arguments.
 
 Writes three committed fixtures the catalog tests read:
   key_lists.tsv    key, group, placeholders (space-separated, sorted), tables ("en+ar" or "ar")
@@ -7,8 +7,16 @@ Writes three committed fixtures the catalog tests read:
   quoted_texts.tsv key, en, ar: the texts the lists quote byte for byte; "<absent>" where a list
                    says a key has no text in that language, "<unquoted>" where it quotes only one.
 
+The attendance texts (`staff.` keys) are listed section by section rather than as one group line:
+their key lists, vocabulary tables and plural families are read per section, and each section is
+its own group in the fixtures ("staff.err_", "staff.n_", the vocabularies, the screen texts a-m and
+n-y; the English forms of the screen texts' plural families count apart from the base keys).
+--english-quotes names texts that quote only English texts of attendance keys, as
+"staff.key" is "text", "staff.key": "text" or a table row; a text the attendance sections quote
+themselves wins.
+
 Run once by hand when the lists change:
-  scripts/extract-quoted-texts.py LISTS.md --skip-group staff --out core/text/testdata
+  scripts/extract-quoted-texts.py LISTS.md --english-quotes LINK.md --out core/text/testdata
 """
 import argparse
 import os
@@ -18,8 +26,23 @@ import sys
 GROUP_LINE = re.compile(r"^- `([a-z_]+)` \((\d+)\): (.*)$")
 KEY_ITEM = re.compile(r"`([A-Za-z0-9_.]+)`((?: \{[a-z0-9_]+\})*)(?: \(plural family: English forms? ([^;]*); Arabic forms ([^)]*)\))?")
 TABLE_ROW = re.compile(r"^\| `([A-Za-z0-9_.]+)` \| (.*?) \| (.*?) \|")
-LIST_ITEM = re.compile(r"^- `([A-Za-z0-9_.]+)`: English (no English (?:text|form)|\".*\"); Arabic (\".*\")\s*$")
+LIST_ITEM = re.compile(r"^- `([A-Za-z0-9_.]+)`: (?:English )?(no English (?:text|form)|\".*\"); Arabic (\".*\")\s*$")
 PROSE = re.compile(r"`([A-Za-z0-9_.]+)` \(English (\"[^\"]*\"), Arabic (\"[^\"]*\")\)")
+
+# The attendance sections.
+SECTION = re.compile(r"^# Part (\S+): (.*)$")
+STAFF_SECTIONS = {"32.130": "staff.err_", "32.131": "staff.n_", "32.132": "staff.a-m", "32.133": "staff.n-y"}
+STAFF_KEY_LIST = re.compile(r"^(?:- `staff\.[a-z]`: )?(`staff\.[a-z0-9_]+`(?: \{[a-z0-9_]+\})*(?:, `staff\..*)?)\.?$")
+STATED_COUNT = re.compile(r"(?:Size: |Keys \(|Notification keys \()(\d+) (?:keys )?in (?:both|each) table")
+FAMILY_ROW = re.compile(r"^\| `(staff\.[a-z0-9_]+)` \| \{([a-z0-9_]+)\} \| ([^|]*) \| ([^|]*) \|$")
+VOCABULARY_TITLE = re.compile(r"^([A-Z][^|`]*):$")
+MADE_OF = re.compile(r"^- `([A-Za-z0-9_.]+)`: English made of (.*); Arabic made of (.*)$")
+MADE_OF_PART = re.compile(r'"([^"]*)"|a straight double quote')
+ENGLISH_QUOTE = re.compile(r'"(staff\.[a-z0-9_]+)"(?: is |: | \| )"([^"]*)"')
+
+
+def made_of(spec):
+    return "".join('"' if m.group(1) is None else m.group(1) for m in MADE_OF_PART.finditer(spec))
 
 
 def forms(spec):
@@ -42,6 +65,7 @@ def cell(text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("lists")
+    parser.add_argument("--english-quotes", action="append", default=[])
     parser.add_argument("--skip-group", action="append", default=[])
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
@@ -52,8 +76,13 @@ def main():
     quoted = {}  # key -> [en, ar]
     conflicts = []
 
+    families = {}  # staff base key -> (English forms, Arabic forms)
+    staff_stated = {}
+    section = None  # the group of the attendance section being read
+    vocabulary = None
+
     def quote(key, en, ar):
-        if key.split(".")[0] in skip:
+        if key.split(".")[0] in skip or "." not in key:
             return
         if en is None and ar is None:
             return
@@ -68,6 +97,37 @@ def main():
     with open(args.lists, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
+            m = SECTION.match(line)
+            if m:
+                section = STAFF_SECTIONS.get(m.group(1)) if "staff" not in skip else None
+                vocabulary = None
+                continue
+            m = FAMILY_ROW.match(line)
+            if m and "staff" not in skip:
+                families[m.group(1)] = (forms(m.group(3)), forms(m.group(4)))
+                continue
+            if section:
+                m = STATED_COUNT.search(line)
+                if m:
+                    staff_stated[section] = int(m.group(1))
+                m = VOCABULARY_TITLE.match(line)
+                if m and section == "staff.n_":
+                    vocabulary = "staff vocabulary: " + re.sub(r" \([^)]*\)", "", m.group(1)).lower()
+                m = STAFF_KEY_LIST.match(line)
+                if m:
+                    for item in KEY_ITEM.finditer(m.group(1)):
+                        key, holders = item.group(1), item.group(2)
+                        names = sorted(set(re.findall(r"\{([a-z0-9_]+)\}", holders or "")))
+                        keys[key] = (section, names, "en+ar")
+                    continue
+                m = MADE_OF.match(line)
+                if m:
+                    quote(m.group(1), made_of(m.group(2)), made_of(m.group(3)))
+                    continue
+                m = TABLE_ROW.match(line)
+                if m and vocabulary and m.group(1).startswith("staff."):
+                    keys[m.group(1)] = (vocabulary, [], "en+ar")
+                    counts[vocabulary] = counts.get(vocabulary, 0) + 1
             m = GROUP_LINE.match(line)
             if m and m.group(1) not in skip:
                 group = m.group(1)
@@ -91,6 +151,38 @@ def main():
                 continue
             for m in PROSE.finditer(line):
                 quote(m.group(1), cell(m.group(2)), cell(m.group(3)))
+
+    # The attendance families' forms, in the section of their base key: the screen texts count
+    # the English forms apart, as their sections state the keys without them.
+    for base, (en_forms, ar_forms) in families.items():
+        group = keys[base][0]
+        form_group = group + " plural forms" if group in ("staff.a-m", "staff.n-y") else group
+        for form in sorted(set(en_forms) | set(ar_forms)):
+            keys[base + form] = (form_group, None, "en+ar" if form in en_forms else "ar")
+    for group in STAFF_SECTIONS.values():
+        if group not in staff_stated:
+            continue
+        counts[group] = staff_stated[group]
+        forms_group = group + " plural forms"
+        listed = sum(1 for g, _, t in keys.values() if g == group and t == "en+ar")
+        if listed != counts[group]:
+            print(f"{group}: {listed} English keys listed, {counts[group]} stated", file=sys.stderr)
+        extra = sum(1 for g, _, t in keys.values() if g == forms_group and t == "en+ar")
+        if extra:
+            counts[forms_group] = extra
+
+    for path in args.english_quotes:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                for m in ENGLISH_QUOTE.finditer(line):
+                    key, en = m.group(1), m.group(2)
+                    if key not in keys or re.fullmatch(r"[a-z_]+", en):
+                        continue  # a key no list names, or an argument's name in a table
+                    old = quoted.get(key, [None, None])
+                    if old[0] is None:
+                        quoted[key] = [en, old[1]]
+                    elif old[0] != en:
+                        print(f"{key}: the attendance lists quote {old[0]!r}, kept over {en!r}", file=sys.stderr)
 
     if conflicts:
         for key, a, b in conflicts:

@@ -110,10 +110,11 @@ TEST(WenraRefusalsTest, KnownCodesAreWordedFromTheirVarsOrFallBackToTheModulesMe
   EXPECT_EQ(
       known("en", 400, R"({"code":"SETTING_OUT_OF_RANGE","vars":{"field":"grace_minutes","allowed":[5,10]}})").detail,
       "Grace minutes must be one of: 5, 10.");
-  // The HTTP layer's forbidden of a known code becomes the module's refusal with its status.
+  // The HTTP layer's forbidden of a known code becomes the module's refusal with its status, in the
+  // catalog's words.
   EXPECT_EQ(explain_known_attendance_code("en", VeltoError::forbidden("api", "own"), 403,
                                           R"({"code":"OWN_PUNCH","error":"Forbidden: not your own punch"})"),
-            VeltoError::server(403, "OWN_PUNCH", "not your own punch"));
+            VeltoError::server(403, "OWN_PUNCH", "You can't punch for yourself here. Clock in from your phone."));
   // An unknown code is only translated.
   const VeltoError forbidden = VeltoError::forbidden("OWNER_ONLY", "owner only");
   EXPECT_EQ(explain_known_attendance_code("en", forbidden, 403, R"({"code":"OWNER_ONLY"})"),
@@ -133,8 +134,11 @@ TEST(WenraRefusalsTest, ClassesOfRefusalsWordTheirDetail) {
   const auto classify = [](std::string_view path, VeltoError e, std::string_view language = "en") {
     return classify_attendance_refusal(language, kCairo, path, std::move(e)).detail;
   };
-  // Plain texts are used as they are; one the catalog lacks leaves the module's message, never a key.
-  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_EXISTS", "Conflict: A swap exists")), "A swap exists");
+  // Plain texts are used as they are, from the catalog's own tables.
+  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_EXISTS", "Conflict: A swap exists")),
+            "There's already a swap for this shift.");
+  EXPECT_EQ(classify("/x", VeltoError::server(409, "SWAP_EXISTS", "Conflict: A swap exists"), "ar"),
+            "فيه تبديل للوردية دي خلاص.");
   const std::string fence = R"({"code":"OUTSIDE_FENCE","vars":{"distance_m":420,"radius_m":150}})";
   EXPECT_EQ(classify("/staff/me/check-out", VeltoError::server(422, "OUTSIDE_FENCE", fence)),
             "You're 420 m from the branch. Clock out within 150 m.");

@@ -5,6 +5,7 @@
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -115,9 +116,12 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
       "delivery.add_prep", "login.pin_hint",           "order.rename_hint",        "search.date_24h",
       "search.date_30d",   "search.date_7d",           "settings.printer_paper_58", "settings.printer_paper_80",
       "tables.history_empty", "tables.history_hint"};
-  std::set<std::string> with_indic;
+  std::set<std::string> with_indic, shortest, longest;
+  int arabic_only_keys = 0;
   for (const auto& [key, row] : rows) {
     SCOPED_TRACE(key);
+    if (key.size() == 6) shortest.insert(key);
+    if (key.size() == 48) longest.insert(key);
     EXPECT_GE(key.size(), 6u);
     EXPECT_LE(key.size(), 48u);
     EXPECT_NE(key.size(), 47u);
@@ -127,6 +131,7 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     EXPECT_EQ(row.en.empty(), arabic_only) << "only the Arabic plural forms lack English";
     const std::string tail = key.substr(key.rfind('_') == std::string::npos ? 0 : key.rfind('_'));
     if (arabic_only) {
+      ++arabic_only_keys;
       EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many");
     }
     for (const std::string* text : {&row.en, &row.ar}) {
@@ -146,6 +151,10 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     EXPECT_TRUE(with_indic.contains(key)) << key;
   }
   for (const std::string& key : with_indic) EXPECT_TRUE(indic_digits.contains(key)) << key;
+  // The _two, _few and _many forms of the thirteen families whose English has only _one.
+  EXPECT_EQ(arabic_only_keys, 39);
+  EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
+  EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }
 
 TEST(CatalogDataTest, KeysGroupsAndPlaceholdersAreTheListedOnes) {
@@ -167,6 +176,10 @@ TEST(CatalogDataTest, KeysGroupsAndPlaceholdersAreTheListedOnes) {
     const bool english_writes_one = key.starts_with("reconfigure.block.") && key.ends_with(".one");
     if (english_writes_one) {
       EXPECT_TRUE(en.empty()) << key;
+    } else if (key == "staff.n_holiday_undecided") {
+      // The holiday is named in each language's own placeholder; its caller fills both.
+      EXPECT_EQ(en, (std::set<std::string>{"date", "name_en"}));
+      EXPECT_EQ(ar, (std::set<std::string>{"date", "name_ar"}));
     } else {
       EXPECT_EQ(en, ar) << key;
     }
@@ -181,6 +194,34 @@ TEST(CatalogDataTest, KeysGroupsAndPlaceholdersAreTheListedOnes) {
     std::string names;
     for (const auto& g : short_groups) names += " " + g;
     ADD_FAILURE() << "groups not complete:" << names;
+  }
+}
+
+TEST(CatalogDataTest, ProductWordsThePoundAndTheRefreshedListStandInTheirOwnTexts) {
+  // The keys whose texts may name the product or the attendance module.
+  const std::set<std::string> product_keys = {
+      "cash.expense_advance_hint", "err.blocked_upstream",       "kitchen.use_app_desc",
+      "login.owner_needs_update",  "notif.channel",              "settings.printer_get_velto",
+      "settings.printer_velto_stub", "staff.by_velto",           "staff.wenra",
+      "staff.wenra_by_velto",      "staff.wenra_manage",         "staff.err_wenra_off",
+      "staff.err_manager_account_needed", "staff.err_module_off", "staff.err_staff_app_only",
+      "staff.not_on_payroll",      "staff.privacy_lede",         "staff.privacy_open_failed",
+      "sync.err_advance_wenra_off", "till.advance_tag_wenra_off"};
+  const std::set<std::string> pound_keys = {"staff.amount_egp", "staff.deduction_egp", "staff.pdf_egp"};
+  const std::string refreshed_en = "The list is up to date now.", refreshed_ar = "القايمة اتحدّثت.";
+  for (const auto& [key, row] : data_file()) {
+    SCOPED_TRACE(key);
+    std::string folded = row.en;  // one quoted tagline writes the product in lower case
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool velto = folded.find("velto") != std::string::npos;
+    const bool wenra = folded.find("wenra") != std::string::npos;
+    EXPECT_EQ(velto, row.ar.find("فيلتو") != std::string::npos) << row.ar;
+    EXPECT_EQ(wenra, row.ar.find("وينرا") != std::string::npos) << row.ar;
+    if (velto || wenra) {
+      EXPECT_TRUE(product_keys.contains(key));
+    }
+    EXPECT_EQ(row.ar.find("ج.م") != std::string::npos, pound_keys.contains(key)) << row.ar;
+    EXPECT_EQ(row.en.ends_with(refreshed_en), row.ar.ends_with(refreshed_ar)) << row.en << " / " << row.ar;
   }
 }
 
@@ -293,6 +334,46 @@ TEST(CatalogTest, PluralLookUpTakesTheLanguagesOwnFormElseTheBaseText) {
   EXPECT_EQ(catalog_lookup_plural("ar", "receipt.thank_you", 1), "شكراً لك!");
   EXPECT_EQ(catalog_lookup_plural("ar", "combo.pick_n", 0), "اختر {count} صنف");
   EXPECT_EQ(catalog_lookup_plural("ar", "no.such.family", 5), "no.such.family");
+}
+
+TEST(CatalogTest, AttendanceCountsTakeTheirFamiliesForms) {
+  struct Case {
+    const char* key;
+    std::int64_t count;
+    const char* english;
+    const char* arabic;
+  };
+  const Case cases[] = {
+      {"staff.err_checkin_too_early", 0,
+       "Too early: check-in for {shift} opens at {opens_at}, {minutes} min before it starts.",
+       "لسه بدري: الحضور لوردية {shift} بيفتح {opens_at}، قبلها بـ{minutes} دقيقة."},
+      {"staff.err_checkin_too_early", 1, "Too early: check-in for {shift} opens at {opens_at}, 1 min before it starts.",
+       "لسه بدري: الحضور لوردية {shift} بيفتح {opens_at}، قبلها بدقيقة."},
+      {"staff.err_checkin_too_early", 2,
+       "Too early: check-in for {shift} opens at {opens_at}, {minutes} min before it starts.",
+       "لسه بدري: الحضور لوردية {shift} بيفتح {opens_at}، قبلها بدقيقتين."},
+      {"staff.wrong_code_tries_left", 0, "Wrong code · {attempts} tries left", "كود غلط · فاضل {attempts} محاولة"},
+      {"staff.wrong_code_tries_left", 1, "Wrong code · 1 try left", "كود غلط · فاضل محاولة واحدة"},
+      {"staff.wrong_code_tries_left", 2, "Wrong code · {attempts} tries left", "كود غلط · فاضل محاولتين"},
+      {"staff.installments_count", 1, "1 monthly installment", "قسط شهري واحد"},
+      {"staff.installments_count", 2, "{inst} monthly installments", "قسطين شهريين"},
+      {"staff.installments_count", 11, "{inst} monthly installments", "{inst} قسط شهري"},
+      {"staff.unsettled_draft", 12, "Not approved yet · {people} people · {amount}",
+       "لسه ما اتعتمدش · {people} شخص · {amount}"},
+      // The English table's own _two form is reached only by a direct look-up.
+      {"staff.n_open_shifts_week", 2, "{count} open shifts in the week of {week_start} — claim one in Shifts",
+       "ورديتين متاحتين في أسبوع {week_start} — احجز واحدة من الورديات"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(catalog_lookup_plural("en", c.key, c.count), c.english) << c.key << " " << c.count;
+    EXPECT_EQ(catalog_lookup_plural("ar-EG", c.key, c.count), c.arabic) << c.key << " " << c.count;
+  }
+  // Weekdays run from Monday 1 to Sunday 7: the service's Sunday 0 is mapped before the look-up.
+  EXPECT_EQ(catalog_lookup("en", "staff.day_1"), "Mon");
+  EXPECT_EQ(catalog_lookup("ar", "staff.day_7"), "الأحد");
+  for (const char* key : {"staff.day_0", "staff.day_8"}) EXPECT_EQ(catalog_lookup("en", key), key);
+  // A fragment keeps its separator when joined to the label before it.
+  EXPECT_EQ(catalog_lookup("en", "staff.kind_leave") + catalog_lookup("en", "staff.half_day_suffix"), "Leave · half day");
 }
 
 }  // namespace
