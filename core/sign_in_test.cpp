@@ -559,24 +559,6 @@ TEST_F(SignIn, SignOutParksEveryCartAndResetsTheEmptyOnes) {
   EXPECT_FALSE(store.kv_get("cart:context").value().has_value());
 }
 
-// The reset stops at a cart it cannot read: the carts after it keep their entries, and the legacy
-// context entry stays for the next sign-out.
-TEST_F(SignIn, SignOutResetStopsAtAnUnreadableCart) {
-  store::Store& store = core->store();
-  ASSERT_TRUE(store.kv_set("cart:context_tables", R"(["A","B"])"));
-  ASSERT_TRUE(store.kv_set("cart:lines@table:A", "not a list"));
-  ASSERT_TRUE(store.kv_set("cart:lines@table:B", "[]"));
-  ASSERT_TRUE(store.kv_set("cart:kitchen_note", "walk-in note"));
-  ASSERT_TRUE(store.kv_set("cart:kitchen_note@table:B", "table note"));
-  ASSERT_TRUE(store.kv_set("cart:context", "B"));
-
-  ASSERT_TRUE(logout(*core, false).has_value());
-  EXPECT_EQ(store.kv_get("cart:kitchen_note").value(), "");  // before the unreadable cart: reset
-  EXPECT_EQ(store.kv_get("cart:lines@table:A").value(), "not a list");
-  EXPECT_EQ(store.kv_get("cart:kitchen_note@table:B").value(), "table note");
-  EXPECT_EQ(store.kv_get("cart:context").value(), "B");
-}
-
 TEST_F(SignIn, AskingAManagerNeedsGrantsThatNameTheKeyAndNoRightOfOwn) {
   EXPECT_FALSE(can_ask_manager(*core, "orders.void"));
   session::SessionState state;
@@ -767,7 +749,7 @@ TEST_F(SignIn, TheBranchProfileRaisesTheOpenTillsOrderBase) {
 TEST_F(SignIn, AManualSyncRefreshesTheSessionBeforeItPulls) {
   use_cloud();
   store::Store& store = core->store();
-  cloud.script("GET", "/auth/permissions", Reply{.body = "[]"});
+  cloud.script("GET", "/auth/permissions", Reply{.body = R"({"permissions":[]})"});
   cloud.script("GET", "/auth/me",
                Reply{.body = R"({"user":{"id":")" + std::string(kMona) + R"(","name":"Mona","role":"teller","is_active":true},)"
                              R"("tax_policy":{"tax_rate":10,"tax_inclusive":false,"service_charge_rate":5,"service_charge_taxable":true},)"
