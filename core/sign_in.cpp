@@ -1,19 +1,28 @@
 #include "core/sign_in.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/auth_api.h"
+#include "base/sqlite/transaction.h"
 #include "core/auth/authz_fetch.h"
 #include "core/auth/login_exchange.h"
 #include "core/auth/session_fetches.h"
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
+#include "core/cart/kitchen_notes.h"
 #include "core/core.h"
+#include "core/floor_calls.h"
+#include "core/ledger_ops/order_summaries.h"
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"
 #include "core/net/server_error.h"
 #include "core/net/session_token.h"
+#include "core/session/branch_settings.h"
 #include "core/session/device_config.h"
 #include "core/session/offline_pin.h"
 #include "core/session/pin_throttle.h"
@@ -23,6 +32,10 @@
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
+#include "core/store/store_tx.h"
+#include "core/sync/outbox_drain.h"
+#include "core/sync/stream_coverage.h"
+#include "core/tables/park.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
 #include "core/till_ops/till_lock.h"
@@ -30,6 +43,7 @@
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/realtime_wiring.h"
+#include "core/wiring/till_wiring.h"
 
 namespace velto {
 namespace {
@@ -114,7 +128,7 @@ Result<session::SessionSnapshot> complete_sign_in(Core& core, const std::optiona
   // After the install: the new person is in force, so these never hold up or undo the sign-in.
   (void)flush_outbox(core);
   (void)till_ops::reconcile_current_till(store, core.session(), core.lan_device_id(), {});
-  if (snapshot.branch_id) auth::fetch_branch_profile(net, store, *snapshot.branch_id);
+  fetch_branch_profile(core);
   return snapshot;
 }
 
@@ -131,6 +145,105 @@ Result<session::SessionSnapshot> login_bounded(Core& core, const net::LoginReque
   }();
   if (!reply) return fail(reply.error());
   return complete_sign_in(core, request.branch_id, *reply);
+}
+
+// One store transaction under the cart lock, each cart's work in a savepoint of its own: a cart
+// whose work fails keeps its state while the others' work stands, and a process killed half way
+// leaves every cart as it was. Views are told after the commit.
+void cart_pass(Core& core, const std::function<void(const store::StoreLock&, sqlite::Transaction&,
+                                                    std::vector<std::string>&)>& body) {
+  auto cart_held = core.cart().lock();
+  std::vector<std::string> views;
+  {
+    auto locked = core.store().store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
+    if (!tx) return;
+    body(std::as_const(locked), *tx, views);
+    if (!tx->commit()) return;
+  }
+  core.store().publish_view_changes(views);
+}
+
+// Runs `step` in a savepoint: kept when it succeeds, taken back when it fails.
+bool in_savepoint(sqlite::Transaction& tx, const std::function<Result<void>()>& step) {
+  auto point = sqlite::Savepoint::begin(tx);
+  if (!point) return false;
+  if (!step()) return false;  // the savepoint's guard rolls back
+  return point->release().has_value();
+}
+
+std::string parked_cart_name(const cart::CartConn& db, std::string_view context) {
+  const cart::CartMeta meta = cart::load_cart_meta(db, context).value_or(cart::CartMeta{});
+  if (!meta.name.empty()) return meta.name;
+  if (meta.table_label && !meta.table_label->empty()) return *meta.table_label;
+  return context.empty() ? std::string("Walk-in") : std::string(context);
+}
+
+// Every cart that holds lines becomes a held order (a table's on its table, written back into the
+// held order it was resumed from when this terminal holds that one), so nothing rung up is lost
+// with the session; a cart that cannot be parked keeps its lines, with the person signing out as
+// its owner when it has none. Runs while the session is still installed: the order names them.
+void park_carts_on_sign_out(Core& core) {
+  const auto who = core.session_snapshot();
+  const auto branch = core.session_branch_id();
+  const tables::FloorActor actor = floor_actor(core);
+  const std::string locale = core.current_locale();
+  cart_pass(core, [&](const store::StoreLock& locked, sqlite::Transaction& tx, std::vector<std::string>& views) {
+    const cart::CartConn db = cart::cart_conn(locked);
+    auto contexts = cart::cart_context_keys(db);
+    if (!contexts) return;
+    for (const std::string& context : *contexts) {
+      auto lines = cart::load_cart_lines(db, context);
+      if (!lines || lines->empty()) continue;
+      const bool parked = branch && in_savepoint(tx, [&]() -> Result<void> {
+        const tables::ParkSession parker{*branch, who ? who->user_id : std::string(),
+                                         who ? who->display_name : std::string(), locale};
+        const tables::ParkRequest request{context, parked_cart_name(db, context), std::nullopt,
+                                          context.empty() ? std::nullopt : std::optional<std::string>(context)};
+        std::vector<std::string> own_views;
+        auto r = tables::park_cart_as_held_order(locked, actor, parker, request, own_views);
+        if (!r) return fail(std::move(r.error()));
+        views.insert(views.end(), own_views.begin(), own_views.end());
+        return {};
+      });
+      if (parked || !who || who->user_id.empty()) continue;
+      (void)in_savepoint(tx, [&]() -> Result<void> {
+        auto owner = cart::load_cart_owner(db, context);
+        if (owner && *owner) return {};
+        return cart::store_cart_owner(db, context, cart::CartOwner{who->user_id, who->display_name, std::nullopt});
+      });
+    }
+  });
+}
+
+// After the session is gone: the held orders of empty carts given back, then every empty cart
+// reset, the walk-in first, then the listed tables. The first cart whose lines cannot be read, or
+// whose reset fails, ends the reset there; only a reset that went through every cart drops the
+// legacy "cart:context" entry.
+void reset_empty_carts(Core& core) {
+  const std::string device_id = core.lan_device_id();
+  const std::string now = core.now_with_clock_skew().to_rfc3339();
+  cart_pass(core, [&](const store::StoreLock& locked, sqlite::Transaction& tx, std::vector<std::string>&) {
+    const cart::CartConn db = cart::cart_conn(locked);
+    if (auto contexts = cart::cart_context_keys(db)) {
+      for (const std::string& context : *contexts) {
+        auto lines = cart::cart_lines_with_notes(db, context);
+        if (!lines || !lines->empty()) continue;
+        (void)in_savepoint(tx, [&] { return cart::release_resumed_held_order(db, context, device_id, now); });
+      }
+    }
+    auto tables = cart::load_cart_context_tables(db);
+    if (!tables) return;
+    std::vector<std::string> contexts{""};
+    contexts.insert(contexts.end(), tables->begin(), tables->end());
+    for (const std::string& context : contexts) {
+      auto lines = cart::load_cart_lines(db, context);
+      if (!lines) return;
+      if (!lines->empty()) continue;
+      if (!in_savepoint(tx, [&] { return cart::clear_cart_state(db, context); })) return;
+    }
+    (void)in_savepoint(tx, [&] { return cart::drop_legacy_cart_context(db); });
+  });
 }
 
 }  // namespace
@@ -206,11 +319,7 @@ Result<session::SessionSnapshot> unlock_offline(Core& core, std::string_view nam
 
 Result<void> logout(Core& core, bool discard_outbox) {
   store::Store& store = core.store();
-  if (auto lines = cart::load_cart_lines(store, ""); lines && !lines->empty()) {
-    auto meta = cart::load_cart_meta(store, "");
-    const std::string name = meta && !meta->name.empty() ? meta->name : "Walk-in";
-    (void)hold_cart(core, "", name, std::nullopt, std::nullopt);
-  }
+  park_carts_on_sign_out(core);
   net::NetState& net = core.net();
   net.set_token(std::nullopt);
   core.session().set_previous_teller_token(false);
@@ -221,9 +330,57 @@ Result<void> logout(Core& core, bool discard_outbox) {
   net.set_staff_device(std::nullopt);
   net.set_token_expiry(std::nullopt);
   realtime_unsubscribe(core);
+  reset_empty_carts(core);
   if (till::migrate_legacy_current_shift(store)) (void)store.kv_delete(session::kActiveUserKey);
   if (discard_outbox) return store::outbox_clear(store);
   return {};
+}
+
+void fetch_branch_profile(Core& core) {
+  const auto who = core.session_snapshot();
+  if (!who || !who->org_id || !who->branch_id) return;
+  auth::fetch_branch_profile(core.net(), core.store(), *who->branch_id);
+  // The open till's order numbers go on from the highest its ledger holds, whatever the fetch did.
+  store::Store& store = core.store();
+  auto current = till::current_till(store);
+  if (!current || !*current || !(*current)->is_open) return;
+  const std::string till_id = (*current)->id;
+  ensure_till_ledger(core, till_id);
+  auto orders = ledger_ops::ledger_orders_of_till(store, till_id);
+  if (!orders) return;
+  std::uint64_t highest = 0;
+  for (const ledger_ops::OrderSummaryView& o : *orders) {
+    if (o.order_number && *o.order_number > 0) {
+      highest = std::max(highest, static_cast<std::uint64_t>(*o.order_number));
+    }
+  }
+  (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+    return sync::raise_order_number_base(locked, till_id, highest);
+  });
+}
+
+Result<void> sync_session_and_outbox(Core& core) {
+  store::Store& store = core.store();
+  auth::refresh_token_and_permissions(core.net(), core.session(), store);
+  const std::string branch = core.session_branch_id().value_or("");
+  const auto row = session::branch_settings_row(store, branch);
+  // Synced branch settings carry the sales settings themselves (the pulled-row pass applies them).
+  const bool settings_synced = row && row->find("tax_policy") != nullptr;
+  const auto state = core.session().state();
+  if (!settings_synced && state && state->token) {
+    if (auto me = auth::fetch_me(core.net())) {
+      if (!has_cached_org_modules(core) && state->snapshot.org_id) refresh_org_modules(core, *state->snapshot.org_id);
+      session::set_session_org_settings(
+          core.session(), store,
+          session::OrgSalesSettings{me->tax_policy.tax_rate, me->tax_policy.tax_inclusive,
+                                    me->tax_policy.service_charge_rate, me->tax_policy.service_charge_taxable,
+                                    me->require_table_for_orders.value_or(false)});
+    }
+  }
+  (void)store::outbox_release_untried(store);
+  Result<void> flushed = flush_outbox(core);
+  if (!sync::stream_has_full_pull(store, branch)) refresh_floor_from_server(core);
+  return flushed;
 }
 
 std::uint32_t pin_wait_seconds(Core& core) { return session::pin_wait_seconds(core.store()); }

@@ -20,7 +20,7 @@
 //   hand-over flags cleared, "till:login_open:<user>" written, then GET /auth/permissions, the
 //   offline bundle and the organisation's modules (with an organisation), GET /authz/me, the
 //   signed permission snapshot, each best effort; the session installed; then the outbox pushed,
-//   the till reconciled and the branch profile fetched, each best effort.
+//   the till reconciled and the branch profile fetched (fetch_branch_profile), each best effort.
 // offline_sign_in / unlock_offline: the bundle's person (session::match_offline_person), the
 //   offline session, the previous session's token handed over by its claims (below), the session
 //   installed, then its permissions from the synced teller row.
@@ -34,12 +34,34 @@
 // |                                                |                    | outbox's last   |        |
 // |                                                |                    | sequence now    |        |
 //
-// logout: the walk-in cart with lines parked as a held order (named by its header, else "Walk-in"),
-//   the token and the hand-over cleared, the session dropped, "session:blob" and "staff:device"
-//   deleted, "staff:token_expires_at" emptied, the staff credential and expiry cleared, the
-//   realtime stream stopped, "till:active_user" deleted. The offline bundle and "org_config"
-//   stay. With `discard_outbox` only the acknowledged items go (store::outbox_clear): what was
-//   not yet sent is never lost. Only that step's failure is returned.
+// logout, in this order, each step's failure ignored but the last's:
+//   1. every cart holding lines parked as a held order while the session still names its maker
+//      (walk-in first: named by its header, else its table label, else "Walk-in" or the table id;
+//      a table's on its table, written back into the held order this terminal resumed); a cart
+//      that cannot be parked keeps its lines, the person signing out recorded as its owner when
+//      it has none. One transaction: a process killed inside it leaves every cart as it was;
+//   2. the token and the hand-over cleared, the session dropped, "session:blob" and
+//      "staff:device" deleted, "staff:token_expires_at" emptied, the staff credential and expiry
+//      cleared, the realtime stream stopped;
+//   3. the held orders of empty carts given back, then the empty carts reset (walk-in, then the
+//      listed tables; the first cart that cannot be read or reset ends this step there, and only a
+//      step that went through every cart deletes "cart:context"), in one transaction;
+//   4. "till:active_user" deleted. The offline bundle and "org_config" stay. With
+//      `discard_outbox` only the acknowledged items go (store::outbox_clear): what was not yet
+//      sent is never lost. Only that step's failure is returned.
+// fetch_branch_profile: with a signed-in session that has an organisation and a branch,
+//   auth::fetch_branch_profile, then (whatever it did) the till step: when this terminal's current
+//   till is open, its ledger ensured (ensure_till_ledger) and kv "order_base:" + its id raised to
+//   the highest order number among its ledger orders (sync::raise_order_number_base: never
+//   lowered). Every failure is dropped. Runs after each completed online sign-in.
+// sync_session_and_outbox (the first phase of sync_now and sync_full): the quiet token refresh
+//   (auth::refresh_token_and_permissions); then, unless the branch's synced settings row has a
+//   "tax_policy" field, with a signed-in session that holds a token: GET /auth/me, and on a
+//   readable reply the organisation's modules fetched when none are cached and the five sales
+//   settings put in the session (session::set_session_org_settings, written only when one
+//   differs); the deferred but never tried items made due; the outbox flushed; the floor read
+//   when the branch (empty when signed out) never had a full pull. Answers the flush's outcome;
+//   every other failure is dropped at its step.
 // pin_wait_seconds: the longer of the service's and the terminal's own PIN waits.
 // can_ask_manager: signed in, not allowed the capability already, and the key among the grants'
 //   ask_manager.
@@ -74,6 +96,9 @@ Result<session::SessionSnapshot> unlock_offline(Core& core, std::string_view nam
                                                 std::string_view branch_id);
 
 Result<void> logout(Core& core, bool discard_outbox);
+
+void fetch_branch_profile(Core& core);
+Result<void> sync_session_and_outbox(Core& core);
 
 std::uint32_t pin_wait_seconds(Core& core);
 bool can_ask_manager(Core& core, std::string_view capability);

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <map>
 #include <string>
 
 #include "base/json/json.h"
+#include "base/sqlite/transaction.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/held_orders.h"
 #include "core/cart/cart_test_fixture.h"
 #include "core/core_test_fixture.h"
+#include "core/ledger/rows.h"
+#include "core/ledger/writer.h"
+#include "core/ledger_ops/ledger_rows_test_support.h"
 #include "core/net/net_state.h"
 #include "core/obs/event_log.h"
 #include "core/session/manager_approval.h"
@@ -21,6 +29,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
 #include "core/store/store_tx.h"
+#include "core/wiring/pull_wiring.h"
 #include "core/wiring/held_order_wiring.h"
 #include "testing/argon2_phc.h"
 #include "testing/fake_cloud.h"
@@ -492,6 +501,64 @@ TEST_F(SignIn, SignOutParksTheWalkInCartAndKeepsEverythingUnsent) {
   EXPECT_FALSE(core->net().token().has_value());
 }
 
+// A fresh table cart, a table cart resumed from a held order and grown since, and an empty one
+// resumed and left so: none of what was rung up is lost, and every claim is given back.
+TEST_F(SignIn, SignOutParksEveryCartAndResetsTheEmptyOnes) {
+  session::SessionState state;
+  state.snapshot.user_id = std::string(kMona);
+  state.snapshot.display_name = "Mona";
+  state.snapshot.branch_id = std::string(kBranch);
+  install_session(*core, state);
+  store::Store& store = core->store();
+  const std::string device = core->lan_device_id();
+  const auto resumed = [&](std::string id, std::string table) {
+    cart::HeldWire h;
+    h.id = std::move(id);
+    h.branch_id = std::string(kBranch);
+    h.table_id = std::move(table);
+    h.name = "Held";
+    h.status = "resumed";
+    h.claimed_by_device = device;
+    h.revision = 1;
+    return h;
+  };
+  ASSERT_TRUE(store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+    const cart::CartConn db = cart::cart_conn(locked);
+    if (auto r = cart::save_held_mirror(db, {resumed("H2", "T2"), resumed("H3", "T3")}); !r) return r;
+    if (auto r = cart::store_cart_lines(db, "", {cart::test::line_of("latte", 500, 2), cart::test::line_of("bun", 300)}); !r)
+      return r;
+    if (auto r = cart::store_cart_lines(db, "T1", {cart::test::line_of("tea", 200)}); !r) return r;
+    if (auto r = cart::store_cart_lines(db, "T2", {cart::test::line_of("soup", 400, 3)}); !r) return r;
+    if (auto r = cart::store_cart_meta(db, "T2", cart::CartMeta{.name = "Two", .draft_id = "H2"}); !r) return r;
+    if (auto r = cart::store_cart_lines(db, "T3", {}); !r) return r;
+    return cart::store_cart_meta(db, "T3", cart::CartMeta{.name = "Three", .draft_id = "H3"});
+  }));
+  ASSERT_TRUE(store.kv_set("cart:kitchen_note@table:T3", "no onions"));
+  ASSERT_TRUE(store.kv_set("cart:context", "T1"));
+
+  ASSERT_TRUE(logout(*core, false).has_value());
+  for (std::string_view context : {"", "T1", "T2", "T3"}) {
+    EXPECT_TRUE(cart::load_cart_lines(store, context).value().empty()) << context;
+  }
+  auto held = cart::load_held_mirror(store).value();
+  ASSERT_EQ(held.size(), 4u);
+  std::map<std::string, cart::HeldWire> by_name;
+  for (const cart::HeldWire& h : held) {
+    EXPECT_EQ(h.status, "held") << h.name;
+    EXPECT_FALSE(h.claimed_by_device.has_value()) << h.name;
+    by_name[h.name] = h;
+  }
+  ASSERT_EQ(by_name.count("Walk-in"), 1u);
+  EXPECT_EQ(by_name["Walk-in"].created_by, std::string(kMona));
+  ASSERT_EQ(by_name.count("T1"), 1u);
+  ASSERT_EQ(by_name.count("Two"), 1u);
+  EXPECT_EQ(by_name["Two"].id, "H2");  // written back into the order it was resumed from
+  EXPECT_NE(json::to_string(by_name["Two"].cart).find("\"soup\""), std::string::npos);
+  EXPECT_EQ(by_name["Held"].id, "H3");  // the empty cart's order given back as it was
+  EXPECT_EQ(store.kv_get("cart:kitchen_note@table:T3").value(), "");
+  EXPECT_FALSE(store.kv_get("cart:context").value().has_value());
+}
+
 TEST_F(SignIn, AskingAManagerNeedsGrantsThatNameTheKeyAndNoRightOfOwn) {
   EXPECT_FALSE(can_ask_manager(*core, "orders.void"));
   session::SessionState state;
@@ -560,6 +627,228 @@ TEST_F(SignIn, AKilledSignInOrSignOutLeavesOneWholeSessionAndEveryCart) {
   EXPECT_EQ(walk_in_lines(), 0u);
   EXPECT_EQ(list_drafts(*core).value().size(), 1u);
 }
+
+// Killed inside the park of three carts, the sign-out leaves all three carts and the session as
+// they were; killed once the park is in, all three are held orders and the session is still
+// whole; killed after the sign-out, nobody is signed in and nothing rung up is lost.
+TEST_F(SignIn, AKilledSignOutParksEveryCartOrNone) {
+  testing::TempDir dir;
+  const std::string db = (dir.path() / "pos.db").string();
+  use_cloud("en", db);
+  cache_bundle({person(kMona, "Mona", hash_1234())});
+  ASSERT_TRUE(offline_sign_in(*core, "", "1234", kBranch).has_value());
+  ASSERT_TRUE(store::write_in_store_tx(core->store(), [](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+    const cart::CartConn cdb = cart::cart_conn(locked);
+    for (std::string_view context : {"", "T1", "T2"}) {
+      if (auto r = cart::store_cart_lines(cdb, context, {cart::test::line_of("latte", 500, 2)}); !r) return r;
+    }
+    return {};
+  }));
+  velto::test::release_core(core);
+  const auto reopen = [&] { core = velto::test::make_test_core(clock, sleeper, {.db_path = db}).value(); };
+  const auto kill = [&](std::string_view table, bool inside) {
+    ASSERT_TRUE(velto::test::run_child_and_kill(
+        [&] {
+          reopen();
+          return core->store().store_lock().conn().raw();
+        },
+        table, inside, [&] {
+          const auto bytes = core->store().blob_get(session::kSessionBlobKey).value().value();
+          core->session().set(session::decode_session_blob(std::string(bytes.begin(), bytes.end())).value());
+          return logout(*core, false).has_value();
+        }));
+    reopen();
+  };
+  const auto who = [&]() -> std::string {
+    auto s = restore_session_cached(*core);
+    return s ? s->user_id : "nobody";
+  };
+  const auto carts_with_lines = [&] {
+    int n = 0;
+    for (std::string_view context : {"", "T1", "T2"}) n += cart::load_cart_lines(core->store(), context).value().empty() ? 0 : 1;
+    return n;
+  };
+  const auto held = [&] { return cart::load_held_mirror(core->store()).value().size(); };
+
+  kill("kv", true);  // the park is the sign-out's first write
+  EXPECT_EQ(who(), kMona);
+  EXPECT_EQ(carts_with_lines(), 3);
+  EXPECT_EQ(held(), 0u);
+  velto::test::release_core(core);
+  kill("blob", true);  // the session leaving the store
+  EXPECT_EQ(who(), kMona);
+  EXPECT_EQ(carts_with_lines(), 0);
+  EXPECT_EQ(held(), 3u);
+  velto::test::release_core(core);
+  kill("", false);
+  EXPECT_EQ(who(), "nobody");
+  EXPECT_EQ(carts_with_lines(), 0);
+  EXPECT_EQ(held(), 3u);
+}
+
+
+// The branch profile's till step: the open till's order numbers go on from the highest its ledger
+// holds, never lower than the stored base, also when the branch record cannot be fetched (this
+// cloud answers no /branches/ request).
+TEST_F(SignIn, TheBranchProfileRaisesTheOpenTillsOrderBase) {
+  use_cloud();
+  store::Store& store = core->store();
+  const auto put_till = [&](std::string_view status) {
+    auto locked = store.store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
+    ASSERT_TRUE(tx.has_value());
+    ASSERT_TRUE(ledger::ledger_upsert(ledger::ledger_conn(locked), ledger::kTill, "T1",
+                                      json::parse(R"({"id":"T1","branch_id":"B1","status":")" + std::string(status) +
+                                                  R"(","opened_at":"2024-07-15T08:00:00Z","opening_cash":0})").value(),
+                                      ledger::LedgerWriteOrigin::Local()));
+    ASSERT_TRUE(tx->commit().has_value());
+  };
+  ledger_ops::test::put_order(store, "o1", "T1", R"({"order_number":7})");
+  ledger_ops::test::put_order(store, "o2", "T1", R"({"status":"completed"})");
+  ledger_ops::test::put_order(store, "o3", "T1", R"({"order_number":12})");
+  ledger_ops::test::put_order(store, "o4", "T2", R"({"order_number":40})");  // another till's
+  ASSERT_TRUE(store.kv_set("device_till:U1", "T1"));
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> base;
+    std::string_view status;
+    bool with_branch;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"below the ledger", "9", "open", true, "12"},
+      {"none yet", std::nullopt, "open", true, "12"},
+      {"above the ledger", "15", "open", true, "15"},
+      {"closed till", "9", "closed", true, "9"},
+      {"no branch", "9", "open", false, "9"},
+  };
+  for (const Case& c : cases) {
+    put_till(c.status);
+    if (c.base) {
+      ASSERT_TRUE(store.kv_set("order_base:T1", *c.base));
+    } else {
+      ASSERT_TRUE(store.kv_delete("order_base:T1"));
+    }
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.org_id = std::string(kOrg);
+    if (c.with_branch) state.snapshot.branch_id = std::string(kBranch);
+    install_session(*core, state);
+    cloud.clear_log();
+    fetch_branch_profile(*core);
+    EXPECT_EQ(store.kv_get("order_base:T1").value(), c.expected) << c.what;
+    EXPECT_FALSE(store.kv_get("order_base:T2").value().has_value()) << c.what;
+    bool asked_branch = false;
+    for (const std::string& p : paths()) asked_branch |= p.starts_with("GET /branches/");
+    EXPECT_EQ(asked_branch, c.with_branch) << c.what;
+  }
+}
+
+// A manual sync first brings the session up to date: the paused token is tried again, and the
+// service's sales settings reach the session unless the synced branch settings carry them.
+TEST_F(SignIn, AManualSyncRefreshesTheSessionBeforeItPulls) {
+  use_cloud();
+  store::Store& store = core->store();
+  cloud.script("GET", "/auth/permissions", Reply{.body = R"({"permissions":[]})"});
+  cloud.script("GET", "/auth/me",
+               Reply{.body = R"({"user":{"id":")" + std::string(kMona) + R"(","name":"Mona","role":"teller","is_active":true},)"
+                             R"("tax_policy":{"tax_rate":10,"tax_inclusive":false,"service_charge_rate":5,"service_charge_taxable":true},)"
+                             R"("require_table_for_orders":true})"});
+  cloud.script("GET", "/orgs/" + std::string(kOrg) + "/modules", Reply{.body = "[]"});
+  const auto signed_in = [&] {
+    session::SessionState state;
+    state.snapshot = {std::string(kMona), "Mona", "teller", std::string(kOrg), std::string(kBranch), "EGP", 14.0, true,
+                      12.0, false, false, true, true};
+    state.token = "tok";
+    install_session(*core, state);
+    core->net().set_token(std::string("tok"));
+  };
+  const auto asked = [&](std::string_view path) {
+    const auto all = paths();
+    return std::find(all.begin(), all.end(), path) != all.end();
+  };
+
+  for (const auto& sync : {std::function<void()>([&] { (void)sync_now(*core); }),
+                           std::function<void()>([&] { (void)sync_full(*core); })}) {
+    signed_in();
+    core->session().set_auth_paused(true);
+    cloud.clear_log();
+    sync();
+    EXPECT_FALSE(core->session().auth_paused());
+    EXPECT_TRUE(asked("GET /auth/permissions"));
+    EXPECT_TRUE(asked("GET /auth/me"));
+    const auto now = core->session().snapshot().value();
+    EXPECT_EQ(now.tax_rate, 10.0);
+    EXPECT_FALSE(now.tax_inclusive);
+    EXPECT_EQ(now.service_charge_rate, 5.0);
+    EXPECT_TRUE(now.service_charge_taxable);
+    EXPECT_TRUE(now.require_table_for_orders);
+    EXPECT_EQ(session::decode_session_blob(
+                  [&] {
+                    const auto b = store.blob_get(session::kSessionBlobKey).value().value();
+                    return std::string(b.begin(), b.end());
+                  }())
+                  ->snapshot.tax_rate,
+              10.0);
+  }
+
+  // Synced branch settings with a tax policy: the service is not asked.
+  {
+    auto locked = store.store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) VALUES('branch_settings', ?1, ?1, 1, ?2)",
+        std::string(kBranch), std::string(R"({"tax_policy":{"tax_rate":14}})")));
+  }
+  signed_in();
+  cloud.clear_log();
+  (void)sync_now(*core);
+  EXPECT_FALSE(asked("GET /auth/me"));
+  // Signed out: nothing to refresh.
+  velto::test::sign_out(*core);
+  cloud.clear_log();
+  (void)sync_now(*core);
+  EXPECT_FALSE(asked("GET /auth/me"));
+  EXPECT_FALSE(asked("GET /auth/permissions"));
+}
+
+
+// An online sign-in killed as its session is stored leaves the previous session whole after a
+// restart; killed once it returned, the new one with its token.
+TEST_F(SignIn, AKilledOnlineSignInLeavesTheOldSessionOrTheNewWhole) {
+  testing::TempDir dir;
+  const std::string db = (dir.path() / "pos.db").string();
+  use_cloud("en", db);
+  cache_bundle({person(kMona, "Mona", hash_1234())});
+  ASSERT_TRUE(offline_sign_in(*core, "", "1234", kBranch).has_value());
+  const std::string token = jwt(R"({"sub":"3e7c9051-4f6d-4182-9dce-3f4a5b6c7d8e","exp":1999999999})");
+  std::string reply = login_reply(kOmar, token);
+  cloud.script("POST", "/auth/login", Reply{.body = reply});
+  velto::test::release_core(core);
+  const auto reopen = [&] {
+    core = velto::test::make_test_core(clock, sleeper, {.db_path = db, .base_url = cloud.base_url()}).value();
+  };
+  const auto kill = [&](bool inside) {
+    ASSERT_TRUE(velto::test::run_child_and_kill(
+        [&] {
+          reopen();
+          return core->store().store_lock().conn().raw();
+        },
+        "blob", inside, [&] { return login(*core, pin_request("5678")).has_value(); }));
+    reopen();
+  };
+  kill(true);
+  auto restored = restore_session_cached(*core);
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(restored->user_id, kMona);
+  EXPECT_FALSE(core->net().token().has_value());
+  velto::test::release_core(core);
+  kill(false);
+  restored = restore_session_cached(*core);
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(restored->user_id, kOmar);
+  EXPECT_EQ(core->net().token(), token);
+}
+
 
 }  // namespace
 }  // namespace velto

@@ -59,6 +59,12 @@ void fetch_branch_profile(net::NetState& net, store::Store& store, std::string_v
   (void)store.blob_set("org_logo_png", {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
 }
 
+std::optional<MeReply> fetch_me(net::NetState& net) {
+  auto reply = api::rest_call<MeReply>(net.api_configuration(), api::RestRequest{.path = "/auth/me"});
+  if (!reply) return std::nullopt;
+  return std::move(*reply);
+}
+
 void refresh_token_and_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store) {
   if (!session.auth_paused() || !net.has_token()) return;
   if (net.has_staff_device()) {

@@ -9,6 +9,8 @@
 //   into blob "org_logo_png" (kept when the fetch fails or is empty). The logo is fetched with
 //   net::get_bytes, which never sends the bearer token: logo URLs name other hosts (a CDN), and
 //   the staff token must not leave the service. Nothing is reported.
+// fetch_me: GET /auth/me; the reply when it is a 2xx JSON body that reads as the profile answer
+//   (user, tax_policy, require_table_for_orders?), else none.
 // refresh_token_and_permissions: the one quiet try to lift the drain's pause. Nothing while not
 //   paused or without a token; with a staff credential the token is renewed (POST
 //   /auth/staff/refresh) and adopted by the session, else a readable GET /auth/permissions shows the
@@ -19,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "api/models/staff.h"
+#include "base/json/json.h"
 #include "core/session/session.h"
 
 namespace velto::net {
@@ -33,6 +37,21 @@ namespace velto::auth {
 std::optional<session::AuthzGrants> fetch_authz_grants(net::NetState& net, const std::optional<std::string>& branch_id);
 
 void fetch_branch_profile(net::NetState& net, store::Store& store, std::string_view branch_id);
+
+struct MeReply {
+  api::UserPublic user;
+  api::TaxPolicyPublic tax_policy;
+  std::optional<bool> require_table_for_orders;
+
+  static constexpr std::string_view json_name = "MeResponse";
+  static constexpr bool json_object_only = true;
+  static constexpr auto json_fields() {
+    using R = MeReply;
+    return std::make_tuple(VELTO_FIELD(user), VELTO_FIELD(tax_policy), VELTO_FIELD(require_table_for_orders));
+  }
+};
+
+std::optional<MeReply> fetch_me(net::NetState& net);
 
 void refresh_token_and_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store);
 

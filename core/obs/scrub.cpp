@@ -33,8 +33,25 @@ bool has_digits(std::string_view text, int wanted) {
   return false;
 }
 
+bool is_base64url(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '_';
+}
+
+// A web token as the service issues its bearer tokens: "eyJ" (a JSON header in base64url), then
+// base64url letters holding at least two dots. Its key may be anything, or it may sit in a text.
+bool holds_web_token(std::string_view word) {
+  for (std::size_t at = word.find("eyJ"); at != std::string_view::npos; at = word.find("eyJ", at + 1)) {
+    int dots = 0;
+    for (std::size_t i = at; i < word.size() && (word[i] == '.' || is_base64url(word[i])); ++i) {
+      if (word[i] == '.' && ++dots == 2) return true;
+    }
+  }
+  return false;
+}
+
 // The word's replacement, or the word itself.
 std::string_view scrub_word(std::string_view word) {
+  if (holds_web_token(word)) return "[redacted-token]";
   if (word.find('@') != std::string_view::npos && word.find('.') != std::string_view::npos) return "[redacted-email]";
   int digits = 0;
   for (char c : word) {
@@ -77,7 +94,9 @@ bool is_sensitive_report_key(std::string_view key) {
 std::optional<std::string> scrub_report_text(std::string_view text) {
   // The quick way out may skip only texts in which no word can change: a phone number written
   // "0100-123-4567" has no run of seven digits, yet its word must go.
-  if (text.find('@') == std::string_view::npos && !has_digits(text, 7)) return std::nullopt;
+  if (text.find('@') == std::string_view::npos && !has_digits(text, 7) && text.find("eyJ") == std::string_view::npos) {
+    return std::nullopt;
+  }
   std::string out;
   out.reserve(text.size());
   std::size_t word_start = 0;

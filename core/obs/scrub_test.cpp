@@ -86,6 +86,32 @@ TEST(ScrubTest, AWholeReportLeavesWithoutPersonalData) {
   EXPECT_EQ(e.server_name, "velto-pos-terminal");
 }
 
+// The signed-in person's secrets, wherever a report may pick them up: the bearer token (in a
+// text, under any key, behind "Bearer"), the PIN, the staff device credential and the LAN secret.
+TEST(ScrubTest, TheSessionsSecretsLeaveInNoReport) {
+  const std::string token = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1MSJ9.c2lnU0VOVElORUw";
+  ReportEvent e;
+  e.message = "replay refused for " + token;
+  e.extra = *parse(R"({"pin":"4821","manager_pin":"4821","lan_secret":"lan-SENTINEL",)"
+                   R"("headers":{"Authorization":"Bearer SENTINEL","X-Staff-Device":"cred-SENTINEL"},)"
+                   R"("body":"{\"token\":\")" + token + R"(\"}","seen":"url?t=)" + token + R"("})")
+                .as_object();
+  e.tags = {{"auth.header", "Bearer " + token}, {"where", "login " + token + "."}};
+  e.breadcrumbs.push_back({.category = "http", .message = "GET /auth/me " + token,
+                           .data = *parse(R"({"session_blob":"SENTINEL","pin_tries":"4821"})").as_object()});
+  e.exceptions.push_back({.type = "Refused", .value = "(" + token + ")"});
+
+  scrub_personal_data(e);
+  const std::string sent = report_envelope(e, 0);
+  for (std::string_view secret : {std::string_view("SENTINEL"), std::string_view("4821"), std::string_view("eyJ")}) {
+    EXPECT_EQ(sent.find(secret), std::string::npos) << secret << " in " << sent;
+  }
+  EXPECT_EQ(e.message, "replay refused for [redacted-token]");
+  EXPECT_EQ(e.tags["where"], "login [redacted-token]");
+  // Text that only looks alike stays.
+  EXPECT_EQ(scrub_report_text("eyJ.x and v1.2"), "eyJ.x and v1.2");
+}
+
 TEST(ReportEnvelopeTest, HeaderItemHeaderAndEvent) {
   ReportEvent e;
   e.event_id = "0123456789abcdef0123456789abcdef";

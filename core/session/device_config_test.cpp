@@ -228,11 +228,8 @@ TEST(RouteDecisionTest, FirstConditionThatHolds) {
       {"teller, no own open till", bound, signed_in("teller"), false, AppRoute::openTill},
   };
   for (const Case& c : cases) {
-    bool asked = false;
-    const AppRoute route = route_decision(c.config, c.session, [&](const SessionState&) {
-      asked = true;
-      return c.till_open;
-    });
+    const bool asked = route_asks_own_till(c.config, c.session);
+    const AppRoute route = route_decision(c.config, c.session, c.till_open);
     EXPECT_EQ(route, c.expected) << c.what;
     EXPECT_EQ(asked, c.expected == AppRoute::order || c.expected == AppRoute::openTill) << c.what;
   }

@@ -121,14 +121,18 @@ Result<void> set_device_station(store::Store& store, std::string station_id) {
   return change_device_config(store, [&](DeviceConfig& c) { c.station_id = unless_empty(std::move(station_id)); });
 }
 
-AppRoute route_decision(const DeviceConfig& config, const std::optional<SessionState>& session,
-                        const std::function<bool(const SessionState&)>& own_open_till) {
+AppRoute route_decision(const DeviceConfig& config, const std::optional<SessionState>& session, bool own_till_open) {
   if (!config.branch_id || config.reconfiguring) return AppRoute::deviceSetup;
   if (!session) return AppRoute::login;
   const std::string_view role = session_pos_role(*session);
   if (role == "kitchen") return AppRoute::deviceSetup;
   if (role == "waiter") return AppRoute::waiterTickets;
-  return own_open_till(*session) ? AppRoute::order : AppRoute::openTill;
+  return own_till_open ? AppRoute::order : AppRoute::openTill;
+}
+
+bool route_asks_own_till(const DeviceConfig& config, const std::optional<SessionState>& session) {
+  // Only the teller's road ends in openTill without a till.
+  return route_decision(config, session, false) == AppRoute::openTill;
 }
 
 LanHubAddress parse_lan_hub_address(std::string_view setting) {

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,10 +57,11 @@ enum class AppRoute : std::int32_t { deviceSetup = 0, login = 1, openTill = 2, o
 
 // The route, first that holds: no branch bound, or a reconfiguration under way: deviceSetup;
 // nobody signed in: login; by session_pos_role: "kitchen" deviceSetup, "waiter" waiterTickets;
-// a teller: order when `own_open_till` says the teller's own till on this terminal is open, else
-// openTill. `own_open_till` is asked only for a teller.
-AppRoute route_decision(const DeviceConfig& config, const std::optional<SessionState>& session,
-                        const std::function<bool(const SessionState&)>& own_open_till);
+// a teller: order when `own_till_open` (the teller's own till on this terminal is open), else
+// openTill.
+AppRoute route_decision(const DeviceConfig& config, const std::optional<SessionState>& session, bool own_till_open);
+// Whether the route turns on the teller's own till: the caller looks the till up only then.
+bool route_asks_own_till(const DeviceConfig& config, const std::optional<SessionState>& session);
 
 inline constexpr std::uint16_t kLanHubDefaultPort = 47600;
 

@@ -58,6 +58,8 @@ std::string_view trim_answer(std::string_view s) {
   return s;
 }
 
+}  // namespace
+
 Result<void> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id, std::uint64_t n) {
   const std::string key = "order_base:" + till_id;
   auto current = store::kv_value_on(locked.conn(), key);
@@ -69,6 +71,8 @@ Result<void> raise_order_number_base(const store::StoreLock& locked, const std::
   if (stored >= n) return {};
   return store::kv_set_on(locked.conn(), key, std::to_string(n), locked.store().now_stamp());
 }
+
+namespace {
 
 // The reward the service refused, kept for the bill; the text to log once committed, if any.
 Result<std::optional<std::string>> note_loyalty_refusal(const store::StoreLock& locked, const std::string& order_id,

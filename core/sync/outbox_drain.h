@@ -133,4 +133,8 @@ class OutboxDrain {
 // pending, inflight or dead; the number removed. Failures to list or delete are ignored.
 std::uint32_t remove_outbox_exports(store::Store& store, const std::string& db_path);
 
+// Raises kv "order_base:" + till id to `n` when `n` is larger than the stored value (a missing or
+// unreadable value counts as 0); the caller holds the store lock inside its transaction.
+Result<void> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id, std::uint64_t n);
+
 }  // namespace velto::sync

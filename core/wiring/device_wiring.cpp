@@ -35,12 +35,16 @@ void set_device_code(Core& core, std::string_view text) {
 
 session::AppRoute app_route(Core& core) {
   const session::DeviceConfig config = session::device_config_load(core.store());
-  return session::route_decision(config, core.session().state(), [&core](const session::SessionState& s) {
-    auto till_id = core.store().kv_get("device_till:" + s.snapshot.user_id);
-    if (!till_id || !*till_id) return false;
-    const auto till = till::load_ledger_till(core.store(), **till_id);
-    return till && till->status == "open";
-  });
+  const auto session = core.session().state();
+  bool own_till_open = false;
+  if (session::route_asks_own_till(config, session)) {
+    auto till_id = core.store().kv_get("device_till:" + session->snapshot.user_id);
+    if (till_id && *till_id) {
+      const auto till = till::load_ledger_till(core.store(), **till_id);
+      own_till_open = till && till->status == "open";
+    }
+  }
+  return session::route_decision(config, session, own_till_open);
 }
 
 }  // namespace velto

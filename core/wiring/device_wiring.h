@@ -21,8 +21,9 @@ class Core;
 void set_device_code(Core& core, std::string_view text);
 
 // app_route: session::route_decision over the stored device settings and a copy of the session;
-// a teller's own till is the one kv "device_till:" + the user id names, when its ledger row reads
-// and is open (a failed read counts as no till).
+// a teller's own till (looked up only when session::route_asks_own_till) is the one kv
+// "device_till:" + the user id names, when its ledger row reads and is open (a failed read counts
+// as no till).
 session::AppRoute app_route(Core& core);
 
 }  // namespace velto

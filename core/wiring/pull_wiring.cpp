@@ -8,6 +8,7 @@
 #include "core/floor_calls.h"
 #include "core/net/server_error.h"
 #include "core/session/session.h"
+#include "core/sign_in.h"
 #include "core/store/store.h"
 #include "core/assets/asset_refs.h"
 #include "core/sync/asset_download.h"
@@ -95,14 +96,9 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
 
 namespace {
 
-// The first phase of the manual syncs: what the terminal queued goes out first, and a branch
-// that never had a full pull reads its floor once.
-void push_before_pull(Core& core) {
-  (void)flush_outbox(core);
-  if (auto branch = core.session_branch_id(); branch && !sync::stream_has_full_pull(core.store(), *branch)) {
-    refresh_floor_from_server(core);
-  }
-}
+// The first phase of the manual syncs: the session brought up to date (its token too), what the
+// terminal queued goes out first, and a branch that never had a full pull reads its floor once.
+void push_before_pull(Core& core) { (void)sync_session_and_outbox(core); }
 
 }  // namespace
 

@@ -12,9 +12,10 @@
 // so it never takes an outcome older than its call; the scheduler's kick answers the requests
 // counted by request_sync_soon and passes false.
 //
-// sync_now and sync_full: the outbox drained, the floor read once when the branch never had a
-// full pull, then an explicit pull (sync_full a full snapshot, then the catalog fetched whole);
-// their answer is the status report, or the pull's error when it failed.
+// sync_now and sync_full: sync_session_and_outbox (core/sign_in.h: the token and session
+// refreshed, the outbox drained, the floor read once when the branch never had a full pull),
+// then an explicit pull (sync_full a full snapshot, then the catalog fetched whole); their answer
+// is the status report, or the pull's error when it failed.
 //
 // The core's scheduler runs the kick's and the loop's pulls through here (bind_pull_tasks).
 //
