@@ -221,6 +221,10 @@ struct FakeCloud::Impl {
   }
 
   void handle(const httplib::Request& in, httplib::Response& out) {
+    // A scripted reply is sent as scripted: the library would otherwise cut the body to the
+    // request's Range once more (after a handler already did) and read past the end of a body
+    // shorter than the range. The request is the library's own non-const object.
+    const_cast<httplib::Request&>(in).ranges.clear();
     Request r;
     r.method = in.method;
     const auto q = in.target.find('?');

@@ -15,7 +15,8 @@
 // A Reply can wait (`delay`, real time; cut short when the server stops), can close the
 // connection without any response (`drop_connection`), and can cut its body short (`cut_body`:
 // the head with the full Content-Length, the first half of the body, then the connection closes). Every request is logged before it is
-// answered. All members are thread-safe.
+// answered. A request's Range header is left to the handler: the status and body go as scripted.
+// All members are thread-safe.
 //
 // Held-open bodies (server-sent events): a Reply with a `stream` sends its head at once and then
 // a chunked body that the test writes while the client reads (ReplyStream::send, one chunk each)

@@ -236,6 +236,31 @@ TEST_F(FakeCloudTest, CutBodyPromisesTheWholeLengthAndClosesEarly) {
   EXPECT_EQ(whole.body, body);
 }
 
+TEST_F(FakeCloudTest, RangeRequestsGetTheScriptedStatusAndBodyAsTheyAre) {
+  const std::string body = "0123456789";
+  struct Case {
+    const char* range;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"bytes=4-7", 206, "4567"},             // the handler's own slice is not cut again
+      {"bytes=4-", 200, body},                // a server that ignores Range: the whole body
+      {"bytes=8-1048575", 206, "89"},         // a range past the end: what the handler gives
+      {"bytes=1048576-2097151", 416, ""},     // wholly past the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    cloud.set_reply("GET", "/bundle", Reply{.status = c.status, .body = c.body});
+    auto got = fetch("GET", cloud.base_url() + "/bundle", "", {std::string("Range: ") + c.range});
+    EXPECT_EQ(got.code, CURLE_OK) << curl_easy_strerror(got.code);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.body, c.body);
+    EXPECT_EQ(got.header("content-length"), std::to_string(c.body.size()));
+    EXPECT_FALSE(got.header("content-range"));
+  }
+}
+
 TEST(FakeCloudLifetimeTest, StoppingCutsADelayedReplyShort) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   Fetched seen;

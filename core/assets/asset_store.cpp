@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -219,6 +220,71 @@ Result<AssetBundleOutcome> unpack_with(store::Store& store, const fs::path& dir,
   return store_entries(store, dir, open);
 }
 
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The whole of a regular file, opened without following a link.
+std::optional<std::string> read_regular_file(const fs::path& path) {
+  FdCloser f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  if (f.fd < 0) return std::nullopt;
+  struct stat st{};
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string bytes;
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(f.fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return bytes;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+}
+
+// One whole Zstandard frame of at most `cap` bytes, and nothing after it.
+std::optional<std::string> unzstd_frame(std::string_view packed, std::size_t cap) {
+  std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> dctx(ZSTD_createDCtx(), &ZSTD_freeDCtx);
+  if (!dctx) return std::nullopt;
+  std::string out;
+  ZSTD_inBuffer in{packed.data(), packed.size(), 0};
+  std::string block(ZSTD_DStreamOutSize(), '\0');
+  for (;;) {
+    ZSTD_outBuffer o{block.data(), block.size(), 0};
+    const std::size_t left = ZSTD_decompressStream(dctx.get(), &o, &in);
+    if (ZSTD_isError(left)) return std::nullopt;
+    if (out.size() + o.pos > cap) return std::nullopt;
+    out.append(block.data(), o.pos);
+    if (left == 0) return in.pos == in.size ? std::optional<std::string>(std::move(out)) : std::nullopt;
+    // Input used up with the frame unfinished and nothing more to flush: the frame is cut short.
+    if (in.pos == in.size && o.pos < o.size) return std::nullopt;
+  }
+}
+
+// Writes `bytes` to a fresh temporary file in `folder` and renames it to `name`.
+bool write_by_rename(const fs::path& folder, const std::string& name, std::string_view bytes) {
+  std::string tmp = (folder / (name + ".XXXXXX")).string();
+  FdCloser f{::mkostemp(tmp.data(), O_CLOEXEC)};
+  if (f.fd < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    const ssize_t w = ::write(f.fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) {
+      written = false;
+    } else {
+      done += static_cast<std::size_t>(w);
+    }
+  }
+  if (::close(f.fd) != 0) written = false;
+  f.fd = -1;
+  if (written && ::rename(tmp.c_str(), (folder / name).c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return false;
+}
+
 }  // namespace
 
 Result<fs::path> assets_dir(const std::string& db_path, std::string_view lan_device_id) {
@@ -278,6 +344,29 @@ Result<AssetBundleOutcome> unpack_asset_bundle_bytes(store::Store& store, const 
   return unpack_with(store, dir, [&](archive* a) {
     return archive_read_open_memory(a, bytes.data(), bytes.size());
   });
+}
+
+std::optional<std::string> asset_local_path(store::Store& store, const fs::path& dir, std::string_view hash) {
+  if (!is_asset_hash(hash)) return std::nullopt;
+  const AssetRefs stored = stored_assets(store);
+  const auto it = stored.find(std::string(hash));
+  if (it == stored.end() || !is_asset_ext(it->second)) return std::nullopt;
+  const fs::path file = dir / asset_file_name(hash, it->second);
+  if (it->second != "lottie.zst") return file.string();
+
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return std::nullopt;
+  const fs::path cache = dir / "cache";
+  const std::string json_name = std::string(hash) + ".json";
+  if (fs::is_regular_file(fs::symlink_status(cache / json_name, ec))) return (cache / json_name).string();
+  auto packed = read_regular_file(file);
+  if (!packed) return std::nullopt;
+  auto json = unzstd_frame(*packed, kMaxAnimationBytes);
+  if (!json) return std::nullopt;
+  fs::create_directories(cache, ec);
+  if (ec || !fs::is_directory(fs::symlink_status(cache, ec))) return std::nullopt;
+  if (!write_by_rename(cache, json_name, *json)) return std::nullopt;
+  return (cache / json_name).string();
 }
 
 Result<std::uint32_t> delete_assets(store::Store& store, const fs::path& dir, const std::vector<std::string>& hashes) {

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,16 @@ Result<AssetBundleOutcome> unpack_asset_bundle(store::Store& store, const std::f
                                                const std::filesystem::path& archive);
 Result<AssetBundleOutcome> unpack_asset_bundle_bytes(store::Store& store, const std::filesystem::path& dir,
                                                      std::string_view archive);
+
+// The local file to show for a stored asset, or none (not stored, no such file, a failure). A
+// picture's path is given as it is; an animation ("lottie.zst") is unpacked once into
+// "cache/<hash>.json" and that path given from then on. The unpacking takes one Zstandard frame
+// of at most 64 MiB of JSON (a larger or broken frame, or bytes after it, give none) and writes a
+// temporary file of its own before the rename, so two callers at once never mix their bytes.
+// A cache file is only given while its compressed file is still stored.
+inline constexpr std::size_t kMaxAnimationBytes = 64 * 1024 * 1024;
+std::optional<std::string> asset_local_path(store::Store& store, const std::filesystem::path& dir,
+                                            std::string_view hash);
 
 // Removes each listed stored asset (its file, its cache file, its row); a hash without a row is
 // skipped. The count removed, or the first database failure (those before it stay removed).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zstd.h>
 
 #include <fstream>
 
@@ -75,6 +76,70 @@ TEST_F(AssetBundleTest, DeletingRemovesFileCacheAndRowAndOrphansAreWhatTheBranch
   EXPECT_FALSE(fs::exists(folder / (kAnimation + ".lottie.zst")));
   EXPECT_FALSE(fs::exists(folder / "cache" / (kAnimation + ".json")));
   EXPECT_EQ(rows(), 1);
+}
+
+std::string zstd_frame(std::string_view bytes) {
+  std::string out(ZSTD_compressBound(bytes.size()), '\0');
+  out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 1));
+  return out;
+}
+
+class AssetLocalPathTest : public AssetBundleTest {
+ protected:
+  // A stored asset whose file holds `bytes` (the name's digest is not checked here).
+  void store_file(const std::string& hash, const std::string& ext, std::string_view bytes) {
+    fs::create_directories(folder);
+    std::ofstream(folder / (hash + "." + ext), std::ios::binary) << bytes;
+    ASSERT_TRUE(record_asset_file(*store, hash, ext, bytes.size()));
+  }
+  fs::path cached(const std::string& hash) { return folder / "cache" / (hash + ".json"); }
+};
+
+TEST_F(AssetLocalPathTest, APictureIsItsFileAndAnAnimationIsUnpackedOnceIntoTheCache) {
+  const std::string picture(64, 'a'), animation(64, 'b');
+  store_file(picture, "webp", "pixels");
+  const std::string json = R"({"v":"5.7","layers":[]})";
+  store_file(animation, "lottie.zst", zstd_frame(json));
+
+  EXPECT_EQ(asset_local_path(*store, folder, picture), (folder / (picture + ".webp")).string());
+  EXPECT_EQ(asset_local_path(*store, folder, animation), cached(animation).string());
+  EXPECT_EQ(testing::read_test_file(cached(animation)), json);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "cache"), fs::directory_iterator()), 1);  // no temporary left
+
+  // The cache file is given from then on without unpacking again, while its animation is stored.
+  std::ofstream(cached(animation), std::ios::trunc) << "kept";
+  EXPECT_EQ(asset_local_path(*store, folder, animation), cached(animation).string());
+  EXPECT_EQ(testing::read_test_file(cached(animation)), "kept");
+  fs::remove(folder / (animation + ".lottie.zst"));
+  EXPECT_FALSE(asset_local_path(*store, folder, animation));
+}
+
+TEST_F(AssetLocalPathTest, NothingForAnUnknownHashOrAnAnimationThatDoesNotUnpack) {
+  const std::string frame = zstd_frame("{}");
+  const std::string over_cap = zstd_frame(std::string(kMaxAnimationBytes + 1, ' '));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"not a frame", "plain json"},
+      {"a frame cut short", frame.substr(0, frame.size() - 2)},
+      {"bytes after the frame", frame + "x"},
+      {"over 64 MiB unpacked", over_cap},
+  };
+  char n = 'c';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string hash(64, n++);
+    store_file(hash, "lottie.zst", c.bytes);
+    EXPECT_FALSE(asset_local_path(*store, folder, hash));
+    EXPECT_FALSE(fs::exists(cached(hash)));
+  }
+  EXPECT_FALSE(asset_local_path(*store, folder, std::string(64, '9')));  // not stored
+  EXPECT_FALSE(asset_local_path(*store, folder, "../" + std::string(61, 'a')));  // no hash
+  // Only the temporaries of the failed writes could be left; none is.
+  if (fs::exists(folder / "cache")) {
+    EXPECT_TRUE(fs::is_empty(folder / "cache"));
+  }
 }
 
 TEST(AssetNames, OnlyShortPlainExtensionsAreAccepted) {

@@ -25,17 +25,19 @@ std::string padded_bundle(std::size_t size) {
   return bytes;
 }
 
-// Serves `bytes` by Range: the test server cuts the reply to the asked range itself, so the handler
-// gives the whole file (206), or 416 past its end. `whole` answers 200 with the whole file, as a
-// server that ignores Range does (past the end: nothing more).
+// Serves `bytes` by Range as a file server does: the asked slice (206, cut at the end of the file),
+// or 416 past its end. `whole` answers 200 with the whole file, as a server that ignores Range does
+// (past the end: nothing more).
 testing::ReplyHandler range_server(std::string bytes, bool whole = false) {
   auto shared = std::make_shared<const std::string>(std::move(bytes));
   return [shared, whole](const testing::Request& r) {
     const std::string range = r.header("range").value_or("");
-    std::uint64_t first = 0, last = 0;
+    std::uint64_t first = 0, last = UINT64_MAX - 1;
     std::sscanf(range.c_str(), "bytes=%lu-%lu", &first, &last);
     if (first >= shared->size()) return whole ? testing::Reply{200, {}, ""} : testing::Reply{416, {}, ""};
-    return testing::Reply{whole ? 200 : 206, {{"Content-Type", "application/octet-stream"}}, *shared};
+    const testing::HeaderList binary{{"Content-Type", "application/octet-stream"}};
+    if (whole) return testing::Reply{200, binary, *shared};
+    return testing::Reply{206, binary, shared->substr(first, last - first + 1)};
   };
 }
 
@@ -90,6 +92,20 @@ TEST_F(AssetDownloadTest, ABundleResumesAtTheLastGoodOffsetAndIsUnpackedOnceComp
   EXPECT_FALSE(fs::exists(part()));
   EXPECT_FALSE(kv("assets:bundle_partial:b1.tar"));
   EXPECT_FALSE(board.asset_sync().running);
+}
+
+TEST_F(AssetDownloadTest, AServerThatIgnoresRangeSendsTheWholeBundleAndOnlyTheBytesPastTheOffsetAreKept) {
+  const std::string bundle = padded_bundle(3 * 4096);
+  fs::create_directories(folder);
+  std::ofstream(part(), std::ios::binary) << bundle.substr(0, 4096);
+  store->kv_set("assets:bundle_partial:b1.tar", "4096").value();
+  cloud.script("GET", "/bundles/b1.tar", range_server(bundle, /*whole=*/true));
+
+  auto out = run(ref(bundle));
+  ASSERT_TRUE(out) << out.error().display();
+  EXPECT_EQ(ranges(), (std::vector<std::string>{"bytes=4096-8191", "bytes=12288-16383"}));
+  EXPECT_TRUE(stored_picture());
+  EXPECT_FALSE(fs::exists(part()));
 }
 
 TEST_F(AssetDownloadTest, ALostConnectionKeepsTheGoodPartAndTheNextRunGoesOnFromThere) {

@@ -6,14 +6,27 @@ namespace velto::sync {
 
 std::vector<std::string_view> views_for_event_type(std::string_view event_type) {
   namespace view = store::view;
-  const std::string_view area = event_type.substr(0, event_type.find('.'));
-  if (area == "order") return {view::orders};
-  if (area == "ticket") return {view::open_tickets, view::floor, view::kitchen};
-  if (area == "kitchen") return {view::kitchen};
-  if (area == "floor" || area == "table") return {view::floor};
-  if (area == "till") return {view::tills};
-  if (area == "refund") return {view::refunds, view::orders};
-  if (area == "cash") return {view::cash_movements};
+  if (event_type == "resync") return {"*"};
+  struct Row {
+    std::string_view prefix;
+    std::vector<std::string_view> views;
+  };
+  static const Row kRows[] = {
+      {"kitchen.", {view::kitchen}},
+      {"ticket.", {view::open_tickets, view::tills}},
+      {"delivery.", {view::delivery}},
+      {"order.", {view::delivery, view::orders, view::tills}},
+      {"till.", {view::tills}},
+      {"sync.", {view::sync}},
+      {"payment_methods.", {view::payment_methods, view::catalog}},
+      {"floor.", {view::floor}},
+      {"table.", {view::floor}},
+      {"transfer.", {view::floor}},
+      {"booking.", {view::floor, view::bookings}},
+  };
+  for (const Row& row : kRows) {
+    if (event_type.starts_with(row.prefix)) return row.views;
+  }
   return {};
 }
 
@@ -28,8 +41,8 @@ std::string_view views_for_row_type(std::string_view row_type) {
       {"order", view::orders},
       {"staff_drink", view::orders},
       {"refund", view::refunds},
-      {"booking", "bookings"},
-      {"delivery", "delivery"},
+      {"booking", view::bookings},
+      {"delivery", view::delivery},
       {"open_ticket", view::open_tickets},
       {"kitchen_ticket", view::kitchen},
       {"cash_movement", view::cash_movements},

@@ -1,19 +1,22 @@
-// views_for_event_type: the views a server event changes, by the part of its type before the
-// first "." (an event type is "<area>.<what happened>").
+// views_for_event_type: the views a server event of the realtime stream changes, by the start
+// of its type compared byte for byte; every prefix ends in its dot, so a bare area word ("order")
+// matches nothing, and "resync" is the whole text. No prefix is a prefix of another.
 //
-// | area                 | views                          |
-// |----------------------|--------------------------------|
-// | order                | orders                         |
-// | ticket               | open_tickets, floor, kitchen   |
-// | kitchen              | kitchen                        |
-// | floor, table         | floor                          |
-// | till                 | tills                          |
-// | refund               | refunds, orders                |
-// | cash                 | cash_movements                 |
+// | event type          | views, in this order         |
+// |---------------------|------------------------------|
+// | resync              | *                            |
+// | kitchen.            | kitchen                      |
+// | ticket.             | open_tickets, tills          |
+// | delivery.           | delivery                     |
+// | order.              | delivery, orders, tills      |
+// | till.               | tills                        |
+// | sync.               | sync                         |
+// | payment_methods.    | payment_methods, catalog     |
+// | floor., table., transfer. | floor                  |
+// | booking.            | floor, bookings              |
+// | anything else       | none                         |
 //
-// Small version: areas whose views do not exist yet (delivery, booking, ...) name none; their
-// data still arrives, since every event also asks for a sync, whose pull publishes what it
-// changed. The pull's full table arrives with it.
+// Every event also asks for a sync, whose pull publishes the views of the rows it wrote.
 #pragma once
 
 #include <string_view>

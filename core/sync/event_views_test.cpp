@@ -9,13 +9,30 @@ namespace {
 
 using Views = std::vector<std::string_view>;
 
-TEST(EventViewsTest, AnEventChangesTheViewsOfItsArea) {
-  EXPECT_EQ(views_for_event_type("order.created"), (Views{"orders"}));
-  EXPECT_EQ(views_for_event_type("ticket.round_added"), (Views{"open_tickets", "floor", "kitchen"}));
-  EXPECT_EQ(views_for_event_type("refund.created"), (Views{"refunds", "orders"}));
-  EXPECT_EQ(views_for_event_type("till"), (Views{"tills"}));
-  EXPECT_EQ(views_for_event_type("booking.created"), Views{});
-  EXPECT_EQ(views_for_event_type(""), Views{});
+TEST(EventViewsTest, AnEventChangesTheViewsOfTheTypesStart) {
+  const std::pair<std::string_view, Views> cases[] = {
+      {"resync", {"*"}},
+      {"kitchen.item_bumped", {"kitchen"}},
+      {"ticket.line_voided", {"open_tickets", "tills"}},
+      {"delivery.created", {"delivery"}},
+      {"order.created", {"delivery", "orders", "tills"}},
+      {"till.closed", {"tills"}},
+      {"sync.checksum", {"sync"}},
+      {"payment_methods.updated", {"payment_methods", "catalog"}},
+      {"floor.updated", {"floor"}},
+      {"table.moved", {"floor"}},
+      {"transfer.done", {"floor"}},
+      {"booking.created", {"floor", "bookings"}},
+      // The dot belongs to the prefix; case and the whole "resync" count.
+      {"resync.now", {}},
+      {"kitchen", {}},
+      {"", {}},
+      {"Order.created", {}},
+      {"orders.created", {}},
+      {"payment_method.updated", {}},
+      {"refund.created", {}},
+  };
+  for (const auto& [type, views] : cases) EXPECT_EQ(views_for_event_type(type), views) << type;
 }
 
 TEST(EventViewsTest, AWrittenRowChangesTheViewOfItsWholeTypeWord) {

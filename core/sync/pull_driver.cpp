@@ -105,6 +105,11 @@ Result<std::string> post_sync_pull(net::NetState& net, const PullRequest& reques
   return net::send_json(net, "POST", pull_request_path(request), pull_request_body(request));
 }
 
+std::string checksum_repair_report(const std::vector<std::string>& types, bool still_mismatched) {
+  return "rebuilt " + std::to_string(types.size()) + " from the server (" + joined(types) + ")" +
+         (still_mismatched ? " \u2014 STILL mismatched" : "");
+}
+
 Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
   if (cx.branch_id.empty()) return fail(VeltoError::unauthenticated("not signed in"));
   auto branch = Uuid::parse(cx.branch_id);
@@ -199,8 +204,7 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
       note.repaired_at = at;
     });
     obs::report_background_error("sync.checksum_repair", obs::ReportLevel::warning,
-                                 "rebuilt " + std::to_string(mismatched.size()) + " from the server (" +
-                                     joined(mismatched) + ")" + (still ? " \u2014 STILL mismatched" : ""));
+                                 checksum_repair_report(mismatched, still));
   }
 
   if (auto r = cx.store.kv_set("sync:last_ok_at:" + cx.branch_id, now_rfc3339(cx.store)); !r) {

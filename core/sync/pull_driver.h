@@ -65,6 +65,10 @@ struct PullContext {
   std::optional<std::filesystem::path> assets_dir;
 };
 
+// The background report of a checksum repair: "rebuilt 2 from the server (category,menu_item)",
+// with " — STILL mismatched" when the types disagree after the repair too.
+std::string checksum_repair_report(const std::vector<std::string>& types, bool still_mismatched);
+
 // Runs one pull (a full snapshot when `full`); returns the rows it changed.
 Result<std::uint32_t> pull_sync(PullContext& cx, bool full);
 

@@ -183,6 +183,12 @@ TEST_F(PullDriverTest, MismatchedTypesAreFetchedAgainByName) {
   EXPECT_EQ(kv("sync:next:" + std::string(kDriverBranch)), "121");
 }
 
+TEST(ChecksumRepairReport, NamesTheRebuiltTypesAndWhetherTheyStillDisagree) {
+  EXPECT_EQ(checksum_repair_report({"category", "menu_item"}, false), "rebuilt 2 from the server (category,menu_item)");
+  EXPECT_EQ(checksum_repair_report({"category", "menu_item"}, true),
+            "rebuilt 2 from the server (category,menu_item) \u2014 STILL mismatched");
+}
+
 // A three-page snapshot cut at each page in turn, then pulled again, ends as an uncut one does.
 TEST_F(PullDriverTest, ASnapshotCutAtAnyPageEndsAsAnUncutOneOncePulledAgain) {
   const std::string pages[] = {
@@ -199,19 +205,28 @@ TEST_F(PullDriverTest, ASnapshotCutAtAnyPageEndsAsAnUncutOneOncePulledAgain) {
     const char* name;
     testing::Reply reply;
     int times = 1;  // a dropped kept connection is tried once more by the client
+    bool store_fault = false;  // the page comes whole; the store fails while applying it
   };
+  // A client that gives up on a reply after 300 ms, for the time-out.
+  net = std::make_unique<net::NetState>(cloud.base_url(), skew, std::string("dev-1"), std::nullopt, clock,
+                                        net::NetOptions{.api = {.total = std::chrono::milliseconds(300)}});
   const Fault faults[] = {
       {"5xx", testing::Reply{503, {}, R"({"error":"busy"})"}},
       {"cut body", testing::Reply{.status = 200, .body = pages[0], .cut_body = true}},
       {"dropped", testing::Reply{.drop_connection = true}, 2},
       {"not a page", testing::Reply{200, {}, R"({"full":true})"}},
+      {"time-out", testing::Reply{.status = 200, .body = pages[0], .delay = std::chrono::seconds(2)}},
   };
   const auto serve = [&](const Fault* fault, int cut) {
     auto armed = std::make_shared<std::atomic<int>>(fault != nullptr ? fault->times : 0);
     cloud.set_reply("POST", "/sync/pull", testing::Reply{});
-    cloud.script("POST", "/sync/pull", [&pages, page_of, fault, armed, cut](const testing::Request& r) {
+    cloud.script("POST", "/sync/pull", [&pages, page_of, fault, armed, cut, this](const testing::Request& r) {
       const int page = page_of(r);
-      if (page == cut && armed->fetch_sub(1) > 0) return fault->reply;
+      if (page == cut && armed->fetch_sub(1) > 0) {
+        if (!fault->store_fault) return fault->reply;
+        // Every statement from the next lock on fails: the apply of this page.
+        store->arm_fault(store::StoreFaultMode::interrupt, 0);
+      }
       return testing::Reply{200, {}, pages[page]};
     });
     // set_reply leaves its own step first: that request fails to decode and the handler answers the rest.
@@ -237,7 +252,9 @@ TEST_F(PullDriverTest, ASnapshotCutAtAnyPageEndsAsAnUncutOneOncePulledAgain) {
       reset();
       serve(&fault, cut);
       ASSERT_FALSE(pull()) << "the fault did not hit";
-      ASSERT_TRUE(pull());
+      store->arm_fault(store::StoreFaultMode::none, 0);
+      auto again = pull();
+      ASSERT_TRUE(again) << again.error().display();
       EXPECT_EQ(state(), uncut);
     }
   }

@@ -1,24 +1,15 @@
 #include "core/wiring/menu_wiring.h"
 
+#include "core/assets/asset_store.h"
 #include "core/combos/combo_model.h"
 #include "core/combos/sellable_menu_items.h"
 #include "core/core.h"
+#include "core/menu/menu_image_refs.h"
 #include "core/menu/menu_slot.h"
 #include "core/store/store.h"
+#include "core/wiring/pull_wiring.h"
 
 namespace velto {
-
-menu::MenuSources menu_sources(Core& core) {
-  return menu::MenuSources{.store = core.store(),
-                           .base_url = core.config().base_url,
-                           .images_dir = core.images_dir(),
-                           .picture_hashes = nullptr,
-                           .asset_path = nullptr};
-}
-
-Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
-  return menu::load_menu_items(core.menu(), core.current_locale(), menu_sources(core));
-}
 
 namespace {
 
@@ -28,6 +19,22 @@ std::optional<std::string> sale_branch(Core& core) {
 }
 
 }  // namespace
+
+menu::MenuSources menu_sources(Core& core) {
+  return menu::MenuSources{.store = core.store(),
+                           .base_url = core.config().base_url,
+                           .images_dir = core.images_dir(),
+                           .picture_hashes = [&core] { return menu::menu_image_refs(core.store(), sale_branch(core)); },
+                           .asset_path = [&core](std::string_view hash) -> std::optional<std::string> {
+                             auto dir = core_assets_dir(core);
+                             if (!dir) return std::nullopt;
+                             return assets::asset_local_path(core.store(), *dir, hash);
+                           }};
+}
+
+Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
+  return menu::load_menu_items(core.menu(), core.current_locale(), menu_sources(core));
+}
 
 combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos) {
   return combos::load_sell_context(core.store(), core.now_with_clock_skew(), sale_branch(core), combos);

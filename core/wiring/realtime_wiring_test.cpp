@@ -90,7 +90,7 @@ TEST_F(RealtimeStartTest, AWaitersStreamFeedsTheCoreTheAlertsAndTheUi) {
   ASSERT_TRUE(alerts.wait_for(3));
   EXPECT_EQ(alerts.lines(), (std::vector<std::string>{"ping", "notify Order ready|T4|ticket.ready:T1", "haptic"}));
   EXPECT_EQ(core->scheduler().requests(), requests_after_connect + 1);
-  EXPECT_EQ(drain_changes(changes), (std::vector<std::string>{"sync", "floor", "kitchen", "open_tickets"}));
+  EXPECT_EQ(drain_changes(changes), (std::vector<std::string>{"sync", "open_tickets", "tills"}));
 
   // The stream ends: "sync" is published and the periodic loop takes over.
   s->end();
