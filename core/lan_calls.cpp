@@ -1,6 +1,7 @@
 #include "core/lan_calls.h"
 
 #include "core/lan/event_loop.h"
+#include "core/lan/lan_dns_sd.h"
 #include "core/lan/lan_links.h"
 #include "core/lan/lan_send.h"
 #include "core/net/net_state.h"
@@ -56,6 +57,7 @@ Result<void> start_node(Core& core) {
   if (!listener) return fail(listener.error());
   auto node = std::make_shared<lan::LanNode>(state_ptr);
   node->track(std::move(*listener));
+  lan::lan_dns_sd_start(*node);
   node->track(lan::start_periodic(state_ptr, std::chrono::seconds(4), [](lan::LanNodeState& s) { s.prune(); }));
   node->track(lan::start_periodic(state_ptr, std::chrono::seconds(10), [](lan::LanNodeState& s) {
     lan::lan_link_upkeep(s.shared_from_this(), std::nullopt);

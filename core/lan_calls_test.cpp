@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_fixture.h"
+#include "core/lan/lan_dns_sd.h"
 #include "core/lan/lan_options.h"
 #include "core/lan/lan_send.h"
 #include "core/session/device_config.h"
@@ -158,6 +159,82 @@ TEST_F(LanCalls, TakenPortFallsBackToAnOsPortWithOneReport) {
   EXPECT_EQ(reports, std::vector<std::string>{"lan.tcp_fallback"});
   lan_stop(*second);
   test::release_core(second);
+}
+
+// A DNS-SD responder that keeps what it was given and plays what the test says.
+struct FakeResponder final : lan::DnsSdResponder {
+  struct Shared {
+    std::vector<lan::DnsSdService> registered;
+    std::function<void(const lan::DnsSdResolved&)> resolved;
+    std::function<void()> ended;
+    bool shut_down = false;
+  };
+  explicit FakeResponder(std::shared_ptr<Shared> s) : shared(std::move(s)) {}
+  Result<void> register_service(const lan::DnsSdService& service) override {
+    shared->registered.push_back(service);
+    return {};
+  }
+  Result<void> browse(std::string_view, std::function<void(const lan::DnsSdResolved&)> r,
+                      std::function<void()> e) override {
+    shared->resolved = std::move(r);
+    shared->ended = std::move(e);
+    return {};
+  }
+  void shut_down() override { shared->shut_down = true; }
+  std::shared_ptr<Shared> shared;
+};
+
+TEST_F(LanCalls, DnsSdAdvertisesTheNodeAndNotesResolvedPeers) {
+  auto fake = std::make_shared<FakeResponder::Shared>();
+  lan::LanOptions o = options(0);
+  o.dns_sd = [fake]() -> Result<std::unique_ptr<lan::DnsSdResponder>> { return std::make_unique<FakeResponder>(fake); };
+  core->lan().set_options(std::make_shared<lan::LanOptions>(std::move(o)));
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(lan_start(*core));
+  const std::string id = core->lan_device_id();
+  const std::uint16_t port = *lan_status(*core).tcp_port;
+  ASSERT_EQ(fake->registered.size(), 1u);
+  const lan::DnsSdService& s = fake->registered[0];
+  EXPECT_EQ(s.instance, "velto-" + id);
+  EXPECT_EQ(s.service_type, "_velto._tcp.local.");
+  EXPECT_EQ(s.host_name, id + ".local.");
+  EXPECT_EQ(s.port, port);
+  EXPECT_EQ(s.txt, (std::map<std::string, std::string>{{"open_shift_id", ""}, {"device_id", id},
+                                                       {"branch_id", std::string(kBranch)}, {"role", "teller"},
+                                                       {"station_id", ""}, {"tcp_port", std::to_string(port)},
+                                                       {"device_code", ""}}));
+  EXPECT_TRUE(lan_status(*core).mdns);
+
+  const auto service = [](std::string device, std::vector<std::string> ipv4, std::optional<std::string> tcp_port) {
+    lan::DnsSdResolved r{.ipv4 = std::move(ipv4), .port = 4000,
+                         .txt = {{"device_id", std::move(device)}, {"branch_id", std::string(kBranch)}}};
+    if (tcp_port) r.txt["tcp_port"] = *tcp_port;
+    return r;
+  };
+  fake->resolved(service("dev-b", {"127.0.0.1"}, "+990"));
+  fake->resolved(service("dev-c", {"127.0.0.1", "127.0.0.2"}, "abc"));
+  fake->resolved(service("dev-d", {}, "990"));  // IPv6 only: not noted
+  fake->resolved(service(id, {"127.0.0.1"}, "990"));  // this terminal
+  EXPECT_EQ(lan_peer_count(*core), 2u);
+  auto node = core->lan().node();
+  EXPECT_EQ(node->state()->peer_address("dev-b"), (lan::HubAddress{"127.0.0.1", 990}));
+  EXPECT_EQ(node->state()->peer_address("dev-c"), (lan::HubAddress{"127.0.0.1", 4000}));
+  EXPECT_FALSE(lan_status(*core).ui_discovery);
+
+  fake->ended();
+  EXPECT_FALSE(lan_status(*core).mdns);
+  EXPECT_EQ(reports, std::vector<std::string>{"lan.mdns_browse"});
+  lan_stop(*core);
+  EXPECT_TRUE(fake->shut_down);
+}
+
+TEST(LanDnsSd, TxtPortReadsOnlySixteenBitDecimals) {
+  for (auto [text, want] : std::initializer_list<std::pair<std::string_view, std::optional<std::uint16_t>>>{
+           {"990", 990}, {"+990", 990}, {"65535", 65535}, {"65536", std::nullopt}, {"-1", std::nullopt},
+           {"", std::nullopt}, {"9a", std::nullopt}, {"+", std::nullopt}}) {
+    EXPECT_EQ(lan::txt_port(text), want) << text;
+  }
 }
 
 }  // namespace

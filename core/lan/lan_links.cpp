@@ -236,7 +236,6 @@ Result<std::function<void()>> lan_start_listener(const std::shared_ptr<LanNodeSt
   if (ec) return fail(VeltoError::internal("lan tcp bind: " + ec.message()));
   state->set_bound_port(local.port());
   asio::co_spawn(io, accept_loop(state, acceptor), asio::detached);
-  std::weak_ptr<tcp::acceptor> weak = acceptor;
   return [&io, acceptor] {
     asio::post(io, [acceptor] {
       std::error_code ignored;
@@ -286,7 +285,10 @@ std::vector<std::string> lan_handle_sync_line(const std::shared_ptr<LanNodeState
   auto envelope = json::from_json<SyncEnvelope>(*msg);
   if (!envelope || envelope->branch_id != me.branch_id || envelope->from == me.device_id) return {};
   if (envelope->to && *envelope->to != me.device_id) return {};
-  const std::int64_t skew = state->hooks().now_ms() - envelope->sent_at_ms;
+  std::int64_t skew = 0;
+  if (__builtin_sub_overflow(state->hooks().now_ms(), envelope->sent_at_ms, &skew)) {
+    skew = envelope->sent_at_ms < 0 ? INT64_MAX : INT64_MIN;  // beyond any bound: saturated
+  }
   if (skew > 600'000 || skew < -600'000) {
     state->raise_peer_clock_offset(skew);
     state->hooks().report_clock_skew(envelope->from, skew);

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/lan/lan_test_support.h"
+#include "core/lan/lan_test_fixture.h"
 
 namespace velto::lan {
 namespace {

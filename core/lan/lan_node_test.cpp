@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/lan/lan_test_support.h"
+#include "core/lan/lan_test_fixture.h"
 
 namespace velto::lan {
 namespace {

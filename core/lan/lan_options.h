@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "core/lan/lan_hub.h"
 #include "core/obs/report_event.h"
 
 namespace velto::lan {
 
 class LanSyncHooks;
+class DnsSdResponder;
 
 using LanReport = std::function<void(std::string_view code, obs::ReportLevel level, std::string detail)>;
 
@@ -31,6 +33,8 @@ struct LanOptions {
   LanReport report;                                   // empty: the crash reporter's background reports
   // Builds the node's sync hooks for a branch; empty: BasicSyncHooks on the core's skewed clock.
   std::function<std::shared_ptr<LanSyncHooks>(std::string_view branch_id)> make_hooks;
+  // Makes the DNS-SD responder (core/lan/lan_dns_sd.h); empty: no DNS-SD.
+  std::function<Result<std::unique_ptr<DnsSdResponder>>()> dns_sd;
 };
 
 }  // namespace velto::lan
