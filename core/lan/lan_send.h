@@ -20,9 +20,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "base/json/record.h"
 
 namespace velto::lan {
 
+class LanNode;
+class EventLoop;
+struct LanOptions;
+
+// A message as it travels between terminals: the JSON text inside the signed frame of a "MSG "
+// line (core/lan/lan_frames.h). Written compactly in the order of json_fields; `key` stays on
+// this terminal (the log's identity of the event) and is never written.
 struct LanMessage {
   std::string msg_id;  // version-4 UUID text
   std::string key;     // what peers and the log recognise the same event by
@@ -31,6 +42,17 @@ struct LanMessage {
   std::string data;                      // JSON text
   std::optional<std::string> replay_op;  // JSON text of the command a peer mirrors
   std::int64_t sent_at_ms = 0;           // epoch milliseconds
+  std::string branch_id;                 // the originating node's branch
+  std::uint8_t hop = 0;                  // 0 from the originator; each relay adds 1
+  std::string sender_id;                 // the originating node's LAN device id; relays keep it
+
+  static constexpr std::string_view json_name = "LanMessage";
+  static constexpr auto json_fields() {
+    using R = LanMessage;
+    return std::make_tuple(VELTO_FIELD(msg_id), VELTO_FIELD(branch_id), VELTO_FIELD(topic), VELTO_FIELD(event_type),
+                           VELTO_FIELD(data), VELTO_FIELD(hop), VELTO_FIELD(sender_id), VELTO_FIELD(sent_at_ms),
+                           VELTO_FIELD(replay_op).emit(json::Emit::null_when_none));
+  }
 };
 
 class LanSend {
@@ -45,20 +67,68 @@ class LanSend {
 using LanBroadcast = std::function<void(std::string_view topic, std::string_view event_type, std::string_view data,
                                         std::optional<std::string_view> replay_op)>;
 
+// The running LAN node, when the slot holds one (lan_start puts it there), is also its sender;
+// a test's recorder is a sender without a node. The slot also keeps what the LAN's calls share
+// across starts (core/lan_calls.h): the core's event loop, the node's options, the text of the last
+// failed start and the lock that serialises starts. The node goes before the loop when the slot
+// does (members in that order).
 class LanSlot {
  public:
   void set(std::shared_ptr<LanSend> service) {
     std::lock_guard lock(mutex_);
     service_ = std::move(service);
+    node_.reset();
   }
   std::shared_ptr<LanSend> get() const {
     std::lock_guard lock(mutex_);
     return service_;
   }
+  // Puts `node` in (null empties the slot) and gives back the node held before.
+  std::shared_ptr<LanNode> exchange_node(std::shared_ptr<LanNode> node, std::shared_ptr<LanSend> as_sender) {
+    std::lock_guard lock(mutex_);
+    service_ = std::move(as_sender);
+    std::swap(node_, node);
+    return node;
+  }
+  std::shared_ptr<LanNode> node() const {
+    std::lock_guard lock(mutex_);
+    return node_;
+  }
+
+  // The event loop, made by `make` on first use and kept for the slot's life.
+  template <class Make>
+  std::shared_ptr<EventLoop> loop(Make&& make) {
+    std::lock_guard lock(mutex_);
+    if (!loop_) loop_ = std::forward<Make>(make)();
+    return loop_;
+  }
+  // The options of the next start (none: the production defaults).
+  void set_options(std::shared_ptr<const LanOptions> options) {
+    std::lock_guard lock(mutex_);
+    options_ = std::move(options);
+  }
+  std::shared_ptr<const LanOptions> options() const {
+    std::lock_guard lock(mutex_);
+    return options_;
+  }
+  std::optional<std::string> last_error() const {
+    std::lock_guard lock(mutex_);
+    return last_error_;
+  }
+  void set_last_error(std::optional<std::string> text) {
+    std::lock_guard lock(mutex_);
+    last_error_ = std::move(text);
+  }
+  std::mutex& start_mutex() { return start_mutex_; }
 
  private:
   mutable std::mutex mutex_;
-  std::shared_ptr<LanSend> service_;  // GUARDED_BY(mutex_)
+  std::mutex start_mutex_;
+  std::shared_ptr<EventLoop> loop_;                // GUARDED_BY(mutex_)
+  std::shared_ptr<const LanOptions> options_;      // GUARDED_BY(mutex_)
+  std::optional<std::string> last_error_;          // GUARDED_BY(mutex_)
+  std::shared_ptr<LanSend> service_;               // GUARDED_BY(mutex_)
+  std::shared_ptr<LanNode> node_;                  // GUARDED_BY(mutex_)
 };
 
 }  // namespace velto::lan

@@ -1,0 +1,241 @@
+#include "core/lan_calls.h"
+
+#include <gtest/gtest.h>
+
+#include "core/core_test_fixture.h"
+#include "core/lan/lan_dns_sd.h"
+#include "core/lan/lan_options.h"
+#include "core/lan/lan_send.h"
+#include "core/session/device_config.h"
+#include "core/store/store.h"
+
+namespace velto {
+namespace {
+
+constexpr std::string_view kBranch = "8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10";
+
+class LanCalls : public ::testing::Test {
+ protected:
+  LanCalls() {
+    core = test::make_test_core(clock, sleeper).value();
+    core->lan().set_options(std::make_shared<lan::LanOptions>(options(0)));
+  }
+  lan::LanOptions options(std::uint16_t port) {
+    lan::LanOptions o;
+    o.tcp_port = port;
+    o.beacon = false;
+    o.report = [this](std::string_view code, obs::ReportLevel, std::string) { reports.push_back(std::string(code)); };
+    return o;
+  }
+  ~LanCalls() override {
+    lan_stop(*core);
+    test::release_core(core);
+  }
+  void sign_in(std::optional<std::string> branch = std::string(kBranch)) {
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.role = "teller";
+    state.snapshot.branch_id = std::move(branch);
+    test::sign_in(*core, std::move(state));
+  }
+  void set_secret(std::string_view secret) {
+    ASSERT_TRUE(core->store().kv_set("offline_auth_bundle", "{\"lan_secret\":\"" + std::string(secret) + "\"}"));
+  }
+  lan::LanNoteInput peer(std::string device) {
+    return {std::move(device), std::string(kBranch), "127.0.0.1", "waiter", std::nullopt, std::nullopt, 47600};
+  }
+
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  std::vector<std::string> reports;
+  std::shared_ptr<Core> core;
+};
+
+TEST_F(LanCalls, StartRefusalsAreKeptAsTheirTextForms) {
+  struct Case {
+    std::string name;
+    std::function<void()> setup;
+    std::string text;
+  } cases[] = {
+      {"signed out", [] {}, "auth required: sign in before starting the LAN relay"},
+      {"no branch", [&] { sign_in(std::nullopt); }, "invalid: branch: no branch bound"},
+      {"no secret", [&] { sign_in(); },
+       "invalid: lan_secret: no LAN secret — sign in online once to fetch the bundle"},
+      {"empty secret", [&] { set_secret(""); },
+       "invalid: lan_secret: LAN secret shorter than 16 bytes — sign in online once to fetch a new bundle"},
+      {"15 bytes of hex", [&] { set_secret("00112233445566778899aabbccddee"); },
+       "invalid: lan_secret: LAN secret shorter than 16 bytes — sign in online once to fetch a new bundle"},
+      {"15 bytes of text", [&] { set_secret("fifteen-bytes!!"); },
+       "invalid: lan_secret: LAN secret shorter than 16 bytes — sign in online once to fetch a new bundle"},
+  };
+  for (const Case& c : cases) {
+    c.setup();
+    auto r = lan_start(*core);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().display(), c.text) << c.name;
+    const LanStatusView status = lan_status(*core);
+    EXPECT_FALSE(status.active) << c.name;
+    EXPECT_EQ(status.last_error, c.text) << c.name;
+  }
+  // 16 bytes, as hex or as text, start; a start clears the kept error.
+  set_secret("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(lan_start(*core));
+  EXPECT_EQ(lan_status(*core).last_error, std::nullopt);
+  lan_stop(*core);
+  set_secret("sixteen-bytes!!!");
+  ASSERT_TRUE(lan_start(*core));
+}
+
+TEST_F(LanCalls, StatusAndTheSyncCallsFollowTheRunningNode) {
+  EXPECT_EQ(lan_status(*core), LanStatusView{});
+  EXPECT_FALSE(lan_note_peer(*core, peer("dev-b")));
+  EXPECT_EQ(lan_advert(*core), std::nullopt);
+  EXPECT_EQ(lan_peer_count(*core), 0u);
+
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+  session::DeviceConfig config;
+  config.station_id = "S1";
+  config.lan_hub = "  127.0.0.1  ";  // trimmed; a bare host is on 47600
+  ASSERT_TRUE(session::device_config_save(core->store(), config));
+  ASSERT_TRUE(lan_start(*core));
+  auto node = core->lan().node();
+  ASSERT_TRUE(node);
+  ASSERT_TRUE(lan_start(*core));  // running: left as it is
+  EXPECT_EQ(core->lan().node(), node);
+  EXPECT_EQ(core->lan().get(), node);  // the node is the core's LAN sender
+
+  LanStatusView s = lan_status(*core);
+  EXPECT_TRUE(s.active);
+  EXPECT_EQ(s.hub_count, 1u);
+  EXPECT_EQ(s.peer_count, 1u);
+  ASSERT_TRUE(s.tcp_port);
+  EXPECT_NE(*s.tcp_port, 0);
+  EXPECT_FALSE(s.ui_discovery);
+  const auto advert = lan_advert(*core);
+  ASSERT_TRUE(advert);
+  EXPECT_EQ(advert->device_id, core->lan_device_id());
+  EXPECT_EQ(advert->branch_id, kBranch);
+  EXPECT_EQ(advert->role, "teller");
+  EXPECT_EQ(advert->station_id, "S1");
+  EXPECT_EQ(advert->tcp_port, *s.tcp_port);
+
+  EXPECT_TRUE(lan_note_peer(*core, peer("dev-b")));
+  EXPECT_EQ(lan_peer_count(*core), 2u);
+  EXPECT_TRUE(lan_status(*core).ui_discovery);
+  clock.advance(std::chrono::milliseconds(12'000));
+  EXPECT_TRUE(lan_status(*core).ui_discovery);
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_FALSE(lan_status(*core).ui_discovery);
+
+  // Minutes of the peer clock offset are truncated toward zero, the sign kept.
+  for (auto [offset, minutes] : {std::pair{-659'999, -10}, std::pair{700'000, 11}}) {
+    node->state()->raise_peer_clock_offset(offset);
+    EXPECT_EQ(lan_status(*core).peer_clock_skew_minutes, minutes) << offset;
+  }
+
+  lan_stop(*core);
+  lan_stop(*core);
+  EXPECT_FALSE(lan_active(*core));
+  EXPECT_EQ(lan_status(*core), LanStatusView{});
+  EXPECT_FALSE(lan_note_peer(*core, peer("dev-b")));
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(LanCalls, TakenPortFallsBackToAnOsPortWithOneReport) {
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(lan_start(*core));
+  const std::uint16_t taken = *lan_status(*core).tcp_port;
+
+  auto second = test::make_test_core(clock, sleeper).value();
+  second->lan().set_options(std::make_shared<lan::LanOptions>(options(taken)));
+  session::SessionState state;
+  state.snapshot.branch_id = std::string(kBranch);
+  test::sign_in(*second, std::move(state));
+  ASSERT_TRUE(second->store().kv_set("offline_auth_bundle", R"({"lan_secret":"0123456789abcdef0123456789abcdef"})"));
+  ASSERT_TRUE(lan_start(*second));
+  EXPECT_NE(lan_status(*second).tcp_port, taken);
+  EXPECT_EQ(reports, std::vector<std::string>{"lan.tcp_fallback"});
+  lan_stop(*second);
+  test::release_core(second);
+}
+
+// A DNS-SD responder that keeps what it was given and plays what the test says.
+struct FakeResponder final : lan::DnsSdResponder {
+  struct Shared {
+    std::vector<lan::DnsSdService> registered;
+    std::function<void(const lan::DnsSdResolved&)> resolved;
+    std::function<void()> ended;
+    bool shut_down = false;
+  };
+  explicit FakeResponder(std::shared_ptr<Shared> s) : shared(std::move(s)) {}
+  Result<void> register_service(const lan::DnsSdService& service) override {
+    shared->registered.push_back(service);
+    return {};
+  }
+  Result<void> browse(std::string_view, std::function<void(const lan::DnsSdResolved&)> r,
+                      std::function<void()> e) override {
+    shared->resolved = std::move(r);
+    shared->ended = std::move(e);
+    return {};
+  }
+  void shut_down() override { shared->shut_down = true; }
+  std::shared_ptr<Shared> shared;
+};
+
+TEST_F(LanCalls, DnsSdAdvertisesTheNodeAndNotesResolvedPeers) {
+  auto fake = std::make_shared<FakeResponder::Shared>();
+  lan::LanOptions o = options(0);
+  o.dns_sd = [fake]() -> Result<std::unique_ptr<lan::DnsSdResponder>> { return std::make_unique<FakeResponder>(fake); };
+  core->lan().set_options(std::make_shared<lan::LanOptions>(std::move(o)));
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(lan_start(*core));
+  const std::string id = core->lan_device_id();
+  const std::uint16_t port = *lan_status(*core).tcp_port;
+  ASSERT_EQ(fake->registered.size(), 1u);
+  const lan::DnsSdService& s = fake->registered[0];
+  EXPECT_EQ(s.instance, "velto-" + id);
+  EXPECT_EQ(s.service_type, "_velto._tcp.local.");
+  EXPECT_EQ(s.host_name, id + ".local.");
+  EXPECT_EQ(s.port, port);
+  EXPECT_EQ(s.txt, (std::map<std::string, std::string>{{"open_shift_id", ""}, {"device_id", id},
+                                                       {"branch_id", std::string(kBranch)}, {"role", "teller"},
+                                                       {"station_id", ""}, {"tcp_port", std::to_string(port)},
+                                                       {"device_code", ""}}));
+  EXPECT_TRUE(lan_status(*core).mdns);
+
+  const auto service = [](std::string device, std::vector<std::string> ipv4, std::optional<std::string> tcp_port) {
+    lan::DnsSdResolved r{.ipv4 = std::move(ipv4), .port = 4000,
+                         .txt = {{"device_id", std::move(device)}, {"branch_id", std::string(kBranch)}}};
+    if (tcp_port) r.txt["tcp_port"] = *tcp_port;
+    return r;
+  };
+  fake->resolved(service("dev-b", {"127.0.0.1"}, "+990"));
+  fake->resolved(service("dev-c", {"127.0.0.1", "127.0.0.2"}, "abc"));
+  fake->resolved(service("dev-d", {}, "990"));  // IPv6 only: not noted
+  fake->resolved(service(id, {"127.0.0.1"}, "990"));  // this terminal
+  EXPECT_EQ(lan_peer_count(*core), 2u);
+  auto node = core->lan().node();
+  EXPECT_EQ(node->state()->peer_address("dev-b"), (lan::HubAddress{"127.0.0.1", 990}));
+  EXPECT_EQ(node->state()->peer_address("dev-c"), (lan::HubAddress{"127.0.0.1", 4000}));
+  EXPECT_FALSE(lan_status(*core).ui_discovery);
+
+  fake->ended();
+  EXPECT_FALSE(lan_status(*core).mdns);
+  EXPECT_EQ(reports, std::vector<std::string>{"lan.mdns_browse"});
+  lan_stop(*core);
+  EXPECT_TRUE(fake->shut_down);
+}
+
+TEST(LanDnsSd, TxtPortReadsOnlySixteenBitDecimals) {
+  for (auto [text, want] : std::initializer_list<std::pair<std::string_view, std::optional<std::uint16_t>>>{
+           {"990", 990}, {"+990", 990}, {"65535", 65535}, {"65536", std::nullopt}, {"-1", std::nullopt},
+           {"", std::nullopt}, {"9a", std::nullopt}, {"+", std::nullopt}}) {
+    EXPECT_EQ(lan::txt_port(text), want) << text;
+  }
+}
+
+}  // namespace
+}  // namespace velto
