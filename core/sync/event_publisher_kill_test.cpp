@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "core/core_test_fixture.h"
+#include "core/net/net_state.h"
+#include "core/session/session.h"
 #include "core/store/outbox_queries.h"
+#include "core/sync/scheduler.h"
 #include "core/wiring/outbox_wiring.h"
 #include "testing/fake_cloud.h"
 #include "testing/replay_standin.h"

@@ -19,6 +19,8 @@
 #include "core/cart/add_item.h"
 #include "core/core.h"
 #include "core/ledger/writer.h"
+#include "core/net/net_state.h"
+#include "core/session/session.h"
 #include "core/store/kv.h"
 #include "core/sync/event_publisher.h"
 #include "core/sync/scheduler.h"
@@ -35,7 +37,7 @@ constexpr std::string_view kBranch = "b0000000-0000-4000-8000-000000000053";
 constexpr std::string_view kTeller = "90000000-0000-4000-8000-000000000053";
 constexpr std::string_view kTill = "70000000-0000-4000-8000-000000000053";
 
-int fail(const char* what) {
+int step_failed(const char* what) {
   std::fprintf(stderr, "publish_worker: %s\n", what);
   return 4;
 }
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
   shape.modifier_groups = 0;
   shape.combos = 0;
   const testing::GeneratedCatalog catalog = testing::generate_catalog(shape);
-  if (!store.kv_set_batch(catalog.entries())) return fail("catalog");
+  if (!store.kv_set_batch(catalog.entries())) return step_failed("catalog");
   {
     auto locked = store.store_lock();
     const json::Value till = json::parse(R"({"id":")" + std::string(kTill) + R"(","teller_id":")" +
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
                                ledger::LedgerWriteOrigin::Local()) ||
         !store::kv_set_on(locked.conn(), "till:active_user", kTeller, "s") ||
         !store::kv_set_on(locked.conn(), till::device_till_key(kTeller), kTill, "s")) {
-      return fail("till");
+      return step_failed("till");
     }
   }
   session::SessionState state;
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
   core.net().set_token("tok");
   core.scheduler().set_paused(true);  // only the publisher drains
 
-  if (!cart::add_item_to_cart(cart_env(core), "", testing::item_id(0), "", 0)) return fail("tap");
+  if (!cart::add_item_to_cart(cart_env(core), "", testing::item_id(0), "", 0)) return step_failed("tap");
   const json::Value methods = json::parse(catalog.payment_methods).value();
   checkout::CheckoutInput input;
   input.payment_method_id = *(*methods.as_array())[0].find("id")->as_string();
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
 
   if (mode == "commit") {
     auto receipt = checkout::create_order_from_cart(charge_context(core), std::nullopt, std::move(input));
-    if (!receipt) return fail(receipt.error().display().c_str());
+    if (!receipt) return step_failed(receipt.error().display().c_str());
     std::printf("%s\n", receipt->local_order_id.c_str());
     std::fflush(stdout);
     char c = 0;
@@ -106,9 +108,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   auto receipt = charge(core, std::nullopt, std::move(input));
-  if (!receipt) return fail(receipt.error().display().c_str());
+  if (!receipt) return step_failed(receipt.error().display().c_str());
   std::printf("%s\n", receipt->local_order_id.c_str());
   std::fflush(stdout);
-  if (!core.publisher().wait_idle(std::chrono::seconds(60))) return fail("publisher still busy");
+  if (!core.publisher().wait_idle(std::chrono::seconds(60))) return step_failed("publisher still busy");
   return 0;
 }
