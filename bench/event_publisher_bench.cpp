@@ -3,9 +3,10 @@
 // Announcing: the LAN message of one still-queued sale (its item read by id, its replay body built
 // and written), with 100 and with 10,000 open outbox items beside it; flat.
 //
-// One publish with the LAN slot empty (the publisher's task, one drain pass of one sale to
-// FakeCloud's replay stand-in on 127.0.0.1, the task's end), beside the bare drain call of the
-// same sale on the calling thread: the task's start and hand-over is the difference.
+// One publish with the LAN slot empty (the hand-over to the publisher's waiting task, one drain
+// pass of one sale to FakeCloud's replay stand-in on 127.0.0.1, the caller woken when it is done),
+// beside the bare drain call of the same sale on the calling thread: the hand-over is the
+// difference.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

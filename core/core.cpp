@@ -129,15 +129,15 @@ Core::Core(Parts parts)
       till_fills_(std::make_unique<ledger_ops::TillFills>()),
       branch_history_(std::make_unique<ledger_ops::BranchHistoryFetches>()),
       locale_(config_.locale),
-      reporter_(std::move(parts.reporter)) {}
+      reporter_(std::move(parts.reporter)),
+      threads_([log = std::weak_ptr<obs::EventLogRing>(event_log_)](std::string_view thread, std::string_view what) {
+        if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
+      }) {}
 
 Core::~Core() { threads_.stop_all(); }
 
 bool Core::spawn_task(std::string name, obs::BackgroundThreads::Body body) {
-  std::weak_ptr<obs::EventLogRing> log = event_log_;
-  return threads_.spawn(std::move(name), std::move(body), [log](std::string_view thread, std::string_view what) {
-    if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
-  });
+  return threads_.spawn(std::move(name), std::move(body));
 }
 
 std::int64_t parse_clock_skew(std::string_view text) { return text::parse_decimal_i64(text).value_or(0); }
@@ -225,11 +225,9 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
               std::move(images_dir), std::move(animations_dir), std::move(event_log), std::move(reporter),
               std::move(scope),      &clock,                    &sleeper};
   std::shared_ptr<Core> core(new Core(std::move(parts)));
-  Core* raw = core.get();
   core->scheduler_->bind(sync::Scheduler::Host{
       .owner = std::weak_ptr<const void>(core),
-      .spawn = [raw](std::string name,
-                     obs::BackgroundThreads::Body body) { return raw->spawn_task(std::move(name), std::move(body)); },
+      .tasks = &core->threads_,
       .sleeper = &sleeper,
       .clock = &clock,
       .session = core->session_.get(),
@@ -245,8 +243,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   });
   core->publisher_->bind(sync::EventPublisher::Host{
       .owner = std::weak_ptr<const void>(core),
-      .spawn = [raw](std::string name,
-                     obs::BackgroundThreads::Body body) { return raw->spawn_task(std::move(name), std::move(body)); },
+      .tasks = &core->threads_,
       .store = core->store_.get(),
       .drain = core->outbox_drain_.get(),
       .lan = core->lan_.get(),

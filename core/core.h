@@ -170,6 +170,9 @@ class Core : public std::enable_shared_from_this<Core> {
   // core goes, and an exception it throws ends only that thread (noted in the event log). The
   // body must hold the core only weakly while it waits. False when no thread could be started.
   bool spawn_task(std::string name, obs::BackgroundThreads::Body body);
+  // The threads spawn_task starts, for the areas below the root that start the core's tasks
+  // themselves (the event publisher, the bounded flush).
+  obs::BackgroundThreads& tasks() { return threads_; }
 
   // --- facades of bridge calls ---
   // Money, times and durations are formatted by core/print with current_locale().

@@ -40,6 +40,7 @@ bool BackgroundThreads::spawn(std::string name, Body body, OnFailure on_failure)
     return true;
   });
   auto done = std::make_shared<std::atomic<bool>>(false);
+  if (!on_failure) on_failure = on_failure_;
   try {
     std::jthread t([name = std::move(name), body = std::move(body), on_failure = std::move(on_failure),
                     done](std::stop_token stop) {

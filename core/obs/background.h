@@ -1,7 +1,7 @@
 // BackgroundThreads: the core's named operating-system threads.
 //
 // Each body runs with a stop token and inside a catch-all: an exception ends only that thread
-// (it is handed to `on_failure`), never the process. stop_all() requests every thread to stop
+// (it is handed to `on_failure`, else to the one given at construction), never the process. stop_all() requests every thread to stop
 // and joins it; a thread that ends up running stop_all() itself (it dropped the last strong
 // reference to its owner) is detached instead of joining itself. Bodies hold only weak
 // references to the core, so a stopped core is never kept alive by its threads. Threads that
@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velto::obs {
@@ -27,6 +28,8 @@ class BackgroundThreads {
   using OnFailure = std::function<void(std::string_view thread_name, std::string_view what)>;
 
   BackgroundThreads() = default;
+  // `on_failure` hears of every thread spawned without one of its own.
+  explicit BackgroundThreads(OnFailure on_failure) : on_failure_(std::move(on_failure)) {}
   BackgroundThreads(const BackgroundThreads&) = delete;
   BackgroundThreads& operator=(const BackgroundThreads&) = delete;
   ~BackgroundThreads() { stop_all(); }
@@ -43,6 +46,7 @@ class BackgroundThreads {
     std::shared_ptr<std::atomic<bool>> done;  // set by the thread as its last step
     std::jthread thread;
   };
+  const OnFailure on_failure_;
   std::mutex mutex_;
   std::vector<Entry> threads_;  // GUARDED_BY(mutex_)
 };

@@ -45,10 +45,18 @@ std::optional<LanEvent> lan_event_of_op(std::string_view op_type) {
 
 std::string lan_dedup_key(std::string_view msg_id, const json::Value& body) {
   const std::string* op = text_member(&body, "op");
+  if (op == nullptr || op->empty()) return std::string(msg_id);
   const json::Value* request = body.find("request");
-  const std::string* key = text_member(request, "idempotency_key");
-  if (key == nullptr || key->empty()) key = text_member(request, "client_ref");
-  if (op == nullptr || op->empty() || key == nullptr || key->empty()) return std::string(msg_id);
+  // The request's own keys first; a command without them (a void names its order or ticket) is
+  // known by the entity it acts on.
+  const std::string* key = nullptr;
+  for (const auto& [object, name] : {std::pair{request, "idempotency_key"}, std::pair{request, "client_ref"},
+                                     std::pair{&body, "item_id"}, std::pair{&body, "order_id"},
+                                     std::pair{&body, "ticket_id"}}) {
+    key = text_member(object, name);
+    if (key != nullptr && !key->empty()) break;
+  }
+  if (key == nullptr || key->empty()) return std::string(msg_id);
   return *op + ":" + *key;
 }
 
@@ -58,48 +66,61 @@ void EventPublisher::publish(std::vector<std::string> ids, DrainValues values) {
     for (std::string& id : ids) batch_.push_back(std::move(id));
     values_ = std::move(values);
     pass_wanted_ = true;
-    if (running_) return;  // the running task takes this batch next
-    running_ = true;
+    busy_ = true;
+    if (started_) {
+      work_.notify_one();  // the task takes this batch when its pass ends, or now
+      return;
+    }
+    started_ = true;
   }
-  if (!host_.spawn || !host_.spawn("velto-publish", [this](std::stop_token stop) { run(stop); })) {
-    // The owner is ending: nothing will drain or announce.
-    std::lock_guard lock(mutex_);
-    batch_.clear();
-    pass_wanted_ = false;
-    running_ = false;
-    idle_.notify_all();
+  if (host_.tasks == nullptr || !host_.tasks->spawn("velto-publish", [this](std::stop_token stop) { run(stop); })) {
+    stopped();  // the owner is ending: nothing will drain or announce
   }
 }
 
 bool EventPublisher::wait_idle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, timeout, [this] { return !running_; });
+  return idle_.wait_for(lock, timeout, [this] { return !busy_; });
+}
+
+void EventPublisher::stopped() {
+  std::lock_guard lock(mutex_);
+  batch_.clear();
+  pass_wanted_ = false;
+  busy_ = false;
+  started_ = false;
+  idle_.notify_all();
 }
 
 void EventPublisher::run(std::stop_token stop) {
   const std::weak_ptr<const void> owner = host_.owner;
   for (;;) {
-    if (stop.stop_requested()) return;
-    const auto alive = owner.lock();
-    if (!alive) return;
     std::vector<std::string> ids;
     DrainValues values;
     {
-      std::lock_guard lock(mutex_);
-      if (!pass_wanted_) {
-        running_ = false;
-        idle_.notify_all();
-        return;
-      }
+      std::unique_lock lock(mutex_);
+      if (!work_.wait(lock, stop, [this] { return pass_wanted_; })) break;  // stopped
       // Taken just before the pass begins: every command listed so far committed before it.
       ids.swap(batch_);
       values = values_;
       pass_wanted_ = false;
     }
-    passes_.fetch_add(1);
-    (void)host_.drain->flush(values);  // its failures are the drain's to record
-    announce(ids, values);
+    {
+      const auto alive = owner.lock();
+      if (!alive) break;
+      passes_.fetch_add(1);
+      (void)host_.drain->flush(values);  // its failures are the drain's to record
+      announce(ids, values);
+      std::lock_guard lock(mutex_);
+      if (!pass_wanted_) {
+        busy_ = false;
+        idle_.notify_all();
+      }
+    }
+    // This thread may have let the owner go, and with it this publisher: touch nothing of it.
+    if (owner.expired()) return;
   }
+  stopped();
 }
 
 std::optional<lan::LanMessage> announcement_of(const ReplayBodyEnv& env, std::string_view id) {

@@ -14,17 +14,18 @@
 //   body's compact text, key lan_dedup_key, sent_at_ms the corrected clock now.
 // Publishes that arrive while the task drains form the next batch, which the same task works after
 // this one: one thread and at most one waiting pass however many commands commit meanwhile; ids
-// are announced once per listing. The task ends when no batch is left; nothing is retried or kept.
+// are announced once per listing. Nothing is retried or kept.
 //
-// The task holds the owner only while it drains and announces, never across a wait; an owner that
-// goes ends it. Recording the message in the LAN log and the signing are the LAN service's.
+// The task is started by the first publish and then waits for the next batch until the owner
+// stops it: a thread started per publish cost more than the pass itself. It holds the owner only
+// while it drains and announces, never across a wait; an owner that goes ends it. Recording the
+// message in the LAN log and the signing are the LAN service's.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,8 +43,6 @@
 
 namespace velto::sync {
 
-using TaskStarter = std::function<bool(std::string name, obs::BackgroundThreads::Body body)>;
-
 struct LanEvent {
   std::string_view event_type;
   std::string_view topic;
@@ -54,8 +53,9 @@ struct LanEvent {
 // "void_ticket_line", "settle_open_ticket" (topic "tickets"). None for every other operation.
 std::optional<LanEvent> lan_event_of_op(std::string_view op_type);
 
-// The key peers recognise the same command by: "<op>:<request's idempotency_key>", else its
-// "client_ref", when the body names them; otherwise `msg_id`.
+// The key peers recognise the same command by: "<op>:" and the first text among the request's
+// "idempotency_key" and "client_ref" and the body's "item_id", "order_id" and "ticket_id";
+// `msg_id` when the body has no "op" or names none of them.
 std::string lan_dedup_key(std::string_view msg_id, const json::Value& body);
 
 // The announcement of item `id`: none unless it is still pending or inflight, a sales command, and
@@ -66,7 +66,7 @@ class EventPublisher {
  public:
   struct Host {
     std::weak_ptr<const void> owner;
-    TaskStarter spawn;
+    obs::BackgroundThreads* tasks = nullptr;  // the owner's: the task "velto-publish" runs there
     store::Store* store = nullptr;
     OutboxDrain* drain = nullptr;
     lan::LanSlot* lan = nullptr;
@@ -80,21 +80,24 @@ class EventPublisher {
   void publish(std::vector<std::string> ids, DrainValues values);
 
   std::uint64_t passes() const { return passes_.load(); }  // drain passes run by the publisher
-  // Blocks until no task works a batch; false when `timeout` (real time) passed first.
+  // Blocks until no batch is waiting or worked; false when `timeout` (real time) passed first.
   bool wait_idle(std::chrono::milliseconds timeout);
 
  private:
   void run(std::stop_token stop);
+  void stopped();
   void announce(const std::vector<std::string>& ids, const DrainValues& values);
 
   Host host_;
   std::atomic<std::uint64_t> passes_{0};
   std::mutex mutex_;
-  std::condition_variable idle_;    // notified when running_ turns false
-  std::vector<std::string> batch_;  // GUARDED_BY(mutex_)
-  DrainValues values_;              // GUARDED_BY(mutex_): the latest publisher's
-  bool pass_wanted_ = false;        // GUARDED_BY(mutex_): a publish came since the last pass began
-  bool running_ = false;            // GUARDED_BY(mutex_): a task owns the batches
+  std::condition_variable_any work_;  // notified when a batch is listed
+  std::condition_variable idle_;      // notified when busy_ turns false
+  std::vector<std::string> batch_;    // GUARDED_BY(mutex_)
+  DrainValues values_;                // GUARDED_BY(mutex_): the latest publisher's
+  bool pass_wanted_ = false;          // GUARDED_BY(mutex_): a publish came since the last pass began
+  bool busy_ = false;                 // GUARDED_BY(mutex_): a batch is waiting or worked
+  bool started_ = false;              // GUARDED_BY(mutex_): the task runs
 };
 
 }  // namespace velto::sync

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -40,6 +42,17 @@ std::string sale_id(int n) {
   return buf;
 }
 
+// The threads of this process named `name`.
+int threads_named(const std::string& name) {
+  int n = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
 // Holds every reply until release(), then answers them all with `reply`.
 class HeldReplies {
  public:
@@ -63,6 +76,30 @@ class HeldReplies {
   std::condition_variable released_cv_;
   bool released_ = false;
 };
+
+TEST(LanDedupKey, TheCommandsOwnKeyElseTheEntityItActsOnElseTheMessageId) {
+  struct Case {
+    const char* body;
+    const char* key;
+  };
+  const Case cases[] = {
+      {R"({"op":"create_order","request":{"idempotency_key":"K","client_ref":"C"}})", "create_order:K"},
+      {R"({"op":"cash_movement","request":{"idempotency_key":"","client_ref":"C"}})", "cash_movement:C"},
+      // A void names the entity it acts on; the line before its ticket, the order before a ticket.
+      {R"({"op":"void_order","order_id":"O","request":{"reason":"other"}})", "void_order:O"},
+      {R"({"op":"void_ticket_line","ticket_id":"T","item_id":"I","request":{}})", "void_ticket_line:I"},
+      {R"({"op":"void_open_ticket","ticket_id":"T","order_id":"O"})", "void_open_ticket:O"},
+      {R"({"op":"void_open_ticket","ticket_id":"T","request":{"client_ref":7}})", "void_open_ticket:T"},
+      {R"({"op":"void_order","order_id":12})", "M"},
+      {R"({"op":"","order_id":"O"})", "M"},
+      {R"({"request":{"idempotency_key":"K"}})", "M"},
+      {R"([1])", "M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(lan_dedup_key("M", json::parse(c.body).value()), c.key);
+  }
+}
 
 class EventPublisherTest : public ::testing::Test {
  protected:
@@ -203,6 +240,11 @@ TEST_F(EventPublisherTest, SalesCommittedWhileAReplyIsHeldShareOneLaterPassAndEa
   std::vector<std::string> expected;
   for (const std::string& id : ids) expected.push_back("create_order:" + id);
   EXPECT_EQ(keys, expected);  // each once, in the order listed
+
+  // One thread worked them all, and it goes with the core.
+  EXPECT_EQ(threads_named("velto-publish"), 1);
+  test::release_core(core);
+  EXPECT_EQ(threads_named("velto-publish"), 0);
 }
 
 TEST_F(EventPublisherTest, BoundedFlushOfflineStartsThePublisherAtOnce) {

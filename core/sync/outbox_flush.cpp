@@ -8,13 +8,13 @@
 namespace velto::sync {
 
 void flush_outbox_soon(Scheduler& scheduler, const session::SessionSlot& session, Sleeper& sleeper,
-                       const TaskStarter& spawn, EventPublisher& publisher, std::vector<std::string> ids,
+                       obs::BackgroundThreads& tasks, EventPublisher& publisher, std::vector<std::string> ids,
                        DrainValues values, std::chrono::nanoseconds limit) {
   const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
   if (snapshot && snapshot->online) {
     std::function<void()> drain = scheduler.sync_tasks().flush_outbox;
     auto done = std::make_shared<std::stop_source>();
-    const bool started = spawn("velto-flush", [drain = std::move(drain), done](std::stop_token) {
+    const bool started = tasks.spawn("velto-flush", [drain = std::move(drain), done](std::stop_token) {
       if (drain) drain();
       done->request_stop();
     });

@@ -1,6 +1,6 @@
 // The bounded flush of the outbox after a command whose answer the caller would like at once (the
 // settle of an open ticket, the close of a till): while a session is signed in and online, the
-// scheduler's outbox drain runs on a task of its own (`spawn`, the owner's task starter, "velto-flush")
+// scheduler's outbox drain runs on a task of its own ("velto-flush" among the owner's `tasks`)
 // and the caller waits for it at most `limit` on `sleeper`. The deadline ends the caller's wait,
 // never the drain: a reply on its way is still applied when it comes (a sale the service has
 // taken must not be sent again and refused as a conflict). Then the event publisher is started
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/time/clock.h"
+#include "core/obs/background.h"
 #include "core/session/session.h"
 #include "core/sync/event_publisher.h"
 #include "core/sync/scheduler.h"
@@ -22,7 +23,7 @@ namespace velto::sync {
 inline constexpr std::chrono::milliseconds kSettleFlushLimit{2500};
 
 void flush_outbox_soon(Scheduler& scheduler, const session::SessionSlot& session, Sleeper& sleeper,
-                       const TaskStarter& spawn, EventPublisher& publisher, std::vector<std::string> ids,
+                       obs::BackgroundThreads& tasks, EventPublisher& publisher, std::vector<std::string> ids,
                        DrainValues values, std::chrono::nanoseconds limit = kSettleFlushLimit);
 
 }  // namespace velto::sync

@@ -57,7 +57,7 @@ void Scheduler::request_sync_soon() {
     return;
   }
   if (kick_pending_.exchange(true)) return;
-  if (!host_.spawn || !host_.spawn("velto-sync-kick", [this](std::stop_token stop) { kick_task(stop); })) {
+  if (host_.tasks == nullptr || !host_.tasks->spawn("velto-sync-kick", [this](std::stop_token stop) { kick_task(stop); })) {
     kick_pending_.store(false);
   }
 }
@@ -67,8 +67,8 @@ void Scheduler::arm_retry_timer(std::chrono::nanoseconds delay) {
     skipped_.fetch_add(1);
     return;
   }
-  if (host_.spawn) {
-    (void)host_.spawn("velto-sync-retry", [this, delay](std::stop_token stop) { kick_after(delay, stop); });
+  if (host_.tasks != nullptr) {
+    (void)host_.tasks->spawn("velto-sync-retry", [this, delay](std::stop_token stop) { kick_after(delay, stop); });
   }
 }
 
@@ -78,7 +78,7 @@ void Scheduler::start_sync_loop() {
     return;
   }
   if (loop_running_.exchange(true)) return;
-  if (!host_.spawn || !host_.spawn("velto-sync-loop", [this](std::stop_token stop) { periodic_loop(stop); })) {
+  if (host_.tasks == nullptr || !host_.tasks->spawn("velto-sync-loop", [this](std::stop_token stop) { periodic_loop(stop); })) {
     loop_running_.store(false);
   }
 }

@@ -13,7 +13,7 @@
 // While paused the starters start nothing (they count the skip, or note that the loop was
 // wanted).
 //
-// Each task is a named background task of the owner (Host::spawn) waiting on the owner's
+// Each task is a named background thread of the owner (Host::tasks) waiting on the owner's
 // Sleeper, so tests drive every timer on the manual clock. A task holds the owner (Host::owner)
 // only weakly while it waits and strongly while it drains and pulls; it touches the scheduler
 // only while it holds the owner, so an owner that goes while a task runs never leaves the task
@@ -65,7 +65,7 @@ class Scheduler {
   // owner's clock, sleeper and session must outlive the tasks it stops when it goes.
   struct Host {
     std::weak_ptr<const void> owner;
-    std::function<bool(std::string name, obs::BackgroundThreads::Body body)> spawn;
+    obs::BackgroundThreads* tasks = nullptr;
     Sleeper* sleeper = nullptr;
     const Clock* clock = nullptr;
     const session::SessionSlot* session = nullptr;

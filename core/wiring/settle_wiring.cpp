@@ -32,12 +32,8 @@ Result<std::optional<std::string>> settle_open_ticket(Core& core, const checkout
 }
 
 void flush_outbox_soon(Core& core, std::vector<std::string> ids) {
-  sync::flush_outbox_soon(
-      core.scheduler(), core.session(), core.sleeper(),
-      [&core](std::string name, obs::BackgroundThreads::Body body) {
-        return core.spawn_task(std::move(name), std::move(body));
-      },
-      core.publisher(), std::move(ids), drain_values(core));
+  sync::flush_outbox_soon(core.scheduler(), core.session(), core.sleeper(), core.tasks(), core.publisher(),
+                          std::move(ids), drain_values(core));
 }
 
 }  // namespace velto

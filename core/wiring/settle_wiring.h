@@ -3,8 +3,8 @@
 // locale and LAN device id, the skewed clock, the loyalty programme as loyalty_program reads it,
 // and flush_outbox_soon as the flush after the commit.
 //
-// flush_outbox_soon: sync::flush_outbox_soon over the core's scheduler, session, sleeper, task
-// starter and event publisher (the drain waited for at most 2.5 s; then the publisher for `ids`).
+// flush_outbox_soon: sync::flush_outbox_soon over the core's scheduler, session, sleeper, tasks
+// and event publisher (the drain waited for at most 2.5 s; then the publisher for `ids`).
 #pragma once
 
 #include <optional>
