@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 namespace velto::print {
 
 TextBlock layout_text(PrintCanvas& canvas, std::string_view family, std::string_view text, float size,
@@ -121,6 +124,50 @@ std::string percent_label(std::string_view label, double rate) {
   out += " (";
   out += number;
   out += "%)";
+  return out;
+}
+
+namespace {
+
+// `text` without leading and trailing characters of the Unicode White_Space property.
+std::string_view trim_white(std::string_view text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto n = static_cast<std::int32_t>(text.size());
+  std::int32_t begin = 0;
+  while (begin < n) {
+    std::int32_t next = begin;
+    UChar32 c;
+    U8_NEXT(s, next, n, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    begin = next;
+  }
+  std::int32_t end = n;
+  while (end > begin) {
+    std::int32_t prev = end;
+    UChar32 c;
+    U8_PREV(s, begin, prev, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = prev;
+  }
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+}  // namespace
+
+std::string recipe_line_text(double quantity, std::string_view unit, std::string_view name) {
+  char number[512];
+  std::snprintf(number, sizeof number, "%.2f", quantity);
+  std::string out(number);
+  if (out.find('.') != std::string::npos) {
+    while (!out.empty() && out.back() == '0') out.pop_back();
+    if (!out.empty() && out.back() == '.') out.pop_back();
+  }
+  if (const std::string_view u = trim_white(unit); !u.empty()) {
+    out += ' ';
+    out += u;
+  }
+  out += ' ';
+  out += trim_white(name);
   return out;
 }
 

@@ -54,5 +54,9 @@ std::string name_with_size(std::string_view name, std::optional<std::string_view
 // "VAT (14%)": the label and the rate (a fraction, 0.14 for 14 %) as a percentage rounded half away
 // from zero to one decimal, the decimal written only when not zero: 0.125 gives 12.5, 0.1425 14.3.
 std::string percent_label(std::string_view label, double rate);
+// A recipe line of a kitchen chit: the quantity with two decimals, trailing zeros and then a
+// trailing point dropped, then the unit when not blank, then the name, both trimmed of Unicode
+// white space: "200 ml Milk", "0.5 Sugar", one third "0.33".
+std::string recipe_line_text(double quantity, std::string_view unit, std::string_view name);
 
 }  // namespace velto::print

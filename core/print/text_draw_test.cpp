@@ -54,6 +54,17 @@ TEST(PercentLabel, RoundsToOneDecimalShownOnlyWhenFractional) {
     EXPECT_EQ(percent_label("VAT", c.rate), c.text) << c.rate;
 }
 
+TEST(RecipeLineText, DropsOnlyZerosAfterThePoint) {
+  struct Case {
+    double quantity;
+    std::string_view unit, name, text;
+  };
+  for (const Case& c : {Case{200, "ml", "Milk", "200 ml Milk"}, Case{0.5, "  ", "Sugar", "0.5 Sugar"},
+                        Case{1.0 / 3, "", "Salt", "0.33 Salt"}, Case{10, "", "Ice", "10 Ice"},
+                        Case{1.5, " g\u00a0", "\u2003Tea ", "1.5 g Tea"}, Case{2.0, "pcs", "Egg", "2 pcs Egg"}})
+    EXPECT_EQ(recipe_line_text(c.quantity, c.unit, c.name), c.text);
+}
+
 TEST(TextEngine, FindsFacesByFamilyAndWeightWithAFallbackForEveryPrintedMark) {
   PrintCanvas canvas = new_print_canvas(576);
   TextEngine& fonts = *canvas.fonts;
