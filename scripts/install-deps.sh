@@ -26,6 +26,10 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qt-labs-lottieqt
   librsvg2-bin
+  # Printed documents: shaping, glyphs and logo decoding; the QR and font-subsetting tools of
+  # their tests and scripts.
+  libharfbuzz-dev libfreetype-dev libwebp-dev libstb-dev fonts-dejavu-core python3-fonttools
+  qrencode zbar-tools
 )
 
 SUDO=""

@@ -1,7 +1,5 @@
 #include "core/metrics/server_figures.h"
 
-#include "base/wide_int.h"
-
 namespace velto::metrics {
 
 void put_server_lists(SalesFigures& figures, std::span<const api::PosMetricsTender> tenders,
@@ -17,9 +15,8 @@ void put_server_lists(SalesFigures& figures, std::span<const api::PosMetricsTend
   figures.hourly = {};
   for (const auto& h : hourly) {
     if (h.hour < 0 || h.hour > 23) continue;
-    HourFigure& bucket = figures.hourly[static_cast<std::size_t>(h.hour)];
-    bucket.order_count = saturate_i64(i128{bucket.order_count} + h.order_count);
-    bucket.net = saturate_i64(i128{bucket.net} + h.net_sales);
+    // The server sends one row an hour; should it repeat one, the later row stands.
+    figures.hourly[static_cast<std::size_t>(h.hour)] = HourFigure{h.order_count, h.net_sales};
   }
 }
 

@@ -3,7 +3,8 @@
 //
 // Tenders and items keep the report's order (the server has sorted and cut them); an item's id
 // becomes its lower-case text (none when absent or null) and its revenue its line total. Hours
-// land in their bucket, a repeated hour adding up; an hour outside 0..23 is dropped. Pure.
+// land in their bucket, a repeated hour replacing the earlier row; an hour outside 0..23 is
+// dropped. Pure.
 #pragma once
 
 #include <span>

@@ -25,8 +25,8 @@ TEST(ServerFiguresTest, TheReportsListsBecomeFiguresInReplyOrder) {
                                                   {"Cake", std::nullopt, 5, 50}}));
   SalesFigures want_hours;
   want_hours.hourly[0] = {1, -20};
-  want_hours.hourly[9] = {4, 1600};
-  want_hours.hourly[23] = {2, kI64Max};  // saturated
+  want_hours.hourly[9] = {1, 100};  // the later row of a repeated hour stands
+  want_hours.hourly[23] = {1, 1};
   EXPECT_EQ(f.hourly, want_hours.hourly);
 }
 

@@ -1,0 +1,87 @@
+// PrintCanvas: the surface every printed document (receipt, kitchen chit, till report) is drawn on.
+//
+// A canvas is exactly as wide as the paper in dots (clamped to 64..4096) and unbounded downwards; it
+// holds one 8-bit ink value per dot (0 = bare paper, 255 = full ink). Layouts draw top to bottom at
+// the cursor `y` and move it down themselves. All geometry is designed at 576 dots and multiplied
+// by `scale` (width / 576, a 32-bit float) so a layout prints proportionally on any paper.
+//
+// Guarantees:
+//   - every dot is drawn through raise_ink: a dot keeps the larger of its ink and the new value;
+//     dots left of 0, above 0 or at/after `width` are dropped silently;
+//   - the ink raster only grows, in whole rows of 0, down to the lowest row drawn (never to `y`);
+//   - it stops at max_rows (32,768 rows: four metres of paper); drawing below is dropped, so no
+//     outside text can make a render ask for unbounded memory;
+//   - to_mono_raster thresholds at 128: ink 127 prints white, 128 black.
+//
+// A canvas belongs to one thread for one document; it shares nothing but the read-only embedded
+// font bytes with other canvases. No operation here reports an error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velto::print {
+
+class TextEngine;
+
+// Round half away from zero of a float, saturated into int32 (NaN gives 0).
+std::int32_t round_i32(float v);
+// Saturating float -> int32 / uint32 conversions (NaN gives 0); no rounding.
+std::int32_t sat_i32(float v);
+std::uint32_t sat_u32(float v);
+
+struct GreyRaster {
+  std::vector<std::uint8_t> bytes;  // rows x width, row after row
+  std::size_t width = 0;
+
+  std::size_t rows() const { return width == 0 ? 0 : bytes.size() / width; }
+};
+
+// A finished 1-bit image: rows x ceil(width / 8) bytes, top row first; in a row byte k holds dots
+// 8k..8k+7 with the most significant bit the leftmost dot; 1 is black; pad bits are 0.
+struct MonoRaster {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t width = 0;
+  std::uint32_t rows = 0;
+
+  std::size_t bytes_per_row() const { return (static_cast<std::size_t>(width) + 7) / 8; }
+  bool operator==(const MonoRaster&) const = default;
+};
+
+inline constexpr std::size_t max_rows = 32768;
+
+struct PrintCanvas {
+  std::unique_ptr<TextEngine> fonts;  // the embedded fonts, shaper and glyph cache of this canvas
+  GreyRaster ink;
+  std::int32_t width = 0;
+  std::int32_t y = 0;
+  float scale = 1.0f;
+  std::int32_t margin = 0;
+  std::int32_t end_gap = 0;
+  std::uint32_t logo_max_w = 0;
+  std::uint32_t logo_max_h = 0;
+
+  PrintCanvas();
+  PrintCanvas(PrintCanvas&&) noexcept;
+  PrintCanvas& operator=(PrintCanvas&&) noexcept;
+  ~PrintCanvas();
+
+  // round(n x scale): a length given in dots at 576 on this paper.
+  std::int32_t scaled(float n) const { return round_i32(n * scale); }
+};
+
+// A canvas for one document: width clamped to 64..4096, scale = width / 576, margin and first y
+// round(16 x scale), end gap round(28 x scale), logo bounds round(792 x scale) x round(216 x scale);
+// its own text engine over the embedded fonts.
+PrintCanvas new_print_canvas(std::uint32_t width);
+
+// The one drawing primitive (above).
+void raise_ink(GreyRaster& ink, std::int32_t x, std::int32_t y, std::uint8_t value);
+// Columns x0..x1-1 of rows y..y+h-1 to 255; nothing when h <= 0 or x0 >= x1.
+void fill_black(GreyRaster& ink, std::int32_t x0, std::int32_t x1, std::int32_t y, std::int32_t h);
+// A horizontal rule two rows thick (at every width) across the text area at y; y is not moved.
+void draw_rule(PrintCanvas& canvas);
+MonoRaster to_mono_raster(GreyRaster ink);
+
+}  // namespace velto::print

@@ -1,0 +1,95 @@
+#include "core/print/print_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velto::print {
+namespace {
+
+TEST(PrintCanvas, ScalesItsGeometryFromTheClampedWidth) {
+  struct Case {
+    std::uint32_t asked;
+    std::int32_t width, margin, end_gap;
+    std::uint32_t logo_w, logo_h;
+  };
+  for (const Case& c : {Case{576, 576, 16, 28, 792, 216}, Case{384, 384, 11, 19, 528, 144},
+                        Case{32, 64, 2, 3, 88, 24}, Case{10000, 4096, 114, 199, 5632, 1536}}) {
+    SCOPED_TRACE(c.asked);
+    const PrintCanvas canvas = new_print_canvas(c.asked);
+    EXPECT_EQ(canvas.width, c.width);
+    EXPECT_EQ(canvas.margin, c.margin);
+    EXPECT_EQ(canvas.y, c.margin);
+    EXPECT_EQ(canvas.end_gap, c.end_gap);
+    EXPECT_EQ(canvas.logo_max_w, c.logo_w);
+    EXPECT_EQ(canvas.logo_max_h, c.logo_h);
+    EXPECT_EQ(canvas.ink.rows(), 0u);
+  }
+}
+
+TEST(PrintCanvas, FloatConversionsSaturateAndRoundHalfAwayFromZero) {
+  EXPECT_EQ(round_i32(2.5f), 3);
+  EXPECT_EQ(round_i32(-2.5f), -3);
+  EXPECT_EQ(round_i32(std::nanf("")), 0);
+  EXPECT_EQ(sat_i32(3e9f), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(sat_i32(-3e9f), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(sat_u32(-1.0f), 0u);
+  EXPECT_EQ(sat_u32(5e9f), std::numeric_limits<std::uint32_t>::max());
+}
+
+TEST(PrintCanvas, InkGrowsInWholeRowsToTheLowestDotAndKeepsTheLargerValue) {
+  GreyRaster ink{{}, 100};
+  raise_ink(ink, 5, 3, 127);
+  ASSERT_EQ(ink.rows(), 4u);  // rows 0..2 come in blank: the top margin reaches the paper
+  raise_ink(ink, 5, 3, 60);
+  EXPECT_EQ(ink.bytes[3 * 100 + 5], 127);
+  // Off the paper: dropped, no growth.
+  raise_ink(ink, -1, 10, 255);
+  raise_ink(ink, 100, 10, 255);
+  raise_ink(ink, 0, -1, 255);
+  raise_ink(ink, 0, static_cast<std::int32_t>(max_rows), 255);
+  EXPECT_EQ(ink.rows(), 4u);
+  fill_black(ink, 10, 10, 50, 2);
+  fill_black(ink, 10, 20, 50, 0);
+  EXPECT_EQ(ink.rows(), 4u);
+  // A rectangle far beyond the paper is clipped, not walked.
+  fill_black(ink, -2000000000, 2000000000, 6, 1);
+  EXPECT_EQ(ink.rows(), 7u);
+}
+
+TEST(PrintCanvas, MonoRasterThresholdsAt128WithTheLeftmostDotInTheTopBit) {
+  GreyRaster ink{{}, 500};  // not a multiple of 8: 63 bytes a row, 4 pad bits
+  raise_ink(ink, 0, 0, 128);
+  raise_ink(ink, 9, 0, 255);
+  raise_ink(ink, 10, 0, 127);
+  raise_ink(ink, 499, 1, 200);
+  const MonoRaster mono = to_mono_raster(ink);
+  ASSERT_EQ(mono.rows, 2u);
+  ASSERT_EQ(mono.bytes.size(), 126u);
+  EXPECT_EQ(mono.bytes[0], 0x80);
+  EXPECT_EQ(mono.bytes[1], 0x40);
+  EXPECT_EQ(mono.bytes[63 + 62], 0x10);  // dots 496..499 fill the top nibble; the low 4 bits are pad
+  EXPECT_TRUE(to_mono_raster(GreyRaster{{}, 576}).bytes.empty());
+}
+
+TEST(PrintCanvas, RuleIsTwoRowsOverTheTextAreaAtEveryWidth) {
+  for (auto [width, first, last] : {std::tuple{576u, 16, 559}, std::tuple{384u, 11, 372}}) {
+    PrintCanvas canvas = new_print_canvas(width);
+    canvas.y = 40;
+    draw_rule(canvas);
+    EXPECT_EQ(canvas.y, 40);
+    ASSERT_EQ(canvas.ink.rows(), 42u);
+    for (int row : {39, 40, 41}) {
+      const std::uint8_t* r = canvas.ink.bytes.data() + row * canvas.ink.width;
+      const bool on = row != 39;
+      EXPECT_EQ(r[first - 1], 0);
+      EXPECT_EQ(r[first], on ? 255 : 0);
+      EXPECT_EQ(r[last], on ? 255 : 0);
+      EXPECT_EQ(r[last + 1], 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto::print

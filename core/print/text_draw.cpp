@@ -1,0 +1,174 @@
+#include "core/print/text_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace velto::print {
+
+TextBlock layout_text(PrintCanvas& canvas, std::string_view family, std::string_view text, float size,
+                      std::uint16_t weight, std::int32_t wrap_width) {
+  return canvas.fonts->layout(family, text, size * canvas.scale, weight, static_cast<float>(std::max(wrap_width, 0)));
+}
+
+void blit_text(PrintCanvas& canvas, const TextBlock& block, std::int32_t x, std::int32_t y) {
+  canvas.fonts->blit(canvas, block, x, y);
+}
+
+std::int32_t ink_left(const TextBlock& block) {
+  bool any = false;
+  float least = 0;
+  for (const TextLine& line : block.lines)
+    for (const PlacedGlyph& g : line.glyphs) {
+      least = any ? std::min(least, g.x) : g.x;
+      any = true;
+    }
+  return any ? round_i32(least) : 0;
+}
+
+namespace {
+
+std::int32_t ceil_i32(float v) { return sat_i32(std::ceil(v)); }
+
+}  // namespace
+
+void draw_text(PrintCanvas& canvas, std::string_view text, float size, std::uint16_t weight, std::int32_t indent) {
+  const std::int32_t ind = canvas.scaled(static_cast<float>(indent));
+  const TextBlock block = layout_text(canvas, "Cairo", text, size, weight, canvas.width - (ind + 2 * canvas.margin));
+  blit_text(canvas, block, canvas.margin + ind, canvas.y);
+  canvas.y += ceil_i32(block.height());
+}
+
+void draw_row(PrintCanvas& canvas, std::string_view left, std::string_view right, float size, std::uint16_t weight) {
+  const std::int32_t area = canvas.width - 2 * canvas.margin;
+  const TextBlock right_block = layout_text(canvas, "Cairo", right, size, weight, area);
+  const float rw = right_block.width();
+  const float left_wrap = std::max(static_cast<float>(area) - rw - static_cast<float>(canvas.scaled(12)),
+                                   static_cast<float>(canvas.scaled(40)));
+  const TextBlock left_block = layout_text(canvas, "Cairo", left, size, weight, sat_i32(left_wrap));
+  blit_text(canvas, left_block, canvas.margin, canvas.y);
+  if (!right.empty())
+    blit_text(canvas, right_block, canvas.width - (canvas.margin + ink_left(right_block) + round_i32(rw)), canvas.y);
+  canvas.y += ceil_i32(std::max(left_block.height(), right_block.height()));
+}
+
+void draw_centered(PrintCanvas& canvas, std::string_view family, std::string_view text, float size,
+                   std::uint16_t weight) {
+  if (text.empty()) return;
+  const TextBlock block = layout_text(canvas, family, text, size, weight, canvas.width - 2 * canvas.margin);
+  const std::int32_t x = round_i32((static_cast<float>(canvas.width) - block.width()) * 0.5f) - ink_left(block);
+  blit_text(canvas, block, x, canvas.y);
+  canvas.y += ceil_i32(block.height());
+}
+
+void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_view currency, std::int32_t indent,
+                     bool prices_shown) {
+  const std::string name = "+ " + addon.name;
+  if (!prices_shown || addon.price_minor <= 0) {
+    draw_text(canvas, name, 26, 400, indent);
+    return;
+  }
+  const std::int32_t ind = canvas.scaled(static_cast<float>(indent));
+  const TextBlock price =
+      layout_text(canvas, "Cairo", "+" + money_text(addon.price_minor, currency), 26, 700, canvas.width - 2 * canvas.margin);
+  const float pw = price.width();
+  const TextBlock name_block = layout_text(
+      canvas, "Cairo", name, 26, 700, canvas.width - (ceil_i32(pw) + ind + 2 * canvas.margin + canvas.scaled(12)));
+  blit_text(canvas, name_block, canvas.margin + ind, canvas.y);
+  blit_text(canvas, price, canvas.width - (canvas.margin + ink_left(price) + round_i32(pw)), canvas.y);
+  canvas.y += ceil_i32(std::max(name_block.height(), price.height()));
+}
+
+std::string money_text(std::int64_t amount_minor, std::string_view currency) {
+  // Negate into an unsigned magnitude: -INT64_MIN does not fit an int64.
+  const bool negative = amount_minor < 0;
+  const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(amount_minor) : static_cast<std::uint64_t>(amount_minor);
+  const std::uint64_t cents = m % 100;
+  std::string out = negative ? "-" : "";
+  out += std::to_string(m / 100);
+  out += '.';
+  out += static_cast<char>('0' + cents / 10);
+  out += static_cast<char>('0' + cents % 10);
+  if (!currency.empty()) {
+    out += ' ';
+    out += currency;
+  }
+  return out;
+}
+
+std::string name_with_size(std::string_view name, std::optional<std::string_view> size) {
+  if (!size || size->empty()) return std::string(name);
+  std::string_view t = *size;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+  std::string lower(t);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "one_size" || lower == "one size") return std::string(name);
+  std::string out(name);
+  out += " (";
+  out += *size;
+  out += ')';
+  return out;
+}
+
+std::string percent_label(std::string_view label, double rate) {
+  const double p = std::round(rate * 1000.0) / 10.0;
+  char number[64];
+  std::snprintf(number, sizeof number, p == std::trunc(p) ? "%.0f" : "%.1f", p);
+  std::string out(label);
+  out += " (";
+  out += number;
+  out += "%)";
+  return out;
+}
+
+namespace {
+
+// `text` without leading and trailing characters of the Unicode White_Space property.
+std::string_view trim_white(std::string_view text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto n = static_cast<std::int32_t>(text.size());
+  std::int32_t begin = 0;
+  while (begin < n) {
+    std::int32_t next = begin;
+    UChar32 c;
+    U8_NEXT(s, next, n, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    begin = next;
+  }
+  std::int32_t end = n;
+  while (end > begin) {
+    std::int32_t prev = end;
+    UChar32 c;
+    U8_PREV(s, begin, prev, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = prev;
+  }
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+}  // namespace
+
+std::string recipe_line_text(double quantity, std::string_view unit, std::string_view name) {
+  char number[512];
+  std::snprintf(number, sizeof number, "%.2f", quantity);
+  std::string out(number);
+  if (out.find('.') != std::string::npos) {
+    while (!out.empty() && out.back() == '0') out.pop_back();
+    if (!out.empty() && out.back() == '.') out.pop_back();
+  }
+  if (const std::string_view u = trim_white(unit); !u.empty()) {
+    out += ' ';
+    out += u;
+  }
+  out += ' ';
+  out += trim_white(name);
+  return out;
+}
+
+}  // namespace velto::print

@@ -1,0 +1,205 @@
+#include "core/print/text_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velto::print {
+namespace {
+
+// Leftmost and rightmost inked column of the canvas (-1, -1 when blank).
+std::pair<int, int> ink_columns(const PrintCanvas& canvas) {
+  int lo = -1, hi = -1;
+  const std::size_t w = canvas.ink.width;
+  for (std::size_t i = 0; i < canvas.ink.bytes.size(); ++i)
+    if (canvas.ink.bytes[i] >= 128) {
+      const int x = static_cast<int>(i % w);
+      lo = lo < 0 ? x : std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  return {lo, hi};
+}
+
+TEST(MoneyText, MagnitudeWithTwoDecimalsAndNoGrouping) {
+  struct Case {
+    std::int64_t amount;
+    std::string_view currency, text;
+  };
+  for (const Case& c : {Case{1250, "EGP", "12.50 EGP"}, Case{-5, "", "-0.05"}, Case{0, "", "0.00"},
+                        Case{123456789, "", "1234567.89"}, Case{-1250, "EGP", "-12.50 EGP"},
+                        Case{std::numeric_limits<std::int64_t>::min(), "", "-92233720368547758.08"},
+                        Case{std::numeric_limits<std::int64_t>::max(), "", "92233720368547758.07"}})
+    EXPECT_EQ(money_text(c.amount, c.currency), c.text);
+}
+
+TEST(NameWithSize, DropsOnlyEmptyAndOneSizeLabels) {
+  struct Case {
+    std::optional<std::string_view> size;
+    std::string_view text;
+  };
+  for (const Case& c : {Case{"Large", "Latte (Large)"}, Case{" ONE SIZE ", "Latte"}, Case{"One_Size", "Latte"},
+                        Case{"   ", "Latte (   )"}, Case{"", "Latte"}, Case{std::nullopt, "Latte"},
+                        Case{"one-size", "Latte (one-size)"}})
+    EXPECT_EQ(name_with_size("Latte", c.size), c.text) << (c.size ? *c.size : "none");
+}
+
+TEST(PercentLabel, RoundsToOneDecimalShownOnlyWhenFractional) {
+  struct Case {
+    double rate;
+    std::string_view text;
+  };
+  for (const Case& c : {Case{0.14, "VAT (14%)"}, Case{0.125, "VAT (12.5%)"}, Case{0.1425, "VAT (14.3%)"},
+                        Case{0, "VAT (0%)"}, Case{0.05, "VAT (5%)"}, Case{1.0, "VAT (100%)"}})
+    EXPECT_EQ(percent_label("VAT", c.rate), c.text) << c.rate;
+}
+
+TEST(RecipeLineText, DropsOnlyZerosAfterThePoint) {
+  struct Case {
+    double quantity;
+    std::string_view unit, name, text;
+  };
+  for (const Case& c : {Case{200, "ml", "Milk", "200 ml Milk"}, Case{0.5, "  ", "Sugar", "0.5 Sugar"},
+                        Case{1.0 / 3, "", "Salt", "0.33 Salt"}, Case{10, "", "Ice", "10 Ice"},
+                        Case{1.5, " g\u00a0", "\u2003Tea ", "1.5 g Tea"}, Case{2.0, "pcs", "Egg", "2 pcs Egg"}})
+    EXPECT_EQ(recipe_line_text(c.quantity, c.unit, c.name), c.text);
+}
+
+TEST(TextEngine, FindsFacesByFamilyAndWeightWithAFallbackForEveryPrintedMark) {
+  PrintCanvas canvas = new_print_canvas(576);
+  TextEngine& fonts = *canvas.fonts;
+  ASSERT_EQ(fonts.face_count(), 5);
+  EXPECT_EQ(fonts.face_for("Cairo", 400, U'a'), 0);
+  EXPECT_EQ(fonts.face_for("Cairo", 600, U'a'), 1);
+  EXPECT_EQ(fonts.face_for("Cairo", 700, U'a'), 2);
+  EXPECT_EQ(fonts.face_for("IBM Plex Mono", 700, U'a'), 3);
+  EXPECT_EQ(fonts.face_for("IBM Plex Mono", 700, U'ب'), 2);  // Arabic falls back to Cairo
+  EXPECT_EQ(fonts.face_for("Cairo", 400, U'✓'), 3);          // only Plex Mono has the tick
+  EXPECT_EQ(fonts.face_for("Cairo", 700, U'★'), 4);
+  EXPECT_EQ(fonts.face_for("Cairo", 700, U'✗'), 4);
+  EXPECT_EQ(fonts.face_for("Cairo", 400, U'\U0001F600'), -1);
+  // Every fixed character the layouts print, and the Arabic letters, has a glyph somewhere.
+  const std::u32string marks = U"★✓✗•»×−…·—#%()+-.,:/ABCZabcz0123456789٠١٢٣٤٥٦٧٨٩";
+  const std::u32string arabic = U"ءآأؤإئابةتثجحخدذرزسشصضطظعغفقكلمنهوىيًٌٍَُِّْ٫،؟";
+  for (const std::u32string* set : {&marks, &arabic})
+    for (char32_t cp : *set)
+      for (std::uint16_t weight : {400, 600, 700})
+        EXPECT_GE(fonts.face_for("Cairo", weight, cp), 0) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+}
+
+TEST(TextEngine, FallbackMarksShapeToRealGlyphs) {
+  PrintCanvas canvas = new_print_canvas(576);
+  const TextBlock block = layout_text(canvas, "Cairo", "★ Reward ✗ ✓", 26, 700, 544);
+  ASSERT_EQ(block.lines.size(), 1u);
+  int from_symbols = 0, from_mono = 0;
+  for (const PlacedGlyph& g : block.lines[0].glyphs) {
+    EXPECT_NE(g.glyph, 0u);  // never the missing-glyph box
+    from_symbols += g.face == 4;
+    from_mono += g.face == 3;
+  }
+  EXPECT_EQ(from_symbols, 2);
+  EXPECT_EQ(from_mono, 1);
+  blit_text(canvas, block, canvas.margin, canvas.y);
+  EXPECT_GT(ink_columns(canvas).second, 0);
+}
+
+TEST(TextEngine, LineHeightsDoNotDependOnTheFont) {
+  struct Case {
+    float size;
+    std::int32_t advance;
+  };
+  for (const Case& c : {Case{26, 34}, Case{29, 38}, Case{38, 50}}) {
+    PrintCanvas canvas = new_print_canvas(576);
+    draw_text(canvas, "", c.size, 400, 0);
+    EXPECT_EQ(canvas.y, 16 + c.advance);
+    EXPECT_EQ(canvas.ink.rows(), 0u);
+    draw_text(canvas, "Total الإجمالي", c.size, 700, 0);
+    EXPECT_EQ(canvas.y, 16 + 2 * c.advance);
+  }
+  PrintCanvas canvas = new_print_canvas(576);
+  draw_centered(canvas, "Cairo", "", 26, 400);
+  EXPECT_EQ(canvas.y, 16);
+}
+
+TEST(TextEngine, IndentedTextStartsAtTheIndentAndWrapsInsideTheMargins) {
+  const std::string words =
+      "Please keep this receipt for returns within fourteen days of purchase at any branch of ours";
+  const std::string arabic = "يرجى الاحتفاظ بهذا الإيصال لإرجاع المشتريات خلال أربعة عشر يوماً من تاريخ الشراء في أي فرع";
+  struct Case {
+    std::uint32_t width;
+    int x, wrap;
+  };
+  for (const Case& c : {Case{576, 32, 528}, Case{384, 22, 351}}) {
+    for (const std::string* text : {&words, &arabic}) {
+      SCOPED_TRACE(::testing::Message() << c.width << " " << *text);
+      PrintCanvas canvas = new_print_canvas(c.width);
+      const TextBlock block = layout_text(canvas, "Cairo", *text, 26, 400, c.wrap);
+      ASSERT_GE(block.lines.size(), 2u);
+      for (const TextLine& line : block.lines) EXPECT_LE(line.line_width, static_cast<float>(c.wrap) + 0.01f);
+      const std::int32_t y0 = canvas.y;
+      draw_text(canvas, *text, 26, 400, 16);
+      EXPECT_EQ(canvas.y, y0 + static_cast<std::int32_t>(std::ceil(block.height())));
+      const auto [lo, hi] = ink_columns(canvas);
+      EXPECT_GE(lo, c.x);
+      EXPECT_LE(hi, c.x + c.wrap + 1);
+      if (text == &words) {
+        EXPECT_LE(lo, c.x + 4);  // left-aligned at the indent
+      } else {
+        EXPECT_GE(hi, c.x + c.wrap - 3);  // right-to-left: aligned to the box's right edge
+      }
+    }
+  }
+}
+
+TEST(TextEngine, AWordWiderThanTheLineBreaksBetweenGraphemes) {
+  PrintCanvas canvas = new_print_canvas(384);
+  const TextBlock block = layout_text(canvas, "Cairo", std::string(120, 'W') + " end", 26, 400, 200);
+  ASSERT_GE(block.lines.size(), 3u);
+  for (const TextLine& line : block.lines) {
+    EXPECT_LE(line.line_width, 200.01f);
+    EXPECT_FALSE(line.glyphs.empty());
+  }
+}
+
+TEST(TextEngine, FlushRightValuesEndAtTheRightMarginInEitherDirection) {
+  for (std::uint32_t width : {576u, 384u}) {
+    for (std::string_view right : {"12.50 EGP", "١٢٫٥٠ ج.م", "الإجمالي", "−5.00 EGP"}) {
+      SCOPED_TRACE(::testing::Message() << width << " " << right);
+      PrintCanvas canvas = new_print_canvas(width);
+      draw_row(canvas, "", right, 26, 700);
+      const int edge = static_cast<int>(width) - canvas.margin - 1;
+      const auto [lo, hi] = ink_columns(canvas);
+      EXPECT_LE(hi, edge);
+      EXPECT_GE(hi, edge - 2);
+    }
+  }
+}
+
+TEST(TextEngine, RowLeavesTheLeftColumnAtLeastFortyDots) {
+  PrintCanvas canvas = new_print_canvas(576);
+  const std::string wide(60, '8');
+  draw_row(canvas, "Left text that must wrap", wide, 26, 400);
+  const std::int32_t rows_after = canvas.y;
+  PrintCanvas alone = new_print_canvas(576);
+  draw_row(alone, "Left text that must wrap", "", 26, 400);
+  EXPECT_GT(rows_after, alone.y);  // the left text wrapped in its 40-dot column
+}
+
+TEST(TextEngine, AddonLineIsBoldAndPricedOnlyAbovePriceZero) {
+  PrintCanvas priced = new_print_canvas(576);
+  draw_addon_line(priced, {"Cheese", 500}, "EGP", 16, true);
+  EXPECT_EQ(priced.y, 16 + 34);
+  const auto [lo, hi] = ink_columns(priced);
+  EXPECT_GE(hi, 576 - 16 - 3);  // the price is flush right
+  for (const AddonPrint& free : {AddonPrint{"Cheese", 0}, AddonPrint{"Cheese", -100}}) {
+    PrintCanvas plain = new_print_canvas(576);
+    draw_addon_line(plain, free, "EGP", 16, true);
+    EXPECT_LT(ink_columns(plain).second, 300);
+  }
+  PrintCanvas hidden = new_print_canvas(576);
+  draw_addon_line(hidden, {"Cheese", 500}, "EGP", 16, false);
+  EXPECT_LT(ink_columns(hidden).second, 300);
+}
+
+}  // namespace
+}  // namespace velto::print

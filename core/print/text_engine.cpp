@@ -1,0 +1,480 @@
+#include "core/print/text_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb-ot.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include "core/print/embedded_assets.h"
+#include "core/print/print_canvas.h"
+
+namespace velto::print {
+
+float TextBlock::width() const {
+  float w = 0;
+  for (const TextLine& l : lines) w = std::max(w, l.line_width);
+  return w;
+}
+
+float TextBlock::height() const {
+  float h = 0;
+  for (const TextLine& l : lines) h = std::max(h, l.top + l.height);
+  return h;
+}
+
+namespace text_detail {
+
+constexpr int subpixel_bins = 4;
+
+struct Face {
+  FT_Face ft = nullptr;
+  hb_font_t* hb = nullptr;
+  std::string family;
+  std::uint16_t weight = 400;
+  bool fallback_only = false;
+  float units_per_em = 1000;
+  float ascender = 0;   // font units
+  float descender = 0;  // font units, positive
+  FT_F26Dot6 size_set = 0;
+};
+
+struct GlyphImage {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 0;
+  std::int32_t rows = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+// A shaped glyph in a run's output order (visual within the run).
+struct ShapedGlyph {
+  std::uint32_t glyph;
+  std::uint32_t cluster;  // UTF-16 index in the paragraph
+  float advance, x_offset, y_offset;
+};
+
+struct Run {
+  std::int32_t start, end;  // UTF-16 indices in the paragraph
+  UBiDiLevel level;
+  int face;
+  hb_script_t script;
+  std::vector<ShapedGlyph> glyphs;
+};
+
+std::string name_of(hb_face_t* face, hb_ot_name_id_t id) {
+  unsigned int len = 0;
+  len = hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &len, nullptr);
+  if (len == 0) return {};
+  std::string out(len + 1, '\0');
+  unsigned int size = len + 1;
+  hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &size, out.data());
+  out.resize(size);
+  return out;
+}
+
+bool is_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+
+bool attaches_to_previous(UChar32 c) {
+  const auto cat = u_charType(c);
+  return cat == U_NON_SPACING_MARK || cat == U_ENCLOSING_MARK || cat == U_COMBINING_SPACING_MARK ||
+         cat == U_FORMAT_CHAR || is_space(c);
+}
+
+}  // namespace text_detail
+
+using namespace text_detail;
+
+struct TextEngine::Impl {
+  FT_Library library = nullptr;
+  std::vector<Face> faces;
+  std::map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, GlyphImage> cache;
+  hb_buffer_t* buffer = nullptr;
+  hb_language_t language = hb_language_from_string("en-US", -1);
+
+  Impl() {
+    FT_Init_FreeType(&library);
+    buffer = hb_buffer_create();
+    const auto files = embedded_fonts();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const EmbeddedFile& file = files[i];
+      Face f;
+      if (FT_New_Memory_Face(library, file.bytes.data(), static_cast<FT_Long>(file.bytes.size()), 0, &f.ft) != 0)
+        continue;
+      hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(file.bytes.data()),
+                                       static_cast<unsigned int>(file.bytes.size()), HB_MEMORY_MODE_READONLY,
+                                       nullptr, nullptr);
+      hb_face_t* hb_face = hb_face_create(blob, 0);
+      hb_blob_destroy(blob);
+      f.hb = hb_font_create(hb_face);
+      hb_ot_font_set_funcs(f.hb);
+      f.units_per_em = static_cast<float>(hb_face_get_upem(hb_face));
+      hb_font_set_scale(f.hb, static_cast<int>(f.units_per_em), static_cast<int>(f.units_per_em));
+      f.family = name_of(hb_face, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
+      if (f.family.empty()) f.family = name_of(hb_face, HB_OT_NAME_ID_FONT_FAMILY);
+      hb_face_destroy(hb_face);
+      if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2))) f.weight = os2->usWeightClass;
+      f.ascender = static_cast<float>(f.ft->ascender);
+      f.descender = static_cast<float>(-f.ft->descender);
+      // The last file is the symbol face: it never answers to a family, only to fallback.
+      f.fallback_only = i + 1 == files.size();
+      faces.push_back(std::move(f));
+    }
+  }
+
+  ~Impl() {
+    for (Face& f : faces) {
+      hb_font_destroy(f.hb);
+      FT_Done_Face(f.ft);
+    }
+    hb_buffer_destroy(buffer);
+    FT_Done_FreeType(library);
+  }
+
+  // The face of `family` nearest to `weight`; -1 when the family has none.
+  int match(std::string_view family, std::uint16_t weight) const {
+    int best = -1;
+    int best_gap = 1 << 20;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      if (faces[i].fallback_only || faces[i].family != family) continue;
+      const int gap = std::abs(static_cast<int>(faces[i].weight) - static_cast<int>(weight));
+      if (gap < best_gap) best = static_cast<int>(i), best_gap = gap;
+    }
+    return best;
+  }
+
+  bool holds(int face, UChar32 c) const { return face >= 0 && FT_Get_Char_Index(faces[face].ft, c) != 0; }
+
+  std::vector<int> fallback_order(std::string_view family, std::uint16_t weight) const {
+    std::vector<int> order;
+    auto add = [&](int f) {
+      if (f >= 0 && std::find(order.begin(), order.end(), f) == order.end()) order.push_back(f);
+    };
+    add(match(family, weight));
+    add(match("Cairo", weight));
+    add(match("IBM Plex Mono", 700));
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (faces[i].fallback_only) add(static_cast<int>(i));
+    return order;
+  }
+
+  int face_for(const std::vector<int>& order, UChar32 c) const {
+    for (int f : order)
+      if (holds(f, c)) return f;
+    return -1;
+  }
+
+  void set_size(Face& f, float font_size) {
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(font_size * 64.0f));
+    if (f.size_set != size) {
+      FT_Set_Char_Size(f.ft, 0, size, 72, 72);
+      f.size_set = size;
+    }
+  }
+
+  const GlyphImage& image(int face, std::uint32_t glyph, float font_size, int bin) {
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(font_size * 64.0f));
+    auto key = std::make_tuple(face, glyph, size, bin);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    GlyphImage img;
+    Face& f = faces[static_cast<std::size_t>(face)];
+    set_size(f, font_size);
+    FT_Vector delta{bin * 64 / subpixel_bins, 0};
+    FT_Set_Transform(f.ft, nullptr, &delta);
+    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+        FT_Render_Glyph(f.ft->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+      const FT_Bitmap& bm = f.ft->glyph->bitmap;
+      if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        img.left = f.ft->glyph->bitmap_left;
+        img.top = f.ft->glyph->bitmap_top;
+        img.width = static_cast<std::int32_t>(bm.width);
+        img.rows = static_cast<std::int32_t>(bm.rows);
+        img.coverage.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.rows));
+        for (std::int32_t r = 0; r < img.rows; ++r)
+          std::copy_n(bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch, img.width,
+                      img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.width);
+      }
+    }
+    FT_Set_Transform(f.ft, nullptr, nullptr);
+    return cache.emplace(key, std::move(img)).first->second;
+  }
+
+  // Splits [start, end) of a paragraph into runs of one bidi level, face and script.
+  std::vector<Run> itemise(const std::u16string& para, const std::vector<UBiDiLevel>& levels,
+                           const std::vector<int>& order, std::int32_t start, std::int32_t end) const {
+    std::vector<Run> runs;
+    hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
+    for (std::int32_t i = start; i < end;) {
+      UChar32 c;
+      const std::int32_t at = i;
+      U16_NEXT(para.data(), i, end, c);
+      int face = face_for(order, c);
+      hb_script_t script = hb_unicode_script(ufuncs, static_cast<hb_codepoint_t>(c));
+      const bool neutral = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+      if (!runs.empty() && runs.back().level == levels[static_cast<std::size_t>(at)]) {
+        Run& prev = runs.back();
+        const bool keep_face = attaches_to_previous(c) ? holds(prev.face, c) || face < 0 : face == prev.face;
+        if (neutral) script = prev.script;
+        if (keep_face && script == prev.script) {
+          prev.end = i;
+          continue;
+        }
+        if (prev.script == HB_SCRIPT_COMMON && keep_face) {  // a run of neutrals takes the first real script
+          prev.script = script;
+          prev.end = i;
+          continue;
+        }
+        if (keep_face) face = prev.face;
+      }
+      if (face < 0) face = order.empty() ? 0 : order.front();
+      if (neutral) script = HB_SCRIPT_COMMON;
+      runs.push_back(Run{at, i, levels[static_cast<std::size_t>(at)], face, script, {}});
+    }
+    return runs;
+  }
+
+  void shape(const std::u16string& para, Run& run) {
+    Face& f = faces[static_cast<std::size_t>(run.face)];
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(para.data()), static_cast<int>(para.size()),
+                        static_cast<unsigned int>(run.start), run.end - run.start);
+    hb_buffer_set_direction(buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, run.script == HB_SCRIPT_COMMON ? HB_SCRIPT_LATIN : run.script);
+    hb_buffer_set_language(buffer, language);
+    hb_shape(f.hb, buffer, nullptr, 0);
+    unsigned int n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
+    run.glyphs.clear();
+    run.glyphs.reserve(n);
+    for (unsigned int g = 0; g < n; ++g)
+      run.glyphs.push_back(ShapedGlyph{info[g].codepoint, info[g].cluster, static_cast<float>(pos[g].x_advance),
+                                       static_cast<float>(pos[g].x_offset), static_cast<float>(pos[g].y_offset)});
+  }
+
+  // Line ranges [start, end) of a paragraph from its per-character advances.
+  std::vector<std::pair<std::int32_t, std::int32_t>> break_lines(const std::u16string& para,
+                                                                 const std::vector<float>& advance, float wrap) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> lines;
+    const auto n = static_cast<std::int32_t>(para.size());
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* lb = ubrk_open(UBRK_LINE, "", para.data(), n, &status);
+    UBreakIterator* gb = ubrk_open(UBRK_CHARACTER, "", para.data(), n, &status);
+    if (U_FAILURE(status)) {
+      if (lb) ubrk_close(lb);
+      if (gb) ubrk_close(gb);
+      return {{0, n}};
+    }
+    auto width_of = [&](std::int32_t a, std::int32_t b, bool trim) {
+      if (trim) {
+        while (b > a) {
+          UChar32 c;
+          std::int32_t k = b;
+          U16_PREV(para.data(), a, k, c);
+          if (!is_space(c)) break;
+          b = k;
+        }
+      }
+      float w = 0;
+      for (std::int32_t k = a; k < b; ++k) w += advance[static_cast<std::size_t>(k)];
+      return w;
+    };
+    constexpr float slack = 0.01f;
+    std::int32_t line_start = 0;
+    float line_w = 0;  // width up to the last accepted opportunity, trailing spaces included
+    std::int32_t prev = 0;
+    for (std::int32_t b = ubrk_following(lb, 0); b != UBRK_DONE; b = ubrk_following(lb, b)) {
+      for (;;) {
+        if (prev == line_start) {
+          // First segment on the line: an over-wide word is cut between grapheme clusters.
+          std::int32_t seg_start = prev;
+          while (width_of(seg_start, b, true) > wrap + slack) {
+            std::int32_t cut = ubrk_following(gb, seg_start);
+            for (std::int32_t next = ubrk_following(gb, cut); next != UBRK_DONE && next < b &&
+                                                                width_of(seg_start, next, false) <= wrap + slack;
+                 next = ubrk_following(gb, next))
+              cut = next;
+            lines.emplace_back(seg_start, cut);
+            seg_start = cut;
+          }
+          line_start = seg_start;
+          line_w = width_of(seg_start, b, false);
+          break;
+        }
+        if (line_w + width_of(prev, b, true) <= wrap + slack) {
+          line_w += width_of(prev, b, false);
+          break;
+        }
+        lines.emplace_back(line_start, prev);
+        line_start = prev;
+        line_w = 0;
+      }
+      prev = b;
+    }
+    if (line_start < n || lines.empty()) lines.emplace_back(line_start, n);
+    ubrk_close(lb);
+    ubrk_close(gb);
+    return lines;
+  }
+
+  void place_line(TextLine& line, std::vector<Run>& runs, std::int32_t start, std::int32_t end, float font_size,
+                  bool rtl_paragraph, float wrap) {
+    // Trailing white space neither shows nor takes width.
+    std::vector<const Run*> kept;
+    std::vector<UBiDiLevel> levels;
+    for (const Run& r : runs) {
+      if (r.end <= start || r.start >= end) continue;
+      kept.push_back(&r);
+      levels.push_back(r.level);
+    }
+    std::vector<std::int32_t> visual(kept.size());
+    if (!kept.empty())
+      ubidi_reorderVisual(levels.data(), static_cast<std::int32_t>(levels.size()), visual.data());
+    float pen = 0;
+    float ascent = 0, descent = 0;
+    for (std::int32_t v : visual) {
+      const Run& r = *kept[static_cast<std::size_t>(v)];
+      const Face& f = faces[static_cast<std::size_t>(r.face)];
+      const float k = font_size / f.units_per_em;
+      bool any = false;
+      for (const ShapedGlyph& g : r.glyphs) {
+        if (static_cast<std::int32_t>(g.cluster) < start || static_cast<std::int32_t>(g.cluster) >= end) continue;
+        line.glyphs.push_back(PlacedGlyph{static_cast<std::uint16_t>(r.face), g.glyph, pen + g.x_offset * k,
+                                          -g.y_offset * k});
+        pen += g.advance * k;
+        any = true;
+      }
+      if (any) {
+        ascent = std::max(ascent, f.ascender * k);
+        descent = std::max(descent, f.descender * k);
+      }
+    }
+    line.line_width = pen;
+    if (rtl_paragraph)
+      for (PlacedGlyph& g : line.glyphs) g.x += wrap - pen;
+    line.baseline = line.top + (line.height - (ascent + descent)) / 2 + ascent;
+  }
+
+  void layout_paragraph(TextBlock& block, const std::u16string& para, const std::vector<int>& order, float wrap) {
+    const float font_size = block.font_size;
+    const float line_height = 1.3f * font_size;
+    auto new_line = [&]() -> TextLine& {
+      TextLine& l = block.lines.emplace_back();
+      l.top = static_cast<float>(block.lines.size() - 1) * line_height;
+      l.height = line_height;
+      return l;
+    };
+    const auto n = static_cast<std::int32_t>(para.size());
+    if (n == 0) {
+      TextLine& l = new_line();
+      l.baseline = l.top + line_height / 2;
+      return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(n, 0, &status);
+    ubidi_setPara(bidi, para.data(), n, UBIDI_DEFAULT_LTR, nullptr, &status);
+    std::vector<UBiDiLevel> levels(static_cast<std::size_t>(n), 0);
+    bool rtl = false;
+    if (U_SUCCESS(status)) {
+      const UBiDiLevel* l = ubidi_getLevels(bidi, &status);
+      if (U_SUCCESS(status) && l) std::copy_n(l, n, levels.begin());
+      rtl = (ubidi_getParaLevel(bidi) & 1) != 0;
+    }
+    ubidi_close(bidi);
+
+    std::vector<Run> runs = itemise(para, levels, order, 0, n);
+    std::vector<float> advance(static_cast<std::size_t>(n), 0.0f);
+    for (Run& r : runs) {
+      shape(para, r);
+      const float k = font_size / faces[static_cast<std::size_t>(r.face)].units_per_em;
+      for (const ShapedGlyph& g : r.glyphs) advance[g.cluster] += g.advance * k;
+    }
+    const auto ranges = break_lines(para, advance, wrap);
+    for (auto [s, e] : ranges) {
+      std::int32_t trimmed = e;
+      while (trimmed > s) {
+        UChar32 c;
+        std::int32_t k = trimmed;
+        U16_PREV(para.data(), s, k, c);
+        if (!is_space(c)) break;
+        trimmed = k;
+      }
+      TextLine& line = new_line();
+      if (ranges.size() == 1) {
+        place_line(line, runs, s, trimmed, font_size, rtl, wrap);
+      } else {
+        // A wrapped line is shaped again on its own, so letters at the break take their end forms.
+        std::vector<Run> line_runs = itemise(para, levels, order, s, trimmed);
+        for (Run& r : line_runs) shape(para, r);
+        place_line(line, line_runs, s, trimmed, font_size, rtl, wrap);
+      }
+    }
+  }
+};
+
+TextEngine::TextEngine() : impl_(std::make_unique<Impl>()) {}
+TextEngine::~TextEngine() = default;
+
+int TextEngine::face_count() const { return static_cast<int>(impl_->faces.size()); }
+
+int TextEngine::face_for(std::string_view family, std::uint16_t weight, char32_t cp) {
+  return impl_->face_for(impl_->fallback_order(family, weight), static_cast<UChar32>(cp));
+}
+
+TextBlock TextEngine::layout(std::string_view family, std::string_view text, float font_size, std::uint16_t weight,
+                             float wrap_width) {
+  TextBlock block;
+  block.font_size = font_size;
+  const float wrap = std::isnan(wrap_width) || wrap_width < 0 ? 0.0f : wrap_width;
+  const std::vector<int> order = impl_->fallback_order(family, weight);
+  // UTF-8 to UTF-16; ill-formed bytes become U+FFFD.
+  std::u16string all(text.size() + 1, u'\0');
+  std::int32_t len = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(all.data(), static_cast<std::int32_t>(all.size()), &len, text.data(),
+                       static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  all.resize(U_SUCCESS(status) ? static_cast<std::size_t>(len) : 0);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= all.size(); ++i) {
+    const bool end = i == all.size();
+    const char16_t c = end ? 0 : all[i];
+    if (end || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029) {
+      impl_->layout_paragraph(block, all.substr(start, i - start), order, wrap);
+      if (!end && c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+  }
+  return block;
+}
+
+void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t x, std::int32_t y) {
+  for (const TextLine& line : block.lines) {
+    const std::int32_t base = y + static_cast<std::int32_t>(line.baseline);
+    for (const PlacedGlyph& g : line.glyphs) {
+      const float floor_x = std::floor(g.x);
+      int bin = static_cast<int>(std::lround((g.x - floor_x) * subpixel_bins));
+      std::int32_t px = sat_i32(floor_x);
+      if (bin == subpixel_bins) bin = 0, ++px;
+      const std::int32_t py = round_i32(g.y_offset);
+      const GlyphImage& img = impl_->image(g.face, g.glyph, block.font_size, bin);
+      for (std::int32_t r = 0; r < img.rows; ++r)
+        for (std::int32_t c = 0; c < img.width; ++c) {
+          const std::uint8_t v = img.coverage[static_cast<std::size_t>(r * img.width + c)];
+          if (v > 0) raise_ink(canvas.ink, x + px + img.left + c, base + py - img.top + r, v);
+        }
+    }
+  }
+}
+
+}  // namespace velto::print
