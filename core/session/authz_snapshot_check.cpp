@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/crypto.h"
+#include "base/hex.h"
 #include "base/json/json.h"
 #include "core/session/capability_catalogue.h"
 #include "core/store/store.h"
@@ -11,13 +12,6 @@
 namespace velto::session {
 
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Exactly 2 * N hex digits, either case.
 template <std::size_t N>

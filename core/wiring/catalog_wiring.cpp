@@ -6,6 +6,7 @@
 #include "core/session/offline_pin.h"
 #include "core/session/session.h"
 #include "core/session/teller_row_refresh.h"
+#include "core/sign_in.h"
 #include "core/store/store.h"
 #include "core/tables/floor_commands.h"
 #include "core/tables/transfers.h"
@@ -25,7 +26,13 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core) {
                                      .animations_dir = core.animations_dir()};
 }
 
-Result<void> refresh_catalog(Core& core, bool force) { return sync::refresh_catalog_task(catalog_refresh_context(core), force); }
+// A refresh that stored the catalog fetches the branch profile too (time zone, code, footer, logo,
+// and the open till's order-number base), as a completed sign-in does.
+Result<void> refresh_catalog(Core& core, bool force) {
+  auto refreshed = sync::refresh_catalog_task(catalog_refresh_context(core), force);
+  if (refreshed) fetch_branch_profile(core);
+  return refreshed;
+}
 
 sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id) {
   sync::PulledRowsHooks hooks;

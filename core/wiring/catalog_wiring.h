@@ -20,7 +20,8 @@ namespace velto {
 class Core;
 
 sync::CatalogRefreshContext catalog_refresh_context(Core& core);
-// refresh_catalog_task on the core: `force` asks the unified document whole.
+// refresh_catalog_task on the core: `force` asks the unified document whole; a refresh that stored
+// the catalog then fetches the branch profile (fetch_branch_profile).
 Result<void> refresh_catalog(Core& core, bool force);
 
 // The floor's neighbours of the pulled-row pass (the pull driver runs the pass with them too).

@@ -33,6 +33,11 @@ TEST(CatalogSyncTest, RefreshOnTheCoreFetchesTheItemsPicturesAndDropsTheMenu) {
   cloud.script("GET", "/api/discounts", Reply{.body = "[]"});
   cloud.script("GET", "/api/catalog/sync", Reply{.body = R"({"changed":false})"});
   cloud.script("GET", "/pics/latte.png", Reply{.headers = {{"Content-Type", "image/png"}}, .body = "PNG"});
+  cloud.script("GET", "/api/branches/b1",
+               Reply{.body = R"({"code":"DT","created_at":"2024-01-01T00:00:00Z",)"
+                             R"("id":"8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10","is_active":true,"kind":"branch",)"
+                             R"("name":"Downtown","old_bill_hours":0,"org_id":"8f14e45f-ceea-467f-a0e6-3b1f2a9c7d11",)"
+                             R"("timezone":"Asia/Riyadh","updated_at":"2024-01-01T00:00:00Z"})"});
   ASSERT_TRUE(core->store().kv_set("catalog:unified", R"({"catalog_revision":12,"items":[]})"));
   session::SessionState state;
   state.snapshot.org_id = "o1";
@@ -47,6 +52,9 @@ TEST(CatalogSyncTest, RefreshOnTheCoreFetchesTheItemsPicturesAndDropsTheMenu) {
   bool asked_since = false;
   for (const auto& r : cloud.requests()) asked_since = asked_since || r.query == "branch_id=b1&since=12";
   EXPECT_TRUE(asked_since);
+  // The stored catalog is followed by the branch profile.
+  EXPECT_EQ(core->store().kv_get("branch_tz").value(), "Asia/Riyadh");
+  EXPECT_EQ(core->store().kv_get("branch_code").value(), "DT");
 }
 
 // The channel flags are kept in the shared menu: a pulled deal list that changes them must drop
