@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_store.h"
+#include "bench/ticket_rows.h"
 #include "core/tables/open_tickets.h"
 
 namespace {
@@ -23,28 +24,9 @@ constexpr int kVoids = 50;
 constexpr int kOpen = 100;
 constexpr std::string_view kBranch = "11111111-1111-4111-8111-111111111111";
 
-std::string uuid_of(int kind, int n) {
-  char text[37];
-  std::snprintf(text, sizeof text, "%08x-0000-4000-8000-%012x", kind, n);
-  return text;
-}
+using ::velto::bench::uuid_of;
 
-std::string ticket_row(int t) {
-  std::string items;
-  for (int l = 0; l < kLines; ++l) {
-    if (l > 0) items += ",";
-    items += R"({"id":")" + uuid_of(2, t * kLines + l) +
-             R"(","line":{"name":"Flat white","qty":2,"size_label":"Large","modifiers":["oat milk","extra shot"]},)"
-             R"("line_total":1300,"menu_item_id":")" + uuid_of(3, l) +
-             R"(","round_fired_at":"2024-07-15T09:00:00Z","round_number":1,"voided":false})";
-  }
-  return R"({"bill":{"discount_amount":0,"service_charge_amount":1300,"service_charge_rate":0.1,"subtotal":13000,)"
-         R"("tax_amount":2002,"tax_inclusive":false,"tax_rate":0.14,"total":16302},"branch_id":")" +
-         std::string(kBranch) + R"(","customer_name":"Table guest","guest_count":4,"id":")" + uuid_of(1, t) +
-         R"(","items":[)" + items + R"(],"opened_at":"2024-07-15T08:30:00Z","opened_by":")" + uuid_of(4, 1) +
-         R"(","opened_by_name":"Mona","ready":false,"status":"open","subtotal":13000,"table_id":")" + uuid_of(5, t) +
-         R"(","ticket_ref":"T-)" + std::to_string(t) + R"("})";
-}
+std::string ticket_row(int t) { return ::velto::bench::open_ticket_row(kBranch, t, kLines); }
 
 std::shared_ptr<velto::store::Store> seed(int items) {
   auto store = velto::bench::open_bench_store(velto::bench::bench_file("open-tickets-" + std::to_string(items) + ".db"));
