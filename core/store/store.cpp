@@ -49,6 +49,7 @@ Result<FileLock> lock_store_file(const std::string& path) {
 
 // Interrupt: every statement fails once `budget` progress calls (each 64 instructions) have passed.
 // Disk full: every write that needs a new page fails.
+// None: lifts an interrupt fault that fired before, so a test can go on on the same store.
 void arm_connection_fault(sqlite::Connection& conn, StoreFaultMode mode, std::uint32_t budget) {
   switch (mode) {
     case StoreFaultMode::interrupt: {
@@ -62,6 +63,7 @@ void arm_connection_fault(sqlite::Connection& conn, StoreFaultMode mode, std::ui
       break;
     }
     case StoreFaultMode::none:
+      conn.set_progress_handler(0, {});
       break;
   }
 }

@@ -438,11 +438,20 @@ TEST(StoreFaultTest, ModeNoneChangesNothingAndInterruptBudgetCountsProgressCalls
   // A generous budget lets short statements through; a long one is cut off.
   store->arm_fault(StoreFaultMode::interrupt, 0, 50);
   EXPECT_TRUE(store->kv_get("a"));
+  constexpr const char* kLong =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) SELECT count(*) FROM n";
+  {
+    auto locked = store->store_lock();
+    auto r = locked.conn().query_one<std::int64_t>(kLong);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "interrupted");
+  }
+
+  // Arming none again lifts the fired fault: the same long statement runs whole.
+  store->arm_fault(StoreFaultMode::none, 0);
+  ASSERT_TRUE(store->kv_get("a"));
   auto locked = store->store_lock();
-  auto r = locked.conn().query_one<std::int64_t>(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) SELECT count(*) FROM n");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "interrupted");
+  EXPECT_EQ(locked.conn().query_one<std::int64_t>(kLong).value(), 100000);
 }
 
 TEST(StoreCheckpointTest, TheCheckpointerCopiesTheLogSoItStartsOverAtItsLimit) {
