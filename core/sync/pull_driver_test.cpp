@@ -216,6 +216,7 @@ TEST_F(PullDriverTest, ASnapshotCutAtAnyPageEndsAsAnUncutOneOncePulledAgain) {
       {"dropped", testing::Reply{.drop_connection = true}, 2},
       {"not a page", testing::Reply{200, {}, R"({"full":true})"}},
       {"time-out", testing::Reply{.status = 200, .body = pages[0], .delay = std::chrono::seconds(2)}},
+      {"store fault", testing::Reply{}, 1, true},
   };
   const auto serve = [&](const Fault* fault, int cut) {
     auto armed = std::make_shared<std::atomic<int>>(fault != nullptr ? fault->times : 0);
