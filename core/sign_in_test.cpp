@@ -34,6 +34,7 @@
 #include "testing/argon2_phc.h"
 #include "testing/fake_cloud.h"
 #include "testing/kill_child.h"
+#include "testing/printer_sink.h"
 #include "testing/temp_dir.h"
 
 namespace velto {
@@ -244,6 +245,25 @@ TEST_F(SignIn, RefusalsAreWordedInTheCurrentLanguageAndTheServiceWaitIsKept) {
   EXPECT_EQ(pin_wait_seconds(*core), 18u);
 }
 
+// With no till close queued the header still goes out, empty. Read off the wire: the fake
+// service's HTTP library drops a header without a value.
+TEST_F(SignIn, TheClosingShiftsHeaderGoesOutEvenWhenEmpty) {
+  testing::PrinterSink wire({.talk_back = "HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\n"
+                                          "Content-Length: 2\r\nConnection: close\r\n\r\n{}"});
+  velto::test::release_core(core);
+  core = velto::test::make_test_core(clock, sleeper, {.base_url = "http://127.0.0.1:" + std::to_string(wire.port())})
+             .value();
+  EXPECT_FALSE(login(*core, pin_request("1234")).has_value());
+  ASSERT_TRUE(wire.wait_for_closed(1));
+  const std::string request = wire.received().at(0);
+  EXPECT_TRUE(request.starts_with("POST /auth/login ")) << request;
+  const std::size_t at = request.find("\r\nX-Velto-Closing-Shifts:");
+  ASSERT_NE(at, std::string::npos) << request;
+  const std::size_t end = request.find("\r\n", at + 2);
+  const std::string line = request.substr(at + 2, end - at - 2);
+  EXPECT_TRUE(line == "X-Velto-Closing-Shifts:" || line == "X-Velto-Closing-Shifts: ") << line;
+}
+
 TEST_F(SignIn, AWrongBranchOfATerminalMovedInTheDashboardSaysSo) {
   use_cloud();
   ASSERT_TRUE(core->store().kv_set("device:credential", "dev-cred"));
@@ -387,6 +407,17 @@ TEST_F(SignIn, FiveWrongPinsStartAWaitThatHoldsEverywhereAndOutlivesARestart) {
   EXPECT_EQ(session::offline_verify_pin(core->store(), "5678").error(),
             VeltoError::unauthenticated("Too many wrong PINs. Try again in 30s."));
   EXPECT_FALSE(core->session().is_signed_in());
+  {
+    // A signed-in teller asking for a manager's approval waits too, the manager's right PIN included.
+    session::SessionState teller;
+    teller.snapshot.user_id = std::string(kSara);
+    velto::test::sign_in(*core, teller);
+    EXPECT_EQ(session::approve_capability(core->session(), core->store(), "en", "5678", "orders.void", std::nullopt,
+                                          std::nullopt, std::nullopt)
+                  .error(),
+              VeltoError::unauthenticated("Too many wrong PINs. Try again in 30s."));
+    velto::test::sign_out(*core);
+  }
 
   // After the wait, one right PIN signs in; the count stays, so the next wrong one waits 60 s.
   clock.advance(std::chrono::seconds(30));
@@ -407,7 +438,9 @@ TEST_F(SignIn, OnlyATerminalThatSignedInOnlineCanSignInOffline) {
   cloud.script("GET", "/orgs/" + std::string(kOrg) + "/offline-auth-bundle",
                Reply{.body = bundle_of({person(kMona, "Mona", hash_1234())})});
   ASSERT_TRUE(login(*core, pin_request("1234")).has_value());
-  EXPECT_FALSE(offline_sign_in(*core, "", "9999", kBranch).has_value());
+  auto wrong = offline_sign_in(*core, "", "9999", kBranch);
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().display().find("9999"), std::string::npos) << wrong.error().display();
 
   // The secrets stay where they belong: the token in the session's blob, the PIN hashes and the LAN
   // secret in the bundle; no other entry and no log line holds them, and the files are the owner's.
@@ -419,6 +452,13 @@ TEST_F(SignIn, OnlyATerminalThatSignedInOnlineCanSignInOffline) {
         token);
     ASSERT_TRUE(leaks.has_value());
     EXPECT_EQ(*leaks, 0);
+    // Nor does any other blob: the token belongs to the session's alone.
+    auto blob_leaks = locked.conn().query_one<std::int64_t>(
+        "SELECT count(*) FROM blob WHERE k <> 'session:blob' AND (instr(v, CAST(?1 AS BLOB)) > 0 OR "
+        "instr(v, CAST('lan-SENTINEL' AS BLOB)) > 0 OR instr(v, CAST('9999' AS BLOB)) > 0)",
+        token);
+    ASSERT_TRUE(blob_leaks.has_value());
+    EXPECT_EQ(*blob_leaks, 0);
   }
   for (const auto& e : core->event_log().entries()) {
     EXPECT_EQ(e.message.find(token), std::string::npos) << e.message;
