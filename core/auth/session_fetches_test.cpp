@@ -27,12 +27,19 @@ class SessionFetches : public ::testing::Test {
 };
 
 TEST_F(SessionFetches, TheTokenRefreshLiftsThePauseOnlyOnSuccess) {
+  core->session().set_auth_paused(true);
+  refresh();  // paused without a token: only a sign-in can lift it
+  EXPECT_TRUE(cloud.requests().empty());
+  EXPECT_TRUE(core->session().auth_paused());
+  core->session().set_auth_paused(false);
+
   core->net().set_token("old");
   refresh();  // not paused: nothing is asked
   EXPECT_TRUE(cloud.requests().empty());
 
   session::SessionState state;
   state.token = "old";
+  state.permissions = {{"create", true, "orders"}};
   velto::test::sign_in(*core, state);
   core->session().set_auth_paused(true);
   struct Case {
@@ -48,6 +55,7 @@ TEST_F(SessionFetches, TheTokenRefreshLiftsThePauseOnlyOnSuccess) {
     refresh();
     EXPECT_EQ(core->session().auth_paused(), !c.lifted);
     EXPECT_EQ(core->net().token(), "old");
+    EXPECT_EQ(core->session().state()->permissions, state.permissions);  // the list read is not kept
   }
 
   // With a staff credential the token is renewed instead, and the session adopts it.
@@ -56,11 +64,17 @@ TEST_F(SessionFetches, TheTokenRefreshLiftsThePauseOnlyOnSuccess) {
   cloud.set_reply("POST", "/auth/staff/refresh", Reply{.status = 500, .body = "{}"});
   refresh();
   EXPECT_TRUE(core->session().auth_paused());
+  EXPECT_EQ(core->net().token(), "old");
+  EXPECT_EQ(core->session().state()->token, "old");
   cloud.set_reply("POST", "/auth/staff/refresh", Reply{.body = R"({"token":"new","expires_at":"2025-03-01T12:00:00.250Z"})"});
   const std::size_t permission_asks = cloud.requests().size();
   refresh();
   EXPECT_FALSE(core->session().auth_paused());
   EXPECT_EQ(core->session().state()->token, "new");
+  EXPECT_EQ(core->net().token(), "new");
+  const auto blob = core->store().blob_get(session::kSessionBlobKey).value();
+  ASSERT_TRUE(blob.has_value());
+  EXPECT_EQ(session::decode_session_blob(std::string(blob->begin(), blob->end())).value().token, "new");
   EXPECT_EQ(kv(session::kTokenExpiresAtKey), "2025-03-01T12:00:00.250+00:00");
   EXPECT_EQ(cloud.requests().size(), permission_asks + 1);  // the refresh only
 }
@@ -104,6 +118,29 @@ TEST_F(SessionFetches, TheBranchProfileKeepsWhatTheRecordLeavesOutAndSendsNoToke
   auto logo = core->store().blob_get("org_logo_png").value();
   ASSERT_TRUE(logo.has_value());
   EXPECT_EQ(std::string(logo->begin(), logo->end()), "PNG");
+
+  // A record without a logo URL keeps the stored URL and picture; a URL whose download fails is
+  // stored, and the picture before it stays.
+  cdn.script("GET", "/gone.png", Reply{.status = 404, .body = "{}"});
+  const std::string kept = cdn.base_url() + "/logo.png";
+  const std::string gone = cdn.base_url() + "/gone.png";
+  struct LogoCase {
+    std::string extra;
+    std::string url;
+  };
+  for (const LogoCase& c : std::vector<LogoCase>{{"", kept},
+                                                 {R"(,"org_logo_url":null)", kept},
+                                                 {R"(,"org_logo_url":"")", kept},
+                                                 {R"(,"org_logo_url":")" + gone + "\"", gone}}) {
+    SCOPED_TRACE(c.extra);
+    cloud.set_reply("GET", "/branches/" + branch_id, Reply{.body = branch(c.extra)});
+    fetch_branch_profile(core->net(), core->store(), branch_id);
+    EXPECT_EQ(kv("org_logo_url"), c.url);
+    logo = core->store().blob_get("org_logo_png").value();
+    ASSERT_TRUE(logo.has_value());
+    EXPECT_EQ(std::string(logo->begin(), logo->end()), "PNG");
+  }
+  EXPECT_EQ(cdn.requests().size(), 2u);  // the logo once, the missing picture once
 }
 
 }  // namespace
