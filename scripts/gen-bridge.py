@@ -4,7 +4,8 @@
 The manifest is core/bridge/manifest/*.json: one file per API group plus common.json. A function
 row gives its number, name, mode, whether it fails, its arguments (name, type) in wire order, its
 result and where its behaviour is described; a record row the C++ struct it binds and its fields in
-wire order; an enumeration the wire number of each C++ enumerator. Numbers are never computed
+wire order (and any members the core keeps
+for itself, which are counted but never sent); an enumeration the wire number of each C++ enumerator. Numbers are never computed
 here: they are checked (no duplicates, none past 325, none of the numbers no function has, names in
 byte order of their numbers but the one known exception).
 
@@ -109,7 +110,7 @@ class Model:
             if a["name"].encode() >= b["name"].encode():
                 raise ManifestError(f"{b['name']} ({b['number']}) is not after {a['name']} ({a['number']}) in byte order")
         for rec in self.records.values():
-            for field in rec["fields"]:
+            for field in rec["fields"] + rec.get("internal", []):
                 self.cpp(field[1], f"{rec['name']}.{field[0]}")
 
     def cpp(self, t, where="type"):
@@ -165,10 +166,17 @@ def gen_records(m):
         for f in fields:
             c.append(f"static_assert(std::is_same_v<decltype({t}::{member(f)}), {m.member_cpp(f)}>, "
                      f"\"{rec['name']}.{f[0]}\");\n")
+        # Members the core keeps for itself ("internal": [member, type]) are counted, never sent.
+        internal = rec.get("internal", [])
+        for f in internal:
+            c.append(f"static_assert(std::is_same_v<decltype({t}::{f[0]}), {m.cpp(f[1])}>, "
+                     f"\"{rec['name']}.{f[0]} (internal)\");\n")
         c.append(f"struct MirrorOf{rec['name']} {{\n")
         for i, f in enumerate(fields):
             c.append(f"  {m.member_cpp(f)} m{i};\n")
-        c.append(f"}};\nstatic_assert(lists_every_member<{t}>({len(fields)}, sizeof(MirrorOf{rec['name']})),\n"
+        for i, f in enumerate(internal):
+            c.append(f"  {m.cpp(f[1])} internal{i};\n")
+        c.append(f"}};\nstatic_assert(lists_every_member<{t}>({len(fields) + len(internal)}, sizeof(MirrorOf{rec['name']})),\n"
                  f"              \"{rec['name']} has members the manifest does not list\");\n")
         c.append(f"void put(Writer& w, const {t}& v) {{\n")
         for f in fields:

@@ -19,8 +19,12 @@ namespace velto::bridge::api {
 
 // 3 app_route (sync): 34.201
 ::velto::session::AppRoute app_route(Core& core);
+// 5 approve (worker): 34.201
+Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
 // 22 branch_timezone (sync): 34.206
 std::string branch_timezone(Core& core);
+// 24 can_apply_deals (sync): 34.201
+bool can_apply_deals(Core& core);
 // 25 can_ask_manager (sync): 34.201
 bool can_ask_manager(Core& core, std::string capability);
 // 36 cart_bill_so_far_minor (worker): 36.202
@@ -39,24 +43,50 @@ Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<s
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
 // 69 cart_totals (worker): 36.101
 Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
+// 71 cash_drawer_kick (worker): 34.205
+::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
 // 75 category_style (sync): 36.104
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
+// 79 clear_device_config (worker): 34.203
+Result<void> clear_device_config(Core& core);
 // 80 clear_logs (worker): 35.103
 void clear_logs(Core& core);
 // 83 clock_skew_minutes (sync): 35.101
 std::int32_t clock_skew_minutes(Core& core);
+// 98 current_session (sync): 34.201
+std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
 // 119 device_config (sync): 34.203
 ::velto::session::DeviceConfigView device_config(Core& core);
 // 122 discard_outbox_item (worker): 35.101
 Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
+// 131 format_elapsed_since (sync): 34.206
+std::string format_elapsed_since(Core& core, std::string since);
 // 134 format_time (sync): 34.206
 std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle style);
 // 137 has_permission (sync): 34.201
 bool has_permission(Core& core, std::string resource, std::string action);
+// 140 is_authz_loaded (sync): 34.201
+bool is_authz_loaded(Core& core);
 // 141 is_realtime_subscribed (sync): 35.105
 bool is_realtime_subscribed(Core& core);
 // 142 is_rtl (sync): 34.206
 bool is_rtl(Core& core);
+// 151 lan_active (sync): 35.106
+bool lan_active(Core& core);
+// 152 lan_advert (sync): 35.106
+std::optional<::velto::lan::LanAdvertView> lan_advert(Core& core);
+// 153 lan_has_peers (sync): 35.106
+bool lan_has_peers(Core& core);
+// 154 lan_note_peer (sync): 35.106
+bool lan_note_peer(Core& core, std::string device_id, std::string branch_id, std::string host, std::uint16_t tcp_port, std::string role, std::optional<std::string> station_id, std::optional<std::string> device_code);
+// 155 lan_peer_count (sync): 35.106
+std::uint32_t lan_peer_count(Core& core);
+// 156 lan_start (async): 35.106
+Result<void> lan_start(Core& core);
+// 157 lan_status (sync): 35.106
+::velto::LanStatusView lan_status(Core& core);
+// 158 lan_stop (worker): 35.106
+void lan_stop(Core& core);
 // 160 list_addon_items (worker): 36.104
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 // 164 list_categories (worker): 36.104
@@ -65,20 +95,70 @@ Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
 // 171 list_menu_items (worker): 36.104
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
+// 176 list_outbox (worker): 35.101
+Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
+// 185 logout (worker): 34.201
+Result<void> logout(Core& core, bool discard_outbox);
 // 196 new (worker): 34.201
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
+// 203 org_logo_local_path (sync): 34.206
+std::optional<std::string> org_logo_local_path(Core& core);
+// 208 pending_outbox_count (worker): 35.101
+Result<std::uint32_t> pending_outbox_count(Core& core);
 // 209 pin_wait_seconds (sync): 34.201
 std::uint32_t pin_wait_seconds(Core& core);
 // 220 recent_logs (worker): 35.103
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
+// 222 reconfigure_readiness (sync): 34.203
+::velto::session::ReconfigureReadinessView reconfigure_readiness(Core& core);
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
+// 245 repair_assets (async): 34.206
+Result<::velto::sync::AssetSyncView> repair_assets(Core& core);
+// 247 restore_session (worker): 34.201
+std::optional<::velto::session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob);
 // 248 restore_session_cached (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
+// 259 set_device_branch (worker): 34.203
+Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name);
+// 260 set_device_code (sync): 34.203
+void set_device_code(Core& core, std::string code);
+// 261 set_device_lan_hub (worker): 34.203
+Result<void> set_device_lan_hub(Core& core, std::optional<std::string> hub);
+// 262 set_device_printer (worker): 34.203
+Result<void> set_device_printer(Core& core, std::optional<std::string> host, std::optional<std::uint16_t> port, std::optional<std::string> brand);
+// 263 set_device_printer_bt (worker): 34.203
+Result<void> set_device_printer_bt(Core& core, std::optional<std::string> address, std::optional<std::string> name);
+// 264 set_device_printer_paper (worker): 34.203
+Result<void> set_device_printer_paper(Core& core, std::optional<std::uint32_t> dots);
+// 265 set_device_printer_transport (worker): 34.203
+Result<void> set_device_printer_transport(Core& core, std::string transport);
+// 266 set_device_receipt_get_velto (worker): 34.203
+Result<void> set_device_receipt_get_velto(Core& core, bool show);
+// 267 set_device_receipt_stub (worker): 34.203
+Result<void> set_device_receipt_stub(Core& core, bool show);
+// 268 set_device_scan_camera (worker): 34.203
+Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camera);
+// 269 set_device_station (worker): 34.203
+Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
 // 271 set_locale (sync): 34.206
 void set_locale(Core& core, std::string locale);
+// 283 start_reconfigure (worker): 34.203
+Result<void> start_reconfigure(Core& core);
+// 287 sync_full (async): 35.101
+Result<::velto::sync::SyncStatusView> sync_full(Core& core);
+// 288 sync_now (async): 35.101
+Result<::velto::sync::SyncStatusView> sync_now(Core& core);
+// 289 sync_on_till_open_status (sync): 35.101
+::velto::sync::TillOpenSyncView sync_on_till_open_status(Core& core);
+// 290 sync_status (sync): 35.101
+::velto::sync::SyncStatusView sync_status(Core& core);
 // 308 tr (sync): 34.206
 std::string tr(Core& core, std::string key);
+// 309 unlock_offline (worker): 34.201
+Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
+// 312 unsubscribe_realtime (sync): 35.105
+void unsubscribe_realtime(Core& core);
 // 323 core_version (sync): 34.206
 std::string core_version();
 // 324 ffi_surface_version (sync): 34.206

@@ -54,8 +54,26 @@ inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k);
 inline bool same(const ::velto::session::DeviceConfigView& a, const ::velto::session::DeviceConfigView& b);
 inline ::velto::session::SessionSnapshot sample_SessionSnapshot(int k);
 inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::session::SessionSnapshot& b);
+inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(int k);
+inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b);
+inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessView(int k);
+inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b);
 inline ::velto::sync::DiagLogView sample_DiagLogView(int k);
 inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagLogView& b);
+inline ::velto::lan::LanAdvertView sample_LanAdvertView(int k);
+inline bool same(const ::velto::lan::LanAdvertView& a, const ::velto::lan::LanAdvertView& b);
+inline ::velto::LanStatusView sample_LanStatusView(int k);
+inline bool same(const ::velto::LanStatusView& a, const ::velto::LanStatusView& b);
+inline ::velto::sync::OutboxItemView sample_OutboxItemView(int k);
+inline bool same(const ::velto::sync::OutboxItemView& a, const ::velto::sync::OutboxItemView& b);
+inline ::velto::sync::FreshnessView sample_FreshnessView(int k);
+inline bool same(const ::velto::sync::FreshnessView& a, const ::velto::sync::FreshnessView& b);
+inline ::velto::sync::AssetSyncView sample_AssetSyncView(int k);
+inline bool same(const ::velto::sync::AssetSyncView& a, const ::velto::sync::AssetSyncView& b);
+inline ::velto::sync::SyncStatusView sample_SyncStatusView(int k);
+inline bool same(const ::velto::sync::SyncStatusView& a, const ::velto::sync::SyncStatusView& b);
+inline ::velto::sync::TillOpenSyncView sample_TillOpenSyncView(int k);
+inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::TillOpenSyncView& b);
 
 inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 template <class T>
@@ -798,6 +816,66 @@ inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::sess
          same(a.permissions_loaded, b.permissions_loaded);
 }
 
+inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(int k) {
+  ::velto::session::ReconfigureBlockerView v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.count = std::uint32_t{0};
+    v.text = std::string();
+    v.till_id = std::nullopt;
+    v.teller_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.count = std::uint32_t{1};
+    v.text = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.till_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.count = std::numeric_limits<std::uint32_t>::max();
+    v.text = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.till_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.count, b.count) &&
+         same(a.text, b.text) &&
+         same(a.till_id, b.till_id) &&
+         same(a.teller_name, b.teller_name);
+}
+
+inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessView(int k) {
+  ::velto::session::ReconfigureReadinessView v{};
+  if (k == 0) {
+    v.ready = false;
+    v.blockers = std::vector<::velto::session::ReconfigureBlockerView>{};
+    v.queued = std::uint32_t{0};
+  }
+  else if (k == 1) {
+    v.ready = true;
+    v.blockers = std::vector<::velto::session::ReconfigureBlockerView>{sample_ReconfigureBlockerView(1)};
+    v.queued = std::uint32_t{1};
+  }
+  else if (k == 2) {
+    v.ready = true;
+    v.blockers = std::vector<::velto::session::ReconfigureBlockerView>{sample_ReconfigureBlockerView(0), sample_ReconfigureBlockerView(1), sample_ReconfigureBlockerView(2)};
+    v.queued = std::numeric_limits<std::uint32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b) {
+  return true &&
+         same(a.ready, b.ready) &&
+         same(a.blockers, b.blockers) &&
+         same(a.queued, b.queued);
+}
+
 inline ::velto::sync::DiagLogView sample_DiagLogView(int k) {
   ::velto::sync::DiagLogView v{};
   if (k == 0) {
@@ -822,6 +900,336 @@ inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagL
          same(a.timestamp, b.timestamp) &&
          same(a.level, b.level) &&
          same(a.message, b.message);
+}
+
+inline ::velto::lan::LanAdvertView sample_LanAdvertView(int k) {
+  ::velto::lan::LanAdvertView v{};
+  if (k == 0) {
+    v.device_id = std::string();
+    v.branch_id = std::string();
+    v.role = std::string();
+    v.station_id = std::nullopt;
+    v.device_code = std::nullopt;
+    v.tcp_port = std::uint16_t{0};
+  }
+  else if (k == 1) {
+    v.device_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.role = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.station_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.tcp_port = std::uint16_t{1};
+  }
+  else if (k == 2) {
+    v.device_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.role = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.station_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.tcp_port = std::numeric_limits<std::uint16_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::lan::LanAdvertView& a, const ::velto::lan::LanAdvertView& b) {
+  return true &&
+         same(a.device_id, b.device_id) &&
+         same(a.branch_id, b.branch_id) &&
+         same(a.role, b.role) &&
+         same(a.station_id, b.station_id) &&
+         same(a.device_code, b.device_code) &&
+         same(a.tcp_port, b.tcp_port);
+}
+
+inline ::velto::LanStatusView sample_LanStatusView(int k) {
+  ::velto::LanStatusView v{};
+  if (k == 0) {
+    v.active = false;
+    v.peer_count = std::uint32_t{0};
+    v.hub_count = std::uint32_t{0};
+    v.last_error = std::nullopt;
+    v.tcp_port = std::nullopt;
+    v.beacon = false;
+    v.mdns = false;
+    v.ui_discovery = false;
+    v.peer_clock_skew_minutes = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.active = true;
+    v.peer_count = std::uint32_t{1};
+    v.hub_count = std::uint32_t{1};
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.tcp_port = std::optional<std::uint16_t>(std::uint16_t{1});
+    v.beacon = true;
+    v.mdns = true;
+    v.ui_discovery = true;
+    v.peer_clock_skew_minutes = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.active = true;
+    v.peer_count = std::numeric_limits<std::uint32_t>::max();
+    v.hub_count = std::numeric_limits<std::uint32_t>::max();
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.tcp_port = std::optional<std::uint16_t>(std::numeric_limits<std::uint16_t>::max());
+    v.beacon = true;
+    v.mdns = true;
+    v.ui_discovery = true;
+    v.peer_clock_skew_minutes = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::LanStatusView& a, const ::velto::LanStatusView& b) {
+  return true &&
+         same(a.active, b.active) &&
+         same(a.peer_count, b.peer_count) &&
+         same(a.hub_count, b.hub_count) &&
+         same(a.last_error, b.last_error) &&
+         same(a.tcp_port, b.tcp_port) &&
+         same(a.beacon, b.beacon) &&
+         same(a.mdns, b.mdns) &&
+         same(a.ui_discovery, b.ui_discovery) &&
+         same(a.peer_clock_skew_minutes, b.peer_clock_skew_minutes);
+}
+
+inline ::velto::sync::OutboxItemView sample_OutboxItemView(int k) {
+  ::velto::sync::OutboxItemView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.op_type = std::string();
+    v.status = std::string();
+    v.attempts = std::numeric_limits<std::int64_t>::min();
+    v.last_error = std::nullopt;
+    v.event_at = std::string();
+    v.blocked = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.op_type = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.attempts = std::int64_t{-1};
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.event_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.blocked = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.op_type = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.attempts = std::numeric_limits<std::int64_t>::max();
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.event_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.blocked = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::OutboxItemView& a, const ::velto::sync::OutboxItemView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.op_type, b.op_type) &&
+         same(a.status, b.status) &&
+         same(a.attempts, b.attempts) &&
+         same(a.last_error, b.last_error) &&
+         same(a.event_at, b.event_at) &&
+         same(a.blocked, b.blocked);
+}
+
+inline ::velto::sync::FreshnessView sample_FreshnessView(int k) {
+  ::velto::sync::FreshnessView v{};
+  if (k == 0) {
+    v.status = std::string();
+    v.reason = std::nullopt;
+    v.age_secs = std::nullopt;
+    v.hint_key = std::nullopt;
+  }
+  else if (k == 1) {
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.age_secs = std::optional<std::uint64_t>(std::uint64_t{1});
+    v.hint_key = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.age_secs = std::optional<std::uint64_t>(std::numeric_limits<std::uint64_t>::max());
+    v.hint_key = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::FreshnessView& a, const ::velto::sync::FreshnessView& b) {
+  return true &&
+         same(a.status, b.status) &&
+         same(a.reason, b.reason) &&
+         same(a.age_secs, b.age_secs) &&
+         same(a.hint_key, b.hint_key);
+}
+
+inline ::velto::sync::AssetSyncView sample_AssetSyncView(int k) {
+  ::velto::sync::AssetSyncView v{};
+  if (k == 0) {
+    v.referenced = std::uint32_t{0};
+    v.missing = std::uint32_t{0};
+    v.running = false;
+    v.downloaded_bytes = std::uint64_t{0};
+    v.total_bytes = std::uint64_t{0};
+    v.last_error = std::nullopt;
+  }
+  else if (k == 1) {
+    v.referenced = std::uint32_t{1};
+    v.missing = std::uint32_t{1};
+    v.running = true;
+    v.downloaded_bytes = std::uint64_t{1};
+    v.total_bytes = std::uint64_t{1};
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.referenced = std::numeric_limits<std::uint32_t>::max();
+    v.missing = std::numeric_limits<std::uint32_t>::max();
+    v.running = true;
+    v.downloaded_bytes = std::numeric_limits<std::uint64_t>::max();
+    v.total_bytes = std::numeric_limits<std::uint64_t>::max();
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::AssetSyncView& a, const ::velto::sync::AssetSyncView& b) {
+  return true &&
+         same(a.referenced, b.referenced) &&
+         same(a.missing, b.missing) &&
+         same(a.running, b.running) &&
+         same(a.downloaded_bytes, b.downloaded_bytes) &&
+         same(a.total_bytes, b.total_bytes) &&
+         same(a.last_error, b.last_error);
+}
+
+inline ::velto::sync::SyncStatusView sample_SyncStatusView(int k) {
+  ::velto::sync::SyncStatusView v{};
+  if (k == 0) {
+    v.activity = std::string();
+    v.next_cursor = std::nullopt;
+    v.pending_count = std::uint32_t{0};
+    v.dead_count = std::uint32_t{0};
+    v.last_ok_at = std::nullopt;
+    v.last_full_at = std::nullopt;
+    v.last_error_class = std::nullopt;
+    v.last_error = std::nullopt;
+    v.assets = sample_AssetSyncView(0);
+    v.online = false;
+    v.auth_paused = false;
+    v.blocked_count = std::uint32_t{0};
+    v.close_blocked = false;
+    v.freshness = sample_FreshnessView(0);
+    v.catalog_freshness = sample_FreshnessView(0);
+    v.notes = std::vector<std::string>{};
+    v.note_detail = std::nullopt;
+  }
+  else if (k == 1) {
+    v.activity = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.next_cursor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.pending_count = std::uint32_t{1};
+    v.dead_count = std::uint32_t{1};
+    v.last_ok_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_full_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_error_class = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.assets = sample_AssetSyncView(1);
+    v.online = true;
+    v.auth_paused = true;
+    v.blocked_count = std::uint32_t{1};
+    v.close_blocked = true;
+    v.freshness = sample_FreshnessView(1);
+    v.catalog_freshness = sample_FreshnessView(1);
+    v.notes = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.note_detail = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.activity = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.next_cursor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.pending_count = std::numeric_limits<std::uint32_t>::max();
+    v.dead_count = std::numeric_limits<std::uint32_t>::max();
+    v.last_ok_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_full_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_error_class = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.assets = sample_AssetSyncView(2);
+    v.online = true;
+    v.auth_paused = true;
+    v.blocked_count = std::numeric_limits<std::uint32_t>::max();
+    v.close_blocked = true;
+    v.freshness = sample_FreshnessView(2);
+    v.catalog_freshness = sample_FreshnessView(2);
+    v.notes = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.note_detail = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::SyncStatusView& a, const ::velto::sync::SyncStatusView& b) {
+  return true &&
+         same(a.activity, b.activity) &&
+         same(a.next_cursor, b.next_cursor) &&
+         same(a.pending_count, b.pending_count) &&
+         same(a.dead_count, b.dead_count) &&
+         same(a.last_ok_at, b.last_ok_at) &&
+         same(a.last_full_at, b.last_full_at) &&
+         same(a.last_error_class, b.last_error_class) &&
+         same(a.last_error, b.last_error) &&
+         same(a.assets, b.assets) &&
+         same(a.online, b.online) &&
+         same(a.auth_paused, b.auth_paused) &&
+         same(a.blocked_count, b.blocked_count) &&
+         same(a.close_blocked, b.close_blocked) &&
+         same(a.freshness, b.freshness) &&
+         same(a.catalog_freshness, b.catalog_freshness) &&
+         same(a.notes, b.notes) &&
+         same(a.note_detail, b.note_detail);
+}
+
+inline ::velto::sync::TillOpenSyncView sample_TillOpenSyncView(int k) {
+  ::velto::sync::TillOpenSyncView v{};
+  if (k == 0) {
+    v.state = std::string();
+    v.till_id = std::nullopt;
+    v.started_at = std::nullopt;
+    v.finished_at = std::nullopt;
+    v.reason = std::nullopt;
+    v.synced_count = std::uint32_t{0};
+    v.pending = std::uint32_t{0};
+    v.blocked = std::uint32_t{0};
+    v.blocked_close = false;
+  }
+  else if (k == 1) {
+    v.state = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.till_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.finished_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.synced_count = std::uint32_t{1};
+    v.pending = std::uint32_t{1};
+    v.blocked = std::uint32_t{1};
+    v.blocked_close = true;
+  }
+  else if (k == 2) {
+    v.state = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.till_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.finished_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.synced_count = std::numeric_limits<std::uint32_t>::max();
+    v.pending = std::numeric_limits<std::uint32_t>::max();
+    v.blocked = std::numeric_limits<std::uint32_t>::max();
+    v.blocked_close = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::TillOpenSyncView& b) {
+  return true &&
+         same(a.state, b.state) &&
+         same(a.till_id, b.till_id) &&
+         same(a.started_at, b.started_at) &&
+         same(a.finished_at, b.finished_at) &&
+         same(a.reason, b.reason) &&
+         same(a.synced_count, b.synced_count) &&
+         same(a.pending, b.pending) &&
+         same(a.blocked, b.blocked) &&
+         same(a.blocked_close, b.blocked_close);
 }
 
 // One record's round trip: encodes sample k and decodes it back.
@@ -865,7 +1273,16 @@ inline std::vector<RecordCase> record_cases() {
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); }},
       {"DeviceConfigView", [](int k, std::string& why) { return round_trip(sample_DeviceConfigView(k), why); }},
       {"SessionSnapshot", [](int k, std::string& why) { return round_trip(sample_SessionSnapshot(k), why); }},
+      {"ReconfigureBlockerView", [](int k, std::string& why) { return round_trip(sample_ReconfigureBlockerView(k), why); }},
+      {"ReconfigureReadinessView", [](int k, std::string& why) { return round_trip(sample_ReconfigureReadinessView(k), why); }},
       {"DiagLogView", [](int k, std::string& why) { return round_trip(sample_DiagLogView(k), why); }},
+      {"LanAdvertView", [](int k, std::string& why) { return round_trip(sample_LanAdvertView(k), why); }},
+      {"LanStatusView", [](int k, std::string& why) { return round_trip(sample_LanStatusView(k), why); }},
+      {"OutboxItemView", [](int k, std::string& why) { return round_trip(sample_OutboxItemView(k), why); }},
+      {"FreshnessView", [](int k, std::string& why) { return round_trip(sample_FreshnessView(k), why); }},
+      {"AssetSyncView", [](int k, std::string& why) { return round_trip(sample_AssetSyncView(k), why); }},
+      {"SyncStatusView", [](int k, std::string& why) { return round_trip(sample_SyncStatusView(k), why); }},
+      {"TillOpenSyncView", [](int k, std::string& why) { return round_trip(sample_TillOpenSyncView(k), why); }},
   };
 }
 
@@ -878,7 +1295,9 @@ struct FunctionCase {
 inline std::vector<FunctionCase> function_cases() {
   return {
       {3, [] { Writer w;  return w.take(); }},
+      {5, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<bool>(true)); return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
+      {24, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {36, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::int64_t{-1}); return w.take(); }},
       {39, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
@@ -888,26 +1307,64 @@ inline std::vector<FunctionCase> function_cases() {
       {48, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {61, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
+      {79, [] { Writer w;  return w.take(); }},
       {80, [] { Writer w;  return w.take(); }},
       {83, [] { Writer w;  return w.take(); }},
+      {98, [] { Writer w;  return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }},
       {137, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {140, [] { Writer w;  return w.take(); }},
       {141, [] { Writer w;  return w.take(); }},
       {142, [] { Writer w;  return w.take(); }},
+      {151, [] { Writer w;  return w.take(); }},
+      {152, [] { Writer w;  return w.take(); }},
+      {153, [] { Writer w;  return w.take(); }},
+      {154, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint16_t{1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {155, [] { Writer w;  return w.take(); }},
+      {156, [] { Writer w;  return w.take(); }},
+      {157, [] { Writer w;  return w.take(); }},
+      {158, [] { Writer w;  return w.take(); }},
       {160, [] { Writer w;  return w.take(); }},
       {164, [] { Writer w;  return w.take(); }},
       {167, [] { Writer w;  return w.take(); }},
       {171, [] { Writer w;  return w.take(); }},
+      {176, [] { Writer w;  return w.take(); }},
+      {185, [] { Writer w; put(w, true); return w.take(); }},
       {196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }},
+      {203, [] { Writer w;  return w.take(); }},
+      {208, [] { Writer w;  return w.take(); }},
       {209, [] { Writer w;  return w.take(); }},
       {220, [] { Writer w;  return w.take(); }},
+      {222, [] { Writer w;  return w.take(); }},
       {229, [] { Writer w;  return w.take(); }},
+      {245, [] { Writer w;  return w.take(); }},
+      {247, [] { Writer w; put(w, ::velto::bridge::Bytes{0}); return w.take(); }},
       {248, [] { Writer w;  return w.take(); }},
+      {259, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {260, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {261, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {262, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::uint16_t>(std::uint16_t{1})); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {263, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {264, [] { Writer w; put(w, std::optional<std::uint32_t>(std::uint32_t{1})); return w.take(); }},
+      {265, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {266, [] { Writer w; put(w, true); return w.take(); }},
+      {267, [] { Writer w; put(w, true); return w.take(); }},
+      {268, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {269, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {271, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {283, [] { Writer w;  return w.take(); }},
+      {287, [] { Writer w;  return w.take(); }},
+      {288, [] { Writer w;  return w.take(); }},
+      {289, [] { Writer w;  return w.take(); }},
+      {290, [] { Writer w;  return w.take(); }},
       {308, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {309, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {312, [] { Writer w;  return w.take(); }},
       {323, [] { Writer w;  return w.take(); }},
       {324, [] { Writer w;  return w.take(); }},
       {325, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

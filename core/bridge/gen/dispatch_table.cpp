@@ -16,11 +16,46 @@ bool decode_3([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 5 approve
+bool decode_5([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (capability)");
+  if (!get(r, a1)) return false;
+  std::optional<std::int64_t> a2{};
+  r.set_context("argument 3 (amount_minor)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (age_minutes)");
+  if (!get(r, a3)) return false;
+  std::optional<bool> a4{};
+  r.set_context("argument 5 (own)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(5);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 22 branch_timezone
 bool decode_22([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(22);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::branch_timezone(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 24 can_apply_deals
+bool decode_24([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(24);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_apply_deals(core); });
     return ok_reply(result);
   };
   return true;
@@ -149,6 +184,19 @@ bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 71 cash_drawer_kick
+bool decode_71([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::api::PrinterBrand a0{};
+  r.set_context("argument 1 (brand)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(71);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cash_drawer_kick(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 75 category_style
 bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -161,6 +209,16 @@ bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(75);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::category_style(core, std::move(a0), std::move(a1)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 79 clear_device_config
+bool decode_79([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(79);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::clear_device_config(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -185,6 +243,16 @@ bool decode_83([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 98 current_session
+bool decode_98([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(98);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::current_session(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 119 device_config
 bool decode_119([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -204,6 +272,19 @@ bool decode_122([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(122);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::discard_outbox_item(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 131 format_elapsed_since
+bool decode_131([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (since)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(131);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::format_elapsed_since(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -240,6 +321,16 @@ bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 140 is_authz_loaded
+bool decode_140([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(140);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::is_authz_loaded(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 141 is_realtime_subscribed
 bool decode_141([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -256,6 +347,107 @@ bool decode_142([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(142);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::is_rtl(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 151 lan_active
+bool decode_151([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(151);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_active(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 152 lan_advert
+bool decode_152([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(152);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_advert(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 153 lan_has_peers
+bool decode_153([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(153);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_has_peers(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 154 lan_note_peer
+bool decode_154([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (device_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (branch_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (host)");
+  if (!get(r, a2)) return false;
+  std::uint16_t a3{};
+  r.set_context("argument 4 (tcp_port)");
+  if (!get(r, a3)) return false;
+  std::string a4{};
+  r.set_context("argument 5 (role)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (station_id)");
+  if (!get(r, a5)) return false;
+  std::optional<std::string> a6{};
+  r.set_context("argument 7 (device_code)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(154);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_note_peer(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 155 lan_peer_count
+bool decode_155([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(155);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_peer_count(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 156 lan_start
+bool decode_156([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(156);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_start(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 157 lan_status
+bool decode_157([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(157);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_status(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 158 lan_stop
+bool decode_158([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(158);
+    under_bridge_lock(*b, [&](Core& core) { return api::lan_stop(core); });
+    return ok_reply();
   };
   return true;
 }
@@ -300,6 +492,29 @@ bool decode_171([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 176 list_outbox
+bool decode_176([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(176);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_outbox(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 185 logout
+bool decode_185([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  bool a0{};
+  r.set_context("argument 1 (discard_outbox)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(185);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::logout(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 196 new
 bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   ::velto::VeltoConfig a0{};
@@ -314,6 +529,26 @@ bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     w.fixed(HandleTable::instance().add(std::move(*made)));
     w.fixed(std::int32_t{0});  // size hint
     return w.take();
+  };
+  return true;
+}
+
+// 203 org_logo_local_path
+bool decode_203([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(203);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::org_logo_local_path(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 208 pending_outbox_count
+bool decode_208([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(208);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pending_outbox_count(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -338,6 +573,16 @@ bool decode_220([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 222 reconfigure_readiness
+bool decode_222([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(222);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::reconfigure_readiness(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 229 refresh_catalog
 bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -348,12 +593,190 @@ bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 245 repair_assets
+bool decode_245([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(245);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::repair_assets(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 247 restore_session
+bool decode_247([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::bridge::Bytes a0{};
+  r.set_context("argument 1 (blob)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(247);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_session(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 248 restore_session_cached
 bool decode_248([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(248);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_session_cached(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 259 set_device_branch
+bool decode_259([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (branch_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (branch_name)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(259);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_branch(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 260 set_device_code
+bool decode_260([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (code)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(260);
+    under_bridge_lock(*b, [&](Core& core) { return api::set_device_code(core, std::move(a0)); });
+    return ok_reply();
+  };
+  return true;
+}
+
+// 261 set_device_lan_hub
+bool decode_261([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (hub)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(261);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_lan_hub(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 262 set_device_printer
+bool decode_262([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (host)");
+  if (!get(r, a0)) return false;
+  std::optional<std::uint16_t> a1{};
+  r.set_context("argument 2 (port)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (brand)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(262);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 263 set_device_printer_bt
+bool decode_263([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (address)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(263);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer_bt(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 264 set_device_printer_paper
+bool decode_264([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::uint32_t> a0{};
+  r.set_context("argument 1 (dots)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(264);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer_paper(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 265 set_device_printer_transport
+bool decode_265([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (transport)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(265);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer_transport(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 266 set_device_receipt_get_velto
+bool decode_266([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  bool a0{};
+  r.set_context("argument 1 (show)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(266);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_receipt_get_velto(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 267 set_device_receipt_stub
+bool decode_267([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  bool a0{};
+  r.set_context("argument 1 (show)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(267);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_receipt_stub(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 268 set_device_scan_camera
+bool decode_268([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (camera)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(268);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_scan_camera(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 269 set_device_station
+bool decode_269([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (station_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(269);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_station(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -371,6 +794,56 @@ bool decode_271([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 283 start_reconfigure
+bool decode_283([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(283);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::start_reconfigure(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 287 sync_full
+bool decode_287([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(287);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_full(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 288 sync_now
+bool decode_288([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(288);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_now(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 289 sync_on_till_open_status
+bool decode_289([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(289);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_on_till_open_status(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 290 sync_status
+bool decode_290([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(290);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_status(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 308 tr
 bool decode_308([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -380,6 +853,35 @@ bool decode_308([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(308);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::tr(core, std::move(a0)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 309 unlock_offline
+bool decode_309([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (name)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (pin)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (branch_id)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(309);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::unlock_offline(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 312 unsubscribe_realtime
+bool decode_312([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(312);
+    under_bridge_lock(*b, [&](Core& core) { return api::unsubscribe_realtime(core); });
+    return ok_reply();
   };
   return true;
 }
@@ -419,7 +921,9 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
 
 constexpr FunctionRow kRows[] = {
     {3, "app_route", Mode::sync, true, false, &decode_3},
+    {5, "approve", Mode::worker, true, true, &decode_5},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
+    {24, "can_apply_deals", Mode::sync, true, false, &decode_24},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
     {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decode_36},
     {39, "cart_clear_all_kitchen_notes", Mode::worker, true, true, &decode_39},
@@ -429,26 +933,64 @@ constexpr FunctionRow kRows[] = {
     {48, "cart_kitchen_note", Mode::worker, true, true, &decode_48},
     {61, "cart_set_discount", Mode::worker, true, true, &decode_61},
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
+    {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
     {75, "category_style", Mode::sync, true, false, &decode_75},
+    {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
+    {98, "current_session", Mode::sync, true, false, &decode_98},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
+    {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
     {134, "format_time", Mode::sync, true, false, &decode_134},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
+    {140, "is_authz_loaded", Mode::sync, true, false, &decode_140},
     {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
+    {151, "lan_active", Mode::sync, true, false, &decode_151},
+    {152, "lan_advert", Mode::sync, true, false, &decode_152},
+    {153, "lan_has_peers", Mode::sync, true, false, &decode_153},
+    {154, "lan_note_peer", Mode::sync, true, false, &decode_154},
+    {155, "lan_peer_count", Mode::sync, true, false, &decode_155},
+    {156, "lan_start", Mode::async, true, true, &decode_156},
+    {157, "lan_status", Mode::sync, true, false, &decode_157},
+    {158, "lan_stop", Mode::worker, true, false, &decode_158},
     {160, "list_addon_items", Mode::worker, true, true, &decode_160},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
     {167, "list_discounts", Mode::worker, true, true, &decode_167},
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
+    {176, "list_outbox", Mode::worker, true, true, &decode_176},
+    {185, "logout", Mode::worker, true, true, &decode_185},
     {196, "new", Mode::worker, false, true, &decode_196},
+    {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
+    {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
+    {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
+    {245, "repair_assets", Mode::async, true, true, &decode_245},
+    {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
+    {259, "set_device_branch", Mode::worker, true, true, &decode_259},
+    {260, "set_device_code", Mode::sync, true, false, &decode_260},
+    {261, "set_device_lan_hub", Mode::worker, true, true, &decode_261},
+    {262, "set_device_printer", Mode::worker, true, true, &decode_262},
+    {263, "set_device_printer_bt", Mode::worker, true, true, &decode_263},
+    {264, "set_device_printer_paper", Mode::worker, true, true, &decode_264},
+    {265, "set_device_printer_transport", Mode::worker, true, true, &decode_265},
+    {266, "set_device_receipt_get_velto", Mode::worker, true, true, &decode_266},
+    {267, "set_device_receipt_stub", Mode::worker, true, true, &decode_267},
+    {268, "set_device_scan_camera", Mode::worker, true, true, &decode_268},
+    {269, "set_device_station", Mode::worker, true, true, &decode_269},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
+    {283, "start_reconfigure", Mode::worker, true, true, &decode_283},
+    {287, "sync_full", Mode::async, true, true, &decode_287},
+    {288, "sync_now", Mode::async, true, true, &decode_288},
+    {289, "sync_on_till_open_status", Mode::sync, true, false, &decode_289},
+    {290, "sync_status", Mode::sync, true, false, &decode_290},
     {308, "tr", Mode::sync, true, false, &decode_308},
+    {309, "unlock_offline", Mode::worker, true, true, &decode_309},
+    {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
     {323, "core_version", Mode::sync, false, false, &decode_323},
     {324, "ffi_surface_version", Mode::sync, false, false, &decode_324},
     {325, "hello", Mode::sync, false, false, &decode_325},
@@ -457,6 +999,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x0BC38CC7u; }
+std::uint32_t manifest_hash() { return 0x763B2F37u; }
 
 }  // namespace velto::bridge

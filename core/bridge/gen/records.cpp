@@ -756,6 +756,60 @@ bool get(Reader& r, ::velto::session::SessionSnapshot& v) {
   return true;
 }
 
+// ReconfigureBlockerView
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::kind), std::string>, "ReconfigureBlockerView.kind");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::count), std::uint32_t>, "ReconfigureBlockerView.count");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::text), std::string>, "ReconfigureBlockerView.text");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::till_id), std::optional<std::string>>, "ReconfigureBlockerView.till_id");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::teller_name), std::optional<std::string>>, "ReconfigureBlockerView.teller_name");
+struct MirrorOfReconfigureBlockerView {
+  std::string m0;
+  std::uint32_t m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+};
+static_assert(lists_every_member<::velto::session::ReconfigureBlockerView>(5, sizeof(MirrorOfReconfigureBlockerView)),
+              "ReconfigureBlockerView has members the manifest does not list");
+void put(Writer& w, const ::velto::session::ReconfigureBlockerView& v) {
+  put(w, v.kind);
+  put(w, v.count);
+  put(w, v.text);
+  put(w, v.till_id);
+  put(w, v.teller_name);
+}
+bool get(Reader& r, ::velto::session::ReconfigureBlockerView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.text)) return false;
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.teller_name)) return false;
+  return true;
+}
+
+// ReconfigureReadinessView
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureReadinessView::ready), bool>, "ReconfigureReadinessView.ready");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureReadinessView::blockers), std::vector<::velto::session::ReconfigureBlockerView>>, "ReconfigureReadinessView.blockers");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureReadinessView::queued), std::uint32_t>, "ReconfigureReadinessView.open_outbox_count");
+struct MirrorOfReconfigureReadinessView {
+  bool m0;
+  std::vector<::velto::session::ReconfigureBlockerView> m1;
+  std::uint32_t m2;
+};
+static_assert(lists_every_member<::velto::session::ReconfigureReadinessView>(3, sizeof(MirrorOfReconfigureReadinessView)),
+              "ReconfigureReadinessView has members the manifest does not list");
+void put(Writer& w, const ::velto::session::ReconfigureReadinessView& v) {
+  put(w, v.ready);
+  put(w, v.blockers);
+  put(w, v.queued);
+}
+bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v) {
+  if (!get(r, v.ready)) return false;
+  if (!get(r, v.blockers)) return false;
+  if (!get(r, v.queued)) return false;
+  return true;
+}
+
 // DiagLogView
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::timestamp), std::string>, "DiagLogView.at");
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::level), std::string>, "DiagLogView.level");
@@ -776,6 +830,315 @@ bool get(Reader& r, ::velto::sync::DiagLogView& v) {
   if (!get(r, v.timestamp)) return false;
   if (!get(r, v.level)) return false;
   if (!get(r, v.message)) return false;
+  return true;
+}
+
+// LanAdvertView
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::device_id), std::string>, "LanAdvertView.device_id");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::branch_id), std::string>, "LanAdvertView.branch_id");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::role), std::string>, "LanAdvertView.role");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::station_id), std::optional<std::string>>, "LanAdvertView.station_id");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::device_code), std::optional<std::string>>, "LanAdvertView.device_code");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::tcp_port), std::uint16_t>, "LanAdvertView.tcp_port");
+struct MirrorOfLanAdvertView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::uint16_t m5;
+};
+static_assert(lists_every_member<::velto::lan::LanAdvertView>(6, sizeof(MirrorOfLanAdvertView)),
+              "LanAdvertView has members the manifest does not list");
+void put(Writer& w, const ::velto::lan::LanAdvertView& v) {
+  put(w, v.device_id);
+  put(w, v.branch_id);
+  put(w, v.role);
+  put(w, v.station_id);
+  put(w, v.device_code);
+  put(w, v.tcp_port);
+}
+bool get(Reader& r, ::velto::lan::LanAdvertView& v) {
+  if (!get(r, v.device_id)) return false;
+  if (!get(r, v.branch_id)) return false;
+  if (!get(r, v.role)) return false;
+  if (!get(r, v.station_id)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.tcp_port)) return false;
+  return true;
+}
+
+// LanStatusView
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::active), bool>, "LanStatusView.running");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::peer_count), std::uint32_t>, "LanStatusView.peer_count");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::hub_count), std::uint32_t>, "LanStatusView.manual_peers");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::last_error), std::optional<std::string>>, "LanStatusView.last_error");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::tcp_port), std::optional<std::uint16_t>>, "LanStatusView.tcp_port");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::beacon), bool>, "LanStatusView.beacon_ok");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::mdns), bool>, "LanStatusView.mdns_ok");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::ui_discovery), bool>, "LanStatusView.dns_sd_recent");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::peer_clock_skew_minutes), std::int64_t>, "LanStatusView.peer_skew_minutes");
+struct MirrorOfLanStatusView {
+  bool m0;
+  std::uint32_t m1;
+  std::uint32_t m2;
+  std::optional<std::string> m3;
+  std::optional<std::uint16_t> m4;
+  bool m5;
+  bool m6;
+  bool m7;
+  std::int64_t m8;
+};
+static_assert(lists_every_member<::velto::LanStatusView>(9, sizeof(MirrorOfLanStatusView)),
+              "LanStatusView has members the manifest does not list");
+void put(Writer& w, const ::velto::LanStatusView& v) {
+  put(w, v.active);
+  put(w, v.peer_count);
+  put(w, v.hub_count);
+  put(w, v.last_error);
+  put(w, v.tcp_port);
+  put(w, v.beacon);
+  put(w, v.mdns);
+  put(w, v.ui_discovery);
+  put(w, v.peer_clock_skew_minutes);
+}
+bool get(Reader& r, ::velto::LanStatusView& v) {
+  if (!get(r, v.active)) return false;
+  if (!get(r, v.peer_count)) return false;
+  if (!get(r, v.hub_count)) return false;
+  if (!get(r, v.last_error)) return false;
+  if (!get(r, v.tcp_port)) return false;
+  if (!get(r, v.beacon)) return false;
+  if (!get(r, v.mdns)) return false;
+  if (!get(r, v.ui_discovery)) return false;
+  if (!get(r, v.peer_clock_skew_minutes)) return false;
+  return true;
+}
+
+// OutboxItemView
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::id), std::string>, "OutboxItemView.id");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::op_type), std::string>, "OutboxItemView.op_type");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::status), std::string>, "OutboxItemView.status");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::attempts), std::int64_t>, "OutboxItemView.attempts");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::last_error), std::optional<std::string>>, "OutboxItemView.last_error");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::event_at), std::string>, "OutboxItemView.event_at");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::blocked), bool>, "OutboxItemView.held");
+struct MirrorOfOutboxItemView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::optional<std::string> m4;
+  std::string m5;
+  bool m6;
+};
+static_assert(lists_every_member<::velto::sync::OutboxItemView>(7, sizeof(MirrorOfOutboxItemView)),
+              "OutboxItemView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::OutboxItemView& v) {
+  put(w, v.id);
+  put(w, v.op_type);
+  put(w, v.status);
+  put(w, v.attempts);
+  put(w, v.last_error);
+  put(w, v.event_at);
+  put(w, v.blocked);
+}
+bool get(Reader& r, ::velto::sync::OutboxItemView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.op_type)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.attempts)) return false;
+  if (!get(r, v.last_error)) return false;
+  if (!get(r, v.event_at)) return false;
+  if (!get(r, v.blocked)) return false;
+  return true;
+}
+
+// FreshnessView
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::status), std::string>, "FreshnessView.state");
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::reason), std::optional<std::string>>, "FreshnessView.reason");
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::age_secs), std::optional<std::uint64_t>>, "FreshnessView.age_secs");
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::hint_key), std::optional<std::string>>, "FreshnessView.text_key");
+struct MirrorOfFreshnessView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::uint64_t> m2;
+  std::optional<std::string> m3;
+};
+static_assert(lists_every_member<::velto::sync::FreshnessView>(4, sizeof(MirrorOfFreshnessView)),
+              "FreshnessView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::FreshnessView& v) {
+  put(w, v.status);
+  put(w, v.reason);
+  put(w, v.age_secs);
+  put(w, v.hint_key);
+}
+bool get(Reader& r, ::velto::sync::FreshnessView& v) {
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.age_secs)) return false;
+  if (!get(r, v.hint_key)) return false;
+  return true;
+}
+
+// AssetSyncView
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::referenced), std::uint32_t>, "AssetSyncView.referenced");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::missing), std::uint32_t>, "AssetSyncView.missing");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::running), bool>, "AssetSyncView.running");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::downloaded_bytes), std::uint64_t>, "AssetSyncView.bytes_done");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::total_bytes), std::uint64_t>, "AssetSyncView.bytes_total");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::last_error), std::optional<std::string>>, "AssetSyncView.last_error");
+struct MirrorOfAssetSyncView {
+  std::uint32_t m0;
+  std::uint32_t m1;
+  bool m2;
+  std::uint64_t m3;
+  std::uint64_t m4;
+  std::optional<std::string> m5;
+};
+static_assert(lists_every_member<::velto::sync::AssetSyncView>(6, sizeof(MirrorOfAssetSyncView)),
+              "AssetSyncView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::AssetSyncView& v) {
+  put(w, v.referenced);
+  put(w, v.missing);
+  put(w, v.running);
+  put(w, v.downloaded_bytes);
+  put(w, v.total_bytes);
+  put(w, v.last_error);
+}
+bool get(Reader& r, ::velto::sync::AssetSyncView& v) {
+  if (!get(r, v.referenced)) return false;
+  if (!get(r, v.missing)) return false;
+  if (!get(r, v.running)) return false;
+  if (!get(r, v.downloaded_bytes)) return false;
+  if (!get(r, v.total_bytes)) return false;
+  if (!get(r, v.last_error)) return false;
+  return true;
+}
+
+// SyncStatusView
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::activity), std::string>, "SyncStatusView.phase");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::next_cursor), std::optional<std::int64_t>>, "SyncStatusView.sync_next");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::pending_count), std::uint32_t>, "SyncStatusView.pending_count");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::dead_count), std::uint32_t>, "SyncStatusView.dead_count");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_ok_at), std::optional<std::string>>, "SyncStatusView.last_ok_at");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_full_at), std::optional<std::string>>, "SyncStatusView.last_full_at");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_error_class), std::optional<std::string>>, "SyncStatusView.last_error_kind");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_error), std::optional<std::string>>, "SyncStatusView.last_error");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::assets), ::velto::sync::AssetSyncView>, "SyncStatusView.assets");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::online), bool>, "SyncStatusView.online");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::auth_paused), bool>, "SyncStatusView.auth_paused");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::blocked_count), std::uint32_t>, "SyncStatusView.blocked_count");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::close_blocked), bool>, "SyncStatusView.blocked_close");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::freshness), ::velto::sync::FreshnessView>, "SyncStatusView.freshness");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::catalog_freshness), ::velto::sync::FreshnessView>, "SyncStatusView.catalog_freshness");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::notes), std::vector<std::string>>, "SyncStatusView.repaired");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::note_detail), std::optional<std::string>>, "SyncStatusView.status_note");
+struct MirrorOfSyncStatusView {
+  std::string m0;
+  std::optional<std::int64_t> m1;
+  std::uint32_t m2;
+  std::uint32_t m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  ::velto::sync::AssetSyncView m8;
+  bool m9;
+  bool m10;
+  std::uint32_t m11;
+  bool m12;
+  ::velto::sync::FreshnessView m13;
+  ::velto::sync::FreshnessView m14;
+  std::vector<std::string> m15;
+  std::optional<std::string> m16;
+};
+static_assert(lists_every_member<::velto::sync::SyncStatusView>(17, sizeof(MirrorOfSyncStatusView)),
+              "SyncStatusView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::SyncStatusView& v) {
+  put(w, v.activity);
+  put(w, v.next_cursor);
+  put(w, v.pending_count);
+  put(w, v.dead_count);
+  put(w, v.last_ok_at);
+  put(w, v.last_full_at);
+  put(w, v.last_error_class);
+  put(w, v.last_error);
+  put(w, v.assets);
+  put(w, v.online);
+  put(w, v.auth_paused);
+  put(w, v.blocked_count);
+  put(w, v.close_blocked);
+  put(w, v.freshness);
+  put(w, v.catalog_freshness);
+  put(w, v.notes);
+  put(w, v.note_detail);
+}
+bool get(Reader& r, ::velto::sync::SyncStatusView& v) {
+  if (!get(r, v.activity)) return false;
+  if (!get(r, v.next_cursor)) return false;
+  if (!get(r, v.pending_count)) return false;
+  if (!get(r, v.dead_count)) return false;
+  if (!get(r, v.last_ok_at)) return false;
+  if (!get(r, v.last_full_at)) return false;
+  if (!get(r, v.last_error_class)) return false;
+  if (!get(r, v.last_error)) return false;
+  if (!get(r, v.assets)) return false;
+  if (!get(r, v.online)) return false;
+  if (!get(r, v.auth_paused)) return false;
+  if (!get(r, v.blocked_count)) return false;
+  if (!get(r, v.close_blocked)) return false;
+  if (!get(r, v.freshness)) return false;
+  if (!get(r, v.catalog_freshness)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.note_detail)) return false;
+  return true;
+}
+
+// TillOpenSyncView
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::state), std::string>, "TillOpenSyncView.state");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::till_id), std::optional<std::string>>, "TillOpenSyncView.run_started");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::started_at), std::optional<std::string>>, "TillOpenSyncView.started_at");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::finished_at), std::optional<std::string>>, "TillOpenSyncView.finished_at");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::reason), std::optional<std::string>>, "TillOpenSyncView.reason");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::synced_count), std::uint32_t>, "TillOpenSyncView.pull_count");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::pending), std::uint32_t>, "TillOpenSyncView.pending_count");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::blocked), std::uint32_t>, "TillOpenSyncView.blocked_count");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::blocked_close), bool>, "TillOpenSyncView.blocked_close");
+struct MirrorOfTillOpenSyncView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::uint32_t m5;
+  std::uint32_t m6;
+  std::uint32_t m7;
+  bool m8;
+};
+static_assert(lists_every_member<::velto::sync::TillOpenSyncView>(9, sizeof(MirrorOfTillOpenSyncView)),
+              "TillOpenSyncView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::TillOpenSyncView& v) {
+  put(w, v.state);
+  put(w, v.till_id);
+  put(w, v.started_at);
+  put(w, v.finished_at);
+  put(w, v.reason);
+  put(w, v.synced_count);
+  put(w, v.pending);
+  put(w, v.blocked);
+  put(w, v.blocked_close);
+}
+bool get(Reader& r, ::velto::sync::TillOpenSyncView& v) {
+  if (!get(r, v.state)) return false;
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.finished_at)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.synced_count)) return false;
+  if (!get(r, v.pending)) return false;
+  if (!get(r, v.blocked)) return false;
+  if (!get(r, v.blocked_close)) return false;
   return true;
 }
 

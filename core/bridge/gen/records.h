@@ -16,7 +16,11 @@
 #include "core/session/device_settings.h"
 #include "core/core.h"
 #include "core/session/session.h"
+#include "core/session/reconfigure_gate.h"
 #include "core/sync/queue_views.h"
+#include "core/sync/sync_report.h"
+#include "core/lan/lan_node.h"
+#include "core/lan_calls.h"
 
 namespace velto::bridge {
 
@@ -60,7 +64,25 @@ void put(Writer& w, const ::velto::session::DeviceConfigView& v);
 bool get(Reader& r, ::velto::session::DeviceConfigView& v);
 void put(Writer& w, const ::velto::session::SessionSnapshot& v);
 bool get(Reader& r, ::velto::session::SessionSnapshot& v);
+void put(Writer& w, const ::velto::session::ReconfigureBlockerView& v);
+bool get(Reader& r, ::velto::session::ReconfigureBlockerView& v);
+void put(Writer& w, const ::velto::session::ReconfigureReadinessView& v);
+bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v);
 void put(Writer& w, const ::velto::sync::DiagLogView& v);
 bool get(Reader& r, ::velto::sync::DiagLogView& v);
+void put(Writer& w, const ::velto::lan::LanAdvertView& v);
+bool get(Reader& r, ::velto::lan::LanAdvertView& v);
+void put(Writer& w, const ::velto::LanStatusView& v);
+bool get(Reader& r, ::velto::LanStatusView& v);
+void put(Writer& w, const ::velto::sync::OutboxItemView& v);
+bool get(Reader& r, ::velto::sync::OutboxItemView& v);
+void put(Writer& w, const ::velto::sync::FreshnessView& v);
+bool get(Reader& r, ::velto::sync::FreshnessView& v);
+void put(Writer& w, const ::velto::sync::AssetSyncView& v);
+bool get(Reader& r, ::velto::sync::AssetSyncView& v);
+void put(Writer& w, const ::velto::sync::SyncStatusView& v);
+bool get(Reader& r, ::velto::sync::SyncStatusView& v);
+void put(Writer& w, const ::velto::sync::TillOpenSyncView& v);
+bool get(Reader& r, ::velto::sync::TillOpenSyncView& v);
 
 }  // namespace velto::bridge
