@@ -19,6 +19,8 @@ namespace velto::bridge::api {
 
 // 3 app_route (sync): 34.201
 ::velto::session::AppRoute app_route(Core& core);
+// 4 apply_discount (worker): 36.102
+Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps, std::optional<::velto::api::ApprovalView> approval);
 // 5 approve (worker): 34.201
 Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
 // 22 branch_timezone (sync): 34.206
@@ -27,22 +29,66 @@ std::string branch_timezone(Core& core);
 bool can_apply_deals(Core& core);
 // 25 can_ask_manager (sync): 34.201
 bool can_ask_manager(Core& core, std::string capability);
+// 31 cart_add (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
+// 33 cart_add_configured (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+// 34 cart_applied_deals (sync): 36.102
+std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
+// 35 cart_apply_deal (worker): 36.102
+Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id, std::string deal_id);
 // 36 cart_bill_so_far_minor (worker): 36.202
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
+// 38 cart_clear_all (worker): 36.101
+Result<void> cart_clear_all(Core& core);
 // 39 cart_clear_all_kitchen_notes (worker): 36.204
 Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id);
 // 40 cart_clear_discount (worker): 36.202
 Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id);
+// 41 cart_clear_kitchen_note (worker): 36.101
+Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> table_id);
+// 42 cart_clear_line_kitchen_note (worker): 36.101
+Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 44 cart_deal_suggestions (sync): 36.102
+std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
 // 45 cart_discount (worker): 36.102
 Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<std::string> table_id);
 // 46 cart_discount_id (worker): 36.102
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 // 48 cart_kitchen_note (worker): 36.101
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
+// 51 cart_lines (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id);
+// 52 cart_make_it_a_meal (worker): 36.105
+Result<::velto::combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 53 cart_meta (worker): 36.101
+Result<::velto::cart::CartMeta> cart_meta(Core& core, std::optional<std::string> table_id);
+// 54 cart_note (worker): 36.101
+Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id);
+// 55 cart_remove (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 56 cart_remove_deal (worker): 36.102
+Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
+// 58 cart_replace_configured (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+// 59 cart_restore_removed (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
 // 61 cart_set_discount (worker): 36.102
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
+// 62 cart_set_kitchen_note (worker): 36.101
+Result<void> cart_set_kitchen_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
+// 63 cart_set_line_kitchen_note (worker): 36.101
+Result<void> cart_set_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> note);
+// 64 cart_set_meta (worker): 36.101
+Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::velto::cart::CartMeta meta);
+// 65 cart_set_note (worker): 36.101
+Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
+// 66 cart_set_qty (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
 // 69 cart_totals (worker): 36.101
 Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
+// 70 cart_totals_with_rewards (sync): 36.202
+Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
 // 71 cash_drawer_kick (worker): 34.205
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
 // 75 category_style (sync): 36.104
@@ -53,6 +99,16 @@ Result<void> clear_device_config(Core& core);
 void clear_logs(Core& core);
 // 83 clock_skew_minutes (sync): 35.101
 std::int32_t clock_skew_minutes(Core& core);
+// 89 combo_detail (sync): 36.105
+std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
+// 90 combo_new_draft (sync): 36.105
+std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id);
+// 91 combo_one_tap_draft (sync): 36.105
+std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
+// 92 combo_quote (worker): 36.105
+Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty);
+// 94 compute_recipe (worker): 36.105
+Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 // 98 current_session (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
 // 119 device_config (sync): 34.203
@@ -87,18 +143,26 @@ Result<void> lan_start(Core& core);
 ::velto::LanStatusView lan_status(Core& core);
 // 158 lan_stop (worker): 35.106
 void lan_stop(Core& core);
+// 159 last_item_config (sync): 36.104
+std::optional<::velto::ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id);
 // 160 list_addon_items (worker): 36.104
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 // 164 list_categories (worker): 36.104
 Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
 // 167 list_discounts (worker): 36.104
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
+// 169 list_item_addons (worker): 36.104
+Result<std::vector<::velto::recipe::ItemAddonView>> list_item_addons(Core& core, std::string item_id);
+// 170 list_item_modifier_groups (worker): 36.104
+Result<std::vector<::velto::recipe::ModifierGroupView>> list_item_modifier_groups(Core& core, std::string item_id);
 // 171 list_menu_items (worker): 36.104
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 // 176 list_outbox (worker): 35.101
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
 // 185 logout (worker): 34.201
 Result<void> logout(Core& core, bool discard_outbox);
+// 194 meal_offer_for (sync): 36.105
+std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 // 196 new (worker): 34.201
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
 // 203 org_logo_local_path (sync): 34.206
@@ -107,6 +171,8 @@ std::optional<std::string> org_logo_local_path(Core& core);
 Result<std::uint32_t> pending_outbox_count(Core& core);
 // 209 pin_wait_seconds (sync): 34.201
 std::uint32_t pin_wait_seconds(Core& core);
+// 214 preview_configured_line (worker): 36.105
+Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
 // 220 recent_logs (worker): 35.103
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 // 222 reconfigure_readiness (sync): 34.203
@@ -153,12 +219,16 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 ::velto::sync::TillOpenSyncView sync_on_till_open_status(Core& core);
 // 290 sync_status (sync): 35.101
 ::velto::sync::SyncStatusView sync_status(Core& core);
+// 292 take_deal_notices (worker): 36.102
+std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
 // 308 tr (sync): 34.206
 std::string tr(Core& core, std::string key);
 // 309 unlock_offline (worker): 34.201
 Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
 // 312 unsubscribe_realtime (sync): 35.105
 void unsubscribe_realtime(Core& core);
+// 313 validate_item_selections (worker): 36.105
+Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 // 323 core_version (sync): 34.206
 std::string core_version();
 // 324 ffi_surface_version (sync): 34.206

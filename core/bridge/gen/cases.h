@@ -46,8 +46,68 @@ inline ::velto::cart::CartTotals sample_CartTotals(int k);
 inline bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b);
 inline ::velto::cart::CartDiscountView sample_CartDiscountView(int k);
 inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b);
+inline ::velto::cart::CartAddonView sample_CartAddonView(int k);
+inline bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b);
+inline ::velto::cart::CartOptionalView sample_CartOptionalView(int k);
+inline bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b);
+inline ::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k);
+inline bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b);
+inline ::velto::cart::CartPartView sample_CartPartView(int k);
+inline bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b);
+inline ::velto::cart::CartLineView sample_CartLineView(int k);
+inline bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b);
+inline ::velto::cart::CartMeta sample_CartMeta(int k);
+inline bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b);
+inline ::velto::cart::AppliedDealView sample_AppliedDealView(int k);
+inline bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b);
+inline ::velto::cart::DealSuggestion sample_DealSuggestion(int k);
+inline bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b);
+inline ::velto::combos::ComboPickInput sample_ComboPickInput(int k);
+inline bool same(const ::velto::combos::ComboPickInput& a, const ::velto::combos::ComboPickInput& b);
+inline ::velto::combos::ComboDraft sample_ComboDraft(int k);
+inline bool same(const ::velto::combos::ComboDraft& a, const ::velto::combos::ComboDraft& b);
+inline ::velto::combos::ComboPickNeed sample_ComboPickNeed(int k);
+inline bool same(const ::velto::combos::ComboPickNeed& a, const ::velto::combos::ComboPickNeed& b);
+inline ::velto::combos::ComboQuoteView sample_ComboQuoteView(int k);
+inline bool same(const ::velto::combos::ComboQuoteView& a, const ::velto::combos::ComboQuoteView& b);
+inline ::velto::combos::ComboSizeOption sample_ComboSizeOption(int k);
+inline bool same(const ::velto::combos::ComboSizeOption& a, const ::velto::combos::ComboSizeOption& b);
+inline ::velto::combos::ComboChoiceDetail sample_ComboChoiceDetail(int k);
+inline bool same(const ::velto::combos::ComboChoiceDetail& a, const ::velto::combos::ComboChoiceDetail& b);
+inline ::velto::combos::ComboSlotDetail sample_ComboSlotDetail(int k);
+inline bool same(const ::velto::combos::ComboSlotDetail& a, const ::velto::combos::ComboSlotDetail& b);
+inline ::velto::combos::ComboDetail sample_ComboDetail(int k);
+inline bool same(const ::velto::combos::ComboDetail& a, const ::velto::combos::ComboDetail& b);
+inline ::velto::combos::MealOffer sample_MealOffer(int k);
+inline bool same(const ::velto::combos::MealOffer& a, const ::velto::combos::MealOffer& b);
+inline ::velto::ledger_ops::AddonSelection sample_LastItemAddon(int k);
+inline bool same(const ::velto::ledger_ops::AddonSelection& a, const ::velto::ledger_ops::AddonSelection& b);
+inline ::velto::ledger_ops::LastItemConfig sample_LastItemConfig(int k);
+inline bool same(const ::velto::ledger_ops::LastItemConfig& a, const ::velto::ledger_ops::LastItemConfig& b);
+inline ::velto::recipe::ComputedRecipeLineView sample_ComputedRecipeLineView(int k);
+inline bool same(const ::velto::recipe::ComputedRecipeLineView& a, const ::velto::recipe::ComputedRecipeLineView& b);
+inline ::velto::recipe::ItemAddonView sample_ItemAddonView(int k);
+inline bool same(const ::velto::recipe::ItemAddonView& a, const ::velto::recipe::ItemAddonView& b);
+inline ::velto::recipe::ModifierOptionView sample_ModifierOptionView(int k);
+inline bool same(const ::velto::recipe::ModifierOptionView& a, const ::velto::recipe::ModifierOptionView& b);
+inline ::velto::recipe::ModifierGroupView sample_ModifierGroupView(int k);
+inline bool same(const ::velto::recipe::ModifierGroupView& a, const ::velto::recipe::ModifierGroupView& b);
+inline ::velto::cart::LinePriceRowView sample_LinePriceRowView(int k);
+inline bool same(const ::velto::cart::LinePriceRowView& a, const ::velto::cart::LinePriceRowView& b);
+inline ::velto::cart::LineSummaryPartView sample_LineSummaryPartView(int k);
+inline bool same(const ::velto::cart::LineSummaryPartView& a, const ::velto::cart::LineSummaryPartView& b);
+inline ::velto::cart::LinePreviewView sample_LinePreviewView(int k);
+inline bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePreviewView& b);
+inline ::velto::cart::GroupViolationView sample_GroupViolationView(int k);
+inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b);
 inline ::velto::api::ApprovalView sample_ApprovalView(int k);
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
+inline ::velto::session::ActDecisionView sample_ActDecisionView(int k);
+inline bool same(const ::velto::session::ActDecisionView& a, const ::velto::session::ActDecisionView& b);
+inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k);
+inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b);
+inline ::velto::rules::AddonSelection sample_AddonSelection(int k);
+inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b);
 inline ::velto::VeltoConfig sample_VeltoConfig(int k);
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b);
 inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k);
@@ -596,6 +656,1072 @@ inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::
          same(a.approved_by_name, b.approved_by_name);
 }
 
+inline ::velto::cart::CartAddonView sample_CartAddonView(int k) {
+  ::velto::cart::CartAddonView v{};
+  if (k == 0) {
+    v.addon_item_id = std::string();
+    v.name = std::string();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.price_modifier_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = std::int64_t{-1};
+    v.price_modifier_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.price_modifier_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b) {
+  return true &&
+         same(a.addon_item_id, b.addon_item_id) &&
+         same(a.name, b.name) &&
+         same(a.qty, b.qty) &&
+         same(a.price_modifier_minor, b.price_modifier_minor);
+}
+
+inline ::velto::cart::CartOptionalView sample_CartOptionalView(int k) {
+  ::velto::cart::CartOptionalView v{};
+  if (k == 0) {
+    v.optional_field_id = std::string();
+    v.name = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.optional_field_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.optional_field_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b) {
+  return true &&
+         same(a.optional_field_id, b.optional_field_id) &&
+         same(a.name, b.name) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k) {
+  ::velto::cart::CartStaffDrinkView v{};
+  if (k == 0) {
+    v.staff_id = std::string();
+    v.note = std::string();
+    v.covered_minor = std::numeric_limits<std::int64_t>::min();
+    v.charged_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.staff_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.covered_minor = std::int64_t{-1};
+    v.charged_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.staff_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.covered_minor = std::numeric_limits<std::int64_t>::max();
+    v.charged_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b) {
+  return true &&
+         same(a.staff_id, b.staff_id) &&
+         same(a.note, b.note) &&
+         same(a.covered_minor, b.covered_minor) &&
+         same(a.charged_minor, b.charged_minor);
+}
+
+inline ::velto::cart::CartPartView sample_CartPartView(int k) {
+  ::velto::cart::CartPartView v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.slot_name = std::string();
+    v.item_id = std::string();
+    v.name = std::string();
+    v.size_label = std::nullopt;
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.share_minor = std::numeric_limits<std::int64_t>::min();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::cart::CartAddonView>{};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{};
+    v.notes = std::nullopt;
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.qty = std::int64_t{-1};
+    v.unit_price_minor = std::int64_t{-1};
+    v.share_minor = std::int64_t{-1};
+    v.surcharge_minor = std::int64_t{-1};
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(1)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(1)};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.share_minor = std::numeric_limits<std::int64_t>::max();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.slot_name, b.slot_name) &&
+         same(a.item_id, b.item_id) &&
+         same(a.name, b.name) &&
+         same(a.size_label, b.size_label) &&
+         same(a.qty, b.qty) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.share_minor, b.share_minor) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.notes, b.notes);
+}
+
+inline ::velto::cart::CartLineView sample_CartLineView(int k) {
+  ::velto::cart::CartLineView v{};
+  if (k == 0) {
+    v.key = std::string();
+    v.item_id = std::string();
+    v.name = std::string();
+    v.size_label = std::nullopt;
+    v.addons = std::vector<::velto::cart::CartAddonView>{};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{};
+    v.notes = std::nullopt;
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.kitchen_note = std::nullopt;
+    v.staff_drink = std::nullopt;
+    v.kind = std::string();
+    v.parts = std::vector<::velto::cart::CartPartView>{};
+    v.deal_cut_minor = std::numeric_limits<std::int64_t>::min();
+    v.deal_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.key = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(1)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(1)};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.unit_price_minor = std::int64_t{-1};
+    v.qty = std::int64_t{-1};
+    v.line_total_minor = std::int64_t{-1};
+    v.kitchen_note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_drink = std::optional<::velto::cart::CartStaffDrinkView>(sample_CartStaffDrinkView(1));
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.parts = std::vector<::velto::cart::CartPartView>{sample_CartPartView(1)};
+    v.deal_cut_minor = std::int64_t{-1};
+    v.deal_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.key = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.kitchen_note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_drink = std::optional<::velto::cart::CartStaffDrinkView>(sample_CartStaffDrinkView(2));
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.parts = std::vector<::velto::cart::CartPartView>{sample_CartPartView(0), sample_CartPartView(1), sample_CartPartView(2)};
+    v.deal_cut_minor = std::numeric_limits<std::int64_t>::max();
+    v.deal_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b) {
+  return true &&
+         same(a.key, b.key) &&
+         same(a.item_id, b.item_id) &&
+         same(a.name, b.name) &&
+         same(a.size_label, b.size_label) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.notes, b.notes) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.qty, b.qty) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.kitchen_note, b.kitchen_note) &&
+         same(a.staff_drink, b.staff_drink) &&
+         same(a.kind, b.kind) &&
+         same(a.parts, b.parts) &&
+         same(a.deal_cut_minor, b.deal_cut_minor) &&
+         same(a.deal_name, b.deal_name);
+}
+
+inline ::velto::cart::CartMeta sample_CartMeta(int k) {
+  ::velto::cart::CartMeta v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.draft_id = std::nullopt;
+    v.booking_id = std::nullopt;
+    v.table_label = std::nullopt;
+    v.guest_name = std::nullopt;
+    v.started_at = std::nullopt;
+    v.covers = std::nullopt;
+    v.customer_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.draft_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.covers = std::optional<std::int32_t>(std::int32_t{-1});
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.draft_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.covers = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.draft_id, b.draft_id) &&
+         same(a.booking_id, b.booking_id) &&
+         same(a.table_label, b.table_label) &&
+         same(a.guest_name, b.guest_name) &&
+         same(a.started_at, b.started_at) &&
+         same(a.covers, b.covers) &&
+         same(a.customer_id, b.customer_id);
+}
+
+inline ::velto::cart::AppliedDealView sample_AppliedDealView(int k) {
+  ::velto::cart::AppliedDealView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.deal_id = std::string();
+    v.name = std::string();
+    v.times = std::numeric_limits<std::int64_t>::min();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_keys = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.deal_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.times = std::int64_t{-1};
+    v.discount_minor = std::int64_t{-1};
+    v.line_keys = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.deal_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.times = std::numeric_limits<std::int64_t>::max();
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_keys = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.deal_id, b.deal_id) &&
+         same(a.name, b.name) &&
+         same(a.times, b.times) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.line_keys, b.line_keys);
+}
+
+inline ::velto::cart::DealSuggestion sample_DealSuggestion(int k) {
+  ::velto::cart::DealSuggestion v{};
+  if (k == 0) {
+    v.deal_id = std::string();
+    v.name = std::string();
+    v.times = std::numeric_limits<std::int64_t>::min();
+    v.times_label = std::string();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_keys = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.deal_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.times = std::int64_t{-1};
+    v.times_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_minor = std::int64_t{-1};
+    v.line_keys = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.deal_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.times = std::numeric_limits<std::int64_t>::max();
+    v.times_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_keys = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b) {
+  return true &&
+         same(a.deal_id, b.deal_id) &&
+         same(a.name, b.name) &&
+         same(a.times, b.times) &&
+         same(a.times_label, b.times_label) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.line_keys, b.line_keys);
+}
+
+inline ::velto::combos::ComboPickInput sample_ComboPickInput(int k) {
+  ::velto::combos::ComboPickInput v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.menu_item_id = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::rules::AddonSelection>{};
+    v.optional_field_ids = std::vector<std::string>{};
+    v.notes = std::nullopt;
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::int64_t{-1};
+    v.addons = std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)};
+    v.optional_field_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
+    v.optional_field_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboPickInput& a, const ::velto::combos::ComboPickInput& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.addons, b.addons) &&
+         same(a.optional_field_ids, b.optional_field_ids) &&
+         same(a.notes, b.notes);
+}
+
+inline ::velto::combos::ComboDraft sample_ComboDraft(int k) {
+  ::velto::combos::ComboDraft v{};
+  if (k == 0) {
+    v.combo_id = std::string();
+    v.line_key = std::nullopt;
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+    v.notes = std::nullopt;
+    v.picks = std::vector<::velto::combos::ComboPickInput>{};
+  }
+  else if (k == 1) {
+    v.combo_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.line_key = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::int64_t{-1};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.picks = std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(1)};
+  }
+  else if (k == 2) {
+    v.combo_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.line_key = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.picks = std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(0), sample_ComboPickInput(1), sample_ComboPickInput(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboDraft& a, const ::velto::combos::ComboDraft& b) {
+  return true &&
+         same(a.combo_id, b.combo_id) &&
+         same(a.line_key, b.line_key) &&
+         same(a.quantity, b.quantity) &&
+         same(a.notes, b.notes) &&
+         same(a.picks, b.picks);
+}
+
+inline ::velto::combos::ComboPickNeed sample_ComboPickNeed(int k) {
+  ::velto::combos::ComboPickNeed v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.menu_item_id = std::string();
+    v.group_label = std::string();
+    v.text = std::string();
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.group_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.text = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.group_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.text = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboPickNeed& a, const ::velto::combos::ComboPickNeed& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.group_label, b.group_label) &&
+         same(a.text, b.text);
+}
+
+inline ::velto::combos::ComboQuoteView sample_ComboQuoteView(int k) {
+  ::velto::combos::ComboQuoteView v{};
+  if (k == 0) {
+    v.base_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.surcharges_minor = std::numeric_limits<std::int64_t>::min();
+    v.extras_minor = std::numeric_limits<std::int64_t>::min();
+    v.a_la_carte_minor = std::numeric_limits<std::int64_t>::min();
+    v.savings_minor = std::numeric_limits<std::int64_t>::min();
+    v.complete = false;
+    v.code = std::nullopt;
+    v.message = std::nullopt;
+    v.needs = std::vector<::velto::combos::ComboPickNeed>{};
+  }
+  else if (k == 1) {
+    v.base_price_minor = std::int64_t{-1};
+    v.unit_price_minor = std::int64_t{-1};
+    v.line_total_minor = std::int64_t{-1};
+    v.surcharges_minor = std::int64_t{-1};
+    v.extras_minor = std::int64_t{-1};
+    v.a_la_carte_minor = std::int64_t{-1};
+    v.savings_minor = std::int64_t{-1};
+    v.complete = true;
+    v.code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.message = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.needs = std::vector<::velto::combos::ComboPickNeed>{sample_ComboPickNeed(1)};
+  }
+  else if (k == 2) {
+    v.base_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.surcharges_minor = std::numeric_limits<std::int64_t>::max();
+    v.extras_minor = std::numeric_limits<std::int64_t>::max();
+    v.a_la_carte_minor = std::numeric_limits<std::int64_t>::max();
+    v.savings_minor = std::numeric_limits<std::int64_t>::max();
+    v.complete = true;
+    v.code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.message = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.needs = std::vector<::velto::combos::ComboPickNeed>{sample_ComboPickNeed(0), sample_ComboPickNeed(1), sample_ComboPickNeed(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboQuoteView& a, const ::velto::combos::ComboQuoteView& b) {
+  return true &&
+         same(a.base_price_minor, b.base_price_minor) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.surcharges_minor, b.surcharges_minor) &&
+         same(a.extras_minor, b.extras_minor) &&
+         same(a.a_la_carte_minor, b.a_la_carte_minor) &&
+         same(a.savings_minor, b.savings_minor) &&
+         same(a.complete, b.complete) &&
+         same(a.code, b.code) &&
+         same(a.message, b.message) &&
+         same(a.needs, b.needs);
+}
+
+inline ::velto::combos::ComboSizeOption sample_ComboSizeOption(int k) {
+  ::velto::combos::ComboSizeOption v{};
+  if (k == 0) {
+    v.size_label = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.included = false;
+  }
+  else if (k == 1) {
+    v.size_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+    v.surcharge_minor = std::int64_t{-1};
+    v.included = true;
+  }
+  else if (k == 2) {
+    v.size_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.included = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboSizeOption& a, const ::velto::combos::ComboSizeOption& b) {
+  return true &&
+         same(a.size_label, b.size_label) &&
+         same(a.price_minor, b.price_minor) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.included, b.included);
+}
+
+inline ::velto::combos::ComboChoiceDetail sample_ComboChoiceDetail(int k) {
+  ::velto::combos::ComboChoiceDetail v{};
+  if (k == 0) {
+    v.item_id = std::string();
+    v.item_name = std::string();
+    v.image = std::nullopt;
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+    v.included_size_label = std::nullopt;
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.sizes = std::vector<::velto::combos::ComboSizeOption>{};
+    v.is_default = false;
+    v.has_options = false;
+    v.needs_choice = false;
+    v.available = false;
+    v.reason = std::nullopt;
+  }
+  else if (k == 1) {
+    v.item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.image = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.price_minor = std::int64_t{-1};
+    v.included_size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.surcharge_minor = std::int64_t{-1};
+    v.sizes = std::vector<::velto::combos::ComboSizeOption>{sample_ComboSizeOption(1)};
+    v.is_default = true;
+    v.has_options = true;
+    v.needs_choice = true;
+    v.available = true;
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.image = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+    v.included_size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.sizes = std::vector<::velto::combos::ComboSizeOption>{sample_ComboSizeOption(0), sample_ComboSizeOption(1), sample_ComboSizeOption(2)};
+    v.is_default = true;
+    v.has_options = true;
+    v.needs_choice = true;
+    v.available = true;
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboChoiceDetail& a, const ::velto::combos::ComboChoiceDetail& b) {
+  return true &&
+         same(a.item_id, b.item_id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.image, b.image) &&
+         same(a.price_minor, b.price_minor) &&
+         same(a.included_size_label, b.included_size_label) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.sizes, b.sizes) &&
+         same(a.is_default, b.is_default) &&
+         same(a.has_options, b.has_options) &&
+         same(a.needs_choice, b.needs_choice) &&
+         same(a.available, b.available) &&
+         same(a.reason, b.reason);
+}
+
+inline ::velto::combos::ComboSlotDetail sample_ComboSlotDetail(int k) {
+  ::velto::combos::ComboSlotDetail v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.slot_name = std::string();
+    v.min = std::numeric_limits<std::int64_t>::min();
+    v.max = std::numeric_limits<std::int64_t>::min();
+    v.label = std::string();
+    v.default_item_id = std::nullopt;
+    v.default_size_label = std::nullopt;
+    v.choices = std::vector<::velto::combos::ComboChoiceDetail>{};
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.min = std::int64_t{-1};
+    v.max = std::int64_t{-1};
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.default_item_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.default_size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.choices = std::vector<::velto::combos::ComboChoiceDetail>{sample_ComboChoiceDetail(1)};
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.min = std::numeric_limits<std::int64_t>::max();
+    v.max = std::numeric_limits<std::int64_t>::max();
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.default_item_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.default_size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.choices = std::vector<::velto::combos::ComboChoiceDetail>{sample_ComboChoiceDetail(0), sample_ComboChoiceDetail(1), sample_ComboChoiceDetail(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboSlotDetail& a, const ::velto::combos::ComboSlotDetail& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.slot_name, b.slot_name) &&
+         same(a.min, b.min) &&
+         same(a.max, b.max) &&
+         same(a.label, b.label) &&
+         same(a.default_item_id, b.default_item_id) &&
+         same(a.default_size_label, b.default_size_label) &&
+         same(a.choices, b.choices);
+}
+
+inline ::velto::combos::ComboDetail sample_ComboDetail(int k) {
+  ::velto::combos::ComboDetail v{};
+  if (k == 0) {
+    v.combo_id = std::string();
+    v.name = std::string();
+    v.description = std::nullopt;
+    v.image = std::nullopt;
+    v.base_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.fixed = false;
+    v.sellable = false;
+    v.reason = std::nullopt;
+    v.slots = std::vector<::velto::combos::ComboSlotDetail>{};
+  }
+  else if (k == 1) {
+    v.combo_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.description = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.image = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.base_price_minor = std::int64_t{-1};
+    v.fixed = true;
+    v.sellable = true;
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.slots = std::vector<::velto::combos::ComboSlotDetail>{sample_ComboSlotDetail(1)};
+  }
+  else if (k == 2) {
+    v.combo_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.description = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.image = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.base_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.fixed = true;
+    v.sellable = true;
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.slots = std::vector<::velto::combos::ComboSlotDetail>{sample_ComboSlotDetail(0), sample_ComboSlotDetail(1), sample_ComboSlotDetail(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboDetail& a, const ::velto::combos::ComboDetail& b) {
+  return true &&
+         same(a.combo_id, b.combo_id) &&
+         same(a.name, b.name) &&
+         same(a.description, b.description) &&
+         same(a.image, b.image) &&
+         same(a.base_price_minor, b.base_price_minor) &&
+         same(a.fixed, b.fixed) &&
+         same(a.sellable, b.sellable) &&
+         same(a.reason, b.reason) &&
+         same(a.slots, b.slots);
+}
+
+inline ::velto::combos::MealOffer sample_MealOffer(int k) {
+  ::velto::combos::MealOffer v{};
+  if (k == 0) {
+    v.combo_id = std::string();
+    v.slot_id = std::string();
+    v.combo_name = std::string();
+    v.upgrade_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.savings_minor = std::numeric_limits<std::int64_t>::min();
+    v.with_slots = std::string();
+  }
+  else if (k == 1) {
+    v.combo_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.combo_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.upgrade_price_minor = std::int64_t{-1};
+    v.savings_minor = std::int64_t{-1};
+    v.with_slots = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.combo_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.combo_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.upgrade_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.savings_minor = std::numeric_limits<std::int64_t>::max();
+    v.with_slots = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::MealOffer& a, const ::velto::combos::MealOffer& b) {
+  return true &&
+         same(a.combo_id, b.combo_id) &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.combo_name, b.combo_name) &&
+         same(a.upgrade_price_minor, b.upgrade_price_minor) &&
+         same(a.savings_minor, b.savings_minor) &&
+         same(a.with_slots, b.with_slots);
+}
+
+inline ::velto::ledger_ops::AddonSelection sample_LastItemAddon(int k) {
+  ::velto::ledger_ops::AddonSelection v{};
+  if (k == 0) {
+    v.addon_item_id = std::string();
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::AddonSelection& a, const ::velto::ledger_ops::AddonSelection& b) {
+  return true &&
+         same(a.addon_item_id, b.addon_item_id) &&
+         same(a.quantity, b.quantity);
+}
+
+inline ::velto::ledger_ops::LastItemConfig sample_LastItemConfig(int k) {
+  ::velto::ledger_ops::LastItemConfig v{};
+  if (k == 0) {
+    v.size_label = std::nullopt;
+    v.addons = std::vector<::velto::ledger_ops::AddonSelection>{};
+    v.optional_field_ids = std::vector<std::string>{};
+    v.summary = std::string();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.addons = std::vector<::velto::ledger_ops::AddonSelection>{sample_LastItemAddon(1)};
+    v.optional_field_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.summary = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.addons = std::vector<::velto::ledger_ops::AddonSelection>{sample_LastItemAddon(0), sample_LastItemAddon(1), sample_LastItemAddon(2)};
+    v.optional_field_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.summary = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::LastItemConfig& a, const ::velto::ledger_ops::LastItemConfig& b) {
+  return true &&
+         same(a.size_label, b.size_label) &&
+         same(a.addons, b.addons) &&
+         same(a.optional_field_ids, b.optional_field_ids) &&
+         same(a.summary, b.summary) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::recipe::ComputedRecipeLineView sample_ComputedRecipeLineView(int k) {
+  ::velto::recipe::ComputedRecipeLineView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.unit = std::string();
+    v.quantity = -0.0;
+    v.source = std::string();
+    v.base = false;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.base = true;
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.base = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ComputedRecipeLineView& a, const ::velto::recipe::ComputedRecipeLineView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.unit, b.unit) &&
+         same(a.quantity, b.quantity) &&
+         same(a.source, b.source) &&
+         same(a.base, b.base);
+}
+
+inline ::velto::recipe::ItemAddonView sample_ItemAddonView(int k) {
+  ::velto::recipe::ItemAddonView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.addon_type = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.addon_type = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.addon_type = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ItemAddonView& a, const ::velto::recipe::ItemAddonView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.addon_type, b.addon_type) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::recipe::ModifierOptionView sample_ModifierOptionView(int k) {
+  ::velto::recipe::ModifierOptionView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ModifierOptionView& a, const ::velto::recipe::ModifierOptionView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::recipe::ModifierGroupView sample_ModifierGroupView(int k) {
+  ::velto::recipe::ModifierGroupView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.kind = ::velto::recipe::ModifierGroupKind::addon;
+    v.addon_type = std::nullopt;
+    v.required = false;
+    v.min = std::numeric_limits<std::int32_t>::min();
+    v.max = std::nullopt;
+    v.default_option_id = std::nullopt;
+    v.options = std::vector<::velto::recipe::ModifierOptionView>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = ::velto::recipe::ModifierGroupKind::optional;
+    v.addon_type = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.required = true;
+    v.min = std::int32_t{-1};
+    v.max = std::optional<std::int32_t>(std::int32_t{-1});
+    v.default_option_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.options = std::vector<::velto::recipe::ModifierOptionView>{sample_ModifierOptionView(1)};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = ::velto::recipe::ModifierGroupKind::optional;
+    v.addon_type = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.required = true;
+    v.min = std::numeric_limits<std::int32_t>::max();
+    v.max = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.default_option_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.options = std::vector<::velto::recipe::ModifierOptionView>{sample_ModifierOptionView(0), sample_ModifierOptionView(1), sample_ModifierOptionView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ModifierGroupView& a, const ::velto::recipe::ModifierGroupView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.kind, b.kind) &&
+         same(a.addon_type, b.addon_type) &&
+         same(a.required, b.required) &&
+         same(a.min, b.min) &&
+         same(a.max, b.max) &&
+         same(a.default_option_id, b.default_option_id) &&
+         same(a.options, b.options);
+}
+
+inline ::velto::cart::LinePriceRowView sample_LinePriceRowView(int k) {
+  ::velto::cart::LinePriceRowView v{};
+  if (k == 0) {
+    v.label = std::string();
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::LinePriceRowView& a, const ::velto::cart::LinePriceRowView& b) {
+  return true &&
+         same(a.label, b.label) &&
+         same(a.amount_minor, b.amount_minor);
+}
+
+inline ::velto::cart::LineSummaryPartView sample_LineSummaryPartView(int k) {
+  ::velto::cart::LineSummaryPartView v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.id = std::string();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::LineSummaryPartView& a, const ::velto::cart::LineSummaryPartView& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.id, b.id) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::cart::LinePreviewView sample_LinePreviewView(int k) {
+  ::velto::cart::LinePreviewView v{};
+  if (k == 0) {
+    v.each_minor = std::numeric_limits<std::int64_t>::min();
+    v.extras_minor = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.base_minor = std::numeric_limits<std::int64_t>::min();
+    v.size_label = std::nullopt;
+    v.size_delta_minor = std::numeric_limits<std::int64_t>::min();
+    v.rows = std::vector<::velto::cart::LinePriceRowView>{};
+    v.parts = std::vector<::velto::cart::LineSummaryPartView>{};
+  }
+  else if (k == 1) {
+    v.each_minor = std::int64_t{-1};
+    v.extras_minor = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.qty = std::int64_t{-1};
+    v.base_minor = std::int64_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.size_delta_minor = std::int64_t{-1};
+    v.rows = std::vector<::velto::cart::LinePriceRowView>{sample_LinePriceRowView(1)};
+    v.parts = std::vector<::velto::cart::LineSummaryPartView>{sample_LineSummaryPartView(1)};
+  }
+  else if (k == 2) {
+    v.each_minor = std::numeric_limits<std::int64_t>::max();
+    v.extras_minor = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.base_minor = std::numeric_limits<std::int64_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.size_delta_minor = std::numeric_limits<std::int64_t>::max();
+    v.rows = std::vector<::velto::cart::LinePriceRowView>{sample_LinePriceRowView(0), sample_LinePriceRowView(1), sample_LinePriceRowView(2)};
+    v.parts = std::vector<::velto::cart::LineSummaryPartView>{sample_LineSummaryPartView(0), sample_LineSummaryPartView(1), sample_LineSummaryPartView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePreviewView& b) {
+  return true &&
+         same(a.each_minor, b.each_minor) &&
+         same(a.extras_minor, b.extras_minor) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.qty, b.qty) &&
+         same(a.base_minor, b.base_minor) &&
+         same(a.size_label, b.size_label) &&
+         same(a.size_delta_minor, b.size_delta_minor) &&
+         same(a.rows, b.rows) &&
+         same(a.parts, b.parts);
+}
+
+inline ::velto::cart::GroupViolationView sample_GroupViolationView(int k) {
+  ::velto::cart::GroupViolationView v{};
+  if (k == 0) {
+    v.group_id = std::string();
+    v.group_name = std::string();
+    v.min = std::numeric_limits<std::int32_t>::min();
+    v.max = std::nullopt;
+    v.chosen = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.group_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.group_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.min = std::int32_t{-1};
+    v.max = std::optional<std::int32_t>(std::int32_t{-1});
+    v.chosen = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.group_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.group_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.min = std::numeric_limits<std::int32_t>::max();
+    v.max = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.chosen = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b) {
+  return true &&
+         same(a.group_id, b.group_id) &&
+         same(a.group_name, b.group_name) &&
+         same(a.min, b.min) &&
+         same(a.max, b.max) &&
+         same(a.chosen, b.chosen);
+}
+
 inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
   ::velto::api::ApprovalView v{};
   if (k == 0) {
@@ -636,6 +1762,76 @@ inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::Approv
          same(a.amount_minor, b.amount_minor) &&
          same(a.value_minor, b.value_minor) &&
          same(a.percent_bps, b.percent_bps);
+}
+
+inline ::velto::session::ActDecisionView sample_ActDecisionView(int k) {
+  ::velto::session::ActDecisionView v{};
+  if (k == 0) {
+    v.decision = std::string();
+    v.reason = std::string();
+  }
+  else if (k == 1) {
+    v.decision = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.decision = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::session::ActDecisionView& a, const ::velto::session::ActDecisionView& b) {
+  return true &&
+         same(a.decision, b.decision) &&
+         same(a.reason, b.reason);
+}
+
+inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k) {
+  ::velto::loyalty::CheckoutRedemption v{};
+  if (k == 0) {
+    v.item_index = std::uint32_t{0};
+    v.ticket_line_id = std::nullopt;
+    v.units = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.item_index = std::uint32_t{1};
+    v.ticket_line_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.units = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.item_index = std::numeric_limits<std::uint32_t>::max();
+    v.ticket_line_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.units = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b) {
+  return true &&
+         same(a.item_index, b.item_index) &&
+         same(a.ticket_line_id, b.ticket_line_id) &&
+         same(a.units, b.units);
+}
+
+inline ::velto::rules::AddonSelection sample_AddonSelection(int k) {
+  ::velto::rules::AddonSelection v{};
+  if (k == 0) {
+    v.addon_id = std::string();
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.addon_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.addon_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b) {
+  return true &&
+         same(a.addon_id, b.addon_id) &&
+         same(a.quantity, b.quantity);
 }
 
 inline ::velto::VeltoConfig sample_VeltoConfig(int k) {
@@ -1269,7 +2465,37 @@ inline std::vector<RecordCase> record_cases() {
       {"AddonItemView", [](int k, std::string& why) { return round_trip(sample_AddonItemView(k), why); }},
       {"CartTotals", [](int k, std::string& why) { return round_trip(sample_CartTotals(k), why); }},
       {"CartDiscountView", [](int k, std::string& why) { return round_trip(sample_CartDiscountView(k), why); }},
+      {"CartAddonView", [](int k, std::string& why) { return round_trip(sample_CartAddonView(k), why); }},
+      {"CartOptionalView", [](int k, std::string& why) { return round_trip(sample_CartOptionalView(k), why); }},
+      {"CartStaffDrinkView", [](int k, std::string& why) { return round_trip(sample_CartStaffDrinkView(k), why); }},
+      {"CartPartView", [](int k, std::string& why) { return round_trip(sample_CartPartView(k), why); }},
+      {"CartLineView", [](int k, std::string& why) { return round_trip(sample_CartLineView(k), why); }},
+      {"CartMeta", [](int k, std::string& why) { return round_trip(sample_CartMeta(k), why); }},
+      {"AppliedDealView", [](int k, std::string& why) { return round_trip(sample_AppliedDealView(k), why); }},
+      {"DealSuggestion", [](int k, std::string& why) { return round_trip(sample_DealSuggestion(k), why); }},
+      {"ComboPickInput", [](int k, std::string& why) { return round_trip(sample_ComboPickInput(k), why); }},
+      {"ComboDraft", [](int k, std::string& why) { return round_trip(sample_ComboDraft(k), why); }},
+      {"ComboPickNeed", [](int k, std::string& why) { return round_trip(sample_ComboPickNeed(k), why); }},
+      {"ComboQuoteView", [](int k, std::string& why) { return round_trip(sample_ComboQuoteView(k), why); }},
+      {"ComboSizeOption", [](int k, std::string& why) { return round_trip(sample_ComboSizeOption(k), why); }},
+      {"ComboChoiceDetail", [](int k, std::string& why) { return round_trip(sample_ComboChoiceDetail(k), why); }},
+      {"ComboSlotDetail", [](int k, std::string& why) { return round_trip(sample_ComboSlotDetail(k), why); }},
+      {"ComboDetail", [](int k, std::string& why) { return round_trip(sample_ComboDetail(k), why); }},
+      {"MealOffer", [](int k, std::string& why) { return round_trip(sample_MealOffer(k), why); }},
+      {"LastItemAddon", [](int k, std::string& why) { return round_trip(sample_LastItemAddon(k), why); }},
+      {"LastItemConfig", [](int k, std::string& why) { return round_trip(sample_LastItemConfig(k), why); }},
+      {"ComputedRecipeLineView", [](int k, std::string& why) { return round_trip(sample_ComputedRecipeLineView(k), why); }},
+      {"ItemAddonView", [](int k, std::string& why) { return round_trip(sample_ItemAddonView(k), why); }},
+      {"ModifierOptionView", [](int k, std::string& why) { return round_trip(sample_ModifierOptionView(k), why); }},
+      {"ModifierGroupView", [](int k, std::string& why) { return round_trip(sample_ModifierGroupView(k), why); }},
+      {"LinePriceRowView", [](int k, std::string& why) { return round_trip(sample_LinePriceRowView(k), why); }},
+      {"LineSummaryPartView", [](int k, std::string& why) { return round_trip(sample_LineSummaryPartView(k), why); }},
+      {"LinePreviewView", [](int k, std::string& why) { return round_trip(sample_LinePreviewView(k), why); }},
+      {"GroupViolationView", [](int k, std::string& why) { return round_trip(sample_GroupViolationView(k), why); }},
       {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
+      {"ActDecisionView", [](int k, std::string& why) { return round_trip(sample_ActDecisionView(k), why); }},
+      {"CheckoutRedemption", [](int k, std::string& why) { return round_trip(sample_CheckoutRedemption(k), why); }},
+      {"AddonSelection", [](int k, std::string& why) { return round_trip(sample_AddonSelection(k), why); }},
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); }},
       {"DeviceConfigView", [](int k, std::string& why) { return round_trip(sample_DeviceConfigView(k), why); }},
       {"SessionSnapshot", [](int k, std::string& why) { return round_trip(sample_SessionSnapshot(k), why); }},
@@ -1295,23 +2521,51 @@ struct FunctionCase {
 inline std::vector<FunctionCase> function_cases() {
   return {
       {3, [] { Writer w;  return w.take(); }},
+      {4, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {5, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<bool>(true)); return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
       {24, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {31, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); return w.take(); }},
+      {33, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {34, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {35, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {36, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::int64_t{-1}); return w.take(); }},
+      {38, [] { Writer w;  return w.take(); }},
       {39, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {40, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {41, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {42, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {44, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {45, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {46, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {48, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {51, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {52, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {53, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {54, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {55, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {56, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {58, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {59, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {61, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {62, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {63, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {64, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, sample_CartMeta(1)); return w.take(); }},
+      {65, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {66, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); return w.take(); }},
       {69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {70, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); return w.take(); }},
       {71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
       {79, [] { Writer w;  return w.take(); }},
       {80, [] { Writer w;  return w.take(); }},
       {83, [] { Writer w;  return w.take(); }},
+      {89, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {90, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {91, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {92, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(1)}); put(w, std::int64_t{-1}); return w.take(); }},
+      {94, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {98, [] { Writer w;  return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -1329,16 +2583,21 @@ inline std::vector<FunctionCase> function_cases() {
       {156, [] { Writer w;  return w.take(); }},
       {157, [] { Writer w;  return w.take(); }},
       {158, [] { Writer w;  return w.take(); }},
+      {159, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {160, [] { Writer w;  return w.take(); }},
       {164, [] { Writer w;  return w.take(); }},
       {167, [] { Writer w;  return w.take(); }},
+      {169, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {170, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {171, [] { Writer w;  return w.take(); }},
       {176, [] { Writer w;  return w.take(); }},
       {185, [] { Writer w; put(w, true); return w.take(); }},
+      {194, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }},
       {203, [] { Writer w;  return w.take(); }},
       {208, [] { Writer w;  return w.take(); }},
       {209, [] { Writer w;  return w.take(); }},
+      {214, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); return w.take(); }},
       {220, [] { Writer w;  return w.take(); }},
       {222, [] { Writer w;  return w.take(); }},
       {229, [] { Writer w;  return w.take(); }},
@@ -1362,9 +2621,11 @@ inline std::vector<FunctionCase> function_cases() {
       {288, [] { Writer w;  return w.take(); }},
       {289, [] { Writer w;  return w.take(); }},
       {290, [] { Writer w;  return w.take(); }},
+      {292, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {308, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {309, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {312, [] { Writer w;  return w.take(); }},
+      {313, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {323, [] { Writer w;  return w.take(); }},
       {324, [] { Writer w;  return w.take(); }},
       {325, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

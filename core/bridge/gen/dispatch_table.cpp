@@ -16,6 +16,34 @@ bool decode_3([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 4 apply_discount
+bool decode_4([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (kind)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (preset_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (amount_minor)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (percent_bps)");
+  if (!get(r, a4)) return false;
+  std::optional<::velto::api::ApprovalView> a5{};
+  r.set_context("argument 6 (approval)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(4);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::apply_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 5 approve
 bool decode_5([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -74,6 +102,88 @@ bool decode_25([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 31 cart_add
+bool decode_31([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (item_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (name)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (unit_price_minor)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(31);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 33 cart_add_configured
+bool decode_33([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (item_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (size_label)");
+  if (!get(r, a2)) return false;
+  std::vector<::velto::rules::AddonSelection> a3{};
+  r.set_context("argument 4 (addons)");
+  if (!get(r, a3)) return false;
+  std::vector<std::string> a4{};
+  r.set_context("argument 5 (optional_field_ids)");
+  if (!get(r, a4)) return false;
+  std::int64_t a5{};
+  r.set_context("argument 6 (qty)");
+  if (!get(r, a5)) return false;
+  std::optional<std::string> a6{};
+  r.set_context("argument 7 (notes)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(33);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_configured(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 34 cart_applied_deals
+bool decode_34([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(34);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_applied_deals(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 35 cart_apply_deal
+bool decode_35([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (deal_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(35);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_apply_deal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 36 cart_bill_so_far_minor
 bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -85,6 +195,16 @@ bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(36);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_bill_so_far_minor(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 38 cart_clear_all
+bool decode_38([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(38);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_all(core); });
     return result_reply(result);
   };
   return true;
@@ -112,6 +232,48 @@ bool decode_40([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(40);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_discount(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 41 cart_clear_kitchen_note
+bool decode_41([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(41);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_kitchen_note(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 42 cart_clear_line_kitchen_note
+bool decode_42([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(42);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_line_kitchen_note(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 44 cart_deal_suggestions
+bool decode_44([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(44);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_deal_suggestions(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -155,6 +317,140 @@ bool decode_48([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 51 cart_lines
+bool decode_51([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(51);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_lines(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 52 cart_make_it_a_meal
+bool decode_52([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(52);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_make_it_a_meal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 53 cart_meta
+bool decode_53([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(53);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_meta(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 54 cart_note
+bool decode_54([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(54);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_note(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 55 cart_remove
+bool decode_55([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(55);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 56 cart_remove_deal
+bool decode_56([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (applied_deal_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(56);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove_deal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 58 cart_replace_configured
+bool decode_58([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (item_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (size_label)");
+  if (!get(r, a3)) return false;
+  std::vector<::velto::rules::AddonSelection> a4{};
+  r.set_context("argument 5 (addons)");
+  if (!get(r, a4)) return false;
+  std::vector<std::string> a5{};
+  r.set_context("argument 6 (optional_field_ids)");
+  if (!get(r, a5)) return false;
+  std::int64_t a6{};
+  r.set_context("argument 7 (qty)");
+  if (!get(r, a6)) return false;
+  std::optional<std::string> a7{};
+  r.set_context("argument 8 (notes)");
+  if (!get(r, a7)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6), a7 = std::move(a7)]() mutable -> Bytes {
+    note_body(58);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_replace_configured(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6), std::move(a7)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 59 cart_restore_removed
+bool decode_59([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(59);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_restore_removed(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 61 cart_set_discount
 bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -171,6 +467,92 @@ bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 62 cart_set_kitchen_note
+bool decode_62([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(62);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_kitchen_note(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 63 cart_set_line_kitchen_note
+bool decode_63([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(63);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_line_kitchen_note(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 64 cart_set_meta
+bool decode_64([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  ::velto::cart::CartMeta a1{};
+  r.set_context("argument 2 (meta)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(64);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_meta(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 65 cart_set_note
+bool decode_65([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(65);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_note(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 66 cart_set_qty
+bool decode_66([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::int64_t a2{};
+  r.set_context("argument 3 (qty)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(66);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_qty(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 69 cart_totals
 bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -179,6 +561,22 @@ bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(69);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_totals(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 70 cart_totals_with_rewards
+bool decode_70([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::loyalty::CheckoutRedemption> a1{};
+  r.set_context("argument 2 (redemptions)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(70);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_totals_with_rewards(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -239,6 +637,89 @@ bool decode_83([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(83);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::clock_skew_minutes(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 89 combo_detail
+bool decode_89([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(89);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_detail(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 90 combo_new_draft
+bool decode_90([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(90);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_new_draft(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 91 combo_one_tap_draft
+bool decode_91([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(91);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_one_tap_draft(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 92 combo_quote
+bool decode_92([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (combo_id)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::combos::ComboPickInput> a2{};
+  r.set_context("argument 3 (picks)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (qty)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(92);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_quote(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 94 compute_recipe
+bool decode_94([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(94);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::compute_recipe(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -452,6 +933,19 @@ bool decode_158([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 159 last_item_config
+bool decode_159([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(159);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::last_item_config(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 160 list_addon_items
 bool decode_160([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -477,6 +971,32 @@ bool decode_167([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(167);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_discounts(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 169 list_item_addons
+bool decode_169([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(169);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_item_addons(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 170 list_item_modifier_groups
+bool decode_170([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(170);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_item_modifier_groups(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -511,6 +1031,28 @@ bool decode_185([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(185);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::logout(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 194 meal_offer_for
+bool decode_194([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(194);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::meal_offer_for(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -559,6 +1101,31 @@ bool decode_209([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(209);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::pin_wait_seconds(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 214 preview_configured_line
+bool decode_214([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (qty)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(214);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_configured_line(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -844,6 +1411,19 @@ bool decode_290([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 292 take_deal_notices
+bool decode_292([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(292);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_deal_notices(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 308 tr
 bool decode_308([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -886,6 +1466,25 @@ bool decode_312([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 313 validate_item_selections
+bool decode_313([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::rules::AddonSelection> a1{};
+  r.set_context("argument 2 (addons)");
+  if (!get(r, a1)) return false;
+  std::vector<std::string> a2{};
+  r.set_context("argument 3 (optional_field_ids)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(313);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::validate_item_selections(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 323 core_version
 bool decode_323([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = []() mutable -> Bytes {
@@ -921,23 +1520,51 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
 
 constexpr FunctionRow kRows[] = {
     {3, "app_route", Mode::sync, true, false, &decode_3},
+    {4, "apply_discount", Mode::worker, true, true, &decode_4},
     {5, "approve", Mode::worker, true, true, &decode_5},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
     {24, "can_apply_deals", Mode::sync, true, false, &decode_24},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
+    {31, "cart_add", Mode::worker, true, true, &decode_31},
+    {33, "cart_add_configured", Mode::worker, true, true, &decode_33},
+    {34, "cart_applied_deals", Mode::sync, true, false, &decode_34},
+    {35, "cart_apply_deal", Mode::worker, true, true, &decode_35},
     {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decode_36},
+    {38, "cart_clear_all", Mode::worker, true, true, &decode_38},
     {39, "cart_clear_all_kitchen_notes", Mode::worker, true, true, &decode_39},
     {40, "cart_clear_discount", Mode::worker, true, true, &decode_40},
+    {41, "cart_clear_kitchen_note", Mode::worker, true, true, &decode_41},
+    {42, "cart_clear_line_kitchen_note", Mode::worker, true, true, &decode_42},
+    {44, "cart_deal_suggestions", Mode::sync, true, false, &decode_44},
     {45, "cart_discount", Mode::worker, true, true, &decode_45},
     {46, "cart_discount_id", Mode::worker, true, true, &decode_46},
     {48, "cart_kitchen_note", Mode::worker, true, true, &decode_48},
+    {51, "cart_lines", Mode::worker, true, true, &decode_51},
+    {52, "cart_make_it_a_meal", Mode::worker, true, true, &decode_52},
+    {53, "cart_meta", Mode::worker, true, true, &decode_53},
+    {54, "cart_note", Mode::worker, true, true, &decode_54},
+    {55, "cart_remove", Mode::worker, true, true, &decode_55},
+    {56, "cart_remove_deal", Mode::worker, true, true, &decode_56},
+    {58, "cart_replace_configured", Mode::worker, true, true, &decode_58},
+    {59, "cart_restore_removed", Mode::worker, true, true, &decode_59},
     {61, "cart_set_discount", Mode::worker, true, true, &decode_61},
+    {62, "cart_set_kitchen_note", Mode::worker, true, true, &decode_62},
+    {63, "cart_set_line_kitchen_note", Mode::worker, true, true, &decode_63},
+    {64, "cart_set_meta", Mode::worker, true, true, &decode_64},
+    {65, "cart_set_note", Mode::worker, true, true, &decode_65},
+    {66, "cart_set_qty", Mode::worker, true, true, &decode_66},
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
+    {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
     {75, "category_style", Mode::sync, true, false, &decode_75},
     {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
+    {89, "combo_detail", Mode::sync, true, false, &decode_89},
+    {90, "combo_new_draft", Mode::sync, true, false, &decode_90},
+    {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
+    {92, "combo_quote", Mode::worker, true, true, &decode_92},
+    {94, "compute_recipe", Mode::worker, true, true, &decode_94},
     {98, "current_session", Mode::sync, true, false, &decode_98},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
@@ -955,16 +1582,21 @@ constexpr FunctionRow kRows[] = {
     {156, "lan_start", Mode::async, true, true, &decode_156},
     {157, "lan_status", Mode::sync, true, false, &decode_157},
     {158, "lan_stop", Mode::worker, true, false, &decode_158},
+    {159, "last_item_config", Mode::sync, true, false, &decode_159},
     {160, "list_addon_items", Mode::worker, true, true, &decode_160},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
     {167, "list_discounts", Mode::worker, true, true, &decode_167},
+    {169, "list_item_addons", Mode::worker, true, true, &decode_169},
+    {170, "list_item_modifier_groups", Mode::worker, true, true, &decode_170},
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
     {176, "list_outbox", Mode::worker, true, true, &decode_176},
     {185, "logout", Mode::worker, true, true, &decode_185},
+    {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
     {196, "new", Mode::worker, false, true, &decode_196},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
     {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
+    {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
     {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
@@ -988,9 +1620,11 @@ constexpr FunctionRow kRows[] = {
     {288, "sync_now", Mode::async, true, true, &decode_288},
     {289, "sync_on_till_open_status", Mode::sync, true, false, &decode_289},
     {290, "sync_status", Mode::sync, true, false, &decode_290},
+    {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
     {308, "tr", Mode::sync, true, false, &decode_308},
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
     {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
+    {313, "validate_item_selections", Mode::worker, true, true, &decode_313},
     {323, "core_version", Mode::sync, false, false, &decode_323},
     {324, "ffi_surface_version", Mode::sync, false, false, &decode_324},
     {325, "hello", Mode::sync, false, false, &decode_325},
@@ -999,6 +1633,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x763B2F37u; }
+std::uint32_t manifest_hash() { return 0xD560BF36u; }
 
 }  // namespace velto::bridge

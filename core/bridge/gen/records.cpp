@@ -6,6 +6,25 @@
 
 namespace velto::bridge {
 
+// ModifierGroupKind: the wire numbers, not the declaration order.
+void put(Writer& w, ::velto::recipe::ModifierGroupKind v) {
+  std::int32_t n = -1;
+  switch (v) {
+    case ::velto::recipe::ModifierGroupKind::addon: n = 0; break;
+    case ::velto::recipe::ModifierGroupKind::optional: n = 1; break;
+  }
+  w.fixed(n);
+}
+bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v) {
+  std::int32_t n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0: v = ::velto::recipe::ModifierGroupKind::addon; return true;
+    case 1: v = ::velto::recipe::ModifierGroupKind::optional; return true;
+  }
+  return r.fail("ModifierGroupKind " + std::to_string(n) + " is not one of its values");
+}
+
 // PrinterBrand: the wire numbers, not the declaration order.
 void put(Writer& w, ::velto::api::PrinterBrand v) {
   std::int32_t n = -1;
@@ -540,6 +559,991 @@ bool get(Reader& r, ::velto::cart::CartDiscountView& v) {
   return true;
 }
 
+// CartAddonView
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::addon_item_id), std::string>, "CartAddonView.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::name), std::string>, "CartAddonView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::qty), std::int64_t>, "CartAddonView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::price_modifier_minor), std::int64_t>, "CartAddonView.price_modifier_minor");
+struct MirrorOfCartAddonView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::cart::CartAddonView>(4, sizeof(MirrorOfCartAddonView)),
+              "CartAddonView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartAddonView& v) {
+  put(w, v.addon_item_id);
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.price_modifier_minor);
+}
+bool get(Reader& r, ::velto::cart::CartAddonView& v) {
+  if (!get(r, v.addon_item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.price_modifier_minor)) return false;
+  return true;
+}
+
+// CartOptionalView
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::optional_field_id), std::string>, "CartOptionalView.optional_field_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::name), std::string>, "CartOptionalView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::price_minor), std::int64_t>, "CartOptionalView.price_minor");
+struct MirrorOfCartOptionalView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::cart::CartOptionalView>(3, sizeof(MirrorOfCartOptionalView)),
+              "CartOptionalView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartOptionalView& v) {
+  put(w, v.optional_field_id);
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::cart::CartOptionalView& v) {
+  if (!get(r, v.optional_field_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// CartStaffDrinkView
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::staff_id), std::string>, "CartStaffDrinkView.staff_drink_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::note), std::string>, "CartStaffDrinkView.note");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::covered_minor), std::int64_t>, "CartStaffDrinkView.comp_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::charged_minor), std::int64_t>, "CartStaffDrinkView.charged_minor");
+struct MirrorOfCartStaffDrinkView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::cart::CartStaffDrinkView>(4, sizeof(MirrorOfCartStaffDrinkView)),
+              "CartStaffDrinkView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v) {
+  put(w, v.staff_id);
+  put(w, v.note);
+  put(w, v.covered_minor);
+  put(w, v.charged_minor);
+}
+bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v) {
+  if (!get(r, v.staff_id)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.covered_minor)) return false;
+  if (!get(r, v.charged_minor)) return false;
+  return true;
+}
+
+// CartPartView
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_id), std::string>, "CartPartView.slot_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_name), std::string>, "CartPartView.slot_name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::item_id), std::string>, "CartPartView.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::name), std::string>, "CartPartView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::size_label), std::optional<std::string>>, "CartPartView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::qty), std::int64_t>, "CartPartView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::unit_price_minor), std::int64_t>, "CartPartView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::share_minor), std::int64_t>, "CartPartView.share_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::surcharge_minor), std::int64_t>, "CartPartView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::addons), std::vector<::velto::cart::CartAddonView>>, "CartPartView.addons");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartPartView.optionals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::notes), std::optional<std::string>>, "CartPartView.notes");
+struct MirrorOfCartPartView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::vector<::velto::cart::CartAddonView> m9;
+  std::vector<::velto::cart::CartOptionalView> m10;
+  std::optional<std::string> m11;
+};
+static_assert(lists_every_member<::velto::cart::CartPartView>(12, sizeof(MirrorOfCartPartView)),
+              "CartPartView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartPartView& v) {
+  put(w, v.slot_id);
+  put(w, v.slot_name);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.qty);
+  put(w, v.unit_price_minor);
+  put(w, v.share_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+}
+bool get(Reader& r, ::velto::cart::CartPartView& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.slot_name)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.share_minor)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.notes)) return false;
+  return true;
+}
+
+// CartLineView
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::key), std::string>, "CartLineView.key");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::item_id), std::string>, "CartLineView.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::name), std::string>, "CartLineView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::size_label), std::optional<std::string>>, "CartLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::addons), std::vector<::velto::cart::CartAddonView>>, "CartLineView.addons");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartLineView.optionals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::notes), std::optional<std::string>>, "CartLineView.notes");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::unit_price_minor), std::int64_t>, "CartLineView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::qty), std::int64_t>, "CartLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::line_total_minor), std::int64_t>, "CartLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kitchen_note), std::optional<std::string>>, "CartLineView.kitchen_note");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::staff_drink), std::optional<::velto::cart::CartStaffDrinkView>>, "CartLineView.staff_drink");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kind), std::string>, "CartLineView.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::parts), std::vector<::velto::cart::CartPartView>>, "CartLineView.parts");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_cut_minor), std::int64_t>, "CartLineView.deal_cut_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_name), std::optional<std::string>>, "CartLineView.deal_name");
+struct MirrorOfCartLineView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::vector<::velto::cart::CartAddonView> m4;
+  std::vector<::velto::cart::CartOptionalView> m5;
+  std::optional<std::string> m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::int64_t m9;
+  std::optional<std::string> m10;
+  std::optional<::velto::cart::CartStaffDrinkView> m11;
+  std::string m12;
+  std::vector<::velto::cart::CartPartView> m13;
+  std::int64_t m14;
+  std::optional<std::string> m15;
+};
+static_assert(lists_every_member<::velto::cart::CartLineView>(16, sizeof(MirrorOfCartLineView)),
+              "CartLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartLineView& v) {
+  put(w, v.key);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+  put(w, v.unit_price_minor);
+  put(w, v.qty);
+  put(w, v.line_total_minor);
+  put(w, v.kitchen_note);
+  put(w, v.staff_drink);
+  put(w, v.kind);
+  put(w, v.parts);
+  put(w, v.deal_cut_minor);
+  put(w, v.deal_name);
+}
+bool get(Reader& r, ::velto::cart::CartLineView& v) {
+  if (!get(r, v.key)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.kitchen_note)) return false;
+  if (!get(r, v.staff_drink)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.parts)) return false;
+  if (!get(r, v.deal_cut_minor)) return false;
+  if (!get(r, v.deal_name)) return false;
+  return true;
+}
+
+// CartMeta
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::name), std::string>, "CartMeta.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::draft_id), std::optional<std::string>>, "CartMeta.draft_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::booking_id), std::optional<std::string>>, "CartMeta.booking_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::table_label), std::optional<std::string>>, "CartMeta.table_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::guest_name), std::optional<std::string>>, "CartMeta.guest_name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::started_at), std::optional<std::string>>, "CartMeta.started_at");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::covers), std::optional<std::int32_t>>, "CartMeta.covers");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::customer_id), std::optional<std::string>>, "CartMeta.customer_id");
+struct MirrorOfCartMeta {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::int32_t> m6;
+  std::optional<std::string> m7;
+};
+static_assert(lists_every_member<::velto::cart::CartMeta>(8, sizeof(MirrorOfCartMeta)),
+              "CartMeta has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartMeta& v) {
+  put(w, v.name);
+  put(w, v.draft_id);
+  put(w, v.booking_id);
+  put(w, v.table_label);
+  put(w, v.guest_name);
+  put(w, v.started_at);
+  put(w, v.covers);
+  put(w, v.customer_id);
+}
+bool get(Reader& r, ::velto::cart::CartMeta& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.draft_id)) return false;
+  if (!get(r, v.booking_id)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.guest_name)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.covers)) return false;
+  if (!get(r, v.customer_id)) return false;
+  return true;
+}
+
+// AppliedDealView
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::id), std::string>, "AppliedDealView.id");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::deal_id), std::string>, "AppliedDealView.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::name), std::string>, "AppliedDealView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::times), std::int64_t>, "AppliedDealView.times");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::discount_minor), std::int64_t>, "AppliedDealView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::line_keys), std::vector<std::string>>, "AppliedDealView.line_keys");
+struct MirrorOfAppliedDealView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::vector<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::AppliedDealView>(6, sizeof(MirrorOfAppliedDealView)),
+              "AppliedDealView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::AppliedDealView& v) {
+  put(w, v.id);
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.discount_minor);
+  put(w, v.line_keys);
+}
+bool get(Reader& r, ::velto::cart::AppliedDealView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.times)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.line_keys)) return false;
+  return true;
+}
+
+// DealSuggestion
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::deal_id), std::string>, "DealSuggestion.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::name), std::string>, "DealSuggestion.name");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times), std::int64_t>, "DealSuggestion.times");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times_label), std::string>, "DealSuggestion.times_label");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::discount_minor), std::int64_t>, "DealSuggestion.saving_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::line_keys), std::vector<std::string>>, "DealSuggestion.line_keys");
+struct MirrorOfDealSuggestion {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::int64_t m4;
+  std::vector<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::DealSuggestion>(6, sizeof(MirrorOfDealSuggestion)),
+              "DealSuggestion has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::DealSuggestion& v) {
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.times_label);
+  put(w, v.discount_minor);
+  put(w, v.line_keys);
+}
+bool get(Reader& r, ::velto::cart::DealSuggestion& v) {
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.times)) return false;
+  if (!get(r, v.times_label)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.line_keys)) return false;
+  return true;
+}
+
+// ComboPickInput
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::slot_id), std::string>, "ComboPickInput.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::menu_item_id), std::string>, "ComboPickInput.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::size_label), std::optional<std::string>>, "ComboPickInput.size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::quantity), std::int64_t>, "ComboPickInput.quantity");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::addons), std::vector<::velto::rules::AddonSelection>>, "ComboPickInput.addons");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::optional_field_ids), std::vector<std::string>>, "ComboPickInput.optional_field_ids");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::notes), std::optional<std::string>>, "ComboPickInput.notes");
+struct MirrorOfComboPickInput {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::vector<::velto::rules::AddonSelection> m4;
+  std::vector<std::string> m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::combos::ComboPickInput>(7, sizeof(MirrorOfComboPickInput)),
+              "ComboPickInput has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboPickInput& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.notes);
+}
+bool get(Reader& r, ::velto::combos::ComboPickInput& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optional_field_ids)) return false;
+  if (!get(r, v.notes)) return false;
+  return true;
+}
+
+// ComboDraft
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::combo_id), std::string>, "ComboDraft.combo_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::line_key), std::optional<std::string>>, "ComboDraft.line_key");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::quantity), std::int64_t>, "ComboDraft.qty");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::notes), std::optional<std::string>>, "ComboDraft.notes");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::picks), std::vector<::velto::combos::ComboPickInput>>, "ComboDraft.picks");
+struct MirrorOfComboDraft {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::int64_t m2;
+  std::optional<std::string> m3;
+  std::vector<::velto::combos::ComboPickInput> m4;
+};
+static_assert(lists_every_member<::velto::combos::ComboDraft>(5, sizeof(MirrorOfComboDraft)),
+              "ComboDraft has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboDraft& v) {
+  put(w, v.combo_id);
+  put(w, v.line_key);
+  put(w, v.quantity);
+  put(w, v.notes);
+  put(w, v.picks);
+}
+bool get(Reader& r, ::velto::combos::ComboDraft& v) {
+  if (!get(r, v.combo_id)) return false;
+  if (!get(r, v.line_key)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.picks)) return false;
+  return true;
+}
+
+// ComboPickNeed
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::slot_id), std::string>, "ComboPickNeed.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::menu_item_id), std::string>, "ComboPickNeed.item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::group_label), std::string>, "ComboPickNeed.group");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::text), std::string>, "ComboPickNeed.message");
+struct MirrorOfComboPickNeed {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+};
+static_assert(lists_every_member<::velto::combos::ComboPickNeed>(4, sizeof(MirrorOfComboPickNeed)),
+              "ComboPickNeed has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboPickNeed& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.group_label);
+  put(w, v.text);
+}
+bool get(Reader& r, ::velto::combos::ComboPickNeed& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.group_label)) return false;
+  if (!get(r, v.text)) return false;
+  return true;
+}
+
+// ComboQuoteView
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::base_price_minor), std::int64_t>, "ComboQuoteView.base_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::unit_price_minor), std::int64_t>, "ComboQuoteView.unit_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::line_total_minor), std::int64_t>, "ComboQuoteView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::surcharges_minor), std::int64_t>, "ComboQuoteView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::extras_minor), std::int64_t>, "ComboQuoteView.extras_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::a_la_carte_minor), std::int64_t>, "ComboQuoteView.items_value_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::savings_minor), std::int64_t>, "ComboQuoteView.savings_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::complete), bool>, "ComboQuoteView.valid");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::code), std::optional<std::string>>, "ComboQuoteView.error_code");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::message), std::optional<std::string>>, "ComboQuoteView.message");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::needs), std::vector<::velto::combos::ComboPickNeed>>, "ComboQuoteView.needs");
+struct MirrorOfComboQuoteView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  bool m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::vector<::velto::combos::ComboPickNeed> m10;
+};
+static_assert(lists_every_member<::velto::combos::ComboQuoteView>(11, sizeof(MirrorOfComboQuoteView)),
+              "ComboQuoteView has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboQuoteView& v) {
+  put(w, v.base_price_minor);
+  put(w, v.unit_price_minor);
+  put(w, v.line_total_minor);
+  put(w, v.surcharges_minor);
+  put(w, v.extras_minor);
+  put(w, v.a_la_carte_minor);
+  put(w, v.savings_minor);
+  put(w, v.complete);
+  put(w, v.code);
+  put(w, v.message);
+  put(w, v.needs);
+}
+bool get(Reader& r, ::velto::combos::ComboQuoteView& v) {
+  if (!get(r, v.base_price_minor)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.surcharges_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  if (!get(r, v.a_la_carte_minor)) return false;
+  if (!get(r, v.savings_minor)) return false;
+  if (!get(r, v.complete)) return false;
+  if (!get(r, v.code)) return false;
+  if (!get(r, v.message)) return false;
+  if (!get(r, v.needs)) return false;
+  return true;
+}
+
+// ComboSizeOption
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::size_label), std::string>, "ComboSizeOption.size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::price_minor), std::int64_t>, "ComboSizeOption.price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::surcharge_minor), std::int64_t>, "ComboSizeOption.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::included), bool>, "ComboSizeOption.included");
+struct MirrorOfComboSizeOption {
+  std::string m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::combos::ComboSizeOption>(4, sizeof(MirrorOfComboSizeOption)),
+              "ComboSizeOption has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboSizeOption& v) {
+  put(w, v.size_label);
+  put(w, v.price_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.included);
+}
+bool get(Reader& r, ::velto::combos::ComboSizeOption& v) {
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.price_minor)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.included)) return false;
+  return true;
+}
+
+// ComboChoiceDetail
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::item_id), std::string>, "ComboChoiceDetail.item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::item_name), std::string>, "ComboChoiceDetail.item_name");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::image), std::optional<std::string>>, "ComboChoiceDetail.image");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::price_minor), std::int64_t>, "ComboChoiceDetail.price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::included_size_label), std::optional<std::string>>, "ComboChoiceDetail.included_size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::surcharge_minor), std::int64_t>, "ComboChoiceDetail.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::sizes), std::vector<::velto::combos::ComboSizeOption>>, "ComboChoiceDetail.sizes");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::is_default), bool>, "ComboChoiceDetail.is_default");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::has_options), bool>, "ComboChoiceDetail.has_options");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::needs_choice), bool>, "ComboChoiceDetail.needs_choice");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::available), bool>, "ComboChoiceDetail.available");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::reason), std::optional<std::string>>, "ComboChoiceDetail.reason");
+struct MirrorOfComboChoiceDetail {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::vector<::velto::combos::ComboSizeOption> m6;
+  bool m7;
+  bool m8;
+  bool m9;
+  bool m10;
+  std::optional<std::string> m11;
+};
+static_assert(lists_every_member<::velto::combos::ComboChoiceDetail>(12, sizeof(MirrorOfComboChoiceDetail)),
+              "ComboChoiceDetail has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboChoiceDetail& v) {
+  put(w, v.item_id);
+  put(w, v.item_name);
+  put(w, v.image);
+  put(w, v.price_minor);
+  put(w, v.included_size_label);
+  put(w, v.surcharge_minor);
+  put(w, v.sizes);
+  put(w, v.is_default);
+  put(w, v.has_options);
+  put(w, v.needs_choice);
+  put(w, v.available);
+  put(w, v.reason);
+}
+bool get(Reader& r, ::velto::combos::ComboChoiceDetail& v) {
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.image)) return false;
+  if (!get(r, v.price_minor)) return false;
+  if (!get(r, v.included_size_label)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.sizes)) return false;
+  if (!get(r, v.is_default)) return false;
+  if (!get(r, v.has_options)) return false;
+  if (!get(r, v.needs_choice)) return false;
+  if (!get(r, v.available)) return false;
+  if (!get(r, v.reason)) return false;
+  return true;
+}
+
+// ComboSlotDetail
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::slot_id), std::string>, "ComboSlotDetail.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::slot_name), std::string>, "ComboSlotDetail.slot_name");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::min), std::int64_t>, "ComboSlotDetail.min");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::max), std::int64_t>, "ComboSlotDetail.max");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::label), std::string>, "ComboSlotDetail.label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::default_item_id), std::optional<std::string>>, "ComboSlotDetail.default_item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::default_size_label), std::optional<std::string>>, "ComboSlotDetail.default_size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::choices), std::vector<::velto::combos::ComboChoiceDetail>>, "ComboSlotDetail.choices");
+struct MirrorOfComboSlotDetail {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::string m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::vector<::velto::combos::ComboChoiceDetail> m7;
+};
+static_assert(lists_every_member<::velto::combos::ComboSlotDetail>(8, sizeof(MirrorOfComboSlotDetail)),
+              "ComboSlotDetail has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboSlotDetail& v) {
+  put(w, v.slot_id);
+  put(w, v.slot_name);
+  put(w, v.min);
+  put(w, v.max);
+  put(w, v.label);
+  put(w, v.default_item_id);
+  put(w, v.default_size_label);
+  put(w, v.choices);
+}
+bool get(Reader& r, ::velto::combos::ComboSlotDetail& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.slot_name)) return false;
+  if (!get(r, v.min)) return false;
+  if (!get(r, v.max)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.default_item_id)) return false;
+  if (!get(r, v.default_size_label)) return false;
+  if (!get(r, v.choices)) return false;
+  return true;
+}
+
+// ComboDetail
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::combo_id), std::string>, "ComboDetail.combo_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::name), std::string>, "ComboDetail.name");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::description), std::optional<std::string>>, "ComboDetail.description");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::image), std::optional<std::string>>, "ComboDetail.image");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::base_price_minor), std::int64_t>, "ComboDetail.base_price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::fixed), bool>, "ComboDetail.fixed");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::sellable), bool>, "ComboDetail.sellable");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::reason), std::optional<std::string>>, "ComboDetail.reason");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::slots), std::vector<::velto::combos::ComboSlotDetail>>, "ComboDetail.slots");
+struct MirrorOfComboDetail {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::int64_t m4;
+  bool m5;
+  bool m6;
+  std::optional<std::string> m7;
+  std::vector<::velto::combos::ComboSlotDetail> m8;
+};
+static_assert(lists_every_member<::velto::combos::ComboDetail>(9, sizeof(MirrorOfComboDetail)),
+              "ComboDetail has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboDetail& v) {
+  put(w, v.combo_id);
+  put(w, v.name);
+  put(w, v.description);
+  put(w, v.image);
+  put(w, v.base_price_minor);
+  put(w, v.fixed);
+  put(w, v.sellable);
+  put(w, v.reason);
+  put(w, v.slots);
+}
+bool get(Reader& r, ::velto::combos::ComboDetail& v) {
+  if (!get(r, v.combo_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.description)) return false;
+  if (!get(r, v.image)) return false;
+  if (!get(r, v.base_price_minor)) return false;
+  if (!get(r, v.fixed)) return false;
+  if (!get(r, v.sellable)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.slots)) return false;
+  return true;
+}
+
+// MealOffer
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::combo_id), std::string>, "MealOffer.combo_id");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::slot_id), std::string>, "MealOffer.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::combo_name), std::string>, "MealOffer.combo_name");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::upgrade_price_minor), std::int64_t>, "MealOffer.upgrade_price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::savings_minor), std::int64_t>, "MealOffer.savings_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::with_slots), std::string>, "MealOffer.with_slots");
+struct MirrorOfMealOffer {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::combos::MealOffer>(6, sizeof(MirrorOfMealOffer)),
+              "MealOffer has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::MealOffer& v) {
+  put(w, v.combo_id);
+  put(w, v.slot_id);
+  put(w, v.combo_name);
+  put(w, v.upgrade_price_minor);
+  put(w, v.savings_minor);
+  put(w, v.with_slots);
+}
+bool get(Reader& r, ::velto::combos::MealOffer& v) {
+  if (!get(r, v.combo_id)) return false;
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.combo_name)) return false;
+  if (!get(r, v.upgrade_price_minor)) return false;
+  if (!get(r, v.savings_minor)) return false;
+  if (!get(r, v.with_slots)) return false;
+  return true;
+}
+
+// LastItemAddon
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::AddonSelection::addon_item_id), std::string>, "LastItemAddon.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::AddonSelection::quantity), std::int64_t>, "LastItemAddon.qty");
+struct MirrorOfLastItemAddon {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::ledger_ops::AddonSelection>(2, sizeof(MirrorOfLastItemAddon)),
+              "LastItemAddon has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::AddonSelection& v) {
+  put(w, v.addon_item_id);
+  put(w, v.quantity);
+}
+bool get(Reader& r, ::velto::ledger_ops::AddonSelection& v) {
+  if (!get(r, v.addon_item_id)) return false;
+  if (!get(r, v.quantity)) return false;
+  return true;
+}
+
+// LastItemConfig
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::size_label), std::optional<std::string>>, "LastItemConfig.size_label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::addons), std::vector<::velto::ledger_ops::AddonSelection>>, "LastItemConfig.addons");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::optional_field_ids), std::vector<std::string>>, "LastItemConfig.optional_field_ids");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::summary), std::string>, "LastItemConfig.summary");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::label), std::string>, "LastItemConfig.label");
+struct MirrorOfLastItemConfig {
+  std::optional<std::string> m0;
+  std::vector<::velto::ledger_ops::AddonSelection> m1;
+  std::vector<std::string> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::LastItemConfig>(5, sizeof(MirrorOfLastItemConfig)),
+              "LastItemConfig has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::LastItemConfig& v) {
+  put(w, v.size_label);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.summary);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::ledger_ops::LastItemConfig& v) {
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optional_field_ids)) return false;
+  if (!get(r, v.summary)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// ComputedRecipeLineView
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::name), std::string>, "ComputedRecipeLineView.ingredient_name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::unit), std::string>, "ComputedRecipeLineView.ingredient_unit");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::quantity), double>, "ComputedRecipeLineView.quantity");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::source), std::string>, "ComputedRecipeLineView.source");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::base), bool>, "ComputedRecipeLineView.is_base");
+struct MirrorOfComputedRecipeLineView {
+  std::string m0;
+  std::string m1;
+  double m2;
+  std::string m3;
+  bool m4;
+};
+static_assert(lists_every_member<::velto::recipe::ComputedRecipeLineView>(5, sizeof(MirrorOfComputedRecipeLineView)),
+              "ComputedRecipeLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ComputedRecipeLineView& v) {
+  put(w, v.name);
+  put(w, v.unit);
+  put(w, v.quantity);
+  put(w, v.source);
+  put(w, v.base);
+}
+bool get(Reader& r, ::velto::recipe::ComputedRecipeLineView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.source)) return false;
+  if (!get(r, v.base)) return false;
+  return true;
+}
+
+// ItemAddonView
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::id), std::string>, "ItemAddonView.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::name), std::string>, "ItemAddonView.name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::addon_type), std::string>, "ItemAddonView.addon_type");
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::price_minor), std::int64_t>, "ItemAddonView.price_minor");
+struct MirrorOfItemAddonView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::recipe::ItemAddonView>(4, sizeof(MirrorOfItemAddonView)),
+              "ItemAddonView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ItemAddonView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.addon_type);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::recipe::ItemAddonView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.addon_type)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// ModifierOptionView
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierOptionView::id), std::string>, "ModifierOptionView.id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierOptionView::name), std::string>, "ModifierOptionView.name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierOptionView::price_minor), std::int64_t>, "ModifierOptionView.price_minor");
+struct MirrorOfModifierOptionView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::recipe::ModifierOptionView>(3, sizeof(MirrorOfModifierOptionView)),
+              "ModifierOptionView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ModifierOptionView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::recipe::ModifierOptionView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// ModifierGroupView
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::id), std::string>, "ModifierGroupView.id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::name), std::string>, "ModifierGroupView.name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::kind), ::velto::recipe::ModifierGroupKind>, "ModifierGroupView.kind");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::addon_type), std::optional<std::string>>, "ModifierGroupView.addon_type");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::required), bool>, "ModifierGroupView.is_required");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::min), std::int32_t>, "ModifierGroupView.min_selections");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::max), std::optional<std::int32_t>>, "ModifierGroupView.max_selections");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::default_option_id), std::optional<std::string>>, "ModifierGroupView.default_option_id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::options), std::vector<::velto::recipe::ModifierOptionView>>, "ModifierGroupView.options");
+struct MirrorOfModifierGroupView {
+  std::string m0;
+  std::string m1;
+  ::velto::recipe::ModifierGroupKind m2;
+  std::optional<std::string> m3;
+  bool m4;
+  std::int32_t m5;
+  std::optional<std::int32_t> m6;
+  std::optional<std::string> m7;
+  std::vector<::velto::recipe::ModifierOptionView> m8;
+};
+static_assert(lists_every_member<::velto::recipe::ModifierGroupView>(9, sizeof(MirrorOfModifierGroupView)),
+              "ModifierGroupView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ModifierGroupView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.kind);
+  put(w, v.addon_type);
+  put(w, v.required);
+  put(w, v.min);
+  put(w, v.max);
+  put(w, v.default_option_id);
+  put(w, v.options);
+}
+bool get(Reader& r, ::velto::recipe::ModifierGroupView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.addon_type)) return false;
+  if (!get(r, v.required)) return false;
+  if (!get(r, v.min)) return false;
+  if (!get(r, v.max)) return false;
+  if (!get(r, v.default_option_id)) return false;
+  if (!get(r, v.options)) return false;
+  return true;
+}
+
+// LinePriceRowView
+static_assert(std::is_same_v<decltype(::velto::cart::LinePriceRowView::label), std::string>, "LinePriceRowView.label");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePriceRowView::amount_minor), std::int64_t>, "LinePriceRowView.amount_minor");
+struct MirrorOfLinePriceRowView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::cart::LinePriceRowView>(2, sizeof(MirrorOfLinePriceRowView)),
+              "LinePriceRowView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::LinePriceRowView& v) {
+  put(w, v.label);
+  put(w, v.amount_minor);
+}
+bool get(Reader& r, ::velto::cart::LinePriceRowView& v) {
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  return true;
+}
+
+// LineSummaryPartView
+static_assert(std::is_same_v<decltype(::velto::cart::LineSummaryPartView::kind), std::string>, "LineSummaryPartView.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::LineSummaryPartView::id), std::string>, "LineSummaryPartView.key");
+static_assert(std::is_same_v<decltype(::velto::cart::LineSummaryPartView::label), std::string>, "LineSummaryPartView.text");
+struct MirrorOfLineSummaryPartView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::cart::LineSummaryPartView>(3, sizeof(MirrorOfLineSummaryPartView)),
+              "LineSummaryPartView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::LineSummaryPartView& v) {
+  put(w, v.kind);
+  put(w, v.id);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::cart::LineSummaryPartView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// LinePreviewView
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::each_minor), std::int64_t>, "LinePreviewView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::extras_minor), std::int64_t>, "LinePreviewView.extras_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::total_minor), std::int64_t>, "LinePreviewView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::qty), std::int64_t>, "LinePreviewView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::base_minor), std::int64_t>, "LinePreviewView.base_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::size_label), std::optional<std::string>>, "LinePreviewView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::size_delta_minor), std::int64_t>, "LinePreviewView.size_delta_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::rows), std::vector<::velto::cart::LinePriceRowView>>, "LinePreviewView.price_rows");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::parts), std::vector<::velto::cart::LineSummaryPartView>>, "LinePreviewView.parts");
+struct MirrorOfLinePreviewView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::optional<std::string> m5;
+  std::int64_t m6;
+  std::vector<::velto::cart::LinePriceRowView> m7;
+  std::vector<::velto::cart::LineSummaryPartView> m8;
+};
+static_assert(lists_every_member<::velto::cart::LinePreviewView>(9, sizeof(MirrorOfLinePreviewView)),
+              "LinePreviewView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::LinePreviewView& v) {
+  put(w, v.each_minor);
+  put(w, v.extras_minor);
+  put(w, v.total_minor);
+  put(w, v.qty);
+  put(w, v.base_minor);
+  put(w, v.size_label);
+  put(w, v.size_delta_minor);
+  put(w, v.rows);
+  put(w, v.parts);
+}
+bool get(Reader& r, ::velto::cart::LinePreviewView& v) {
+  if (!get(r, v.each_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.base_minor)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.size_delta_minor)) return false;
+  if (!get(r, v.rows)) return false;
+  if (!get(r, v.parts)) return false;
+  return true;
+}
+
+// GroupViolationView
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::group_id), std::string>, "GroupViolationView.group_id");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::group_name), std::string>, "GroupViolationView.group_name");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::min), std::int32_t>, "GroupViolationView.min_required");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::max), std::optional<std::int32_t>>, "GroupViolationView.max_allowed");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::chosen), std::int64_t>, "GroupViolationView.selected");
+struct MirrorOfGroupViolationView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::optional<std::int32_t> m3;
+  std::int64_t m4;
+};
+static_assert(lists_every_member<::velto::cart::GroupViolationView>(5, sizeof(MirrorOfGroupViolationView)),
+              "GroupViolationView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::GroupViolationView& v) {
+  put(w, v.group_id);
+  put(w, v.group_name);
+  put(w, v.min);
+  put(w, v.max);
+  put(w, v.chosen);
+}
+bool get(Reader& r, ::velto::cart::GroupViolationView& v) {
+  if (!get(r, v.group_id)) return false;
+  if (!get(r, v.group_name)) return false;
+  if (!get(r, v.min)) return false;
+  if (!get(r, v.max)) return false;
+  if (!get(r, v.chosen)) return false;
+  return true;
+}
+
 // ApprovalView
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");
@@ -584,6 +1588,67 @@ bool get(Reader& r, ::velto::api::ApprovalView& v) {
   if (!get(r, v.amount_minor)) return false;
   if (!get(r, v.value_minor)) return false;
   if (!get(r, v.percent_bps)) return false;
+  return true;
+}
+
+// ActDecisionView
+static_assert(std::is_same_v<decltype(::velto::session::ActDecisionView::decision), std::string>, "ActDecisionView.decision");
+static_assert(std::is_same_v<decltype(::velto::session::ActDecisionView::reason), std::string>, "ActDecisionView.reason");
+struct MirrorOfActDecisionView {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::session::ActDecisionView>(2, sizeof(MirrorOfActDecisionView)),
+              "ActDecisionView has members the manifest does not list");
+void put(Writer& w, const ::velto::session::ActDecisionView& v) {
+  put(w, v.decision);
+  put(w, v.reason);
+}
+bool get(Reader& r, ::velto::session::ActDecisionView& v) {
+  if (!get(r, v.decision)) return false;
+  if (!get(r, v.reason)) return false;
+  return true;
+}
+
+// CheckoutRedemption
+static_assert(std::is_same_v<decltype(::velto::loyalty::CheckoutRedemption::item_index), std::uint32_t>, "CheckoutRedemption.item_index");
+static_assert(std::is_same_v<decltype(::velto::loyalty::CheckoutRedemption::ticket_line_id), std::optional<std::string>>, "CheckoutRedemption.ticket_line_id");
+static_assert(std::is_same_v<decltype(::velto::loyalty::CheckoutRedemption::units), std::int32_t>, "CheckoutRedemption.units");
+struct MirrorOfCheckoutRedemption {
+  std::uint32_t m0;
+  std::optional<std::string> m1;
+  std::int32_t m2;
+};
+static_assert(lists_every_member<::velto::loyalty::CheckoutRedemption>(3, sizeof(MirrorOfCheckoutRedemption)),
+              "CheckoutRedemption has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::CheckoutRedemption& v) {
+  put(w, v.item_index);
+  put(w, v.ticket_line_id);
+  put(w, v.units);
+}
+bool get(Reader& r, ::velto::loyalty::CheckoutRedemption& v) {
+  if (!get(r, v.item_index)) return false;
+  if (!get(r, v.ticket_line_id)) return false;
+  if (!get(r, v.units)) return false;
+  return true;
+}
+
+// AddonSelection
+static_assert(std::is_same_v<decltype(::velto::rules::AddonSelection::addon_id), std::string>, "AddonSelection.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::rules::AddonSelection::quantity), std::int64_t>, "AddonSelection.qty");
+struct MirrorOfAddonSelection {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::rules::AddonSelection>(2, sizeof(MirrorOfAddonSelection)),
+              "AddonSelection has members the manifest does not list");
+void put(Writer& w, const ::velto::rules::AddonSelection& v) {
+  put(w, v.addon_id);
+  put(w, v.quantity);
+}
+bool get(Reader& r, ::velto::rules::AddonSelection& v) {
+  if (!get(r, v.addon_id)) return false;
+  if (!get(r, v.quantity)) return false;
   return true;
 }
 

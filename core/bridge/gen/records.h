@@ -10,10 +10,23 @@
 #include "core/menu/addon_item_view.h"
 #include "core/cart/cart_totals.h"
 #include "core/cart/discount_acts.h"
+#include "core/cart/cart_line_view.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/deal_rows.h"
+#include "core/cart/configured_line.h"
+#include "core/combos/combo_sheet.h"
+#include "core/combos/meal_offer.h"
+#include "core/ledger_ops/last_item_config.h"
+#include "core/recipe/recipe_for_selection.h"
+#include "core/recipe/item_addon_view.h"
+#include "core/recipe/modifier_groups.h"
 #include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
 #include "core/session/device_settings.h"
+#include "core/session/capability_decision.h"
+#include "core/loyalty/checkout_redemption.h"
+#include "rules/configured_item.h"
 #include "core/core.h"
 #include "core/session/session.h"
 #include "core/session/reconfigure_gate.h"
@@ -24,6 +37,8 @@
 
 namespace velto::bridge {
 
+void put(Writer& w, ::velto::recipe::ModifierGroupKind v);
+bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v);
 void put(Writer& w, ::velto::api::PrinterBrand v);
 bool get(Reader& r, ::velto::api::PrinterBrand& v);
 void put(Writer& w, ::velto::print::TimeStyle v);
@@ -56,8 +71,68 @@ void put(Writer& w, const ::velto::cart::CartTotals& v);
 bool get(Reader& r, ::velto::cart::CartTotals& v);
 void put(Writer& w, const ::velto::cart::CartDiscountView& v);
 bool get(Reader& r, ::velto::cart::CartDiscountView& v);
+void put(Writer& w, const ::velto::cart::CartAddonView& v);
+bool get(Reader& r, ::velto::cart::CartAddonView& v);
+void put(Writer& w, const ::velto::cart::CartOptionalView& v);
+bool get(Reader& r, ::velto::cart::CartOptionalView& v);
+void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v);
+bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v);
+void put(Writer& w, const ::velto::cart::CartPartView& v);
+bool get(Reader& r, ::velto::cart::CartPartView& v);
+void put(Writer& w, const ::velto::cart::CartLineView& v);
+bool get(Reader& r, ::velto::cart::CartLineView& v);
+void put(Writer& w, const ::velto::cart::CartMeta& v);
+bool get(Reader& r, ::velto::cart::CartMeta& v);
+void put(Writer& w, const ::velto::cart::AppliedDealView& v);
+bool get(Reader& r, ::velto::cart::AppliedDealView& v);
+void put(Writer& w, const ::velto::cart::DealSuggestion& v);
+bool get(Reader& r, ::velto::cart::DealSuggestion& v);
+void put(Writer& w, const ::velto::combos::ComboPickInput& v);
+bool get(Reader& r, ::velto::combos::ComboPickInput& v);
+void put(Writer& w, const ::velto::combos::ComboDraft& v);
+bool get(Reader& r, ::velto::combos::ComboDraft& v);
+void put(Writer& w, const ::velto::combos::ComboPickNeed& v);
+bool get(Reader& r, ::velto::combos::ComboPickNeed& v);
+void put(Writer& w, const ::velto::combos::ComboQuoteView& v);
+bool get(Reader& r, ::velto::combos::ComboQuoteView& v);
+void put(Writer& w, const ::velto::combos::ComboSizeOption& v);
+bool get(Reader& r, ::velto::combos::ComboSizeOption& v);
+void put(Writer& w, const ::velto::combos::ComboChoiceDetail& v);
+bool get(Reader& r, ::velto::combos::ComboChoiceDetail& v);
+void put(Writer& w, const ::velto::combos::ComboSlotDetail& v);
+bool get(Reader& r, ::velto::combos::ComboSlotDetail& v);
+void put(Writer& w, const ::velto::combos::ComboDetail& v);
+bool get(Reader& r, ::velto::combos::ComboDetail& v);
+void put(Writer& w, const ::velto::combos::MealOffer& v);
+bool get(Reader& r, ::velto::combos::MealOffer& v);
+void put(Writer& w, const ::velto::ledger_ops::AddonSelection& v);
+bool get(Reader& r, ::velto::ledger_ops::AddonSelection& v);
+void put(Writer& w, const ::velto::ledger_ops::LastItemConfig& v);
+bool get(Reader& r, ::velto::ledger_ops::LastItemConfig& v);
+void put(Writer& w, const ::velto::recipe::ComputedRecipeLineView& v);
+bool get(Reader& r, ::velto::recipe::ComputedRecipeLineView& v);
+void put(Writer& w, const ::velto::recipe::ItemAddonView& v);
+bool get(Reader& r, ::velto::recipe::ItemAddonView& v);
+void put(Writer& w, const ::velto::recipe::ModifierOptionView& v);
+bool get(Reader& r, ::velto::recipe::ModifierOptionView& v);
+void put(Writer& w, const ::velto::recipe::ModifierGroupView& v);
+bool get(Reader& r, ::velto::recipe::ModifierGroupView& v);
+void put(Writer& w, const ::velto::cart::LinePriceRowView& v);
+bool get(Reader& r, ::velto::cart::LinePriceRowView& v);
+void put(Writer& w, const ::velto::cart::LineSummaryPartView& v);
+bool get(Reader& r, ::velto::cart::LineSummaryPartView& v);
+void put(Writer& w, const ::velto::cart::LinePreviewView& v);
+bool get(Reader& r, ::velto::cart::LinePreviewView& v);
+void put(Writer& w, const ::velto::cart::GroupViolationView& v);
+bool get(Reader& r, ::velto::cart::GroupViolationView& v);
 void put(Writer& w, const ::velto::api::ApprovalView& v);
 bool get(Reader& r, ::velto::api::ApprovalView& v);
+void put(Writer& w, const ::velto::session::ActDecisionView& v);
+bool get(Reader& r, ::velto::session::ActDecisionView& v);
+void put(Writer& w, const ::velto::loyalty::CheckoutRedemption& v);
+bool get(Reader& r, ::velto::loyalty::CheckoutRedemption& v);
+void put(Writer& w, const ::velto::rules::AddonSelection& v);
+bool get(Reader& r, ::velto::rules::AddonSelection& v);
 void put(Writer& w, const ::velto::VeltoConfig& v);
 bool get(Reader& r, ::velto::VeltoConfig& v);
 void put(Writer& w, const ::velto::session::DeviceConfigView& v);
