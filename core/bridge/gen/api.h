@@ -23,6 +23,16 @@ namespace velto::bridge::api {
 Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps, std::optional<::velto::api::ApprovalView> approval);
 // 5 approve (worker): 34.201
 Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
+// 6 approve_bill_discount (worker): 37.102
+Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string pin, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+// 8 approve_discount (worker): 37.102
+Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+// 14 attach_customer (sync): 37.105
+Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id);
+// 18 bill_discount_preview (sync): 37.101
+::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+// 19 bill_with_rewards (sync): 37.101
+Result<std::optional<::velto::ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::optional<std::string> discount_type, std::optional<double> discount_value, bool waive_service);
 // 22 branch_timezone (sync): 34.206
 std::string branch_timezone(Core& core);
 // 24 can_apply_deals (sync): 34.201
@@ -93,6 +103,8 @@ Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::opti
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
 // 75 category_style (sync): 36.104
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
+// 78 classify_loyalty_input (sync): 37.106
+::velto::loyalty::LoyaltyScanInput classify_loyalty_input(Core& core, std::string text);
 // 79 clear_device_config (worker): 34.203
 Result<void> clear_device_config(Core& core);
 // 80 clear_logs (worker): 35.103
@@ -109,8 +121,20 @@ std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::
 Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty);
 // 94 compute_recipe (worker): 36.105
 Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+// 95 create_customer (sync): 37.105
+Result<::velto::customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone);
 // 98 current_session (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
+// 100 customer_addresses (async): 37.105
+Result<std::vector<::velto::customers::CustomerAddressView>> customer_addresses(Core& core, std::string customer_id);
+// 101 customer_by_id (sync): 37.105
+Result<std::optional<::velto::customers::CustomerView>> customer_by_id(Core& core, std::string customer_id);
+// 102 customer_for_member (sync): 37.105
+Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core& core, std::string member_id);
+// 106 decide_bill_discount (sync): 37.102
+::velto::session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+// 107 decide_discount (sync): 37.102
+::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 // 119 device_config (sync): 34.203
 ::velto::session::DeviceConfigView device_config(Core& core);
 // 122 discard_outbox_item (worker): 35.101
@@ -161,10 +185,20 @@ Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
 // 185 logout (worker): 34.201
 Result<void> logout(Core& core, bool discard_outbox);
+// 186 loyalty_award (async): 37.106
+Result<::velto::loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id, std::optional<std::string> order_key, std::string sold_at, std::optional<std::string> token, std::optional<std::string> phone, std::optional<std::string> customer_id);
+// 188 loyalty_lookup (async): 37.106
+Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token, std::optional<std::string> phone);
+// 189 loyalty_refresh (async): 37.106
+Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id);
+// 191 loyalty_settings (async): 37.106
+Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 // 194 meal_offer_for (sync): 36.105
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 // 196 new (worker): 34.201
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
+// 200 order_customer (sync): 37.105
+Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
 // 203 org_logo_local_path (sync): 34.206
 std::optional<std::string> org_logo_local_path(Core& core);
 // 208 pending_outbox_count (worker): 35.101
@@ -179,12 +213,22 @@ std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 ::velto::session::ReconfigureReadinessView reconfigure_readiness(Core& core);
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
+// 234 refund_method_plan (sync): 37.104
+Result<::velto::checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method, std::string sale_created_at);
+// 235 refund_order (async): 37.104
+Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note);
+// 236 refund_order_approved (async): 37.104
+Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::optional<::velto::api::ApprovalView> approval);
+// 237 refund_order_lines_approved (async): 37.104
+Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
 // 245 repair_assets (async): 34.206
 Result<::velto::sync::AssetSyncView> repair_assets(Core& core);
 // 247 restore_session (worker): 34.201
 std::optional<::velto::session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob);
 // 248 restore_session_cached (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
+// 254 search_customers (sync): 37.105
+Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
 // 259 set_device_branch (worker): 34.203
 Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name);
 // 260 set_device_code (sync): 34.203
@@ -229,6 +273,10 @@ Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string
 void unsubscribe_realtime(Core& core);
 // 313 validate_item_selections (worker): 36.105
 Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+// 315 void_order (async): 37.104
+Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory);
+// 316 void_order_approved (async): 37.104
+Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
 // 323 core_version (sync): 34.206
 std::string core_version();
 // 324 ffi_surface_version (sync): 34.206

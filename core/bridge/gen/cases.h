@@ -100,6 +100,34 @@ inline ::velto::cart::LinePreviewView sample_LinePreviewView(int k);
 inline bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePreviewView& b);
 inline ::velto::cart::GroupViolationView sample_GroupViolationView(int k);
 inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b);
+inline ::velto::checkout::BillDiscountPreview sample_BillDiscountPreview(int k);
+inline bool same(const ::velto::checkout::BillDiscountPreview& a, const ::velto::checkout::BillDiscountPreview& b);
+inline ::velto::ledger::TicketBillView sample_TicketBillView(int k);
+inline bool same(const ::velto::ledger::TicketBillView& a, const ::velto::ledger::TicketBillView& b);
+inline ::velto::loyalty::LoyaltyScanInput sample_LoyaltyScanInput(int k);
+inline bool same(const ::velto::loyalty::LoyaltyScanInput& a, const ::velto::loyalty::LoyaltyScanInput& b);
+inline ::velto::customers::CustomerView sample_CustomerView(int k);
+inline bool same(const ::velto::customers::CustomerView& a, const ::velto::customers::CustomerView& b);
+inline ::velto::customers::CustomerAddressView sample_CustomerAddressView(int k);
+inline bool same(const ::velto::customers::CustomerAddressView& a, const ::velto::customers::CustomerAddressView& b);
+inline ::velto::loyalty::LoyaltyMemberView sample_LoyaltyMemberView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyMemberView& a, const ::velto::loyalty::LoyaltyMemberView& b);
+inline ::velto::loyalty::LoyaltyRewardView sample_LoyaltyRewardView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyRewardView& a, const ::velto::loyalty::LoyaltyRewardView& b);
+inline ::velto::loyalty::LoyaltyLedgerView sample_LoyaltyLedgerView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyLedgerView& a, const ::velto::loyalty::LoyaltyLedgerView& b);
+inline ::velto::loyalty::LoyaltyScanView sample_LoyaltyScanView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyScanView& a, const ::velto::loyalty::LoyaltyScanView& b);
+inline ::velto::loyalty::LoyaltyAwardOutcome sample_LoyaltyAwardOutcome(int k);
+inline bool same(const ::velto::loyalty::LoyaltyAwardOutcome& a, const ::velto::loyalty::LoyaltyAwardOutcome& b);
+inline ::velto::loyalty::LoyaltyProgrammeView sample_LoyaltyProgrammeView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyProgrammeView& a, const ::velto::loyalty::LoyaltyProgrammeView& b);
+inline ::velto::checkout::PaymentMethodChoice sample_PaymentMethodChoice(int k);
+inline bool same(const ::velto::checkout::PaymentMethodChoice& a, const ::velto::checkout::PaymentMethodChoice& b);
+inline ::velto::checkout::RefundMethodPlan sample_RefundMethodPlan(int k);
+inline bool same(const ::velto::checkout::RefundMethodPlan& a, const ::velto::checkout::RefundMethodPlan& b);
+inline ::velto::checkout::RefundLinePick sample_RefundLinePick(int k);
+inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::checkout::RefundLinePick& b);
 inline ::velto::api::ApprovalView sample_ApprovalView(int k);
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
 inline ::velto::session::ActDecisionView sample_ActDecisionView(int k);
@@ -1722,6 +1750,518 @@ inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart
          same(a.chosen, b.chosen);
 }
 
+inline ::velto::checkout::BillDiscountPreview sample_BillDiscountPreview(int k) {
+  ::velto::checkout::BillDiscountPreview v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.discount_id = std::nullopt;
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+    v.percent_bps = std::nullopt;
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.amount_minor = std::int64_t{-1};
+    v.percent_bps = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+    v.percent_bps = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::BillDiscountPreview& a, const ::velto::checkout::BillDiscountPreview& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.discount_id, b.discount_id) &&
+         same(a.amount_minor, b.amount_minor) &&
+         same(a.percent_bps, b.percent_bps);
+}
+
+inline ::velto::ledger::TicketBillView sample_TicketBillView(int k) {
+  ::velto::ledger::TicketBillView v{};
+  if (k == 0) {
+    v.subtotal = std::numeric_limits<std::int64_t>::min();
+    v.discount = std::numeric_limits<std::int64_t>::min();
+    v.service_charge = std::numeric_limits<std::int64_t>::min();
+    v.tax = std::numeric_limits<std::int64_t>::min();
+    v.total = std::numeric_limits<std::int64_t>::min();
+    v.tax_rate = -0.0;
+    v.service_charge_rate = -0.0;
+    v.tax_inclusive = false;
+    v.service_charge_taxable = false;
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.subtotal = std::int64_t{-1};
+    v.discount = std::int64_t{-1};
+    v.service_charge = std::int64_t{-1};
+    v.tax = std::int64_t{-1};
+    v.total = std::int64_t{-1};
+    v.tax_rate = 1.5;
+    v.service_charge_rate = 1.5;
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.service_charge_waived_amount = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.subtotal = std::numeric_limits<std::int64_t>::max();
+    v.discount = std::numeric_limits<std::int64_t>::max();
+    v.service_charge = std::numeric_limits<std::int64_t>::max();
+    v.tax = std::numeric_limits<std::int64_t>::max();
+    v.total = std::numeric_limits<std::int64_t>::max();
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_rate = std::numeric_limits<double>::quiet_NaN();
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger::TicketBillView& a, const ::velto::ledger::TicketBillView& b) {
+  return true &&
+         same(a.subtotal, b.subtotal) &&
+         same(a.discount, b.discount) &&
+         same(a.service_charge, b.service_charge) &&
+         same(a.tax, b.tax) &&
+         same(a.total, b.total) &&
+         same(a.tax_rate, b.tax_rate) &&
+         same(a.service_charge_rate, b.service_charge_rate) &&
+         same(a.tax_inclusive, b.tax_inclusive) &&
+         same(a.service_charge_taxable, b.service_charge_taxable) &&
+         same(a.service_charge_waived_amount, b.service_charge_waived_amount);
+}
+
+inline ::velto::loyalty::LoyaltyScanInput sample_LoyaltyScanInput(int k) {
+  ::velto::loyalty::LoyaltyScanInput v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.value = std::string();
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.value = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.value = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyScanInput& a, const ::velto::loyalty::LoyaltyScanInput& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.value, b.value);
+}
+
+inline ::velto::customers::CustomerView sample_CustomerView(int k) {
+  ::velto::customers::CustomerView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.phone = std::nullopt;
+    v.phone_masked = std::nullopt;
+    v.member_id = std::nullopt;
+    v.pending = false;
+    v.is_member = false;
+    v.balance_label = std::nullopt;
+    v.source = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.phone = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.phone_masked = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.member_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.pending = true;
+    v.is_member = true;
+    v.balance_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.source = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.phone = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.phone_masked = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.member_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.pending = true;
+    v.is_member = true;
+    v.balance_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.source = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::customers::CustomerView& a, const ::velto::customers::CustomerView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.phone, b.phone) &&
+         same(a.phone_masked, b.phone_masked) &&
+         same(a.member_id, b.member_id) &&
+         same(a.pending, b.pending) &&
+         same(a.is_member, b.is_member) &&
+         same(a.balance_label, b.balance_label) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::customers::CustomerAddressView sample_CustomerAddressView(int k) {
+  ::velto::customers::CustomerAddressView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.label = std::nullopt;
+    v.address = std::string();
+    v.notes = std::nullopt;
+    v.use_count = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.address = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.use_count = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.address = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.use_count = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::customers::CustomerAddressView& a, const ::velto::customers::CustomerAddressView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.label, b.label) &&
+         same(a.address, b.address) &&
+         same(a.notes, b.notes) &&
+         same(a.use_count, b.use_count);
+}
+
+inline ::velto::loyalty::LoyaltyMemberView sample_LoyaltyMemberView(int k) {
+  ::velto::loyalty::LoyaltyMemberView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.phone = std::string();
+    v.mode = std::string();
+    v.balance = std::numeric_limits<std::int64_t>::min();
+    v.next_reward_cost = std::numeric_limits<std::int64_t>::min();
+    v.rewards_ready = std::numeric_limits<std::int64_t>::min();
+    v.progress_to_next = std::numeric_limits<std::int64_t>::min();
+    v.points_to_next_reward = std::numeric_limits<std::int64_t>::min();
+    v.can_redeem = false;
+    v.progress_label = std::string();
+    v.unit_label = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.phone = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.mode = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.balance = std::int64_t{-1};
+    v.next_reward_cost = std::int64_t{-1};
+    v.rewards_ready = std::int64_t{-1};
+    v.progress_to_next = std::int64_t{-1};
+    v.points_to_next_reward = std::int64_t{-1};
+    v.can_redeem = true;
+    v.progress_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.phone = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.mode = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.balance = std::numeric_limits<std::int64_t>::max();
+    v.next_reward_cost = std::numeric_limits<std::int64_t>::max();
+    v.rewards_ready = std::numeric_limits<std::int64_t>::max();
+    v.progress_to_next = std::numeric_limits<std::int64_t>::max();
+    v.points_to_next_reward = std::numeric_limits<std::int64_t>::max();
+    v.can_redeem = true;
+    v.progress_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyMemberView& a, const ::velto::loyalty::LoyaltyMemberView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.phone, b.phone) &&
+         same(a.mode, b.mode) &&
+         same(a.balance, b.balance) &&
+         same(a.next_reward_cost, b.next_reward_cost) &&
+         same(a.rewards_ready, b.rewards_ready) &&
+         same(a.progress_to_next, b.progress_to_next) &&
+         same(a.points_to_next_reward, b.points_to_next_reward) &&
+         same(a.can_redeem, b.can_redeem) &&
+         same(a.progress_label, b.progress_label) &&
+         same(a.unit_label, b.unit_label);
+}
+
+inline ::velto::loyalty::LoyaltyRewardView sample_LoyaltyRewardView(int k) {
+  ::velto::loyalty::LoyaltyRewardView v{};
+  if (k == 0) {
+    v.menu_item_id = std::string();
+    v.name = std::string();
+    v.base_price = std::numeric_limits<std::int64_t>::min();
+    v.cost_currency = std::string();
+    v.cost_amount = std::numeric_limits<std::int64_t>::min();
+    v.cost_label = std::string();
+  }
+  else if (k == 1) {
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.base_price = std::int64_t{-1};
+    v.cost_currency = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.cost_amount = std::int64_t{-1};
+    v.cost_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.base_price = std::numeric_limits<std::int64_t>::max();
+    v.cost_currency = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.cost_amount = std::numeric_limits<std::int64_t>::max();
+    v.cost_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyRewardView& a, const ::velto::loyalty::LoyaltyRewardView& b) {
+  return true &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.name, b.name) &&
+         same(a.base_price, b.base_price) &&
+         same(a.cost_currency, b.cost_currency) &&
+         same(a.cost_amount, b.cost_amount) &&
+         same(a.cost_label, b.cost_label);
+}
+
+inline ::velto::loyalty::LoyaltyLedgerView sample_LoyaltyLedgerView(int k) {
+  ::velto::loyalty::LoyaltyLedgerView v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.points = std::numeric_limits<std::int64_t>::min();
+    v.points_label = std::string();
+    v.currency = std::string();
+    v.branch_name = std::nullopt;
+    v.reward_name = std::nullopt;
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.points = std::int64_t{-1};
+    v.points_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.currency = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.reward_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.points = std::numeric_limits<std::int64_t>::max();
+    v.points_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.currency = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.reward_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyLedgerView& a, const ::velto::loyalty::LoyaltyLedgerView& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.points, b.points) &&
+         same(a.points_label, b.points_label) &&
+         same(a.currency, b.currency) &&
+         same(a.branch_name, b.branch_name) &&
+         same(a.reward_name, b.reward_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::loyalty::LoyaltyScanView sample_LoyaltyScanView(int k) {
+  ::velto::loyalty::LoyaltyScanView v{};
+  if (k == 0) {
+    v.member = sample_LoyaltyMemberView(0);
+    v.rewards = std::vector<::velto::loyalty::LoyaltyRewardView>{};
+    v.recent = std::vector<::velto::loyalty::LoyaltyLedgerView>{};
+    v.any_item = false;
+    v.any_item_cost = std::numeric_limits<std::int64_t>::min();
+    v.max_rewards_per_order = std::nullopt;
+  }
+  else if (k == 1) {
+    v.member = sample_LoyaltyMemberView(1);
+    v.rewards = std::vector<::velto::loyalty::LoyaltyRewardView>{sample_LoyaltyRewardView(1)};
+    v.recent = std::vector<::velto::loyalty::LoyaltyLedgerView>{sample_LoyaltyLedgerView(1)};
+    v.any_item = true;
+    v.any_item_cost = std::int64_t{-1};
+    v.max_rewards_per_order = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.member = sample_LoyaltyMemberView(2);
+    v.rewards = std::vector<::velto::loyalty::LoyaltyRewardView>{sample_LoyaltyRewardView(0), sample_LoyaltyRewardView(1), sample_LoyaltyRewardView(2)};
+    v.recent = std::vector<::velto::loyalty::LoyaltyLedgerView>{sample_LoyaltyLedgerView(0), sample_LoyaltyLedgerView(1), sample_LoyaltyLedgerView(2)};
+    v.any_item = true;
+    v.any_item_cost = std::numeric_limits<std::int64_t>::max();
+    v.max_rewards_per_order = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyScanView& a, const ::velto::loyalty::LoyaltyScanView& b) {
+  return true &&
+         same(a.member, b.member) &&
+         same(a.rewards, b.rewards) &&
+         same(a.recent, b.recent) &&
+         same(a.any_item, b.any_item) &&
+         same(a.any_item_cost, b.any_item_cost) &&
+         same(a.max_rewards_per_order, b.max_rewards_per_order);
+}
+
+inline ::velto::loyalty::LoyaltyAwardOutcome sample_LoyaltyAwardOutcome(int k) {
+  ::velto::loyalty::LoyaltyAwardOutcome v{};
+  if (k == 0) {
+    v.member = std::nullopt;
+    v.queued = false;
+    v.already_awarded = false;
+    v.points_awarded = std::numeric_limits<std::int64_t>::min();
+    v.headline = std::string();
+    v.detail = std::string();
+  }
+  else if (k == 1) {
+    v.member = std::optional<::velto::loyalty::LoyaltyMemberView>(sample_LoyaltyMemberView(1));
+    v.queued = true;
+    v.already_awarded = true;
+    v.points_awarded = std::int64_t{-1};
+    v.headline = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.detail = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.member = std::optional<::velto::loyalty::LoyaltyMemberView>(sample_LoyaltyMemberView(2));
+    v.queued = true;
+    v.already_awarded = true;
+    v.points_awarded = std::numeric_limits<std::int64_t>::max();
+    v.headline = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.detail = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyAwardOutcome& a, const ::velto::loyalty::LoyaltyAwardOutcome& b) {
+  return true &&
+         same(a.member, b.member) &&
+         same(a.queued, b.queued) &&
+         same(a.already_awarded, b.already_awarded) &&
+         same(a.points_awarded, b.points_awarded) &&
+         same(a.headline, b.headline) &&
+         same(a.detail, b.detail);
+}
+
+inline ::velto::loyalty::LoyaltyProgrammeView sample_LoyaltyProgrammeView(int k) {
+  ::velto::loyalty::LoyaltyProgrammeView v{};
+  if (k == 0) {
+    v.enabled = false;
+    v.mode = std::string();
+    v.name = std::string();
+    v.unit_label = std::string();
+  }
+  else if (k == 1) {
+    v.enabled = true;
+    v.mode = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.enabled = true;
+    v.mode = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyProgrammeView& a, const ::velto::loyalty::LoyaltyProgrammeView& b) {
+  return true &&
+         same(a.enabled, b.enabled) &&
+         same(a.mode, b.mode) &&
+         same(a.name, b.name) &&
+         same(a.unit_label, b.unit_label);
+}
+
+inline ::velto::checkout::PaymentMethodChoice sample_PaymentMethodChoice(int k) {
+  ::velto::checkout::PaymentMethodChoice v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.label = std::string();
+    v.is_cash = false;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::PaymentMethodChoice& a, const ::velto::checkout::PaymentMethodChoice& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.label, b.label) &&
+         same(a.is_cash, b.is_cash);
+}
+
+inline ::velto::checkout::RefundMethodPlan sample_RefundMethodPlan(int k) {
+  ::velto::checkout::RefundMethodPlan v{};
+  if (k == 0) {
+    v.methods = std::vector<::velto::checkout::PaymentMethodChoice>{};
+    v.suggested = std::nullopt;
+    v.other_shift = false;
+  }
+  else if (k == 1) {
+    v.methods = std::vector<::velto::checkout::PaymentMethodChoice>{sample_PaymentMethodChoice(1)};
+    v.suggested = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.other_shift = true;
+  }
+  else if (k == 2) {
+    v.methods = std::vector<::velto::checkout::PaymentMethodChoice>{sample_PaymentMethodChoice(0), sample_PaymentMethodChoice(1), sample_PaymentMethodChoice(2)};
+    v.suggested = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.other_shift = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::RefundMethodPlan& a, const ::velto::checkout::RefundMethodPlan& b) {
+  return true &&
+         same(a.methods, b.methods) &&
+         same(a.suggested, b.suggested) &&
+         same(a.other_shift, b.other_shift);
+}
+
+inline ::velto::checkout::RefundLinePick sample_RefundLinePick(int k) {
+  ::velto::checkout::RefundLinePick v{};
+  if (k == 0) {
+    v.order_item_id = std::string();
+    v.quantity = std::uint32_t{0};
+  }
+  else if (k == 1) {
+    v.order_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::uint32_t{1};
+  }
+  else if (k == 2) {
+    v.order_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::uint32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::checkout::RefundLinePick& b) {
+  return true &&
+         same(a.order_item_id, b.order_item_id) &&
+         same(a.quantity, b.quantity);
+}
+
 inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
   ::velto::api::ApprovalView v{};
   if (k == 0) {
@@ -2492,6 +3032,20 @@ inline std::vector<RecordCase> record_cases() {
       {"LineSummaryPartView", [](int k, std::string& why) { return round_trip(sample_LineSummaryPartView(k), why); }},
       {"LinePreviewView", [](int k, std::string& why) { return round_trip(sample_LinePreviewView(k), why); }},
       {"GroupViolationView", [](int k, std::string& why) { return round_trip(sample_GroupViolationView(k), why); }},
+      {"BillDiscountPreview", [](int k, std::string& why) { return round_trip(sample_BillDiscountPreview(k), why); }},
+      {"TicketBillView", [](int k, std::string& why) { return round_trip(sample_TicketBillView(k), why); }},
+      {"LoyaltyScanInput", [](int k, std::string& why) { return round_trip(sample_LoyaltyScanInput(k), why); }},
+      {"CustomerView", [](int k, std::string& why) { return round_trip(sample_CustomerView(k), why); }},
+      {"CustomerAddressView", [](int k, std::string& why) { return round_trip(sample_CustomerAddressView(k), why); }},
+      {"LoyaltyMemberView", [](int k, std::string& why) { return round_trip(sample_LoyaltyMemberView(k), why); }},
+      {"LoyaltyRewardView", [](int k, std::string& why) { return round_trip(sample_LoyaltyRewardView(k), why); }},
+      {"LoyaltyLedgerView", [](int k, std::string& why) { return round_trip(sample_LoyaltyLedgerView(k), why); }},
+      {"LoyaltyScanView", [](int k, std::string& why) { return round_trip(sample_LoyaltyScanView(k), why); }},
+      {"LoyaltyAwardOutcome", [](int k, std::string& why) { return round_trip(sample_LoyaltyAwardOutcome(k), why); }},
+      {"LoyaltyProgrammeView", [](int k, std::string& why) { return round_trip(sample_LoyaltyProgrammeView(k), why); }},
+      {"PaymentMethodChoice", [](int k, std::string& why) { return round_trip(sample_PaymentMethodChoice(k), why); }},
+      {"RefundMethodPlan", [](int k, std::string& why) { return round_trip(sample_RefundMethodPlan(k), why); }},
+      {"RefundLinePick", [](int k, std::string& why) { return round_trip(sample_RefundLinePick(k), why); }},
       {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
       {"ActDecisionView", [](int k, std::string& why) { return round_trip(sample_ActDecisionView(k), why); }},
       {"CheckoutRedemption", [](int k, std::string& why) { return round_trip(sample_CheckoutRedemption(k), why); }},
@@ -2523,6 +3077,11 @@ inline std::vector<FunctionCase> function_cases() {
       {3, [] { Writer w;  return w.take(); }},
       {4, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {5, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<bool>(true)); return w.take(); }},
+      {6, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
+      {8, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
+      {14, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {18, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
+      {19, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, true); return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
       {24, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -2558,6 +3117,7 @@ inline std::vector<FunctionCase> function_cases() {
       {70, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); return w.take(); }},
       {71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
+      {78, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {79, [] { Writer w;  return w.take(); }},
       {80, [] { Writer w;  return w.take(); }},
       {83, [] { Writer w;  return w.take(); }},
@@ -2566,7 +3126,13 @@ inline std::vector<FunctionCase> function_cases() {
       {91, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {92, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(1)}); put(w, std::int64_t{-1}); return w.take(); }},
       {94, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {95, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {98, [] { Writer w;  return w.take(); }},
+      {100, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {101, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {102, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {106, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
+      {107, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -2592,8 +3158,13 @@ inline std::vector<FunctionCase> function_cases() {
       {171, [] { Writer w;  return w.take(); }},
       {176, [] { Writer w;  return w.take(); }},
       {185, [] { Writer w; put(w, true); return w.take(); }},
+      {186, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {188, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {189, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {191, [] { Writer w;  return w.take(); }},
       {194, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }},
+      {200, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {203, [] { Writer w;  return w.take(); }},
       {208, [] { Writer w;  return w.take(); }},
       {209, [] { Writer w;  return w.take(); }},
@@ -2601,9 +3172,14 @@ inline std::vector<FunctionCase> function_cases() {
       {220, [] { Writer w;  return w.take(); }},
       {222, [] { Writer w;  return w.take(); }},
       {229, [] { Writer w;  return w.take(); }},
+      {234, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {235, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {236, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {237, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::checkout::RefundLinePick>{sample_RefundLinePick(1)}); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {245, [] { Writer w;  return w.take(); }},
       {247, [] { Writer w; put(w, ::velto::bridge::Bytes{0}); return w.take(); }},
       {248, [] { Writer w;  return w.take(); }},
+      {254, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {259, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {260, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {261, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
@@ -2626,6 +3202,8 @@ inline std::vector<FunctionCase> function_cases() {
       {309, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {312, [] { Writer w;  return w.take(); }},
       {313, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {315, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); return w.take(); }},
+      {316, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {323, [] { Writer w;  return w.take(); }},
       {324, [] { Writer w;  return w.take(); }},
       {325, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

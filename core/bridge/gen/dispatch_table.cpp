@@ -69,6 +69,122 @@ bool decode_5([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 6 approve_bill_discount
+bool decode_6([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (ticket_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (preset_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (discount_type)");
+  if (!get(r, a3)) return false;
+  std::optional<double> a4{};
+  r.set_context("argument 5 (discount_value)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(6);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_bill_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 8 approve_discount
+bool decode_8([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (kind)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (preset_id)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (amount_minor)");
+  if (!get(r, a4)) return false;
+  std::optional<std::int64_t> a5{};
+  r.set_context("argument 6 (percent_bps)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(8);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 14 attach_customer
+bool decode_14([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (customer_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(14);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::attach_customer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 18 bill_discount_preview
+bool decode_18([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (preset_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (discount_type)");
+  if (!get(r, a2)) return false;
+  std::optional<double> a3{};
+  r.set_context("argument 4 (discount_value)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(18);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::bill_discount_preview(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 19 bill_with_rewards
+bool decode_19([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::loyalty::CheckoutRedemption> a1{};
+  r.set_context("argument 2 (redemptions)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (discount_type)");
+  if (!get(r, a2)) return false;
+  std::optional<double> a3{};
+  r.set_context("argument 4 (discount_value)");
+  if (!get(r, a3)) return false;
+  bool a4{};
+  r.set_context("argument 5 (waive_service)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(19);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::bill_with_rewards(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 22 branch_timezone
 bool decode_22([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -611,6 +727,19 @@ bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 78 classify_loyalty_input
+bool decode_78([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (text)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(78);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::classify_loyalty_input(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 79 clear_device_config
 bool decode_79([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -724,11 +853,113 @@ bool decode_94([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 95 create_customer
+bool decode_95([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (name)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (phone)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(95);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::create_customer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 98 current_session
 bool decode_98([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(98);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::current_session(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 100 customer_addresses
+bool decode_100([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (customer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(100);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::customer_addresses(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 101 customer_by_id
+bool decode_101([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (customer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(101);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::customer_by_id(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 102 customer_for_member
+bool decode_102([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (member_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(102);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::customer_for_member(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 106 decide_bill_discount
+bool decode_106([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (preset_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (discount_type)");
+  if (!get(r, a2)) return false;
+  std::optional<double> a3{};
+  r.set_context("argument 4 (discount_value)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(106);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_bill_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 107 decide_discount
+bool decode_107([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (kind)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (preset_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (amount_minor)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (percent_bps)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(107);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
     return ok_reply(result);
   };
   return true;
@@ -1035,6 +1266,73 @@ bool decode_185([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 186 loyalty_award
+bool decode_186([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (order_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (sold_at)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (token)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (phone)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (customer_id)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(186);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_award(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 188 loyalty_lookup
+bool decode_188([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (token)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (phone)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(188);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_lookup(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 189 loyalty_refresh
+bool decode_189([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (customer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(189);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_refresh(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 191 loyalty_settings
+bool decode_191([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(191);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_settings(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 194 meal_offer_for
 bool decode_194([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1071,6 +1369,19 @@ bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     w.fixed(HandleTable::instance().add(std::move(*made)));
     w.fixed(std::int32_t{0});  // size hint
     return w.take();
+  };
+  return true;
+}
+
+// 200 order_customer
+bool decode_200([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(200);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_customer(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -1160,6 +1471,106 @@ bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 234 refund_method_plan
+bool decode_234([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (sale_payment_method)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (sale_created_at)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(234);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_method_plan(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 235 refund_order
+bool decode_235([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (amount_minor)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (reason)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(235);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_order(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 236 refund_order_approved
+bool decode_236([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (amount_minor)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (reason)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  std::optional<::velto::api::ApprovalView> a5{};
+  r.set_context("argument 6 (approval)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(236);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_order_approved(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 237 refund_order_lines_approved
+bool decode_237([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (amount_minor)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (reason)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  std::vector<::velto::checkout::RefundLinePick> a5{};
+  r.set_context("argument 6 (lines)");
+  if (!get(r, a5)) return false;
+  std::optional<::velto::api::ApprovalView> a6{};
+  r.set_context("argument 7 (approval)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(237);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_order_lines_approved(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 245 repair_assets
 bool decode_245([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1189,6 +1600,19 @@ bool decode_248([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(248);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_session_cached(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 254 search_customers
+bool decode_254([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (query)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(254);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::search_customers(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -1485,6 +1909,53 @@ bool decode_313([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 315 void_order
+bool decode_315([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (restore_inventory)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(315);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_order(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 316 void_order_approved
+bool decode_316([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (restore_inventory)");
+  if (!get(r, a3)) return false;
+  std::optional<::velto::api::ApprovalView> a4{};
+  r.set_context("argument 5 (approval)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(316);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_order_approved(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 323 core_version
 bool decode_323([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = []() mutable -> Bytes {
@@ -1522,6 +1993,11 @@ constexpr FunctionRow kRows[] = {
     {3, "app_route", Mode::sync, true, false, &decode_3},
     {4, "apply_discount", Mode::worker, true, true, &decode_4},
     {5, "approve", Mode::worker, true, true, &decode_5},
+    {6, "approve_bill_discount", Mode::worker, true, true, &decode_6},
+    {8, "approve_discount", Mode::worker, true, true, &decode_8},
+    {14, "attach_customer", Mode::sync, true, true, &decode_14},
+    {18, "bill_discount_preview", Mode::sync, true, false, &decode_18},
+    {19, "bill_with_rewards", Mode::sync, true, true, &decode_19},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
     {24, "can_apply_deals", Mode::sync, true, false, &decode_24},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
@@ -1557,6 +2033,7 @@ constexpr FunctionRow kRows[] = {
     {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
     {75, "category_style", Mode::sync, true, false, &decode_75},
+    {78, "classify_loyalty_input", Mode::sync, true, false, &decode_78},
     {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
@@ -1565,7 +2042,13 @@ constexpr FunctionRow kRows[] = {
     {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
     {92, "combo_quote", Mode::worker, true, true, &decode_92},
     {94, "compute_recipe", Mode::worker, true, true, &decode_94},
+    {95, "create_customer", Mode::sync, true, true, &decode_95},
     {98, "current_session", Mode::sync, true, false, &decode_98},
+    {100, "customer_addresses", Mode::async, true, true, &decode_100},
+    {101, "customer_by_id", Mode::sync, true, true, &decode_101},
+    {102, "customer_for_member", Mode::sync, true, true, &decode_102},
+    {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
+    {107, "decide_discount", Mode::sync, true, false, &decode_107},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
     {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
@@ -1591,8 +2074,13 @@ constexpr FunctionRow kRows[] = {
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
     {176, "list_outbox", Mode::worker, true, true, &decode_176},
     {185, "logout", Mode::worker, true, true, &decode_185},
+    {186, "loyalty_award", Mode::async, true, true, &decode_186},
+    {188, "loyalty_lookup", Mode::async, true, true, &decode_188},
+    {189, "loyalty_refresh", Mode::async, true, true, &decode_189},
+    {191, "loyalty_settings", Mode::async, true, true, &decode_191},
     {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
     {196, "new", Mode::worker, false, true, &decode_196},
+    {200, "order_customer", Mode::sync, true, true, &decode_200},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
     {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
@@ -1600,9 +2088,14 @@ constexpr FunctionRow kRows[] = {
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
     {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
+    {234, "refund_method_plan", Mode::sync, true, true, &decode_234},
+    {235, "refund_order", Mode::async, true, true, &decode_235},
+    {236, "refund_order_approved", Mode::async, true, true, &decode_236},
+    {237, "refund_order_lines_approved", Mode::async, true, true, &decode_237},
     {245, "repair_assets", Mode::async, true, true, &decode_245},
     {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
+    {254, "search_customers", Mode::sync, true, true, &decode_254},
     {259, "set_device_branch", Mode::worker, true, true, &decode_259},
     {260, "set_device_code", Mode::sync, true, false, &decode_260},
     {261, "set_device_lan_hub", Mode::worker, true, true, &decode_261},
@@ -1625,6 +2118,8 @@ constexpr FunctionRow kRows[] = {
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
     {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
     {313, "validate_item_selections", Mode::worker, true, true, &decode_313},
+    {315, "void_order", Mode::async, true, true, &decode_315},
+    {316, "void_order_approved", Mode::async, true, true, &decode_316},
     {323, "core_version", Mode::sync, false, false, &decode_323},
     {324, "ffi_surface_version", Mode::sync, false, false, &decode_324},
     {325, "hello", Mode::sync, false, false, &decode_325},
@@ -1633,6 +2128,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xD560BF36u; }
+std::uint32_t manifest_hash() { return 0xC974D326u; }
 
 }  // namespace velto::bridge

@@ -1544,6 +1544,476 @@ bool get(Reader& r, ::velto::cart::GroupViolationView& v) {
   return true;
 }
 
+// BillDiscountPreview
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::kind), std::string>, "BillDiscountPreview.kind");
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::discount_id), std::optional<std::string>>, "BillDiscountPreview.preset_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::amount_minor), std::int64_t>, "BillDiscountPreview.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::percent_bps), std::optional<std::int64_t>>, "BillDiscountPreview.percent_bps");
+struct MirrorOfBillDiscountPreview {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::int64_t m2;
+  std::optional<std::int64_t> m3;
+};
+static_assert(lists_every_member<::velto::checkout::BillDiscountPreview>(4, sizeof(MirrorOfBillDiscountPreview)),
+              "BillDiscountPreview has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::BillDiscountPreview& v) {
+  put(w, v.kind);
+  put(w, v.discount_id);
+  put(w, v.amount_minor);
+  put(w, v.percent_bps);
+}
+bool get(Reader& r, ::velto::checkout::BillDiscountPreview& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.discount_id)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.percent_bps)) return false;
+  return true;
+}
+
+// TicketBillView
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::subtotal), std::int64_t>, "TicketBillView.subtotal");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::discount), std::int64_t>, "TicketBillView.discount");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge), std::int64_t>, "TicketBillView.service_charge");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::tax), std::int64_t>, "TicketBillView.tax");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::total), std::int64_t>, "TicketBillView.total");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::tax_rate), double>, "TicketBillView.tax_rate");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge_rate), double>, "TicketBillView.service_charge_rate");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::tax_inclusive), bool>, "TicketBillView.tax_inclusive");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge_taxable), bool>, "TicketBillView.service_charge_taxable");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge_waived_amount), std::int64_t>, "TicketBillView.waived_service_charge");
+struct MirrorOfTicketBillView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  double m5;
+  double m6;
+  bool m7;
+  bool m8;
+  std::int64_t m9;
+};
+static_assert(lists_every_member<::velto::ledger::TicketBillView>(10, sizeof(MirrorOfTicketBillView)),
+              "TicketBillView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger::TicketBillView& v) {
+  put(w, v.subtotal);
+  put(w, v.discount);
+  put(w, v.service_charge);
+  put(w, v.tax);
+  put(w, v.total);
+  put(w, v.tax_rate);
+  put(w, v.service_charge_rate);
+  put(w, v.tax_inclusive);
+  put(w, v.service_charge_taxable);
+  put(w, v.service_charge_waived_amount);
+}
+bool get(Reader& r, ::velto::ledger::TicketBillView& v) {
+  if (!get(r, v.subtotal)) return false;
+  if (!get(r, v.discount)) return false;
+  if (!get(r, v.service_charge)) return false;
+  if (!get(r, v.tax)) return false;
+  if (!get(r, v.total)) return false;
+  if (!get(r, v.tax_rate)) return false;
+  if (!get(r, v.service_charge_rate)) return false;
+  if (!get(r, v.tax_inclusive)) return false;
+  if (!get(r, v.service_charge_taxable)) return false;
+  if (!get(r, v.service_charge_waived_amount)) return false;
+  return true;
+}
+
+// LoyaltyScanInput
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanInput::kind), std::string>, "LoyaltyScanInput.kind");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanInput::value), std::string>, "LoyaltyScanInput.value");
+struct MirrorOfLoyaltyScanInput {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyScanInput>(2, sizeof(MirrorOfLoyaltyScanInput)),
+              "LoyaltyScanInput has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanInput& v) {
+  put(w, v.kind);
+  put(w, v.value);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanInput& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.value)) return false;
+  return true;
+}
+
+// CustomerView
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::id), std::string>, "CustomerView.id");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::name), std::string>, "CustomerView.name");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::phone), std::optional<std::string>>, "CustomerView.phone");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::phone_masked), std::optional<std::string>>, "CustomerView.phone_hint");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::member_id), std::optional<std::string>>, "CustomerView.member_id");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::pending), bool>, "CustomerView.pending");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::is_member), bool>, "CustomerView.is_member");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::balance_label), std::optional<std::string>>, "CustomerView.balance_label");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::source), std::optional<std::string>>, "CustomerView.source");
+struct MirrorOfCustomerView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  bool m5;
+  bool m6;
+  std::optional<std::string> m7;
+  std::optional<std::string> m8;
+};
+static_assert(lists_every_member<::velto::customers::CustomerView>(9, sizeof(MirrorOfCustomerView)),
+              "CustomerView has members the manifest does not list");
+void put(Writer& w, const ::velto::customers::CustomerView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.phone);
+  put(w, v.phone_masked);
+  put(w, v.member_id);
+  put(w, v.pending);
+  put(w, v.is_member);
+  put(w, v.balance_label);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::customers::CustomerView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.phone)) return false;
+  if (!get(r, v.phone_masked)) return false;
+  if (!get(r, v.member_id)) return false;
+  if (!get(r, v.pending)) return false;
+  if (!get(r, v.is_member)) return false;
+  if (!get(r, v.balance_label)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// CustomerAddressView
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::id), std::string>, "CustomerAddressView.id");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::label), std::optional<std::string>>, "CustomerAddressView.label");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::address), std::string>, "CustomerAddressView.text");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::notes), std::optional<std::string>>, "CustomerAddressView.notes");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::use_count), std::int32_t>, "CustomerAddressView.use_count");
+struct MirrorOfCustomerAddressView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::int32_t m4;
+};
+static_assert(lists_every_member<::velto::customers::CustomerAddressView>(5, sizeof(MirrorOfCustomerAddressView)),
+              "CustomerAddressView has members the manifest does not list");
+void put(Writer& w, const ::velto::customers::CustomerAddressView& v) {
+  put(w, v.id);
+  put(w, v.label);
+  put(w, v.address);
+  put(w, v.notes);
+  put(w, v.use_count);
+}
+bool get(Reader& r, ::velto::customers::CustomerAddressView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.address)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.use_count)) return false;
+  return true;
+}
+
+// LoyaltyMemberView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::id), std::string>, "LoyaltyMemberView.member_id");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::name), std::string>, "LoyaltyMemberView.name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::phone), std::string>, "LoyaltyMemberView.phone");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::mode), std::string>, "LoyaltyMemberView.mode");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::balance), std::int64_t>, "LoyaltyMemberView.balance");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::next_reward_cost), std::int64_t>, "LoyaltyMemberView.next_reward_cost");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::rewards_ready), std::int64_t>, "LoyaltyMemberView.rewards_ready");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::progress_to_next), std::int64_t>, "LoyaltyMemberView.progress_to_next");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::points_to_next_reward), std::int64_t>, "LoyaltyMemberView.points_to_next_reward");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::can_redeem), bool>, "LoyaltyMemberView.can_redeem");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::progress_label), std::string>, "LoyaltyMemberView.progress_label");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::unit_label), std::string>, "LoyaltyMemberView.unit_label");
+struct MirrorOfLoyaltyMemberView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  bool m9;
+  std::string m10;
+  std::string m11;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyMemberView>(12, sizeof(MirrorOfLoyaltyMemberView)),
+              "LoyaltyMemberView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyMemberView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.phone);
+  put(w, v.mode);
+  put(w, v.balance);
+  put(w, v.next_reward_cost);
+  put(w, v.rewards_ready);
+  put(w, v.progress_to_next);
+  put(w, v.points_to_next_reward);
+  put(w, v.can_redeem);
+  put(w, v.progress_label);
+  put(w, v.unit_label);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyMemberView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.phone)) return false;
+  if (!get(r, v.mode)) return false;
+  if (!get(r, v.balance)) return false;
+  if (!get(r, v.next_reward_cost)) return false;
+  if (!get(r, v.rewards_ready)) return false;
+  if (!get(r, v.progress_to_next)) return false;
+  if (!get(r, v.points_to_next_reward)) return false;
+  if (!get(r, v.can_redeem)) return false;
+  if (!get(r, v.progress_label)) return false;
+  if (!get(r, v.unit_label)) return false;
+  return true;
+}
+
+// LoyaltyRewardView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::menu_item_id), std::string>, "LoyaltyRewardView.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::name), std::string>, "LoyaltyRewardView.name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::base_price), std::int64_t>, "LoyaltyRewardView.base_price");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::cost_currency), std::string>, "LoyaltyRewardView.cost_currency");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::cost_amount), std::int64_t>, "LoyaltyRewardView.cost_amount");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::cost_label), std::string>, "LoyaltyRewardView.cost_label");
+struct MirrorOfLoyaltyRewardView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::int64_t m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyRewardView>(6, sizeof(MirrorOfLoyaltyRewardView)),
+              "LoyaltyRewardView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyRewardView& v) {
+  put(w, v.menu_item_id);
+  put(w, v.name);
+  put(w, v.base_price);
+  put(w, v.cost_currency);
+  put(w, v.cost_amount);
+  put(w, v.cost_label);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyRewardView& v) {
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.base_price)) return false;
+  if (!get(r, v.cost_currency)) return false;
+  if (!get(r, v.cost_amount)) return false;
+  if (!get(r, v.cost_label)) return false;
+  return true;
+}
+
+// LoyaltyLedgerView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::kind), std::string>, "LoyaltyLedgerView.kind");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::points), std::int64_t>, "LoyaltyLedgerView.points");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::points_label), std::string>, "LoyaltyLedgerView.points_label");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::currency), std::string>, "LoyaltyLedgerView.currency");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::branch_name), std::optional<std::string>>, "LoyaltyLedgerView.branch_name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::reward_name), std::optional<std::string>>, "LoyaltyLedgerView.reward_name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::created_at), std::string>, "LoyaltyLedgerView.created_at");
+struct MirrorOfLoyaltyLedgerView {
+  std::string m0;
+  std::int64_t m1;
+  std::string m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::string m6;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyLedgerView>(7, sizeof(MirrorOfLoyaltyLedgerView)),
+              "LoyaltyLedgerView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyLedgerView& v) {
+  put(w, v.kind);
+  put(w, v.points);
+  put(w, v.points_label);
+  put(w, v.currency);
+  put(w, v.branch_name);
+  put(w, v.reward_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyLedgerView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.points)) return false;
+  if (!get(r, v.points_label)) return false;
+  if (!get(r, v.currency)) return false;
+  if (!get(r, v.branch_name)) return false;
+  if (!get(r, v.reward_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// LoyaltyScanView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::member), ::velto::loyalty::LoyaltyMemberView>, "LoyaltyScanView.member");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::rewards), std::vector<::velto::loyalty::LoyaltyRewardView>>, "LoyaltyScanView.rewards");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::recent), std::vector<::velto::loyalty::LoyaltyLedgerView>>, "LoyaltyScanView.recent");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::any_item), bool>, "LoyaltyScanView.any_item");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::any_item_cost), std::int64_t>, "LoyaltyScanView.any_item_cost");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::max_rewards_per_order), std::optional<std::int64_t>>, "LoyaltyScanView.max_rewards_per_order");
+struct MirrorOfLoyaltyScanView {
+  ::velto::loyalty::LoyaltyMemberView m0;
+  std::vector<::velto::loyalty::LoyaltyRewardView> m1;
+  std::vector<::velto::loyalty::LoyaltyLedgerView> m2;
+  bool m3;
+  std::int64_t m4;
+  std::optional<std::int64_t> m5;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyScanView>(6, sizeof(MirrorOfLoyaltyScanView)),
+              "LoyaltyScanView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanView& v) {
+  put(w, v.member);
+  put(w, v.rewards);
+  put(w, v.recent);
+  put(w, v.any_item);
+  put(w, v.any_item_cost);
+  put(w, v.max_rewards_per_order);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanView& v) {
+  if (!get(r, v.member)) return false;
+  if (!get(r, v.rewards)) return false;
+  if (!get(r, v.recent)) return false;
+  if (!get(r, v.any_item)) return false;
+  if (!get(r, v.any_item_cost)) return false;
+  if (!get(r, v.max_rewards_per_order)) return false;
+  return true;
+}
+
+// LoyaltyAwardOutcome
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::member), std::optional<::velto::loyalty::LoyaltyMemberView>>, "LoyaltyAwardOutcome.member");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::queued), bool>, "LoyaltyAwardOutcome.queued");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::already_awarded), bool>, "LoyaltyAwardOutcome.already_awarded");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::points_awarded), std::int64_t>, "LoyaltyAwardOutcome.points_awarded");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::headline), std::string>, "LoyaltyAwardOutcome.title");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::detail), std::string>, "LoyaltyAwardOutcome.detail");
+struct MirrorOfLoyaltyAwardOutcome {
+  std::optional<::velto::loyalty::LoyaltyMemberView> m0;
+  bool m1;
+  bool m2;
+  std::int64_t m3;
+  std::string m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyAwardOutcome>(6, sizeof(MirrorOfLoyaltyAwardOutcome)),
+              "LoyaltyAwardOutcome has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyAwardOutcome& v) {
+  put(w, v.member);
+  put(w, v.queued);
+  put(w, v.already_awarded);
+  put(w, v.points_awarded);
+  put(w, v.headline);
+  put(w, v.detail);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyAwardOutcome& v) {
+  if (!get(r, v.member)) return false;
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.already_awarded)) return false;
+  if (!get(r, v.points_awarded)) return false;
+  if (!get(r, v.headline)) return false;
+  if (!get(r, v.detail)) return false;
+  return true;
+}
+
+// LoyaltyProgrammeView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::enabled), bool>, "LoyaltyProgrammeView.enabled");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::mode), std::string>, "LoyaltyProgrammeView.mode");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::name), std::string>, "LoyaltyProgrammeView.program_name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::unit_label), std::string>, "LoyaltyProgrammeView.unit_label");
+struct MirrorOfLoyaltyProgrammeView {
+  bool m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyProgrammeView>(4, sizeof(MirrorOfLoyaltyProgrammeView)),
+              "LoyaltyProgrammeView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyProgrammeView& v) {
+  put(w, v.enabled);
+  put(w, v.mode);
+  put(w, v.name);
+  put(w, v.unit_label);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyProgrammeView& v) {
+  if (!get(r, v.enabled)) return false;
+  if (!get(r, v.mode)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit_label)) return false;
+  return true;
+}
+
+// PaymentMethodChoice
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodChoice::name), std::string>, "PaymentMethodChoice.code");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodChoice::label), std::string>, "PaymentMethodChoice.label");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodChoice::is_cash), bool>, "PaymentMethodChoice.is_cash");
+struct MirrorOfPaymentMethodChoice {
+  std::string m0;
+  std::string m1;
+  bool m2;
+};
+static_assert(lists_every_member<::velto::checkout::PaymentMethodChoice>(3, sizeof(MirrorOfPaymentMethodChoice)),
+              "PaymentMethodChoice has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::PaymentMethodChoice& v) {
+  put(w, v.name);
+  put(w, v.label);
+  put(w, v.is_cash);
+}
+bool get(Reader& r, ::velto::checkout::PaymentMethodChoice& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.is_cash)) return false;
+  return true;
+}
+
+// RefundMethodPlan
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundMethodPlan::methods), std::vector<::velto::checkout::PaymentMethodChoice>>, "RefundMethodPlan.choices");
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundMethodPlan::suggested), std::optional<std::string>>, "RefundMethodPlan.default_method");
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundMethodPlan::other_shift), bool>, "RefundMethodPlan.other_shift");
+struct MirrorOfRefundMethodPlan {
+  std::vector<::velto::checkout::PaymentMethodChoice> m0;
+  std::optional<std::string> m1;
+  bool m2;
+};
+static_assert(lists_every_member<::velto::checkout::RefundMethodPlan>(3, sizeof(MirrorOfRefundMethodPlan)),
+              "RefundMethodPlan has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::RefundMethodPlan& v) {
+  put(w, v.methods);
+  put(w, v.suggested);
+  put(w, v.other_shift);
+}
+bool get(Reader& r, ::velto::checkout::RefundMethodPlan& v) {
+  if (!get(r, v.methods)) return false;
+  if (!get(r, v.suggested)) return false;
+  if (!get(r, v.other_shift)) return false;
+  return true;
+}
+
+// RefundLinePick
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundLinePick::order_item_id), std::string>, "RefundLinePick.order_item_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundLinePick::quantity), std::uint32_t>, "RefundLinePick.quantity");
+struct MirrorOfRefundLinePick {
+  std::string m0;
+  std::uint32_t m1;
+};
+static_assert(lists_every_member<::velto::checkout::RefundLinePick>(2, sizeof(MirrorOfRefundLinePick)),
+              "RefundLinePick has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::RefundLinePick& v) {
+  put(w, v.order_item_id);
+  put(w, v.quantity);
+}
+bool get(Reader& r, ::velto::checkout::RefundLinePick& v) {
+  if (!get(r, v.order_item_id)) return false;
+  if (!get(r, v.quantity)) return false;
+  return true;
+}
+
 // ApprovalView
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");

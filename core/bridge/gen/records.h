@@ -20,6 +20,13 @@
 #include "core/recipe/recipe_for_selection.h"
 #include "core/recipe/item_addon_view.h"
 #include "core/recipe/modifier_groups.h"
+#include "core/checkout/bill_discount.h"
+#include "core/ledger/ticket_views.h"
+#include "core/loyalty/loyalty_views.h"
+#include "core/loyalty/loyalty_award.h"
+#include "core/customers/customer_directory.h"
+#include "core/checkout/refund_method_plan.h"
+#include "core/checkout/refund_order.h"
 #include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
@@ -125,6 +132,34 @@ void put(Writer& w, const ::velto::cart::LinePreviewView& v);
 bool get(Reader& r, ::velto::cart::LinePreviewView& v);
 void put(Writer& w, const ::velto::cart::GroupViolationView& v);
 bool get(Reader& r, ::velto::cart::GroupViolationView& v);
+void put(Writer& w, const ::velto::checkout::BillDiscountPreview& v);
+bool get(Reader& r, ::velto::checkout::BillDiscountPreview& v);
+void put(Writer& w, const ::velto::ledger::TicketBillView& v);
+bool get(Reader& r, ::velto::ledger::TicketBillView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanInput& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanInput& v);
+void put(Writer& w, const ::velto::customers::CustomerView& v);
+bool get(Reader& r, ::velto::customers::CustomerView& v);
+void put(Writer& w, const ::velto::customers::CustomerAddressView& v);
+bool get(Reader& r, ::velto::customers::CustomerAddressView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyMemberView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyMemberView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyRewardView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyRewardView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyLedgerView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyLedgerView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyAwardOutcome& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyAwardOutcome& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyProgrammeView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyProgrammeView& v);
+void put(Writer& w, const ::velto::checkout::PaymentMethodChoice& v);
+bool get(Reader& r, ::velto::checkout::PaymentMethodChoice& v);
+void put(Writer& w, const ::velto::checkout::RefundMethodPlan& v);
+bool get(Reader& r, ::velto::checkout::RefundMethodPlan& v);
+void put(Writer& w, const ::velto::checkout::RefundLinePick& v);
+bool get(Reader& r, ::velto::checkout::RefundLinePick& v);
 void put(Writer& w, const ::velto::api::ApprovalView& v);
 bool get(Reader& r, ::velto::api::ApprovalView& v);
 void put(Writer& w, const ::velto::session::ActDecisionView& v);
