@@ -25,6 +25,8 @@ Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std
 Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
 // 6 approve_bill_discount (worker): 37.102
 Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string pin, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+// 7 approve_cash_spot (worker): 40.206
+Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin);
 // 8 approve_discount (worker): 37.102
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 // 14 attach_customer (sync): 37.105
@@ -33,6 +35,8 @@ Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std
 ::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 // 19 bill_with_rewards (sync): 37.101
 Result<std::optional<::velto::ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::optional<std::string> discount_type, std::optional<double> discount_value, bool waive_service);
+// 20 branch_open_tills (async): 40.203
+Result<std::vector<::velto::till_ops::BranchOpenTillView>> branch_open_tills(Core& core);
 // 22 branch_timezone (sync): 34.206
 std::string branch_timezone(Core& core);
 // 24 can_apply_deals (sync): 34.201
@@ -101,8 +105,12 @@ Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::str
 Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
 // 71 cash_drawer_kick (worker): 34.205
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
+// 73 cash_spot_access (sync): 40.206
+::velto::session::ActDecisionView cash_spot_access(Core& core);
 // 75 category_style (sync): 36.104
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
+// 76 check_till_elsewhere (async): 40.203
+Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
 // 78 classify_loyalty_input (sync): 37.106
 ::velto::loyalty::LoyaltyScanInput classify_loyalty_input(Core& core, std::string text);
 // 79 clear_device_config (worker): 34.203
@@ -111,6 +119,14 @@ Result<void> clear_device_config(Core& core);
 void clear_logs(Core& core);
 // 83 clock_skew_minutes (sync): 35.101
 std::int32_t clock_skew_minutes(Core& core);
+// 84 close_count_check (sync): 40.202
+::velto::till_ops::CloseCountCheck close_count_check(Core& core, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor);
+// 86 close_preflight (sync): 40.202
+::velto::till_ops::ClosePreflightView close_preflight(Core& core);
+// 87 close_till (async): 40.202
+Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note, std::vector<::velto::till_ops::ReconciliationEntry> reconciliation, bool allow_held_open);
+// 88 close_till_preview (async): 40.202
+Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
 // 89 combo_detail (sync): 36.105
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
 // 90 combo_new_draft (sync): 36.105
@@ -139,6 +155,8 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::session::DeviceConfigView device_config(Core& core);
 // 122 discard_outbox_item (worker): 35.101
 Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
+// 129 force_close_till (async): 40.201
+Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
 // 131 format_elapsed_since (sync): 34.206
 std::string format_elapsed_since(Core& core, std::string since);
 // 134 format_time (sync): 34.206
@@ -197,6 +215,8 @@ Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 // 196 new (worker): 34.201
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
+// 199 open_till (async): 40.203
+Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
 // 200 order_customer (sync): 37.105
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
 // 203 org_logo_local_path (sync): 34.206
@@ -211,8 +231,18 @@ Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 // 222 reconfigure_readiness (sync): 34.203
 ::velto::session::ReconfigureReadinessView reconfigure_readiness(Core& core);
+// 223 record_cash_movement (async): 40.206
+Result<::velto::till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t amount_minor, std::string note, std::optional<std::string> kind, std::optional<std::string> corrects_id);
+// 224 record_cash_spot_print (async): 40.206
+Result<::velto::till::SpotViewLineView> record_cash_spot_print(Core& core, std::string view_id);
+// 225 record_expense_advance (async): 40.206
+Result<::velto::till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount_minor, std::string note, std::string advance_to);
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
+// 232 refresh_review_flags (async): 40.204
+Result<std::uint32_t> refresh_review_flags(Core& core);
+// 233 refresh_till (async): 40.203
+Result<std::optional<::velto::till::TillView>> refresh_till(Core& core);
 // 234 refund_method_plan (sync): 37.104
 Result<::velto::checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method, std::string sale_created_at);
 // 235 refund_order (async): 37.104
@@ -255,6 +285,8 @@ Result<void> set_device_station(Core& core, std::optional<std::string> station_i
 void set_locale(Core& core, std::string locale);
 // 283 start_reconfigure (worker): 34.203
 Result<void> start_reconfigure(Core& core);
+// 284 suggested_opening_cash_minor (worker): 40.203
+Result<std::int64_t> suggested_opening_cash_minor(Core& core);
 // 287 sync_full (async): 35.101
 Result<::velto::sync::SyncStatusView> sync_full(Core& core);
 // 288 sync_now (async): 35.101
@@ -265,6 +297,20 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 ::velto::sync::SyncStatusView sync_status(Core& core);
 // 292 take_deal_notices (worker): 36.102
 std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
+// 293 take_pay_out_notices (sync): 40.204
+std::vector<std::string> take_pay_out_notices(Core& core);
+// 297 till_cash_sales_minor (sync): 40.205
+std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
+// 298 till_wenra_on (sync): 40.204
+bool till_wenra_on(Core& core);
+// 300 till_lock (sync): 40.203
+::velto::till_ops::TillLockView till_lock(Core& core);
+// 301 till_punch (async): 40.204
+Result<::velto::staff::TillPunchView> till_punch(Core& core, std::string pin);
+// 302 till_report (async): 40.205
+Result<::velto::till::TillReportView> till_report(Core& core);
+// 306 till_stats_checked (worker): 40.205
+Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 // 308 tr (sync): 34.206
 std::string tr(Core& core, std::string key);
 // 309 unlock_offline (worker): 34.201

@@ -162,6 +162,50 @@ inline ::velto::sync::SyncStatusView sample_SyncStatusView(int k);
 inline bool same(const ::velto::sync::SyncStatusView& a, const ::velto::sync::SyncStatusView& b);
 inline ::velto::sync::TillOpenSyncView sample_TillOpenSyncView(int k);
 inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::TillOpenSyncView& b);
+inline ::velto::till::TillView sample_TillView(int k);
+inline bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b);
+inline ::velto::till_ops::TillElsewhereView sample_TillElsewhereView(int k);
+inline bool same(const ::velto::till_ops::TillElsewhereView& a, const ::velto::till_ops::TillElsewhereView& b);
+inline ::velto::till_ops::OpenTillOutcome sample_OpenTillOutcome(int k);
+inline bool same(const ::velto::till_ops::OpenTillOutcome& a, const ::velto::till_ops::OpenTillOutcome& b);
+inline ::velto::till_ops::BranchOpenTillView sample_BranchOpenTillView(int k);
+inline bool same(const ::velto::till_ops::BranchOpenTillView& a, const ::velto::till_ops::BranchOpenTillView& b);
+inline ::velto::till_ops::CloseCountCheck sample_CloseCountCheck(int k);
+inline bool same(const ::velto::till_ops::CloseCountCheck& a, const ::velto::till_ops::CloseCountCheck& b);
+inline ::velto::till_ops::HeldLeftOpenView sample_HeldLeftOpenView(int k);
+inline bool same(const ::velto::till_ops::HeldLeftOpenView& a, const ::velto::till_ops::HeldLeftOpenView& b);
+inline ::velto::till_ops::ClosePreflightView sample_ClosePreflightView(int k);
+inline bool same(const ::velto::till_ops::ClosePreflightView& a, const ::velto::till_ops::ClosePreflightView& b);
+inline ::velto::till_ops::ReconciliationEntry sample_ReconciliationInput(int k);
+inline bool same(const ::velto::till_ops::ReconciliationEntry& a, const ::velto::till_ops::ReconciliationEntry& b);
+inline ::velto::till::ReconciliationLineView sample_ReconciliationLineView(int k);
+inline bool same(const ::velto::till::ReconciliationLineView& a, const ::velto::till::ReconciliationLineView& b);
+inline ::velto::ledger_ops::LastTillWarningView sample_LastTillWarningView(int k);
+inline bool same(const ::velto::ledger_ops::LastTillWarningView& a, const ::velto::ledger_ops::LastTillWarningView& b);
+inline ::velto::till_ops::CloseTillOutcomeView sample_CloseTillOutcomeView(int k);
+inline bool same(const ::velto::till_ops::CloseTillOutcomeView& a, const ::velto::till_ops::CloseTillOutcomeView& b);
+inline ::velto::ledger_ops::CloseTillMethodView sample_CloseTillMethodView(int k);
+inline bool same(const ::velto::ledger_ops::CloseTillMethodView& a, const ::velto::ledger_ops::CloseTillMethodView& b);
+inline ::velto::ledger_ops::CloseTillPreviewView sample_CloseTillPreviewView(int k);
+inline bool same(const ::velto::ledger_ops::CloseTillPreviewView& a, const ::velto::ledger_ops::CloseTillPreviewView& b);
+inline ::velto::till_ops::CashMovementView sample_CashMovementView(int k);
+inline bool same(const ::velto::till_ops::CashMovementView& a, const ::velto::till_ops::CashMovementView& b);
+inline ::velto::till::SpotViewLineView sample_SpotViewLineView(int k);
+inline bool same(const ::velto::till::SpotViewLineView& a, const ::velto::till::SpotViewLineView& b);
+inline ::velto::till::TillReportPaymentLine sample_TillReportPaymentLine(int k);
+inline bool same(const ::velto::till::TillReportPaymentLine& a, const ::velto::till::TillReportPaymentLine& b);
+inline ::velto::till::TillReportCashLine sample_TillReportCashLine(int k);
+inline bool same(const ::velto::till::TillReportCashLine& a, const ::velto::till::TillReportCashLine& b);
+inline ::velto::till::TillReportView sample_TillReportView(int k);
+inline bool same(const ::velto::till::TillReportView& a, const ::velto::till::TillReportView& b);
+inline ::velto::till_ops::TillLockView sample_TillLockView(int k);
+inline bool same(const ::velto::till_ops::TillLockView& a, const ::velto::till_ops::TillLockView& b);
+inline ::velto::staff::TillPunchView sample_TillPunchView(int k);
+inline bool same(const ::velto::staff::TillPunchView& a, const ::velto::staff::TillPunchView& b);
+inline ::velto::ledger_ops::OrderSummaryView sample_OrderSummaryView(int k);
+inline bool same(const ::velto::ledger_ops::OrderSummaryView& a, const ::velto::ledger_ops::OrderSummaryView& b);
+inline ::velto::till_ops::TillStatsView sample_TillStatsView(int k);
+inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_ops::TillStatsView& b);
 
 inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 template <class T>
@@ -2968,6 +3012,950 @@ inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::
          same(a.blocked_close, b.blocked_close);
 }
 
+inline ::velto::till::TillView sample_TillView(int k) {
+  ::velto::till::TillView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.branch_id = std::string();
+    v.teller_id = std::string();
+    v.teller_name = std::string();
+    v.opening_cash = std::numeric_limits<std::int64_t>::min();
+    v.opened_at = std::string();
+    v.status = std::string();
+    v.is_open = false;
+    v.device_id = std::nullopt;
+    v.device_code = std::nullopt;
+    v.verification = std::string();
+    v.opened_while_another_open = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opening_cash = std::int64_t{-1};
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.device_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_while_another_open = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opening_cash = std::numeric_limits<std::int64_t>::max();
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.device_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_while_another_open = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.branch_id, b.branch_id) &&
+         same(a.teller_id, b.teller_id) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.opening_cash, b.opening_cash) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.status, b.status) &&
+         same(a.is_open, b.is_open) &&
+         same(a.device_id, b.device_id) &&
+         same(a.device_code, b.device_code) &&
+         same(a.verification, b.verification) &&
+         same(a.opened_while_another_open, b.opened_while_another_open);
+}
+
+inline ::velto::till_ops::TillElsewhereView sample_TillElsewhereView(int k) {
+  ::velto::till_ops::TillElsewhereView v{};
+  if (k == 0) {
+    v.till_id = std::string();
+    v.device_code = std::nullopt;
+    v.device_label = std::nullopt;
+    v.opened_at = std::string();
+    v.source = std::string();
+  }
+  else if (k == 1) {
+    v.till_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.till_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::TillElsewhereView& a, const ::velto::till_ops::TillElsewhereView& b) {
+  return true &&
+         same(a.till_id, b.till_id) &&
+         same(a.device_code, b.device_code) &&
+         same(a.device_label, b.device_label) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::till_ops::OpenTillOutcome sample_OpenTillOutcome(int k) {
+  ::velto::till_ops::OpenTillOutcome v{};
+  if (k == 0) {
+    v.till = std::nullopt;
+    v.verification = std::string();
+    v.elsewhere = std::nullopt;
+    v.already_open = false;
+  }
+  else if (k == 1) {
+    v.till = std::optional<::velto::till::TillView>(sample_TillView(1));
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(1));
+    v.already_open = true;
+  }
+  else if (k == 2) {
+    v.till = std::optional<::velto::till::TillView>(sample_TillView(2));
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(2));
+    v.already_open = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::OpenTillOutcome& a, const ::velto::till_ops::OpenTillOutcome& b) {
+  return true &&
+         same(a.till, b.till) &&
+         same(a.verification, b.verification) &&
+         same(a.elsewhere, b.elsewhere) &&
+         same(a.already_open, b.already_open);
+}
+
+inline ::velto::till_ops::BranchOpenTillView sample_BranchOpenTillView(int k) {
+  ::velto::till_ops::BranchOpenTillView v{};
+  if (k == 0) {
+    v.till_id = std::string();
+    v.teller_id = std::string();
+    v.teller_name = std::string();
+    v.device_code = std::nullopt;
+    v.device_label = std::nullopt;
+    v.opened_at = std::string();
+    v.this_device = false;
+    v.source = std::string();
+  }
+  else if (k == 1) {
+    v.till_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.this_device = true;
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.till_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.this_device = true;
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::BranchOpenTillView& a, const ::velto::till_ops::BranchOpenTillView& b) {
+  return true &&
+         same(a.till_id, b.till_id) &&
+         same(a.teller_id, b.teller_id) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.device_code, b.device_code) &&
+         same(a.device_label, b.device_label) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.this_device, b.this_device) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::till_ops::CloseCountCheck sample_CloseCountCheck(int k) {
+  ::velto::till_ops::CloseCountCheck v{};
+  if (k == 0) {
+    v.counted = false;
+    v.difference_minor = std::numeric_limits<std::int64_t>::min();
+    v.status = std::string();
+    v.differs = false;
+  }
+  else if (k == 1) {
+    v.counted = true;
+    v.difference_minor = std::int64_t{-1};
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.differs = true;
+  }
+  else if (k == 2) {
+    v.counted = true;
+    v.difference_minor = std::numeric_limits<std::int64_t>::max();
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.differs = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::CloseCountCheck& a, const ::velto::till_ops::CloseCountCheck& b) {
+  return true &&
+         same(a.counted, b.counted) &&
+         same(a.difference_minor, b.difference_minor) &&
+         same(a.status, b.status) &&
+         same(a.differs, b.differs);
+}
+
+inline ::velto::till_ops::HeldLeftOpenView sample_HeldLeftOpenView(int k) {
+  ::velto::till_ops::HeldLeftOpenView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.label = std::string();
+    v.started_by = std::nullopt;
+    v.item_count = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.is_current_cart = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.started_by = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.item_count = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.is_current_cart = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.started_by = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.item_count = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.is_current_cart = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::HeldLeftOpenView& a, const ::velto::till_ops::HeldLeftOpenView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.label, b.label) &&
+         same(a.started_by, b.started_by) &&
+         same(a.item_count, b.item_count) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.is_current_cart, b.is_current_cart);
+}
+
+inline ::velto::till_ops::ClosePreflightView sample_ClosePreflightView(int k) {
+  ::velto::till_ops::ClosePreflightView v{};
+  if (k == 0) {
+    v.count = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.held = std::vector<::velto::till_ops::HeldLeftOpenView>{};
+    v.title = std::string();
+    v.body = std::string();
+  }
+  else if (k == 1) {
+    v.count = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.held = std::vector<::velto::till_ops::HeldLeftOpenView>{sample_HeldLeftOpenView(1)};
+    v.title = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.body = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.count = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.held = std::vector<::velto::till_ops::HeldLeftOpenView>{sample_HeldLeftOpenView(0), sample_HeldLeftOpenView(1), sample_HeldLeftOpenView(2)};
+    v.title = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.body = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ClosePreflightView& a, const ::velto::till_ops::ClosePreflightView& b) {
+  return true &&
+         same(a.count, b.count) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.held, b.held) &&
+         same(a.title, b.title) &&
+         same(a.body, b.body);
+}
+
+inline ::velto::till_ops::ReconciliationEntry sample_ReconciliationInput(int k) {
+  ::velto::till_ops::ReconciliationEntry v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.status = std::string();
+    v.declared_amount = std::nullopt;
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.declared_amount = std::optional<std::int64_t>(std::int64_t{-1});
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.declared_amount = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ReconciliationEntry& a, const ::velto::till_ops::ReconciliationEntry& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.status, b.status) &&
+         same(a.declared_amount, b.declared_amount) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::till::ReconciliationLineView sample_ReconciliationLineView(int k) {
+  ::velto::till::ReconciliationLineView v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.label = std::string();
+    v.is_cash = false;
+    v.system_total = std::numeric_limits<std::int64_t>::min();
+    v.status = std::string();
+    v.declared_amount = std::nullopt;
+    v.note = std::nullopt;
+    v.changed_after_close = false;
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.system_total = std::int64_t{-1};
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.declared_amount = std::optional<std::int64_t>(std::int64_t{-1});
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.changed_after_close = true;
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.system_total = std::numeric_limits<std::int64_t>::max();
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.declared_amount = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.changed_after_close = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till::ReconciliationLineView& a, const ::velto::till::ReconciliationLineView& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.label, b.label) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.system_total, b.system_total) &&
+         same(a.status, b.status) &&
+         same(a.declared_amount, b.declared_amount) &&
+         same(a.note, b.note) &&
+         same(a.changed_after_close, b.changed_after_close);
+}
+
+inline ::velto::ledger_ops::LastTillWarningView sample_LastTillWarningView(int k) {
+  ::velto::ledger_ops::LastTillWarningView v{};
+  if (k == 0) {
+    v.open_bills_count = std::numeric_limits<std::int64_t>::min();
+    v.open_bills_amount = std::numeric_limits<std::int64_t>::min();
+    v.seated_tables_count = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.open_bills_count = std::int64_t{-1};
+    v.open_bills_amount = std::int64_t{-1};
+    v.seated_tables_count = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.open_bills_count = std::numeric_limits<std::int64_t>::max();
+    v.open_bills_amount = std::numeric_limits<std::int64_t>::max();
+    v.seated_tables_count = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::LastTillWarningView& a, const ::velto::ledger_ops::LastTillWarningView& b) {
+  return true &&
+         same(a.open_bills_count, b.open_bills_count) &&
+         same(a.open_bills_amount, b.open_bills_amount) &&
+         same(a.seated_tables_count, b.seated_tables_count);
+}
+
+inline ::velto::till_ops::CloseTillOutcomeView sample_CloseTillOutcomeView(int k) {
+  ::velto::till_ops::CloseTillOutcomeView v{};
+  if (k == 0) {
+    v.queued = false;
+    v.lines = std::vector<::velto::till::ReconciliationLineView>{};
+    v.last_till_warning = std::nullopt;
+  }
+  else if (k == 1) {
+    v.queued = true;
+    v.lines = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(1)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(1));
+  }
+  else if (k == 2) {
+    v.queued = true;
+    v.lines = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(2));
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::CloseTillOutcomeView& a, const ::velto::till_ops::CloseTillOutcomeView& b) {
+  return true &&
+         same(a.queued, b.queued) &&
+         same(a.lines, b.lines) &&
+         same(a.last_till_warning, b.last_till_warning);
+}
+
+inline ::velto::ledger_ops::CloseTillMethodView sample_CloseTillMethodView(int k) {
+  ::velto::ledger_ops::CloseTillMethodView v{};
+  if (k == 0) {
+    v.payment_method_id = std::string();
+    v.label = std::string();
+    v.is_cash = false;
+    v.system_total = std::numeric_limits<std::int64_t>::min();
+    v.order_count = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.payment_method_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.system_total = std::int64_t{-1};
+    v.order_count = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.payment_method_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.system_total = std::numeric_limits<std::int64_t>::max();
+    v.order_count = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::CloseTillMethodView& a, const ::velto::ledger_ops::CloseTillMethodView& b) {
+  return true &&
+         same(a.payment_method_id, b.payment_method_id) &&
+         same(a.label, b.label) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.system_total, b.system_total) &&
+         same(a.order_count, b.order_count);
+}
+
+inline ::velto::ledger_ops::CloseTillPreviewView sample_CloseTillPreviewView(int k) {
+  ::velto::ledger_ops::CloseTillPreviewView v{};
+  if (k == 0) {
+    v.till = sample_TillView(0);
+    v.expected_cash = std::numeric_limits<std::int64_t>::min();
+    v.methods = std::vector<::velto::ledger_ops::CloseTillMethodView>{};
+    v.last_till_warning = std::nullopt;
+    v.server_report_current = false;
+    v.from_server = false;
+  }
+  else if (k == 1) {
+    v.till = sample_TillView(1);
+    v.expected_cash = std::int64_t{-1};
+    v.methods = std::vector<::velto::ledger_ops::CloseTillMethodView>{sample_CloseTillMethodView(1)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(1));
+    v.server_report_current = true;
+    v.from_server = true;
+  }
+  else if (k == 2) {
+    v.till = sample_TillView(2);
+    v.expected_cash = std::numeric_limits<std::int64_t>::max();
+    v.methods = std::vector<::velto::ledger_ops::CloseTillMethodView>{sample_CloseTillMethodView(0), sample_CloseTillMethodView(1), sample_CloseTillMethodView(2)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(2));
+    v.server_report_current = true;
+    v.from_server = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::CloseTillPreviewView& a, const ::velto::ledger_ops::CloseTillPreviewView& b) {
+  return true &&
+         same(a.till, b.till) &&
+         same(a.expected_cash, b.expected_cash) &&
+         same(a.methods, b.methods) &&
+         same(a.last_till_warning, b.last_till_warning) &&
+         same(a.server_report_current, b.server_report_current) &&
+         same(a.from_server, b.from_server);
+}
+
+inline ::velto::till_ops::CashMovementView sample_CashMovementView(int k) {
+  ::velto::till_ops::CashMovementView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.kind = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.note = std::string();
+    v.moved_by_name = std::string();
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::CashMovementView& a, const ::velto::till_ops::CashMovementView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.kind, b.kind) &&
+         same(a.amount, b.amount) &&
+         same(a.note, b.note) &&
+         same(a.moved_by_name, b.moved_by_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::till::SpotViewLineView sample_SpotViewLineView(int k) {
+  ::velto::till::SpotViewLineView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.viewed_by_name = std::string();
+    v.approved_by_name = std::nullopt;
+    v.viewed_at = std::string();
+    v.printed = false;
+    v.pending = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.viewed_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.approved_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.viewed_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.printed = true;
+    v.pending = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.viewed_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.approved_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.viewed_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.printed = true;
+    v.pending = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till::SpotViewLineView& a, const ::velto::till::SpotViewLineView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.viewed_by_name, b.viewed_by_name) &&
+         same(a.approved_by_name, b.approved_by_name) &&
+         same(a.viewed_at, b.viewed_at) &&
+         same(a.printed, b.printed) &&
+         same(a.pending, b.pending);
+}
+
+inline ::velto::till::TillReportPaymentLine sample_TillReportPaymentLine(int k) {
+  ::velto::till::TillReportPaymentLine v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.is_cash = false;
+    v.count = std::numeric_limits<std::int64_t>::min();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.count = std::int64_t{-1};
+    v.amount = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.count = std::numeric_limits<std::int64_t>::max();
+    v.amount = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillReportPaymentLine& a, const ::velto::till::TillReportPaymentLine& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.count, b.count) &&
+         same(a.amount, b.amount);
+}
+
+inline ::velto::till::TillReportCashLine sample_TillReportCashLine(int k) {
+  ::velto::till::TillReportCashLine v{};
+  if (k == 0) {
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.note = std::string();
+    v.moved_by_name = std::string();
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.amount = std::int64_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillReportCashLine& a, const ::velto::till::TillReportCashLine& b) {
+  return true &&
+         same(a.amount, b.amount) &&
+         same(a.note, b.note) &&
+         same(a.moved_by_name, b.moved_by_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::till::TillReportView sample_TillReportView(int k) {
+  ::velto::till::TillReportView v{};
+  if (k == 0) {
+    v.teller_name = std::string();
+    v.opened_at = std::string();
+    v.closed_at = std::nullopt;
+    v.generated_at = std::string();
+    v.is_open = false;
+    v.expected_cash = std::numeric_limits<std::int64_t>::min();
+    v.opening_cash = std::numeric_limits<std::int64_t>::min();
+    v.opening_cash_was_edited = false;
+    v.opening_cash_original = std::nullopt;
+    v.opening_cash_edit_reason = std::nullopt;
+    v.closing_cash_declared = std::nullopt;
+    v.total_payments = std::numeric_limits<std::int64_t>::min();
+    v.net_payments = std::numeric_limits<std::int64_t>::min();
+    v.voided = std::numeric_limits<std::int64_t>::min();
+    v.refunds = std::numeric_limits<std::int64_t>::min();
+    v.refunds_cash = std::numeric_limits<std::int64_t>::min();
+    v.refunds_count = std::numeric_limits<std::int64_t>::min();
+    v.cash_in_refunded_sales = std::numeric_limits<std::int64_t>::min();
+    v.total_tax = std::numeric_limits<std::int64_t>::min();
+    v.total_service_charge = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_waived_count = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::min();
+    v.cash_movements_net = std::numeric_limits<std::int64_t>::min();
+    v.cash_in = std::numeric_limits<std::int64_t>::min();
+    v.cash_out = std::numeric_limits<std::int64_t>::min();
+    v.payments = std::vector<::velto::till::TillReportPaymentLine>{};
+    v.cash_movements = std::vector<::velto::till::TillReportCashLine>{};
+    v.from_server = false;
+    v.device_code = std::nullopt;
+    v.order_number_first = std::nullopt;
+    v.order_number_last = std::nullopt;
+    v.reconciliation = std::vector<::velto::till::ReconciliationLineView>{};
+    v.old_bills_count = std::nullopt;
+    v.open_bills_count = std::nullopt;
+    v.held_orders_left_open = std::nullopt;
+    v.held_orders_left_open_total_minor = std::nullopt;
+    v.opened_while_another_open = false;
+    v.verification = std::string();
+    v.spot_views = std::vector<::velto::till::SpotViewLineView>{};
+  }
+  else if (k == 1) {
+    v.teller_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.generated_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.expected_cash = std::int64_t{-1};
+    v.opening_cash = std::int64_t{-1};
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original = std::optional<std::int64_t>(std::int64_t{-1});
+    v.opening_cash_edit_reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.closing_cash_declared = std::optional<std::int64_t>(std::int64_t{-1});
+    v.total_payments = std::int64_t{-1};
+    v.net_payments = std::int64_t{-1};
+    v.voided = std::int64_t{-1};
+    v.refunds = std::int64_t{-1};
+    v.refunds_cash = std::int64_t{-1};
+    v.refunds_count = std::int64_t{-1};
+    v.cash_in_refunded_sales = std::int64_t{-1};
+    v.total_tax = std::int64_t{-1};
+    v.total_service_charge = std::int64_t{-1};
+    v.service_charge_waived_count = std::int64_t{-1};
+    v.service_charge_waived_amount = std::int64_t{-1};
+    v.cash_movements_net = std::int64_t{-1};
+    v.cash_in = std::int64_t{-1};
+    v.cash_out = std::int64_t{-1};
+    v.payments = std::vector<::velto::till::TillReportPaymentLine>{sample_TillReportPaymentLine(1)};
+    v.cash_movements = std::vector<::velto::till::TillReportCashLine>{sample_TillReportCashLine(1)};
+    v.from_server = true;
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.order_number_first = std::optional<std::int64_t>(std::int64_t{-1});
+    v.order_number_last = std::optional<std::int64_t>(std::int64_t{-1});
+    v.reconciliation = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(1)};
+    v.old_bills_count = std::optional<std::int64_t>(std::int64_t{-1});
+    v.open_bills_count = std::optional<std::int64_t>(std::int64_t{-1});
+    v.held_orders_left_open = std::optional<std::int64_t>(std::int64_t{-1});
+    v.held_orders_left_open_total_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.opened_while_another_open = true;
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.spot_views = std::vector<::velto::till::SpotViewLineView>{sample_SpotViewLineView(1)};
+  }
+  else if (k == 2) {
+    v.teller_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.generated_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.expected_cash = std::numeric_limits<std::int64_t>::max();
+    v.opening_cash = std::numeric_limits<std::int64_t>::max();
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.opening_cash_edit_reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.closing_cash_declared = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.total_payments = std::numeric_limits<std::int64_t>::max();
+    v.net_payments = std::numeric_limits<std::int64_t>::max();
+    v.voided = std::numeric_limits<std::int64_t>::max();
+    v.refunds = std::numeric_limits<std::int64_t>::max();
+    v.refunds_cash = std::numeric_limits<std::int64_t>::max();
+    v.refunds_count = std::numeric_limits<std::int64_t>::max();
+    v.cash_in_refunded_sales = std::numeric_limits<std::int64_t>::max();
+    v.total_tax = std::numeric_limits<std::int64_t>::max();
+    v.total_service_charge = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_waived_count = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::max();
+    v.cash_movements_net = std::numeric_limits<std::int64_t>::max();
+    v.cash_in = std::numeric_limits<std::int64_t>::max();
+    v.cash_out = std::numeric_limits<std::int64_t>::max();
+    v.payments = std::vector<::velto::till::TillReportPaymentLine>{sample_TillReportPaymentLine(0), sample_TillReportPaymentLine(1), sample_TillReportPaymentLine(2)};
+    v.cash_movements = std::vector<::velto::till::TillReportCashLine>{sample_TillReportCashLine(0), sample_TillReportCashLine(1), sample_TillReportCashLine(2)};
+    v.from_server = true;
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.order_number_first = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.order_number_last = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.reconciliation = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
+    v.old_bills_count = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.open_bills_count = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.held_orders_left_open = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.held_orders_left_open_total_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.opened_while_another_open = true;
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.spot_views = std::vector<::velto::till::SpotViewLineView>{sample_SpotViewLineView(0), sample_SpotViewLineView(1), sample_SpotViewLineView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillReportView& a, const ::velto::till::TillReportView& b) {
+  return true &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.closed_at, b.closed_at) &&
+         same(a.generated_at, b.generated_at) &&
+         same(a.is_open, b.is_open) &&
+         same(a.expected_cash, b.expected_cash) &&
+         same(a.opening_cash, b.opening_cash) &&
+         same(a.opening_cash_was_edited, b.opening_cash_was_edited) &&
+         same(a.opening_cash_original, b.opening_cash_original) &&
+         same(a.opening_cash_edit_reason, b.opening_cash_edit_reason) &&
+         same(a.closing_cash_declared, b.closing_cash_declared) &&
+         same(a.total_payments, b.total_payments) &&
+         same(a.net_payments, b.net_payments) &&
+         same(a.voided, b.voided) &&
+         same(a.refunds, b.refunds) &&
+         same(a.refunds_cash, b.refunds_cash) &&
+         same(a.refunds_count, b.refunds_count) &&
+         same(a.cash_in_refunded_sales, b.cash_in_refunded_sales) &&
+         same(a.total_tax, b.total_tax) &&
+         same(a.total_service_charge, b.total_service_charge) &&
+         same(a.service_charge_waived_count, b.service_charge_waived_count) &&
+         same(a.service_charge_waived_amount, b.service_charge_waived_amount) &&
+         same(a.cash_movements_net, b.cash_movements_net) &&
+         same(a.cash_in, b.cash_in) &&
+         same(a.cash_out, b.cash_out) &&
+         same(a.payments, b.payments) &&
+         same(a.cash_movements, b.cash_movements) &&
+         same(a.from_server, b.from_server) &&
+         same(a.device_code, b.device_code) &&
+         same(a.order_number_first, b.order_number_first) &&
+         same(a.order_number_last, b.order_number_last) &&
+         same(a.reconciliation, b.reconciliation) &&
+         same(a.old_bills_count, b.old_bills_count) &&
+         same(a.open_bills_count, b.open_bills_count) &&
+         same(a.held_orders_left_open, b.held_orders_left_open) &&
+         same(a.held_orders_left_open_total_minor, b.held_orders_left_open_total_minor) &&
+         same(a.opened_while_another_open, b.opened_while_another_open) &&
+         same(a.verification, b.verification) &&
+         same(a.spot_views, b.spot_views);
+}
+
+inline ::velto::till_ops::TillLockView sample_TillLockView(int k) {
+  ::velto::till_ops::TillLockView v{};
+  if (k == 0) {
+    v.locked = false;
+    v.reason = std::string();
+    v.title = std::string();
+    v.body = std::string();
+    v.can_open = false;
+    v.teller_mode = false;
+    v.elsewhere = std::nullopt;
+  }
+  else if (k == 1) {
+    v.locked = true;
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.title = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.body = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.can_open = true;
+    v.teller_mode = true;
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(1));
+  }
+  else if (k == 2) {
+    v.locked = true;
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.title = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.body = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.can_open = true;
+    v.teller_mode = true;
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(2));
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::TillLockView& a, const ::velto::till_ops::TillLockView& b) {
+  return true &&
+         same(a.locked, b.locked) &&
+         same(a.reason, b.reason) &&
+         same(a.title, b.title) &&
+         same(a.body, b.body) &&
+         same(a.can_open, b.can_open) &&
+         same(a.teller_mode, b.teller_mode) &&
+         same(a.elsewhere, b.elsewhere);
+}
+
+inline ::velto::staff::TillPunchView sample_TillPunchView(int k) {
+  ::velto::staff::TillPunchView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.punched = std::string();
+    v.message = std::string();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.punched = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.message = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.punched = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.message = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::TillPunchView& a, const ::velto::staff::TillPunchView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.punched, b.punched) &&
+         same(a.message, b.message);
+}
+
+inline ::velto::ledger_ops::OrderSummaryView sample_OrderSummaryView(int k) {
+  ::velto::ledger_ops::OrderSummaryView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.order_number = std::nullopt;
+    v.subtotal = std::numeric_limits<std::int64_t>::min();
+    v.tax_amount = std::numeric_limits<std::int64_t>::min();
+    v.total_amount = std::numeric_limits<std::int64_t>::min();
+    v.payment_method = std::string();
+    v.status = std::string();
+    v.created_at = std::string();
+    v.unsynced = false;
+    v.teller_name = std::nullopt;
+    v.order_type = std::string();
+    v.customer_name = std::nullopt;
+    v.price_flagged = false;
+    v.order_ref = std::nullopt;
+    v.display_number = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_number = std::optional<std::int32_t>(std::int32_t{-1});
+    v.subtotal = std::int64_t{-1};
+    v.tax_amount = std::int64_t{-1};
+    v.total_amount = std::int64_t{-1};
+    v.payment_method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unsynced = true;
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.order_type = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.price_flagged = true;
+    v.order_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.display_number = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_number = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.subtotal = std::numeric_limits<std::int64_t>::max();
+    v.tax_amount = std::numeric_limits<std::int64_t>::max();
+    v.total_amount = std::numeric_limits<std::int64_t>::max();
+    v.payment_method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unsynced = true;
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.order_type = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.price_flagged = true;
+    v.order_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.display_number = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::OrderSummaryView& a, const ::velto::ledger_ops::OrderSummaryView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.order_number, b.order_number) &&
+         same(a.subtotal, b.subtotal) &&
+         same(a.tax_amount, b.tax_amount) &&
+         same(a.total_amount, b.total_amount) &&
+         same(a.payment_method, b.payment_method) &&
+         same(a.status, b.status) &&
+         same(a.created_at, b.created_at) &&
+         same(a.unsynced, b.unsynced) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.order_type, b.order_type) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.price_flagged, b.price_flagged) &&
+         same(a.order_ref, b.order_ref) &&
+         same(a.display_number, b.display_number);
+}
+
+inline ::velto::till_ops::TillStatsView sample_TillStatsView(int k) {
+  ::velto::till_ops::TillStatsView v{};
+  if (k == 0) {
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.orders = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.total_minor = std::int64_t{-1};
+    v.orders = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.orders = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_ops::TillStatsView& b) {
+  return true &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.orders, b.orders);
+}
+
 // One record's round trip: encodes sample k and decodes it back.
 struct RecordCase {
   std::string name;
@@ -3063,6 +4051,28 @@ inline std::vector<RecordCase> record_cases() {
       {"AssetSyncView", [](int k, std::string& why) { return round_trip(sample_AssetSyncView(k), why); }},
       {"SyncStatusView", [](int k, std::string& why) { return round_trip(sample_SyncStatusView(k), why); }},
       {"TillOpenSyncView", [](int k, std::string& why) { return round_trip(sample_TillOpenSyncView(k), why); }},
+      {"TillView", [](int k, std::string& why) { return round_trip(sample_TillView(k), why); }},
+      {"TillElsewhereView", [](int k, std::string& why) { return round_trip(sample_TillElsewhereView(k), why); }},
+      {"OpenTillOutcome", [](int k, std::string& why) { return round_trip(sample_OpenTillOutcome(k), why); }},
+      {"BranchOpenTillView", [](int k, std::string& why) { return round_trip(sample_BranchOpenTillView(k), why); }},
+      {"CloseCountCheck", [](int k, std::string& why) { return round_trip(sample_CloseCountCheck(k), why); }},
+      {"HeldLeftOpenView", [](int k, std::string& why) { return round_trip(sample_HeldLeftOpenView(k), why); }},
+      {"ClosePreflightView", [](int k, std::string& why) { return round_trip(sample_ClosePreflightView(k), why); }},
+      {"ReconciliationInput", [](int k, std::string& why) { return round_trip(sample_ReconciliationInput(k), why); }},
+      {"ReconciliationLineView", [](int k, std::string& why) { return round_trip(sample_ReconciliationLineView(k), why); }},
+      {"LastTillWarningView", [](int k, std::string& why) { return round_trip(sample_LastTillWarningView(k), why); }},
+      {"CloseTillOutcomeView", [](int k, std::string& why) { return round_trip(sample_CloseTillOutcomeView(k), why); }},
+      {"CloseTillMethodView", [](int k, std::string& why) { return round_trip(sample_CloseTillMethodView(k), why); }},
+      {"CloseTillPreviewView", [](int k, std::string& why) { return round_trip(sample_CloseTillPreviewView(k), why); }},
+      {"CashMovementView", [](int k, std::string& why) { return round_trip(sample_CashMovementView(k), why); }},
+      {"SpotViewLineView", [](int k, std::string& why) { return round_trip(sample_SpotViewLineView(k), why); }},
+      {"TillReportPaymentLine", [](int k, std::string& why) { return round_trip(sample_TillReportPaymentLine(k), why); }},
+      {"TillReportCashLine", [](int k, std::string& why) { return round_trip(sample_TillReportCashLine(k), why); }},
+      {"TillReportView", [](int k, std::string& why) { return round_trip(sample_TillReportView(k), why); }},
+      {"TillLockView", [](int k, std::string& why) { return round_trip(sample_TillLockView(k), why); }},
+      {"TillPunchView", [](int k, std::string& why) { return round_trip(sample_TillPunchView(k), why); }},
+      {"OrderSummaryView", [](int k, std::string& why) { return round_trip(sample_OrderSummaryView(k), why); }},
+      {"TillStatsView", [](int k, std::string& why) { return round_trip(sample_TillStatsView(k), why); }},
   };
 }
 
@@ -3078,10 +4088,12 @@ inline std::vector<FunctionCase> function_cases() {
       {4, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {5, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<bool>(true)); return w.take(); }},
       {6, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
+      {7, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {8, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
       {14, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {18, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
       {19, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, true); return w.take(); }},
+      {20, [] { Writer w;  return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
       {24, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -3116,11 +4128,17 @@ inline std::vector<FunctionCase> function_cases() {
       {69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {70, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); return w.take(); }},
       {71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
+      {73, [] { Writer w;  return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
+      {76, [] { Writer w;  return w.take(); }},
       {78, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {79, [] { Writer w;  return w.take(); }},
       {80, [] { Writer w;  return w.take(); }},
       {83, [] { Writer w;  return w.take(); }},
+      {84, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
+      {86, [] { Writer w;  return w.take(); }},
+      {87, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::till_ops::ReconciliationEntry>{sample_ReconciliationInput(1)}); put(w, true); return w.take(); }},
+      {88, [] { Writer w;  return w.take(); }},
       {89, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {90, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {91, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -3135,6 +4153,7 @@ inline std::vector<FunctionCase> function_cases() {
       {107, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {129, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }},
       {137, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -3164,6 +4183,7 @@ inline std::vector<FunctionCase> function_cases() {
       {191, [] { Writer w;  return w.take(); }},
       {194, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }},
+      {199, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {200, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {203, [] { Writer w;  return w.take(); }},
       {208, [] { Writer w;  return w.take(); }},
@@ -3171,7 +4191,12 @@ inline std::vector<FunctionCase> function_cases() {
       {214, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); return w.take(); }},
       {220, [] { Writer w;  return w.take(); }},
       {222, [] { Writer w;  return w.take(); }},
+      {223, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {224, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {225, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {229, [] { Writer w;  return w.take(); }},
+      {232, [] { Writer w;  return w.take(); }},
+      {233, [] { Writer w;  return w.take(); }},
       {234, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {235, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {236, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
@@ -3193,11 +4218,19 @@ inline std::vector<FunctionCase> function_cases() {
       {269, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {271, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {283, [] { Writer w;  return w.take(); }},
+      {284, [] { Writer w;  return w.take(); }},
       {287, [] { Writer w;  return w.take(); }},
       {288, [] { Writer w;  return w.take(); }},
       {289, [] { Writer w;  return w.take(); }},
       {290, [] { Writer w;  return w.take(); }},
       {292, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {293, [] { Writer w;  return w.take(); }},
+      {297, [] { Writer w; put(w, sample_TillReportView(1)); return w.take(); }},
+      {298, [] { Writer w;  return w.take(); }},
+      {300, [] { Writer w;  return w.take(); }},
+      {301, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {302, [] { Writer w;  return w.take(); }},
+      {306, [] { Writer w; put(w, std::vector<::velto::ledger_ops::OrderSummaryView>{sample_OrderSummaryView(1)}); return w.take(); }},
       {308, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {309, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {312, [] { Writer w;  return w.take(); }},

@@ -94,6 +94,19 @@ bool decode_6([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 7 approve_cash_spot
+bool decode_7([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(7);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_cash_spot(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 8 approve_discount
 bool decode_8([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -180,6 +193,16 @@ bool decode_19([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
     note_body(19);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::bill_with_rewards(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 20 branch_open_tills
+bool decode_20([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(20);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::branch_open_tills(core); });
     return result_reply(result);
   };
   return true;
@@ -711,6 +734,16 @@ bool decode_71([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 73 cash_spot_access
+bool decode_73([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(73);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cash_spot_access(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 75 category_style
 bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -723,6 +756,16 @@ bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(75);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::category_style(core, std::move(a0), std::move(a1)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 76 check_till_elsewhere
+bool decode_76([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(76);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::check_till_elsewhere(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -766,6 +809,64 @@ bool decode_83([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(83);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::clock_skew_minutes(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 84 close_count_check
+bool decode_84([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (expected_minor)");
+  if (!get(r, a0)) return false;
+  std::optional<std::int64_t> a1{};
+  r.set_context("argument 2 (counted_minor)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(84);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_count_check(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 86 close_preflight
+bool decode_86([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(86);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_preflight(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 87 close_till
+bool decode_87([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (counted_minor)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (cash_note)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::till_ops::ReconciliationEntry> a2{};
+  r.set_context("argument 3 (reconciliation)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (allow_held_open)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(87);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 88 close_till_preview
+bool decode_88([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(88);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till_preview(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -983,6 +1084,22 @@ bool decode_122([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(122);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::discard_outbox_item(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 129 force_close_till
+bool decode_129([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(129);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::force_close_till(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -1373,6 +1490,22 @@ bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 199 open_till
+bool decode_199([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (opening_cash_minor)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(199);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::open_till(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 200 order_customer
 bool decode_200([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1461,11 +1594,85 @@ bool decode_222([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 223 record_cash_movement
+bool decode_223([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (amount_minor)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (kind)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (corrects_id)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(223);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_cash_movement(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 224 record_cash_spot_print
+bool decode_224([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (view_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(224);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_cash_spot_print(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 225 record_expense_advance
+bool decode_225([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (amount_minor)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (advance_to)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(225);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_expense_advance(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 229 refresh_catalog
 bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(229);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_catalog(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 232 refresh_review_flags
+bool decode_232([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(232);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_review_flags(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 233 refresh_till
+bool decode_233([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(233);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_till(core); });
     return result_reply(result);
   };
   return true;
@@ -1795,6 +2002,16 @@ bool decode_283([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 284 suggested_opening_cash_minor
+bool decode_284([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(284);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::suggested_opening_cash_minor(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 287 sync_full
 bool decode_287([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1844,6 +2061,85 @@ bool decode_292([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(292);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_deal_notices(core, std::move(a0)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 293 take_pay_out_notices
+bool decode_293([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(293);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_pay_out_notices(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 297 till_cash_sales_minor
+bool decode_297([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::till::TillReportView a0{};
+  r.set_context("argument 1 (report)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(297);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_cash_sales_minor(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 298 till_wenra_on
+bool decode_298([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(298);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_wenra_on(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 300 till_lock
+bool decode_300([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(300);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_lock(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 301 till_punch
+bool decode_301([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(301);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_punch(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 302 till_report
+bool decode_302([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(302);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_report(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 306 till_stats_checked
+bool decode_306([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::vector<::velto::ledger_ops::OrderSummaryView> a0{};
+  r.set_context("argument 1 (orders)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(306);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_stats_checked(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -1994,10 +2290,12 @@ constexpr FunctionRow kRows[] = {
     {4, "apply_discount", Mode::worker, true, true, &decode_4},
     {5, "approve", Mode::worker, true, true, &decode_5},
     {6, "approve_bill_discount", Mode::worker, true, true, &decode_6},
+    {7, "approve_cash_spot", Mode::worker, true, true, &decode_7},
     {8, "approve_discount", Mode::worker, true, true, &decode_8},
     {14, "attach_customer", Mode::sync, true, true, &decode_14},
     {18, "bill_discount_preview", Mode::sync, true, false, &decode_18},
     {19, "bill_with_rewards", Mode::sync, true, true, &decode_19},
+    {20, "branch_open_tills", Mode::async, true, true, &decode_20},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
     {24, "can_apply_deals", Mode::sync, true, false, &decode_24},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
@@ -2032,11 +2330,17 @@ constexpr FunctionRow kRows[] = {
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
     {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
+    {73, "cash_spot_access", Mode::sync, true, false, &decode_73},
     {75, "category_style", Mode::sync, true, false, &decode_75},
+    {76, "check_till_elsewhere", Mode::async, true, true, &decode_76},
     {78, "classify_loyalty_input", Mode::sync, true, false, &decode_78},
     {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
+    {84, "close_count_check", Mode::sync, true, false, &decode_84},
+    {86, "close_preflight", Mode::sync, true, false, &decode_86},
+    {87, "close_till", Mode::async, true, true, &decode_87},
+    {88, "close_till_preview", Mode::async, true, true, &decode_88},
     {89, "combo_detail", Mode::sync, true, false, &decode_89},
     {90, "combo_new_draft", Mode::sync, true, false, &decode_90},
     {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
@@ -2051,6 +2355,7 @@ constexpr FunctionRow kRows[] = {
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
+    {129, "force_close_till", Mode::async, true, true, &decode_129},
     {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
     {134, "format_time", Mode::sync, true, false, &decode_134},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
@@ -2080,6 +2385,7 @@ constexpr FunctionRow kRows[] = {
     {191, "loyalty_settings", Mode::async, true, true, &decode_191},
     {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
     {196, "new", Mode::worker, false, true, &decode_196},
+    {199, "open_till", Mode::async, true, true, &decode_199},
     {200, "order_customer", Mode::sync, true, true, &decode_200},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
     {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
@@ -2087,7 +2393,12 @@ constexpr FunctionRow kRows[] = {
     {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
     {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
+    {223, "record_cash_movement", Mode::async, true, true, &decode_223},
+    {224, "record_cash_spot_print", Mode::async, true, true, &decode_224},
+    {225, "record_expense_advance", Mode::async, true, true, &decode_225},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
+    {232, "refresh_review_flags", Mode::async, true, true, &decode_232},
+    {233, "refresh_till", Mode::async, true, true, &decode_233},
     {234, "refund_method_plan", Mode::sync, true, true, &decode_234},
     {235, "refund_order", Mode::async, true, true, &decode_235},
     {236, "refund_order_approved", Mode::async, true, true, &decode_236},
@@ -2109,11 +2420,19 @@ constexpr FunctionRow kRows[] = {
     {269, "set_device_station", Mode::worker, true, true, &decode_269},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
     {283, "start_reconfigure", Mode::worker, true, true, &decode_283},
+    {284, "suggested_opening_cash_minor", Mode::worker, true, true, &decode_284},
     {287, "sync_full", Mode::async, true, true, &decode_287},
     {288, "sync_now", Mode::async, true, true, &decode_288},
     {289, "sync_on_till_open_status", Mode::sync, true, false, &decode_289},
     {290, "sync_status", Mode::sync, true, false, &decode_290},
     {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
+    {293, "take_pay_out_notices", Mode::sync, true, false, &decode_293},
+    {297, "till_cash_sales_minor", Mode::sync, true, false, &decode_297},
+    {298, "till_wenra_on", Mode::sync, true, false, &decode_298},
+    {300, "till_lock", Mode::sync, true, false, &decode_300},
+    {301, "till_punch", Mode::async, true, true, &decode_301},
+    {302, "till_report", Mode::async, true, true, &decode_302},
+    {306, "till_stats_checked", Mode::worker, true, true, &decode_306},
     {308, "tr", Mode::sync, true, false, &decode_308},
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
     {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
@@ -2128,6 +2447,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xC974D326u; }
+std::uint32_t manifest_hash() { return 0xAD8EBD7Au; }
 
 }  // namespace velto::bridge

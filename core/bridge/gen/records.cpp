@@ -2677,4 +2677,884 @@ bool get(Reader& r, ::velto::sync::TillOpenSyncView& v) {
   return true;
 }
 
+// TillView
+static_assert(std::is_same_v<decltype(::velto::till::TillView::id), std::string>, "TillView.id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::branch_id), std::string>, "TillView.branch_id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::teller_id), std::string>, "TillView.teller_id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::teller_name), std::string>, "TillView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::opening_cash), std::int64_t>, "TillView.opening_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::opened_at), std::string>, "TillView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::status), std::string>, "TillView.status");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::is_open), bool>, "TillView.is_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::device_id), std::optional<std::string>>, "TillView.device_id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::device_code), std::optional<std::string>>, "TillView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::verification), std::string>, "TillView.verification");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::opened_while_another_open), bool>, "TillView.opened_while_another_open");
+struct MirrorOfTillView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::int64_t m4;
+  std::string m5;
+  std::string m6;
+  bool m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::string m10;
+  bool m11;
+};
+static_assert(lists_every_member<::velto::till::TillView>(12, sizeof(MirrorOfTillView)),
+              "TillView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillView& v) {
+  put(w, v.id);
+  put(w, v.branch_id);
+  put(w, v.teller_id);
+  put(w, v.teller_name);
+  put(w, v.opening_cash);
+  put(w, v.opened_at);
+  put(w, v.status);
+  put(w, v.is_open);
+  put(w, v.device_id);
+  put(w, v.device_code);
+  put(w, v.verification);
+  put(w, v.opened_while_another_open);
+}
+bool get(Reader& r, ::velto::till::TillView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.branch_id)) return false;
+  if (!get(r, v.teller_id)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.opening_cash)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.is_open)) return false;
+  if (!get(r, v.device_id)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.opened_while_another_open)) return false;
+  return true;
+}
+
+// TillElsewhereView
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::till_id), std::string>, "TillElsewhereView.till_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::device_code), std::optional<std::string>>, "TillElsewhereView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::device_label), std::optional<std::string>>, "TillElsewhereView.device_label");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::opened_at), std::string>, "TillElsewhereView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::source), std::string>, "TillElsewhereView.source");
+struct MirrorOfTillElsewhereView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::till_ops::TillElsewhereView>(5, sizeof(MirrorOfTillElsewhereView)),
+              "TillElsewhereView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v) {
+  put(w, v.till_id);
+  put(w, v.device_code);
+  put(w, v.device_label);
+  put(w, v.opened_at);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::till_ops::TillElsewhereView& v) {
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.device_label)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// OpenTillOutcome
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::till), std::optional<::velto::till::TillView>>, "OpenTillOutcome.till");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::verification), std::string>, "OpenTillOutcome.verification");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::elsewhere), std::optional<::velto::till_ops::TillElsewhereView>>, "OpenTillOutcome.elsewhere");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::already_open), bool>, "OpenTillOutcome.already_open");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::sync_due), bool>, "OpenTillOutcome.sync_due (internal)");
+struct MirrorOfOpenTillOutcome {
+  std::optional<::velto::till::TillView> m0;
+  std::string m1;
+  std::optional<::velto::till_ops::TillElsewhereView> m2;
+  bool m3;
+  bool internal0;
+};
+static_assert(lists_every_member<::velto::till_ops::OpenTillOutcome>(5, sizeof(MirrorOfOpenTillOutcome)),
+              "OpenTillOutcome has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::OpenTillOutcome& v) {
+  put(w, v.till);
+  put(w, v.verification);
+  put(w, v.elsewhere);
+  put(w, v.already_open);
+}
+bool get(Reader& r, ::velto::till_ops::OpenTillOutcome& v) {
+  if (!get(r, v.till)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.elsewhere)) return false;
+  if (!get(r, v.already_open)) return false;
+  return true;
+}
+
+// BranchOpenTillView
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::till_id), std::string>, "BranchOpenTillView.till_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::teller_id), std::string>, "BranchOpenTillView.teller_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::teller_name), std::string>, "BranchOpenTillView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::device_code), std::optional<std::string>>, "BranchOpenTillView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::device_label), std::optional<std::string>>, "BranchOpenTillView.device_label");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::opened_at), std::string>, "BranchOpenTillView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::this_device), bool>, "BranchOpenTillView.this_device");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::source), std::string>, "BranchOpenTillView.source");
+struct MirrorOfBranchOpenTillView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::string m5;
+  bool m6;
+  std::string m7;
+};
+static_assert(lists_every_member<::velto::till_ops::BranchOpenTillView>(8, sizeof(MirrorOfBranchOpenTillView)),
+              "BranchOpenTillView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::BranchOpenTillView& v) {
+  put(w, v.till_id);
+  put(w, v.teller_id);
+  put(w, v.teller_name);
+  put(w, v.device_code);
+  put(w, v.device_label);
+  put(w, v.opened_at);
+  put(w, v.this_device);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::till_ops::BranchOpenTillView& v) {
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.teller_id)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.device_label)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.this_device)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// CloseCountCheck
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::counted), bool>, "CloseCountCheck.counted");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::difference_minor), std::int64_t>, "CloseCountCheck.difference_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::status), std::string>, "CloseCountCheck.status");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::differs), bool>, "CloseCountCheck.differs");
+struct MirrorOfCloseCountCheck {
+  bool m0;
+  std::int64_t m1;
+  std::string m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::till_ops::CloseCountCheck>(4, sizeof(MirrorOfCloseCountCheck)),
+              "CloseCountCheck has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::CloseCountCheck& v) {
+  put(w, v.counted);
+  put(w, v.difference_minor);
+  put(w, v.status);
+  put(w, v.differs);
+}
+bool get(Reader& r, ::velto::till_ops::CloseCountCheck& v) {
+  if (!get(r, v.counted)) return false;
+  if (!get(r, v.difference_minor)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.differs)) return false;
+  return true;
+}
+
+// HeldLeftOpenView
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::id), std::string>, "HeldLeftOpenView.id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::label), std::string>, "HeldLeftOpenView.label");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::started_by), std::optional<std::string>>, "HeldLeftOpenView.started_by");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::item_count), std::int64_t>, "HeldLeftOpenView.item_count");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::total_minor), std::int64_t>, "HeldLeftOpenView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::is_current_cart), bool>, "HeldLeftOpenView.is_current_cart");
+struct MirrorOfHeldLeftOpenView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::till_ops::HeldLeftOpenView>(6, sizeof(MirrorOfHeldLeftOpenView)),
+              "HeldLeftOpenView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::HeldLeftOpenView& v) {
+  put(w, v.id);
+  put(w, v.label);
+  put(w, v.started_by);
+  put(w, v.item_count);
+  put(w, v.total_minor);
+  put(w, v.is_current_cart);
+}
+bool get(Reader& r, ::velto::till_ops::HeldLeftOpenView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.started_by)) return false;
+  if (!get(r, v.item_count)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.is_current_cart)) return false;
+  return true;
+}
+
+// ClosePreflightView
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::count), std::int64_t>, "ClosePreflightView.count");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::total_minor), std::int64_t>, "ClosePreflightView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::held), std::vector<::velto::till_ops::HeldLeftOpenView>>, "ClosePreflightView.held");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::title), std::string>, "ClosePreflightView.title");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::body), std::string>, "ClosePreflightView.body");
+struct MirrorOfClosePreflightView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::vector<::velto::till_ops::HeldLeftOpenView> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::till_ops::ClosePreflightView>(5, sizeof(MirrorOfClosePreflightView)),
+              "ClosePreflightView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ClosePreflightView& v) {
+  put(w, v.count);
+  put(w, v.total_minor);
+  put(w, v.held);
+  put(w, v.title);
+  put(w, v.body);
+}
+bool get(Reader& r, ::velto::till_ops::ClosePreflightView& v) {
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.held)) return false;
+  if (!get(r, v.title)) return false;
+  if (!get(r, v.body)) return false;
+  return true;
+}
+
+// ReconciliationInput
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::method), std::string>, "ReconciliationInput.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::status), std::string>, "ReconciliationInput.status");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::declared_amount), std::optional<std::int64_t>>, "ReconciliationInput.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::note), std::optional<std::string>>, "ReconciliationInput.note");
+struct MirrorOfReconciliationInput {
+  std::string m0;
+  std::string m1;
+  std::optional<std::int64_t> m2;
+  std::optional<std::string> m3;
+};
+static_assert(lists_every_member<::velto::till_ops::ReconciliationEntry>(4, sizeof(MirrorOfReconciliationInput)),
+              "ReconciliationInput has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ReconciliationEntry& v) {
+  put(w, v.method);
+  put(w, v.status);
+  put(w, v.declared_amount);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::till_ops::ReconciliationEntry& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.declared_amount)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// ReconciliationLineView
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::method), std::string>, "ReconciliationLineView.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::label), std::string>, "ReconciliationLineView.method");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::is_cash), bool>, "ReconciliationLineView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::system_total), std::int64_t>, "ReconciliationLineView.system_total_minor");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::status), std::string>, "ReconciliationLineView.status");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::declared_amount), std::optional<std::int64_t>>, "ReconciliationLineView.declared_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::note), std::optional<std::string>>, "ReconciliationLineView.note");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::changed_after_close), bool>, "ReconciliationLineView.changed_after_close");
+struct MirrorOfReconciliationLineView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  std::int64_t m3;
+  std::string m4;
+  std::optional<std::int64_t> m5;
+  std::optional<std::string> m6;
+  bool m7;
+};
+static_assert(lists_every_member<::velto::till::ReconciliationLineView>(8, sizeof(MirrorOfReconciliationLineView)),
+              "ReconciliationLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::ReconciliationLineView& v) {
+  put(w, v.method);
+  put(w, v.label);
+  put(w, v.is_cash);
+  put(w, v.system_total);
+  put(w, v.status);
+  put(w, v.declared_amount);
+  put(w, v.note);
+  put(w, v.changed_after_close);
+}
+bool get(Reader& r, ::velto::till::ReconciliationLineView& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.system_total)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.declared_amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.changed_after_close)) return false;
+  return true;
+}
+
+// LastTillWarningView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastTillWarningView::open_bills_count), std::int64_t>, "LastTillWarningView.open_bills_count");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastTillWarningView::open_bills_amount), std::int64_t>, "LastTillWarningView.open_bills_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastTillWarningView::seated_tables_count), std::int64_t>, "LastTillWarningView.seated_tables_count");
+struct MirrorOfLastTillWarningView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::ledger_ops::LastTillWarningView>(3, sizeof(MirrorOfLastTillWarningView)),
+              "LastTillWarningView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::LastTillWarningView& v) {
+  put(w, v.open_bills_count);
+  put(w, v.open_bills_amount);
+  put(w, v.seated_tables_count);
+}
+bool get(Reader& r, ::velto::ledger_ops::LastTillWarningView& v) {
+  if (!get(r, v.open_bills_count)) return false;
+  if (!get(r, v.open_bills_amount)) return false;
+  if (!get(r, v.seated_tables_count)) return false;
+  return true;
+}
+
+// CloseTillOutcomeView
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseTillOutcomeView::queued), bool>, "CloseTillOutcomeView.queued");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseTillOutcomeView::lines), std::vector<::velto::till::ReconciliationLineView>>, "CloseTillOutcomeView.lines");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseTillOutcomeView::last_till_warning), std::optional<::velto::ledger_ops::LastTillWarningView>>, "CloseTillOutcomeView.last_till_warning");
+struct MirrorOfCloseTillOutcomeView {
+  bool m0;
+  std::vector<::velto::till::ReconciliationLineView> m1;
+  std::optional<::velto::ledger_ops::LastTillWarningView> m2;
+};
+static_assert(lists_every_member<::velto::till_ops::CloseTillOutcomeView>(3, sizeof(MirrorOfCloseTillOutcomeView)),
+              "CloseTillOutcomeView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::CloseTillOutcomeView& v) {
+  put(w, v.queued);
+  put(w, v.lines);
+  put(w, v.last_till_warning);
+}
+bool get(Reader& r, ::velto::till_ops::CloseTillOutcomeView& v) {
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.last_till_warning)) return false;
+  return true;
+}
+
+// CloseTillMethodView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::payment_method_id), std::string>, "CloseTillMethodView.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::label), std::string>, "CloseTillMethodView.label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::is_cash), bool>, "CloseTillMethodView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::system_total), std::int64_t>, "CloseTillMethodView.expected_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::order_count), std::int64_t>, "CloseTillMethodView.count");
+struct MirrorOfCloseTillMethodView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  std::int64_t m3;
+  std::int64_t m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::CloseTillMethodView>(5, sizeof(MirrorOfCloseTillMethodView)),
+              "CloseTillMethodView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::CloseTillMethodView& v) {
+  put(w, v.payment_method_id);
+  put(w, v.label);
+  put(w, v.is_cash);
+  put(w, v.system_total);
+  put(w, v.order_count);
+}
+bool get(Reader& r, ::velto::ledger_ops::CloseTillMethodView& v) {
+  if (!get(r, v.payment_method_id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.system_total)) return false;
+  if (!get(r, v.order_count)) return false;
+  return true;
+}
+
+// CloseTillPreviewView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::till), ::velto::till::TillView>, "CloseTillPreviewView.till");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::expected_cash), std::int64_t>, "CloseTillPreviewView.expected_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::methods), std::vector<::velto::ledger_ops::CloseTillMethodView>>, "CloseTillPreviewView.methods");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::last_till_warning), std::optional<::velto::ledger_ops::LastTillWarningView>>, "CloseTillPreviewView.last_till_warning");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::server_report_current), bool>, "CloseTillPreviewView.synced");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::from_server), bool>, "CloseTillPreviewView.blind");
+struct MirrorOfCloseTillPreviewView {
+  ::velto::till::TillView m0;
+  std::int64_t m1;
+  std::vector<::velto::ledger_ops::CloseTillMethodView> m2;
+  std::optional<::velto::ledger_ops::LastTillWarningView> m3;
+  bool m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::ledger_ops::CloseTillPreviewView>(6, sizeof(MirrorOfCloseTillPreviewView)),
+              "CloseTillPreviewView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::CloseTillPreviewView& v) {
+  put(w, v.till);
+  put(w, v.expected_cash);
+  put(w, v.methods);
+  put(w, v.last_till_warning);
+  put(w, v.server_report_current);
+  put(w, v.from_server);
+}
+bool get(Reader& r, ::velto::ledger_ops::CloseTillPreviewView& v) {
+  if (!get(r, v.till)) return false;
+  if (!get(r, v.expected_cash)) return false;
+  if (!get(r, v.methods)) return false;
+  if (!get(r, v.last_till_warning)) return false;
+  if (!get(r, v.server_report_current)) return false;
+  if (!get(r, v.from_server)) return false;
+  return true;
+}
+
+// CashMovementView
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::id), std::string>, "CashMovementView.id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::kind), std::string>, "CashMovementView.kind");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::amount), std::int64_t>, "CashMovementView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::note), std::string>, "CashMovementView.note");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::moved_by_name), std::string>, "CashMovementView.moved_by_name");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::created_at), std::string>, "CashMovementView.created_at");
+struct MirrorOfCashMovementView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::till_ops::CashMovementView>(6, sizeof(MirrorOfCashMovementView)),
+              "CashMovementView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::CashMovementView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.amount);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::till_ops::CashMovementView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.moved_by_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// SpotViewLineView
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::id), std::string>, "SpotViewLineView.id");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_by_name), std::string>, "SpotViewLineView.viewed_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::approved_by_name), std::optional<std::string>>, "SpotViewLineView.approved_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_at), std::string>, "SpotViewLineView.viewed_at");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::printed), bool>, "SpotViewLineView.printed");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::pending), bool>, "SpotViewLineView.pending");
+struct MirrorOfSpotViewLineView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::till::SpotViewLineView>(6, sizeof(MirrorOfSpotViewLineView)),
+              "SpotViewLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::SpotViewLineView& v) {
+  put(w, v.id);
+  put(w, v.viewed_by_name);
+  put(w, v.approved_by_name);
+  put(w, v.viewed_at);
+  put(w, v.printed);
+  put(w, v.pending);
+}
+bool get(Reader& r, ::velto::till::SpotViewLineView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.viewed_by_name)) return false;
+  if (!get(r, v.approved_by_name)) return false;
+  if (!get(r, v.viewed_at)) return false;
+  if (!get(r, v.printed)) return false;
+  if (!get(r, v.pending)) return false;
+  return true;
+}
+
+// TillReportPaymentLine
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::method), std::string>, "TillReportPaymentLine.payment_method");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::is_cash), bool>, "TillReportPaymentLine.is_cash");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::count), std::int64_t>, "TillReportPaymentLine.order_count");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::amount), std::int64_t>, "TillReportPaymentLine.total_minor");
+struct MirrorOfTillReportPaymentLine {
+  std::string m0;
+  bool m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::till::TillReportPaymentLine>(4, sizeof(MirrorOfTillReportPaymentLine)),
+              "TillReportPaymentLine has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillReportPaymentLine& v) {
+  put(w, v.method);
+  put(w, v.is_cash);
+  put(w, v.count);
+  put(w, v.amount);
+}
+bool get(Reader& r, ::velto::till::TillReportPaymentLine& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.amount)) return false;
+  return true;
+}
+
+// TillReportCashLine
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::amount), std::int64_t>, "TillReportCashLine.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::note), std::string>, "TillReportCashLine.note");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::moved_by_name), std::string>, "TillReportCashLine.moved_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::created_at), std::string>, "TillReportCashLine.created_at");
+struct MirrorOfTillReportCashLine {
+  std::int64_t m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+};
+static_assert(lists_every_member<::velto::till::TillReportCashLine>(4, sizeof(MirrorOfTillReportCashLine)),
+              "TillReportCashLine has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillReportCashLine& v) {
+  put(w, v.amount);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::till::TillReportCashLine& v) {
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.moved_by_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// TillReportView
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::teller_name), std::string>, "TillReportView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opened_at), std::string>, "TillReportView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::closed_at), std::optional<std::string>>, "TillReportView.closed_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::generated_at), std::string>, "TillReportView.printed_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::is_open), bool>, "TillReportView.is_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::expected_cash), std::int64_t>, "TillReportView.expected_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash), std::int64_t>, "TillReportView.opening_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash_was_edited), bool>, "TillReportView.opening_cash_was_edited");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash_original), std::optional<std::int64_t>>, "TillReportView.opening_cash_original_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash_edit_reason), std::optional<std::string>>, "TillReportView.opening_cash_edit_reason");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::closing_cash_declared), std::optional<std::int64_t>>, "TillReportView.closing_cash_declared_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_payments), std::int64_t>, "TillReportView.total_payments_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::net_payments), std::int64_t>, "TillReportView.net_payments_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::voided), std::int64_t>, "TillReportView.voided_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds), std::int64_t>, "TillReportView.refunds_issued_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_cash), std::int64_t>, "TillReportView.refunds_issued_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_count), std::int64_t>, "TillReportView.refunds_issued_count");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_in_refunded_sales), std::int64_t>, "TillReportView.cash_in_refunded_sales_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_tax), std::int64_t>, "TillReportView.total_tax_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_service_charge), std::int64_t>, "TillReportView.total_service_charge_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::service_charge_waived_count), std::int64_t>, "TillReportView.service_charge_waived_count");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::service_charge_waived_amount), std::int64_t>, "TillReportView.service_charge_waived_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_movements_net), std::int64_t>, "TillReportView.cash_movements_net_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_in), std::int64_t>, "TillReportView.cash_movements_in_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_out), std::int64_t>, "TillReportView.cash_movements_out_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::payments), std::vector<::velto::till::TillReportPaymentLine>>, "TillReportView.payment_lines");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_movements), std::vector<::velto::till::TillReportCashLine>>, "TillReportView.cash_lines");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::from_server), bool>, "TillReportView.synced");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::device_code), std::optional<std::string>>, "TillReportView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::order_number_first), std::optional<std::int64_t>>, "TillReportView.order_number_first");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::order_number_last), std::optional<std::int64_t>>, "TillReportView.order_number_last");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::reconciliation), std::vector<::velto::till::ReconciliationLineView>>, "TillReportView.reconciliation_lines");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::old_bills_count), std::optional<std::int64_t>>, "TillReportView.old_bills_at_close");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::open_bills_count), std::optional<std::int64_t>>, "TillReportView.open_bills_at_close");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::held_orders_left_open), std::optional<std::int64_t>>, "TillReportView.held_orders_left_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::held_orders_left_open_total_minor), std::optional<std::int64_t>>, "TillReportView.held_orders_left_open_total_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opened_while_another_open), bool>, "TillReportView.opened_while_another_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::verification), std::string>, "TillReportView.verification");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::spot_views), std::vector<::velto::till::SpotViewLineView>>, "TillReportView.spot_views");
+struct MirrorOfTillReportView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  bool m7;
+  std::optional<std::int64_t> m8;
+  std::optional<std::string> m9;
+  std::optional<std::int64_t> m10;
+  std::int64_t m11;
+  std::int64_t m12;
+  std::int64_t m13;
+  std::int64_t m14;
+  std::int64_t m15;
+  std::int64_t m16;
+  std::int64_t m17;
+  std::int64_t m18;
+  std::int64_t m19;
+  std::int64_t m20;
+  std::int64_t m21;
+  std::int64_t m22;
+  std::int64_t m23;
+  std::int64_t m24;
+  std::vector<::velto::till::TillReportPaymentLine> m25;
+  std::vector<::velto::till::TillReportCashLine> m26;
+  bool m27;
+  std::optional<std::string> m28;
+  std::optional<std::int64_t> m29;
+  std::optional<std::int64_t> m30;
+  std::vector<::velto::till::ReconciliationLineView> m31;
+  std::optional<std::int64_t> m32;
+  std::optional<std::int64_t> m33;
+  std::optional<std::int64_t> m34;
+  std::optional<std::int64_t> m35;
+  bool m36;
+  std::string m37;
+  std::vector<::velto::till::SpotViewLineView> m38;
+};
+static_assert(lists_every_member<::velto::till::TillReportView>(39, sizeof(MirrorOfTillReportView)),
+              "TillReportView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillReportView& v) {
+  put(w, v.teller_name);
+  put(w, v.opened_at);
+  put(w, v.closed_at);
+  put(w, v.generated_at);
+  put(w, v.is_open);
+  put(w, v.expected_cash);
+  put(w, v.opening_cash);
+  put(w, v.opening_cash_was_edited);
+  put(w, v.opening_cash_original);
+  put(w, v.opening_cash_edit_reason);
+  put(w, v.closing_cash_declared);
+  put(w, v.total_payments);
+  put(w, v.net_payments);
+  put(w, v.voided);
+  put(w, v.refunds);
+  put(w, v.refunds_cash);
+  put(w, v.refunds_count);
+  put(w, v.cash_in_refunded_sales);
+  put(w, v.total_tax);
+  put(w, v.total_service_charge);
+  put(w, v.service_charge_waived_count);
+  put(w, v.service_charge_waived_amount);
+  put(w, v.cash_movements_net);
+  put(w, v.cash_in);
+  put(w, v.cash_out);
+  put(w, v.payments);
+  put(w, v.cash_movements);
+  put(w, v.from_server);
+  put(w, v.device_code);
+  put(w, v.order_number_first);
+  put(w, v.order_number_last);
+  put(w, v.reconciliation);
+  put(w, v.old_bills_count);
+  put(w, v.open_bills_count);
+  put(w, v.held_orders_left_open);
+  put(w, v.held_orders_left_open_total_minor);
+  put(w, v.opened_while_another_open);
+  put(w, v.verification);
+  put(w, v.spot_views);
+}
+bool get(Reader& r, ::velto::till::TillReportView& v) {
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.closed_at)) return false;
+  if (!get(r, v.generated_at)) return false;
+  if (!get(r, v.is_open)) return false;
+  if (!get(r, v.expected_cash)) return false;
+  if (!get(r, v.opening_cash)) return false;
+  if (!get(r, v.opening_cash_was_edited)) return false;
+  if (!get(r, v.opening_cash_original)) return false;
+  if (!get(r, v.opening_cash_edit_reason)) return false;
+  if (!get(r, v.closing_cash_declared)) return false;
+  if (!get(r, v.total_payments)) return false;
+  if (!get(r, v.net_payments)) return false;
+  if (!get(r, v.voided)) return false;
+  if (!get(r, v.refunds)) return false;
+  if (!get(r, v.refunds_cash)) return false;
+  if (!get(r, v.refunds_count)) return false;
+  if (!get(r, v.cash_in_refunded_sales)) return false;
+  if (!get(r, v.total_tax)) return false;
+  if (!get(r, v.total_service_charge)) return false;
+  if (!get(r, v.service_charge_waived_count)) return false;
+  if (!get(r, v.service_charge_waived_amount)) return false;
+  if (!get(r, v.cash_movements_net)) return false;
+  if (!get(r, v.cash_in)) return false;
+  if (!get(r, v.cash_out)) return false;
+  if (!get(r, v.payments)) return false;
+  if (!get(r, v.cash_movements)) return false;
+  if (!get(r, v.from_server)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.order_number_first)) return false;
+  if (!get(r, v.order_number_last)) return false;
+  if (!get(r, v.reconciliation)) return false;
+  if (!get(r, v.old_bills_count)) return false;
+  if (!get(r, v.open_bills_count)) return false;
+  if (!get(r, v.held_orders_left_open)) return false;
+  if (!get(r, v.held_orders_left_open_total_minor)) return false;
+  if (!get(r, v.opened_while_another_open)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.spot_views)) return false;
+  return true;
+}
+
+// TillLockView
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::locked), bool>, "TillLockView.locked");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::reason), std::string>, "TillLockView.reason");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::title), std::string>, "TillLockView.title");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::body), std::string>, "TillLockView.body");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::can_open), bool>, "TillLockView.can_open");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::teller_mode), bool>, "TillLockView.teller_mode");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::elsewhere), std::optional<::velto::till_ops::TillElsewhereView>>, "TillLockView.elsewhere");
+struct MirrorOfTillLockView {
+  bool m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  bool m4;
+  bool m5;
+  std::optional<::velto::till_ops::TillElsewhereView> m6;
+};
+static_assert(lists_every_member<::velto::till_ops::TillLockView>(7, sizeof(MirrorOfTillLockView)),
+              "TillLockView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::TillLockView& v) {
+  put(w, v.locked);
+  put(w, v.reason);
+  put(w, v.title);
+  put(w, v.body);
+  put(w, v.can_open);
+  put(w, v.teller_mode);
+  put(w, v.elsewhere);
+}
+bool get(Reader& r, ::velto::till_ops::TillLockView& v) {
+  if (!get(r, v.locked)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.title)) return false;
+  if (!get(r, v.body)) return false;
+  if (!get(r, v.can_open)) return false;
+  if (!get(r, v.teller_mode)) return false;
+  if (!get(r, v.elsewhere)) return false;
+  return true;
+}
+
+// TillPunchView
+static_assert(std::is_same_v<decltype(::velto::staff::TillPunchView::name), std::string>, "TillPunchView.name");
+static_assert(std::is_same_v<decltype(::velto::staff::TillPunchView::punched), std::string>, "TillPunchView.punched");
+static_assert(std::is_same_v<decltype(::velto::staff::TillPunchView::message), std::string>, "TillPunchView.message");
+struct MirrorOfTillPunchView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::staff::TillPunchView>(3, sizeof(MirrorOfTillPunchView)),
+              "TillPunchView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::TillPunchView& v) {
+  put(w, v.name);
+  put(w, v.punched);
+  put(w, v.message);
+}
+bool get(Reader& r, ::velto::staff::TillPunchView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.punched)) return false;
+  if (!get(r, v.message)) return false;
+  return true;
+}
+
+// OrderSummaryView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::id), std::string>, "OrderSummaryView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_number), std::optional<std::int32_t>>, "OrderSummaryView.order_number");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::subtotal), std::int64_t>, "OrderSummaryView.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::tax_amount), std::int64_t>, "OrderSummaryView.tax_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::total_amount), std::int64_t>, "OrderSummaryView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::payment_method), std::string>, "OrderSummaryView.payment_method");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::status), std::string>, "OrderSummaryView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::created_at), std::string>, "OrderSummaryView.created_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::unsynced), bool>, "OrderSummaryView.unsynced");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::teller_name), std::optional<std::string>>, "OrderSummaryView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_type), std::string>, "OrderSummaryView.order_type");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::customer_name), std::optional<std::string>>, "OrderSummaryView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::price_flagged), bool>, "OrderSummaryView.price_flagged");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_ref), std::optional<std::string>>, "OrderSummaryView.order_ref");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::display_number), std::string>, "OrderSummaryView.display_number");
+struct MirrorOfOrderSummaryView {
+  std::string m0;
+  std::optional<std::int32_t> m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::string m5;
+  std::string m6;
+  std::string m7;
+  bool m8;
+  std::optional<std::string> m9;
+  std::string m10;
+  std::optional<std::string> m11;
+  bool m12;
+  std::optional<std::string> m13;
+  std::string m14;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderSummaryView>(15, sizeof(MirrorOfOrderSummaryView)),
+              "OrderSummaryView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v) {
+  put(w, v.id);
+  put(w, v.order_number);
+  put(w, v.subtotal);
+  put(w, v.tax_amount);
+  put(w, v.total_amount);
+  put(w, v.payment_method);
+  put(w, v.status);
+  put(w, v.created_at);
+  put(w, v.unsynced);
+  put(w, v.teller_name);
+  put(w, v.order_type);
+  put(w, v.customer_name);
+  put(w, v.price_flagged);
+  put(w, v.order_ref);
+  put(w, v.display_number);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.order_number)) return false;
+  if (!get(r, v.subtotal)) return false;
+  if (!get(r, v.tax_amount)) return false;
+  if (!get(r, v.total_amount)) return false;
+  if (!get(r, v.payment_method)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.unsynced)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.order_type)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.price_flagged)) return false;
+  if (!get(r, v.order_ref)) return false;
+  if (!get(r, v.display_number)) return false;
+  return true;
+}
+
+// TillStatsView
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillStatsView::total_minor), std::int64_t>, "TillStatsView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillStatsView::orders), std::int64_t>, "TillStatsView.orders");
+struct MirrorOfTillStatsView {
+  std::int64_t m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::till_ops::TillStatsView>(2, sizeof(MirrorOfTillStatsView)),
+              "TillStatsView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::TillStatsView& v) {
+  put(w, v.total_minor);
+  put(w, v.orders);
+}
+bool get(Reader& r, ::velto::till_ops::TillStatsView& v) {
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.orders)) return false;
+  return true;
+}
+
 }  // namespace velto::bridge

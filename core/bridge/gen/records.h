@@ -41,6 +41,19 @@
 #include "core/sync/sync_report.h"
 #include "core/lan/lan_node.h"
 #include "core/lan_calls.h"
+#include "core/till/current_till.h"
+#include "core/till/till_records.h"
+#include "core/till_ops/open_till.h"
+#include "core/till_ops/elsewhere.h"
+#include "core/till_ops/cash_movement.h"
+#include "core/till_ops/close_till.h"
+#include "core/till_ops/reconciliation.h"
+#include "core/till_ops/till_lock.h"
+#include "core/till_ops/open_tills.h"
+#include "core/till_ops/till_stats.h"
+#include "core/ledger_ops/close_figures.h"
+#include "core/ledger_ops/order_summaries.h"
+#include "core/staff/attendance_link.h"
 
 namespace velto::bridge {
 
@@ -194,5 +207,49 @@ void put(Writer& w, const ::velto::sync::SyncStatusView& v);
 bool get(Reader& r, ::velto::sync::SyncStatusView& v);
 void put(Writer& w, const ::velto::sync::TillOpenSyncView& v);
 bool get(Reader& r, ::velto::sync::TillOpenSyncView& v);
+void put(Writer& w, const ::velto::till::TillView& v);
+bool get(Reader& r, ::velto::till::TillView& v);
+void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v);
+bool get(Reader& r, ::velto::till_ops::TillElsewhereView& v);
+void put(Writer& w, const ::velto::till_ops::OpenTillOutcome& v);
+bool get(Reader& r, ::velto::till_ops::OpenTillOutcome& v);
+void put(Writer& w, const ::velto::till_ops::BranchOpenTillView& v);
+bool get(Reader& r, ::velto::till_ops::BranchOpenTillView& v);
+void put(Writer& w, const ::velto::till_ops::CloseCountCheck& v);
+bool get(Reader& r, ::velto::till_ops::CloseCountCheck& v);
+void put(Writer& w, const ::velto::till_ops::HeldLeftOpenView& v);
+bool get(Reader& r, ::velto::till_ops::HeldLeftOpenView& v);
+void put(Writer& w, const ::velto::till_ops::ClosePreflightView& v);
+bool get(Reader& r, ::velto::till_ops::ClosePreflightView& v);
+void put(Writer& w, const ::velto::till_ops::ReconciliationEntry& v);
+bool get(Reader& r, ::velto::till_ops::ReconciliationEntry& v);
+void put(Writer& w, const ::velto::till::ReconciliationLineView& v);
+bool get(Reader& r, ::velto::till::ReconciliationLineView& v);
+void put(Writer& w, const ::velto::ledger_ops::LastTillWarningView& v);
+bool get(Reader& r, ::velto::ledger_ops::LastTillWarningView& v);
+void put(Writer& w, const ::velto::till_ops::CloseTillOutcomeView& v);
+bool get(Reader& r, ::velto::till_ops::CloseTillOutcomeView& v);
+void put(Writer& w, const ::velto::ledger_ops::CloseTillMethodView& v);
+bool get(Reader& r, ::velto::ledger_ops::CloseTillMethodView& v);
+void put(Writer& w, const ::velto::ledger_ops::CloseTillPreviewView& v);
+bool get(Reader& r, ::velto::ledger_ops::CloseTillPreviewView& v);
+void put(Writer& w, const ::velto::till_ops::CashMovementView& v);
+bool get(Reader& r, ::velto::till_ops::CashMovementView& v);
+void put(Writer& w, const ::velto::till::SpotViewLineView& v);
+bool get(Reader& r, ::velto::till::SpotViewLineView& v);
+void put(Writer& w, const ::velto::till::TillReportPaymentLine& v);
+bool get(Reader& r, ::velto::till::TillReportPaymentLine& v);
+void put(Writer& w, const ::velto::till::TillReportCashLine& v);
+bool get(Reader& r, ::velto::till::TillReportCashLine& v);
+void put(Writer& w, const ::velto::till::TillReportView& v);
+bool get(Reader& r, ::velto::till::TillReportView& v);
+void put(Writer& w, const ::velto::till_ops::TillLockView& v);
+bool get(Reader& r, ::velto::till_ops::TillLockView& v);
+void put(Writer& w, const ::velto::staff::TillPunchView& v);
+bool get(Reader& r, ::velto::staff::TillPunchView& v);
+void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v);
+bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v);
+void put(Writer& w, const ::velto::till_ops::TillStatsView& v);
+bool get(Reader& r, ::velto::till_ops::TillStatsView& v);
 
 }  // namespace velto::bridge
