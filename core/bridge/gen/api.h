@@ -29,20 +29,32 @@ Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string
 Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin);
 // 8 approve_discount (worker): 37.102
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+// 11 approve_staff_drink (worker): 41.102
+Result<::velto::api::ApprovalView> approve_staff_drink(Core& core, std::string pin);
+// 12 approve_waste (worker): 41.103
+Result<::velto::api::ApprovalView> approve_waste(Core& core, std::string pin, ::velto::waste::WasteInput input);
 // 14 attach_customer (sync): 37.105
 Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id);
+// 15 authorize_manager_actions (async): 41.105
+Result<::velto::till_ops::BatchAuthorizeView> authorize_manager_actions(Core& core, std::string pin, std::vector<std::string> ids);
 // 18 bill_discount_preview (sync): 37.101
 ::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 // 19 bill_with_rewards (sync): 37.101
 Result<std::optional<::velto::ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::optional<std::string> discount_type, std::optional<double> discount_value, bool waive_service);
 // 20 branch_open_tills (async): 40.203
 Result<std::vector<::velto::till_ops::BranchOpenTillView>> branch_open_tills(Core& core);
+// 21 branch_people (async): 41.104
+Result<std::vector<::velto::staff::BranchPersonView>> branch_people(Core& core);
 // 22 branch_timezone (sync): 34.206
 std::string branch_timezone(Core& core);
 // 24 can_apply_deals (sync): 34.201
 bool can_apply_deals(Core& core);
 // 25 can_ask_manager (sync): 34.201
 bool can_ask_manager(Core& core, std::string capability);
+// 26 can_record_staff_drink (sync): 41.102
+bool can_record_staff_drink(Core& core);
+// 27 can_record_waste (sync): 41.103
+bool can_record_waste(Core& core);
 // 31 cart_add (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 // 33 cart_add_configured (worker): 36.101
@@ -99,6 +111,8 @@ Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::ve
 Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
 // 66 cart_set_qty (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
+// 67 cart_staff_summary (sync): 41.101
+std::optional<::velto::cart::CartStaffSummary> cart_staff_summary(Core& core, std::optional<std::string> table_id);
 // 69 cart_totals (worker): 36.101
 Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
 // 70 cart_totals_with_rewards (sync): 36.202
@@ -155,6 +169,10 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::session::DeviceConfigView device_config(Core& core);
 // 122 discard_outbox_item (worker): 35.101
 Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
+// 123 drop_staff_marks_for_bill (sync): 41.101
+std::vector<std::string> drop_staff_marks_for_bill(Core& core, std::optional<std::string> table_id);
+// 124 edit_staff_drink_note (worker): 41.101
+Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note);
 // 129 force_close_till (async): 40.201
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
 // 131 format_elapsed_since (sync): 34.206
@@ -211,6 +229,8 @@ Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::option
 Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id);
 // 191 loyalty_settings (async): 37.106
 Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
+// 192 mark_staff_drink (worker): 41.101
+Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
 // 194 meal_offer_for (sync): 36.105
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 // 196 new (worker): 34.201
@@ -221,12 +241,16 @@ Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t op
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
 // 203 org_logo_local_path (sync): 34.206
 std::optional<std::string> org_logo_local_path(Core& core);
+// 207 pending_manager_actions (sync): 41.105
+::velto::till_ops::ManagerActionsView pending_manager_actions(Core& core);
 // 208 pending_outbox_count (worker): 35.101
 Result<std::uint32_t> pending_outbox_count(Core& core);
 // 209 pin_wait_seconds (sync): 34.201
 std::uint32_t pin_wait_seconds(Core& core);
 // 214 preview_configured_line (worker): 36.105
 Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
+// 216 preview_waste (sync): 41.103
+Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
 // 220 recent_logs (worker): 35.103
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 // 222 reconfigure_readiness (sync): 34.203
@@ -237,6 +261,10 @@ Result<::velto::till_ops::CashMovementView> record_cash_movement(Core& core, std
 Result<::velto::till::SpotViewLineView> record_cash_spot_print(Core& core, std::string view_id);
 // 225 record_expense_advance (async): 40.206
 Result<::velto::till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount_minor, std::string note, std::string advance_to);
+// 226 record_staff_drink (async): 41.102
+Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input, std::optional<::velto::api::ApprovalView> approval);
+// 227 record_waste (worker): 41.103
+Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
 // 232 refresh_review_flags (async): 40.204
@@ -283,6 +311,14 @@ Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camer
 Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
 // 271 set_locale (sync): 34.206
 void set_locale(Core& core, std::string locale);
+// 278 staff_drink_access (sync): 41.102
+::velto::session::ActDecisionView staff_drink_access(Core& core);
+// 279 staff_drinks_today (sync): 41.102
+Result<std::vector<::velto::staff::StaffDrinkDayView>> staff_drinks_today(Core& core);
+// 280 staff_pool_note (sync): 41.101
+std::optional<std::string> staff_pool_note(Core& core, std::string order_id);
+// 281 staff_pool_status (sync): 41.102
+Result<::velto::staff::StaffPoolStatusView> staff_pool_status(Core& core);
 // 283 start_reconfigure (worker): 34.203
 Result<void> start_reconfigure(Core& core);
 // 284 suggested_opening_cash_minor (worker): 40.203
@@ -299,6 +335,8 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
 // 293 take_pay_out_notices (sync): 40.204
 std::vector<std::string> take_pay_out_notices(Core& core);
+// 294 take_staff_drink_notices (sync): 41.101
+std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id);
 // 297 till_cash_sales_minor (sync): 40.205
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 // 298 till_wenra_on (sync): 40.204
@@ -315,6 +353,8 @@ Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vec
 std::string tr(Core& core, std::string key);
 // 309 unlock_offline (worker): 34.201
 Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
+// 310 unmark_staff_drink (worker): 41.101
+Result<std::vector<::velto::cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key);
 // 312 unsubscribe_realtime (sync): 35.105
 void unsubscribe_realtime(Core& core);
 // 313 validate_item_selections (worker): 36.105
@@ -323,6 +363,12 @@ Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(
 Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory);
 // 316 void_order_approved (async): 37.104
 Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
+// 319 waste_ingredients (sync): 41.103
+Result<std::vector<::velto::waste::WasteIngredientView>> waste_ingredients(Core& core, std::string query);
+// 320 waste_items (sync): 41.103
+Result<std::vector<::velto::waste::WasteItemView>> waste_items(Core& core, std::string query);
+// 321 waste_reasons (sync): 41.103
+std::vector<::velto::waste::WasteReasonView> waste_reasons(Core& core);
 // 323 core_version (sync): 34.206
 std::string core_version();
 // 324 ffi_surface_version (sync): 34.206

@@ -146,6 +146,40 @@ inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(in
 inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b);
 inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessView(int k);
 inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b);
+inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k);
+inline bool same(const ::velto::cart::CartStaffSummary& a, const ::velto::cart::CartStaffSummary& b);
+inline ::velto::waste::WasteInput sample_WasteInput(int k);
+inline bool same(const ::velto::waste::WasteInput& a, const ::velto::waste::WasteInput& b);
+inline ::velto::waste::WasteLineView sample_WasteLineView(int k);
+inline bool same(const ::velto::waste::WasteLineView& a, const ::velto::waste::WasteLineView& b);
+inline ::velto::waste::WastePreviewView sample_WastePreviewView(int k);
+inline bool same(const ::velto::waste::WastePreviewView& a, const ::velto::waste::WastePreviewView& b);
+inline ::velto::waste::WasteRecordedView sample_WasteRecordedView(int k);
+inline bool same(const ::velto::waste::WasteRecordedView& a, const ::velto::waste::WasteRecordedView& b);
+inline ::velto::waste::WasteIngredientView sample_WasteIngredientView(int k);
+inline bool same(const ::velto::waste::WasteIngredientView& a, const ::velto::waste::WasteIngredientView& b);
+inline ::velto::waste::WasteItemView sample_WasteItemView(int k);
+inline bool same(const ::velto::waste::WasteItemView& a, const ::velto::waste::WasteItemView& b);
+inline ::velto::waste::WasteReasonView sample_WasteReasonView(int k);
+inline bool same(const ::velto::waste::WasteReasonView& a, const ::velto::waste::WasteReasonView& b);
+inline ::velto::staff::StaffDrinkInput sample_StaffDrinkInput(int k);
+inline bool same(const ::velto::staff::StaffDrinkInput& a, const ::velto::staff::StaffDrinkInput& b);
+inline ::velto::rules::StaffPoolDay sample_StaffPoolDay(int k);
+inline bool same(const ::velto::rules::StaffPoolDay& a, const ::velto::rules::StaffPoolDay& b);
+inline ::velto::staff::StaffDrinkRecordedView sample_StaffDrinkRecordedView(int k);
+inline bool same(const ::velto::staff::StaffDrinkRecordedView& a, const ::velto::staff::StaffDrinkRecordedView& b);
+inline ::velto::staff::StaffDrinkDayView sample_StaffDrinkDayView(int k);
+inline bool same(const ::velto::staff::StaffDrinkDayView& a, const ::velto::staff::StaffDrinkDayView& b);
+inline ::velto::staff::StaffPoolStatusView sample_StaffPoolStatusView(int k);
+inline bool same(const ::velto::staff::StaffPoolStatusView& a, const ::velto::staff::StaffPoolStatusView& b);
+inline ::velto::staff::BranchPersonView sample_BranchPersonView(int k);
+inline bool same(const ::velto::staff::BranchPersonView& a, const ::velto::staff::BranchPersonView& b);
+inline ::velto::till_ops::ManagerActionView sample_ManagerActionView(int k);
+inline bool same(const ::velto::till_ops::ManagerActionView& a, const ::velto::till_ops::ManagerActionView& b);
+inline ::velto::till_ops::ManagerActionsView sample_ManagerActionsView(int k);
+inline bool same(const ::velto::till_ops::ManagerActionsView& a, const ::velto::till_ops::ManagerActionsView& b);
+inline ::velto::till_ops::BatchAuthorizeView sample_BatchAuthorizeView(int k);
+inline bool same(const ::velto::till_ops::BatchAuthorizeView& a, const ::velto::till_ops::BatchAuthorizeView& b);
 inline ::velto::sync::DiagLogView sample_DiagLogView(int k);
 inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagLogView& b);
 inline ::velto::lan::LanAdvertView sample_LanAdvertView(int k);
@@ -2656,6 +2690,572 @@ inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::ve
          same(a.queued, b.queued);
 }
 
+inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k) {
+  ::velto::cart::CartStaffSummary v{};
+  if (k == 0) {
+    v.units = std::numeric_limits<std::int64_t>::min();
+    v.comp_minor = std::numeric_limits<std::int64_t>::min();
+    v.extras_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.units = std::int64_t{-1};
+    v.comp_minor = std::int64_t{-1};
+    v.extras_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.units = std::numeric_limits<std::int64_t>::max();
+    v.comp_minor = std::numeric_limits<std::int64_t>::max();
+    v.extras_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartStaffSummary& a, const ::velto::cart::CartStaffSummary& b) {
+  return true &&
+         same(a.units, b.units) &&
+         same(a.comp_minor, b.comp_minor) &&
+         same(a.extras_minor, b.extras_minor);
+}
+
+inline ::velto::waste::WasteInput sample_WasteInput(int k) {
+  ::velto::waste::WasteInput v{};
+  if (k == 0) {
+    v.subject_kind = std::string();
+    v.subject_id = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = -0.0;
+    v.unit = std::string();
+    v.reason = std::string();
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.subject_kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.subject_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = 1.5;
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.subject_kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.subject_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteInput& a, const ::velto::waste::WasteInput& b) {
+  return true &&
+         same(a.subject_kind, b.subject_kind) &&
+         same(a.subject_id, b.subject_id) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.unit, b.unit) &&
+         same(a.reason, b.reason) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::waste::WasteLineView sample_WasteLineView(int k) {
+  ::velto::waste::WasteLineView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.quantity = -0.0;
+    v.unit = std::string();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteLineView& a, const ::velto::waste::WasteLineView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.unit, b.unit);
+}
+
+inline ::velto::waste::WastePreviewView sample_WastePreviewView(int k) {
+  ::velto::waste::WastePreviewView v{};
+  if (k == 0) {
+    v.lines = std::vector<::velto::waste::WasteLineView>{};
+    v.value_minor = std::nullopt;
+    v.value_partial = false;
+    v.decision = sample_ActDecisionView(0);
+  }
+  else if (k == 1) {
+    v.lines = std::vector<::velto::waste::WasteLineView>{sample_WasteLineView(1)};
+    v.value_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.value_partial = true;
+    v.decision = sample_ActDecisionView(1);
+  }
+  else if (k == 2) {
+    v.lines = std::vector<::velto::waste::WasteLineView>{sample_WasteLineView(0), sample_WasteLineView(1), sample_WasteLineView(2)};
+    v.value_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.value_partial = true;
+    v.decision = sample_ActDecisionView(2);
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WastePreviewView& a, const ::velto::waste::WastePreviewView& b) {
+  return true &&
+         same(a.lines, b.lines) &&
+         same(a.value_minor, b.value_minor) &&
+         same(a.value_partial, b.value_partial) &&
+         same(a.decision, b.decision);
+}
+
+inline ::velto::waste::WasteRecordedView sample_WasteRecordedView(int k) {
+  ::velto::waste::WasteRecordedView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.quantity = -0.0;
+    v.unit = std::string();
+    v.value_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.value_minor = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.value_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteRecordedView& a, const ::velto::waste::WasteRecordedView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.unit, b.unit) &&
+         same(a.value_minor, b.value_minor);
+}
+
+inline ::velto::waste::WasteIngredientView sample_WasteIngredientView(int k) {
+  ::velto::waste::WasteIngredientView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.unit = std::string();
+    v.units = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.units = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.units = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteIngredientView& a, const ::velto::waste::WasteIngredientView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.unit, b.unit) &&
+         same(a.units, b.units);
+}
+
+inline ::velto::waste::WasteItemView sample_WasteItemView(int k) {
+  ::velto::waste::WasteItemView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.sizes = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.sizes = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.sizes = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteItemView& a, const ::velto::waste::WasteItemView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.sizes, b.sizes);
+}
+
+inline ::velto::waste::WasteReasonView sample_WasteReasonView(int k) {
+  ::velto::waste::WasteReasonView v{};
+  if (k == 0) {
+    v.code = std::string();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.code = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.code = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteReasonView& a, const ::velto::waste::WasteReasonView& b) {
+  return true &&
+         same(a.code, b.code) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::staff::StaffDrinkInput sample_StaffDrinkInput(int k) {
+  ::velto::staff::StaffDrinkInput v{};
+  if (k == 0) {
+    v.menu_item_id = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = std::uint32_t{0};
+    v.note = std::string();
+    v.order_id = std::nullopt;
+    v.line_key = std::nullopt;
+  }
+  else if (k == 1) {
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::uint32_t{1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.line_key = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::uint32_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.line_key = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffDrinkInput& a, const ::velto::staff::StaffDrinkInput& b) {
+  return true &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.note, b.note) &&
+         same(a.order_id, b.order_id) &&
+         same(a.line_key, b.line_key);
+}
+
+inline ::velto::rules::StaffPoolDay sample_StaffPoolDay(int k) {
+  ::velto::rules::StaffPoolDay v{};
+  if (k == 0) {
+    v.business_date = std::string();
+    v.allowed = std::numeric_limits<std::int32_t>::min();
+    v.used = std::numeric_limits<std::int32_t>::min();
+    v.remaining = std::numeric_limits<std::int32_t>::min();
+    v.over = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.business_date = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.allowed = std::int32_t{-1};
+    v.used = std::int32_t{-1};
+    v.remaining = std::int32_t{-1};
+    v.over = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.business_date = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.allowed = std::numeric_limits<std::int32_t>::max();
+    v.used = std::numeric_limits<std::int32_t>::max();
+    v.remaining = std::numeric_limits<std::int32_t>::max();
+    v.over = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::rules::StaffPoolDay& a, const ::velto::rules::StaffPoolDay& b) {
+  return true &&
+         same(a.business_date, b.business_date) &&
+         same(a.allowed, b.allowed) &&
+         same(a.used, b.used) &&
+         same(a.remaining, b.remaining) &&
+         same(a.over, b.over);
+}
+
+inline ::velto::staff::StaffDrinkRecordedView sample_StaffDrinkRecordedView(int k) {
+  ::velto::staff::StaffDrinkRecordedView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.item_name = std::string();
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.overspent = false;
+    v.day = sample_StaffPoolDay(0);
+    v.message = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int32_t{-1};
+    v.overspent = true;
+    v.day = sample_StaffPoolDay(1);
+    v.message = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.overspent = true;
+    v.day = sample_StaffPoolDay(2);
+    v.message = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffDrinkRecordedView& a, const ::velto::staff::StaffDrinkRecordedView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.overspent, b.overspent) &&
+         same(a.day, b.day) &&
+         same(a.message, b.message);
+}
+
+inline ::velto::staff::StaffDrinkDayView sample_StaffDrinkDayView(int k) {
+  ::velto::staff::StaffDrinkDayView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.item_name = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.note = std::string();
+    v.overspent = false;
+    v.recorded_at = std::string();
+    v.pending = false;
+    v.comp_minor = std::nullopt;
+    v.extras_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::int32_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.overspent = true;
+    v.recorded_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.pending = true;
+    v.comp_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.extras_minor = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.overspent = true;
+    v.recorded_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.pending = true;
+    v.comp_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.extras_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffDrinkDayView& a, const ::velto::staff::StaffDrinkDayView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.note, b.note) &&
+         same(a.overspent, b.overspent) &&
+         same(a.recorded_at, b.recorded_at) &&
+         same(a.pending, b.pending) &&
+         same(a.comp_minor, b.comp_minor) &&
+         same(a.extras_minor, b.extras_minor);
+}
+
+inline ::velto::staff::StaffPoolStatusView sample_StaffPoolStatusView(int k) {
+  ::velto::staff::StaffPoolStatusView v{};
+  if (k == 0) {
+    v.active = false;
+    v.day = sample_StaffPoolDay(0);
+    v.eligible_item_ids = std::vector<std::string>{};
+    v.notice = std::string();
+    v.resets_note = std::string();
+  }
+  else if (k == 1) {
+    v.active = true;
+    v.day = sample_StaffPoolDay(1);
+    v.eligible_item_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notice = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.resets_note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.active = true;
+    v.day = sample_StaffPoolDay(2);
+    v.eligible_item_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notice = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.resets_note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffPoolStatusView& a, const ::velto::staff::StaffPoolStatusView& b) {
+  return true &&
+         same(a.active, b.active) &&
+         same(a.day, b.day) &&
+         same(a.eligible_item_ids, b.eligible_item_ids) &&
+         same(a.notice, b.notice) &&
+         same(a.resets_note, b.resets_note);
+}
+
+inline ::velto::staff::BranchPersonView sample_BranchPersonView(int k) {
+  ::velto::staff::BranchPersonView v{};
+  if (k == 0) {
+    v.employee_id = std::string();
+    v.name = std::string();
+  }
+  else if (k == 1) {
+    v.employee_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.employee_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::BranchPersonView& a, const ::velto::staff::BranchPersonView& b) {
+  return true &&
+         same(a.employee_id, b.employee_id) &&
+         same(a.name, b.name);
+}
+
+inline ::velto::till_ops::ManagerActionView sample_ManagerActionView(int k) {
+  ::velto::till_ops::ManagerActionView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.kind = std::string();
+    v.what = std::string();
+    v.why = std::string();
+    v.capability = std::string();
+    v.author_name = std::string();
+    v.author_id = std::string();
+    v.occurred_at = std::string();
+    v.amount_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.what = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.why = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.capability = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.author_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.author_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occurred_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.what = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.why = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.capability = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.author_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.author_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occurred_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ManagerActionView& a, const ::velto::till_ops::ManagerActionView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.kind, b.kind) &&
+         same(a.what, b.what) &&
+         same(a.why, b.why) &&
+         same(a.capability, b.capability) &&
+         same(a.author_name, b.author_name) &&
+         same(a.author_id, b.author_id) &&
+         same(a.occurred_at, b.occurred_at) &&
+         same(a.amount_minor, b.amount_minor);
+}
+
+inline ::velto::till_ops::ManagerActionsView sample_ManagerActionsView(int k) {
+  ::velto::till_ops::ManagerActionsView v{};
+  if (k == 0) {
+    v.count = std::uint32_t{0};
+    v.actions = std::vector<::velto::till_ops::ManagerActionView>{};
+    v.headline = std::string();
+    v.can_authorize = false;
+    v.connection_note = std::string();
+  }
+  else if (k == 1) {
+    v.count = std::uint32_t{1};
+    v.actions = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(1)};
+    v.headline = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.can_authorize = true;
+    v.connection_note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.count = std::numeric_limits<std::uint32_t>::max();
+    v.actions = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(0), sample_ManagerActionView(1), sample_ManagerActionView(2)};
+    v.headline = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.can_authorize = true;
+    v.connection_note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ManagerActionsView& a, const ::velto::till_ops::ManagerActionsView& b) {
+  return true &&
+         same(a.count, b.count) &&
+         same(a.actions, b.actions) &&
+         same(a.headline, b.headline) &&
+         same(a.can_authorize, b.can_authorize) &&
+         same(a.connection_note, b.connection_note);
+}
+
+inline ::velto::till_ops::BatchAuthorizeView sample_BatchAuthorizeView(int k) {
+  ::velto::till_ops::BatchAuthorizeView v{};
+  if (k == 0) {
+    v.cleared = std::vector<std::string>{};
+    v.left = std::vector<::velto::till_ops::ManagerActionView>{};
+    v.summary = std::string();
+  }
+  else if (k == 1) {
+    v.cleared = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.left = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(1)};
+    v.summary = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.cleared = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.left = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(0), sample_ManagerActionView(1), sample_ManagerActionView(2)};
+    v.summary = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::BatchAuthorizeView& a, const ::velto::till_ops::BatchAuthorizeView& b) {
+  return true &&
+         same(a.cleared, b.cleared) &&
+         same(a.left, b.left) &&
+         same(a.summary, b.summary);
+}
+
 inline ::velto::sync::DiagLogView sample_DiagLogView(int k) {
   ::velto::sync::DiagLogView v{};
   if (k == 0) {
@@ -4043,6 +4643,23 @@ inline std::vector<RecordCase> record_cases() {
       {"SessionSnapshot", [](int k, std::string& why) { return round_trip(sample_SessionSnapshot(k), why); }},
       {"ReconfigureBlockerView", [](int k, std::string& why) { return round_trip(sample_ReconfigureBlockerView(k), why); }},
       {"ReconfigureReadinessView", [](int k, std::string& why) { return round_trip(sample_ReconfigureReadinessView(k), why); }},
+      {"CartStaffSummary", [](int k, std::string& why) { return round_trip(sample_CartStaffSummary(k), why); }},
+      {"WasteInput", [](int k, std::string& why) { return round_trip(sample_WasteInput(k), why); }},
+      {"WasteLineView", [](int k, std::string& why) { return round_trip(sample_WasteLineView(k), why); }},
+      {"WastePreviewView", [](int k, std::string& why) { return round_trip(sample_WastePreviewView(k), why); }},
+      {"WasteRecordedView", [](int k, std::string& why) { return round_trip(sample_WasteRecordedView(k), why); }},
+      {"WasteIngredientView", [](int k, std::string& why) { return round_trip(sample_WasteIngredientView(k), why); }},
+      {"WasteItemView", [](int k, std::string& why) { return round_trip(sample_WasteItemView(k), why); }},
+      {"WasteReasonView", [](int k, std::string& why) { return round_trip(sample_WasteReasonView(k), why); }},
+      {"StaffDrinkInput", [](int k, std::string& why) { return round_trip(sample_StaffDrinkInput(k), why); }},
+      {"StaffPoolDay", [](int k, std::string& why) { return round_trip(sample_StaffPoolDay(k), why); }},
+      {"StaffDrinkRecordedView", [](int k, std::string& why) { return round_trip(sample_StaffDrinkRecordedView(k), why); }},
+      {"StaffDrinkDayView", [](int k, std::string& why) { return round_trip(sample_StaffDrinkDayView(k), why); }},
+      {"StaffPoolStatusView", [](int k, std::string& why) { return round_trip(sample_StaffPoolStatusView(k), why); }},
+      {"BranchPersonView", [](int k, std::string& why) { return round_trip(sample_BranchPersonView(k), why); }},
+      {"ManagerActionView", [](int k, std::string& why) { return round_trip(sample_ManagerActionView(k), why); }},
+      {"ManagerActionsView", [](int k, std::string& why) { return round_trip(sample_ManagerActionsView(k), why); }},
+      {"BatchAuthorizeView", [](int k, std::string& why) { return round_trip(sample_BatchAuthorizeView(k), why); }},
       {"DiagLogView", [](int k, std::string& why) { return round_trip(sample_DiagLogView(k), why); }},
       {"LanAdvertView", [](int k, std::string& why) { return round_trip(sample_LanAdvertView(k), why); }},
       {"LanStatusView", [](int k, std::string& why) { return round_trip(sample_LanStatusView(k), why); }},
@@ -4090,13 +4707,19 @@ inline std::vector<FunctionCase> function_cases() {
       {6, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
       {7, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {8, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
+      {11, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {12, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, sample_WasteInput(1)); return w.take(); }},
       {14, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {15, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {18, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
       {19, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, true); return w.take(); }},
       {20, [] { Writer w;  return w.take(); }},
+      {21, [] { Writer w;  return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
       {24, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {26, [] { Writer w;  return w.take(); }},
+      {27, [] { Writer w;  return w.take(); }},
       {31, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); return w.take(); }},
       {33, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {34, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
@@ -4125,6 +4748,7 @@ inline std::vector<FunctionCase> function_cases() {
       {64, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, sample_CartMeta(1)); return w.take(); }},
       {65, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {66, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); return w.take(); }},
+      {67, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {70, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); return w.take(); }},
       {71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
@@ -4153,6 +4777,8 @@ inline std::vector<FunctionCase> function_cases() {
       {107, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {123, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {124, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {129, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }},
@@ -4181,19 +4807,24 @@ inline std::vector<FunctionCase> function_cases() {
       {188, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {189, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {191, [] { Writer w;  return w.take(); }},
+      {192, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {194, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }},
       {199, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {200, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {203, [] { Writer w;  return w.take(); }},
+      {207, [] { Writer w;  return w.take(); }},
       {208, [] { Writer w;  return w.take(); }},
       {209, [] { Writer w;  return w.take(); }},
       {214, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); return w.take(); }},
+      {216, [] { Writer w; put(w, sample_WasteInput(1)); return w.take(); }},
       {220, [] { Writer w;  return w.take(); }},
       {222, [] { Writer w;  return w.take(); }},
       {223, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {224, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {225, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {226, [] { Writer w; put(w, sample_StaffDrinkInput(1)); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {227, [] { Writer w; put(w, sample_WasteInput(1)); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {229, [] { Writer w;  return w.take(); }},
       {232, [] { Writer w;  return w.take(); }},
       {233, [] { Writer w;  return w.take(); }},
@@ -4217,6 +4848,10 @@ inline std::vector<FunctionCase> function_cases() {
       {268, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {269, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {271, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {278, [] { Writer w;  return w.take(); }},
+      {279, [] { Writer w;  return w.take(); }},
+      {280, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {281, [] { Writer w;  return w.take(); }},
       {283, [] { Writer w;  return w.take(); }},
       {284, [] { Writer w;  return w.take(); }},
       {287, [] { Writer w;  return w.take(); }},
@@ -4225,6 +4860,7 @@ inline std::vector<FunctionCase> function_cases() {
       {290, [] { Writer w;  return w.take(); }},
       {292, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {293, [] { Writer w;  return w.take(); }},
+      {294, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {297, [] { Writer w; put(w, sample_TillReportView(1)); return w.take(); }},
       {298, [] { Writer w;  return w.take(); }},
       {300, [] { Writer w;  return w.take(); }},
@@ -4233,10 +4869,14 @@ inline std::vector<FunctionCase> function_cases() {
       {306, [] { Writer w; put(w, std::vector<::velto::ledger_ops::OrderSummaryView>{sample_OrderSummaryView(1)}); return w.take(); }},
       {308, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {309, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {310, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {312, [] { Writer w;  return w.take(); }},
       {313, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {315, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); return w.take(); }},
       {316, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {319, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {320, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {321, [] { Writer w;  return w.take(); }},
       {323, [] { Writer w;  return w.take(); }},
       {324, [] { Writer w;  return w.take(); }},
       {325, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

@@ -135,6 +135,35 @@ bool decode_8([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 11 approve_staff_drink
+bool decode_11([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(11);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_staff_drink(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 12 approve_waste
+bool decode_12([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  ::velto::waste::WasteInput a1{};
+  r.set_context("argument 2 (input)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(12);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_waste(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 14 attach_customer
 bool decode_14([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -146,6 +175,22 @@ bool decode_14([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(14);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::attach_customer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 15 authorize_manager_actions
+bool decode_15([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::vector<std::string> a1{};
+  r.set_context("argument 2 (ids)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(15);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::authorize_manager_actions(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -208,6 +253,16 @@ bool decode_20([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 21 branch_people
+bool decode_21([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(21);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::branch_people(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 22 branch_timezone
 bool decode_22([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -236,6 +291,26 @@ bool decode_25([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(25);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_ask_manager(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 26 can_record_staff_drink
+bool decode_26([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(26);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_record_staff_drink(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 27 can_record_waste
+bool decode_27([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(27);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_record_waste(core); });
     return ok_reply(result);
   };
   return true;
@@ -692,6 +767,19 @@ bool decode_66([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 67 cart_staff_summary
+bool decode_67([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(67);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_staff_summary(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 69 cart_totals
 bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -1089,6 +1177,38 @@ bool decode_122([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 123 drop_staff_marks_for_bill
+bool decode_123([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(123);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::drop_staff_marks_for_bill(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 124 edit_staff_drink_note
+bool decode_124([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(124);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::edit_staff_drink_note(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 129 force_close_till
 bool decode_129([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1450,6 +1570,28 @@ bool decode_191([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 192 mark_staff_drink
+bool decode_192([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  std::optional<::velto::api::ApprovalView> a3{};
+  r.set_context("argument 4 (approval)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(192);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::mark_staff_drink(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 194 meal_offer_for
 bool decode_194([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1529,6 +1671,16 @@ bool decode_203([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 207 pending_manager_actions
+bool decode_207([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(207);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pending_manager_actions(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 208 pending_outbox_count
 bool decode_208([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1569,6 +1721,19 @@ bool decode_214([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
     note_body(214);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_configured_line(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 216 preview_waste
+bool decode_216([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::waste::WasteInput a0{};
+  r.set_context("argument 1 (input)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(216);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_waste(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -1643,6 +1808,38 @@ bool decode_225([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
     note_body(225);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_expense_advance(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 226 record_staff_drink
+bool decode_226([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::staff::StaffDrinkInput a0{};
+  r.set_context("argument 1 (input)");
+  if (!get(r, a0)) return false;
+  std::optional<::velto::api::ApprovalView> a1{};
+  r.set_context("argument 2 (approval)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(226);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_staff_drink(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 227 record_waste
+bool decode_227([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::waste::WasteInput a0{};
+  r.set_context("argument 1 (input)");
+  if (!get(r, a0)) return false;
+  std::optional<::velto::api::ApprovalView> a1{};
+  r.set_context("argument 2 (approval)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(227);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_waste(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -1992,6 +2189,49 @@ bool decode_271([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 278 staff_drink_access
+bool decode_278([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(278);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_drink_access(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 279 staff_drinks_today
+bool decode_279([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(279);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_drinks_today(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 280 staff_pool_note
+bool decode_280([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(280);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_pool_note(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 281 staff_pool_status
+bool decode_281([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(281);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_pool_status(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 283 start_reconfigure
 bool decode_283([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2070,6 +2310,19 @@ bool decode_293([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(293);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_pay_out_notices(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 294 take_staff_drink_notices
+bool decode_294([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(294);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_staff_drink_notices(core, std::move(a0)); });
     return ok_reply(result);
   };
   return true;
@@ -2176,6 +2429,22 @@ bool decode_309([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 310 unmark_staff_drink
+bool decode_310([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(310);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::unmark_staff_drink(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 312 unsubscribe_realtime
 bool decode_312([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2252,6 +2521,42 @@ bool decode_316([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 319 waste_ingredients
+bool decode_319([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (query)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(319);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::waste_ingredients(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 320 waste_items
+bool decode_320([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (query)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(320);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::waste_items(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 321 waste_reasons
+bool decode_321([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(321);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::waste_reasons(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 323 core_version
 bool decode_323([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = []() mutable -> Bytes {
@@ -2292,13 +2597,19 @@ constexpr FunctionRow kRows[] = {
     {6, "approve_bill_discount", Mode::worker, true, true, &decode_6},
     {7, "approve_cash_spot", Mode::worker, true, true, &decode_7},
     {8, "approve_discount", Mode::worker, true, true, &decode_8},
+    {11, "approve_staff_drink", Mode::worker, true, true, &decode_11},
+    {12, "approve_waste", Mode::worker, true, true, &decode_12},
     {14, "attach_customer", Mode::sync, true, true, &decode_14},
+    {15, "authorize_manager_actions", Mode::async, true, true, &decode_15},
     {18, "bill_discount_preview", Mode::sync, true, false, &decode_18},
     {19, "bill_with_rewards", Mode::sync, true, true, &decode_19},
     {20, "branch_open_tills", Mode::async, true, true, &decode_20},
+    {21, "branch_people", Mode::async, true, true, &decode_21},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
     {24, "can_apply_deals", Mode::sync, true, false, &decode_24},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
+    {26, "can_record_staff_drink", Mode::sync, true, false, &decode_26},
+    {27, "can_record_waste", Mode::sync, true, false, &decode_27},
     {31, "cart_add", Mode::worker, true, true, &decode_31},
     {33, "cart_add_configured", Mode::worker, true, true, &decode_33},
     {34, "cart_applied_deals", Mode::sync, true, false, &decode_34},
@@ -2327,6 +2638,7 @@ constexpr FunctionRow kRows[] = {
     {64, "cart_set_meta", Mode::worker, true, true, &decode_64},
     {65, "cart_set_note", Mode::worker, true, true, &decode_65},
     {66, "cart_set_qty", Mode::worker, true, true, &decode_66},
+    {67, "cart_staff_summary", Mode::sync, true, false, &decode_67},
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
     {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
@@ -2355,6 +2667,8 @@ constexpr FunctionRow kRows[] = {
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
+    {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decode_123},
+    {124, "edit_staff_drink_note", Mode::worker, true, true, &decode_124},
     {129, "force_close_till", Mode::async, true, true, &decode_129},
     {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
     {134, "format_time", Mode::sync, true, false, &decode_134},
@@ -2383,19 +2697,24 @@ constexpr FunctionRow kRows[] = {
     {188, "loyalty_lookup", Mode::async, true, true, &decode_188},
     {189, "loyalty_refresh", Mode::async, true, true, &decode_189},
     {191, "loyalty_settings", Mode::async, true, true, &decode_191},
+    {192, "mark_staff_drink", Mode::worker, true, true, &decode_192},
     {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
     {196, "new", Mode::worker, false, true, &decode_196},
     {199, "open_till", Mode::async, true, true, &decode_199},
     {200, "order_customer", Mode::sync, true, true, &decode_200},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
+    {207, "pending_manager_actions", Mode::sync, true, false, &decode_207},
     {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
     {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
+    {216, "preview_waste", Mode::sync, true, true, &decode_216},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
     {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
     {223, "record_cash_movement", Mode::async, true, true, &decode_223},
     {224, "record_cash_spot_print", Mode::async, true, true, &decode_224},
     {225, "record_expense_advance", Mode::async, true, true, &decode_225},
+    {226, "record_staff_drink", Mode::async, true, true, &decode_226},
+    {227, "record_waste", Mode::worker, true, true, &decode_227},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
     {232, "refresh_review_flags", Mode::async, true, true, &decode_232},
     {233, "refresh_till", Mode::async, true, true, &decode_233},
@@ -2419,6 +2738,10 @@ constexpr FunctionRow kRows[] = {
     {268, "set_device_scan_camera", Mode::worker, true, true, &decode_268},
     {269, "set_device_station", Mode::worker, true, true, &decode_269},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
+    {278, "staff_drink_access", Mode::sync, true, false, &decode_278},
+    {279, "staff_drinks_today", Mode::sync, true, true, &decode_279},
+    {280, "staff_pool_note", Mode::sync, true, false, &decode_280},
+    {281, "staff_pool_status", Mode::sync, true, true, &decode_281},
     {283, "start_reconfigure", Mode::worker, true, true, &decode_283},
     {284, "suggested_opening_cash_minor", Mode::worker, true, true, &decode_284},
     {287, "sync_full", Mode::async, true, true, &decode_287},
@@ -2427,6 +2750,7 @@ constexpr FunctionRow kRows[] = {
     {290, "sync_status", Mode::sync, true, false, &decode_290},
     {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
     {293, "take_pay_out_notices", Mode::sync, true, false, &decode_293},
+    {294, "take_staff_drink_notices", Mode::sync, true, false, &decode_294},
     {297, "till_cash_sales_minor", Mode::sync, true, false, &decode_297},
     {298, "till_wenra_on", Mode::sync, true, false, &decode_298},
     {300, "till_lock", Mode::sync, true, false, &decode_300},
@@ -2435,10 +2759,14 @@ constexpr FunctionRow kRows[] = {
     {306, "till_stats_checked", Mode::worker, true, true, &decode_306},
     {308, "tr", Mode::sync, true, false, &decode_308},
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
+    {310, "unmark_staff_drink", Mode::worker, true, true, &decode_310},
     {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
     {313, "validate_item_selections", Mode::worker, true, true, &decode_313},
     {315, "void_order", Mode::async, true, true, &decode_315},
     {316, "void_order_approved", Mode::async, true, true, &decode_316},
+    {319, "waste_ingredients", Mode::sync, true, true, &decode_319},
+    {320, "waste_items", Mode::sync, true, true, &decode_320},
+    {321, "waste_reasons", Mode::sync, true, false, &decode_321},
     {323, "core_version", Mode::sync, false, false, &decode_323},
     {324, "ffi_surface_version", Mode::sync, false, false, &decode_324},
     {325, "hello", Mode::sync, false, false, &decode_325},
@@ -2447,6 +2775,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xAD8EBD7Au; }
+std::uint32_t manifest_hash() { return 0x755EE2FCu; }
 
 }  // namespace velto::bridge

@@ -2345,6 +2345,521 @@ bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v) {
   return true;
 }
 
+// CartStaffSummary
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffSummary::units), std::int64_t>, "CartStaffSummary.units");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffSummary::comp_minor), std::int64_t>, "CartStaffSummary.comp_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffSummary::extras_minor), std::int64_t>, "CartStaffSummary.extras_minor");
+struct MirrorOfCartStaffSummary {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::cart::CartStaffSummary>(3, sizeof(MirrorOfCartStaffSummary)),
+              "CartStaffSummary has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartStaffSummary& v) {
+  put(w, v.units);
+  put(w, v.comp_minor);
+  put(w, v.extras_minor);
+}
+bool get(Reader& r, ::velto::cart::CartStaffSummary& v) {
+  if (!get(r, v.units)) return false;
+  if (!get(r, v.comp_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  return true;
+}
+
+// WasteInput
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::subject_kind), std::string>, "WasteInput.subject_kind");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::subject_id), std::string>, "WasteInput.subject_id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::size_label), std::optional<std::string>>, "WasteInput.size_label");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::quantity), double>, "WasteInput.quantity");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::unit), std::string>, "WasteInput.unit");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::reason), std::string>, "WasteInput.reason");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::note), std::optional<std::string>>, "WasteInput.note");
+struct MirrorOfWasteInput {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  double m3;
+  std::string m4;
+  std::string m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::waste::WasteInput>(7, sizeof(MirrorOfWasteInput)),
+              "WasteInput has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteInput& v) {
+  put(w, v.subject_kind);
+  put(w, v.subject_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.unit);
+  put(w, v.reason);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::waste::WasteInput& v) {
+  if (!get(r, v.subject_kind)) return false;
+  if (!get(r, v.subject_id)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// WasteLineView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteLineView::name), std::string>, "WasteLineView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteLineView::quantity), double>, "WasteLineView.quantity");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteLineView::unit), std::string>, "WasteLineView.unit");
+struct MirrorOfWasteLineView {
+  std::string m0;
+  double m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::waste::WasteLineView>(3, sizeof(MirrorOfWasteLineView)),
+              "WasteLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteLineView& v) {
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.unit);
+}
+bool get(Reader& r, ::velto::waste::WasteLineView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.unit)) return false;
+  return true;
+}
+
+// WastePreviewView
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::lines), std::vector<::velto::waste::WasteLineView>>, "WastePreviewView.lines");
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::value_minor), std::optional<std::int64_t>>, "WastePreviewView.value_minor");
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::value_partial), bool>, "WastePreviewView.value_partial");
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::decision), ::velto::session::ActDecisionView>, "WastePreviewView.decision");
+struct MirrorOfWastePreviewView {
+  std::vector<::velto::waste::WasteLineView> m0;
+  std::optional<std::int64_t> m1;
+  bool m2;
+  ::velto::session::ActDecisionView m3;
+};
+static_assert(lists_every_member<::velto::waste::WastePreviewView>(4, sizeof(MirrorOfWastePreviewView)),
+              "WastePreviewView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WastePreviewView& v) {
+  put(w, v.lines);
+  put(w, v.value_minor);
+  put(w, v.value_partial);
+  put(w, v.decision);
+}
+bool get(Reader& r, ::velto::waste::WastePreviewView& v) {
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.value_minor)) return false;
+  if (!get(r, v.value_partial)) return false;
+  if (!get(r, v.decision)) return false;
+  return true;
+}
+
+// WasteRecordedView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::id), std::string>, "WasteRecordedView.id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::name), std::string>, "WasteRecordedView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::quantity), double>, "WasteRecordedView.quantity");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::unit), std::string>, "WasteRecordedView.unit");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::value_minor), std::optional<std::int64_t>>, "WasteRecordedView.value_minor");
+struct MirrorOfWasteRecordedView {
+  std::string m0;
+  std::string m1;
+  double m2;
+  std::string m3;
+  std::optional<std::int64_t> m4;
+};
+static_assert(lists_every_member<::velto::waste::WasteRecordedView>(5, sizeof(MirrorOfWasteRecordedView)),
+              "WasteRecordedView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteRecordedView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.unit);
+  put(w, v.value_minor);
+}
+bool get(Reader& r, ::velto::waste::WasteRecordedView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.value_minor)) return false;
+  return true;
+}
+
+// WasteIngredientView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::id), std::string>, "WasteIngredientView.id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::name), std::string>, "WasteIngredientView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::unit), std::string>, "WasteIngredientView.unit");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::units), std::vector<std::string>>, "WasteIngredientView.units");
+struct MirrorOfWasteIngredientView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::vector<std::string> m3;
+};
+static_assert(lists_every_member<::velto::waste::WasteIngredientView>(4, sizeof(MirrorOfWasteIngredientView)),
+              "WasteIngredientView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteIngredientView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.unit);
+  put(w, v.units);
+}
+bool get(Reader& r, ::velto::waste::WasteIngredientView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.units)) return false;
+  return true;
+}
+
+// WasteItemView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteItemView::id), std::string>, "WasteItemView.id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteItemView::name), std::string>, "WasteItemView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteItemView::sizes), std::vector<std::string>>, "WasteItemView.sizes");
+struct MirrorOfWasteItemView {
+  std::string m0;
+  std::string m1;
+  std::vector<std::string> m2;
+};
+static_assert(lists_every_member<::velto::waste::WasteItemView>(3, sizeof(MirrorOfWasteItemView)),
+              "WasteItemView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteItemView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.sizes);
+}
+bool get(Reader& r, ::velto::waste::WasteItemView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.sizes)) return false;
+  return true;
+}
+
+// WasteReasonView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteReasonView::code), std::string>, "WasteReasonView.code");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteReasonView::label), std::string>, "WasteReasonView.label");
+struct MirrorOfWasteReasonView {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::waste::WasteReasonView>(2, sizeof(MirrorOfWasteReasonView)),
+              "WasteReasonView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteReasonView& v) {
+  put(w, v.code);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::waste::WasteReasonView& v) {
+  if (!get(r, v.code)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// StaffDrinkInput
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::menu_item_id), std::string>, "StaffDrinkInput.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::size_label), std::optional<std::string>>, "StaffDrinkInput.size_label");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::quantity), std::uint32_t>, "StaffDrinkInput.quantity");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::note), std::string>, "StaffDrinkInput.note");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::order_id), std::optional<std::string>>, "StaffDrinkInput.order_id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::line_key), std::optional<std::string>>, "StaffDrinkInput.line_key");
+struct MirrorOfStaffDrinkInput {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::uint32_t m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+};
+static_assert(lists_every_member<::velto::staff::StaffDrinkInput>(6, sizeof(MirrorOfStaffDrinkInput)),
+              "StaffDrinkInput has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffDrinkInput& v) {
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.note);
+  put(w, v.order_id);
+  put(w, v.line_key);
+}
+bool get(Reader& r, ::velto::staff::StaffDrinkInput& v) {
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.line_key)) return false;
+  return true;
+}
+
+// StaffPoolDay
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::business_date), std::string>, "StaffPoolDay.business_date");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::allowed), std::int32_t>, "StaffPoolDay.allowed");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::used), std::int32_t>, "StaffPoolDay.used");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::remaining), std::int32_t>, "StaffPoolDay.remaining");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::over), std::int32_t>, "StaffPoolDay.over");
+struct MirrorOfStaffPoolDay {
+  std::string m0;
+  std::int32_t m1;
+  std::int32_t m2;
+  std::int32_t m3;
+  std::int32_t m4;
+};
+static_assert(lists_every_member<::velto::rules::StaffPoolDay>(5, sizeof(MirrorOfStaffPoolDay)),
+              "StaffPoolDay has members the manifest does not list");
+void put(Writer& w, const ::velto::rules::StaffPoolDay& v) {
+  put(w, v.business_date);
+  put(w, v.allowed);
+  put(w, v.used);
+  put(w, v.remaining);
+  put(w, v.over);
+}
+bool get(Reader& r, ::velto::rules::StaffPoolDay& v) {
+  if (!get(r, v.business_date)) return false;
+  if (!get(r, v.allowed)) return false;
+  if (!get(r, v.used)) return false;
+  if (!get(r, v.remaining)) return false;
+  if (!get(r, v.over)) return false;
+  return true;
+}
+
+// StaffDrinkRecordedView
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::id), std::string>, "StaffDrinkRecordedView.id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::item_name), std::string>, "StaffDrinkRecordedView.item_name");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::quantity), std::int32_t>, "StaffDrinkRecordedView.quantity");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::overspent), bool>, "StaffDrinkRecordedView.overspent");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::day), ::velto::rules::StaffPoolDay>, "StaffDrinkRecordedView.day");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::message), std::string>, "StaffDrinkRecordedView.message");
+struct MirrorOfStaffDrinkRecordedView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  bool m3;
+  ::velto::rules::StaffPoolDay m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::staff::StaffDrinkRecordedView>(6, sizeof(MirrorOfStaffDrinkRecordedView)),
+              "StaffDrinkRecordedView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffDrinkRecordedView& v) {
+  put(w, v.id);
+  put(w, v.item_name);
+  put(w, v.quantity);
+  put(w, v.overspent);
+  put(w, v.day);
+  put(w, v.message);
+}
+bool get(Reader& r, ::velto::staff::StaffDrinkRecordedView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.overspent)) return false;
+  if (!get(r, v.day)) return false;
+  if (!get(r, v.message)) return false;
+  return true;
+}
+
+// StaffDrinkDayView
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::id), std::string>, "StaffDrinkDayView.id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::item_name), std::string>, "StaffDrinkDayView.item_name");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::size_label), std::optional<std::string>>, "StaffDrinkDayView.size_label");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::quantity), std::int32_t>, "StaffDrinkDayView.quantity");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::note), std::string>, "StaffDrinkDayView.note");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::overspent), bool>, "StaffDrinkDayView.overspent");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::recorded_at), std::string>, "StaffDrinkDayView.recorded_at");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::pending), bool>, "StaffDrinkDayView.pending");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::comp_minor), std::optional<std::int64_t>>, "StaffDrinkDayView.comp_minor");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::extras_minor), std::optional<std::int64_t>>, "StaffDrinkDayView.extras_minor");
+struct MirrorOfStaffDrinkDayView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int32_t m3;
+  std::string m4;
+  bool m5;
+  std::string m6;
+  bool m7;
+  std::optional<std::int64_t> m8;
+  std::optional<std::int64_t> m9;
+};
+static_assert(lists_every_member<::velto::staff::StaffDrinkDayView>(10, sizeof(MirrorOfStaffDrinkDayView)),
+              "StaffDrinkDayView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffDrinkDayView& v) {
+  put(w, v.id);
+  put(w, v.item_name);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.note);
+  put(w, v.overspent);
+  put(w, v.recorded_at);
+  put(w, v.pending);
+  put(w, v.comp_minor);
+  put(w, v.extras_minor);
+}
+bool get(Reader& r, ::velto::staff::StaffDrinkDayView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.overspent)) return false;
+  if (!get(r, v.recorded_at)) return false;
+  if (!get(r, v.pending)) return false;
+  if (!get(r, v.comp_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  return true;
+}
+
+// StaffPoolStatusView
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::active), bool>, "StaffPoolStatusView.active");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::day), ::velto::rules::StaffPoolDay>, "StaffPoolStatusView.day");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::eligible_item_ids), std::vector<std::string>>, "StaffPoolStatusView.eligible_item_ids");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::notice), std::string>, "StaffPoolStatusView.notice");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::resets_note), std::string>, "StaffPoolStatusView.resets_note");
+struct MirrorOfStaffPoolStatusView {
+  bool m0;
+  ::velto::rules::StaffPoolDay m1;
+  std::vector<std::string> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::staff::StaffPoolStatusView>(5, sizeof(MirrorOfStaffPoolStatusView)),
+              "StaffPoolStatusView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffPoolStatusView& v) {
+  put(w, v.active);
+  put(w, v.day);
+  put(w, v.eligible_item_ids);
+  put(w, v.notice);
+  put(w, v.resets_note);
+}
+bool get(Reader& r, ::velto::staff::StaffPoolStatusView& v) {
+  if (!get(r, v.active)) return false;
+  if (!get(r, v.day)) return false;
+  if (!get(r, v.eligible_item_ids)) return false;
+  if (!get(r, v.notice)) return false;
+  if (!get(r, v.resets_note)) return false;
+  return true;
+}
+
+// BranchPersonView
+static_assert(std::is_same_v<decltype(::velto::staff::BranchPersonView::employee_id), std::string>, "BranchPersonView.employee_id");
+static_assert(std::is_same_v<decltype(::velto::staff::BranchPersonView::name), std::string>, "BranchPersonView.name");
+struct MirrorOfBranchPersonView {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::staff::BranchPersonView>(2, sizeof(MirrorOfBranchPersonView)),
+              "BranchPersonView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::BranchPersonView& v) {
+  put(w, v.employee_id);
+  put(w, v.name);
+}
+bool get(Reader& r, ::velto::staff::BranchPersonView& v) {
+  if (!get(r, v.employee_id)) return false;
+  if (!get(r, v.name)) return false;
+  return true;
+}
+
+// ManagerActionView
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::id), std::string>, "ManagerActionView.id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::kind), std::string>, "ManagerActionView.kind");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::what), std::string>, "ManagerActionView.what");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::why), std::string>, "ManagerActionView.why");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::capability), std::string>, "ManagerActionView.capability");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::author_name), std::string>, "ManagerActionView.author_name");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::author_id), std::string>, "ManagerActionView.author_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::occurred_at), std::string>, "ManagerActionView.occurred_at");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::amount_minor), std::optional<std::int64_t>>, "ManagerActionView.amount_minor");
+struct MirrorOfManagerActionView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+  std::string m6;
+  std::string m7;
+  std::optional<std::int64_t> m8;
+};
+static_assert(lists_every_member<::velto::till_ops::ManagerActionView>(9, sizeof(MirrorOfManagerActionView)),
+              "ManagerActionView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ManagerActionView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.what);
+  put(w, v.why);
+  put(w, v.capability);
+  put(w, v.author_name);
+  put(w, v.author_id);
+  put(w, v.occurred_at);
+  put(w, v.amount_minor);
+}
+bool get(Reader& r, ::velto::till_ops::ManagerActionView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.what)) return false;
+  if (!get(r, v.why)) return false;
+  if (!get(r, v.capability)) return false;
+  if (!get(r, v.author_name)) return false;
+  if (!get(r, v.author_id)) return false;
+  if (!get(r, v.occurred_at)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  return true;
+}
+
+// ManagerActionsView
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::count), std::uint32_t>, "ManagerActionsView.count");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::actions), std::vector<::velto::till_ops::ManagerActionView>>, "ManagerActionsView.actions");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::headline), std::string>, "ManagerActionsView.headline");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::can_authorize), bool>, "ManagerActionsView.can_authorize");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::connection_note), std::string>, "ManagerActionsView.connection_note");
+struct MirrorOfManagerActionsView {
+  std::uint32_t m0;
+  std::vector<::velto::till_ops::ManagerActionView> m1;
+  std::string m2;
+  bool m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::till_ops::ManagerActionsView>(5, sizeof(MirrorOfManagerActionsView)),
+              "ManagerActionsView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ManagerActionsView& v) {
+  put(w, v.count);
+  put(w, v.actions);
+  put(w, v.headline);
+  put(w, v.can_authorize);
+  put(w, v.connection_note);
+}
+bool get(Reader& r, ::velto::till_ops::ManagerActionsView& v) {
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.actions)) return false;
+  if (!get(r, v.headline)) return false;
+  if (!get(r, v.can_authorize)) return false;
+  if (!get(r, v.connection_note)) return false;
+  return true;
+}
+
+// BatchAuthorizeView
+static_assert(std::is_same_v<decltype(::velto::till_ops::BatchAuthorizeView::cleared), std::vector<std::string>>, "BatchAuthorizeView.cleared");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BatchAuthorizeView::left), std::vector<::velto::till_ops::ManagerActionView>>, "BatchAuthorizeView.left");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BatchAuthorizeView::summary), std::string>, "BatchAuthorizeView.summary");
+struct MirrorOfBatchAuthorizeView {
+  std::vector<std::string> m0;
+  std::vector<::velto::till_ops::ManagerActionView> m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::till_ops::BatchAuthorizeView>(3, sizeof(MirrorOfBatchAuthorizeView)),
+              "BatchAuthorizeView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::BatchAuthorizeView& v) {
+  put(w, v.cleared);
+  put(w, v.left);
+  put(w, v.summary);
+}
+bool get(Reader& r, ::velto::till_ops::BatchAuthorizeView& v) {
+  if (!get(r, v.cleared)) return false;
+  if (!get(r, v.left)) return false;
+  if (!get(r, v.summary)) return false;
+  return true;
+}
+
 // DiagLogView
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::timestamp), std::string>, "DiagLogView.at");
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::level), std::string>, "DiagLogView.level");

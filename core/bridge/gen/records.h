@@ -37,6 +37,15 @@
 #include "core/core.h"
 #include "core/session/session.h"
 #include "core/session/reconfigure_gate.h"
+#include "core/cart/staff_drinks.h"
+#include "core/staff/staff_pool.h"
+#include "core/staff/staff_drink_record.h"
+#include "core/staff/staff_drink_rows.h"
+#include "core/waste/waste.h"
+#include "core/waste/waste_lists.h"
+#include "core/till_ops/review.h"
+#include "core/till_ops/manager_signoff.h"
+#include "rules/staff_comp.h"
 #include "core/sync/queue_views.h"
 #include "core/sync/sync_report.h"
 #include "core/lan/lan_node.h"
@@ -191,6 +200,40 @@ void put(Writer& w, const ::velto::session::ReconfigureBlockerView& v);
 bool get(Reader& r, ::velto::session::ReconfigureBlockerView& v);
 void put(Writer& w, const ::velto::session::ReconfigureReadinessView& v);
 bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v);
+void put(Writer& w, const ::velto::cart::CartStaffSummary& v);
+bool get(Reader& r, ::velto::cart::CartStaffSummary& v);
+void put(Writer& w, const ::velto::waste::WasteInput& v);
+bool get(Reader& r, ::velto::waste::WasteInput& v);
+void put(Writer& w, const ::velto::waste::WasteLineView& v);
+bool get(Reader& r, ::velto::waste::WasteLineView& v);
+void put(Writer& w, const ::velto::waste::WastePreviewView& v);
+bool get(Reader& r, ::velto::waste::WastePreviewView& v);
+void put(Writer& w, const ::velto::waste::WasteRecordedView& v);
+bool get(Reader& r, ::velto::waste::WasteRecordedView& v);
+void put(Writer& w, const ::velto::waste::WasteIngredientView& v);
+bool get(Reader& r, ::velto::waste::WasteIngredientView& v);
+void put(Writer& w, const ::velto::waste::WasteItemView& v);
+bool get(Reader& r, ::velto::waste::WasteItemView& v);
+void put(Writer& w, const ::velto::waste::WasteReasonView& v);
+bool get(Reader& r, ::velto::waste::WasteReasonView& v);
+void put(Writer& w, const ::velto::staff::StaffDrinkInput& v);
+bool get(Reader& r, ::velto::staff::StaffDrinkInput& v);
+void put(Writer& w, const ::velto::rules::StaffPoolDay& v);
+bool get(Reader& r, ::velto::rules::StaffPoolDay& v);
+void put(Writer& w, const ::velto::staff::StaffDrinkRecordedView& v);
+bool get(Reader& r, ::velto::staff::StaffDrinkRecordedView& v);
+void put(Writer& w, const ::velto::staff::StaffDrinkDayView& v);
+bool get(Reader& r, ::velto::staff::StaffDrinkDayView& v);
+void put(Writer& w, const ::velto::staff::StaffPoolStatusView& v);
+bool get(Reader& r, ::velto::staff::StaffPoolStatusView& v);
+void put(Writer& w, const ::velto::staff::BranchPersonView& v);
+bool get(Reader& r, ::velto::staff::BranchPersonView& v);
+void put(Writer& w, const ::velto::till_ops::ManagerActionView& v);
+bool get(Reader& r, ::velto::till_ops::ManagerActionView& v);
+void put(Writer& w, const ::velto::till_ops::ManagerActionsView& v);
+bool get(Reader& r, ::velto::till_ops::ManagerActionsView& v);
+void put(Writer& w, const ::velto::till_ops::BatchAuthorizeView& v);
+bool get(Reader& r, ::velto::till_ops::BatchAuthorizeView& v);
 void put(Writer& w, const ::velto::sync::DiagLogView& v);
 bool get(Reader& r, ::velto::sync::DiagLogView& v);
 void put(Writer& w, const ::velto::lan::LanAdvertView& v);
