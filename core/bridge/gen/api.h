@@ -29,10 +29,14 @@ Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string
 Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin);
 // 8 approve_discount (worker): 37.102
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+// 9 approve_draft_act (worker): 38.115
+Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id);
 // 11 approve_staff_drink (worker): 41.102
 Result<::velto::api::ApprovalView> approve_staff_drink(Core& core, std::string pin);
 // 12 approve_waste (worker): 41.103
 Result<::velto::api::ApprovalView> approve_waste(Core& core, std::string pin, ::velto::waste::WasteInput input);
+// 13 assign_draft_table (worker): 38.114
+Result<void> assign_draft_table(Core& core, std::string held_id, std::optional<std::string> table_id);
 // 14 attach_customer (sync): 37.105
 Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id);
 // 15 authorize_manager_actions (async): 41.105
@@ -55,6 +59,8 @@ bool can_ask_manager(Core& core, std::string capability);
 bool can_record_staff_drink(Core& core);
 // 27 can_record_waste (sync): 41.103
 bool can_record_waste(Core& core);
+// 29 cancel_transfer (worker): 38.109
+Result<void> cancel_transfer(Core& core, std::string transfer_id);
 // 31 cart_add (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 // 33 cart_add_configured (worker): 36.101
@@ -131,6 +137,8 @@ Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere
 Result<void> clear_device_config(Core& core);
 // 80 clear_logs (worker): 35.103
 void clear_logs(Core& core);
+// 82 clear_table (async): 38.107
+Result<void> clear_table(Core& core, std::string table_id);
 // 83 clock_skew_minutes (sync): 35.101
 std::int32_t clock_skew_minutes(Core& core);
 // 84 close_count_check (sync): 40.202
@@ -149,10 +157,14 @@ std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::stri
 std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
 // 92 combo_quote (worker): 36.105
 Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty);
+// 93 complete_draft (worker): 38.114
+Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::string> table_id);
 // 94 compute_recipe (worker): 36.105
 Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 // 95 create_customer (sync): 37.105
 Result<::velto::customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone);
+// 96 create_transfer (worker): 38.109
+Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id, std::optional<std::string> target_section_id, std::optional<std::string> target_table_id, std::optional<std::string> note);
 // 98 current_session (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
 // 100 customer_addresses (async): 37.105
@@ -167,6 +179,8 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 // 119 device_config (sync): 34.203
 ::velto::session::DeviceConfigView device_config(Core& core);
+// 121 discard_draft (worker): 38.114
+Result<void> discard_draft(Core& core, std::string held_id, std::optional<::velto::api::ApprovalView> approval);
 // 122 discard_outbox_item (worker): 35.101
 Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
 // 123 drop_staff_marks_for_bill (sync): 41.101
@@ -179,8 +193,14 @@ Result<void> force_close_till(Core& core, std::string till_id, std::string reaso
 std::string format_elapsed_since(Core& core, std::string since);
 // 134 format_time (sync): 34.206
 std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle style);
+// 135 fulfill_transfer (async): 38.109
+Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id);
 // 137 has_permission (sync): 34.201
 bool has_permission(Core& core, std::string resource, std::string action);
+// 138 hold_cart (worker): 38.115
+Result<void> hold_cart(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at);
+// 139 hold_cart_on_table (worker): 38.115
+Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at, std::optional<std::string> target_table_id);
 // 140 is_authz_loaded (sync): 34.201
 bool is_authz_loaded(Core& core);
 // 141 is_realtime_subscribed (sync): 35.105
@@ -211,6 +231,8 @@ Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
 // 167 list_discounts (worker): 36.104
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
+// 168 list_drafts (worker): 38.114
+Result<std::vector<::velto::cart::DraftView>> list_drafts(Core& core);
 // 169 list_item_addons (worker): 36.104
 Result<std::vector<::velto::recipe::ItemAddonView>> list_item_addons(Core& core, std::string item_id);
 // 170 list_item_modifier_groups (worker): 36.104
@@ -219,6 +241,8 @@ Result<std::vector<::velto::recipe::ModifierGroupView>> list_item_modifier_group
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 // 176 list_outbox (worker): 35.101
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
+// 182 list_transfer_queue (worker): 38.109
+Result<std::vector<::velto::tables::TransferQueueView>> list_transfer_queue(Core& core);
 // 185 logout (worker): 34.201
 Result<void> logout(Core& core, bool discard_outbox);
 // 186 loyalty_award (async): 37.106
@@ -233,8 +257,12 @@ Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
 // 194 meal_offer_for (sync): 36.105
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+// 195 mirror_table_status (worker): 38.107
+Result<void> mirror_table_status(Core& core, std::string table_id, std::string status);
 // 196 new (worker): 34.201
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
+// 197 no_show_booking (worker): 38.110
+Result<void> no_show_booking(Core& core, std::string booking_id);
 // 199 open_till (async): 40.203
 Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
 // 200 order_customer (sync): 37.105
@@ -279,14 +307,22 @@ Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_
 Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::optional<::velto::api::ApprovalView> approval);
 // 237 refund_order_lines_approved (async): 37.104
 Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
+// 239 release_draft (worker): 38.114
+Result<void> release_draft(Core& core, std::string held_id);
 // 245 repair_assets (async): 34.206
 Result<::velto::sync::AssetSyncView> repair_assets(Core& core);
+// 246 restore_draft (worker): 38.114
+Result<std::vector<::velto::cart::CartLineView>> restore_draft(Core& core, std::optional<std::string> table_id, std::string held_id);
 // 247 restore_session (worker): 34.201
 std::optional<::velto::session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob);
 // 248 restore_session_cached (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
 // 254 search_customers (sync): 37.105
 Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
+// 256 seat_booking (async): 38.110
+Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id);
+// 257 seat_table (async): 38.107
+Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size);
 // 259 set_device_branch (worker): 34.203
 Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name);
 // 260 set_device_code (sync): 34.203
@@ -323,6 +359,10 @@ Result<::velto::staff::StaffPoolStatusView> staff_pool_status(Core& core);
 Result<void> start_reconfigure(Core& core);
 // 284 suggested_opening_cash_minor (worker): 40.203
 Result<std::int64_t> suggested_opening_cash_minor(Core& core);
+// 285 swap_floor_tables (async): 38.108
+Result<void> swap_floor_tables(Core& core, std::string table_a, std::string table_b);
+// 286 switch_to_draft (worker): 38.114
+Result<::velto::tables::DraftSwitchView> switch_to_draft(Core& core, std::optional<std::string> table_id, std::string held_id, std::optional<::velto::tables::HeldParkInput> park_active, std::optional<::velto::tables::HeldParkInput> park_target, std::optional<::velto::api::ApprovalView> approval);
 // 287 sync_full (async): 35.101
 Result<::velto::sync::SyncStatusView> sync_full(Core& core);
 // 288 sync_now (async): 35.101
@@ -337,6 +377,8 @@ std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string
 std::vector<std::string> take_pay_out_notices(Core& core);
 // 294 take_staff_drink_notices (sync): 41.101
 std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id);
+// 296 ticket_reward_lines (sync): 38.106
+std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
 // 297 till_cash_sales_minor (sync): 40.205
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 // 298 till_wenra_on (sync): 40.204
@@ -355,6 +397,8 @@ std::string tr(Core& core, std::string key);
 Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
 // 310 unmark_staff_drink (worker): 41.101
 Result<std::vector<::velto::cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 311 unseat_table (async): 38.107
+Result<void> unseat_table(Core& core, std::string table_id);
 // 312 unsubscribe_realtime (sync): 35.105
 void unsubscribe_realtime(Core& core);
 // 313 validate_item_selections (worker): 36.105

@@ -135,6 +135,25 @@ bool decode_8([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 9 approve_draft_act
+bool decode_9([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (act)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (held_id)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(9);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_draft_act(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 11 approve_staff_drink
 bool decode_11([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -159,6 +178,22 @@ bool decode_12([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(12);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_waste(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 13 assign_draft_table
+bool decode_13([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(13);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::assign_draft_table(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -312,6 +347,19 @@ bool decode_27([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(27);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_record_waste(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 29 cancel_transfer
+bool decode_29([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (transfer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(29);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cancel_transfer(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -891,6 +939,19 @@ bool decode_80([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 82 clear_table
+bool decode_82([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(82);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::clear_table(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 83 clock_skew_minutes
 bool decode_83([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1020,6 +1081,22 @@ bool decode_92([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 93 complete_draft
+bool decode_93([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(93);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::complete_draft(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 94 compute_recipe
 bool decode_94([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1053,6 +1130,31 @@ bool decode_95([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(95);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::create_customer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 96 create_transfer
+bool decode_96([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (occupant_kind)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (occupant_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (target_section_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (target_table_id)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(96);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::create_transfer(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
     return result_reply(result);
   };
   return true;
@@ -1164,6 +1266,22 @@ bool decode_119([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 121 discard_draft
+bool decode_121([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::optional<::velto::api::ApprovalView> a1{};
+  r.set_context("argument 2 (approval)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(121);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::discard_draft(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 122 discard_outbox_item
 bool decode_122([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1254,6 +1372,22 @@ bool decode_134([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 135 fulfill_transfer
+bool decode_135([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (transfer_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(135);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::fulfill_transfer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 137 has_permission
 bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1266,6 +1400,53 @@ bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(137);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::has_permission(core, std::move(a0), std::move(a1)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 138 hold_cart
+bool decode_138([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (held_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (started_at)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(138);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::hold_cart(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 139 hold_cart_on_table
+bool decode_139([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (held_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (started_at)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (target_table_id)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(139);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::hold_cart_on_table(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -1444,6 +1625,16 @@ bool decode_167([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 168 list_drafts
+bool decode_168([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(168);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_drafts(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 169 list_item_addons
 bool decode_169([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1485,6 +1676,16 @@ bool decode_176([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(176);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_outbox(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 182 list_transfer_queue
+bool decode_182([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(182);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_transfer_queue(core); });
     return result_reply(result);
   };
   return true;
@@ -1614,6 +1815,22 @@ bool decode_194([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 195 mirror_table_status
+bool decode_195([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (status)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(195);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::mirror_table_status(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 196 new
 bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   ::velto::VeltoConfig a0{};
@@ -1628,6 +1845,19 @@ bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     w.fixed(HandleTable::instance().add(std::move(*made)));
     w.fixed(std::int32_t{0});  // size hint
     return w.take();
+  };
+  return true;
+}
+
+// 197 no_show_booking
+bool decode_197([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (booking_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(197);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::no_show_booking(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -1975,11 +2205,40 @@ bool decode_237([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 239 release_draft
+bool decode_239([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(239);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::release_draft(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 245 repair_assets
 bool decode_245([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(245);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::repair_assets(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 246 restore_draft
+bool decode_246([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (held_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(246);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_draft(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -2016,6 +2275,38 @@ bool decode_254([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(254);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::search_customers(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 256 seat_booking
+bool decode_256([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (booking_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(256);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::seat_booking(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 257 seat_table
+bool decode_257([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::int32_t> a1{};
+  r.set_context("argument 2 (party_size)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(257);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::seat_table(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -2252,6 +2543,47 @@ bool decode_284([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 285 swap_floor_tables
+bool decode_285([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_a)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (table_b)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(285);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::swap_floor_tables(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 286 switch_to_draft
+bool decode_286([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (held_id)");
+  if (!get(r, a1)) return false;
+  std::optional<::velto::tables::HeldParkInput> a2{};
+  r.set_context("argument 3 (park_active)");
+  if (!get(r, a2)) return false;
+  std::optional<::velto::tables::HeldParkInput> a3{};
+  r.set_context("argument 4 (park_target)");
+  if (!get(r, a3)) return false;
+  std::optional<::velto::api::ApprovalView> a4{};
+  r.set_context("argument 5 (approval)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(286);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::switch_to_draft(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 287 sync_full
 bool decode_287([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2323,6 +2655,19 @@ bool decode_294([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(294);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_staff_drink_notices(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 296 ticket_reward_lines
+bool decode_296([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(296);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::ticket_reward_lines(core, std::move(a0)); });
     return ok_reply(result);
   };
   return true;
@@ -2440,6 +2785,19 @@ bool decode_310([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(310);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::unmark_staff_drink(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 311 unseat_table
+bool decode_311([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(311);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::unseat_table(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -2597,8 +2955,10 @@ constexpr FunctionRow kRows[] = {
     {6, "approve_bill_discount", Mode::worker, true, true, &decode_6},
     {7, "approve_cash_spot", Mode::worker, true, true, &decode_7},
     {8, "approve_discount", Mode::worker, true, true, &decode_8},
+    {9, "approve_draft_act", Mode::worker, true, true, &decode_9},
     {11, "approve_staff_drink", Mode::worker, true, true, &decode_11},
     {12, "approve_waste", Mode::worker, true, true, &decode_12},
+    {13, "assign_draft_table", Mode::worker, true, true, &decode_13},
     {14, "attach_customer", Mode::sync, true, true, &decode_14},
     {15, "authorize_manager_actions", Mode::async, true, true, &decode_15},
     {18, "bill_discount_preview", Mode::sync, true, false, &decode_18},
@@ -2610,6 +2970,7 @@ constexpr FunctionRow kRows[] = {
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
     {26, "can_record_staff_drink", Mode::sync, true, false, &decode_26},
     {27, "can_record_waste", Mode::sync, true, false, &decode_27},
+    {29, "cancel_transfer", Mode::worker, true, true, &decode_29},
     {31, "cart_add", Mode::worker, true, true, &decode_31},
     {33, "cart_add_configured", Mode::worker, true, true, &decode_33},
     {34, "cart_applied_deals", Mode::sync, true, false, &decode_34},
@@ -2648,6 +3009,7 @@ constexpr FunctionRow kRows[] = {
     {78, "classify_loyalty_input", Mode::sync, true, false, &decode_78},
     {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
+    {82, "clear_table", Mode::async, true, true, &decode_82},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
     {84, "close_count_check", Mode::sync, true, false, &decode_84},
     {86, "close_preflight", Mode::sync, true, false, &decode_86},
@@ -2657,8 +3019,10 @@ constexpr FunctionRow kRows[] = {
     {90, "combo_new_draft", Mode::sync, true, false, &decode_90},
     {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
     {92, "combo_quote", Mode::worker, true, true, &decode_92},
+    {93, "complete_draft", Mode::worker, true, true, &decode_93},
     {94, "compute_recipe", Mode::worker, true, true, &decode_94},
     {95, "create_customer", Mode::sync, true, true, &decode_95},
+    {96, "create_transfer", Mode::worker, true, true, &decode_96},
     {98, "current_session", Mode::sync, true, false, &decode_98},
     {100, "customer_addresses", Mode::async, true, true, &decode_100},
     {101, "customer_by_id", Mode::sync, true, true, &decode_101},
@@ -2666,13 +3030,17 @@ constexpr FunctionRow kRows[] = {
     {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
     {119, "device_config", Mode::sync, true, false, &decode_119},
+    {121, "discard_draft", Mode::worker, true, true, &decode_121},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
     {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decode_123},
     {124, "edit_staff_drink_note", Mode::worker, true, true, &decode_124},
     {129, "force_close_till", Mode::async, true, true, &decode_129},
     {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
     {134, "format_time", Mode::sync, true, false, &decode_134},
+    {135, "fulfill_transfer", Mode::async, true, true, &decode_135},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
+    {138, "hold_cart", Mode::worker, true, true, &decode_138},
+    {139, "hold_cart_on_table", Mode::worker, true, true, &decode_139},
     {140, "is_authz_loaded", Mode::sync, true, false, &decode_140},
     {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
@@ -2688,10 +3056,12 @@ constexpr FunctionRow kRows[] = {
     {160, "list_addon_items", Mode::worker, true, true, &decode_160},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
     {167, "list_discounts", Mode::worker, true, true, &decode_167},
+    {168, "list_drafts", Mode::worker, true, true, &decode_168},
     {169, "list_item_addons", Mode::worker, true, true, &decode_169},
     {170, "list_item_modifier_groups", Mode::worker, true, true, &decode_170},
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
     {176, "list_outbox", Mode::worker, true, true, &decode_176},
+    {182, "list_transfer_queue", Mode::worker, true, true, &decode_182},
     {185, "logout", Mode::worker, true, true, &decode_185},
     {186, "loyalty_award", Mode::async, true, true, &decode_186},
     {188, "loyalty_lookup", Mode::async, true, true, &decode_188},
@@ -2699,7 +3069,9 @@ constexpr FunctionRow kRows[] = {
     {191, "loyalty_settings", Mode::async, true, true, &decode_191},
     {192, "mark_staff_drink", Mode::worker, true, true, &decode_192},
     {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
+    {195, "mirror_table_status", Mode::worker, true, true, &decode_195},
     {196, "new", Mode::worker, false, true, &decode_196},
+    {197, "no_show_booking", Mode::worker, true, true, &decode_197},
     {199, "open_till", Mode::async, true, true, &decode_199},
     {200, "order_customer", Mode::sync, true, true, &decode_200},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
@@ -2722,10 +3094,14 @@ constexpr FunctionRow kRows[] = {
     {235, "refund_order", Mode::async, true, true, &decode_235},
     {236, "refund_order_approved", Mode::async, true, true, &decode_236},
     {237, "refund_order_lines_approved", Mode::async, true, true, &decode_237},
+    {239, "release_draft", Mode::worker, true, true, &decode_239},
     {245, "repair_assets", Mode::async, true, true, &decode_245},
+    {246, "restore_draft", Mode::worker, true, true, &decode_246},
     {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
     {254, "search_customers", Mode::sync, true, true, &decode_254},
+    {256, "seat_booking", Mode::async, true, true, &decode_256},
+    {257, "seat_table", Mode::async, true, true, &decode_257},
     {259, "set_device_branch", Mode::worker, true, true, &decode_259},
     {260, "set_device_code", Mode::sync, true, false, &decode_260},
     {261, "set_device_lan_hub", Mode::worker, true, true, &decode_261},
@@ -2744,6 +3120,8 @@ constexpr FunctionRow kRows[] = {
     {281, "staff_pool_status", Mode::sync, true, true, &decode_281},
     {283, "start_reconfigure", Mode::worker, true, true, &decode_283},
     {284, "suggested_opening_cash_minor", Mode::worker, true, true, &decode_284},
+    {285, "swap_floor_tables", Mode::async, true, true, &decode_285},
+    {286, "switch_to_draft", Mode::worker, true, true, &decode_286},
     {287, "sync_full", Mode::async, true, true, &decode_287},
     {288, "sync_now", Mode::async, true, true, &decode_288},
     {289, "sync_on_till_open_status", Mode::sync, true, false, &decode_289},
@@ -2751,6 +3129,7 @@ constexpr FunctionRow kRows[] = {
     {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
     {293, "take_pay_out_notices", Mode::sync, true, false, &decode_293},
     {294, "take_staff_drink_notices", Mode::sync, true, false, &decode_294},
+    {296, "ticket_reward_lines", Mode::sync, true, false, &decode_296},
     {297, "till_cash_sales_minor", Mode::sync, true, false, &decode_297},
     {298, "till_wenra_on", Mode::sync, true, false, &decode_298},
     {300, "till_lock", Mode::sync, true, false, &decode_300},
@@ -2760,6 +3139,7 @@ constexpr FunctionRow kRows[] = {
     {308, "tr", Mode::sync, true, false, &decode_308},
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
     {310, "unmark_staff_drink", Mode::worker, true, true, &decode_310},
+    {311, "unseat_table", Mode::async, true, true, &decode_311},
     {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
     {313, "validate_item_selections", Mode::worker, true, true, &decode_313},
     {315, "void_order", Mode::async, true, true, &decode_315},
@@ -2775,6 +3155,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x755EE2FCu; }
+std::uint32_t manifest_hash() { return 0xF153183Cu; }
 
 }  // namespace velto::bridge

@@ -3192,6 +3192,225 @@ bool get(Reader& r, ::velto::sync::TillOpenSyncView& v) {
   return true;
 }
 
+// DraftView
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::id), std::string>, "DraftView.id");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::name), std::string>, "DraftView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::item_count), std::int64_t>, "DraftView.item_count");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::total_minor), std::int64_t>, "DraftView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::created_at), std::string>, "DraftView.created_at");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::table_id), std::optional<std::string>>, "DraftView.table_id");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::table_label), std::optional<std::string>>, "DraftView.table_label");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::resumed), bool>, "DraftView.resumed_elsewhere");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::started_by_other), bool>, "DraftView.started_by_other");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::started_by_name), std::optional<std::string>>, "DraftView.created_by_name");
+struct MirrorOfDraftView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::string m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  bool m7;
+  bool m8;
+  std::optional<std::string> m9;
+};
+static_assert(lists_every_member<::velto::cart::DraftView>(10, sizeof(MirrorOfDraftView)),
+              "DraftView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::DraftView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.item_count);
+  put(w, v.total_minor);
+  put(w, v.created_at);
+  put(w, v.table_id);
+  put(w, v.table_label);
+  put(w, v.resumed);
+  put(w, v.started_by_other);
+  put(w, v.started_by_name);
+}
+bool get(Reader& r, ::velto::cart::DraftView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.item_count)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.table_id)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.resumed)) return false;
+  if (!get(r, v.started_by_other)) return false;
+  if (!get(r, v.started_by_name)) return false;
+  return true;
+}
+
+// HeldParkInput
+static_assert(std::is_same_v<decltype(::velto::tables::HeldParkInput::name), std::string>, "HeldParkInput.name");
+static_assert(std::is_same_v<decltype(::velto::tables::HeldParkInput::draft_id), std::optional<std::string>>, "HeldParkInput.draft_id");
+static_assert(std::is_same_v<decltype(::velto::tables::HeldParkInput::started_at), std::optional<std::string>>, "HeldParkInput.started_at");
+struct MirrorOfHeldParkInput {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+};
+static_assert(lists_every_member<::velto::tables::HeldParkInput>(3, sizeof(MirrorOfHeldParkInput)),
+              "HeldParkInput has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::HeldParkInput& v) {
+  put(w, v.name);
+  put(w, v.draft_id);
+  put(w, v.started_at);
+}
+bool get(Reader& r, ::velto::tables::HeldParkInput& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.draft_id)) return false;
+  if (!get(r, v.started_at)) return false;
+  return true;
+}
+
+// DraftSwitchView
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::lines), std::vector<::velto::cart::CartLineView>>, "DraftSwitchView.lines");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::table_id), std::optional<std::string>>, "DraftSwitchView.table_id");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::table_label), std::optional<std::string>>, "DraftSwitchView.table_label");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::name), std::string>, "DraftSwitchView.name");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::started_at), std::string>, "DraftSwitchView.started_at");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::table_taken), bool>, "DraftSwitchView.table_dropped");
+struct MirrorOfDraftSwitchView {
+  std::vector<::velto::cart::CartLineView> m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  std::string m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::tables::DraftSwitchView>(6, sizeof(MirrorOfDraftSwitchView)),
+              "DraftSwitchView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::DraftSwitchView& v) {
+  put(w, v.lines);
+  put(w, v.table_id);
+  put(w, v.table_label);
+  put(w, v.name);
+  put(w, v.started_at);
+  put(w, v.table_taken);
+}
+bool get(Reader& r, ::velto::tables::DraftSwitchView& v) {
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.table_id)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.table_taken)) return false;
+  return true;
+}
+
+// TransferQueueView
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::id), std::string>, "TransferQueueView.id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::occupant_kind), std::string>, "TransferQueueView.occupant_kind");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::occupant_id), std::string>, "TransferQueueView.occupant_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::occupant_label), std::optional<std::string>>, "TransferQueueView.occupant_label");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::from_table_id), std::optional<std::string>>, "TransferQueueView.from_table_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::from_table_label), std::optional<std::string>>, "TransferQueueView.from_table_label");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_section_id), std::optional<std::string>>, "TransferQueueView.target_section_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_section_name), std::optional<std::string>>, "TransferQueueView.target_section_name");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_table_id), std::optional<std::string>>, "TransferQueueView.target_table_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_table_label), std::optional<std::string>>, "TransferQueueView.target_table_label");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::note), std::optional<std::string>>, "TransferQueueView.note");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::status), std::string>, "TransferQueueView.status");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::created_at), std::string>, "TransferQueueView.created_at");
+struct MirrorOfTransferQueueView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::optional<std::string> m10;
+  std::string m11;
+  std::string m12;
+};
+static_assert(lists_every_member<::velto::tables::TransferQueueView>(13, sizeof(MirrorOfTransferQueueView)),
+              "TransferQueueView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::TransferQueueView& v) {
+  put(w, v.id);
+  put(w, v.occupant_kind);
+  put(w, v.occupant_id);
+  put(w, v.occupant_label);
+  put(w, v.from_table_id);
+  put(w, v.from_table_label);
+  put(w, v.target_section_id);
+  put(w, v.target_section_name);
+  put(w, v.target_table_id);
+  put(w, v.target_table_label);
+  put(w, v.note);
+  put(w, v.status);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::tables::TransferQueueView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.occupant_kind)) return false;
+  if (!get(r, v.occupant_id)) return false;
+  if (!get(r, v.occupant_label)) return false;
+  if (!get(r, v.from_table_id)) return false;
+  if (!get(r, v.from_table_label)) return false;
+  if (!get(r, v.target_section_id)) return false;
+  if (!get(r, v.target_section_name)) return false;
+  if (!get(r, v.target_table_id)) return false;
+  if (!get(r, v.target_table_label)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// RewardLineInput
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::name), std::string>, "RewardLineInput.name");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::cart_index), std::optional<std::uint32_t>>, "RewardLineInput.item_index");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::ticket_line_id), std::optional<std::string>>, "RewardLineInput.ticket_line_id");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::item_id), std::optional<std::string>>, "RewardLineInput.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::quantity), std::int32_t>, "RewardLineInput.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::amount_minor), std::int64_t>, "RewardLineInput.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::staff_drink), bool>, "RewardLineInput.staff_drink");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::combo), bool>, "RewardLineInput.combo");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::in_deal), bool>, "RewardLineInput.in_deal");
+struct MirrorOfRewardLineInput {
+  std::string m0;
+  std::optional<std::uint32_t> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::int32_t m4;
+  std::int64_t m5;
+  bool m6;
+  bool m7;
+  bool m8;
+};
+static_assert(lists_every_member<::velto::cart::RewardLineInput>(9, sizeof(MirrorOfRewardLineInput)),
+              "RewardLineInput has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::RewardLineInput& v) {
+  put(w, v.name);
+  put(w, v.cart_index);
+  put(w, v.ticket_line_id);
+  put(w, v.item_id);
+  put(w, v.quantity);
+  put(w, v.amount_minor);
+  put(w, v.staff_drink);
+  put(w, v.combo);
+  put(w, v.in_deal);
+}
+bool get(Reader& r, ::velto::cart::RewardLineInput& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.cart_index)) return false;
+  if (!get(r, v.ticket_line_id)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.staff_drink)) return false;
+  if (!get(r, v.combo)) return false;
+  if (!get(r, v.in_deal)) return false;
+  return true;
+}
+
 // TillView
 static_assert(std::is_same_v<decltype(::velto::till::TillView::id), std::string>, "TillView.id");
 static_assert(std::is_same_v<decltype(::velto::till::TillView::branch_id), std::string>, "TillView.branch_id");

@@ -50,6 +50,10 @@
 #include "core/sync/sync_report.h"
 #include "core/lan/lan_node.h"
 #include "core/lan_calls.h"
+#include "core/cart/draft_list.h"
+#include "core/tables/draft_switch.h"
+#include "core/tables/transfers.h"
+#include "core/cart/reward_line_input.h"
 #include "core/till/current_till.h"
 #include "core/till/till_records.h"
 #include "core/till_ops/open_till.h"
@@ -250,6 +254,16 @@ void put(Writer& w, const ::velto::sync::SyncStatusView& v);
 bool get(Reader& r, ::velto::sync::SyncStatusView& v);
 void put(Writer& w, const ::velto::sync::TillOpenSyncView& v);
 bool get(Reader& r, ::velto::sync::TillOpenSyncView& v);
+void put(Writer& w, const ::velto::cart::DraftView& v);
+bool get(Reader& r, ::velto::cart::DraftView& v);
+void put(Writer& w, const ::velto::tables::HeldParkInput& v);
+bool get(Reader& r, ::velto::tables::HeldParkInput& v);
+void put(Writer& w, const ::velto::tables::DraftSwitchView& v);
+bool get(Reader& r, ::velto::tables::DraftSwitchView& v);
+void put(Writer& w, const ::velto::tables::TransferQueueView& v);
+bool get(Reader& r, ::velto::tables::TransferQueueView& v);
+void put(Writer& w, const ::velto::cart::RewardLineInput& v);
+bool get(Reader& r, ::velto::cart::RewardLineInput& v);
 void put(Writer& w, const ::velto::till::TillView& v);
 bool get(Reader& r, ::velto::till::TillView& v);
 void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v);
