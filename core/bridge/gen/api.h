@@ -177,6 +177,12 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 // 107 decide_discount (sync): 37.102
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+// 110 delivery_advance (async): 39.102
+Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::string order_id, std::string current_status);
+// 112 delivery_finalize (async): 39.103
+Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string order_id, std::string payment_method_id);
+// 116 delivery_set_status (async): 39.102
+Result<::velto::delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status);
 // 119 device_config (sync): 34.203
 ::velto::session::DeviceConfigView device_config(Core& core);
 // 121 discard_draft (worker): 38.114

@@ -136,6 +136,12 @@ inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k);
 inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b);
 inline ::velto::rules::AddonSelection sample_AddonSelection(int k);
 inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b);
+inline ::velto::ledger::TicketLineView sample_TicketLineView(int k);
+inline bool same(const ::velto::ledger::TicketLineView& a, const ::velto::ledger::TicketLineView& b);
+inline ::velto::delivery::DeliveryOrderView sample_DeliveryOrderView(int k);
+inline bool same(const ::velto::delivery::DeliveryOrderView& a, const ::velto::delivery::DeliveryOrderView& b);
+inline ::velto::delivery::DeliveryFinalizeView sample_DeliveryFinalizeView(int k);
+inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto::delivery::DeliveryFinalizeView& b);
 inline ::velto::VeltoConfig sample_VeltoConfig(int k);
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b);
 inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k);
@@ -2460,6 +2466,200 @@ inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::
   return true &&
          same(a.addon_id, b.addon_id) &&
          same(a.quantity, b.quantity);
+}
+
+inline ::velto::ledger::TicketLineView sample_TicketLineView(int k) {
+  ::velto::ledger::TicketLineView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.menu_item_id = std::nullopt;
+    v.name = std::string();
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = std::vector<std::string>{};
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.voided = false;
+    v.round_number = std::numeric_limits<std::int32_t>::min();
+    v.round_label = std::string();
+    v.combo = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int32_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.line_total_minor = std::int64_t{-1};
+    v.voided = true;
+    v.round_number = std::int32_t{-1};
+    v.round_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.combo = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.voided = true;
+    v.round_number = std::numeric_limits<std::int32_t>::max();
+    v.round_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.combo = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger::TicketLineView& a, const ::velto::ledger::TicketLineView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.name, b.name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.size_label, b.size_label) &&
+         same(a.modifiers, b.modifiers) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.voided, b.voided) &&
+         same(a.round_number, b.round_number) &&
+         same(a.round_label, b.round_label) &&
+         same(a.combo, b.combo);
+}
+
+inline ::velto::delivery::DeliveryOrderView sample_DeliveryOrderView(int k) {
+  ::velto::delivery::DeliveryOrderView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.delivery_ref = std::nullopt;
+    v.channel = std::string();
+    v.status = std::string();
+    v.customer_name = std::string();
+    v.customer_phone = std::string();
+    v.address_text = std::nullopt;
+    v.delivery_notes = std::nullopt;
+    v.payment_label = std::nullopt;
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::min();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_count = std::numeric_limits<std::int64_t>::min();
+    v.lines = std::vector<::velto::ledger::TicketLineView>{};
+    v.created_at = std::string();
+    v.confirmed_at = std::nullopt;
+    v.preparing_at = std::nullopt;
+    v.ready_at = std::nullopt;
+    v.extra_prep_minutes = std::numeric_limits<std::int64_t>::min();
+    v.expected_ready_at = std::nullopt;
+    v.is_closed = false;
+    v.customer_id = std::nullopt;
+    v.contact_override = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.delivery_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.channel = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_phone = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.address_text = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.payment_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.subtotal_minor = std::int64_t{-1};
+    v.discount_minor = std::int64_t{-1};
+    v.delivery_fee_minor = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.line_count = std::int64_t{-1};
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(1)};
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.confirmed_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.preparing_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.ready_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.extra_prep_minutes = std::int64_t{-1};
+    v.expected_ready_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_closed = true;
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.contact_override = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.delivery_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.channel = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_phone = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.address_text = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.payment_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::max();
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_count = std::numeric_limits<std::int64_t>::max();
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.confirmed_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.preparing_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.ready_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.extra_prep_minutes = std::numeric_limits<std::int64_t>::max();
+    v.expected_ready_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_closed = true;
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.contact_override = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::delivery::DeliveryOrderView& a, const ::velto::delivery::DeliveryOrderView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.delivery_ref, b.delivery_ref) &&
+         same(a.channel, b.channel) &&
+         same(a.status, b.status) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.customer_phone, b.customer_phone) &&
+         same(a.address_text, b.address_text) &&
+         same(a.delivery_notes, b.delivery_notes) &&
+         same(a.payment_label, b.payment_label) &&
+         same(a.subtotal_minor, b.subtotal_minor) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.delivery_fee_minor, b.delivery_fee_minor) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.line_count, b.line_count) &&
+         same(a.lines, b.lines) &&
+         same(a.created_at, b.created_at) &&
+         same(a.confirmed_at, b.confirmed_at) &&
+         same(a.preparing_at, b.preparing_at) &&
+         same(a.ready_at, b.ready_at) &&
+         same(a.extra_prep_minutes, b.extra_prep_minutes) &&
+         same(a.expected_ready_at, b.expected_ready_at) &&
+         same(a.is_closed, b.is_closed) &&
+         same(a.customer_id, b.customer_id) &&
+         same(a.contact_override, b.contact_override);
+}
+
+inline ::velto::delivery::DeliveryFinalizeView sample_DeliveryFinalizeView(int k) {
+  ::velto::delivery::DeliveryFinalizeView v{};
+  if (k == 0) {
+    v.order_id = std::string();
+    v.order_ref = std::nullopt;
+    v.warnings = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.warnings = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.warnings = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto::delivery::DeliveryFinalizeView& b) {
+  return true &&
+         same(a.order_id, b.order_id) &&
+         same(a.order_ref, b.order_ref) &&
+         same(a.warnings, b.warnings);
 }
 
 inline ::velto::VeltoConfig sample_VeltoConfig(int k) {
@@ -4882,6 +5082,9 @@ inline std::vector<RecordCase> record_cases() {
       {"ActDecisionView", [](int k, std::string& why) { return round_trip(sample_ActDecisionView(k), why); }},
       {"CheckoutRedemption", [](int k, std::string& why) { return round_trip(sample_CheckoutRedemption(k), why); }},
       {"AddonSelection", [](int k, std::string& why) { return round_trip(sample_AddonSelection(k), why); }},
+      {"TicketLineView", [](int k, std::string& why) { return round_trip(sample_TicketLineView(k), why); }},
+      {"DeliveryOrderView", [](int k, std::string& why) { return round_trip(sample_DeliveryOrderView(k), why); }},
+      {"DeliveryFinalizeView", [](int k, std::string& why) { return round_trip(sample_DeliveryFinalizeView(k), why); }},
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); }},
       {"DeviceConfigView", [](int k, std::string& why) { return round_trip(sample_DeviceConfigView(k), why); }},
       {"SessionSnapshot", [](int k, std::string& why) { return round_trip(sample_SessionSnapshot(k), why); }},
@@ -5030,6 +5233,9 @@ inline std::vector<FunctionCase> function_cases() {
       {102, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {106, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
       {107, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
+      {110, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {112, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {116, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
       {121, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

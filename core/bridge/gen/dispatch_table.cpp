@@ -1256,6 +1256,54 @@ bool decode_107([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 110 delivery_advance
+bool decode_110([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (current_status)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(110);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_advance(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 112 delivery_finalize
+bool decode_112([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (payment_method_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(112);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_finalize(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 116 delivery_set_status
+bool decode_116([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (status)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(116);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_status(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 119 device_config
 bool decode_119([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -3029,6 +3077,9 @@ constexpr FunctionRow kRows[] = {
     {102, "customer_for_member", Mode::sync, true, true, &decode_102},
     {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
+    {110, "delivery_advance", Mode::async, true, true, &decode_110},
+    {112, "delivery_finalize", Mode::async, true, true, &decode_112},
+    {116, "delivery_set_status", Mode::async, true, true, &decode_116},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {121, "discard_draft", Mode::worker, true, true, &decode_121},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
@@ -3155,6 +3206,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xF153183Cu; }
+std::uint32_t manifest_hash() { return 0xCF048AD0u; }
 
 }  // namespace velto::bridge

@@ -2122,6 +2122,191 @@ bool get(Reader& r, ::velto::rules::AddonSelection& v) {
   return true;
 }
 
+// TicketLineView
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::id), std::string>, "TicketLineView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::menu_item_id), std::optional<std::string>>, "TicketLineView.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::name), std::string>, "TicketLineView.name");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::quantity), std::int32_t>, "TicketLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::size_label), std::optional<std::string>>, "TicketLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::modifiers), std::vector<std::string>>, "TicketLineView.modifiers");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::line_total_minor), std::int64_t>, "TicketLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::voided), bool>, "TicketLineView.voided");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::round_number), std::int32_t>, "TicketLineView.round_number");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::round_label), std::string>, "TicketLineView.round_fired_at");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::combo), bool>, "TicketLineView.combo");
+struct MirrorOfTicketLineView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::int32_t m3;
+  std::optional<std::string> m4;
+  std::vector<std::string> m5;
+  std::int64_t m6;
+  bool m7;
+  std::int32_t m8;
+  std::string m9;
+  bool m10;
+};
+static_assert(lists_every_member<::velto::ledger::TicketLineView>(11, sizeof(MirrorOfTicketLineView)),
+              "TicketLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger::TicketLineView& v) {
+  put(w, v.id);
+  put(w, v.menu_item_id);
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.line_total_minor);
+  put(w, v.voided);
+  put(w, v.round_number);
+  put(w, v.round_label);
+  put(w, v.combo);
+}
+bool get(Reader& r, ::velto::ledger::TicketLineView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.modifiers)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.voided)) return false;
+  if (!get(r, v.round_number)) return false;
+  if (!get(r, v.round_label)) return false;
+  if (!get(r, v.combo)) return false;
+  return true;
+}
+
+// DeliveryOrderView
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::id), std::string>, "DeliveryOrderView.id");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::delivery_ref), std::optional<std::string>>, "DeliveryOrderView.delivery_ref");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::channel), std::string>, "DeliveryOrderView.channel");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::status), std::string>, "DeliveryOrderView.status");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::customer_name), std::string>, "DeliveryOrderView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::customer_phone), std::string>, "DeliveryOrderView.customer_phone");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::address_text), std::optional<std::string>>, "DeliveryOrderView.address_text");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::delivery_notes), std::optional<std::string>>, "DeliveryOrderView.delivery_notes");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::payment_label), std::optional<std::string>>, "DeliveryOrderView.payment_label");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::subtotal_minor), std::int64_t>, "DeliveryOrderView.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::discount_minor), std::int64_t>, "DeliveryOrderView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::delivery_fee_minor), std::int64_t>, "DeliveryOrderView.delivery_fee_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::total_minor), std::int64_t>, "DeliveryOrderView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::line_count), std::int64_t>, "DeliveryOrderView.line_count");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::lines), std::vector<::velto::ledger::TicketLineView>>, "DeliveryOrderView.lines");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::created_at), std::string>, "DeliveryOrderView.created_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::confirmed_at), std::optional<std::string>>, "DeliveryOrderView.confirmed_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::preparing_at), std::optional<std::string>>, "DeliveryOrderView.preparing_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::ready_at), std::optional<std::string>>, "DeliveryOrderView.ready_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::extra_prep_minutes), std::int64_t>, "DeliveryOrderView.extra_prep_minutes");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::expected_ready_at), std::optional<std::string>>, "DeliveryOrderView.expected_ready_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::is_closed), bool>, "DeliveryOrderView.is_closed");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::customer_id), std::optional<std::string>>, "DeliveryOrderView.customer_id");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::contact_override), bool>, "DeliveryOrderView.contact_override");
+struct MirrorOfDeliveryOrderView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  std::optional<std::string> m8;
+  std::int64_t m9;
+  std::int64_t m10;
+  std::int64_t m11;
+  std::int64_t m12;
+  std::int64_t m13;
+  std::vector<::velto::ledger::TicketLineView> m14;
+  std::string m15;
+  std::optional<std::string> m16;
+  std::optional<std::string> m17;
+  std::optional<std::string> m18;
+  std::int64_t m19;
+  std::optional<std::string> m20;
+  bool m21;
+  std::optional<std::string> m22;
+  bool m23;
+};
+static_assert(lists_every_member<::velto::delivery::DeliveryOrderView>(24, sizeof(MirrorOfDeliveryOrderView)),
+              "DeliveryOrderView has members the manifest does not list");
+void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v) {
+  put(w, v.id);
+  put(w, v.delivery_ref);
+  put(w, v.channel);
+  put(w, v.status);
+  put(w, v.customer_name);
+  put(w, v.customer_phone);
+  put(w, v.address_text);
+  put(w, v.delivery_notes);
+  put(w, v.payment_label);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.delivery_fee_minor);
+  put(w, v.total_minor);
+  put(w, v.line_count);
+  put(w, v.lines);
+  put(w, v.created_at);
+  put(w, v.confirmed_at);
+  put(w, v.preparing_at);
+  put(w, v.ready_at);
+  put(w, v.extra_prep_minutes);
+  put(w, v.expected_ready_at);
+  put(w, v.is_closed);
+  put(w, v.customer_id);
+  put(w, v.contact_override);
+}
+bool get(Reader& r, ::velto::delivery::DeliveryOrderView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.delivery_ref)) return false;
+  if (!get(r, v.channel)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.customer_phone)) return false;
+  if (!get(r, v.address_text)) return false;
+  if (!get(r, v.delivery_notes)) return false;
+  if (!get(r, v.payment_label)) return false;
+  if (!get(r, v.subtotal_minor)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.delivery_fee_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.line_count)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.confirmed_at)) return false;
+  if (!get(r, v.preparing_at)) return false;
+  if (!get(r, v.ready_at)) return false;
+  if (!get(r, v.extra_prep_minutes)) return false;
+  if (!get(r, v.expected_ready_at)) return false;
+  if (!get(r, v.is_closed)) return false;
+  if (!get(r, v.customer_id)) return false;
+  if (!get(r, v.contact_override)) return false;
+  return true;
+}
+
+// DeliveryFinalizeView
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryFinalizeView::order_id), std::string>, "DeliveryFinalizeView.order_id");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryFinalizeView::order_ref), std::optional<std::string>>, "DeliveryFinalizeView.order_ref");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryFinalizeView::warnings), std::vector<std::string>>, "DeliveryFinalizeView.warnings");
+struct MirrorOfDeliveryFinalizeView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::vector<std::string> m2;
+};
+static_assert(lists_every_member<::velto::delivery::DeliveryFinalizeView>(3, sizeof(MirrorOfDeliveryFinalizeView)),
+              "DeliveryFinalizeView has members the manifest does not list");
+void put(Writer& w, const ::velto::delivery::DeliveryFinalizeView& v) {
+  put(w, v.order_id);
+  put(w, v.order_ref);
+  put(w, v.warnings);
+}
+bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v) {
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.order_ref)) return false;
+  if (!get(r, v.warnings)) return false;
+  return true;
+}
+
 // VeltoConfig
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::base_url), std::string>, "VeltoConfig.base_url");
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::environment), std::string>, "VeltoConfig.environment");

@@ -34,6 +34,8 @@
 #include "core/session/capability_decision.h"
 #include "core/loyalty/checkout_redemption.h"
 #include "rules/configured_item.h"
+#include "core/delivery/delivery_order_view.h"
+#include "core/delivery/delivery_calls.h"
 #include "core/core.h"
 #include "core/session/session.h"
 #include "core/session/reconfigure_gate.h"
@@ -194,6 +196,12 @@ void put(Writer& w, const ::velto::loyalty::CheckoutRedemption& v);
 bool get(Reader& r, ::velto::loyalty::CheckoutRedemption& v);
 void put(Writer& w, const ::velto::rules::AddonSelection& v);
 bool get(Reader& r, ::velto::rules::AddonSelection& v);
+void put(Writer& w, const ::velto::ledger::TicketLineView& v);
+bool get(Reader& r, ::velto::ledger::TicketLineView& v);
+void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v);
+bool get(Reader& r, ::velto::delivery::DeliveryOrderView& v);
+void put(Writer& w, const ::velto::delivery::DeliveryFinalizeView& v);
+bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v);
 void put(Writer& w, const ::velto::VeltoConfig& v);
 bool get(Reader& r, ::velto::VeltoConfig& v);
 void put(Writer& w, const ::velto::session::DeviceConfigView& v);

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xF153183Cu;
+inline constexpr std::uint32_t kContentHash = 0xCF048AD0u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -100,6 +100,9 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {102, "customer_for_member", CallMode::sync, true, true},
     {106, "decide_bill_discount", CallMode::sync, true, false},
     {107, "decide_discount", CallMode::sync, true, false},
+    {110, "delivery_advance", CallMode::port, true, true},
+    {112, "delivery_finalize", CallMode::port, true, true},
+    {116, "delivery_set_status", CallMode::port, true, true},
     {119, "device_config", CallMode::sync, true, false},
     {121, "discard_draft", CallMode::port, true, true},
     {122, "discard_outbox_item", CallMode::port, true, true},
