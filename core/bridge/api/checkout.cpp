@@ -1,17 +1,23 @@
 // Bodies of the checkout, approval, customer, loyalty, refund and void calls.
 #include "core/bridge/gen/api.h"
 #include "core/cart/discount_acts.h"
+#include "core/checkout/payment_method_views.h"
 #include "core/checkout/refund_method_plan.h"
 #include "core/checkout/refund_order.h"
+#include "core/checkout/tenders.h"
 #include "core/checkout/void_order.h"
 #include "core/core.h"
 #include "core/customers/customer_directory.h"
+#include "core/ledger_ops/order_refunds.h"
+#include "core/loyalty/loyalty_award.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/loyalty/loyalty_views.h"
+#include "core/menu/payment_methods.h"
 #include "core/sync/scheduler.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
 #include "core/wiring/ticket_bill_wiring.h"
+#include "core/wiring/till_wiring.h"
 
 namespace velto::bridge::api {
 
@@ -80,6 +86,10 @@ Result<std::optional<ledger::TicketBillView>> bill_with_rewards(Core& core, std:
   return velto::bill_with_rewards(core, ticket_id, redemptions, discount_type, discount_value, waive_service);
 }
 
+std::vector<checkout::CashQuickTenderView> cash_quick_tenders(Core&, std::int64_t total_minor, std::string currency_code) {
+  return checkout::cash_quick_tenders_for(total_minor, currency_code);
+}
+
 loyalty::LoyaltyScanInput classify_loyalty_input(Core&, std::string text) { return loyalty::classify_loyalty_input(text); }
 
 Result<customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone) {
@@ -111,12 +121,30 @@ session::ActDecisionView decide_discount(Core& core, std::optional<std::string> 
   return cart::decide_discount(cart_env(core), table_id.value_or(""), kind, preset_id, amount_minor, percent_bps);
 }
 
+Result<ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id) {
+  return ledger_ops::order_refunds(core.store(), core.session(), core.net(), order_id);
+}
+
+Result<std::vector<checkout::PaymentMethodView>> list_payment_methods(Core& core) {
+  return checkout::build_payment_method_views(core.store(), core.current_locale());
+}
+
+// The till's own ledger is filled in the background; the refunds read is what the terminal holds.
+Result<ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::string till_id) {
+  ensure_till_ledger(core, till_id);
+  return ledger_ops::till_refunds_local(core.store(), till_id);
+}
+
 Result<loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id,
                                                    std::optional<std::string> order_key, std::string sold_at,
                                                    std::optional<std::string> token, std::optional<std::string> phone,
                                                    std::optional<std::string> customer_id) {
   return velto::loyalty_award(core, loyalty::AwardArgs{std::move(order_id), std::move(order_key), std::move(sold_at),
                                                        std::move(token), std::move(phone), std::move(customer_id)});
+}
+
+bool loyalty_award_window_open(Core&, std::string sold_at, std::string now) {
+  return loyalty::award_window_is_open(sold_at, now);
 }
 
 Result<loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token,
@@ -136,6 +164,10 @@ Result<loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core) { return velt
 
 Result<std::optional<customers::CustomerView>> order_customer(Core& core, std::string order_id) {
   return customers::order_customer(core.store(), core.session(), core.current_locale(), order_id);
+}
+
+std::string payment_method_label(Core& core, std::string code) {
+  return menu::lookup_payment_method_label(menu::cached_payment_methods(core.store()), code, core.current_locale());
 }
 
 Result<checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method,

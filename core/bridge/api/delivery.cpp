@@ -1,6 +1,7 @@
 // Bodies of the delivery calls.
 #include "core/bridge/gen/api.h"
 #include "core/core.h"
+#include "core/feeds/delivery_feed.h"
 #include "core/wiring/delivery_wiring.h"
 
 namespace velto::bridge::api {
@@ -15,6 +16,10 @@ Result<delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string
 
 Result<delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status) {
   return post_delivery_status(core, order_id, status);
+}
+
+Result<std::vector<delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses) {
+  return feeds::read_delivery_orders(core.store(), core.session(), statuses, core.current_locale());
 }
 
 }  // namespace velto::bridge::api

@@ -1,10 +1,15 @@
 // Bodies of the floor, transfer, booking and held-order calls.
 #include "core/bridge/gen/api.h"
 #include "core/checkout/cart_header.h"
+#include "core/checkout/split_fill.h"
 #include "core/core.h"
+#include "core/feeds/arrivals.h"
+#include "core/feeds/open_ticket_feed.h"
 #include "core/floor_calls.h"
+#include "core/ledger_ops/floor_layout.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/held_order_wiring.h"
+#include "core/wiring/settle_wiring.h"
 #include "core/wiring/ticket_bill_wiring.h"
 
 namespace velto::bridge::api {
@@ -40,6 +45,10 @@ Result<void> discard_draft(Core& core, std::string held_id, std::optional<::velt
   return velto::discard_draft(core, held_id, approval);
 }
 
+Result<ledger_ops::FloorLayoutView> floor_layout(Core& core) {
+  return ledger_ops::floor_layout_view(core.store(), core.lan_device_id());
+}
+
 Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id) {
   return velto::fulfill_transfer(core, transfer_id, table_id);
 }
@@ -55,7 +64,15 @@ Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id,
   return velto::hold_cart_on_table(core, table_id.value_or(""), name, held_id, started_at, target_table_id);
 }
 
+Result<std::vector<feeds::BookingView>> list_arrivals(Core& core) {
+  return feeds::read_booking_arrivals(core.store(), core.session());
+}
+
 Result<std::vector<cart::DraftView>> list_drafts(Core& core) { return velto::list_drafts(core); }
+
+Result<std::vector<ledger::TicketView>> list_open_tickets(Core& core) {
+  return feeds::read_open_tickets(core.store(), core.session());
+}
 
 Result<std::vector<tables::TransferQueueView>> list_transfer_queue(Core& core) { return velto::list_transfer_queue(core); }
 
@@ -77,6 +94,34 @@ Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std:
 
 Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size) {
   return velto::seat_table(core, table_id, party_size);
+}
+
+Result<std::optional<std::string>> settle_ticket(
+    Core& core, std::string ticket_id, std::string till_id, std::string payment_method,
+    std::optional<std::int64_t> amount_tendered, std::optional<std::int64_t> tip_amount,
+    std::optional<std::string> tip_payment_method, std::optional<std::string> discount_id,
+    std::optional<std::string> discount_kind, std::optional<double> discount_value,
+    std::optional<std::string> loyalty_customer_id, std::vector<loyalty::CheckoutRedemption> redemptions,
+    std::vector<checkout::CheckoutSplit> payment_splits, bool waive_service_charge,
+    std::optional<::velto::api::ApprovalView> approval, std::optional<std::string> customer_id) {
+  checkout::SettleTicketInput input{std::move(ticket_id), std::move(till_id), std::move(payment_method), amount_tendered,
+                                    tip_amount, std::move(tip_payment_method), std::move(discount_id),
+                                    std::move(discount_kind), discount_value, std::move(loyalty_customer_id),
+                                    std::move(redemptions), {}, waive_service_charge, std::move(approval),
+                                    std::move(customer_id)};
+  for (checkout::CheckoutSplit& leg : payment_splits) input.splits.emplace_back(std::move(leg.method), leg.amount);
+  return settle_open_ticket(core, input);
+}
+
+std::optional<checkout::CheckoutSplit> split_auto_fill(Core&, std::int64_t bill_total_minor,
+                                                       std::vector<checkout::CheckoutSplit> legs,
+                                                       std::vector<std::string> touched_methods, std::string edited_method) {
+  return checkout::split_auto_fill_amounts(bill_total_minor, legs, touched_methods, edited_method);
+}
+
+std::int64_t split_rest_here(Core&, std::int64_t bill_total_minor, std::vector<checkout::CheckoutSplit> legs,
+                             std::string method) {
+  return checkout::split_rest_here_amount(bill_total_minor, legs, method);
 }
 
 Result<void> swap_floor_tables(Core& core, std::string table_a, std::string table_b) {

@@ -2,8 +2,12 @@
 #include "core/bridge/gen/api.h"
 #include "core/checkout/payment_method_views.h"
 #include "core/core.h"
+#include "core/ledger_ops/branch_tills.h"
+#include "core/ledger_ops/cash_movements.h"
+#include "core/ledger_ops/order_summaries.h"
 #include "core/review_calls.h"
 #include "core/till/cash_spot.h"
+#include "core/till/current_till.h"
 #include "core/till_calls.h"
 #include "core/till_ops/reconciliation.h"
 #include "core/till_ops/till_stats.h"
@@ -30,6 +34,8 @@ till_ops::CloseCountCheck close_count_check(Core&, std::int64_t expected_minor, 
   return till_ops::close_count_check(expected_minor, counted_minor);
 }
 
+Result<std::optional<till::TillView>> current_till_view(Core& core) { return till::current_till(core.store()); }
+
 till_ops::ClosePreflightView close_preflight(Core& core) { return velto::close_preflight(core); }
 
 Result<till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note,
@@ -45,9 +51,29 @@ Result<void> force_close_till(Core& core, std::string till_id, std::string reaso
   return velto::force_close_till(core, till_id, reason);
 }
 
+// The cash movements of this terminal's current till; none without one.
+Result<std::vector<ledger_ops::CashMovementView>> list_cash_movements(Core& core) {
+  auto till = till::current_till(core.store());
+  if (!till) return fail(till.error());
+  if (!*till) return std::vector<ledger_ops::CashMovementView>{};
+  return ledger_ops::till_cash_movements_local(core.store(), (*till)->id);
+}
+
+Result<std::vector<ledger_ops::OrderSummaryView>> list_till_orders(Core& core) {
+  return ledger_ops::till_orders_local(core.store(), [&core](std::string_view till_id) { ensure_till_ledger(core, till_id); });
+}
+
+Result<std::vector<ledger_ops::TillSummaryView>> list_tills(Core& core) {
+  auto branch = core.session_branch_id();
+  if (!branch) return fail(branch.error());
+  return ledger_ops::branch_tills_local(core.store(), *branch);
+}
+
 Result<till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason) {
   return velto::open_till(core, opening_cash_minor, reason);
 }
+
+std::optional<till::TillView> own_open_till(Core& core) { return till::find_own_open_till(core.store(), core.session()); }
 
 Result<till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t amount_minor, std::string note,
                                                         std::optional<std::string> kind,

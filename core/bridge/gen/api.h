@@ -125,6 +125,8 @@ Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::str
 Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
 // 71 cash_drawer_kick (worker): 34.205
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
+// 72 cash_quick_tenders (sync): 37.101
+std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& core, std::int64_t total_minor, std::string currency_code);
 // 73 cash_spot_access (sync): 40.206
 ::velto::session::ActDecisionView cash_spot_access(Core& core);
 // 75 category_style (sync): 36.104
@@ -167,6 +169,8 @@ Result<::velto::customers::CustomerView> create_customer(Core& core, std::string
 Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id, std::optional<std::string> target_section_id, std::optional<std::string> target_table_id, std::optional<std::string> note);
 // 98 current_session (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
+// 99 current_till_view (worker): 40.203
+Result<std::optional<::velto::till::TillView>> current_till_view(Core& core);
 // 100 customer_addresses (async): 37.105
 Result<std::vector<::velto::customers::CustomerAddressView>> customer_addresses(Core& core, std::string customer_id);
 // 101 customer_by_id (sync): 37.105
@@ -193,6 +197,8 @@ Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
 std::vector<std::string> drop_staff_marks_for_bill(Core& core, std::optional<std::string> table_id);
 // 124 edit_staff_drink_note (worker): 41.101
 Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note);
+// 128 floor_layout (worker): 38.107
+Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
 // 129 force_close_till (async): 40.201
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
 // 131 format_elapsed_since (sync): 34.206
@@ -233,8 +239,14 @@ void lan_stop(Core& core);
 std::optional<::velto::ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id);
 // 160 list_addon_items (worker): 36.104
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
+// 161 list_arrivals (worker): 38.110
+Result<std::vector<::velto::feeds::BookingView>> list_arrivals(Core& core);
+// 163 list_cash_movements (async): 40.206
+Result<std::vector<::velto::ledger_ops::CashMovementView>> list_cash_movements(Core& core);
 // 164 list_categories (worker): 36.104
 Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
+// 165 list_delivery_orders (async): 39.101
+Result<std::vector<::velto::delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses);
 // 167 list_discounts (worker): 36.104
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
 // 168 list_drafts (worker): 38.114
@@ -245,14 +257,28 @@ Result<std::vector<::velto::recipe::ItemAddonView>> list_item_addons(Core& core,
 Result<std::vector<::velto::recipe::ModifierGroupView>> list_item_modifier_groups(Core& core, std::string item_id);
 // 171 list_menu_items (worker): 36.104
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
+// 172 list_open_tickets (async): 38.104
+Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
+// 174 list_order_refunds (async): 37.104
+Result<::velto::ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id);
 // 176 list_outbox (worker): 35.101
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
+// 177 list_payment_methods (worker): 37.101
+Result<std::vector<::velto::checkout::PaymentMethodView>> list_payment_methods(Core& core);
+// 178 list_till_orders (async): 40.205
+Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_till_orders(Core& core);
+// 180 list_till_refunds (async): 37.104
+Result<::velto::ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::string till_id);
+// 181 list_tills (async): 40.205
+Result<std::vector<::velto::ledger_ops::TillSummaryView>> list_tills(Core& core);
 // 182 list_transfer_queue (worker): 38.109
 Result<std::vector<::velto::tables::TransferQueueView>> list_transfer_queue(Core& core);
 // 185 logout (worker): 34.201
 Result<void> logout(Core& core, bool discard_outbox);
 // 186 loyalty_award (async): 37.106
 Result<::velto::loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id, std::optional<std::string> order_key, std::string sold_at, std::optional<std::string> token, std::optional<std::string> phone, std::optional<std::string> customer_id);
+// 187 loyalty_award_window_open (sync): 37.106
+bool loyalty_award_window_open(Core& core, std::string sold_at, std::string now);
 // 188 loyalty_lookup (async): 37.106
 Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token, std::optional<std::string> phone);
 // 189 loyalty_refresh (async): 37.106
@@ -275,6 +301,10 @@ Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t op
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
 // 203 org_logo_local_path (sync): 34.206
 std::optional<std::string> org_logo_local_path(Core& core);
+// 205 own_open_till (sync): 40.203
+std::optional<::velto::till::TillView> own_open_till(Core& core);
+// 206 payment_method_label (sync): 37.101
+std::string payment_method_label(Core& core, std::string code);
 // 207 pending_manager_actions (sync): 41.105
 ::velto::till_ops::ManagerActionsView pending_manager_actions(Core& core);
 // 208 pending_outbox_count (worker): 35.101
@@ -353,6 +383,12 @@ Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camer
 Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
 // 271 set_locale (sync): 34.206
 void set_locale(Core& core, std::string locale);
+// 274 settle_ticket (async): 38.103
+Result<std::optional<std::string>> settle_ticket(Core& core, std::string ticket_id, std::string till_id, std::string payment_method, std::optional<std::int64_t> amount_tendered, std::optional<std::int64_t> tip_amount, std::optional<std::string> tip_payment_method, std::optional<std::string> discount_id, std::optional<std::string> discount_kind, std::optional<double> discount_value, std::optional<std::string> loyalty_customer_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::vector<::velto::checkout::CheckoutSplit> payment_splits, bool waive_service_charge, std::optional<::velto::api::ApprovalView> approval, std::optional<std::string> customer_id);
+// 276 split_auto_fill (sync): 38.106
+std::optional<::velto::checkout::CheckoutSplit> split_auto_fill(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::vector<std::string> touched_methods, std::string edited_method);
+// 277 split_rest_here (sync): 38.106
+std::int64_t split_rest_here(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::string method);
 // 278 staff_drink_access (sync): 41.102
 ::velto::session::ActDecisionView staff_drink_access(Core& core);
 // 279 staff_drinks_today (sync): 41.102

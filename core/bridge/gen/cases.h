@@ -128,6 +128,18 @@ inline ::velto::checkout::RefundMethodPlan sample_RefundMethodPlan(int k);
 inline bool same(const ::velto::checkout::RefundMethodPlan& a, const ::velto::checkout::RefundMethodPlan& b);
 inline ::velto::checkout::RefundLinePick sample_RefundLinePick(int k);
 inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::checkout::RefundLinePick& b);
+inline ::velto::checkout::CashQuickTenderView sample_CashQuickTenderView(int k);
+inline bool same(const ::velto::checkout::CashQuickTenderView& a, const ::velto::checkout::CashQuickTenderView& b);
+inline ::velto::checkout::PaymentMethodView sample_PaymentMethodView(int k);
+inline bool same(const ::velto::checkout::PaymentMethodView& a, const ::velto::checkout::PaymentMethodView& b);
+inline ::velto::ledger_ops::RefundLineView sample_RefundLineView(int k);
+inline bool same(const ::velto::ledger_ops::RefundLineView& a, const ::velto::ledger_ops::RefundLineView& b);
+inline ::velto::ledger_ops::RefundView sample_RefundView(int k);
+inline bool same(const ::velto::ledger_ops::RefundView& a, const ::velto::ledger_ops::RefundView& b);
+inline ::velto::ledger_ops::OrderRefundsView sample_OrderRefundsView(int k);
+inline bool same(const ::velto::ledger_ops::OrderRefundsView& a, const ::velto::ledger_ops::OrderRefundsView& b);
+inline ::velto::ledger_ops::TillRefundsView sample_TillRefundsView(int k);
+inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::ledger_ops::TillRefundsView& b);
 inline ::velto::api::ApprovalView sample_ApprovalView(int k);
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
 inline ::velto::session::ActDecisionView sample_ActDecisionView(int k);
@@ -136,6 +148,8 @@ inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k);
 inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b);
 inline ::velto::rules::AddonSelection sample_AddonSelection(int k);
 inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b);
+inline ::velto::checkout::CheckoutSplit sample_CheckoutSplit(int k);
+inline bool same(const ::velto::checkout::CheckoutSplit& a, const ::velto::checkout::CheckoutSplit& b);
 inline ::velto::ledger::TicketLineView sample_TicketLineView(int k);
 inline bool same(const ::velto::ledger::TicketLineView& a, const ::velto::ledger::TicketLineView& b);
 inline ::velto::delivery::DeliveryOrderView sample_DeliveryOrderView(int k);
@@ -212,6 +226,16 @@ inline ::velto::tables::TransferQueueView sample_TransferQueueView(int k);
 inline bool same(const ::velto::tables::TransferQueueView& a, const ::velto::tables::TransferQueueView& b);
 inline ::velto::cart::RewardLineInput sample_RewardLineInput(int k);
 inline bool same(const ::velto::cart::RewardLineInput& a, const ::velto::cart::RewardLineInput& b);
+inline ::velto::ledger_ops::FloorSectionInfo sample_FloorSectionInfo(int k);
+inline bool same(const ::velto::ledger_ops::FloorSectionInfo& a, const ::velto::ledger_ops::FloorSectionInfo& b);
+inline ::velto::ledger_ops::FloorTableStateView sample_FloorTableStateView(int k);
+inline bool same(const ::velto::ledger_ops::FloorTableStateView& a, const ::velto::ledger_ops::FloorTableStateView& b);
+inline ::velto::ledger_ops::FloorLayoutView sample_FloorLayoutView(int k);
+inline bool same(const ::velto::ledger_ops::FloorLayoutView& a, const ::velto::ledger_ops::FloorLayoutView& b);
+inline ::velto::feeds::BookingView sample_BookingView(int k);
+inline bool same(const ::velto::feeds::BookingView& a, const ::velto::feeds::BookingView& b);
+inline ::velto::ledger::TicketView sample_TicketView(int k);
+inline bool same(const ::velto::ledger::TicketView& a, const ::velto::ledger::TicketView& b);
 inline ::velto::till::TillView sample_TillView(int k);
 inline bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b);
 inline ::velto::till_ops::TillElsewhereView sample_TillElsewhereView(int k);
@@ -256,6 +280,10 @@ inline ::velto::ledger_ops::OrderSummaryView sample_OrderSummaryView(int k);
 inline bool same(const ::velto::ledger_ops::OrderSummaryView& a, const ::velto::ledger_ops::OrderSummaryView& b);
 inline ::velto::till_ops::TillStatsView sample_TillStatsView(int k);
 inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_ops::TillStatsView& b);
+inline ::velto::ledger_ops::CashMovementView sample_LedgerCashMovementView(int k);
+inline bool same(const ::velto::ledger_ops::CashMovementView& a, const ::velto::ledger_ops::CashMovementView& b);
+inline ::velto::ledger_ops::TillSummaryView sample_TillSummaryView(int k);
+inline bool same(const ::velto::ledger_ops::TillSummaryView& a, const ::velto::ledger_ops::TillSummaryView& b);
 
 inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 template <class T>
@@ -2356,6 +2384,230 @@ inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::chec
          same(a.quantity, b.quantity);
 }
 
+inline ::velto::checkout::CashQuickTenderView sample_CashQuickTenderView(int k) {
+  ::velto::checkout::CashQuickTenderView v{};
+  if (k == 0) {
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.amount_minor = std::int64_t{-1};
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::CashQuickTenderView& a, const ::velto::checkout::CashQuickTenderView& b) {
+  return true &&
+         same(a.amount_minor, b.amount_minor) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::checkout::PaymentMethodView sample_PaymentMethodView(int k) {
+  ::velto::checkout::PaymentMethodView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.is_cash = false;
+    v.icon = std::string();
+    v.color = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.icon = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.color = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.icon = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.color = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::PaymentMethodView& a, const ::velto::checkout::PaymentMethodView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.icon, b.icon) &&
+         same(a.color, b.color);
+}
+
+inline ::velto::ledger_ops::RefundLineView sample_RefundLineView(int k) {
+  ::velto::ledger_ops::RefundLineView v{};
+  if (k == 0) {
+    v.order_item_id = std::string();
+    v.item_name = std::string();
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.restock = false;
+  }
+  else if (k == 1) {
+    v.order_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int32_t{-1};
+    v.amount = std::int64_t{-1};
+    v.restock = true;
+  }
+  else if (k == 2) {
+    v.order_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.restock = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::RefundLineView& a, const ::velto::ledger_ops::RefundLineView& b) {
+  return true &&
+         same(a.order_item_id, b.order_item_id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.amount, b.amount) &&
+         same(a.restock, b.restock);
+}
+
+inline ::velto::ledger_ops::RefundView sample_RefundView(int k) {
+  ::velto::ledger_ops::RefundView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.order_id = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.method = std::string();
+    v.is_cash = false;
+    v.reason = std::string();
+    v.note = std::nullopt;
+    v.issued_at = std::string();
+    v.issued_by_name = std::string();
+    v.lines = std::vector<::velto::ledger_ops::RefundLineView>{};
+    v.pending = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.issued_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.issued_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.lines = std::vector<::velto::ledger_ops::RefundLineView>{sample_RefundLineView(1)};
+    v.pending = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.issued_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.issued_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.lines = std::vector<::velto::ledger_ops::RefundLineView>{sample_RefundLineView(0), sample_RefundLineView(1), sample_RefundLineView(2)};
+    v.pending = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::RefundView& a, const ::velto::ledger_ops::RefundView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.order_id, b.order_id) &&
+         same(a.amount, b.amount) &&
+         same(a.method, b.method) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.reason, b.reason) &&
+         same(a.note, b.note) &&
+         same(a.issued_at, b.issued_at) &&
+         same(a.issued_by_name, b.issued_by_name) &&
+         same(a.lines, b.lines) &&
+         same(a.pending, b.pending);
+}
+
+inline ::velto::ledger_ops::OrderRefundsView sample_OrderRefundsView(int k) {
+  ::velto::ledger_ops::OrderRefundsView v{};
+  if (k == 0) {
+    v.order_id = std::string();
+    v.order_status = std::string();
+    v.total_amount = std::numeric_limits<std::int64_t>::min();
+    v.refunded_amount = std::numeric_limits<std::int64_t>::min();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::min();
+    v.refundable_remaining = std::numeric_limits<std::int64_t>::min();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{};
+  }
+  else if (k == 1) {
+    v.order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.total_amount = std::int64_t{-1};
+    v.refunded_amount = std::int64_t{-1};
+    v.refunded_cash = std::int64_t{-1};
+    v.refundable_remaining = std::int64_t{-1};
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(1)};
+  }
+  else if (k == 2) {
+    v.order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.total_amount = std::numeric_limits<std::int64_t>::max();
+    v.refunded_amount = std::numeric_limits<std::int64_t>::max();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::max();
+    v.refundable_remaining = std::numeric_limits<std::int64_t>::max();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::OrderRefundsView& a, const ::velto::ledger_ops::OrderRefundsView& b) {
+  return true &&
+         same(a.order_id, b.order_id) &&
+         same(a.order_status, b.order_status) &&
+         same(a.total_amount, b.total_amount) &&
+         same(a.refunded_amount, b.refunded_amount) &&
+         same(a.refunded_cash, b.refunded_cash) &&
+         same(a.refundable_remaining, b.refundable_remaining) &&
+         same(a.refunds, b.refunds);
+}
+
+inline ::velto::ledger_ops::TillRefundsView sample_TillRefundsView(int k) {
+  ::velto::ledger_ops::TillRefundsView v{};
+  if (k == 0) {
+    v.till_id = std::string();
+    v.refund_count = std::numeric_limits<std::int64_t>::min();
+    v.refunded_total = std::numeric_limits<std::int64_t>::min();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::min();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{};
+  }
+  else if (k == 1) {
+    v.till_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.refund_count = std::int64_t{-1};
+    v.refunded_total = std::int64_t{-1};
+    v.refunded_cash = std::int64_t{-1};
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(1)};
+  }
+  else if (k == 2) {
+    v.till_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.refund_count = std::numeric_limits<std::int64_t>::max();
+    v.refunded_total = std::numeric_limits<std::int64_t>::max();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::max();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::ledger_ops::TillRefundsView& b) {
+  return true &&
+         same(a.till_id, b.till_id) &&
+         same(a.refund_count, b.refund_count) &&
+         same(a.refunded_total, b.refunded_total) &&
+         same(a.refunded_cash, b.refunded_cash) &&
+         same(a.refunds, b.refunds);
+}
+
 inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
   ::velto::api::ApprovalView v{};
   if (k == 0) {
@@ -2466,6 +2718,28 @@ inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::
   return true &&
          same(a.addon_id, b.addon_id) &&
          same(a.quantity, b.quantity);
+}
+
+inline ::velto::checkout::CheckoutSplit sample_CheckoutSplit(int k) {
+  ::velto::checkout::CheckoutSplit v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::CheckoutSplit& a, const ::velto::checkout::CheckoutSplit& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.amount, b.amount);
 }
 
 inline ::velto::ledger::TicketLineView sample_TicketLineView(int k) {
@@ -4056,6 +4330,308 @@ inline bool same(const ::velto::cart::RewardLineInput& a, const ::velto::cart::R
          same(a.in_deal, b.in_deal);
 }
 
+inline ::velto::ledger_ops::FloorSectionInfo sample_FloorSectionInfo(int k) {
+  ::velto::ledger_ops::FloorSectionInfo v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.ordering = std::numeric_limits<std::int32_t>::min();
+    v.canvas_w = std::numeric_limits<std::int32_t>::min();
+    v.canvas_h = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ordering = std::int32_t{-1};
+    v.canvas_w = std::int32_t{-1};
+    v.canvas_h = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ordering = std::numeric_limits<std::int32_t>::max();
+    v.canvas_w = std::numeric_limits<std::int32_t>::max();
+    v.canvas_h = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::FloorSectionInfo& a, const ::velto::ledger_ops::FloorSectionInfo& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.ordering, b.ordering) &&
+         same(a.canvas_w, b.canvas_w) &&
+         same(a.canvas_h, b.canvas_h);
+}
+
+inline ::velto::ledger_ops::FloorTableStateView sample_FloorTableStateView(int k) {
+  ::velto::ledger_ops::FloorTableStateView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.section_id = std::nullopt;
+    v.label = std::string();
+    v.seats = std::numeric_limits<std::int32_t>::min();
+    v.shape = std::string();
+    v.status = std::string();
+    v.pos_x = -0.0;
+    v.pos_y = -0.0;
+    v.width = -0.0;
+    v.height = -0.0;
+    v.rotation = -0.0;
+    v.held_order_id = std::nullopt;
+    v.held_order_name = std::nullopt;
+    v.started_at = std::nullopt;
+    v.held_elsewhere = false;
+    v.booking_id = std::nullopt;
+    v.booking_guest_name = std::nullopt;
+    v.booking_party_size = std::nullopt;
+    v.booking_starts_at = std::nullopt;
+    v.booking_held_from = std::nullopt;
+    v.booking_status = std::nullopt;
+    v.seated_at = std::nullopt;
+    v.party_size = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.section_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.seats = std::int32_t{-1};
+    v.shape = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.pos_x = 1.5;
+    v.pos_y = 1.5;
+    v.width = 1.5;
+    v.height = 1.5;
+    v.rotation = 1.5;
+    v.held_order_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.held_order_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.held_elsewhere = true;
+    v.booking_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_guest_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_party_size = std::optional<std::int32_t>(std::int32_t{-1});
+    v.booking_starts_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_held_from = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_status = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.seated_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.party_size = std::optional<std::int32_t>(std::int32_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.section_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.seats = std::numeric_limits<std::int32_t>::max();
+    v.shape = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.pos_x = std::numeric_limits<double>::quiet_NaN();
+    v.pos_y = std::numeric_limits<double>::quiet_NaN();
+    v.width = std::numeric_limits<double>::quiet_NaN();
+    v.height = std::numeric_limits<double>::quiet_NaN();
+    v.rotation = std::numeric_limits<double>::quiet_NaN();
+    v.held_order_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.held_order_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.held_elsewhere = true;
+    v.booking_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_guest_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_party_size = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.booking_starts_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_held_from = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_status = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.seated_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.party_size = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::FloorTableStateView& a, const ::velto::ledger_ops::FloorTableStateView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.section_id, b.section_id) &&
+         same(a.label, b.label) &&
+         same(a.seats, b.seats) &&
+         same(a.shape, b.shape) &&
+         same(a.status, b.status) &&
+         same(a.pos_x, b.pos_x) &&
+         same(a.pos_y, b.pos_y) &&
+         same(a.width, b.width) &&
+         same(a.height, b.height) &&
+         same(a.rotation, b.rotation) &&
+         same(a.held_order_id, b.held_order_id) &&
+         same(a.held_order_name, b.held_order_name) &&
+         same(a.started_at, b.started_at) &&
+         same(a.held_elsewhere, b.held_elsewhere) &&
+         same(a.booking_id, b.booking_id) &&
+         same(a.booking_guest_name, b.booking_guest_name) &&
+         same(a.booking_party_size, b.booking_party_size) &&
+         same(a.booking_starts_at, b.booking_starts_at) &&
+         same(a.booking_held_from, b.booking_held_from) &&
+         same(a.booking_status, b.booking_status) &&
+         same(a.seated_at, b.seated_at) &&
+         same(a.party_size, b.party_size);
+}
+
+inline ::velto::ledger_ops::FloorLayoutView sample_FloorLayoutView(int k) {
+  ::velto::ledger_ops::FloorLayoutView v{};
+  if (k == 0) {
+    v.sections = std::vector<::velto::ledger_ops::FloorSectionInfo>{};
+    v.tables = std::vector<::velto::ledger_ops::FloorTableStateView>{};
+  }
+  else if (k == 1) {
+    v.sections = std::vector<::velto::ledger_ops::FloorSectionInfo>{sample_FloorSectionInfo(1)};
+    v.tables = std::vector<::velto::ledger_ops::FloorTableStateView>{sample_FloorTableStateView(1)};
+  }
+  else if (k == 2) {
+    v.sections = std::vector<::velto::ledger_ops::FloorSectionInfo>{sample_FloorSectionInfo(0), sample_FloorSectionInfo(1), sample_FloorSectionInfo(2)};
+    v.tables = std::vector<::velto::ledger_ops::FloorTableStateView>{sample_FloorTableStateView(0), sample_FloorTableStateView(1), sample_FloorTableStateView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::FloorLayoutView& a, const ::velto::ledger_ops::FloorLayoutView& b) {
+  return true &&
+         same(a.sections, b.sections) &&
+         same(a.tables, b.tables);
+}
+
+inline ::velto::feeds::BookingView sample_BookingView(int k) {
+  ::velto::feeds::BookingView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.status = std::string();
+    v.party_size = std::numeric_limits<std::int32_t>::min();
+    v.starts_at = std::string();
+    v.ends_at = std::string();
+    v.held_from = std::string();
+    v.guest_name = std::string();
+    v.guest_phone = std::string();
+    v.notes = std::nullopt;
+    v.table_ids = std::vector<std::string>{};
+    v.table_labels = std::vector<std::string>{};
+    v.needs_table = false;
+    v.source = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.party_size = std::int32_t{-1};
+    v.starts_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ends_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.held_from = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.guest_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.guest_phone = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.table_labels = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.needs_table = true;
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.party_size = std::numeric_limits<std::int32_t>::max();
+    v.starts_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ends_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.held_from = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.guest_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.guest_phone = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.table_labels = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.needs_table = true;
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::feeds::BookingView& a, const ::velto::feeds::BookingView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.status, b.status) &&
+         same(a.party_size, b.party_size) &&
+         same(a.starts_at, b.starts_at) &&
+         same(a.ends_at, b.ends_at) &&
+         same(a.held_from, b.held_from) &&
+         same(a.guest_name, b.guest_name) &&
+         same(a.guest_phone, b.guest_phone) &&
+         same(a.notes, b.notes) &&
+         same(a.table_ids, b.table_ids) &&
+         same(a.table_labels, b.table_labels) &&
+         same(a.needs_table, b.needs_table) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::ledger::TicketView sample_TicketView(int k) {
+  ::velto::ledger::TicketView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.ticket_ref = std::nullopt;
+    v.table_id = std::nullopt;
+    v.status = std::string();
+    v.ready = false;
+    v.customer_name = std::nullopt;
+    v.customer_id = std::nullopt;
+    v.opened_by_name = std::nullopt;
+    v.guest_count = std::nullopt;
+    v.subtotal = std::numeric_limits<std::int64_t>::min();
+    v.bill = std::nullopt;
+    v.order_id = std::nullopt;
+    v.opened_at = std::string();
+    v.queued = false;
+    v.lines = std::vector<::velto::ledger::TicketLineView>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ticket_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ready = true;
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_count = std::optional<std::int32_t>(std::int32_t{-1});
+    v.subtotal = std::int64_t{-1};
+    v.bill = std::optional<::velto::ledger::TicketBillView>(sample_TicketBillView(1));
+    v.order_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.queued = true;
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(1)};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ticket_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ready = true;
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_count = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.subtotal = std::numeric_limits<std::int64_t>::max();
+    v.bill = std::optional<::velto::ledger::TicketBillView>(sample_TicketBillView(2));
+    v.order_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.queued = true;
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger::TicketView& a, const ::velto::ledger::TicketView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.ticket_ref, b.ticket_ref) &&
+         same(a.table_id, b.table_id) &&
+         same(a.status, b.status) &&
+         same(a.ready, b.ready) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.customer_id, b.customer_id) &&
+         same(a.opened_by_name, b.opened_by_name) &&
+         same(a.guest_count, b.guest_count) &&
+         same(a.subtotal, b.subtotal) &&
+         same(a.bill, b.bill) &&
+         same(a.order_id, b.order_id) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.queued, b.queued) &&
+         same(a.lines, b.lines);
+}
+
 inline ::velto::till::TillView sample_TillView(int k) {
   ::velto::till::TillView v{};
   if (k == 0) {
@@ -5000,6 +5576,118 @@ inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_
          same(a.orders, b.orders);
 }
 
+inline ::velto::ledger_ops::CashMovementView sample_LedgerCashMovementView(int k) {
+  ::velto::ledger_ops::CashMovementView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.kind = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.note = std::string();
+    v.moved_by_name = std::string();
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::CashMovementView& a, const ::velto::ledger_ops::CashMovementView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.kind, b.kind) &&
+         same(a.amount, b.amount) &&
+         same(a.note, b.note) &&
+         same(a.moved_by_name, b.moved_by_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::ledger_ops::TillSummaryView sample_TillSummaryView(int k) {
+  ::velto::ledger_ops::TillSummaryView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.branch_name = std::nullopt;
+    v.teller_name = std::nullopt;
+    v.opened_at = std::string();
+    v.closed_at = std::nullopt;
+    v.opening_cash = std::numeric_limits<std::int64_t>::min();
+    v.closing_cash_declared = std::nullopt;
+    v.closing_cash_system = std::nullopt;
+    v.cash_discrepancy = std::nullopt;
+    v.status = std::string();
+    v.is_open = false;
+    v.device_code = std::nullopt;
+    v.verification = std::string();
+    v.opened_while_another_open = false;
+    v.reconciliation_status = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opening_cash = std::int64_t{-1};
+    v.closing_cash_declared = std::optional<std::int64_t>(std::int64_t{-1});
+    v.closing_cash_system = std::optional<std::int64_t>(std::int64_t{-1});
+    v.cash_discrepancy = std::optional<std::int64_t>(std::int64_t{-1});
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_while_another_open = true;
+    v.reconciliation_status = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opening_cash = std::numeric_limits<std::int64_t>::max();
+    v.closing_cash_declared = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.closing_cash_system = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.cash_discrepancy = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_while_another_open = true;
+    v.reconciliation_status = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::TillSummaryView& a, const ::velto::ledger_ops::TillSummaryView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.branch_name, b.branch_name) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.closed_at, b.closed_at) &&
+         same(a.opening_cash, b.opening_cash) &&
+         same(a.closing_cash_declared, b.closing_cash_declared) &&
+         same(a.closing_cash_system, b.closing_cash_system) &&
+         same(a.cash_discrepancy, b.cash_discrepancy) &&
+         same(a.status, b.status) &&
+         same(a.is_open, b.is_open) &&
+         same(a.device_code, b.device_code) &&
+         same(a.verification, b.verification) &&
+         same(a.opened_while_another_open, b.opened_while_another_open) &&
+         same(a.reconciliation_status, b.reconciliation_status);
+}
+
 // One record's round trip: encodes sample k and decodes it back.
 struct RecordCase {
   std::string name;
@@ -5078,10 +5766,17 @@ inline std::vector<RecordCase> record_cases() {
       {"PaymentMethodChoice", [](int k, std::string& why) { return round_trip(sample_PaymentMethodChoice(k), why); }},
       {"RefundMethodPlan", [](int k, std::string& why) { return round_trip(sample_RefundMethodPlan(k), why); }},
       {"RefundLinePick", [](int k, std::string& why) { return round_trip(sample_RefundLinePick(k), why); }},
+      {"CashQuickTenderView", [](int k, std::string& why) { return round_trip(sample_CashQuickTenderView(k), why); }},
+      {"PaymentMethodView", [](int k, std::string& why) { return round_trip(sample_PaymentMethodView(k), why); }},
+      {"RefundLineView", [](int k, std::string& why) { return round_trip(sample_RefundLineView(k), why); }},
+      {"RefundView", [](int k, std::string& why) { return round_trip(sample_RefundView(k), why); }},
+      {"OrderRefundsView", [](int k, std::string& why) { return round_trip(sample_OrderRefundsView(k), why); }},
+      {"TillRefundsView", [](int k, std::string& why) { return round_trip(sample_TillRefundsView(k), why); }},
       {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
       {"ActDecisionView", [](int k, std::string& why) { return round_trip(sample_ActDecisionView(k), why); }},
       {"CheckoutRedemption", [](int k, std::string& why) { return round_trip(sample_CheckoutRedemption(k), why); }},
       {"AddonSelection", [](int k, std::string& why) { return round_trip(sample_AddonSelection(k), why); }},
+      {"CheckoutSplit", [](int k, std::string& why) { return round_trip(sample_CheckoutSplit(k), why); }},
       {"TicketLineView", [](int k, std::string& why) { return round_trip(sample_TicketLineView(k), why); }},
       {"DeliveryOrderView", [](int k, std::string& why) { return round_trip(sample_DeliveryOrderView(k), why); }},
       {"DeliveryFinalizeView", [](int k, std::string& why) { return round_trip(sample_DeliveryFinalizeView(k), why); }},
@@ -5120,6 +5815,11 @@ inline std::vector<RecordCase> record_cases() {
       {"DraftSwitchView", [](int k, std::string& why) { return round_trip(sample_DraftSwitchView(k), why); }},
       {"TransferQueueView", [](int k, std::string& why) { return round_trip(sample_TransferQueueView(k), why); }},
       {"RewardLineInput", [](int k, std::string& why) { return round_trip(sample_RewardLineInput(k), why); }},
+      {"FloorSectionInfo", [](int k, std::string& why) { return round_trip(sample_FloorSectionInfo(k), why); }},
+      {"FloorTableStateView", [](int k, std::string& why) { return round_trip(sample_FloorTableStateView(k), why); }},
+      {"FloorLayoutView", [](int k, std::string& why) { return round_trip(sample_FloorLayoutView(k), why); }},
+      {"BookingView", [](int k, std::string& why) { return round_trip(sample_BookingView(k), why); }},
+      {"TicketView", [](int k, std::string& why) { return round_trip(sample_TicketView(k), why); }},
       {"TillView", [](int k, std::string& why) { return round_trip(sample_TillView(k), why); }},
       {"TillElsewhereView", [](int k, std::string& why) { return round_trip(sample_TillElsewhereView(k), why); }},
       {"OpenTillOutcome", [](int k, std::string& why) { return round_trip(sample_OpenTillOutcome(k), why); }},
@@ -5142,6 +5842,8 @@ inline std::vector<RecordCase> record_cases() {
       {"TillPunchView", [](int k, std::string& why) { return round_trip(sample_TillPunchView(k), why); }},
       {"OrderSummaryView", [](int k, std::string& why) { return round_trip(sample_OrderSummaryView(k), why); }},
       {"TillStatsView", [](int k, std::string& why) { return round_trip(sample_TillStatsView(k), why); }},
+      {"LedgerCashMovementView", [](int k, std::string& why) { return round_trip(sample_LedgerCashMovementView(k), why); }},
+      {"TillSummaryView", [](int k, std::string& why) { return round_trip(sample_TillSummaryView(k), why); }},
   };
 }
 
@@ -5207,6 +5909,7 @@ inline std::vector<FunctionCase> function_cases() {
       {69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {70, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); return w.take(); }},
       {71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
+      {72, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {73, [] { Writer w;  return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
       {76, [] { Writer w;  return w.take(); }},
@@ -5228,6 +5931,7 @@ inline std::vector<FunctionCase> function_cases() {
       {95, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {96, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {98, [] { Writer w;  return w.take(); }},
+      {99, [] { Writer w;  return w.take(); }},
       {100, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {101, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {102, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -5241,6 +5945,7 @@ inline std::vector<FunctionCase> function_cases() {
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {123, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {124, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {128, [] { Writer w;  return w.take(); }},
       {129, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }},
@@ -5261,16 +5966,26 @@ inline std::vector<FunctionCase> function_cases() {
       {158, [] { Writer w;  return w.take(); }},
       {159, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {160, [] { Writer w;  return w.take(); }},
+      {161, [] { Writer w;  return w.take(); }},
+      {163, [] { Writer w;  return w.take(); }},
       {164, [] { Writer w;  return w.take(); }},
+      {165, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {167, [] { Writer w;  return w.take(); }},
       {168, [] { Writer w;  return w.take(); }},
       {169, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {170, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {171, [] { Writer w;  return w.take(); }},
+      {172, [] { Writer w;  return w.take(); }},
+      {174, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {176, [] { Writer w;  return w.take(); }},
+      {177, [] { Writer w;  return w.take(); }},
+      {178, [] { Writer w;  return w.take(); }},
+      {180, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {181, [] { Writer w;  return w.take(); }},
       {182, [] { Writer w;  return w.take(); }},
       {185, [] { Writer w; put(w, true); return w.take(); }},
       {186, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {187, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {188, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {189, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {191, [] { Writer w;  return w.take(); }},
@@ -5282,6 +5997,8 @@ inline std::vector<FunctionCase> function_cases() {
       {199, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {200, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {203, [] { Writer w;  return w.take(); }},
+      {205, [] { Writer w;  return w.take(); }},
+      {206, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {207, [] { Writer w;  return w.take(); }},
       {208, [] { Writer w;  return w.take(); }},
       {209, [] { Writer w;  return w.take(); }},
@@ -5321,6 +6038,9 @@ inline std::vector<FunctionCase> function_cases() {
       {268, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {269, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {271, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {274, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {276, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {277, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {278, [] { Writer w;  return w.take(); }},
       {279, [] { Writer w;  return w.take(); }},
       {280, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

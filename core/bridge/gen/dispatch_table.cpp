@@ -870,6 +870,22 @@ bool decode_71([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 72 cash_quick_tenders
+bool decode_72([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (total_minor)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (currency_code)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(72);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cash_quick_tenders(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 73 cash_spot_access
 bool decode_73([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1170,6 +1186,16 @@ bool decode_98([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 99 current_till_view
+bool decode_99([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(99);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::current_till_view(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 100 customer_addresses
 bool decode_100([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1370,6 +1396,16 @@ bool decode_124([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
     note_body(124);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::edit_staff_drink_note(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 128 floor_layout
+bool decode_128([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(128);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::floor_layout(core); });
     return result_reply(result);
   };
   return true;
@@ -1653,11 +1689,44 @@ bool decode_160([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 161 list_arrivals
+bool decode_161([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(161);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_arrivals(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 163 list_cash_movements
+bool decode_163([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(163);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_cash_movements(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 164 list_categories
 bool decode_164([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(164);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_categories(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 165 list_delivery_orders
+bool decode_165([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (statuses)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(165);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_delivery_orders(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -1719,11 +1788,77 @@ bool decode_171([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 172 list_open_tickets
+bool decode_172([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(172);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_open_tickets(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 174 list_order_refunds
+bool decode_174([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(174);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_order_refunds(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 176 list_outbox
 bool decode_176([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(176);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_outbox(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 177 list_payment_methods
+bool decode_177([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(177);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_payment_methods(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 178 list_till_orders
+bool decode_178([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(178);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_till_orders(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 180 list_till_refunds
+bool decode_180([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(180);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_till_refunds(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 181 list_tills
+bool decode_181([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(181);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_tills(core); });
     return result_reply(result);
   };
   return true;
@@ -1776,6 +1911,22 @@ bool decode_186([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(186);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_award(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 187 loyalty_award_window_open
+bool decode_187([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (sold_at)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (now)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(187);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_award_window_open(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -1944,6 +2095,29 @@ bool decode_203([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(203);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::org_logo_local_path(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 205 own_open_till
+bool decode_205([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(205);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::own_open_till(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 206 payment_method_label
+bool decode_206([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (code)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(206);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::payment_method_label(core, std::move(a0)); });
     return ok_reply(result);
   };
   return true;
@@ -2528,6 +2702,102 @@ bool decode_271([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 274 settle_ticket
+bool decode_274([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (till_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (payment_method)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (amount_tendered)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (tip_amount)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (tip_payment_method)");
+  if (!get(r, a5)) return false;
+  std::optional<std::string> a6{};
+  r.set_context("argument 7 (discount_id)");
+  if (!get(r, a6)) return false;
+  std::optional<std::string> a7{};
+  r.set_context("argument 8 (discount_kind)");
+  if (!get(r, a7)) return false;
+  std::optional<double> a8{};
+  r.set_context("argument 9 (discount_value)");
+  if (!get(r, a8)) return false;
+  std::optional<std::string> a9{};
+  r.set_context("argument 10 (loyalty_customer_id)");
+  if (!get(r, a9)) return false;
+  std::vector<::velto::loyalty::CheckoutRedemption> a10{};
+  r.set_context("argument 11 (redemptions)");
+  if (!get(r, a10)) return false;
+  std::vector<::velto::checkout::CheckoutSplit> a11{};
+  r.set_context("argument 12 (payment_splits)");
+  if (!get(r, a11)) return false;
+  bool a12{};
+  r.set_context("argument 13 (waive_service_charge)");
+  if (!get(r, a12)) return false;
+  std::optional<::velto::api::ApprovalView> a13{};
+  r.set_context("argument 14 (approval)");
+  if (!get(r, a13)) return false;
+  std::optional<std::string> a14{};
+  r.set_context("argument 15 (customer_id)");
+  if (!get(r, a14)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6), a7 = std::move(a7), a8 = std::move(a8), a9 = std::move(a9), a10 = std::move(a10), a11 = std::move(a11), a12 = std::move(a12), a13 = std::move(a13), a14 = std::move(a14)]() mutable -> Bytes {
+    note_body(274);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::settle_ticket(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6), std::move(a7), std::move(a8), std::move(a9), std::move(a10), std::move(a11), std::move(a12), std::move(a13), std::move(a14)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 276 split_auto_fill
+bool decode_276([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (bill_total_minor)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::checkout::CheckoutSplit> a1{};
+  r.set_context("argument 2 (legs)");
+  if (!get(r, a1)) return false;
+  std::vector<std::string> a2{};
+  r.set_context("argument 3 (touched_methods)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (edited_method)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(276);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::split_auto_fill(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 277 split_rest_here
+bool decode_277([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (bill_total_minor)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::checkout::CheckoutSplit> a1{};
+  r.set_context("argument 2 (legs)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(277);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::split_rest_here(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 278 staff_drink_access
 bool decode_278([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -3051,6 +3321,7 @@ constexpr FunctionRow kRows[] = {
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
     {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
+    {72, "cash_quick_tenders", Mode::sync, true, false, &decode_72},
     {73, "cash_spot_access", Mode::sync, true, false, &decode_73},
     {75, "category_style", Mode::sync, true, false, &decode_75},
     {76, "check_till_elsewhere", Mode::async, true, true, &decode_76},
@@ -3072,6 +3343,7 @@ constexpr FunctionRow kRows[] = {
     {95, "create_customer", Mode::sync, true, true, &decode_95},
     {96, "create_transfer", Mode::worker, true, true, &decode_96},
     {98, "current_session", Mode::sync, true, false, &decode_98},
+    {99, "current_till_view", Mode::worker, true, true, &decode_99},
     {100, "customer_addresses", Mode::async, true, true, &decode_100},
     {101, "customer_by_id", Mode::sync, true, true, &decode_101},
     {102, "customer_for_member", Mode::sync, true, true, &decode_102},
@@ -3085,6 +3357,7 @@ constexpr FunctionRow kRows[] = {
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
     {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decode_123},
     {124, "edit_staff_drink_note", Mode::worker, true, true, &decode_124},
+    {128, "floor_layout", Mode::worker, true, true, &decode_128},
     {129, "force_close_till", Mode::async, true, true, &decode_129},
     {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
     {134, "format_time", Mode::sync, true, false, &decode_134},
@@ -3105,16 +3378,26 @@ constexpr FunctionRow kRows[] = {
     {158, "lan_stop", Mode::worker, true, false, &decode_158},
     {159, "last_item_config", Mode::sync, true, false, &decode_159},
     {160, "list_addon_items", Mode::worker, true, true, &decode_160},
+    {161, "list_arrivals", Mode::worker, true, true, &decode_161},
+    {163, "list_cash_movements", Mode::async, true, true, &decode_163},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
+    {165, "list_delivery_orders", Mode::async, true, true, &decode_165},
     {167, "list_discounts", Mode::worker, true, true, &decode_167},
     {168, "list_drafts", Mode::worker, true, true, &decode_168},
     {169, "list_item_addons", Mode::worker, true, true, &decode_169},
     {170, "list_item_modifier_groups", Mode::worker, true, true, &decode_170},
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
+    {172, "list_open_tickets", Mode::async, true, true, &decode_172},
+    {174, "list_order_refunds", Mode::async, true, true, &decode_174},
     {176, "list_outbox", Mode::worker, true, true, &decode_176},
+    {177, "list_payment_methods", Mode::worker, true, true, &decode_177},
+    {178, "list_till_orders", Mode::async, true, true, &decode_178},
+    {180, "list_till_refunds", Mode::async, true, true, &decode_180},
+    {181, "list_tills", Mode::async, true, true, &decode_181},
     {182, "list_transfer_queue", Mode::worker, true, true, &decode_182},
     {185, "logout", Mode::worker, true, true, &decode_185},
     {186, "loyalty_award", Mode::async, true, true, &decode_186},
+    {187, "loyalty_award_window_open", Mode::sync, true, false, &decode_187},
     {188, "loyalty_lookup", Mode::async, true, true, &decode_188},
     {189, "loyalty_refresh", Mode::async, true, true, &decode_189},
     {191, "loyalty_settings", Mode::async, true, true, &decode_191},
@@ -3126,6 +3409,8 @@ constexpr FunctionRow kRows[] = {
     {199, "open_till", Mode::async, true, true, &decode_199},
     {200, "order_customer", Mode::sync, true, true, &decode_200},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
+    {205, "own_open_till", Mode::sync, true, false, &decode_205},
+    {206, "payment_method_label", Mode::sync, true, false, &decode_206},
     {207, "pending_manager_actions", Mode::sync, true, false, &decode_207},
     {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
@@ -3165,6 +3450,9 @@ constexpr FunctionRow kRows[] = {
     {268, "set_device_scan_camera", Mode::worker, true, true, &decode_268},
     {269, "set_device_station", Mode::worker, true, true, &decode_269},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
+    {274, "settle_ticket", Mode::async, true, true, &decode_274},
+    {276, "split_auto_fill", Mode::sync, true, false, &decode_276},
+    {277, "split_rest_here", Mode::sync, true, false, &decode_277},
     {278, "staff_drink_access", Mode::sync, true, false, &decode_278},
     {279, "staff_drinks_today", Mode::sync, true, true, &decode_279},
     {280, "staff_pool_note", Mode::sync, true, false, &decode_280},
@@ -3206,6 +3494,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xCF048AD0u; }
+std::uint32_t manifest_hash() { return 0x2647A563u; }
 
 }  // namespace velto::bridge

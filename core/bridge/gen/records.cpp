@@ -2014,6 +2014,212 @@ bool get(Reader& r, ::velto::checkout::RefundLinePick& v) {
   return true;
 }
 
+// CashQuickTenderView
+static_assert(std::is_same_v<decltype(::velto::checkout::CashQuickTenderView::amount_minor), std::int64_t>, "CashQuickTenderView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::CashQuickTenderView::label), std::string>, "CashQuickTenderView.label");
+struct MirrorOfCashQuickTenderView {
+  std::int64_t m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::checkout::CashQuickTenderView>(2, sizeof(MirrorOfCashQuickTenderView)),
+              "CashQuickTenderView has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::CashQuickTenderView& v) {
+  put(w, v.amount_minor);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::checkout::CashQuickTenderView& v) {
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// PaymentMethodView
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::id), std::string>, "PaymentMethodView.id");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::name), std::string>, "PaymentMethodView.label");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::is_cash), bool>, "PaymentMethodView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::icon), std::string>, "PaymentMethodView.icon");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::color), std::string>, "PaymentMethodView.color");
+struct MirrorOfPaymentMethodView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::checkout::PaymentMethodView>(5, sizeof(MirrorOfPaymentMethodView)),
+              "PaymentMethodView has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::PaymentMethodView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.is_cash);
+  put(w, v.icon);
+  put(w, v.color);
+}
+bool get(Reader& r, ::velto::checkout::PaymentMethodView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.icon)) return false;
+  if (!get(r, v.color)) return false;
+  return true;
+}
+
+// RefundLineView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::order_item_id), std::string>, "RefundLineView.order_item_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::item_name), std::string>, "RefundLineView.item_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::quantity), std::int32_t>, "RefundLineView.quantity");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::amount), std::int64_t>, "RefundLineView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::restock), bool>, "RefundLineView.restock");
+struct MirrorOfRefundLineView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::int64_t m3;
+  bool m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::RefundLineView>(5, sizeof(MirrorOfRefundLineView)),
+              "RefundLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::RefundLineView& v) {
+  put(w, v.order_item_id);
+  put(w, v.item_name);
+  put(w, v.quantity);
+  put(w, v.amount);
+  put(w, v.restock);
+}
+bool get(Reader& r, ::velto::ledger_ops::RefundLineView& v) {
+  if (!get(r, v.order_item_id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.restock)) return false;
+  return true;
+}
+
+// RefundView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::id), std::string>, "RefundView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::order_id), std::string>, "RefundView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::amount), std::int64_t>, "RefundView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::method), std::string>, "RefundView.method");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::is_cash), bool>, "RefundView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::reason), std::string>, "RefundView.reason");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::note), std::optional<std::string>>, "RefundView.note");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::issued_at), std::string>, "RefundView.issued_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::issued_by_name), std::string>, "RefundView.issued_by_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::lines), std::vector<::velto::ledger_ops::RefundLineView>>, "RefundView.lines");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::pending), bool>, "RefundView.queued");
+struct MirrorOfRefundView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  bool m4;
+  std::string m5;
+  std::optional<std::string> m6;
+  std::string m7;
+  std::string m8;
+  std::vector<::velto::ledger_ops::RefundLineView> m9;
+  bool m10;
+};
+static_assert(lists_every_member<::velto::ledger_ops::RefundView>(11, sizeof(MirrorOfRefundView)),
+              "RefundView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::RefundView& v) {
+  put(w, v.id);
+  put(w, v.order_id);
+  put(w, v.amount);
+  put(w, v.method);
+  put(w, v.is_cash);
+  put(w, v.reason);
+  put(w, v.note);
+  put(w, v.issued_at);
+  put(w, v.issued_by_name);
+  put(w, v.lines);
+  put(w, v.pending);
+}
+bool get(Reader& r, ::velto::ledger_ops::RefundView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.issued_at)) return false;
+  if (!get(r, v.issued_by_name)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.pending)) return false;
+  return true;
+}
+
+// OrderRefundsView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_id), std::string>, "OrderRefundsView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_status), std::string>, "OrderRefundsView.order_status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::total_amount), std::int64_t>, "OrderRefundsView.order_total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_amount), std::int64_t>, "OrderRefundsView.refunded_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_cash), std::int64_t>, "OrderRefundsView.refunded_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refundable_remaining), std::int64_t>, "OrderRefundsView.refundable_remaining_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunds), std::vector<::velto::ledger_ops::RefundView>>, "OrderRefundsView.refunds");
+struct MirrorOfOrderRefundsView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::vector<::velto::ledger_ops::RefundView> m6;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderRefundsView>(7, sizeof(MirrorOfOrderRefundsView)),
+              "OrderRefundsView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderRefundsView& v) {
+  put(w, v.order_id);
+  put(w, v.order_status);
+  put(w, v.total_amount);
+  put(w, v.refunded_amount);
+  put(w, v.refunded_cash);
+  put(w, v.refundable_remaining);
+  put(w, v.refunds);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderRefundsView& v) {
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.order_status)) return false;
+  if (!get(r, v.total_amount)) return false;
+  if (!get(r, v.refunded_amount)) return false;
+  if (!get(r, v.refunded_cash)) return false;
+  if (!get(r, v.refundable_remaining)) return false;
+  if (!get(r, v.refunds)) return false;
+  return true;
+}
+
+// TillRefundsView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::till_id), std::string>, "TillRefundsView.till_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refund_count), std::int64_t>, "TillRefundsView.refund_count");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refunded_total), std::int64_t>, "TillRefundsView.refunded_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refunded_cash), std::int64_t>, "TillRefundsView.refunded_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refunds), std::vector<::velto::ledger_ops::RefundView>>, "TillRefundsView.refunds");
+struct MirrorOfTillRefundsView {
+  std::string m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::vector<::velto::ledger_ops::RefundView> m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::TillRefundsView>(5, sizeof(MirrorOfTillRefundsView)),
+              "TillRefundsView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::TillRefundsView& v) {
+  put(w, v.till_id);
+  put(w, v.refund_count);
+  put(w, v.refunded_total);
+  put(w, v.refunded_cash);
+  put(w, v.refunds);
+}
+bool get(Reader& r, ::velto::ledger_ops::TillRefundsView& v) {
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.refund_count)) return false;
+  if (!get(r, v.refunded_total)) return false;
+  if (!get(r, v.refunded_cash)) return false;
+  if (!get(r, v.refunds)) return false;
+  return true;
+}
+
 // ApprovalView
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");
@@ -2119,6 +2325,25 @@ void put(Writer& w, const ::velto::rules::AddonSelection& v) {
 bool get(Reader& r, ::velto::rules::AddonSelection& v) {
   if (!get(r, v.addon_id)) return false;
   if (!get(r, v.quantity)) return false;
+  return true;
+}
+
+// CheckoutSplit
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutSplit::method), std::string>, "CheckoutSplit.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutSplit::amount), std::int64_t>, "CheckoutSplit.amount_minor");
+struct MirrorOfCheckoutSplit {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::checkout::CheckoutSplit>(2, sizeof(MirrorOfCheckoutSplit)),
+              "CheckoutSplit has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::CheckoutSplit& v) {
+  put(w, v.method);
+  put(w, v.amount);
+}
+bool get(Reader& r, ::velto::checkout::CheckoutSplit& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.amount)) return false;
   return true;
 }
 
@@ -3596,6 +3821,293 @@ bool get(Reader& r, ::velto::cart::RewardLineInput& v) {
   return true;
 }
 
+// FloorSectionInfo
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::id), std::string>, "FloorSectionInfo.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::name), std::string>, "FloorSectionInfo.name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::ordering), std::int32_t>, "FloorSectionInfo.ordering");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::canvas_w), std::int32_t>, "FloorSectionInfo.canvas_w");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::canvas_h), std::int32_t>, "FloorSectionInfo.canvas_h");
+struct MirrorOfFloorSectionInfo {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::int32_t m3;
+  std::int32_t m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::FloorSectionInfo>(5, sizeof(MirrorOfFloorSectionInfo)),
+              "FloorSectionInfo has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::FloorSectionInfo& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.ordering);
+  put(w, v.canvas_w);
+  put(w, v.canvas_h);
+}
+bool get(Reader& r, ::velto::ledger_ops::FloorSectionInfo& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.ordering)) return false;
+  if (!get(r, v.canvas_w)) return false;
+  if (!get(r, v.canvas_h)) return false;
+  return true;
+}
+
+// FloorTableStateView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::id), std::string>, "FloorTableStateView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::section_id), std::optional<std::string>>, "FloorTableStateView.section_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::label), std::string>, "FloorTableStateView.label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::seats), std::int32_t>, "FloorTableStateView.seats");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::shape), std::string>, "FloorTableStateView.shape");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::status), std::string>, "FloorTableStateView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::pos_x), double>, "FloorTableStateView.pos_x");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::pos_y), double>, "FloorTableStateView.pos_y");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::width), double>, "FloorTableStateView.width");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::height), double>, "FloorTableStateView.height");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::rotation), double>, "FloorTableStateView.rotation");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::held_order_id), std::optional<std::string>>, "FloorTableStateView.held_order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::held_order_name), std::optional<std::string>>, "FloorTableStateView.held_order_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::started_at), std::optional<std::string>>, "FloorTableStateView.occupied_since");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::held_elsewhere), bool>, "FloorTableStateView.claimed_elsewhere");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_id), std::optional<std::string>>, "FloorTableStateView.booking_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_guest_name), std::optional<std::string>>, "FloorTableStateView.guest_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_party_size), std::optional<std::int32_t>>, "FloorTableStateView.booking_party_size");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_starts_at), std::optional<std::string>>, "FloorTableStateView.starts_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_held_from), std::optional<std::string>>, "FloorTableStateView.held_from");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_status), std::optional<std::string>>, "FloorTableStateView.booking_status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::seated_at), std::optional<std::string>>, "FloorTableStateView.seated_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::party_size), std::optional<std::int32_t>>, "FloorTableStateView.party_size");
+struct MirrorOfFloorTableStateView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::int32_t m3;
+  std::string m4;
+  std::string m5;
+  double m6;
+  double m7;
+  double m8;
+  double m9;
+  double m10;
+  std::optional<std::string> m11;
+  std::optional<std::string> m12;
+  std::optional<std::string> m13;
+  bool m14;
+  std::optional<std::string> m15;
+  std::optional<std::string> m16;
+  std::optional<std::int32_t> m17;
+  std::optional<std::string> m18;
+  std::optional<std::string> m19;
+  std::optional<std::string> m20;
+  std::optional<std::string> m21;
+  std::optional<std::int32_t> m22;
+};
+static_assert(lists_every_member<::velto::ledger_ops::FloorTableStateView>(23, sizeof(MirrorOfFloorTableStateView)),
+              "FloorTableStateView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::FloorTableStateView& v) {
+  put(w, v.id);
+  put(w, v.section_id);
+  put(w, v.label);
+  put(w, v.seats);
+  put(w, v.shape);
+  put(w, v.status);
+  put(w, v.pos_x);
+  put(w, v.pos_y);
+  put(w, v.width);
+  put(w, v.height);
+  put(w, v.rotation);
+  put(w, v.held_order_id);
+  put(w, v.held_order_name);
+  put(w, v.started_at);
+  put(w, v.held_elsewhere);
+  put(w, v.booking_id);
+  put(w, v.booking_guest_name);
+  put(w, v.booking_party_size);
+  put(w, v.booking_starts_at);
+  put(w, v.booking_held_from);
+  put(w, v.booking_status);
+  put(w, v.seated_at);
+  put(w, v.party_size);
+}
+bool get(Reader& r, ::velto::ledger_ops::FloorTableStateView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.section_id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.seats)) return false;
+  if (!get(r, v.shape)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.pos_x)) return false;
+  if (!get(r, v.pos_y)) return false;
+  if (!get(r, v.width)) return false;
+  if (!get(r, v.height)) return false;
+  if (!get(r, v.rotation)) return false;
+  if (!get(r, v.held_order_id)) return false;
+  if (!get(r, v.held_order_name)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.held_elsewhere)) return false;
+  if (!get(r, v.booking_id)) return false;
+  if (!get(r, v.booking_guest_name)) return false;
+  if (!get(r, v.booking_party_size)) return false;
+  if (!get(r, v.booking_starts_at)) return false;
+  if (!get(r, v.booking_held_from)) return false;
+  if (!get(r, v.booking_status)) return false;
+  if (!get(r, v.seated_at)) return false;
+  if (!get(r, v.party_size)) return false;
+  return true;
+}
+
+// FloorLayoutView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorLayoutView::sections), std::vector<::velto::ledger_ops::FloorSectionInfo>>, "FloorLayoutView.sections");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorLayoutView::tables), std::vector<::velto::ledger_ops::FloorTableStateView>>, "FloorLayoutView.tables");
+struct MirrorOfFloorLayoutView {
+  std::vector<::velto::ledger_ops::FloorSectionInfo> m0;
+  std::vector<::velto::ledger_ops::FloorTableStateView> m1;
+};
+static_assert(lists_every_member<::velto::ledger_ops::FloorLayoutView>(2, sizeof(MirrorOfFloorLayoutView)),
+              "FloorLayoutView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::FloorLayoutView& v) {
+  put(w, v.sections);
+  put(w, v.tables);
+}
+bool get(Reader& r, ::velto::ledger_ops::FloorLayoutView& v) {
+  if (!get(r, v.sections)) return false;
+  if (!get(r, v.tables)) return false;
+  return true;
+}
+
+// BookingView
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::id), std::string>, "BookingView.id");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::status), std::string>, "BookingView.status");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::party_size), std::int32_t>, "BookingView.party_size");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::starts_at), std::string>, "BookingView.starts_at");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::ends_at), std::string>, "BookingView.ends_at");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::held_from), std::string>, "BookingView.held_from");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::guest_name), std::string>, "BookingView.guest_name");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::guest_phone), std::string>, "BookingView.guest_phone");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::notes), std::optional<std::string>>, "BookingView.notes");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::table_ids), std::vector<std::string>>, "BookingView.table_ids");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::table_labels), std::vector<std::string>>, "BookingView.table_labels");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::needs_table), bool>, "BookingView.needs_table");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::source), std::string>, "BookingView.source");
+struct MirrorOfBookingView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+  std::string m6;
+  std::string m7;
+  std::optional<std::string> m8;
+  std::vector<std::string> m9;
+  std::vector<std::string> m10;
+  bool m11;
+  std::string m12;
+};
+static_assert(lists_every_member<::velto::feeds::BookingView>(13, sizeof(MirrorOfBookingView)),
+              "BookingView has members the manifest does not list");
+void put(Writer& w, const ::velto::feeds::BookingView& v) {
+  put(w, v.id);
+  put(w, v.status);
+  put(w, v.party_size);
+  put(w, v.starts_at);
+  put(w, v.ends_at);
+  put(w, v.held_from);
+  put(w, v.guest_name);
+  put(w, v.guest_phone);
+  put(w, v.notes);
+  put(w, v.table_ids);
+  put(w, v.table_labels);
+  put(w, v.needs_table);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::feeds::BookingView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.party_size)) return false;
+  if (!get(r, v.starts_at)) return false;
+  if (!get(r, v.ends_at)) return false;
+  if (!get(r, v.held_from)) return false;
+  if (!get(r, v.guest_name)) return false;
+  if (!get(r, v.guest_phone)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.table_ids)) return false;
+  if (!get(r, v.table_labels)) return false;
+  if (!get(r, v.needs_table)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// TicketView
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::id), std::string>, "TicketView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::ticket_ref), std::optional<std::string>>, "TicketView.ticket_ref");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::table_id), std::optional<std::string>>, "TicketView.table_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::status), std::string>, "TicketView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::ready), bool>, "TicketView.ready");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::customer_name), std::optional<std::string>>, "TicketView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::customer_id), std::optional<std::string>>, "TicketView.customer_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::opened_by_name), std::optional<std::string>>, "TicketView.opened_by_name");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::guest_count), std::optional<std::int32_t>>, "TicketView.guest_count");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::subtotal), std::int64_t>, "TicketView.subtotal");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::bill), std::optional<::velto::ledger::TicketBillView>>, "TicketView.bill");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::order_id), std::optional<std::string>>, "TicketView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::opened_at), std::string>, "TicketView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::queued), bool>, "TicketView.unsynced");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::lines), std::vector<::velto::ledger::TicketLineView>>, "TicketView.items");
+struct MirrorOfTicketView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  std::optional<std::int32_t> m8;
+  std::int64_t m9;
+  std::optional<::velto::ledger::TicketBillView> m10;
+  std::optional<std::string> m11;
+  std::string m12;
+  bool m13;
+  std::vector<::velto::ledger::TicketLineView> m14;
+};
+static_assert(lists_every_member<::velto::ledger::TicketView>(15, sizeof(MirrorOfTicketView)),
+              "TicketView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger::TicketView& v) {
+  put(w, v.id);
+  put(w, v.ticket_ref);
+  put(w, v.table_id);
+  put(w, v.status);
+  put(w, v.ready);
+  put(w, v.customer_name);
+  put(w, v.customer_id);
+  put(w, v.opened_by_name);
+  put(w, v.guest_count);
+  put(w, v.subtotal);
+  put(w, v.bill);
+  put(w, v.order_id);
+  put(w, v.opened_at);
+  put(w, v.queued);
+  put(w, v.lines);
+}
+bool get(Reader& r, ::velto::ledger::TicketView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.ticket_ref)) return false;
+  if (!get(r, v.table_id)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.ready)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.customer_id)) return false;
+  if (!get(r, v.opened_by_name)) return false;
+  if (!get(r, v.guest_count)) return false;
+  if (!get(r, v.subtotal)) return false;
+  if (!get(r, v.bill)) return false;
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.lines)) return false;
+  return true;
+}
+
 // TillView
 static_assert(std::is_same_v<decltype(::velto::till::TillView::id), std::string>, "TillView.id");
 static_assert(std::is_same_v<decltype(::velto::till::TillView::branch_id), std::string>, "TillView.branch_id");
@@ -4473,6 +4985,112 @@ void put(Writer& w, const ::velto::till_ops::TillStatsView& v) {
 bool get(Reader& r, ::velto::till_ops::TillStatsView& v) {
   if (!get(r, v.total_minor)) return false;
   if (!get(r, v.orders)) return false;
+  return true;
+}
+
+// LedgerCashMovementView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::id), std::string>, "LedgerCashMovementView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::kind), std::string>, "LedgerCashMovementView.kind");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::amount), std::int64_t>, "LedgerCashMovementView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::note), std::string>, "LedgerCashMovementView.note");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::moved_by_name), std::string>, "LedgerCashMovementView.moved_by_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::created_at), std::string>, "LedgerCashMovementView.created_at");
+struct MirrorOfLedgerCashMovementView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::ledger_ops::CashMovementView>(6, sizeof(MirrorOfLedgerCashMovementView)),
+              "LedgerCashMovementView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::CashMovementView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.amount);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::ledger_ops::CashMovementView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.moved_by_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// TillSummaryView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::id), std::string>, "TillSummaryView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::branch_name), std::optional<std::string>>, "TillSummaryView.branch_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::teller_name), std::optional<std::string>>, "TillSummaryView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::opened_at), std::string>, "TillSummaryView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::closed_at), std::optional<std::string>>, "TillSummaryView.closed_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::opening_cash), std::int64_t>, "TillSummaryView.opening_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::closing_cash_declared), std::optional<std::int64_t>>, "TillSummaryView.closing_cash_declared_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::closing_cash_system), std::optional<std::int64_t>>, "TillSummaryView.closing_cash_system_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::cash_discrepancy), std::optional<std::int64_t>>, "TillSummaryView.cash_discrepancy_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::status), std::string>, "TillSummaryView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::is_open), bool>, "TillSummaryView.is_open");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::device_code), std::optional<std::string>>, "TillSummaryView.device_code");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::verification), std::string>, "TillSummaryView.verification");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::opened_while_another_open), bool>, "TillSummaryView.opened_while_another_open");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::reconciliation_status), std::optional<std::string>>, "TillSummaryView.reconciliation_status");
+struct MirrorOfTillSummaryView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::optional<std::int64_t> m6;
+  std::optional<std::int64_t> m7;
+  std::optional<std::int64_t> m8;
+  std::string m9;
+  bool m10;
+  std::optional<std::string> m11;
+  std::string m12;
+  bool m13;
+  std::optional<std::string> m14;
+};
+static_assert(lists_every_member<::velto::ledger_ops::TillSummaryView>(15, sizeof(MirrorOfTillSummaryView)),
+              "TillSummaryView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::TillSummaryView& v) {
+  put(w, v.id);
+  put(w, v.branch_name);
+  put(w, v.teller_name);
+  put(w, v.opened_at);
+  put(w, v.closed_at);
+  put(w, v.opening_cash);
+  put(w, v.closing_cash_declared);
+  put(w, v.closing_cash_system);
+  put(w, v.cash_discrepancy);
+  put(w, v.status);
+  put(w, v.is_open);
+  put(w, v.device_code);
+  put(w, v.verification);
+  put(w, v.opened_while_another_open);
+  put(w, v.reconciliation_status);
+}
+bool get(Reader& r, ::velto::ledger_ops::TillSummaryView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.branch_name)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.closed_at)) return false;
+  if (!get(r, v.opening_cash)) return false;
+  if (!get(r, v.closing_cash_declared)) return false;
+  if (!get(r, v.closing_cash_system)) return false;
+  if (!get(r, v.cash_discrepancy)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.is_open)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.opened_while_another_open)) return false;
+  if (!get(r, v.reconciliation_status)) return false;
   return true;
 }
 

@@ -27,6 +27,10 @@
 #include "core/customers/customer_directory.h"
 #include "core/checkout/refund_method_plan.h"
 #include "core/checkout/refund_order.h"
+#include "core/checkout/tenders.h"
+#include "core/checkout/payment_method_views.h"
+#include "core/checkout/split_fill.h"
+#include "core/ledger_ops/order_refunds.h"
 #include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
@@ -36,6 +40,7 @@
 #include "rules/configured_item.h"
 #include "core/delivery/delivery_order_view.h"
 #include "core/delivery/delivery_calls.h"
+#include "core/feeds/delivery_feed.h"
 #include "core/core.h"
 #include "core/session/session.h"
 #include "core/session/reconfigure_gate.h"
@@ -56,6 +61,9 @@
 #include "core/tables/draft_switch.h"
 #include "core/tables/transfers.h"
 #include "core/cart/reward_line_input.h"
+#include "core/ledger_ops/floor_layout.h"
+#include "core/feeds/arrivals.h"
+#include "core/checkout/settle_ticket.h"
 #include "core/till/current_till.h"
 #include "core/till/till_records.h"
 #include "core/till_ops/open_till.h"
@@ -69,6 +77,8 @@
 #include "core/ledger_ops/close_figures.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/staff/attendance_link.h"
+#include "core/ledger_ops/branch_tills.h"
+#include "core/ledger_ops/cash_movements.h"
 
 namespace velto::bridge {
 
@@ -188,6 +198,18 @@ void put(Writer& w, const ::velto::checkout::RefundMethodPlan& v);
 bool get(Reader& r, ::velto::checkout::RefundMethodPlan& v);
 void put(Writer& w, const ::velto::checkout::RefundLinePick& v);
 bool get(Reader& r, ::velto::checkout::RefundLinePick& v);
+void put(Writer& w, const ::velto::checkout::CashQuickTenderView& v);
+bool get(Reader& r, ::velto::checkout::CashQuickTenderView& v);
+void put(Writer& w, const ::velto::checkout::PaymentMethodView& v);
+bool get(Reader& r, ::velto::checkout::PaymentMethodView& v);
+void put(Writer& w, const ::velto::ledger_ops::RefundLineView& v);
+bool get(Reader& r, ::velto::ledger_ops::RefundLineView& v);
+void put(Writer& w, const ::velto::ledger_ops::RefundView& v);
+bool get(Reader& r, ::velto::ledger_ops::RefundView& v);
+void put(Writer& w, const ::velto::ledger_ops::OrderRefundsView& v);
+bool get(Reader& r, ::velto::ledger_ops::OrderRefundsView& v);
+void put(Writer& w, const ::velto::ledger_ops::TillRefundsView& v);
+bool get(Reader& r, ::velto::ledger_ops::TillRefundsView& v);
 void put(Writer& w, const ::velto::api::ApprovalView& v);
 bool get(Reader& r, ::velto::api::ApprovalView& v);
 void put(Writer& w, const ::velto::session::ActDecisionView& v);
@@ -196,6 +218,8 @@ void put(Writer& w, const ::velto::loyalty::CheckoutRedemption& v);
 bool get(Reader& r, ::velto::loyalty::CheckoutRedemption& v);
 void put(Writer& w, const ::velto::rules::AddonSelection& v);
 bool get(Reader& r, ::velto::rules::AddonSelection& v);
+void put(Writer& w, const ::velto::checkout::CheckoutSplit& v);
+bool get(Reader& r, ::velto::checkout::CheckoutSplit& v);
 void put(Writer& w, const ::velto::ledger::TicketLineView& v);
 bool get(Reader& r, ::velto::ledger::TicketLineView& v);
 void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v);
@@ -272,6 +296,16 @@ void put(Writer& w, const ::velto::tables::TransferQueueView& v);
 bool get(Reader& r, ::velto::tables::TransferQueueView& v);
 void put(Writer& w, const ::velto::cart::RewardLineInput& v);
 bool get(Reader& r, ::velto::cart::RewardLineInput& v);
+void put(Writer& w, const ::velto::ledger_ops::FloorSectionInfo& v);
+bool get(Reader& r, ::velto::ledger_ops::FloorSectionInfo& v);
+void put(Writer& w, const ::velto::ledger_ops::FloorTableStateView& v);
+bool get(Reader& r, ::velto::ledger_ops::FloorTableStateView& v);
+void put(Writer& w, const ::velto::ledger_ops::FloorLayoutView& v);
+bool get(Reader& r, ::velto::ledger_ops::FloorLayoutView& v);
+void put(Writer& w, const ::velto::feeds::BookingView& v);
+bool get(Reader& r, ::velto::feeds::BookingView& v);
+void put(Writer& w, const ::velto::ledger::TicketView& v);
+bool get(Reader& r, ::velto::ledger::TicketView& v);
 void put(Writer& w, const ::velto::till::TillView& v);
 bool get(Reader& r, ::velto::till::TillView& v);
 void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v);
@@ -316,5 +350,9 @@ void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v);
 bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v);
 void put(Writer& w, const ::velto::till_ops::TillStatsView& v);
 bool get(Reader& r, ::velto::till_ops::TillStatsView& v);
+void put(Writer& w, const ::velto::ledger_ops::CashMovementView& v);
+bool get(Reader& r, ::velto::ledger_ops::CashMovementView& v);
+void put(Writer& w, const ::velto::ledger_ops::TillSummaryView& v);
+bool get(Reader& r, ::velto::ledger_ops::TillSummaryView& v);
 
 }  // namespace velto::bridge

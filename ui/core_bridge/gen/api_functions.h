@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xCF048AD0u;
+inline constexpr std::uint32_t kContentHash = 0x2647A563u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -74,6 +74,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {69, "cart_totals", CallMode::port, true, true},
     {70, "cart_totals_with_rewards", CallMode::sync, true, true},
     {71, "cash_drawer_kick", CallMode::port, true, false},
+    {72, "cash_quick_tenders", CallMode::sync, true, false},
     {73, "cash_spot_access", CallMode::sync, true, false},
     {75, "category_style", CallMode::sync, true, false},
     {76, "check_till_elsewhere", CallMode::port, true, true},
@@ -95,6 +96,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {95, "create_customer", CallMode::sync, true, true},
     {96, "create_transfer", CallMode::port, true, true},
     {98, "current_session", CallMode::sync, true, false},
+    {99, "current_till_view", CallMode::port, true, true},
     {100, "customer_addresses", CallMode::port, true, true},
     {101, "customer_by_id", CallMode::sync, true, true},
     {102, "customer_for_member", CallMode::sync, true, true},
@@ -108,6 +110,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {122, "discard_outbox_item", CallMode::port, true, true},
     {123, "drop_staff_marks_for_bill", CallMode::sync, true, false},
     {124, "edit_staff_drink_note", CallMode::port, true, true},
+    {128, "floor_layout", CallMode::port, true, true},
     {129, "force_close_till", CallMode::port, true, true},
     {131, "format_elapsed_since", CallMode::sync, true, false},
     {134, "format_time", CallMode::sync, true, false},
@@ -128,16 +131,26 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {158, "lan_stop", CallMode::port, true, false},
     {159, "last_item_config", CallMode::sync, true, false},
     {160, "list_addon_items", CallMode::port, true, true},
+    {161, "list_arrivals", CallMode::port, true, true},
+    {163, "list_cash_movements", CallMode::port, true, true},
     {164, "list_categories", CallMode::port, true, true},
+    {165, "list_delivery_orders", CallMode::port, true, true},
     {167, "list_discounts", CallMode::port, true, true},
     {168, "list_drafts", CallMode::port, true, true},
     {169, "list_item_addons", CallMode::port, true, true},
     {170, "list_item_modifier_groups", CallMode::port, true, true},
     {171, "list_menu_items", CallMode::port, true, true},
+    {172, "list_open_tickets", CallMode::port, true, true},
+    {174, "list_order_refunds", CallMode::port, true, true},
     {176, "list_outbox", CallMode::port, true, true},
+    {177, "list_payment_methods", CallMode::port, true, true},
+    {178, "list_till_orders", CallMode::port, true, true},
+    {180, "list_till_refunds", CallMode::port, true, true},
+    {181, "list_tills", CallMode::port, true, true},
     {182, "list_transfer_queue", CallMode::port, true, true},
     {185, "logout", CallMode::port, true, true},
     {186, "loyalty_award", CallMode::port, true, true},
+    {187, "loyalty_award_window_open", CallMode::sync, true, false},
     {188, "loyalty_lookup", CallMode::port, true, true},
     {189, "loyalty_refresh", CallMode::port, true, true},
     {191, "loyalty_settings", CallMode::port, true, true},
@@ -149,6 +162,8 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {199, "open_till", CallMode::port, true, true},
     {200, "order_customer", CallMode::sync, true, true},
     {203, "org_logo_local_path", CallMode::sync, true, false},
+    {205, "own_open_till", CallMode::sync, true, false},
+    {206, "payment_method_label", CallMode::sync, true, false},
     {207, "pending_manager_actions", CallMode::sync, true, false},
     {208, "pending_outbox_count", CallMode::port, true, true},
     {209, "pin_wait_seconds", CallMode::sync, true, false},
@@ -188,6 +203,9 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {268, "set_device_scan_camera", CallMode::port, true, true},
     {269, "set_device_station", CallMode::port, true, true},
     {271, "set_locale", CallMode::sync, true, false},
+    {274, "settle_ticket", CallMode::port, true, true},
+    {276, "split_auto_fill", CallMode::sync, true, false},
+    {277, "split_rest_here", CallMode::sync, true, false},
     {278, "staff_drink_access", CallMode::sync, true, false},
     {279, "staff_drinks_today", CallMode::sync, true, true},
     {280, "staff_pool_note", CallMode::sync, true, false},
