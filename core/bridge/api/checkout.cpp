@@ -1,6 +1,7 @@
 // Bodies of the checkout, approval, customer, loyalty, refund and void calls.
 #include "core/bridge/gen/api.h"
 #include "core/cart/discount_acts.h"
+#include "core/checkout/order_receipt.h"
 #include "core/checkout/payment_method_views.h"
 #include "core/checkout/refund_method_plan.h"
 #include "core/checkout/refund_order.h"
@@ -15,6 +16,7 @@
 #include "core/menu/payment_methods.h"
 #include "core/sync/scheduler.h"
 #include "core/wiring/cart_wiring.h"
+#include "core/wiring/charge_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
 #include "core/wiring/ticket_bill_wiring.h"
 #include "core/wiring/till_wiring.h"
@@ -88,6 +90,10 @@ Result<std::optional<ledger::TicketBillView>> bill_with_rewards(Core& core, std:
 
 std::vector<checkout::CashQuickTenderView> cash_quick_tenders(Core&, std::int64_t total_minor, std::string currency_code) {
   return checkout::cash_quick_tenders_for(total_minor, currency_code);
+}
+
+Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, checkout::CheckoutInput input) {
+  return charge(core, table_id, std::move(input));
 }
 
 loyalty::LoyaltyScanInput classify_loyalty_input(Core&, std::string text) { return loyalty::classify_loyalty_input(text); }
@@ -164,6 +170,10 @@ Result<loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core) { return velt
 
 Result<std::optional<customers::CustomerView>> order_customer(Core& core, std::string order_id) {
   return customers::order_customer(core.store(), core.session(), core.current_locale(), order_id);
+}
+
+Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id) {
+  return checkout::load_order_detail(core.store(), core.session(), core.net(), order_id, core.current_locale());
 }
 
 std::string payment_method_label(Core& core, std::string code) {

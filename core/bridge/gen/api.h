@@ -133,6 +133,8 @@ std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& cor
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
 // 76 check_till_elsewhere (async): 40.203
 Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
+// 77 checkout (async): 37.101
+Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, ::velto::checkout::CheckoutInput input);
 // 78 classify_loyalty_input (sync): 37.106
 ::velto::loyalty::LoyaltyScanInput classify_loyalty_input(Core& core, std::string text);
 // 79 clear_device_config (worker): 34.203
@@ -299,6 +301,8 @@ Result<void> no_show_booking(Core& core, std::string booking_id);
 Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
 // 200 order_customer (sync): 37.105
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
+// 202 order_receipt_view (async): 37.103
+Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id);
 // 203 org_logo_local_path (sync): 34.206
 std::optional<std::string> org_logo_local_path(Core& core);
 // 205 own_open_till (sync): 40.203

@@ -140,6 +140,20 @@ inline ::velto::ledger_ops::OrderRefundsView sample_OrderRefundsView(int k);
 inline bool same(const ::velto::ledger_ops::OrderRefundsView& a, const ::velto::ledger_ops::OrderRefundsView& b);
 inline ::velto::ledger_ops::TillRefundsView sample_TillRefundsView(int k);
 inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::ledger_ops::TillRefundsView& b);
+inline ::velto::api::ReceiptModifierView sample_ReceiptModifierView(int k);
+inline bool same(const ::velto::api::ReceiptModifierView& a, const ::velto::api::ReceiptModifierView& b);
+inline ::velto::api::ReceiptPartView sample_ReceiptPartView(int k);
+inline bool same(const ::velto::api::ReceiptPartView& a, const ::velto::api::ReceiptPartView& b);
+inline ::velto::api::ReceiptLineView sample_ReceiptLineView(int k);
+inline bool same(const ::velto::api::ReceiptLineView& a, const ::velto::api::ReceiptLineView& b);
+inline ::velto::api::ReceiptDealView sample_ReceiptDealView(int k);
+inline bool same(const ::velto::api::ReceiptDealView& a, const ::velto::api::ReceiptDealView& b);
+inline ::velto::api::ReceiptPaymentView sample_ReceiptPaymentView(int k);
+inline bool same(const ::velto::api::ReceiptPaymentView& a, const ::velto::api::ReceiptPaymentView& b);
+inline ::velto::api::ReceiptView sample_ReceiptView(int k);
+inline bool same(const ::velto::api::ReceiptView& a, const ::velto::api::ReceiptView& b);
+inline ::velto::checkout::CheckoutInput sample_CheckoutInput(int k);
+inline bool same(const ::velto::checkout::CheckoutInput& a, const ::velto::checkout::CheckoutInput& b);
 inline ::velto::api::ApprovalView sample_ApprovalView(int k);
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
 inline ::velto::session::ActDecisionView sample_ActDecisionView(int k);
@@ -2606,6 +2620,416 @@ inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::l
          same(a.refunded_total, b.refunded_total) &&
          same(a.refunded_cash, b.refunded_cash) &&
          same(a.refunds, b.refunds);
+}
+
+inline ::velto::api::ReceiptModifierView sample_ReceiptModifierView(int k) {
+  ::velto::api::ReceiptModifierView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptModifierView& a, const ::velto::api::ReceiptModifierView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::api::ReceiptPartView sample_ReceiptPartView(int k) {
+  ::velto::api::ReceiptPartView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.size_label = std::nullopt;
+    v.slot_name = std::nullopt;
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{};
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = std::int64_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.slot_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.surcharge_minor = std::int64_t{-1};
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.slot_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptPartView& a, const ::velto::api::ReceiptPartView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.qty, b.qty) &&
+         same(a.size_label, b.size_label) &&
+         same(a.slot_name, b.slot_name) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::api::ReceiptLineView sample_ReceiptLineView(int k) {
+  ::velto::api::ReceiptLineView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.size_label = std::nullopt;
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.reward_label = std::nullopt;
+    v.staff_label = std::nullopt;
+    v.staff_comp_minor = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{};
+    v.kind = std::string();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.parts = std::vector<::velto::api::ReceiptPartView>{};
+    v.deal_minor = std::numeric_limits<std::int64_t>::min();
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = std::int64_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.line_total_minor = std::int64_t{-1};
+    v.reward_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_comp_minor = std::int64_t{-1};
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_price_minor = std::int64_t{-1};
+    v.parts = std::vector<::velto::api::ReceiptPartView>{sample_ReceiptPartView(1)};
+    v.deal_minor = std::int64_t{-1};
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.reward_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_comp_minor = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.parts = std::vector<::velto::api::ReceiptPartView>{sample_ReceiptPartView(0), sample_ReceiptPartView(1), sample_ReceiptPartView(2)};
+    v.deal_minor = std::numeric_limits<std::int64_t>::max();
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptLineView& a, const ::velto::api::ReceiptLineView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.qty, b.qty) &&
+         same(a.size_label, b.size_label) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.reward_label, b.reward_label) &&
+         same(a.staff_label, b.staff_label) &&
+         same(a.staff_comp_minor, b.staff_comp_minor) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.kind, b.kind) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.parts, b.parts) &&
+         same(a.deal_minor, b.deal_minor) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::api::ReceiptDealView sample_ReceiptDealView(int k) {
+  ::velto::api::ReceiptDealView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptDealView& a, const ::velto::api::ReceiptDealView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.discount_minor, b.discount_minor);
+}
+
+inline ::velto::api::ReceiptPaymentView sample_ReceiptPaymentView(int k) {
+  ::velto::api::ReceiptPaymentView v{};
+  if (k == 0) {
+    v.label = std::string();
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptPaymentView& a, const ::velto::api::ReceiptPaymentView& b) {
+  return true &&
+         same(a.label, b.label) &&
+         same(a.amount_minor, b.amount_minor);
+}
+
+inline ::velto::api::ReceiptView sample_ReceiptView(int k) {
+  ::velto::api::ReceiptView v{};
+  if (k == 0) {
+    v.local_order_id = std::string();
+    v.order_number = std::nullopt;
+    v.order_ref = std::nullopt;
+    v.display_number = std::string();
+    v.is_voided = false;
+    v.lines = std::vector<::velto::api::ReceiptLineView>{};
+    v.payment_label = std::string();
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::min();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.tax_minor = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_minor = std::numeric_limits<std::int64_t>::min();
+    v.tax_inclusive = false;
+    v.tax_rate = -0.0;
+    v.service_charge_waived_minor = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_waived_by_name = std::nullopt;
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.tip_minor = std::numeric_limits<std::int64_t>::min();
+    v.amount_tendered_minor = std::numeric_limits<std::int64_t>::min();
+    v.change_minor = std::numeric_limits<std::int64_t>::min();
+    v.is_cash = false;
+    v.customer_name = std::nullopt;
+    v.teller_name = std::nullopt;
+    v.is_delivery = false;
+    v.delivery_channel = std::nullopt;
+    v.customer_phone = std::nullopt;
+    v.delivery_address = std::nullopt;
+    v.delivery_zone = std::nullopt;
+    v.delivery_ref = std::nullopt;
+    v.payment_hint = std::nullopt;
+    v.delivery_notes = std::nullopt;
+    v.note = std::nullopt;
+    v.queued_offline = false;
+    v.created_at = std::string();
+    v.payments = std::vector<::velto::api::ReceiptPaymentView>{};
+    v.loyalty_notice = std::nullopt;
+    v.staff_notice = std::nullopt;
+    v.deals = std::vector<::velto::api::ReceiptDealView>{};
+    v.service_mode = std::nullopt;
+  }
+  else if (k == 1) {
+    v.local_order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_number = std::optional<std::int64_t>(std::int64_t{-1});
+    v.order_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.display_number = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_voided = true;
+    v.lines = std::vector<::velto::api::ReceiptLineView>{sample_ReceiptLineView(1)};
+    v.payment_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.subtotal_minor = std::int64_t{-1};
+    v.discount_minor = std::int64_t{-1};
+    v.tax_minor = std::int64_t{-1};
+    v.service_charge_minor = std::int64_t{-1};
+    v.tax_inclusive = true;
+    v.tax_rate = 1.5;
+    v.service_charge_waived_minor = std::int64_t{-1};
+    v.service_charge_waived_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_fee_minor = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.tip_minor = std::int64_t{-1};
+    v.amount_tendered_minor = std::int64_t{-1};
+    v.change_minor = std::int64_t{-1};
+    v.is_cash = true;
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_delivery = true;
+    v.delivery_channel = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_phone = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_address = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_zone = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.payment_hint = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.queued_offline = true;
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.payments = std::vector<::velto::api::ReceiptPaymentView>{sample_ReceiptPaymentView(1)};
+    v.loyalty_notice = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_notice = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.deals = std::vector<::velto::api::ReceiptDealView>{sample_ReceiptDealView(1)};
+    v.service_mode = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.local_order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_number = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.order_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.display_number = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_voided = true;
+    v.lines = std::vector<::velto::api::ReceiptLineView>{sample_ReceiptLineView(0), sample_ReceiptLineView(1), sample_ReceiptLineView(2)};
+    v.payment_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::max();
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.tax_minor = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_minor = std::numeric_limits<std::int64_t>::max();
+    v.tax_inclusive = true;
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_waived_minor = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_waived_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.tip_minor = std::numeric_limits<std::int64_t>::max();
+    v.amount_tendered_minor = std::numeric_limits<std::int64_t>::max();
+    v.change_minor = std::numeric_limits<std::int64_t>::max();
+    v.is_cash = true;
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_delivery = true;
+    v.delivery_channel = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_phone = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_address = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_zone = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.payment_hint = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.queued_offline = true;
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.payments = std::vector<::velto::api::ReceiptPaymentView>{sample_ReceiptPaymentView(0), sample_ReceiptPaymentView(1), sample_ReceiptPaymentView(2)};
+    v.loyalty_notice = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_notice = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.deals = std::vector<::velto::api::ReceiptDealView>{sample_ReceiptDealView(0), sample_ReceiptDealView(1), sample_ReceiptDealView(2)};
+    v.service_mode = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptView& a, const ::velto::api::ReceiptView& b) {
+  return true &&
+         same(a.local_order_id, b.local_order_id) &&
+         same(a.order_number, b.order_number) &&
+         same(a.order_ref, b.order_ref) &&
+         same(a.display_number, b.display_number) &&
+         same(a.is_voided, b.is_voided) &&
+         same(a.lines, b.lines) &&
+         same(a.payment_label, b.payment_label) &&
+         same(a.subtotal_minor, b.subtotal_minor) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.tax_minor, b.tax_minor) &&
+         same(a.service_charge_minor, b.service_charge_minor) &&
+         same(a.tax_inclusive, b.tax_inclusive) &&
+         same(a.tax_rate, b.tax_rate) &&
+         same(a.service_charge_waived_minor, b.service_charge_waived_minor) &&
+         same(a.service_charge_waived_by_name, b.service_charge_waived_by_name) &&
+         same(a.delivery_fee_minor, b.delivery_fee_minor) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.tip_minor, b.tip_minor) &&
+         same(a.amount_tendered_minor, b.amount_tendered_minor) &&
+         same(a.change_minor, b.change_minor) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.is_delivery, b.is_delivery) &&
+         same(a.delivery_channel, b.delivery_channel) &&
+         same(a.customer_phone, b.customer_phone) &&
+         same(a.delivery_address, b.delivery_address) &&
+         same(a.delivery_zone, b.delivery_zone) &&
+         same(a.delivery_ref, b.delivery_ref) &&
+         same(a.payment_hint, b.payment_hint) &&
+         same(a.delivery_notes, b.delivery_notes) &&
+         same(a.note, b.note) &&
+         same(a.queued_offline, b.queued_offline) &&
+         same(a.created_at, b.created_at) &&
+         same(a.payments, b.payments) &&
+         same(a.loyalty_notice, b.loyalty_notice) &&
+         same(a.staff_notice, b.staff_notice) &&
+         same(a.deals, b.deals) &&
+         same(a.service_mode, b.service_mode);
+}
+
+inline ::velto::checkout::CheckoutInput sample_CheckoutInput(int k) {
+  ::velto::checkout::CheckoutInput v{};
+  if (k == 0) {
+    v.payment_method_id = std::string();
+    v.tendered_minor = std::numeric_limits<std::int64_t>::min();
+    v.tip_minor = std::numeric_limits<std::int64_t>::min();
+    v.tip_method_id = std::nullopt;
+    v.customer_name = std::nullopt;
+    v.note = std::nullopt;
+    v.splits = std::vector<std::pair<std::string, std::int64_t>>{};
+    v.loyalty_member_id = std::nullopt;
+    v.redemptions = std::vector<::velto::loyalty::CheckoutRedemption>{};
+    v.dine_in = false;
+    v.customer_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.payment_method_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.tendered_minor = std::int64_t{-1};
+    v.tip_minor = std::int64_t{-1};
+    v.tip_method_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.splits = std::vector<std::pair<std::string, std::int64_t>>{std::pair<std::string, std::int64_t>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::int64_t{-1})};
+    v.loyalty_member_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.redemptions = std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)};
+    v.dine_in = true;
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.payment_method_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.tendered_minor = std::numeric_limits<std::int64_t>::max();
+    v.tip_minor = std::numeric_limits<std::int64_t>::max();
+    v.tip_method_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.splits = std::vector<std::pair<std::string, std::int64_t>>{std::pair<std::string, std::int64_t>(std::string(), std::numeric_limits<std::int64_t>::min()), std::pair<std::string, std::int64_t>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::int64_t{-1}), std::pair<std::string, std::int64_t>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"), std::numeric_limits<std::int64_t>::max())};
+    v.loyalty_member_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.redemptions = std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(0), sample_CheckoutRedemption(1), sample_CheckoutRedemption(2)};
+    v.dine_in = true;
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::CheckoutInput& a, const ::velto::checkout::CheckoutInput& b) {
+  return true &&
+         same(a.payment_method_id, b.payment_method_id) &&
+         same(a.tendered_minor, b.tendered_minor) &&
+         same(a.tip_minor, b.tip_minor) &&
+         same(a.tip_method_id, b.tip_method_id) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.note, b.note) &&
+         same(a.splits, b.splits) &&
+         same(a.loyalty_member_id, b.loyalty_member_id) &&
+         same(a.redemptions, b.redemptions) &&
+         same(a.dine_in, b.dine_in) &&
+         same(a.customer_id, b.customer_id);
 }
 
 inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
@@ -5772,6 +6196,13 @@ inline std::vector<RecordCase> record_cases() {
       {"RefundView", [](int k, std::string& why) { return round_trip(sample_RefundView(k), why); }},
       {"OrderRefundsView", [](int k, std::string& why) { return round_trip(sample_OrderRefundsView(k), why); }},
       {"TillRefundsView", [](int k, std::string& why) { return round_trip(sample_TillRefundsView(k), why); }},
+      {"ReceiptModifierView", [](int k, std::string& why) { return round_trip(sample_ReceiptModifierView(k), why); }},
+      {"ReceiptPartView", [](int k, std::string& why) { return round_trip(sample_ReceiptPartView(k), why); }},
+      {"ReceiptLineView", [](int k, std::string& why) { return round_trip(sample_ReceiptLineView(k), why); }},
+      {"ReceiptDealView", [](int k, std::string& why) { return round_trip(sample_ReceiptDealView(k), why); }},
+      {"ReceiptPaymentView", [](int k, std::string& why) { return round_trip(sample_ReceiptPaymentView(k), why); }},
+      {"ReceiptView", [](int k, std::string& why) { return round_trip(sample_ReceiptView(k), why); }},
+      {"CheckoutInput", [](int k, std::string& why) { return round_trip(sample_CheckoutInput(k), why); }},
       {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
       {"ActDecisionView", [](int k, std::string& why) { return round_trip(sample_ActDecisionView(k), why); }},
       {"CheckoutRedemption", [](int k, std::string& why) { return round_trip(sample_CheckoutRedemption(k), why); }},
@@ -5913,6 +6344,7 @@ inline std::vector<FunctionCase> function_cases() {
       {73, [] { Writer w;  return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
       {76, [] { Writer w;  return w.take(); }},
+      {77, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, sample_CheckoutInput(1)); return w.take(); }},
       {78, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {79, [] { Writer w;  return w.take(); }},
       {80, [] { Writer w;  return w.take(); }},
@@ -5996,6 +6428,7 @@ inline std::vector<FunctionCase> function_cases() {
       {197, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {199, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {200, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {202, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {203, [] { Writer w;  return w.take(); }},
       {205, [] { Writer w;  return w.take(); }},
       {206, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

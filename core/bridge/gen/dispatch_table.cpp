@@ -922,6 +922,22 @@ bool decode_76([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 77 checkout
+bool decode_77([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  ::velto::checkout::CheckoutInput a1{};
+  r.set_context("argument 2 (input)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(77);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::checkout(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 78 classify_loyalty_input
 bool decode_78([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -2085,6 +2101,19 @@ bool decode_200([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(200);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_customer(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 202 order_receipt_view
+bool decode_202([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(202);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_receipt_view(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -3325,6 +3354,7 @@ constexpr FunctionRow kRows[] = {
     {73, "cash_spot_access", Mode::sync, true, false, &decode_73},
     {75, "category_style", Mode::sync, true, false, &decode_75},
     {76, "check_till_elsewhere", Mode::async, true, true, &decode_76},
+    {77, "checkout", Mode::async, true, true, &decode_77},
     {78, "classify_loyalty_input", Mode::sync, true, false, &decode_78},
     {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
@@ -3408,6 +3438,7 @@ constexpr FunctionRow kRows[] = {
     {197, "no_show_booking", Mode::worker, true, true, &decode_197},
     {199, "open_till", Mode::async, true, true, &decode_199},
     {200, "order_customer", Mode::sync, true, true, &decode_200},
+    {202, "order_receipt_view", Mode::async, true, true, &decode_202},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
     {205, "own_open_till", Mode::sync, true, false, &decode_205},
     {206, "payment_method_label", Mode::sync, true, false, &decode_206},
@@ -3494,6 +3525,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x2647A563u; }
+std::uint32_t manifest_hash() { return 0x72BE6EF1u; }
 
 }  // namespace velto::bridge

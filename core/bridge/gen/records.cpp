@@ -2220,6 +2220,408 @@ bool get(Reader& r, ::velto::ledger_ops::TillRefundsView& v) {
   return true;
 }
 
+// ReceiptModifierView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptModifierView::name), std::string>, "ReceiptModifierView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptModifierView::price_minor), std::int64_t>, "ReceiptModifierView.price_minor");
+struct MirrorOfReceiptModifierView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::api::ReceiptModifierView>(2, sizeof(MirrorOfReceiptModifierView)),
+              "ReceiptModifierView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptModifierView& v) {
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::api::ReceiptModifierView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// ReceiptPartView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::name), std::string>, "ReceiptPartView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::qty), std::int64_t>, "ReceiptPartView.qty");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::size_label), std::optional<std::string>>, "ReceiptPartView.size_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::slot_name), std::optional<std::string>>, "ReceiptPartView.slot_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::surcharge_minor), std::int64_t>, "ReceiptPartView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::addons), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptPartView.addons");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::optionals), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptPartView.optionals");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::note), std::optional<std::string>>, "ReceiptPartView.note");
+struct MirrorOfReceiptPartView {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::int64_t m4;
+  std::vector<::velto::api::ReceiptModifierView> m5;
+  std::vector<::velto::api::ReceiptModifierView> m6;
+  std::optional<std::string> m7;
+};
+static_assert(lists_every_member<::velto::api::ReceiptPartView>(8, sizeof(MirrorOfReceiptPartView)),
+              "ReceiptPartView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptPartView& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.slot_name);
+  put(w, v.surcharge_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::api::ReceiptPartView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.slot_name)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// ReceiptLineView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::name), std::string>, "ReceiptLineView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::qty), std::int64_t>, "ReceiptLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::size_label), std::optional<std::string>>, "ReceiptLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::line_total_minor), std::int64_t>, "ReceiptLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::reward_label), std::optional<std::string>>, "ReceiptLineView.reward_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::staff_label), std::optional<std::string>>, "ReceiptLineView.staff_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::staff_comp_minor), std::int64_t>, "ReceiptLineView.staff_comp_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::addons), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptLineView.addons");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::optionals), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptLineView.optionals");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::kind), std::string>, "ReceiptLineView.kind");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::unit_price_minor), std::int64_t>, "ReceiptLineView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::parts), std::vector<::velto::api::ReceiptPartView>>, "ReceiptLineView.parts");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::deal_minor), std::int64_t>, "ReceiptLineView.deal_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::note), std::optional<std::string>>, "ReceiptLineView.note");
+struct MirrorOfReceiptLineView {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::int64_t m6;
+  std::vector<::velto::api::ReceiptModifierView> m7;
+  std::vector<::velto::api::ReceiptModifierView> m8;
+  std::string m9;
+  std::int64_t m10;
+  std::vector<::velto::api::ReceiptPartView> m11;
+  std::int64_t m12;
+  std::optional<std::string> m13;
+};
+static_assert(lists_every_member<::velto::api::ReceiptLineView>(14, sizeof(MirrorOfReceiptLineView)),
+              "ReceiptLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptLineView& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.line_total_minor);
+  put(w, v.reward_label);
+  put(w, v.staff_label);
+  put(w, v.staff_comp_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.kind);
+  put(w, v.unit_price_minor);
+  put(w, v.parts);
+  put(w, v.deal_minor);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::api::ReceiptLineView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.reward_label)) return false;
+  if (!get(r, v.staff_label)) return false;
+  if (!get(r, v.staff_comp_minor)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.parts)) return false;
+  if (!get(r, v.deal_minor)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// ReceiptDealView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptDealView::name), std::string>, "ReceiptDealView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptDealView::discount_minor), std::int64_t>, "ReceiptDealView.discount_minor");
+struct MirrorOfReceiptDealView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::api::ReceiptDealView>(2, sizeof(MirrorOfReceiptDealView)),
+              "ReceiptDealView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptDealView& v) {
+  put(w, v.name);
+  put(w, v.discount_minor);
+}
+bool get(Reader& r, ::velto::api::ReceiptDealView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  return true;
+}
+
+// ReceiptPaymentView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPaymentView::label), std::string>, "ReceiptPaymentView.label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPaymentView::amount_minor), std::int64_t>, "ReceiptPaymentView.amount_minor");
+struct MirrorOfReceiptPaymentView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::api::ReceiptPaymentView>(2, sizeof(MirrorOfReceiptPaymentView)),
+              "ReceiptPaymentView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptPaymentView& v) {
+  put(w, v.label);
+  put(w, v.amount_minor);
+}
+bool get(Reader& r, ::velto::api::ReceiptPaymentView& v) {
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  return true;
+}
+
+// ReceiptView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::local_order_id), std::string>, "ReceiptView.local_order_id");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::order_number), std::optional<std::int64_t>>, "ReceiptView.order_number");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::order_ref), std::optional<std::string>>, "ReceiptView.order_ref");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::display_number), std::string>, "ReceiptView.display_number");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::is_voided), bool>, "ReceiptView.is_voided");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::lines), std::vector<::velto::api::ReceiptLineView>>, "ReceiptView.lines");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::payment_label), std::string>, "ReceiptView.payment_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::subtotal_minor), std::int64_t>, "ReceiptView.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::discount_minor), std::int64_t>, "ReceiptView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tax_minor), std::int64_t>, "ReceiptView.tax_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_charge_minor), std::int64_t>, "ReceiptView.service_charge_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tax_inclusive), bool>, "ReceiptView.tax_inclusive");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tax_rate), double>, "ReceiptView.tax_rate");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_charge_waived_minor), std::int64_t>, "ReceiptView.service_charge_waived_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_charge_waived_by_name), std::optional<std::string>>, "ReceiptView.service_charge_waived_by_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_fee_minor), std::int64_t>, "ReceiptView.delivery_fee_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::total_minor), std::int64_t>, "ReceiptView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tip_minor), std::int64_t>, "ReceiptView.tip_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::amount_tendered_minor), std::int64_t>, "ReceiptView.amount_tendered_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::change_minor), std::int64_t>, "ReceiptView.change_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::is_cash), bool>, "ReceiptView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::customer_name), std::optional<std::string>>, "ReceiptView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::teller_name), std::optional<std::string>>, "ReceiptView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::is_delivery), bool>, "ReceiptView.is_delivery");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_channel), std::optional<std::string>>, "ReceiptView.delivery_channel");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::customer_phone), std::optional<std::string>>, "ReceiptView.customer_phone");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_address), std::optional<std::string>>, "ReceiptView.delivery_address");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_zone), std::optional<std::string>>, "ReceiptView.delivery_zone");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_ref), std::optional<std::string>>, "ReceiptView.delivery_ref");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::payment_hint), std::optional<std::string>>, "ReceiptView.payment_hint");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_notes), std::optional<std::string>>, "ReceiptView.delivery_notes");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::note), std::optional<std::string>>, "ReceiptView.note");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::queued_offline), bool>, "ReceiptView.queued_offline");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::created_at), std::string>, "ReceiptView.created_at");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::payments), std::vector<::velto::api::ReceiptPaymentView>>, "ReceiptView.payments");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::loyalty_notice), std::optional<std::string>>, "ReceiptView.loyalty_notice");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::staff_notice), std::optional<std::string>>, "ReceiptView.staff_notice");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::deals), std::vector<::velto::api::ReceiptDealView>>, "ReceiptView.deals");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_mode), std::optional<std::string>>, "ReceiptView.service_mode");
+struct MirrorOfReceiptView {
+  std::string m0;
+  std::optional<std::int64_t> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  std::vector<::velto::api::ReceiptLineView> m5;
+  std::string m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::int64_t m9;
+  std::int64_t m10;
+  bool m11;
+  double m12;
+  std::int64_t m13;
+  std::optional<std::string> m14;
+  std::int64_t m15;
+  std::int64_t m16;
+  std::int64_t m17;
+  std::int64_t m18;
+  std::int64_t m19;
+  bool m20;
+  std::optional<std::string> m21;
+  std::optional<std::string> m22;
+  bool m23;
+  std::optional<std::string> m24;
+  std::optional<std::string> m25;
+  std::optional<std::string> m26;
+  std::optional<std::string> m27;
+  std::optional<std::string> m28;
+  std::optional<std::string> m29;
+  std::optional<std::string> m30;
+  std::optional<std::string> m31;
+  bool m32;
+  std::string m33;
+  std::vector<::velto::api::ReceiptPaymentView> m34;
+  std::optional<std::string> m35;
+  std::optional<std::string> m36;
+  std::vector<::velto::api::ReceiptDealView> m37;
+  std::optional<std::string> m38;
+};
+static_assert(lists_every_member<::velto::api::ReceiptView>(39, sizeof(MirrorOfReceiptView)),
+              "ReceiptView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptView& v) {
+  put(w, v.local_order_id);
+  put(w, v.order_number);
+  w.text(v.order_ref.value_or(""));
+  w.u8(v.display_number.empty() ? 0 : 1);
+  if (!v.display_number.empty()) w.text(v.display_number);
+  put(w, v.is_voided);
+  put(w, v.lines);
+  put(w, v.payment_label);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.tax_minor);
+  put(w, v.service_charge_minor);
+  put(w, v.tax_inclusive);
+  put(w, v.tax_rate);
+  put(w, v.service_charge_waived_minor);
+  put(w, v.service_charge_waived_by_name);
+  put(w, v.delivery_fee_minor);
+  put(w, v.total_minor);
+  put(w, v.tip_minor);
+  put(w, v.amount_tendered_minor);
+  put(w, v.change_minor);
+  put(w, v.is_cash);
+  put(w, v.customer_name);
+  put(w, v.teller_name);
+  put(w, v.is_delivery);
+  put(w, v.delivery_channel);
+  put(w, v.customer_phone);
+  put(w, v.delivery_address);
+  put(w, v.delivery_zone);
+  put(w, v.delivery_ref);
+  put(w, v.payment_hint);
+  put(w, v.delivery_notes);
+  put(w, v.note);
+  put(w, v.queued_offline);
+  put(w, v.created_at);
+  put(w, v.payments);
+  put(w, v.loyalty_notice);
+  put(w, v.staff_notice);
+  put(w, v.deals);
+  put(w, v.service_mode);
+}
+bool get(Reader& r, ::velto::api::ReceiptView& v) {
+  if (!get(r, v.local_order_id)) return false;
+  if (!get(r, v.order_number)) return false;
+  {
+    std::string text;
+    if (!r.text(text)) return false;
+    if (text.empty()) {
+      v.order_ref.reset();
+    } else {
+      v.order_ref = std::move(text);
+    }
+  }
+  {
+    std::optional<std::string> text;
+    if (!get(r, text)) return false;
+    v.display_number = text.value_or("");
+  }
+  if (!get(r, v.is_voided)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.payment_label)) return false;
+  if (!get(r, v.subtotal_minor)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.tax_minor)) return false;
+  if (!get(r, v.service_charge_minor)) return false;
+  if (!get(r, v.tax_inclusive)) return false;
+  if (!get(r, v.tax_rate)) return false;
+  if (!get(r, v.service_charge_waived_minor)) return false;
+  if (!get(r, v.service_charge_waived_by_name)) return false;
+  if (!get(r, v.delivery_fee_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.tip_minor)) return false;
+  if (!get(r, v.amount_tendered_minor)) return false;
+  if (!get(r, v.change_minor)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.is_delivery)) return false;
+  if (!get(r, v.delivery_channel)) return false;
+  if (!get(r, v.customer_phone)) return false;
+  if (!get(r, v.delivery_address)) return false;
+  if (!get(r, v.delivery_zone)) return false;
+  if (!get(r, v.delivery_ref)) return false;
+  if (!get(r, v.payment_hint)) return false;
+  if (!get(r, v.delivery_notes)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.queued_offline)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.payments)) return false;
+  if (!get(r, v.loyalty_notice)) return false;
+  if (!get(r, v.staff_notice)) return false;
+  if (!get(r, v.deals)) return false;
+  if (!get(r, v.service_mode)) return false;
+  return true;
+}
+
+// CheckoutInput
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::payment_method_id), std::string>, "CheckoutInput.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::tendered_minor), std::int64_t>, "CheckoutInput.amount_tendered_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::tip_minor), std::int64_t>, "CheckoutInput.tip_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::tip_method_id), std::optional<std::string>>, "CheckoutInput.tip_payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::customer_name), std::optional<std::string>>, "CheckoutInput.customer_name");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::note), std::optional<std::string>>, "CheckoutInput.note");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::splits), std::vector<std::pair<std::string, std::int64_t>>>, "CheckoutInput.splits");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::loyalty_member_id), std::optional<std::string>>, "CheckoutInput.loyalty_member_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::redemptions), std::vector<::velto::loyalty::CheckoutRedemption>>, "CheckoutInput.redemptions");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::dine_in), bool>, "CheckoutInput.dine_in");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::customer_id), std::optional<std::string>>, "CheckoutInput.customer_id");
+struct MirrorOfCheckoutInput {
+  std::string m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::vector<std::pair<std::string, std::int64_t>> m6;
+  std::optional<std::string> m7;
+  std::vector<::velto::loyalty::CheckoutRedemption> m8;
+  bool m9;
+  std::optional<std::string> m10;
+};
+static_assert(lists_every_member<::velto::checkout::CheckoutInput>(11, sizeof(MirrorOfCheckoutInput)),
+              "CheckoutInput has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::CheckoutInput& v) {
+  put(w, v.payment_method_id);
+  put(w, v.tendered_minor);
+  put(w, v.tip_minor);
+  put(w, v.tip_method_id);
+  put(w, v.customer_name);
+  put(w, v.note);
+  put(w, v.splits);
+  put(w, v.loyalty_member_id);
+  put(w, v.redemptions);
+  put(w, v.dine_in);
+  put(w, v.customer_id);
+}
+bool get(Reader& r, ::velto::checkout::CheckoutInput& v) {
+  if (!get(r, v.payment_method_id)) return false;
+  if (!get(r, v.tendered_minor)) return false;
+  if (!get(r, v.tip_minor)) return false;
+  if (!get(r, v.tip_method_id)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.splits)) return false;
+  if (!get(r, v.loyalty_member_id)) return false;
+  if (!get(r, v.redemptions)) return false;
+  if (!get(r, v.dine_in)) return false;
+  if (!get(r, v.customer_id)) return false;
+  return true;
+}
+
 // ApprovalView
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");

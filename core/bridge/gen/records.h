@@ -31,6 +31,9 @@
 #include "core/checkout/payment_method_views.h"
 #include "core/checkout/split_fill.h"
 #include "core/ledger_ops/order_refunds.h"
+#include "api/models/receipts.h"
+#include "core/checkout/checkout_input.h"
+#include "core/checkout/order_receipt.h"
 #include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
@@ -210,6 +213,20 @@ void put(Writer& w, const ::velto::ledger_ops::OrderRefundsView& v);
 bool get(Reader& r, ::velto::ledger_ops::OrderRefundsView& v);
 void put(Writer& w, const ::velto::ledger_ops::TillRefundsView& v);
 bool get(Reader& r, ::velto::ledger_ops::TillRefundsView& v);
+void put(Writer& w, const ::velto::api::ReceiptModifierView& v);
+bool get(Reader& r, ::velto::api::ReceiptModifierView& v);
+void put(Writer& w, const ::velto::api::ReceiptPartView& v);
+bool get(Reader& r, ::velto::api::ReceiptPartView& v);
+void put(Writer& w, const ::velto::api::ReceiptLineView& v);
+bool get(Reader& r, ::velto::api::ReceiptLineView& v);
+void put(Writer& w, const ::velto::api::ReceiptDealView& v);
+bool get(Reader& r, ::velto::api::ReceiptDealView& v);
+void put(Writer& w, const ::velto::api::ReceiptPaymentView& v);
+bool get(Reader& r, ::velto::api::ReceiptPaymentView& v);
+void put(Writer& w, const ::velto::api::ReceiptView& v);
+bool get(Reader& r, ::velto::api::ReceiptView& v);
+void put(Writer& w, const ::velto::checkout::CheckoutInput& v);
+bool get(Reader& r, ::velto::checkout::CheckoutInput& v);
 void put(Writer& w, const ::velto::api::ApprovalView& v);
 bool get(Reader& r, ::velto::api::ApprovalView& v);
 void put(Writer& w, const ::velto::session::ActDecisionView& v);

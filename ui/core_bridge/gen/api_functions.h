@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x2647A563u;
+inline constexpr std::uint32_t kContentHash = 0x72BE6EF1u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -78,6 +78,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {73, "cash_spot_access", CallMode::sync, true, false},
     {75, "category_style", CallMode::sync, true, false},
     {76, "check_till_elsewhere", CallMode::port, true, true},
+    {77, "checkout", CallMode::port, true, true},
     {78, "classify_loyalty_input", CallMode::sync, true, false},
     {79, "clear_device_config", CallMode::port, true, true},
     {80, "clear_logs", CallMode::port, true, false},
@@ -161,6 +162,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {197, "no_show_booking", CallMode::port, true, true},
     {199, "open_till", CallMode::port, true, true},
     {200, "order_customer", CallMode::sync, true, true},
+    {202, "order_receipt_view", CallMode::port, true, true},
     {203, "org_logo_local_path", CallMode::sync, true, false},
     {205, "own_open_till", CallMode::sync, true, false},
     {206, "payment_method_label", CallMode::sync, true, false},
