@@ -7,6 +7,7 @@
 #include "core/cart/clear_all_carts.h"
 #include "core/cart/combo_line.h"
 #include "core/cart/line_changes.h"
+#include "core/cart/reward_line_input.h"
 #include "core/checkout/cart_header.h"
 #include "core/checkout/cart_rewards.h"
 #include "core/cart/cart_totals.h"
@@ -149,6 +150,10 @@ Result<std::vector<cart::CartLineView>> cart_replace_configured(Core& core, std:
 
 Result<std::vector<cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id) {
   return cart::restore_removed_lines(cart_env(core), context_of(table_id));
+}
+
+Result<std::vector<cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id) {
+  return cart::cart_reward_lines(core.store(), context_of(table_id));
 }
 
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id) {

@@ -105,6 +105,8 @@ Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, st
 Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
 // 59 cart_restore_removed (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
+// 60 cart_reward_lines (sync): 36.101
+Result<std::vector<::velto::cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id);
 // 61 cart_set_discount (worker): 36.102
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
 // 62 cart_set_kitchen_note (worker): 36.101

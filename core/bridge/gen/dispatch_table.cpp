@@ -713,6 +713,19 @@ bool decode_59([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 60 cart_reward_lines
+bool decode_60([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(60);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_reward_lines(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 61 cart_set_discount
 bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -3340,6 +3353,7 @@ constexpr FunctionRow kRows[] = {
     {56, "cart_remove_deal", Mode::worker, true, true, &decode_56},
     {58, "cart_replace_configured", Mode::worker, true, true, &decode_58},
     {59, "cart_restore_removed", Mode::worker, true, true, &decode_59},
+    {60, "cart_reward_lines", Mode::sync, true, true, &decode_60},
     {61, "cart_set_discount", Mode::worker, true, true, &decode_61},
     {62, "cart_set_kitchen_note", Mode::worker, true, true, &decode_62},
     {63, "cart_set_line_kitchen_note", Mode::worker, true, true, &decode_63},
@@ -3525,6 +3539,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x72BE6EF1u; }
+std::uint32_t manifest_hash() { return 0x7D403E88u; }
 
 }  // namespace velto::bridge

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x72BE6EF1u;
+inline constexpr std::uint32_t kContentHash = 0x7D403E88u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -64,6 +64,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {56, "cart_remove_deal", CallMode::port, true, true},
     {58, "cart_replace_configured", CallMode::port, true, true},
     {59, "cart_restore_removed", CallMode::port, true, true},
+    {60, "cart_reward_lines", CallMode::sync, true, true},
     {61, "cart_set_discount", CallMode::port, true, true},
     {62, "cart_set_kitchen_note", CallMode::port, true, true},
     {63, "cart_set_line_kitchen_note", CallMode::port, true, true},
