@@ -4,9 +4,16 @@
 The manifest is core/bridge/manifest/*.json: one file per API group plus common.json. A function
 row gives its number, name, mode, whether it fails, its arguments (name, type) in wire order, its
 result and where its behaviour is described; a record row the C++ struct it binds and its fields in
-wire order; an enumeration the wire number of each C++ enumerator. Numbers are never computed
+wire order (and any members the core keeps
+for itself, which are counted but never sent); an enumeration the wire number of each C++ enumerator. Numbers are never computed
 here: they are checked (no duplicates, none past 325, none of the numbers no function has, names in
 byte order of their numbers but the one known exception).
+
+A field may carry "member" (the struct's member when its name differs), "absent_as_empty" (an
+optional text in the core that the wire carries as plain text, absent as "") or "empty_as_absent"
+(plain text in the core that the wire carries as an optional text, "" as absent). Types: text,
+bytes, bool, u16, i32, u32, i64, u64, f64, opt<T>, list<T>, pair<A,B> and the manifest's records and
+enumerations.
 
     scripts/gen-bridge.py            write the generated files
     scripts/gen-bridge.py --check    fail when a generated file differs from what it would write
@@ -109,7 +116,7 @@ class Model:
             if a["name"].encode() >= b["name"].encode():
                 raise ManifestError(f"{b['name']} ({b['number']}) is not after {a['name']} ({a['number']}) in byte order")
         for rec in self.records.values():
-            for field in rec["fields"]:
+            for field in rec["fields"] + rec.get("internal", []):
                 self.cpp(field[1], f"{rec['name']}.{field[0]}")
 
     def cpp(self, t, where="type"):
@@ -119,6 +126,9 @@ class Model:
             return f"std::optional<{self.cpp(t[4:-1], where)}>"
         if t.startswith("list<") and t.endswith(">"):
             return f"std::vector<{self.cpp(t[5:-1], where)}>"
+        if t.startswith("pair<") and t.endswith(">"):
+            a, b = split_pair(t)
+            return f"std::pair<{self.cpp(a, where)}, {self.cpp(b, where)}>"
         if t in self.records:
             return "::velto::" + self.records[t]["binds"]
         if t in self.enums:
@@ -130,7 +140,26 @@ class Model:
             if field[1] != "text":
                 raise ManifestError(f"{field[0]}: absent_as_empty applies to text only")
             return "std::optional<std::string>"
+        if field[2:] and field[2].get("empty_as_absent"):
+            if field[1] != "opt<text>":
+                raise ManifestError(f"{field[0]}: empty_as_absent applies to opt<text> only")
+            return "std::string"
         return self.cpp(field[1])
+
+
+def split_pair(t):
+    """pair<A,B> into A and B, splitting at the comma outside any brackets."""
+    inner, depth = t[5:-1], 0
+    for i, ch in enumerate(inner):
+        depth += ch == "<"
+        depth -= ch == ">"
+        if ch == "," and depth == 0:
+            return inner[:i], inner[i + 1:]
+    raise ManifestError(f"{t}: a pair names two types")
+
+
+def flag(field, name):
+    return bool(field[2:] and field[2].get(name))
 
 
 def member(field):
@@ -165,15 +194,24 @@ def gen_records(m):
         for f in fields:
             c.append(f"static_assert(std::is_same_v<decltype({t}::{member(f)}), {m.member_cpp(f)}>, "
                      f"\"{rec['name']}.{f[0]}\");\n")
+        # Members the core keeps for itself ("internal": [member, type]) are counted, never sent.
+        internal = rec.get("internal", [])
+        for f in internal:
+            c.append(f"static_assert(std::is_same_v<decltype({t}::{f[0]}), {m.cpp(f[1])}>, "
+                     f"\"{rec['name']}.{f[0]} (internal)\");\n")
         c.append(f"struct MirrorOf{rec['name']} {{\n")
         for i, f in enumerate(fields):
             c.append(f"  {m.member_cpp(f)} m{i};\n")
-        c.append(f"}};\nstatic_assert(lists_every_member<{t}>({len(fields)}, sizeof(MirrorOf{rec['name']})),\n"
+        for i, f in enumerate(internal):
+            c.append(f"  {m.cpp(f[1])} internal{i};\n")
+        c.append(f"}};\nstatic_assert(lists_every_member<{t}>({len(fields) + len(internal)}, sizeof(MirrorOf{rec['name']})),\n"
                  f"              \"{rec['name']} has members the manifest does not list\");\n")
         c.append(f"void put(Writer& w, const {t}& v) {{\n")
         for f in fields:
-            if f[2:] and f[2].get("absent_as_empty"):
+            if flag(f, "absent_as_empty"):
                 c.append(f"  w.text(v.{member(f)}.value_or(\"\"));\n")
+            elif flag(f, "empty_as_absent"):
+                c.append(f"  w.u8(v.{member(f)}.empty() ? 0 : 1);\n  if (!v.{member(f)}.empty()) w.text(v.{member(f)});\n")
             else:
                 c.append(f"  put(w, v.{member(f)});\n")
         c.append("}\n")
@@ -182,6 +220,9 @@ def gen_records(m):
             if f[2:] and f[2].get("absent_as_empty"):
                 c.append(f"  {{\n    std::string text;\n    if (!r.text(text)) return false;\n"
                          f"    if (text.empty()) {{\n      v.{member(f)}.reset();\n    }} else {{\n      v.{member(f)} = std::move(text);\n    }}\n  }}\n")
+            elif flag(f, "empty_as_absent"):
+                c.append(f"  {{\n    std::optional<std::string> text;\n    if (!get(r, text)) return false;\n"
+                         f"    v.{member(f)} = text.value_or(\"\");\n  }}\n")
             else:
                 c.append(f"  if (!get(r, v.{member(f)})) return false;\n")
         c.append("  return true;\n}\n")
@@ -285,6 +326,9 @@ def sample(m, t, k, depth=0):
     if t.startswith("opt<"):
         inner = t[4:-1]
         return "std::nullopt" if k == 0 else f"{m.cpp(t)}({sample(m, inner, k, depth)})"
+    if t.startswith("pair<"):
+        a, b = split_pair(t)
+        return f"{m.cpp(t)}({sample(m, a, k, depth)}, {sample(m, b, k, depth)})"
     if t.startswith("list<"):
         inner = t[5:-1]
         items = [] if k == 0 else [sample(m, inner, 1, depth)] if k == 1 else [sample(m, inner, j, depth) for j in range(3)]
@@ -320,8 +364,10 @@ def gen_cases(m):
         for k in range(3):
             out.append(f"  {'if' if k == 0 else 'else if'} (k == {k}) {{\n")
             for f in rec["fields"]:
-                if f[2:] and f[2].get("absent_as_empty"):
+                if flag(f, "absent_as_empty"):
                     val = "std::nullopt" if k == 0 else f"std::optional<std::string>({sample(m, 'text', k)})"
+                elif flag(f, "empty_as_absent"):
+                    val = sample(m, "text", k)
                 else:
                     val = sample(m, f[1], k)
                 out.append(f"    v.{member(f)} = {val};\n")

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -133,6 +134,12 @@ void put(Writer& w, const std::optional<T>& v) {
   w.u8(v ? 1 : 0);
   if (v) put(w, *v);
 }
+// A pair travels as its two values in order (a split leg: method id and amount).
+template <class A, class B>
+void put(Writer& w, const std::pair<A, B>& v) {
+  put(w, v.first);
+  put(w, v.second);
+}
 template <class T>
 void put(Writer& w, const std::vector<T>& v) {
   w.fixed(static_cast<std::int32_t>(v.size()));
@@ -165,6 +172,10 @@ bool get(Reader& r, std::optional<T>& v) {
   if (!get(r, value)) return false;
   v = std::move(value);
   return true;
+}
+template <class A, class B>
+bool get(Reader& r, std::pair<A, B>& v) {
+  return get(r, v.first) && get(r, v.second);
 }
 template <class T>
 bool get(Reader& r, std::vector<T>& v) {

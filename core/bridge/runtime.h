@@ -6,8 +6,9 @@
 // already queued, so every accepted job runs exactly once.
 //
 // TaskRuntime: what the bridge needs of the core's asynchronous runtime, only to start a task.
-// Until the core's own event loop carries bridge tasks, PoolRuntime starts them on threads of its
-// own (blocking bodies are allowed there; the network calls the bodies make block with time-outs).
+// PoolRuntime is the core's runtime for them, on threads of its own: the async bodies block on
+// the network with time-outs, which the LAN's one event loop (core/lan/event_loop.h) must never
+// do, so they do not run there.
 #pragma once
 
 #include <condition_variable>

@@ -1,16 +1,72 @@
 // Bodies of the catalog and cart calls.
 #include "core/bridge/gen/api.h"
+#include "core/cart/add_item.h"
+#include "core/cart/cart_deals.h"
 #include "core/cart/cart_discount.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/clear_all_carts.h"
+#include "core/cart/combo_line.h"
+#include "core/cart/line_changes.h"
+#include "core/cart/reward_line_input.h"
+#include "core/checkout/cart_header.h"
+#include "core/checkout/cart_rewards.h"
 #include "core/cart/cart_totals.h"
 #include "core/cart/discount_acts.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/core.h"
 #include "core/menu/category_style.h"
+#include "core/recipe/recipe_for_selection.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/menu_wiring.h"
 
 namespace velto::bridge::api {
+
+namespace {
+
+std::string context_of(const std::optional<std::string>& table_id) { return table_id.value_or(""); }
+
+// The shared menu with its combos and the sale's context now; none when the menu cannot be read.
+template <class Body>
+auto with_combo_menu(Core& core, Body&& body) -> decltype(body(std::declval<const combos::ComboMenu&>(),
+                                                               std::declval<const combos::SellContext&>())) {
+  auto menu = load_menu_items(core);
+  if (!menu) return std::nullopt;
+  const menu::SharedMenu& shared = **menu;
+  combos::SellContext context = load_sell_context(core, shared);
+  return body(combos::ComboMenu{shared, shared.combos, shared.meal_refs}, context);
+}
+
+}  // namespace
+
+Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind,
+                            std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor,
+                            std::optional<std::int64_t> percent_bps, std::optional<::velto::api::ApprovalView> approval) {
+  return cart::apply_discount(cart_env(core), context_of(table_id), kind, preset_id, amount_minor, percent_bps, approval);
+}
+
+Result<std::vector<cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id,
+                                                 std::string name, std::int64_t unit_price_minor) {
+  return cart::add_item_to_cart(cart_env(core), context_of(table_id), item_id, name, unit_price_minor);
+}
+
+Result<std::vector<cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id,
+                                                            std::string item_id, std::optional<std::string> size_label,
+                                                            std::vector<rules::AddonSelection> addons,
+                                                            std::vector<std::string> optional_field_ids, std::int64_t qty,
+                                                            std::optional<std::string> notes) {
+  return cart::add_configured_to_cart(cart_env(core), context_of(table_id), item_id, size_label, addons,
+                                      optional_field_ids, qty, notes);
+}
+
+std::vector<cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id) {
+  return cart::applied_deal_views(core.store(), context_of(table_id));
+}
+
+Result<std::vector<cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id,
+                                                        std::string deal_id) {
+  return cart::apply_deal_to_cart(cart_env(core), context_of(table_id), deal_id);
+}
 
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor) {
   return cart::cart_bill_so_far_minor(cart_env(core), table_id.value_or(""), so_far_minor);
@@ -18,6 +74,20 @@ Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::strin
 
 Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id) {
   return cart::cart_clear_all_kitchen_notes(cart_env(core), table_id.value_or(""));
+}
+
+Result<void> cart_clear_all(Core& core) { return cart::clear_all_carts(cart_env(core)); }
+
+Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> table_id) {
+  return cart::cart_set_kitchen_note(cart_env(core), context_of(table_id), std::nullopt);
+}
+
+Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key) {
+  return cart::cart_set_line_kitchen_note(cart_env(core), context_of(table_id), line_key, std::nullopt);
+}
+
+std::vector<cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id) {
+  return cart::list_deal_suggestions(cart_env(core), context_of(table_id));
 }
 
 Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id) {
@@ -36,15 +106,135 @@ Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<s
   return cart::cart_kitchen_note(cart_env(core), table_id.value_or(""));
 }
 
+Result<std::vector<cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id) {
+  return cart::cart_lines_with_notes(cart_env(core), context_of(table_id));
+}
+
+Result<combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key) {
+  cart::CartEnv env = cart_env(core);
+  auto lines = cart::cart_lines_with_notes(env, context_of(table_id));
+  if (!lines) return fail(lines.error());
+  auto menu = load_menu_items(core);
+  if (!menu) return fail(menu.error());
+  const menu::SharedMenu& shared = **menu;
+  combos::SellContext context = load_sell_context(core, shared);
+  return cart::make_line_a_meal(combos::ComboMenu{shared, shared.combos, shared.meal_refs}, context, *lines, line_key);
+}
+
+Result<cart::CartMeta> cart_meta(Core& core, std::optional<std::string> table_id) {
+  return cart::load_cart_meta(core.store(), context_of(table_id));
+}
+
+Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id) {
+  return cart::load_cart_note(core.store(), context_of(table_id));
+}
+
+Result<std::vector<cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key) {
+  return cart::remove_cart_line(cart_env(core), context_of(table_id), line_key);
+}
+
+Result<std::vector<cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id,
+                                                         std::string applied_deal_id) {
+  return cart::remove_cart_deal(cart_env(core), context_of(table_id), applied_deal_id);
+}
+
+Result<std::vector<cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id,
+                                                                std::string line_key, std::string item_id,
+                                                                std::optional<std::string> size_label,
+                                                                std::vector<rules::AddonSelection> addons,
+                                                                std::vector<std::string> optional_field_ids,
+                                                                std::int64_t qty, std::optional<std::string> notes) {
+  return cart::replace_configured_line(cart_env(core), context_of(table_id), line_key, item_id, size_label, addons,
+                                       optional_field_ids, qty, notes);
+}
+
+Result<std::vector<cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id) {
+  return cart::restore_removed_lines(cart_env(core), context_of(table_id));
+}
+
+Result<std::vector<cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id) {
+  return cart::cart_reward_lines(core.store(), context_of(table_id));
+}
+
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id) {
   return cart::cart_set_discount(cart_env(core), table_id.value_or(""), discount_id);
+}
+
+Result<void> cart_set_kitchen_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note) {
+  return cart::cart_set_kitchen_note(cart_env(core), context_of(table_id), note);
+}
+
+Result<void> cart_set_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key,
+                                        std::optional<std::string> note) {
+  return cart::cart_set_line_kitchen_note(cart_env(core), context_of(table_id), line_key, note);
+}
+
+Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, cart::CartMeta meta) {
+  return checkout::cart_set_meta(cart_env(core), context_of(table_id), std::move(meta));
+}
+
+Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note) {
+  return checkout::cart_set_note(cart_env(core), context_of(table_id), note);
+}
+
+Result<std::vector<cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key,
+                                                     std::int64_t qty) {
+  return cart::set_cart_line_qty(cart_env(core), context_of(table_id), line_key, qty);
 }
 
 Result<cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id) {
   return cart::session_cart_totals(cart_env(core), table_id.value_or(""));
 }
 
+Result<cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id,
+                                                 std::vector<loyalty::CheckoutRedemption> redemptions) {
+  return checkout::cart_totals_with_rewards(cart_env(core), context_of(table_id), redemptions);
+}
+
 menu::CatStyleView category_style(Core&, std::string name, bool dark) { return menu::category_style(name, dark); }
+
+std::optional<combos::ComboDetail> combo_detail(Core& core, std::string combo_id) {
+  std::string locale = core.current_locale();
+  return with_combo_menu(core, [&](const combos::ComboMenu& menu, const combos::SellContext& context) {
+    return combos::combo_detail(menu, combo_id, context, locale);
+  });
+}
+
+std::optional<combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id) {
+  return with_combo_menu(core, [&](const combos::ComboMenu& menu, const combos::SellContext&) {
+    return combos::combo_new_draft(menu, combo_id);
+  });
+}
+
+std::optional<combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id) {
+  std::string locale = core.current_locale();
+  return with_combo_menu(core, [&](const combos::ComboMenu& menu, const combos::SellContext& context) {
+    return combos::combo_one_tap_draft(menu, combo_id, context, locale);
+  });
+}
+
+// The quote prices the picks alone; the cart context is not read.
+Result<combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string>, std::string combo_id,
+                                           std::vector<combos::ComboPickInput> picks, std::int64_t qty) {
+  auto menu = load_menu_items(core);
+  if (!menu) return fail(menu.error());
+  const menu::SharedMenu& shared = **menu;
+  return combos::combo_quote(combos::ComboMenu{shared, shared.combos, shared.meal_refs}, combo_id, picks, qty,
+                             core.current_locale());
+}
+
+Result<std::vector<recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id,
+                                                                   std::optional<std::string> size_label,
+                                                                   std::vector<rules::AddonSelection> addons,
+                                                                   std::vector<std::string> optional_field_ids) {
+  auto menu = load_menu_items(core);
+  if (!menu) return fail(menu.error());
+  return recipe::recipe_for_selection(**menu, item_id, size_label, addons, optional_field_ids);
+}
+
+std::optional<ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id) {
+  return ledger_ops::last_item_config(core.store(), core.menu(), menu_sources(core), item_id, core.current_locale());
+}
 
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core) { return velto::list_addon_items(core); }
 
@@ -52,8 +242,49 @@ Result<std::vector<menu::CategoryView>> list_categories(Core& core) { return vel
 
 Result<std::vector<menu::DiscountView>> list_discounts(Core& core) { return velto::list_discounts(core); }
 
+Result<std::vector<recipe::ItemAddonView>> list_item_addons(Core& core, std::string item_id) {
+  return velto::list_item_addons(core, item_id);
+}
+
+Result<std::vector<recipe::ModifierGroupView>> list_item_modifier_groups(Core& core, std::string item_id) {
+  auto menu = load_menu_items(core);
+  if (!menu) return fail(menu.error());
+  return recipe::list_item_modifier_groups(**menu, item_id);
+}
+
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) { return velto::list_menu_items(core); }
 
+std::optional<combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label,
+                                                std::vector<rules::AddonSelection> addons,
+                                                std::vector<std::string> optional_field_ids) {
+  std::string locale = core.current_locale();
+  combos::ItemSelectionPick pick{std::move(size_label), std::move(addons), std::move(optional_field_ids), std::nullopt};
+  return with_combo_menu(core, [&](const combos::ComboMenu& menu, const combos::SellContext& context) {
+    return combos::meal_offer_for(menu, item_id, pick, context, locale);
+  });
+}
+
+Result<cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id,
+                                                      std::optional<std::string> size_label,
+                                                      std::vector<rules::AddonSelection> addons,
+                                                      std::vector<std::string> optional_field_ids, std::int64_t qty) {
+  auto menu = load_menu_items(core);
+  if (!menu) return fail(menu.error());
+  return cart::build_line_preview(**menu, item_id, size_label, addons, optional_field_ids, qty);
+}
+
 Result<void> refresh_catalog(Core& core) { return velto::refresh_catalog(core, false); }
+
+std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id) {
+  return cart::take_cart_deal_notices(cart_env(core), context_of(table_id));
+}
+
+Result<std::vector<cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id,
+                                                                       std::vector<rules::AddonSelection> addons,
+                                                                       std::vector<std::string> optional_field_ids) {
+  auto menu = load_menu_items(core);
+  if (!menu) return fail(menu.error());
+  return cart::item_selection_violations(**menu, item_id, addons, optional_field_ids);
+}
 
 }  // namespace velto::bridge::api

@@ -2,13 +2,20 @@
 #include <string>
 
 #include "core/bridge/gen/api.h"
+#include "core/cart/cart_deals.h"
 #include "core/core.h"
+#include "core/menu/org_logo.h"
+#include "core/print/elapsed.h"
+#include "core/print/printer_encoding.h"
 #include "core/print/time_format.h"
+#include "core/session/manager_approval.h"
 #include "core/session/core_version.h"
 #include "core/session/device_settings.h"
 #include "core/sign_in.h"
 #include "core/till_calls.h"
+#include "core/wiring/cart_wiring.h"
 #include "core/wiring/device_wiring.h"
+#include "core/wiring/reconfigure_wiring.h"
 
 namespace velto::bridge::api {
 
@@ -41,6 +48,89 @@ std::optional<session::SessionSnapshot> restore_session_cached(Core& core) {
 void set_locale(Core& core, std::string locale) { core.set_locale(std::move(locale)); }
 
 std::string tr(Core& core, std::string key) { return core.tr(key); }
+
+Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor,
+                                  std::optional<std::int64_t> age_minutes, std::optional<bool> own) {
+  return session::approve_capability(core.session(), core.store(), core.current_locale(), pin, capability, amount_minor,
+                                     age_minutes, own);
+}
+
+bool can_apply_deals(Core& core) { return cart::may_apply_deals(cart_env(core)); }
+
+::velto::bridge::Bytes cash_drawer_kick(Core&, ::velto::api::PrinterBrand brand) {
+  std::string bytes = print::drawer_kick_bytes(brand == ::velto::api::PrinterBrand::star ? print::PrinterBrand::star
+                                                                                 : print::PrinterBrand::epson);
+  return ::velto::bridge::Bytes(bytes.begin(), bytes.end());
+}
+
+Result<void> clear_device_config(Core& core) { return session::clear_device_config(core.store()); }
+
+std::optional<session::SessionSnapshot> current_session(Core& core) { return core.session_snapshot(); }
+
+std::string format_elapsed_since(Core& core, std::string since) {
+  return print::format_elapsed_since(since, core.now_with_clock_skew(), core.current_locale());
+}
+
+bool is_authz_loaded(Core& core) { return core.is_signed_in(); }
+
+Result<void> logout(Core& core, bool discard_outbox) { return velto::logout(core, discard_outbox); }
+
+std::optional<std::string> org_logo_local_path(Core& core) { return menu::org_logo_local_path(core.store(), core.images_dir()); }
+
+session::ReconfigureReadinessView reconfigure_readiness(Core& core) { return reconfigure_readiness_report(core); }
+
+std::optional<session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob) {
+  return velto::restore_session(core, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+}
+
+Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name) {
+  return session::device_config_set_branch(core.store(), std::move(branch_id), std::move(branch_name));
+}
+
+void set_device_code(Core& core, std::string code) { velto::set_device_code(core, code); }
+
+Result<void> set_device_lan_hub(Core& core, std::optional<std::string> hub) {
+  auto set = session::set_device_lan_hub(core.store(), std::move(hub));
+  if (!set) return fail(set.error());
+  return {};
+}
+
+Result<void> set_device_printer(Core& core, std::optional<std::string> host, std::optional<std::uint16_t> port,
+                                std::optional<std::string> brand) {
+  return session::set_device_printer(core.store(), std::move(host), port, std::move(brand));
+}
+
+Result<void> set_device_printer_bt(Core& core, std::optional<std::string> address, std::optional<std::string> name) {
+  return session::set_device_printer_bt(core.store(), std::move(address), std::move(name));
+}
+
+Result<void> set_device_printer_paper(Core& core, std::optional<std::uint32_t> dots) {
+  return session::set_device_printer_paper(core.store(), dots);
+}
+
+Result<void> set_device_printer_transport(Core& core, std::string transport) {
+  return session::set_device_printer_transport(core.store(), transport);
+}
+
+Result<void> set_device_receipt_get_velto(Core& core, bool show) {
+  return session::set_device_receipt_get_velto(core.store(), show);
+}
+
+Result<void> set_device_receipt_stub(Core& core, bool show) { return session::set_device_receipt_stub(core.store(), show); }
+
+Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camera) {
+  return session::set_device_scan_camera(core.store(), camera.value_or(""));
+}
+
+Result<void> set_device_station(Core& core, std::optional<std::string> station_id) {
+  return session::set_device_station(core.store(), station_id.value_or(""));
+}
+
+Result<void> start_reconfigure(Core& core) { return velto::start_reconfigure(core); }
+
+Result<session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id) {
+  return velto::unlock_offline(core, name, pin, branch_id);
+}
 
 std::string core_version() { return std::string(session::core_version_text()); }
 

@@ -1,8 +1,11 @@
 // Bodies of the synchronisation, outbox and diagnostics calls.
 #include "core/bridge/gen/api.h"
 #include "core/core.h"
+#include "core/lan_calls.h"
+#include "core/store/outbox_queries.h"
 #include "core/sync/dead_items.h"
 #include "core/sync/queue_views.h"
+#include "core/wiring/pull_wiring.h"
 #include "core/wiring/realtime_wiring.h"
 
 namespace velto::bridge::api {
@@ -18,5 +21,48 @@ Result<bool> discard_outbox_item(Core& core, std::string outbox_id) {
 bool is_realtime_subscribed(Core& core) { return velto::is_realtime_subscribed(core); }
 
 std::vector<sync::DiagLogView> recent_logs(Core& core) { return sync::recent_logs(core.event_log()); }
+
+bool lan_active(Core& core) { return velto::lan_active(core); }
+
+std::optional<lan::LanAdvertView> lan_advert(Core& core) { return velto::lan_advert(core); }
+
+bool lan_has_peers(Core& core) { return velto::lan_has_peers(core); }
+
+bool lan_note_peer(Core& core, std::string device_id, std::string branch_id, std::string host, std::uint16_t tcp_port,
+                   std::string role, std::optional<std::string> station_id, std::optional<std::string> device_code) {
+  return velto::lan_note_peer(core, lan::LanNoteInput{std::move(device_id), std::move(branch_id), std::move(host),
+                                                      std::move(role), std::move(station_id), std::move(device_code),
+                                                      tcp_port});
+}
+
+std::uint32_t lan_peer_count(Core& core) { return velto::lan_peer_count(core); }
+
+Result<void> lan_start(Core& core) { return velto::lan_start(core); }
+
+LanStatusView lan_status(Core& core) { return velto::lan_status(core); }
+
+void lan_stop(Core& core) { velto::lan_stop(core); }
+
+Result<std::vector<sync::OutboxItemView>> list_outbox(Core& core) { return sync::list_outbox(core.store()); }
+
+Result<std::uint32_t> pending_outbox_count(Core& core) { return store::outbox_pending_count(core.store()); }
+
+// The repair reports where the asset store stands afterwards.
+Result<sync::AssetSyncView> repair_assets(Core& core) {
+  if (auto repaired = velto::repair_assets(core); !repaired) return fail(repaired.error());
+  return velto::sync_status(core).assets;
+}
+
+Result<sync::SyncStatusView> sync_full(Core& core) { return velto::sync_full(core); }
+
+Result<sync::SyncStatusView> sync_now(Core& core) { return velto::sync_now(core); }
+
+sync::TillOpenSyncView sync_on_till_open_status(Core& core) {
+  return sync::sync_on_till_open_status(core.sync_status(), core.store());
+}
+
+sync::SyncStatusView sync_status(Core& core) { return velto::sync_status(core); }
+
+void unsubscribe_realtime(Core& core) { realtime_unsubscribe(core); }
 
 }  // namespace velto::bridge::api

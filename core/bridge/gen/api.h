@@ -19,66 +19,448 @@ namespace velto::bridge::api {
 
 // 3 app_route (sync): 34.201
 ::velto::session::AppRoute app_route(Core& core);
+// 4 apply_discount (worker): 36.102
+Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps, std::optional<::velto::api::ApprovalView> approval);
+// 5 approve (worker): 34.201
+Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
+// 6 approve_bill_discount (worker): 37.102
+Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string pin, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+// 7 approve_cash_spot (worker): 40.206
+Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin);
+// 8 approve_discount (worker): 37.102
+Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+// 9 approve_draft_act (worker): 38.115
+Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id);
+// 11 approve_staff_drink (worker): 41.102
+Result<::velto::api::ApprovalView> approve_staff_drink(Core& core, std::string pin);
+// 12 approve_waste (worker): 41.103
+Result<::velto::api::ApprovalView> approve_waste(Core& core, std::string pin, ::velto::waste::WasteInput input);
+// 13 assign_draft_table (worker): 38.114
+Result<void> assign_draft_table(Core& core, std::string held_id, std::optional<std::string> table_id);
+// 14 attach_customer (sync): 37.105
+Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id);
+// 15 authorize_manager_actions (async): 41.105
+Result<::velto::till_ops::BatchAuthorizeView> authorize_manager_actions(Core& core, std::string pin, std::vector<std::string> ids);
+// 18 bill_discount_preview (sync): 37.101
+::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+// 19 bill_with_rewards (sync): 37.101
+Result<std::optional<::velto::ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::optional<std::string> discount_type, std::optional<double> discount_value, bool waive_service);
+// 20 branch_open_tills (async): 40.203
+Result<std::vector<::velto::till_ops::BranchOpenTillView>> branch_open_tills(Core& core);
+// 21 branch_people (async): 41.104
+Result<std::vector<::velto::staff::BranchPersonView>> branch_people(Core& core);
 // 22 branch_timezone (sync): 34.206
 std::string branch_timezone(Core& core);
+// 24 can_apply_deals (sync): 34.201
+bool can_apply_deals(Core& core);
 // 25 can_ask_manager (sync): 34.201
 bool can_ask_manager(Core& core, std::string capability);
+// 26 can_record_staff_drink (sync): 41.102
+bool can_record_staff_drink(Core& core);
+// 27 can_record_waste (sync): 41.103
+bool can_record_waste(Core& core);
+// 29 cancel_transfer (worker): 38.109
+Result<void> cancel_transfer(Core& core, std::string transfer_id);
+// 31 cart_add (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
+// 33 cart_add_configured (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+// 34 cart_applied_deals (sync): 36.102
+std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
+// 35 cart_apply_deal (worker): 36.102
+Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id, std::string deal_id);
 // 36 cart_bill_so_far_minor (worker): 36.202
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
+// 38 cart_clear_all (worker): 36.101
+Result<void> cart_clear_all(Core& core);
 // 39 cart_clear_all_kitchen_notes (worker): 36.204
 Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id);
 // 40 cart_clear_discount (worker): 36.202
 Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id);
+// 41 cart_clear_kitchen_note (worker): 36.101
+Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> table_id);
+// 42 cart_clear_line_kitchen_note (worker): 36.101
+Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 44 cart_deal_suggestions (sync): 36.102
+std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
 // 45 cart_discount (worker): 36.102
 Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<std::string> table_id);
 // 46 cart_discount_id (worker): 36.102
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 // 48 cart_kitchen_note (worker): 36.101
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
+// 51 cart_lines (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id);
+// 52 cart_make_it_a_meal (worker): 36.105
+Result<::velto::combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 53 cart_meta (worker): 36.101
+Result<::velto::cart::CartMeta> cart_meta(Core& core, std::optional<std::string> table_id);
+// 54 cart_note (worker): 36.101
+Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id);
+// 55 cart_remove (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 56 cart_remove_deal (worker): 36.102
+Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
+// 58 cart_replace_configured (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+// 59 cart_restore_removed (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
+// 60 cart_reward_lines (sync): 36.101
+Result<std::vector<::velto::cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id);
 // 61 cart_set_discount (worker): 36.102
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
+// 62 cart_set_kitchen_note (worker): 36.101
+Result<void> cart_set_kitchen_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
+// 63 cart_set_line_kitchen_note (worker): 36.101
+Result<void> cart_set_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> note);
+// 64 cart_set_meta (worker): 36.101
+Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::velto::cart::CartMeta meta);
+// 65 cart_set_note (worker): 36.101
+Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
+// 66 cart_set_qty (worker): 36.101
+Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
+// 67 cart_staff_summary (sync): 41.101
+std::optional<::velto::cart::CartStaffSummary> cart_staff_summary(Core& core, std::optional<std::string> table_id);
 // 69 cart_totals (worker): 36.101
 Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
+// 70 cart_totals_with_rewards (sync): 36.202
+Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
+// 71 cash_drawer_kick (worker): 34.205
+::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
+// 72 cash_quick_tenders (sync): 37.101
+std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& core, std::int64_t total_minor, std::string currency_code);
+// 73 cash_spot_access (sync): 40.206
+::velto::session::ActDecisionView cash_spot_access(Core& core);
 // 75 category_style (sync): 36.104
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
+// 76 check_till_elsewhere (async): 40.203
+Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
+// 77 checkout (async): 37.101
+Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, ::velto::checkout::CheckoutInput input);
+// 78 classify_loyalty_input (sync): 37.106
+::velto::loyalty::LoyaltyScanInput classify_loyalty_input(Core& core, std::string text);
+// 79 clear_device_config (worker): 34.203
+Result<void> clear_device_config(Core& core);
 // 80 clear_logs (worker): 35.103
 void clear_logs(Core& core);
+// 82 clear_table (async): 38.107
+Result<void> clear_table(Core& core, std::string table_id);
 // 83 clock_skew_minutes (sync): 35.101
 std::int32_t clock_skew_minutes(Core& core);
+// 84 close_count_check (sync): 40.202
+::velto::till_ops::CloseCountCheck close_count_check(Core& core, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor);
+// 86 close_preflight (sync): 40.202
+::velto::till_ops::ClosePreflightView close_preflight(Core& core);
+// 87 close_till (async): 40.202
+Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note, std::vector<::velto::till_ops::ReconciliationEntry> reconciliation, bool allow_held_open);
+// 88 close_till_preview (async): 40.202
+Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
+// 89 combo_detail (sync): 36.105
+std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
+// 90 combo_new_draft (sync): 36.105
+std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id);
+// 91 combo_one_tap_draft (sync): 36.105
+std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
+// 92 combo_quote (worker): 36.105
+Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty);
+// 93 complete_draft (worker): 38.114
+Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::string> table_id);
+// 94 compute_recipe (worker): 36.105
+Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+// 95 create_customer (sync): 37.105
+Result<::velto::customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone);
+// 96 create_transfer (worker): 38.109
+Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id, std::optional<std::string> target_section_id, std::optional<std::string> target_table_id, std::optional<std::string> note);
+// 98 current_session (sync): 34.201
+std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
+// 99 current_till_view (worker): 40.203
+Result<std::optional<::velto::till::TillView>> current_till_view(Core& core);
+// 100 customer_addresses (async): 37.105
+Result<std::vector<::velto::customers::CustomerAddressView>> customer_addresses(Core& core, std::string customer_id);
+// 101 customer_by_id (sync): 37.105
+Result<std::optional<::velto::customers::CustomerView>> customer_by_id(Core& core, std::string customer_id);
+// 102 customer_for_member (sync): 37.105
+Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core& core, std::string member_id);
+// 106 decide_bill_discount (sync): 37.102
+::velto::session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+// 107 decide_discount (sync): 37.102
+::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+// 110 delivery_advance (async): 39.102
+Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::string order_id, std::string current_status);
+// 112 delivery_finalize (async): 39.103
+Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string order_id, std::string payment_method_id);
+// 116 delivery_set_status (async): 39.102
+Result<::velto::delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status);
 // 119 device_config (sync): 34.203
 ::velto::session::DeviceConfigView device_config(Core& core);
+// 121 discard_draft (worker): 38.114
+Result<void> discard_draft(Core& core, std::string held_id, std::optional<::velto::api::ApprovalView> approval);
 // 122 discard_outbox_item (worker): 35.101
 Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
+// 123 drop_staff_marks_for_bill (sync): 41.101
+std::vector<std::string> drop_staff_marks_for_bill(Core& core, std::optional<std::string> table_id);
+// 124 edit_staff_drink_note (worker): 41.101
+Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note);
+// 128 floor_layout (worker): 38.107
+Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
+// 129 force_close_till (async): 40.201
+Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
+// 131 format_elapsed_since (sync): 34.206
+std::string format_elapsed_since(Core& core, std::string since);
 // 134 format_time (sync): 34.206
 std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle style);
+// 135 fulfill_transfer (async): 38.109
+Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id);
 // 137 has_permission (sync): 34.201
 bool has_permission(Core& core, std::string resource, std::string action);
+// 138 hold_cart (worker): 38.115
+Result<void> hold_cart(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at);
+// 139 hold_cart_on_table (worker): 38.115
+Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at, std::optional<std::string> target_table_id);
+// 140 is_authz_loaded (sync): 34.201
+bool is_authz_loaded(Core& core);
 // 141 is_realtime_subscribed (sync): 35.105
 bool is_realtime_subscribed(Core& core);
 // 142 is_rtl (sync): 34.206
 bool is_rtl(Core& core);
+// 151 lan_active (sync): 35.106
+bool lan_active(Core& core);
+// 152 lan_advert (sync): 35.106
+std::optional<::velto::lan::LanAdvertView> lan_advert(Core& core);
+// 153 lan_has_peers (sync): 35.106
+bool lan_has_peers(Core& core);
+// 154 lan_note_peer (sync): 35.106
+bool lan_note_peer(Core& core, std::string device_id, std::string branch_id, std::string host, std::uint16_t tcp_port, std::string role, std::optional<std::string> station_id, std::optional<std::string> device_code);
+// 155 lan_peer_count (sync): 35.106
+std::uint32_t lan_peer_count(Core& core);
+// 156 lan_start (async): 35.106
+Result<void> lan_start(Core& core);
+// 157 lan_status (sync): 35.106
+::velto::LanStatusView lan_status(Core& core);
+// 158 lan_stop (worker): 35.106
+void lan_stop(Core& core);
+// 159 last_item_config (sync): 36.104
+std::optional<::velto::ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id);
 // 160 list_addon_items (worker): 36.104
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
+// 161 list_arrivals (worker): 38.110
+Result<std::vector<::velto::feeds::BookingView>> list_arrivals(Core& core);
+// 163 list_cash_movements (async): 40.206
+Result<std::vector<::velto::ledger_ops::CashMovementView>> list_cash_movements(Core& core);
 // 164 list_categories (worker): 36.104
 Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
+// 165 list_delivery_orders (async): 39.101
+Result<std::vector<::velto::delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses);
 // 167 list_discounts (worker): 36.104
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
+// 168 list_drafts (worker): 38.114
+Result<std::vector<::velto::cart::DraftView>> list_drafts(Core& core);
+// 169 list_item_addons (worker): 36.104
+Result<std::vector<::velto::recipe::ItemAddonView>> list_item_addons(Core& core, std::string item_id);
+// 170 list_item_modifier_groups (worker): 36.104
+Result<std::vector<::velto::recipe::ModifierGroupView>> list_item_modifier_groups(Core& core, std::string item_id);
 // 171 list_menu_items (worker): 36.104
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
+// 172 list_open_tickets (async): 38.104
+Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
+// 174 list_order_refunds (async): 37.104
+Result<::velto::ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id);
+// 176 list_outbox (worker): 35.101
+Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
+// 177 list_payment_methods (worker): 37.101
+Result<std::vector<::velto::checkout::PaymentMethodView>> list_payment_methods(Core& core);
+// 178 list_till_orders (async): 40.205
+Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_till_orders(Core& core);
+// 180 list_till_refunds (async): 37.104
+Result<::velto::ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::string till_id);
+// 181 list_tills (async): 40.205
+Result<std::vector<::velto::ledger_ops::TillSummaryView>> list_tills(Core& core);
+// 182 list_transfer_queue (worker): 38.109
+Result<std::vector<::velto::tables::TransferQueueView>> list_transfer_queue(Core& core);
+// 185 logout (worker): 34.201
+Result<void> logout(Core& core, bool discard_outbox);
+// 186 loyalty_award (async): 37.106
+Result<::velto::loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id, std::optional<std::string> order_key, std::string sold_at, std::optional<std::string> token, std::optional<std::string> phone, std::optional<std::string> customer_id);
+// 187 loyalty_award_window_open (sync): 37.106
+bool loyalty_award_window_open(Core& core, std::string sold_at, std::string now);
+// 188 loyalty_lookup (async): 37.106
+Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token, std::optional<std::string> phone);
+// 189 loyalty_refresh (async): 37.106
+Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id);
+// 191 loyalty_settings (async): 37.106
+Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
+// 192 mark_staff_drink (worker): 41.101
+Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
+// 194 meal_offer_for (sync): 36.105
+std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+// 195 mirror_table_status (worker): 38.107
+Result<void> mirror_table_status(Core& core, std::string table_id, std::string status);
 // 196 new (worker): 34.201
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
+// 197 no_show_booking (worker): 38.110
+Result<void> no_show_booking(Core& core, std::string booking_id);
+// 199 open_till (async): 40.203
+Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
+// 200 order_customer (sync): 37.105
+Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
+// 202 order_receipt_view (async): 37.103
+Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id);
+// 203 org_logo_local_path (sync): 34.206
+std::optional<std::string> org_logo_local_path(Core& core);
+// 205 own_open_till (sync): 40.203
+std::optional<::velto::till::TillView> own_open_till(Core& core);
+// 206 payment_method_label (sync): 37.101
+std::string payment_method_label(Core& core, std::string code);
+// 207 pending_manager_actions (sync): 41.105
+::velto::till_ops::ManagerActionsView pending_manager_actions(Core& core);
+// 208 pending_outbox_count (worker): 35.101
+Result<std::uint32_t> pending_outbox_count(Core& core);
 // 209 pin_wait_seconds (sync): 34.201
 std::uint32_t pin_wait_seconds(Core& core);
+// 214 preview_configured_line (worker): 36.105
+Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
+// 216 preview_waste (sync): 41.103
+Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
 // 220 recent_logs (worker): 35.103
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
+// 222 reconfigure_readiness (sync): 34.203
+::velto::session::ReconfigureReadinessView reconfigure_readiness(Core& core);
+// 223 record_cash_movement (async): 40.206
+Result<::velto::till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t amount_minor, std::string note, std::optional<std::string> kind, std::optional<std::string> corrects_id);
+// 224 record_cash_spot_print (async): 40.206
+Result<::velto::till::SpotViewLineView> record_cash_spot_print(Core& core, std::string view_id);
+// 225 record_expense_advance (async): 40.206
+Result<::velto::till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount_minor, std::string note, std::string advance_to);
+// 226 record_staff_drink (async): 41.102
+Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input, std::optional<::velto::api::ApprovalView> approval);
+// 227 record_waste (worker): 41.103
+Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
+// 232 refresh_review_flags (async): 40.204
+Result<std::uint32_t> refresh_review_flags(Core& core);
+// 233 refresh_till (async): 40.203
+Result<std::optional<::velto::till::TillView>> refresh_till(Core& core);
+// 234 refund_method_plan (sync): 37.104
+Result<::velto::checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method, std::string sale_created_at);
+// 235 refund_order (async): 37.104
+Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note);
+// 236 refund_order_approved (async): 37.104
+Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::optional<::velto::api::ApprovalView> approval);
+// 237 refund_order_lines_approved (async): 37.104
+Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
+// 239 release_draft (worker): 38.114
+Result<void> release_draft(Core& core, std::string held_id);
+// 245 repair_assets (async): 34.206
+Result<::velto::sync::AssetSyncView> repair_assets(Core& core);
+// 246 restore_draft (worker): 38.114
+Result<std::vector<::velto::cart::CartLineView>> restore_draft(Core& core, std::optional<std::string> table_id, std::string held_id);
+// 247 restore_session (worker): 34.201
+std::optional<::velto::session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob);
 // 248 restore_session_cached (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
+// 254 search_customers (sync): 37.105
+Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
+// 256 seat_booking (async): 38.110
+Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id);
+// 257 seat_table (async): 38.107
+Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size);
+// 259 set_device_branch (worker): 34.203
+Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name);
+// 260 set_device_code (sync): 34.203
+void set_device_code(Core& core, std::string code);
+// 261 set_device_lan_hub (worker): 34.203
+Result<void> set_device_lan_hub(Core& core, std::optional<std::string> hub);
+// 262 set_device_printer (worker): 34.203
+Result<void> set_device_printer(Core& core, std::optional<std::string> host, std::optional<std::uint16_t> port, std::optional<std::string> brand);
+// 263 set_device_printer_bt (worker): 34.203
+Result<void> set_device_printer_bt(Core& core, std::optional<std::string> address, std::optional<std::string> name);
+// 264 set_device_printer_paper (worker): 34.203
+Result<void> set_device_printer_paper(Core& core, std::optional<std::uint32_t> dots);
+// 265 set_device_printer_transport (worker): 34.203
+Result<void> set_device_printer_transport(Core& core, std::string transport);
+// 266 set_device_receipt_get_velto (worker): 34.203
+Result<void> set_device_receipt_get_velto(Core& core, bool show);
+// 267 set_device_receipt_stub (worker): 34.203
+Result<void> set_device_receipt_stub(Core& core, bool show);
+// 268 set_device_scan_camera (worker): 34.203
+Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camera);
+// 269 set_device_station (worker): 34.203
+Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
 // 271 set_locale (sync): 34.206
 void set_locale(Core& core, std::string locale);
+// 274 settle_ticket (async): 38.103
+Result<std::optional<std::string>> settle_ticket(Core& core, std::string ticket_id, std::string till_id, std::string payment_method, std::optional<std::int64_t> amount_tendered, std::optional<std::int64_t> tip_amount, std::optional<std::string> tip_payment_method, std::optional<std::string> discount_id, std::optional<std::string> discount_kind, std::optional<double> discount_value, std::optional<std::string> loyalty_customer_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::vector<::velto::checkout::CheckoutSplit> payment_splits, bool waive_service_charge, std::optional<::velto::api::ApprovalView> approval, std::optional<std::string> customer_id);
+// 276 split_auto_fill (sync): 38.106
+std::optional<::velto::checkout::CheckoutSplit> split_auto_fill(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::vector<std::string> touched_methods, std::string edited_method);
+// 277 split_rest_here (sync): 38.106
+std::int64_t split_rest_here(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::string method);
+// 278 staff_drink_access (sync): 41.102
+::velto::session::ActDecisionView staff_drink_access(Core& core);
+// 279 staff_drinks_today (sync): 41.102
+Result<std::vector<::velto::staff::StaffDrinkDayView>> staff_drinks_today(Core& core);
+// 280 staff_pool_note (sync): 41.101
+std::optional<std::string> staff_pool_note(Core& core, std::string order_id);
+// 281 staff_pool_status (sync): 41.102
+Result<::velto::staff::StaffPoolStatusView> staff_pool_status(Core& core);
+// 283 start_reconfigure (worker): 34.203
+Result<void> start_reconfigure(Core& core);
+// 284 suggested_opening_cash_minor (worker): 40.203
+Result<std::int64_t> suggested_opening_cash_minor(Core& core);
+// 285 swap_floor_tables (async): 38.108
+Result<void> swap_floor_tables(Core& core, std::string table_a, std::string table_b);
+// 286 switch_to_draft (worker): 38.114
+Result<::velto::tables::DraftSwitchView> switch_to_draft(Core& core, std::optional<std::string> table_id, std::string held_id, std::optional<::velto::tables::HeldParkInput> park_active, std::optional<::velto::tables::HeldParkInput> park_target, std::optional<::velto::api::ApprovalView> approval);
+// 287 sync_full (async): 35.101
+Result<::velto::sync::SyncStatusView> sync_full(Core& core);
+// 288 sync_now (async): 35.101
+Result<::velto::sync::SyncStatusView> sync_now(Core& core);
+// 289 sync_on_till_open_status (sync): 35.101
+::velto::sync::TillOpenSyncView sync_on_till_open_status(Core& core);
+// 290 sync_status (sync): 35.101
+::velto::sync::SyncStatusView sync_status(Core& core);
+// 292 take_deal_notices (worker): 36.102
+std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
+// 293 take_pay_out_notices (sync): 40.204
+std::vector<std::string> take_pay_out_notices(Core& core);
+// 294 take_staff_drink_notices (sync): 41.101
+std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id);
+// 296 ticket_reward_lines (sync): 38.106
+std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
+// 297 till_cash_sales_minor (sync): 40.205
+std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
+// 298 till_wenra_on (sync): 40.204
+bool till_wenra_on(Core& core);
+// 300 till_lock (sync): 40.203
+::velto::till_ops::TillLockView till_lock(Core& core);
+// 301 till_punch (async): 40.204
+Result<::velto::staff::TillPunchView> till_punch(Core& core, std::string pin);
+// 302 till_report (async): 40.205
+Result<::velto::till::TillReportView> till_report(Core& core);
+// 306 till_stats_checked (worker): 40.205
+Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 // 308 tr (sync): 34.206
 std::string tr(Core& core, std::string key);
+// 309 unlock_offline (worker): 34.201
+Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
+// 310 unmark_staff_drink (worker): 41.101
+Result<std::vector<::velto::cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key);
+// 311 unseat_table (async): 38.107
+Result<void> unseat_table(Core& core, std::string table_id);
+// 312 unsubscribe_realtime (sync): 35.105
+void unsubscribe_realtime(Core& core);
+// 313 validate_item_selections (worker): 36.105
+Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+// 315 void_order (async): 37.104
+Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory);
+// 316 void_order_approved (async): 37.104
+Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
+// 319 waste_ingredients (sync): 41.103
+Result<std::vector<::velto::waste::WasteIngredientView>> waste_ingredients(Core& core, std::string query);
+// 320 waste_items (sync): 41.103
+Result<std::vector<::velto::waste::WasteItemView>> waste_items(Core& core, std::string query);
+// 321 waste_reasons (sync): 41.103
+std::vector<::velto::waste::WasteReasonView> waste_reasons(Core& core);
 // 323 core_version (sync): 34.206
 std::string core_version();
 // 324 ffi_surface_version (sync): 34.206

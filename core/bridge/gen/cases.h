@@ -46,16 +46,258 @@ inline ::velto::cart::CartTotals sample_CartTotals(int k);
 inline bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b);
 inline ::velto::cart::CartDiscountView sample_CartDiscountView(int k);
 inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b);
+inline ::velto::cart::CartAddonView sample_CartAddonView(int k);
+inline bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b);
+inline ::velto::cart::CartOptionalView sample_CartOptionalView(int k);
+inline bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b);
+inline ::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k);
+inline bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b);
+inline ::velto::cart::CartPartView sample_CartPartView(int k);
+inline bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b);
+inline ::velto::cart::CartLineView sample_CartLineView(int k);
+inline bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b);
+inline ::velto::cart::CartMeta sample_CartMeta(int k);
+inline bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b);
+inline ::velto::cart::AppliedDealView sample_AppliedDealView(int k);
+inline bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b);
+inline ::velto::cart::DealSuggestion sample_DealSuggestion(int k);
+inline bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b);
+inline ::velto::combos::ComboPickInput sample_ComboPickInput(int k);
+inline bool same(const ::velto::combos::ComboPickInput& a, const ::velto::combos::ComboPickInput& b);
+inline ::velto::combos::ComboDraft sample_ComboDraft(int k);
+inline bool same(const ::velto::combos::ComboDraft& a, const ::velto::combos::ComboDraft& b);
+inline ::velto::combos::ComboPickNeed sample_ComboPickNeed(int k);
+inline bool same(const ::velto::combos::ComboPickNeed& a, const ::velto::combos::ComboPickNeed& b);
+inline ::velto::combos::ComboQuoteView sample_ComboQuoteView(int k);
+inline bool same(const ::velto::combos::ComboQuoteView& a, const ::velto::combos::ComboQuoteView& b);
+inline ::velto::combos::ComboSizeOption sample_ComboSizeOption(int k);
+inline bool same(const ::velto::combos::ComboSizeOption& a, const ::velto::combos::ComboSizeOption& b);
+inline ::velto::combos::ComboChoiceDetail sample_ComboChoiceDetail(int k);
+inline bool same(const ::velto::combos::ComboChoiceDetail& a, const ::velto::combos::ComboChoiceDetail& b);
+inline ::velto::combos::ComboSlotDetail sample_ComboSlotDetail(int k);
+inline bool same(const ::velto::combos::ComboSlotDetail& a, const ::velto::combos::ComboSlotDetail& b);
+inline ::velto::combos::ComboDetail sample_ComboDetail(int k);
+inline bool same(const ::velto::combos::ComboDetail& a, const ::velto::combos::ComboDetail& b);
+inline ::velto::combos::MealOffer sample_MealOffer(int k);
+inline bool same(const ::velto::combos::MealOffer& a, const ::velto::combos::MealOffer& b);
+inline ::velto::ledger_ops::AddonSelection sample_LastItemAddon(int k);
+inline bool same(const ::velto::ledger_ops::AddonSelection& a, const ::velto::ledger_ops::AddonSelection& b);
+inline ::velto::ledger_ops::LastItemConfig sample_LastItemConfig(int k);
+inline bool same(const ::velto::ledger_ops::LastItemConfig& a, const ::velto::ledger_ops::LastItemConfig& b);
+inline ::velto::recipe::ComputedRecipeLineView sample_ComputedRecipeLineView(int k);
+inline bool same(const ::velto::recipe::ComputedRecipeLineView& a, const ::velto::recipe::ComputedRecipeLineView& b);
+inline ::velto::recipe::ItemAddonView sample_ItemAddonView(int k);
+inline bool same(const ::velto::recipe::ItemAddonView& a, const ::velto::recipe::ItemAddonView& b);
+inline ::velto::recipe::ModifierOptionView sample_ModifierOptionView(int k);
+inline bool same(const ::velto::recipe::ModifierOptionView& a, const ::velto::recipe::ModifierOptionView& b);
+inline ::velto::recipe::ModifierGroupView sample_ModifierGroupView(int k);
+inline bool same(const ::velto::recipe::ModifierGroupView& a, const ::velto::recipe::ModifierGroupView& b);
+inline ::velto::cart::LinePriceRowView sample_LinePriceRowView(int k);
+inline bool same(const ::velto::cart::LinePriceRowView& a, const ::velto::cart::LinePriceRowView& b);
+inline ::velto::cart::LineSummaryPartView sample_LineSummaryPartView(int k);
+inline bool same(const ::velto::cart::LineSummaryPartView& a, const ::velto::cart::LineSummaryPartView& b);
+inline ::velto::cart::LinePreviewView sample_LinePreviewView(int k);
+inline bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePreviewView& b);
+inline ::velto::cart::GroupViolationView sample_GroupViolationView(int k);
+inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b);
+inline ::velto::checkout::BillDiscountPreview sample_BillDiscountPreview(int k);
+inline bool same(const ::velto::checkout::BillDiscountPreview& a, const ::velto::checkout::BillDiscountPreview& b);
+inline ::velto::ledger::TicketBillView sample_TicketBillView(int k);
+inline bool same(const ::velto::ledger::TicketBillView& a, const ::velto::ledger::TicketBillView& b);
+inline ::velto::loyalty::LoyaltyScanInput sample_LoyaltyScanInput(int k);
+inline bool same(const ::velto::loyalty::LoyaltyScanInput& a, const ::velto::loyalty::LoyaltyScanInput& b);
+inline ::velto::customers::CustomerView sample_CustomerView(int k);
+inline bool same(const ::velto::customers::CustomerView& a, const ::velto::customers::CustomerView& b);
+inline ::velto::customers::CustomerAddressView sample_CustomerAddressView(int k);
+inline bool same(const ::velto::customers::CustomerAddressView& a, const ::velto::customers::CustomerAddressView& b);
+inline ::velto::loyalty::LoyaltyMemberView sample_LoyaltyMemberView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyMemberView& a, const ::velto::loyalty::LoyaltyMemberView& b);
+inline ::velto::loyalty::LoyaltyRewardView sample_LoyaltyRewardView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyRewardView& a, const ::velto::loyalty::LoyaltyRewardView& b);
+inline ::velto::loyalty::LoyaltyLedgerView sample_LoyaltyLedgerView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyLedgerView& a, const ::velto::loyalty::LoyaltyLedgerView& b);
+inline ::velto::loyalty::LoyaltyScanView sample_LoyaltyScanView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyScanView& a, const ::velto::loyalty::LoyaltyScanView& b);
+inline ::velto::loyalty::LoyaltyAwardOutcome sample_LoyaltyAwardOutcome(int k);
+inline bool same(const ::velto::loyalty::LoyaltyAwardOutcome& a, const ::velto::loyalty::LoyaltyAwardOutcome& b);
+inline ::velto::loyalty::LoyaltyProgrammeView sample_LoyaltyProgrammeView(int k);
+inline bool same(const ::velto::loyalty::LoyaltyProgrammeView& a, const ::velto::loyalty::LoyaltyProgrammeView& b);
+inline ::velto::checkout::PaymentMethodChoice sample_PaymentMethodChoice(int k);
+inline bool same(const ::velto::checkout::PaymentMethodChoice& a, const ::velto::checkout::PaymentMethodChoice& b);
+inline ::velto::checkout::RefundMethodPlan sample_RefundMethodPlan(int k);
+inline bool same(const ::velto::checkout::RefundMethodPlan& a, const ::velto::checkout::RefundMethodPlan& b);
+inline ::velto::checkout::RefundLinePick sample_RefundLinePick(int k);
+inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::checkout::RefundLinePick& b);
+inline ::velto::checkout::CashQuickTenderView sample_CashQuickTenderView(int k);
+inline bool same(const ::velto::checkout::CashQuickTenderView& a, const ::velto::checkout::CashQuickTenderView& b);
+inline ::velto::checkout::PaymentMethodView sample_PaymentMethodView(int k);
+inline bool same(const ::velto::checkout::PaymentMethodView& a, const ::velto::checkout::PaymentMethodView& b);
+inline ::velto::ledger_ops::RefundLineView sample_RefundLineView(int k);
+inline bool same(const ::velto::ledger_ops::RefundLineView& a, const ::velto::ledger_ops::RefundLineView& b);
+inline ::velto::ledger_ops::RefundView sample_RefundView(int k);
+inline bool same(const ::velto::ledger_ops::RefundView& a, const ::velto::ledger_ops::RefundView& b);
+inline ::velto::ledger_ops::OrderRefundsView sample_OrderRefundsView(int k);
+inline bool same(const ::velto::ledger_ops::OrderRefundsView& a, const ::velto::ledger_ops::OrderRefundsView& b);
+inline ::velto::ledger_ops::TillRefundsView sample_TillRefundsView(int k);
+inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::ledger_ops::TillRefundsView& b);
+inline ::velto::api::ReceiptModifierView sample_ReceiptModifierView(int k);
+inline bool same(const ::velto::api::ReceiptModifierView& a, const ::velto::api::ReceiptModifierView& b);
+inline ::velto::api::ReceiptPartView sample_ReceiptPartView(int k);
+inline bool same(const ::velto::api::ReceiptPartView& a, const ::velto::api::ReceiptPartView& b);
+inline ::velto::api::ReceiptLineView sample_ReceiptLineView(int k);
+inline bool same(const ::velto::api::ReceiptLineView& a, const ::velto::api::ReceiptLineView& b);
+inline ::velto::api::ReceiptDealView sample_ReceiptDealView(int k);
+inline bool same(const ::velto::api::ReceiptDealView& a, const ::velto::api::ReceiptDealView& b);
+inline ::velto::api::ReceiptPaymentView sample_ReceiptPaymentView(int k);
+inline bool same(const ::velto::api::ReceiptPaymentView& a, const ::velto::api::ReceiptPaymentView& b);
+inline ::velto::api::ReceiptView sample_ReceiptView(int k);
+inline bool same(const ::velto::api::ReceiptView& a, const ::velto::api::ReceiptView& b);
+inline ::velto::checkout::CheckoutInput sample_CheckoutInput(int k);
+inline bool same(const ::velto::checkout::CheckoutInput& a, const ::velto::checkout::CheckoutInput& b);
 inline ::velto::api::ApprovalView sample_ApprovalView(int k);
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
+inline ::velto::session::ActDecisionView sample_ActDecisionView(int k);
+inline bool same(const ::velto::session::ActDecisionView& a, const ::velto::session::ActDecisionView& b);
+inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k);
+inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b);
+inline ::velto::rules::AddonSelection sample_AddonSelection(int k);
+inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b);
+inline ::velto::checkout::CheckoutSplit sample_CheckoutSplit(int k);
+inline bool same(const ::velto::checkout::CheckoutSplit& a, const ::velto::checkout::CheckoutSplit& b);
+inline ::velto::ledger::TicketLineView sample_TicketLineView(int k);
+inline bool same(const ::velto::ledger::TicketLineView& a, const ::velto::ledger::TicketLineView& b);
+inline ::velto::delivery::DeliveryOrderView sample_DeliveryOrderView(int k);
+inline bool same(const ::velto::delivery::DeliveryOrderView& a, const ::velto::delivery::DeliveryOrderView& b);
+inline ::velto::delivery::DeliveryFinalizeView sample_DeliveryFinalizeView(int k);
+inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto::delivery::DeliveryFinalizeView& b);
 inline ::velto::VeltoConfig sample_VeltoConfig(int k);
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b);
 inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k);
 inline bool same(const ::velto::session::DeviceConfigView& a, const ::velto::session::DeviceConfigView& b);
 inline ::velto::session::SessionSnapshot sample_SessionSnapshot(int k);
 inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::session::SessionSnapshot& b);
+inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(int k);
+inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b);
+inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessView(int k);
+inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b);
+inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k);
+inline bool same(const ::velto::cart::CartStaffSummary& a, const ::velto::cart::CartStaffSummary& b);
+inline ::velto::waste::WasteInput sample_WasteInput(int k);
+inline bool same(const ::velto::waste::WasteInput& a, const ::velto::waste::WasteInput& b);
+inline ::velto::waste::WasteLineView sample_WasteLineView(int k);
+inline bool same(const ::velto::waste::WasteLineView& a, const ::velto::waste::WasteLineView& b);
+inline ::velto::waste::WastePreviewView sample_WastePreviewView(int k);
+inline bool same(const ::velto::waste::WastePreviewView& a, const ::velto::waste::WastePreviewView& b);
+inline ::velto::waste::WasteRecordedView sample_WasteRecordedView(int k);
+inline bool same(const ::velto::waste::WasteRecordedView& a, const ::velto::waste::WasteRecordedView& b);
+inline ::velto::waste::WasteIngredientView sample_WasteIngredientView(int k);
+inline bool same(const ::velto::waste::WasteIngredientView& a, const ::velto::waste::WasteIngredientView& b);
+inline ::velto::waste::WasteItemView sample_WasteItemView(int k);
+inline bool same(const ::velto::waste::WasteItemView& a, const ::velto::waste::WasteItemView& b);
+inline ::velto::waste::WasteReasonView sample_WasteReasonView(int k);
+inline bool same(const ::velto::waste::WasteReasonView& a, const ::velto::waste::WasteReasonView& b);
+inline ::velto::staff::StaffDrinkInput sample_StaffDrinkInput(int k);
+inline bool same(const ::velto::staff::StaffDrinkInput& a, const ::velto::staff::StaffDrinkInput& b);
+inline ::velto::rules::StaffPoolDay sample_StaffPoolDay(int k);
+inline bool same(const ::velto::rules::StaffPoolDay& a, const ::velto::rules::StaffPoolDay& b);
+inline ::velto::staff::StaffDrinkRecordedView sample_StaffDrinkRecordedView(int k);
+inline bool same(const ::velto::staff::StaffDrinkRecordedView& a, const ::velto::staff::StaffDrinkRecordedView& b);
+inline ::velto::staff::StaffDrinkDayView sample_StaffDrinkDayView(int k);
+inline bool same(const ::velto::staff::StaffDrinkDayView& a, const ::velto::staff::StaffDrinkDayView& b);
+inline ::velto::staff::StaffPoolStatusView sample_StaffPoolStatusView(int k);
+inline bool same(const ::velto::staff::StaffPoolStatusView& a, const ::velto::staff::StaffPoolStatusView& b);
+inline ::velto::staff::BranchPersonView sample_BranchPersonView(int k);
+inline bool same(const ::velto::staff::BranchPersonView& a, const ::velto::staff::BranchPersonView& b);
+inline ::velto::till_ops::ManagerActionView sample_ManagerActionView(int k);
+inline bool same(const ::velto::till_ops::ManagerActionView& a, const ::velto::till_ops::ManagerActionView& b);
+inline ::velto::till_ops::ManagerActionsView sample_ManagerActionsView(int k);
+inline bool same(const ::velto::till_ops::ManagerActionsView& a, const ::velto::till_ops::ManagerActionsView& b);
+inline ::velto::till_ops::BatchAuthorizeView sample_BatchAuthorizeView(int k);
+inline bool same(const ::velto::till_ops::BatchAuthorizeView& a, const ::velto::till_ops::BatchAuthorizeView& b);
 inline ::velto::sync::DiagLogView sample_DiagLogView(int k);
 inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagLogView& b);
+inline ::velto::lan::LanAdvertView sample_LanAdvertView(int k);
+inline bool same(const ::velto::lan::LanAdvertView& a, const ::velto::lan::LanAdvertView& b);
+inline ::velto::LanStatusView sample_LanStatusView(int k);
+inline bool same(const ::velto::LanStatusView& a, const ::velto::LanStatusView& b);
+inline ::velto::sync::OutboxItemView sample_OutboxItemView(int k);
+inline bool same(const ::velto::sync::OutboxItemView& a, const ::velto::sync::OutboxItemView& b);
+inline ::velto::sync::FreshnessView sample_FreshnessView(int k);
+inline bool same(const ::velto::sync::FreshnessView& a, const ::velto::sync::FreshnessView& b);
+inline ::velto::sync::AssetSyncView sample_AssetSyncView(int k);
+inline bool same(const ::velto::sync::AssetSyncView& a, const ::velto::sync::AssetSyncView& b);
+inline ::velto::sync::SyncStatusView sample_SyncStatusView(int k);
+inline bool same(const ::velto::sync::SyncStatusView& a, const ::velto::sync::SyncStatusView& b);
+inline ::velto::sync::TillOpenSyncView sample_TillOpenSyncView(int k);
+inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::TillOpenSyncView& b);
+inline ::velto::cart::DraftView sample_DraftView(int k);
+inline bool same(const ::velto::cart::DraftView& a, const ::velto::cart::DraftView& b);
+inline ::velto::tables::HeldParkInput sample_HeldParkInput(int k);
+inline bool same(const ::velto::tables::HeldParkInput& a, const ::velto::tables::HeldParkInput& b);
+inline ::velto::tables::DraftSwitchView sample_DraftSwitchView(int k);
+inline bool same(const ::velto::tables::DraftSwitchView& a, const ::velto::tables::DraftSwitchView& b);
+inline ::velto::tables::TransferQueueView sample_TransferQueueView(int k);
+inline bool same(const ::velto::tables::TransferQueueView& a, const ::velto::tables::TransferQueueView& b);
+inline ::velto::cart::RewardLineInput sample_RewardLineInput(int k);
+inline bool same(const ::velto::cart::RewardLineInput& a, const ::velto::cart::RewardLineInput& b);
+inline ::velto::ledger_ops::FloorSectionInfo sample_FloorSectionInfo(int k);
+inline bool same(const ::velto::ledger_ops::FloorSectionInfo& a, const ::velto::ledger_ops::FloorSectionInfo& b);
+inline ::velto::ledger_ops::FloorTableStateView sample_FloorTableStateView(int k);
+inline bool same(const ::velto::ledger_ops::FloorTableStateView& a, const ::velto::ledger_ops::FloorTableStateView& b);
+inline ::velto::ledger_ops::FloorLayoutView sample_FloorLayoutView(int k);
+inline bool same(const ::velto::ledger_ops::FloorLayoutView& a, const ::velto::ledger_ops::FloorLayoutView& b);
+inline ::velto::feeds::BookingView sample_BookingView(int k);
+inline bool same(const ::velto::feeds::BookingView& a, const ::velto::feeds::BookingView& b);
+inline ::velto::ledger::TicketView sample_TicketView(int k);
+inline bool same(const ::velto::ledger::TicketView& a, const ::velto::ledger::TicketView& b);
+inline ::velto::till::TillView sample_TillView(int k);
+inline bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b);
+inline ::velto::till_ops::TillElsewhereView sample_TillElsewhereView(int k);
+inline bool same(const ::velto::till_ops::TillElsewhereView& a, const ::velto::till_ops::TillElsewhereView& b);
+inline ::velto::till_ops::OpenTillOutcome sample_OpenTillOutcome(int k);
+inline bool same(const ::velto::till_ops::OpenTillOutcome& a, const ::velto::till_ops::OpenTillOutcome& b);
+inline ::velto::till_ops::BranchOpenTillView sample_BranchOpenTillView(int k);
+inline bool same(const ::velto::till_ops::BranchOpenTillView& a, const ::velto::till_ops::BranchOpenTillView& b);
+inline ::velto::till_ops::CloseCountCheck sample_CloseCountCheck(int k);
+inline bool same(const ::velto::till_ops::CloseCountCheck& a, const ::velto::till_ops::CloseCountCheck& b);
+inline ::velto::till_ops::HeldLeftOpenView sample_HeldLeftOpenView(int k);
+inline bool same(const ::velto::till_ops::HeldLeftOpenView& a, const ::velto::till_ops::HeldLeftOpenView& b);
+inline ::velto::till_ops::ClosePreflightView sample_ClosePreflightView(int k);
+inline bool same(const ::velto::till_ops::ClosePreflightView& a, const ::velto::till_ops::ClosePreflightView& b);
+inline ::velto::till_ops::ReconciliationEntry sample_ReconciliationInput(int k);
+inline bool same(const ::velto::till_ops::ReconciliationEntry& a, const ::velto::till_ops::ReconciliationEntry& b);
+inline ::velto::till::ReconciliationLineView sample_ReconciliationLineView(int k);
+inline bool same(const ::velto::till::ReconciliationLineView& a, const ::velto::till::ReconciliationLineView& b);
+inline ::velto::ledger_ops::LastTillWarningView sample_LastTillWarningView(int k);
+inline bool same(const ::velto::ledger_ops::LastTillWarningView& a, const ::velto::ledger_ops::LastTillWarningView& b);
+inline ::velto::till_ops::CloseTillOutcomeView sample_CloseTillOutcomeView(int k);
+inline bool same(const ::velto::till_ops::CloseTillOutcomeView& a, const ::velto::till_ops::CloseTillOutcomeView& b);
+inline ::velto::ledger_ops::CloseTillMethodView sample_CloseTillMethodView(int k);
+inline bool same(const ::velto::ledger_ops::CloseTillMethodView& a, const ::velto::ledger_ops::CloseTillMethodView& b);
+inline ::velto::ledger_ops::CloseTillPreviewView sample_CloseTillPreviewView(int k);
+inline bool same(const ::velto::ledger_ops::CloseTillPreviewView& a, const ::velto::ledger_ops::CloseTillPreviewView& b);
+inline ::velto::till_ops::CashMovementView sample_CashMovementView(int k);
+inline bool same(const ::velto::till_ops::CashMovementView& a, const ::velto::till_ops::CashMovementView& b);
+inline ::velto::till::SpotViewLineView sample_SpotViewLineView(int k);
+inline bool same(const ::velto::till::SpotViewLineView& a, const ::velto::till::SpotViewLineView& b);
+inline ::velto::till::TillReportPaymentLine sample_TillReportPaymentLine(int k);
+inline bool same(const ::velto::till::TillReportPaymentLine& a, const ::velto::till::TillReportPaymentLine& b);
+inline ::velto::till::TillReportCashLine sample_TillReportCashLine(int k);
+inline bool same(const ::velto::till::TillReportCashLine& a, const ::velto::till::TillReportCashLine& b);
+inline ::velto::till::TillReportView sample_TillReportView(int k);
+inline bool same(const ::velto::till::TillReportView& a, const ::velto::till::TillReportView& b);
+inline ::velto::till_ops::TillLockView sample_TillLockView(int k);
+inline bool same(const ::velto::till_ops::TillLockView& a, const ::velto::till_ops::TillLockView& b);
+inline ::velto::staff::TillPunchView sample_TillPunchView(int k);
+inline bool same(const ::velto::staff::TillPunchView& a, const ::velto::staff::TillPunchView& b);
+inline ::velto::ledger_ops::OrderSummaryView sample_OrderSummaryView(int k);
+inline bool same(const ::velto::ledger_ops::OrderSummaryView& a, const ::velto::ledger_ops::OrderSummaryView& b);
+inline ::velto::till_ops::TillStatsView sample_TillStatsView(int k);
+inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_ops::TillStatsView& b);
+inline ::velto::ledger_ops::CashMovementView sample_LedgerCashMovementView(int k);
+inline bool same(const ::velto::ledger_ops::CashMovementView& a, const ::velto::ledger_ops::CashMovementView& b);
+inline ::velto::ledger_ops::TillSummaryView sample_TillSummaryView(int k);
+inline bool same(const ::velto::ledger_ops::TillSummaryView& a, const ::velto::ledger_ops::TillSummaryView& b);
 
 inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 template <class T>
@@ -578,6 +820,2218 @@ inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::
          same(a.approved_by_name, b.approved_by_name);
 }
 
+inline ::velto::cart::CartAddonView sample_CartAddonView(int k) {
+  ::velto::cart::CartAddonView v{};
+  if (k == 0) {
+    v.addon_item_id = std::string();
+    v.name = std::string();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.price_modifier_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = std::int64_t{-1};
+    v.price_modifier_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.price_modifier_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b) {
+  return true &&
+         same(a.addon_item_id, b.addon_item_id) &&
+         same(a.name, b.name) &&
+         same(a.qty, b.qty) &&
+         same(a.price_modifier_minor, b.price_modifier_minor);
+}
+
+inline ::velto::cart::CartOptionalView sample_CartOptionalView(int k) {
+  ::velto::cart::CartOptionalView v{};
+  if (k == 0) {
+    v.optional_field_id = std::string();
+    v.name = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.optional_field_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.optional_field_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b) {
+  return true &&
+         same(a.optional_field_id, b.optional_field_id) &&
+         same(a.name, b.name) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k) {
+  ::velto::cart::CartStaffDrinkView v{};
+  if (k == 0) {
+    v.staff_id = std::string();
+    v.note = std::string();
+    v.covered_minor = std::numeric_limits<std::int64_t>::min();
+    v.charged_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.staff_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.covered_minor = std::int64_t{-1};
+    v.charged_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.staff_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.covered_minor = std::numeric_limits<std::int64_t>::max();
+    v.charged_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b) {
+  return true &&
+         same(a.staff_id, b.staff_id) &&
+         same(a.note, b.note) &&
+         same(a.covered_minor, b.covered_minor) &&
+         same(a.charged_minor, b.charged_minor);
+}
+
+inline ::velto::cart::CartPartView sample_CartPartView(int k) {
+  ::velto::cart::CartPartView v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.slot_name = std::string();
+    v.item_id = std::string();
+    v.name = std::string();
+    v.size_label = std::nullopt;
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.share_minor = std::numeric_limits<std::int64_t>::min();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::cart::CartAddonView>{};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{};
+    v.notes = std::nullopt;
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.qty = std::int64_t{-1};
+    v.unit_price_minor = std::int64_t{-1};
+    v.share_minor = std::int64_t{-1};
+    v.surcharge_minor = std::int64_t{-1};
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(1)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(1)};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.share_minor = std::numeric_limits<std::int64_t>::max();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.slot_name, b.slot_name) &&
+         same(a.item_id, b.item_id) &&
+         same(a.name, b.name) &&
+         same(a.size_label, b.size_label) &&
+         same(a.qty, b.qty) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.share_minor, b.share_minor) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.notes, b.notes);
+}
+
+inline ::velto::cart::CartLineView sample_CartLineView(int k) {
+  ::velto::cart::CartLineView v{};
+  if (k == 0) {
+    v.key = std::string();
+    v.item_id = std::string();
+    v.name = std::string();
+    v.size_label = std::nullopt;
+    v.addons = std::vector<::velto::cart::CartAddonView>{};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{};
+    v.notes = std::nullopt;
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.kitchen_note = std::nullopt;
+    v.staff_drink = std::nullopt;
+    v.kind = std::string();
+    v.parts = std::vector<::velto::cart::CartPartView>{};
+    v.deal_cut_minor = std::numeric_limits<std::int64_t>::min();
+    v.deal_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.key = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(1)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(1)};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.unit_price_minor = std::int64_t{-1};
+    v.qty = std::int64_t{-1};
+    v.line_total_minor = std::int64_t{-1};
+    v.kitchen_note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_drink = std::optional<::velto::cart::CartStaffDrinkView>(sample_CartStaffDrinkView(1));
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.parts = std::vector<::velto::cart::CartPartView>{sample_CartPartView(1)};
+    v.deal_cut_minor = std::int64_t{-1};
+    v.deal_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.key = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.addons = std::vector<::velto::cart::CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
+    v.optionals = std::vector<::velto::cart::CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.kitchen_note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_drink = std::optional<::velto::cart::CartStaffDrinkView>(sample_CartStaffDrinkView(2));
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.parts = std::vector<::velto::cart::CartPartView>{sample_CartPartView(0), sample_CartPartView(1), sample_CartPartView(2)};
+    v.deal_cut_minor = std::numeric_limits<std::int64_t>::max();
+    v.deal_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b) {
+  return true &&
+         same(a.key, b.key) &&
+         same(a.item_id, b.item_id) &&
+         same(a.name, b.name) &&
+         same(a.size_label, b.size_label) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.notes, b.notes) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.qty, b.qty) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.kitchen_note, b.kitchen_note) &&
+         same(a.staff_drink, b.staff_drink) &&
+         same(a.kind, b.kind) &&
+         same(a.parts, b.parts) &&
+         same(a.deal_cut_minor, b.deal_cut_minor) &&
+         same(a.deal_name, b.deal_name);
+}
+
+inline ::velto::cart::CartMeta sample_CartMeta(int k) {
+  ::velto::cart::CartMeta v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.draft_id = std::nullopt;
+    v.booking_id = std::nullopt;
+    v.table_label = std::nullopt;
+    v.guest_name = std::nullopt;
+    v.started_at = std::nullopt;
+    v.covers = std::nullopt;
+    v.customer_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.draft_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.covers = std::optional<std::int32_t>(std::int32_t{-1});
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.draft_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.covers = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.draft_id, b.draft_id) &&
+         same(a.booking_id, b.booking_id) &&
+         same(a.table_label, b.table_label) &&
+         same(a.guest_name, b.guest_name) &&
+         same(a.started_at, b.started_at) &&
+         same(a.covers, b.covers) &&
+         same(a.customer_id, b.customer_id);
+}
+
+inline ::velto::cart::AppliedDealView sample_AppliedDealView(int k) {
+  ::velto::cart::AppliedDealView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.deal_id = std::string();
+    v.name = std::string();
+    v.times = std::numeric_limits<std::int64_t>::min();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_keys = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.deal_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.times = std::int64_t{-1};
+    v.discount_minor = std::int64_t{-1};
+    v.line_keys = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.deal_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.times = std::numeric_limits<std::int64_t>::max();
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_keys = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.deal_id, b.deal_id) &&
+         same(a.name, b.name) &&
+         same(a.times, b.times) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.line_keys, b.line_keys);
+}
+
+inline ::velto::cart::DealSuggestion sample_DealSuggestion(int k) {
+  ::velto::cart::DealSuggestion v{};
+  if (k == 0) {
+    v.deal_id = std::string();
+    v.name = std::string();
+    v.times = std::numeric_limits<std::int64_t>::min();
+    v.times_label = std::string();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_keys = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.deal_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.times = std::int64_t{-1};
+    v.times_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_minor = std::int64_t{-1};
+    v.line_keys = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.deal_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.times = std::numeric_limits<std::int64_t>::max();
+    v.times_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_keys = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b) {
+  return true &&
+         same(a.deal_id, b.deal_id) &&
+         same(a.name, b.name) &&
+         same(a.times, b.times) &&
+         same(a.times_label, b.times_label) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.line_keys, b.line_keys);
+}
+
+inline ::velto::combos::ComboPickInput sample_ComboPickInput(int k) {
+  ::velto::combos::ComboPickInput v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.menu_item_id = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::rules::AddonSelection>{};
+    v.optional_field_ids = std::vector<std::string>{};
+    v.notes = std::nullopt;
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::int64_t{-1};
+    v.addons = std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)};
+    v.optional_field_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
+    v.optional_field_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboPickInput& a, const ::velto::combos::ComboPickInput& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.addons, b.addons) &&
+         same(a.optional_field_ids, b.optional_field_ids) &&
+         same(a.notes, b.notes);
+}
+
+inline ::velto::combos::ComboDraft sample_ComboDraft(int k) {
+  ::velto::combos::ComboDraft v{};
+  if (k == 0) {
+    v.combo_id = std::string();
+    v.line_key = std::nullopt;
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+    v.notes = std::nullopt;
+    v.picks = std::vector<::velto::combos::ComboPickInput>{};
+  }
+  else if (k == 1) {
+    v.combo_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.line_key = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::int64_t{-1};
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.picks = std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(1)};
+  }
+  else if (k == 2) {
+    v.combo_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.line_key = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.picks = std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(0), sample_ComboPickInput(1), sample_ComboPickInput(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboDraft& a, const ::velto::combos::ComboDraft& b) {
+  return true &&
+         same(a.combo_id, b.combo_id) &&
+         same(a.line_key, b.line_key) &&
+         same(a.quantity, b.quantity) &&
+         same(a.notes, b.notes) &&
+         same(a.picks, b.picks);
+}
+
+inline ::velto::combos::ComboPickNeed sample_ComboPickNeed(int k) {
+  ::velto::combos::ComboPickNeed v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.menu_item_id = std::string();
+    v.group_label = std::string();
+    v.text = std::string();
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.group_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.text = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.group_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.text = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboPickNeed& a, const ::velto::combos::ComboPickNeed& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.group_label, b.group_label) &&
+         same(a.text, b.text);
+}
+
+inline ::velto::combos::ComboQuoteView sample_ComboQuoteView(int k) {
+  ::velto::combos::ComboQuoteView v{};
+  if (k == 0) {
+    v.base_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.surcharges_minor = std::numeric_limits<std::int64_t>::min();
+    v.extras_minor = std::numeric_limits<std::int64_t>::min();
+    v.a_la_carte_minor = std::numeric_limits<std::int64_t>::min();
+    v.savings_minor = std::numeric_limits<std::int64_t>::min();
+    v.complete = false;
+    v.code = std::nullopt;
+    v.message = std::nullopt;
+    v.needs = std::vector<::velto::combos::ComboPickNeed>{};
+  }
+  else if (k == 1) {
+    v.base_price_minor = std::int64_t{-1};
+    v.unit_price_minor = std::int64_t{-1};
+    v.line_total_minor = std::int64_t{-1};
+    v.surcharges_minor = std::int64_t{-1};
+    v.extras_minor = std::int64_t{-1};
+    v.a_la_carte_minor = std::int64_t{-1};
+    v.savings_minor = std::int64_t{-1};
+    v.complete = true;
+    v.code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.message = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.needs = std::vector<::velto::combos::ComboPickNeed>{sample_ComboPickNeed(1)};
+  }
+  else if (k == 2) {
+    v.base_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.surcharges_minor = std::numeric_limits<std::int64_t>::max();
+    v.extras_minor = std::numeric_limits<std::int64_t>::max();
+    v.a_la_carte_minor = std::numeric_limits<std::int64_t>::max();
+    v.savings_minor = std::numeric_limits<std::int64_t>::max();
+    v.complete = true;
+    v.code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.message = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.needs = std::vector<::velto::combos::ComboPickNeed>{sample_ComboPickNeed(0), sample_ComboPickNeed(1), sample_ComboPickNeed(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboQuoteView& a, const ::velto::combos::ComboQuoteView& b) {
+  return true &&
+         same(a.base_price_minor, b.base_price_minor) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.surcharges_minor, b.surcharges_minor) &&
+         same(a.extras_minor, b.extras_minor) &&
+         same(a.a_la_carte_minor, b.a_la_carte_minor) &&
+         same(a.savings_minor, b.savings_minor) &&
+         same(a.complete, b.complete) &&
+         same(a.code, b.code) &&
+         same(a.message, b.message) &&
+         same(a.needs, b.needs);
+}
+
+inline ::velto::combos::ComboSizeOption sample_ComboSizeOption(int k) {
+  ::velto::combos::ComboSizeOption v{};
+  if (k == 0) {
+    v.size_label = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.included = false;
+  }
+  else if (k == 1) {
+    v.size_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+    v.surcharge_minor = std::int64_t{-1};
+    v.included = true;
+  }
+  else if (k == 2) {
+    v.size_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.included = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboSizeOption& a, const ::velto::combos::ComboSizeOption& b) {
+  return true &&
+         same(a.size_label, b.size_label) &&
+         same(a.price_minor, b.price_minor) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.included, b.included);
+}
+
+inline ::velto::combos::ComboChoiceDetail sample_ComboChoiceDetail(int k) {
+  ::velto::combos::ComboChoiceDetail v{};
+  if (k == 0) {
+    v.item_id = std::string();
+    v.item_name = std::string();
+    v.image = std::nullopt;
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+    v.included_size_label = std::nullopt;
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.sizes = std::vector<::velto::combos::ComboSizeOption>{};
+    v.is_default = false;
+    v.has_options = false;
+    v.needs_choice = false;
+    v.available = false;
+    v.reason = std::nullopt;
+  }
+  else if (k == 1) {
+    v.item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.image = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.price_minor = std::int64_t{-1};
+    v.included_size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.surcharge_minor = std::int64_t{-1};
+    v.sizes = std::vector<::velto::combos::ComboSizeOption>{sample_ComboSizeOption(1)};
+    v.is_default = true;
+    v.has_options = true;
+    v.needs_choice = true;
+    v.available = true;
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.image = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+    v.included_size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.sizes = std::vector<::velto::combos::ComboSizeOption>{sample_ComboSizeOption(0), sample_ComboSizeOption(1), sample_ComboSizeOption(2)};
+    v.is_default = true;
+    v.has_options = true;
+    v.needs_choice = true;
+    v.available = true;
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboChoiceDetail& a, const ::velto::combos::ComboChoiceDetail& b) {
+  return true &&
+         same(a.item_id, b.item_id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.image, b.image) &&
+         same(a.price_minor, b.price_minor) &&
+         same(a.included_size_label, b.included_size_label) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.sizes, b.sizes) &&
+         same(a.is_default, b.is_default) &&
+         same(a.has_options, b.has_options) &&
+         same(a.needs_choice, b.needs_choice) &&
+         same(a.available, b.available) &&
+         same(a.reason, b.reason);
+}
+
+inline ::velto::combos::ComboSlotDetail sample_ComboSlotDetail(int k) {
+  ::velto::combos::ComboSlotDetail v{};
+  if (k == 0) {
+    v.slot_id = std::string();
+    v.slot_name = std::string();
+    v.min = std::numeric_limits<std::int64_t>::min();
+    v.max = std::numeric_limits<std::int64_t>::min();
+    v.label = std::string();
+    v.default_item_id = std::nullopt;
+    v.default_size_label = std::nullopt;
+    v.choices = std::vector<::velto::combos::ComboChoiceDetail>{};
+  }
+  else if (k == 1) {
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.min = std::int64_t{-1};
+    v.max = std::int64_t{-1};
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.default_item_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.default_size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.choices = std::vector<::velto::combos::ComboChoiceDetail>{sample_ComboChoiceDetail(1)};
+  }
+  else if (k == 2) {
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.min = std::numeric_limits<std::int64_t>::max();
+    v.max = std::numeric_limits<std::int64_t>::max();
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.default_item_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.default_size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.choices = std::vector<::velto::combos::ComboChoiceDetail>{sample_ComboChoiceDetail(0), sample_ComboChoiceDetail(1), sample_ComboChoiceDetail(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboSlotDetail& a, const ::velto::combos::ComboSlotDetail& b) {
+  return true &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.slot_name, b.slot_name) &&
+         same(a.min, b.min) &&
+         same(a.max, b.max) &&
+         same(a.label, b.label) &&
+         same(a.default_item_id, b.default_item_id) &&
+         same(a.default_size_label, b.default_size_label) &&
+         same(a.choices, b.choices);
+}
+
+inline ::velto::combos::ComboDetail sample_ComboDetail(int k) {
+  ::velto::combos::ComboDetail v{};
+  if (k == 0) {
+    v.combo_id = std::string();
+    v.name = std::string();
+    v.description = std::nullopt;
+    v.image = std::nullopt;
+    v.base_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.fixed = false;
+    v.sellable = false;
+    v.reason = std::nullopt;
+    v.slots = std::vector<::velto::combos::ComboSlotDetail>{};
+  }
+  else if (k == 1) {
+    v.combo_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.description = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.image = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.base_price_minor = std::int64_t{-1};
+    v.fixed = true;
+    v.sellable = true;
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.slots = std::vector<::velto::combos::ComboSlotDetail>{sample_ComboSlotDetail(1)};
+  }
+  else if (k == 2) {
+    v.combo_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.description = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.image = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.base_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.fixed = true;
+    v.sellable = true;
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.slots = std::vector<::velto::combos::ComboSlotDetail>{sample_ComboSlotDetail(0), sample_ComboSlotDetail(1), sample_ComboSlotDetail(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::ComboDetail& a, const ::velto::combos::ComboDetail& b) {
+  return true &&
+         same(a.combo_id, b.combo_id) &&
+         same(a.name, b.name) &&
+         same(a.description, b.description) &&
+         same(a.image, b.image) &&
+         same(a.base_price_minor, b.base_price_minor) &&
+         same(a.fixed, b.fixed) &&
+         same(a.sellable, b.sellable) &&
+         same(a.reason, b.reason) &&
+         same(a.slots, b.slots);
+}
+
+inline ::velto::combos::MealOffer sample_MealOffer(int k) {
+  ::velto::combos::MealOffer v{};
+  if (k == 0) {
+    v.combo_id = std::string();
+    v.slot_id = std::string();
+    v.combo_name = std::string();
+    v.upgrade_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.savings_minor = std::numeric_limits<std::int64_t>::min();
+    v.with_slots = std::string();
+  }
+  else if (k == 1) {
+    v.combo_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.combo_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.upgrade_price_minor = std::int64_t{-1};
+    v.savings_minor = std::int64_t{-1};
+    v.with_slots = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.combo_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.combo_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.upgrade_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.savings_minor = std::numeric_limits<std::int64_t>::max();
+    v.with_slots = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::combos::MealOffer& a, const ::velto::combos::MealOffer& b) {
+  return true &&
+         same(a.combo_id, b.combo_id) &&
+         same(a.slot_id, b.slot_id) &&
+         same(a.combo_name, b.combo_name) &&
+         same(a.upgrade_price_minor, b.upgrade_price_minor) &&
+         same(a.savings_minor, b.savings_minor) &&
+         same(a.with_slots, b.with_slots);
+}
+
+inline ::velto::ledger_ops::AddonSelection sample_LastItemAddon(int k) {
+  ::velto::ledger_ops::AddonSelection v{};
+  if (k == 0) {
+    v.addon_item_id = std::string();
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::AddonSelection& a, const ::velto::ledger_ops::AddonSelection& b) {
+  return true &&
+         same(a.addon_item_id, b.addon_item_id) &&
+         same(a.quantity, b.quantity);
+}
+
+inline ::velto::ledger_ops::LastItemConfig sample_LastItemConfig(int k) {
+  ::velto::ledger_ops::LastItemConfig v{};
+  if (k == 0) {
+    v.size_label = std::nullopt;
+    v.addons = std::vector<::velto::ledger_ops::AddonSelection>{};
+    v.optional_field_ids = std::vector<std::string>{};
+    v.summary = std::string();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.addons = std::vector<::velto::ledger_ops::AddonSelection>{sample_LastItemAddon(1)};
+    v.optional_field_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.summary = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.addons = std::vector<::velto::ledger_ops::AddonSelection>{sample_LastItemAddon(0), sample_LastItemAddon(1), sample_LastItemAddon(2)};
+    v.optional_field_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.summary = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::LastItemConfig& a, const ::velto::ledger_ops::LastItemConfig& b) {
+  return true &&
+         same(a.size_label, b.size_label) &&
+         same(a.addons, b.addons) &&
+         same(a.optional_field_ids, b.optional_field_ids) &&
+         same(a.summary, b.summary) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::recipe::ComputedRecipeLineView sample_ComputedRecipeLineView(int k) {
+  ::velto::recipe::ComputedRecipeLineView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.unit = std::string();
+    v.quantity = -0.0;
+    v.source = std::string();
+    v.base = false;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.base = true;
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.base = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ComputedRecipeLineView& a, const ::velto::recipe::ComputedRecipeLineView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.unit, b.unit) &&
+         same(a.quantity, b.quantity) &&
+         same(a.source, b.source) &&
+         same(a.base, b.base);
+}
+
+inline ::velto::recipe::ItemAddonView sample_ItemAddonView(int k) {
+  ::velto::recipe::ItemAddonView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.addon_type = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.addon_type = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.addon_type = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ItemAddonView& a, const ::velto::recipe::ItemAddonView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.addon_type, b.addon_type) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::recipe::ModifierOptionView sample_ModifierOptionView(int k) {
+  ::velto::recipe::ModifierOptionView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ModifierOptionView& a, const ::velto::recipe::ModifierOptionView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::recipe::ModifierGroupView sample_ModifierGroupView(int k) {
+  ::velto::recipe::ModifierGroupView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.kind = ::velto::recipe::ModifierGroupKind::addon;
+    v.addon_type = std::nullopt;
+    v.required = false;
+    v.min = std::numeric_limits<std::int32_t>::min();
+    v.max = std::nullopt;
+    v.default_option_id = std::nullopt;
+    v.options = std::vector<::velto::recipe::ModifierOptionView>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = ::velto::recipe::ModifierGroupKind::optional;
+    v.addon_type = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.required = true;
+    v.min = std::int32_t{-1};
+    v.max = std::optional<std::int32_t>(std::int32_t{-1});
+    v.default_option_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.options = std::vector<::velto::recipe::ModifierOptionView>{sample_ModifierOptionView(1)};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = ::velto::recipe::ModifierGroupKind::optional;
+    v.addon_type = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.required = true;
+    v.min = std::numeric_limits<std::int32_t>::max();
+    v.max = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.default_option_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.options = std::vector<::velto::recipe::ModifierOptionView>{sample_ModifierOptionView(0), sample_ModifierOptionView(1), sample_ModifierOptionView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::recipe::ModifierGroupView& a, const ::velto::recipe::ModifierGroupView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.kind, b.kind) &&
+         same(a.addon_type, b.addon_type) &&
+         same(a.required, b.required) &&
+         same(a.min, b.min) &&
+         same(a.max, b.max) &&
+         same(a.default_option_id, b.default_option_id) &&
+         same(a.options, b.options);
+}
+
+inline ::velto::cart::LinePriceRowView sample_LinePriceRowView(int k) {
+  ::velto::cart::LinePriceRowView v{};
+  if (k == 0) {
+    v.label = std::string();
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::LinePriceRowView& a, const ::velto::cart::LinePriceRowView& b) {
+  return true &&
+         same(a.label, b.label) &&
+         same(a.amount_minor, b.amount_minor);
+}
+
+inline ::velto::cart::LineSummaryPartView sample_LineSummaryPartView(int k) {
+  ::velto::cart::LineSummaryPartView v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.id = std::string();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::LineSummaryPartView& a, const ::velto::cart::LineSummaryPartView& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.id, b.id) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::cart::LinePreviewView sample_LinePreviewView(int k) {
+  ::velto::cart::LinePreviewView v{};
+  if (k == 0) {
+    v.each_minor = std::numeric_limits<std::int64_t>::min();
+    v.extras_minor = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.base_minor = std::numeric_limits<std::int64_t>::min();
+    v.size_label = std::nullopt;
+    v.size_delta_minor = std::numeric_limits<std::int64_t>::min();
+    v.rows = std::vector<::velto::cart::LinePriceRowView>{};
+    v.parts = std::vector<::velto::cart::LineSummaryPartView>{};
+  }
+  else if (k == 1) {
+    v.each_minor = std::int64_t{-1};
+    v.extras_minor = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.qty = std::int64_t{-1};
+    v.base_minor = std::int64_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.size_delta_minor = std::int64_t{-1};
+    v.rows = std::vector<::velto::cart::LinePriceRowView>{sample_LinePriceRowView(1)};
+    v.parts = std::vector<::velto::cart::LineSummaryPartView>{sample_LineSummaryPartView(1)};
+  }
+  else if (k == 2) {
+    v.each_minor = std::numeric_limits<std::int64_t>::max();
+    v.extras_minor = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.base_minor = std::numeric_limits<std::int64_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.size_delta_minor = std::numeric_limits<std::int64_t>::max();
+    v.rows = std::vector<::velto::cart::LinePriceRowView>{sample_LinePriceRowView(0), sample_LinePriceRowView(1), sample_LinePriceRowView(2)};
+    v.parts = std::vector<::velto::cart::LineSummaryPartView>{sample_LineSummaryPartView(0), sample_LineSummaryPartView(1), sample_LineSummaryPartView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePreviewView& b) {
+  return true &&
+         same(a.each_minor, b.each_minor) &&
+         same(a.extras_minor, b.extras_minor) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.qty, b.qty) &&
+         same(a.base_minor, b.base_minor) &&
+         same(a.size_label, b.size_label) &&
+         same(a.size_delta_minor, b.size_delta_minor) &&
+         same(a.rows, b.rows) &&
+         same(a.parts, b.parts);
+}
+
+inline ::velto::cart::GroupViolationView sample_GroupViolationView(int k) {
+  ::velto::cart::GroupViolationView v{};
+  if (k == 0) {
+    v.group_id = std::string();
+    v.group_name = std::string();
+    v.min = std::numeric_limits<std::int32_t>::min();
+    v.max = std::nullopt;
+    v.chosen = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.group_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.group_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.min = std::int32_t{-1};
+    v.max = std::optional<std::int32_t>(std::int32_t{-1});
+    v.chosen = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.group_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.group_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.min = std::numeric_limits<std::int32_t>::max();
+    v.max = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.chosen = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b) {
+  return true &&
+         same(a.group_id, b.group_id) &&
+         same(a.group_name, b.group_name) &&
+         same(a.min, b.min) &&
+         same(a.max, b.max) &&
+         same(a.chosen, b.chosen);
+}
+
+inline ::velto::checkout::BillDiscountPreview sample_BillDiscountPreview(int k) {
+  ::velto::checkout::BillDiscountPreview v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.discount_id = std::nullopt;
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+    v.percent_bps = std::nullopt;
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.amount_minor = std::int64_t{-1};
+    v.percent_bps = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+    v.percent_bps = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::BillDiscountPreview& a, const ::velto::checkout::BillDiscountPreview& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.discount_id, b.discount_id) &&
+         same(a.amount_minor, b.amount_minor) &&
+         same(a.percent_bps, b.percent_bps);
+}
+
+inline ::velto::ledger::TicketBillView sample_TicketBillView(int k) {
+  ::velto::ledger::TicketBillView v{};
+  if (k == 0) {
+    v.subtotal = std::numeric_limits<std::int64_t>::min();
+    v.discount = std::numeric_limits<std::int64_t>::min();
+    v.service_charge = std::numeric_limits<std::int64_t>::min();
+    v.tax = std::numeric_limits<std::int64_t>::min();
+    v.total = std::numeric_limits<std::int64_t>::min();
+    v.tax_rate = -0.0;
+    v.service_charge_rate = -0.0;
+    v.tax_inclusive = false;
+    v.service_charge_taxable = false;
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.subtotal = std::int64_t{-1};
+    v.discount = std::int64_t{-1};
+    v.service_charge = std::int64_t{-1};
+    v.tax = std::int64_t{-1};
+    v.total = std::int64_t{-1};
+    v.tax_rate = 1.5;
+    v.service_charge_rate = 1.5;
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.service_charge_waived_amount = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.subtotal = std::numeric_limits<std::int64_t>::max();
+    v.discount = std::numeric_limits<std::int64_t>::max();
+    v.service_charge = std::numeric_limits<std::int64_t>::max();
+    v.tax = std::numeric_limits<std::int64_t>::max();
+    v.total = std::numeric_limits<std::int64_t>::max();
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_rate = std::numeric_limits<double>::quiet_NaN();
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger::TicketBillView& a, const ::velto::ledger::TicketBillView& b) {
+  return true &&
+         same(a.subtotal, b.subtotal) &&
+         same(a.discount, b.discount) &&
+         same(a.service_charge, b.service_charge) &&
+         same(a.tax, b.tax) &&
+         same(a.total, b.total) &&
+         same(a.tax_rate, b.tax_rate) &&
+         same(a.service_charge_rate, b.service_charge_rate) &&
+         same(a.tax_inclusive, b.tax_inclusive) &&
+         same(a.service_charge_taxable, b.service_charge_taxable) &&
+         same(a.service_charge_waived_amount, b.service_charge_waived_amount);
+}
+
+inline ::velto::loyalty::LoyaltyScanInput sample_LoyaltyScanInput(int k) {
+  ::velto::loyalty::LoyaltyScanInput v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.value = std::string();
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.value = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.value = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyScanInput& a, const ::velto::loyalty::LoyaltyScanInput& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.value, b.value);
+}
+
+inline ::velto::customers::CustomerView sample_CustomerView(int k) {
+  ::velto::customers::CustomerView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.phone = std::nullopt;
+    v.phone_masked = std::nullopt;
+    v.member_id = std::nullopt;
+    v.pending = false;
+    v.is_member = false;
+    v.balance_label = std::nullopt;
+    v.source = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.phone = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.phone_masked = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.member_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.pending = true;
+    v.is_member = true;
+    v.balance_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.source = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.phone = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.phone_masked = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.member_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.pending = true;
+    v.is_member = true;
+    v.balance_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.source = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::customers::CustomerView& a, const ::velto::customers::CustomerView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.phone, b.phone) &&
+         same(a.phone_masked, b.phone_masked) &&
+         same(a.member_id, b.member_id) &&
+         same(a.pending, b.pending) &&
+         same(a.is_member, b.is_member) &&
+         same(a.balance_label, b.balance_label) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::customers::CustomerAddressView sample_CustomerAddressView(int k) {
+  ::velto::customers::CustomerAddressView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.label = std::nullopt;
+    v.address = std::string();
+    v.notes = std::nullopt;
+    v.use_count = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.address = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.use_count = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.address = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.use_count = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::customers::CustomerAddressView& a, const ::velto::customers::CustomerAddressView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.label, b.label) &&
+         same(a.address, b.address) &&
+         same(a.notes, b.notes) &&
+         same(a.use_count, b.use_count);
+}
+
+inline ::velto::loyalty::LoyaltyMemberView sample_LoyaltyMemberView(int k) {
+  ::velto::loyalty::LoyaltyMemberView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.phone = std::string();
+    v.mode = std::string();
+    v.balance = std::numeric_limits<std::int64_t>::min();
+    v.next_reward_cost = std::numeric_limits<std::int64_t>::min();
+    v.rewards_ready = std::numeric_limits<std::int64_t>::min();
+    v.progress_to_next = std::numeric_limits<std::int64_t>::min();
+    v.points_to_next_reward = std::numeric_limits<std::int64_t>::min();
+    v.can_redeem = false;
+    v.progress_label = std::string();
+    v.unit_label = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.phone = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.mode = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.balance = std::int64_t{-1};
+    v.next_reward_cost = std::int64_t{-1};
+    v.rewards_ready = std::int64_t{-1};
+    v.progress_to_next = std::int64_t{-1};
+    v.points_to_next_reward = std::int64_t{-1};
+    v.can_redeem = true;
+    v.progress_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.phone = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.mode = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.balance = std::numeric_limits<std::int64_t>::max();
+    v.next_reward_cost = std::numeric_limits<std::int64_t>::max();
+    v.rewards_ready = std::numeric_limits<std::int64_t>::max();
+    v.progress_to_next = std::numeric_limits<std::int64_t>::max();
+    v.points_to_next_reward = std::numeric_limits<std::int64_t>::max();
+    v.can_redeem = true;
+    v.progress_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyMemberView& a, const ::velto::loyalty::LoyaltyMemberView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.phone, b.phone) &&
+         same(a.mode, b.mode) &&
+         same(a.balance, b.balance) &&
+         same(a.next_reward_cost, b.next_reward_cost) &&
+         same(a.rewards_ready, b.rewards_ready) &&
+         same(a.progress_to_next, b.progress_to_next) &&
+         same(a.points_to_next_reward, b.points_to_next_reward) &&
+         same(a.can_redeem, b.can_redeem) &&
+         same(a.progress_label, b.progress_label) &&
+         same(a.unit_label, b.unit_label);
+}
+
+inline ::velto::loyalty::LoyaltyRewardView sample_LoyaltyRewardView(int k) {
+  ::velto::loyalty::LoyaltyRewardView v{};
+  if (k == 0) {
+    v.menu_item_id = std::string();
+    v.name = std::string();
+    v.base_price = std::numeric_limits<std::int64_t>::min();
+    v.cost_currency = std::string();
+    v.cost_amount = std::numeric_limits<std::int64_t>::min();
+    v.cost_label = std::string();
+  }
+  else if (k == 1) {
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.base_price = std::int64_t{-1};
+    v.cost_currency = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.cost_amount = std::int64_t{-1};
+    v.cost_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.base_price = std::numeric_limits<std::int64_t>::max();
+    v.cost_currency = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.cost_amount = std::numeric_limits<std::int64_t>::max();
+    v.cost_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyRewardView& a, const ::velto::loyalty::LoyaltyRewardView& b) {
+  return true &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.name, b.name) &&
+         same(a.base_price, b.base_price) &&
+         same(a.cost_currency, b.cost_currency) &&
+         same(a.cost_amount, b.cost_amount) &&
+         same(a.cost_label, b.cost_label);
+}
+
+inline ::velto::loyalty::LoyaltyLedgerView sample_LoyaltyLedgerView(int k) {
+  ::velto::loyalty::LoyaltyLedgerView v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.points = std::numeric_limits<std::int64_t>::min();
+    v.points_label = std::string();
+    v.currency = std::string();
+    v.branch_name = std::nullopt;
+    v.reward_name = std::nullopt;
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.points = std::int64_t{-1};
+    v.points_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.currency = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.reward_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.points = std::numeric_limits<std::int64_t>::max();
+    v.points_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.currency = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.reward_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyLedgerView& a, const ::velto::loyalty::LoyaltyLedgerView& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.points, b.points) &&
+         same(a.points_label, b.points_label) &&
+         same(a.currency, b.currency) &&
+         same(a.branch_name, b.branch_name) &&
+         same(a.reward_name, b.reward_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::loyalty::LoyaltyScanView sample_LoyaltyScanView(int k) {
+  ::velto::loyalty::LoyaltyScanView v{};
+  if (k == 0) {
+    v.member = sample_LoyaltyMemberView(0);
+    v.rewards = std::vector<::velto::loyalty::LoyaltyRewardView>{};
+    v.recent = std::vector<::velto::loyalty::LoyaltyLedgerView>{};
+    v.any_item = false;
+    v.any_item_cost = std::numeric_limits<std::int64_t>::min();
+    v.max_rewards_per_order = std::nullopt;
+  }
+  else if (k == 1) {
+    v.member = sample_LoyaltyMemberView(1);
+    v.rewards = std::vector<::velto::loyalty::LoyaltyRewardView>{sample_LoyaltyRewardView(1)};
+    v.recent = std::vector<::velto::loyalty::LoyaltyLedgerView>{sample_LoyaltyLedgerView(1)};
+    v.any_item = true;
+    v.any_item_cost = std::int64_t{-1};
+    v.max_rewards_per_order = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.member = sample_LoyaltyMemberView(2);
+    v.rewards = std::vector<::velto::loyalty::LoyaltyRewardView>{sample_LoyaltyRewardView(0), sample_LoyaltyRewardView(1), sample_LoyaltyRewardView(2)};
+    v.recent = std::vector<::velto::loyalty::LoyaltyLedgerView>{sample_LoyaltyLedgerView(0), sample_LoyaltyLedgerView(1), sample_LoyaltyLedgerView(2)};
+    v.any_item = true;
+    v.any_item_cost = std::numeric_limits<std::int64_t>::max();
+    v.max_rewards_per_order = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyScanView& a, const ::velto::loyalty::LoyaltyScanView& b) {
+  return true &&
+         same(a.member, b.member) &&
+         same(a.rewards, b.rewards) &&
+         same(a.recent, b.recent) &&
+         same(a.any_item, b.any_item) &&
+         same(a.any_item_cost, b.any_item_cost) &&
+         same(a.max_rewards_per_order, b.max_rewards_per_order);
+}
+
+inline ::velto::loyalty::LoyaltyAwardOutcome sample_LoyaltyAwardOutcome(int k) {
+  ::velto::loyalty::LoyaltyAwardOutcome v{};
+  if (k == 0) {
+    v.member = std::nullopt;
+    v.queued = false;
+    v.already_awarded = false;
+    v.points_awarded = std::numeric_limits<std::int64_t>::min();
+    v.headline = std::string();
+    v.detail = std::string();
+  }
+  else if (k == 1) {
+    v.member = std::optional<::velto::loyalty::LoyaltyMemberView>(sample_LoyaltyMemberView(1));
+    v.queued = true;
+    v.already_awarded = true;
+    v.points_awarded = std::int64_t{-1};
+    v.headline = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.detail = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.member = std::optional<::velto::loyalty::LoyaltyMemberView>(sample_LoyaltyMemberView(2));
+    v.queued = true;
+    v.already_awarded = true;
+    v.points_awarded = std::numeric_limits<std::int64_t>::max();
+    v.headline = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.detail = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyAwardOutcome& a, const ::velto::loyalty::LoyaltyAwardOutcome& b) {
+  return true &&
+         same(a.member, b.member) &&
+         same(a.queued, b.queued) &&
+         same(a.already_awarded, b.already_awarded) &&
+         same(a.points_awarded, b.points_awarded) &&
+         same(a.headline, b.headline) &&
+         same(a.detail, b.detail);
+}
+
+inline ::velto::loyalty::LoyaltyProgrammeView sample_LoyaltyProgrammeView(int k) {
+  ::velto::loyalty::LoyaltyProgrammeView v{};
+  if (k == 0) {
+    v.enabled = false;
+    v.mode = std::string();
+    v.name = std::string();
+    v.unit_label = std::string();
+  }
+  else if (k == 1) {
+    v.enabled = true;
+    v.mode = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.enabled = true;
+    v.mode = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::LoyaltyProgrammeView& a, const ::velto::loyalty::LoyaltyProgrammeView& b) {
+  return true &&
+         same(a.enabled, b.enabled) &&
+         same(a.mode, b.mode) &&
+         same(a.name, b.name) &&
+         same(a.unit_label, b.unit_label);
+}
+
+inline ::velto::checkout::PaymentMethodChoice sample_PaymentMethodChoice(int k) {
+  ::velto::checkout::PaymentMethodChoice v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.label = std::string();
+    v.is_cash = false;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::PaymentMethodChoice& a, const ::velto::checkout::PaymentMethodChoice& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.label, b.label) &&
+         same(a.is_cash, b.is_cash);
+}
+
+inline ::velto::checkout::RefundMethodPlan sample_RefundMethodPlan(int k) {
+  ::velto::checkout::RefundMethodPlan v{};
+  if (k == 0) {
+    v.methods = std::vector<::velto::checkout::PaymentMethodChoice>{};
+    v.suggested = std::nullopt;
+    v.other_shift = false;
+  }
+  else if (k == 1) {
+    v.methods = std::vector<::velto::checkout::PaymentMethodChoice>{sample_PaymentMethodChoice(1)};
+    v.suggested = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.other_shift = true;
+  }
+  else if (k == 2) {
+    v.methods = std::vector<::velto::checkout::PaymentMethodChoice>{sample_PaymentMethodChoice(0), sample_PaymentMethodChoice(1), sample_PaymentMethodChoice(2)};
+    v.suggested = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.other_shift = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::RefundMethodPlan& a, const ::velto::checkout::RefundMethodPlan& b) {
+  return true &&
+         same(a.methods, b.methods) &&
+         same(a.suggested, b.suggested) &&
+         same(a.other_shift, b.other_shift);
+}
+
+inline ::velto::checkout::RefundLinePick sample_RefundLinePick(int k) {
+  ::velto::checkout::RefundLinePick v{};
+  if (k == 0) {
+    v.order_item_id = std::string();
+    v.quantity = std::uint32_t{0};
+  }
+  else if (k == 1) {
+    v.order_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::uint32_t{1};
+  }
+  else if (k == 2) {
+    v.order_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::uint32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::checkout::RefundLinePick& b) {
+  return true &&
+         same(a.order_item_id, b.order_item_id) &&
+         same(a.quantity, b.quantity);
+}
+
+inline ::velto::checkout::CashQuickTenderView sample_CashQuickTenderView(int k) {
+  ::velto::checkout::CashQuickTenderView v{};
+  if (k == 0) {
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.amount_minor = std::int64_t{-1};
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::CashQuickTenderView& a, const ::velto::checkout::CashQuickTenderView& b) {
+  return true &&
+         same(a.amount_minor, b.amount_minor) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::checkout::PaymentMethodView sample_PaymentMethodView(int k) {
+  ::velto::checkout::PaymentMethodView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.is_cash = false;
+    v.icon = std::string();
+    v.color = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.icon = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.color = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.icon = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.color = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::PaymentMethodView& a, const ::velto::checkout::PaymentMethodView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.icon, b.icon) &&
+         same(a.color, b.color);
+}
+
+inline ::velto::ledger_ops::RefundLineView sample_RefundLineView(int k) {
+  ::velto::ledger_ops::RefundLineView v{};
+  if (k == 0) {
+    v.order_item_id = std::string();
+    v.item_name = std::string();
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.restock = false;
+  }
+  else if (k == 1) {
+    v.order_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int32_t{-1};
+    v.amount = std::int64_t{-1};
+    v.restock = true;
+  }
+  else if (k == 2) {
+    v.order_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.restock = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::RefundLineView& a, const ::velto::ledger_ops::RefundLineView& b) {
+  return true &&
+         same(a.order_item_id, b.order_item_id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.amount, b.amount) &&
+         same(a.restock, b.restock);
+}
+
+inline ::velto::ledger_ops::RefundView sample_RefundView(int k) {
+  ::velto::ledger_ops::RefundView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.order_id = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.method = std::string();
+    v.is_cash = false;
+    v.reason = std::string();
+    v.note = std::nullopt;
+    v.issued_at = std::string();
+    v.issued_by_name = std::string();
+    v.lines = std::vector<::velto::ledger_ops::RefundLineView>{};
+    v.pending = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.issued_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.issued_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.lines = std::vector<::velto::ledger_ops::RefundLineView>{sample_RefundLineView(1)};
+    v.pending = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.issued_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.issued_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.lines = std::vector<::velto::ledger_ops::RefundLineView>{sample_RefundLineView(0), sample_RefundLineView(1), sample_RefundLineView(2)};
+    v.pending = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::RefundView& a, const ::velto::ledger_ops::RefundView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.order_id, b.order_id) &&
+         same(a.amount, b.amount) &&
+         same(a.method, b.method) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.reason, b.reason) &&
+         same(a.note, b.note) &&
+         same(a.issued_at, b.issued_at) &&
+         same(a.issued_by_name, b.issued_by_name) &&
+         same(a.lines, b.lines) &&
+         same(a.pending, b.pending);
+}
+
+inline ::velto::ledger_ops::OrderRefundsView sample_OrderRefundsView(int k) {
+  ::velto::ledger_ops::OrderRefundsView v{};
+  if (k == 0) {
+    v.order_id = std::string();
+    v.order_status = std::string();
+    v.total_amount = std::numeric_limits<std::int64_t>::min();
+    v.refunded_amount = std::numeric_limits<std::int64_t>::min();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::min();
+    v.refundable_remaining = std::numeric_limits<std::int64_t>::min();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{};
+  }
+  else if (k == 1) {
+    v.order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.total_amount = std::int64_t{-1};
+    v.refunded_amount = std::int64_t{-1};
+    v.refunded_cash = std::int64_t{-1};
+    v.refundable_remaining = std::int64_t{-1};
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(1)};
+  }
+  else if (k == 2) {
+    v.order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.total_amount = std::numeric_limits<std::int64_t>::max();
+    v.refunded_amount = std::numeric_limits<std::int64_t>::max();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::max();
+    v.refundable_remaining = std::numeric_limits<std::int64_t>::max();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::OrderRefundsView& a, const ::velto::ledger_ops::OrderRefundsView& b) {
+  return true &&
+         same(a.order_id, b.order_id) &&
+         same(a.order_status, b.order_status) &&
+         same(a.total_amount, b.total_amount) &&
+         same(a.refunded_amount, b.refunded_amount) &&
+         same(a.refunded_cash, b.refunded_cash) &&
+         same(a.refundable_remaining, b.refundable_remaining) &&
+         same(a.refunds, b.refunds);
+}
+
+inline ::velto::ledger_ops::TillRefundsView sample_TillRefundsView(int k) {
+  ::velto::ledger_ops::TillRefundsView v{};
+  if (k == 0) {
+    v.till_id = std::string();
+    v.refund_count = std::numeric_limits<std::int64_t>::min();
+    v.refunded_total = std::numeric_limits<std::int64_t>::min();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::min();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{};
+  }
+  else if (k == 1) {
+    v.till_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.refund_count = std::int64_t{-1};
+    v.refunded_total = std::int64_t{-1};
+    v.refunded_cash = std::int64_t{-1};
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(1)};
+  }
+  else if (k == 2) {
+    v.till_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.refund_count = std::numeric_limits<std::int64_t>::max();
+    v.refunded_total = std::numeric_limits<std::int64_t>::max();
+    v.refunded_cash = std::numeric_limits<std::int64_t>::max();
+    v.refunds = std::vector<::velto::ledger_ops::RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::ledger_ops::TillRefundsView& b) {
+  return true &&
+         same(a.till_id, b.till_id) &&
+         same(a.refund_count, b.refund_count) &&
+         same(a.refunded_total, b.refunded_total) &&
+         same(a.refunded_cash, b.refunded_cash) &&
+         same(a.refunds, b.refunds);
+}
+
+inline ::velto::api::ReceiptModifierView sample_ReceiptModifierView(int k) {
+  ::velto::api::ReceiptModifierView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.price_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptModifierView& a, const ::velto::api::ReceiptModifierView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.price_minor, b.price_minor);
+}
+
+inline ::velto::api::ReceiptPartView sample_ReceiptPartView(int k) {
+  ::velto::api::ReceiptPartView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.size_label = std::nullopt;
+    v.slot_name = std::nullopt;
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{};
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = std::int64_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.slot_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.surcharge_minor = std::int64_t{-1};
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.slot_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.surcharge_minor = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptPartView& a, const ::velto::api::ReceiptPartView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.qty, b.qty) &&
+         same(a.size_label, b.size_label) &&
+         same(a.slot_name, b.slot_name) &&
+         same(a.surcharge_minor, b.surcharge_minor) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::api::ReceiptLineView sample_ReceiptLineView(int k) {
+  ::velto::api::ReceiptLineView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.size_label = std::nullopt;
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.reward_label = std::nullopt;
+    v.staff_label = std::nullopt;
+    v.staff_comp_minor = std::numeric_limits<std::int64_t>::min();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{};
+    v.kind = std::string();
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::min();
+    v.parts = std::vector<::velto::api::ReceiptPartView>{};
+    v.deal_minor = std::numeric_limits<std::int64_t>::min();
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = std::int64_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.line_total_minor = std::int64_t{-1};
+    v.reward_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_comp_minor = std::int64_t{-1};
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_price_minor = std::int64_t{-1};
+    v.parts = std::vector<::velto::api::ReceiptPartView>{sample_ReceiptPartView(1)};
+    v.deal_minor = std::int64_t{-1};
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.reward_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_comp_minor = std::numeric_limits<std::int64_t>::max();
+    v.addons = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.optionals = std::vector<::velto::api::ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_price_minor = std::numeric_limits<std::int64_t>::max();
+    v.parts = std::vector<::velto::api::ReceiptPartView>{sample_ReceiptPartView(0), sample_ReceiptPartView(1), sample_ReceiptPartView(2)};
+    v.deal_minor = std::numeric_limits<std::int64_t>::max();
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptLineView& a, const ::velto::api::ReceiptLineView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.qty, b.qty) &&
+         same(a.size_label, b.size_label) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.reward_label, b.reward_label) &&
+         same(a.staff_label, b.staff_label) &&
+         same(a.staff_comp_minor, b.staff_comp_minor) &&
+         same(a.addons, b.addons) &&
+         same(a.optionals, b.optionals) &&
+         same(a.kind, b.kind) &&
+         same(a.unit_price_minor, b.unit_price_minor) &&
+         same(a.parts, b.parts) &&
+         same(a.deal_minor, b.deal_minor) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::api::ReceiptDealView sample_ReceiptDealView(int k) {
+  ::velto::api::ReceiptDealView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptDealView& a, const ::velto::api::ReceiptDealView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.discount_minor, b.discount_minor);
+}
+
+inline ::velto::api::ReceiptPaymentView sample_ReceiptPaymentView(int k) {
+  ::velto::api::ReceiptPaymentView v{};
+  if (k == 0) {
+    v.label = std::string();
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptPaymentView& a, const ::velto::api::ReceiptPaymentView& b) {
+  return true &&
+         same(a.label, b.label) &&
+         same(a.amount_minor, b.amount_minor);
+}
+
+inline ::velto::api::ReceiptView sample_ReceiptView(int k) {
+  ::velto::api::ReceiptView v{};
+  if (k == 0) {
+    v.local_order_id = std::string();
+    v.order_number = std::nullopt;
+    v.order_ref = std::nullopt;
+    v.display_number = std::string();
+    v.is_voided = false;
+    v.lines = std::vector<::velto::api::ReceiptLineView>{};
+    v.payment_label = std::string();
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::min();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.tax_minor = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_minor = std::numeric_limits<std::int64_t>::min();
+    v.tax_inclusive = false;
+    v.tax_rate = -0.0;
+    v.service_charge_waived_minor = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_waived_by_name = std::nullopt;
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.tip_minor = std::numeric_limits<std::int64_t>::min();
+    v.amount_tendered_minor = std::numeric_limits<std::int64_t>::min();
+    v.change_minor = std::numeric_limits<std::int64_t>::min();
+    v.is_cash = false;
+    v.customer_name = std::nullopt;
+    v.teller_name = std::nullopt;
+    v.is_delivery = false;
+    v.delivery_channel = std::nullopt;
+    v.customer_phone = std::nullopt;
+    v.delivery_address = std::nullopt;
+    v.delivery_zone = std::nullopt;
+    v.delivery_ref = std::nullopt;
+    v.payment_hint = std::nullopt;
+    v.delivery_notes = std::nullopt;
+    v.note = std::nullopt;
+    v.queued_offline = false;
+    v.created_at = std::string();
+    v.payments = std::vector<::velto::api::ReceiptPaymentView>{};
+    v.loyalty_notice = std::nullopt;
+    v.staff_notice = std::nullopt;
+    v.deals = std::vector<::velto::api::ReceiptDealView>{};
+    v.service_mode = std::nullopt;
+  }
+  else if (k == 1) {
+    v.local_order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_number = std::optional<std::int64_t>(std::int64_t{-1});
+    v.order_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.display_number = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_voided = true;
+    v.lines = std::vector<::velto::api::ReceiptLineView>{sample_ReceiptLineView(1)};
+    v.payment_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.subtotal_minor = std::int64_t{-1};
+    v.discount_minor = std::int64_t{-1};
+    v.tax_minor = std::int64_t{-1};
+    v.service_charge_minor = std::int64_t{-1};
+    v.tax_inclusive = true;
+    v.tax_rate = 1.5;
+    v.service_charge_waived_minor = std::int64_t{-1};
+    v.service_charge_waived_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_fee_minor = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.tip_minor = std::int64_t{-1};
+    v.amount_tendered_minor = std::int64_t{-1};
+    v.change_minor = std::int64_t{-1};
+    v.is_cash = true;
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_delivery = true;
+    v.delivery_channel = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_phone = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_address = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_zone = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.payment_hint = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.queued_offline = true;
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.payments = std::vector<::velto::api::ReceiptPaymentView>{sample_ReceiptPaymentView(1)};
+    v.loyalty_notice = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_notice = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.deals = std::vector<::velto::api::ReceiptDealView>{sample_ReceiptDealView(1)};
+    v.service_mode = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.local_order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_number = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.order_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.display_number = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_voided = true;
+    v.lines = std::vector<::velto::api::ReceiptLineView>{sample_ReceiptLineView(0), sample_ReceiptLineView(1), sample_ReceiptLineView(2)};
+    v.payment_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::max();
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.tax_minor = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_minor = std::numeric_limits<std::int64_t>::max();
+    v.tax_inclusive = true;
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_waived_minor = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_waived_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.tip_minor = std::numeric_limits<std::int64_t>::max();
+    v.amount_tendered_minor = std::numeric_limits<std::int64_t>::max();
+    v.change_minor = std::numeric_limits<std::int64_t>::max();
+    v.is_cash = true;
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_delivery = true;
+    v.delivery_channel = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_phone = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_address = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_zone = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.payment_hint = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.queued_offline = true;
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.payments = std::vector<::velto::api::ReceiptPaymentView>{sample_ReceiptPaymentView(0), sample_ReceiptPaymentView(1), sample_ReceiptPaymentView(2)};
+    v.loyalty_notice = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_notice = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.deals = std::vector<::velto::api::ReceiptDealView>{sample_ReceiptDealView(0), sample_ReceiptDealView(1), sample_ReceiptDealView(2)};
+    v.service_mode = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::api::ReceiptView& a, const ::velto::api::ReceiptView& b) {
+  return true &&
+         same(a.local_order_id, b.local_order_id) &&
+         same(a.order_number, b.order_number) &&
+         same(a.order_ref, b.order_ref) &&
+         same(a.display_number, b.display_number) &&
+         same(a.is_voided, b.is_voided) &&
+         same(a.lines, b.lines) &&
+         same(a.payment_label, b.payment_label) &&
+         same(a.subtotal_minor, b.subtotal_minor) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.tax_minor, b.tax_minor) &&
+         same(a.service_charge_minor, b.service_charge_minor) &&
+         same(a.tax_inclusive, b.tax_inclusive) &&
+         same(a.tax_rate, b.tax_rate) &&
+         same(a.service_charge_waived_minor, b.service_charge_waived_minor) &&
+         same(a.service_charge_waived_by_name, b.service_charge_waived_by_name) &&
+         same(a.delivery_fee_minor, b.delivery_fee_minor) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.tip_minor, b.tip_minor) &&
+         same(a.amount_tendered_minor, b.amount_tendered_minor) &&
+         same(a.change_minor, b.change_minor) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.is_delivery, b.is_delivery) &&
+         same(a.delivery_channel, b.delivery_channel) &&
+         same(a.customer_phone, b.customer_phone) &&
+         same(a.delivery_address, b.delivery_address) &&
+         same(a.delivery_zone, b.delivery_zone) &&
+         same(a.delivery_ref, b.delivery_ref) &&
+         same(a.payment_hint, b.payment_hint) &&
+         same(a.delivery_notes, b.delivery_notes) &&
+         same(a.note, b.note) &&
+         same(a.queued_offline, b.queued_offline) &&
+         same(a.created_at, b.created_at) &&
+         same(a.payments, b.payments) &&
+         same(a.loyalty_notice, b.loyalty_notice) &&
+         same(a.staff_notice, b.staff_notice) &&
+         same(a.deals, b.deals) &&
+         same(a.service_mode, b.service_mode);
+}
+
+inline ::velto::checkout::CheckoutInput sample_CheckoutInput(int k) {
+  ::velto::checkout::CheckoutInput v{};
+  if (k == 0) {
+    v.payment_method_id = std::string();
+    v.tendered_minor = std::numeric_limits<std::int64_t>::min();
+    v.tip_minor = std::numeric_limits<std::int64_t>::min();
+    v.tip_method_id = std::nullopt;
+    v.customer_name = std::nullopt;
+    v.note = std::nullopt;
+    v.splits = std::vector<std::pair<std::string, std::int64_t>>{};
+    v.loyalty_member_id = std::nullopt;
+    v.redemptions = std::vector<::velto::loyalty::CheckoutRedemption>{};
+    v.dine_in = false;
+    v.customer_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.payment_method_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.tendered_minor = std::int64_t{-1};
+    v.tip_minor = std::int64_t{-1};
+    v.tip_method_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.splits = std::vector<std::pair<std::string, std::int64_t>>{std::pair<std::string, std::int64_t>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::int64_t{-1})};
+    v.loyalty_member_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.redemptions = std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)};
+    v.dine_in = true;
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.payment_method_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.tendered_minor = std::numeric_limits<std::int64_t>::max();
+    v.tip_minor = std::numeric_limits<std::int64_t>::max();
+    v.tip_method_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.splits = std::vector<std::pair<std::string, std::int64_t>>{std::pair<std::string, std::int64_t>(std::string(), std::numeric_limits<std::int64_t>::min()), std::pair<std::string, std::int64_t>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::int64_t{-1}), std::pair<std::string, std::int64_t>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"), std::numeric_limits<std::int64_t>::max())};
+    v.loyalty_member_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.redemptions = std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(0), sample_CheckoutRedemption(1), sample_CheckoutRedemption(2)};
+    v.dine_in = true;
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::CheckoutInput& a, const ::velto::checkout::CheckoutInput& b) {
+  return true &&
+         same(a.payment_method_id, b.payment_method_id) &&
+         same(a.tendered_minor, b.tendered_minor) &&
+         same(a.tip_minor, b.tip_minor) &&
+         same(a.tip_method_id, b.tip_method_id) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.note, b.note) &&
+         same(a.splits, b.splits) &&
+         same(a.loyalty_member_id, b.loyalty_member_id) &&
+         same(a.redemptions, b.redemptions) &&
+         same(a.dine_in, b.dine_in) &&
+         same(a.customer_id, b.customer_id);
+}
+
 inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
   ::velto::api::ApprovalView v{};
   if (k == 0) {
@@ -618,6 +3072,292 @@ inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::Approv
          same(a.amount_minor, b.amount_minor) &&
          same(a.value_minor, b.value_minor) &&
          same(a.percent_bps, b.percent_bps);
+}
+
+inline ::velto::session::ActDecisionView sample_ActDecisionView(int k) {
+  ::velto::session::ActDecisionView v{};
+  if (k == 0) {
+    v.decision = std::string();
+    v.reason = std::string();
+  }
+  else if (k == 1) {
+    v.decision = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.decision = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::session::ActDecisionView& a, const ::velto::session::ActDecisionView& b) {
+  return true &&
+         same(a.decision, b.decision) &&
+         same(a.reason, b.reason);
+}
+
+inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k) {
+  ::velto::loyalty::CheckoutRedemption v{};
+  if (k == 0) {
+    v.item_index = std::uint32_t{0};
+    v.ticket_line_id = std::nullopt;
+    v.units = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.item_index = std::uint32_t{1};
+    v.ticket_line_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.units = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.item_index = std::numeric_limits<std::uint32_t>::max();
+    v.ticket_line_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.units = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b) {
+  return true &&
+         same(a.item_index, b.item_index) &&
+         same(a.ticket_line_id, b.ticket_line_id) &&
+         same(a.units, b.units);
+}
+
+inline ::velto::rules::AddonSelection sample_AddonSelection(int k) {
+  ::velto::rules::AddonSelection v{};
+  if (k == 0) {
+    v.addon_id = std::string();
+    v.quantity = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.addon_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.addon_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b) {
+  return true &&
+         same(a.addon_id, b.addon_id) &&
+         same(a.quantity, b.quantity);
+}
+
+inline ::velto::checkout::CheckoutSplit sample_CheckoutSplit(int k) {
+  ::velto::checkout::CheckoutSplit v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::checkout::CheckoutSplit& a, const ::velto::checkout::CheckoutSplit& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.amount, b.amount);
+}
+
+inline ::velto::ledger::TicketLineView sample_TicketLineView(int k) {
+  ::velto::ledger::TicketLineView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.menu_item_id = std::nullopt;
+    v.name = std::string();
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = std::vector<std::string>{};
+    v.line_total_minor = std::numeric_limits<std::int64_t>::min();
+    v.voided = false;
+    v.round_number = std::numeric_limits<std::int32_t>::min();
+    v.round_label = std::string();
+    v.combo = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int32_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.line_total_minor = std::int64_t{-1};
+    v.voided = true;
+    v.round_number = std::int32_t{-1};
+    v.round_label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.combo = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.line_total_minor = std::numeric_limits<std::int64_t>::max();
+    v.voided = true;
+    v.round_number = std::numeric_limits<std::int32_t>::max();
+    v.round_label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.combo = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger::TicketLineView& a, const ::velto::ledger::TicketLineView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.name, b.name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.size_label, b.size_label) &&
+         same(a.modifiers, b.modifiers) &&
+         same(a.line_total_minor, b.line_total_minor) &&
+         same(a.voided, b.voided) &&
+         same(a.round_number, b.round_number) &&
+         same(a.round_label, b.round_label) &&
+         same(a.combo, b.combo);
+}
+
+inline ::velto::delivery::DeliveryOrderView sample_DeliveryOrderView(int k) {
+  ::velto::delivery::DeliveryOrderView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.delivery_ref = std::nullopt;
+    v.channel = std::string();
+    v.status = std::string();
+    v.customer_name = std::string();
+    v.customer_phone = std::string();
+    v.address_text = std::nullopt;
+    v.delivery_notes = std::nullopt;
+    v.payment_label = std::nullopt;
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::min();
+    v.discount_minor = std::numeric_limits<std::int64_t>::min();
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.line_count = std::numeric_limits<std::int64_t>::min();
+    v.lines = std::vector<::velto::ledger::TicketLineView>{};
+    v.created_at = std::string();
+    v.confirmed_at = std::nullopt;
+    v.preparing_at = std::nullopt;
+    v.ready_at = std::nullopt;
+    v.extra_prep_minutes = std::numeric_limits<std::int64_t>::min();
+    v.expected_ready_at = std::nullopt;
+    v.is_closed = false;
+    v.customer_id = std::nullopt;
+    v.contact_override = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.delivery_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.channel = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_phone = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.address_text = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.payment_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.subtotal_minor = std::int64_t{-1};
+    v.discount_minor = std::int64_t{-1};
+    v.delivery_fee_minor = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.line_count = std::int64_t{-1};
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(1)};
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.confirmed_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.preparing_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.ready_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.extra_prep_minutes = std::int64_t{-1};
+    v.expected_ready_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_closed = true;
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.contact_override = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.delivery_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.channel = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_phone = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.address_text = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.payment_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.subtotal_minor = std::numeric_limits<std::int64_t>::max();
+    v.discount_minor = std::numeric_limits<std::int64_t>::max();
+    v.delivery_fee_minor = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.line_count = std::numeric_limits<std::int64_t>::max();
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.confirmed_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.preparing_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.ready_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.extra_prep_minutes = std::numeric_limits<std::int64_t>::max();
+    v.expected_ready_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_closed = true;
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.contact_override = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::delivery::DeliveryOrderView& a, const ::velto::delivery::DeliveryOrderView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.delivery_ref, b.delivery_ref) &&
+         same(a.channel, b.channel) &&
+         same(a.status, b.status) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.customer_phone, b.customer_phone) &&
+         same(a.address_text, b.address_text) &&
+         same(a.delivery_notes, b.delivery_notes) &&
+         same(a.payment_label, b.payment_label) &&
+         same(a.subtotal_minor, b.subtotal_minor) &&
+         same(a.discount_minor, b.discount_minor) &&
+         same(a.delivery_fee_minor, b.delivery_fee_minor) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.line_count, b.line_count) &&
+         same(a.lines, b.lines) &&
+         same(a.created_at, b.created_at) &&
+         same(a.confirmed_at, b.confirmed_at) &&
+         same(a.preparing_at, b.preparing_at) &&
+         same(a.ready_at, b.ready_at) &&
+         same(a.extra_prep_minutes, b.extra_prep_minutes) &&
+         same(a.expected_ready_at, b.expected_ready_at) &&
+         same(a.is_closed, b.is_closed) &&
+         same(a.customer_id, b.customer_id) &&
+         same(a.contact_override, b.contact_override);
+}
+
+inline ::velto::delivery::DeliveryFinalizeView sample_DeliveryFinalizeView(int k) {
+  ::velto::delivery::DeliveryFinalizeView v{};
+  if (k == 0) {
+    v.order_id = std::string();
+    v.order_ref = std::nullopt;
+    v.warnings = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.order_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.warnings = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.order_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.warnings = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto::delivery::DeliveryFinalizeView& b) {
+  return true &&
+         same(a.order_id, b.order_id) &&
+         same(a.order_ref, b.order_ref) &&
+         same(a.warnings, b.warnings);
 }
 
 inline ::velto::VeltoConfig sample_VeltoConfig(int k) {
@@ -798,6 +3538,632 @@ inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::sess
          same(a.permissions_loaded, b.permissions_loaded);
 }
 
+inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(int k) {
+  ::velto::session::ReconfigureBlockerView v{};
+  if (k == 0) {
+    v.kind = std::string();
+    v.count = std::uint32_t{0};
+    v.text = std::string();
+    v.till_id = std::nullopt;
+    v.teller_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.count = std::uint32_t{1};
+    v.text = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.till_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.count = std::numeric_limits<std::uint32_t>::max();
+    v.text = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.till_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b) {
+  return true &&
+         same(a.kind, b.kind) &&
+         same(a.count, b.count) &&
+         same(a.text, b.text) &&
+         same(a.till_id, b.till_id) &&
+         same(a.teller_name, b.teller_name);
+}
+
+inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessView(int k) {
+  ::velto::session::ReconfigureReadinessView v{};
+  if (k == 0) {
+    v.ready = false;
+    v.blockers = std::vector<::velto::session::ReconfigureBlockerView>{};
+    v.queued = std::uint32_t{0};
+  }
+  else if (k == 1) {
+    v.ready = true;
+    v.blockers = std::vector<::velto::session::ReconfigureBlockerView>{sample_ReconfigureBlockerView(1)};
+    v.queued = std::uint32_t{1};
+  }
+  else if (k == 2) {
+    v.ready = true;
+    v.blockers = std::vector<::velto::session::ReconfigureBlockerView>{sample_ReconfigureBlockerView(0), sample_ReconfigureBlockerView(1), sample_ReconfigureBlockerView(2)};
+    v.queued = std::numeric_limits<std::uint32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b) {
+  return true &&
+         same(a.ready, b.ready) &&
+         same(a.blockers, b.blockers) &&
+         same(a.queued, b.queued);
+}
+
+inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k) {
+  ::velto::cart::CartStaffSummary v{};
+  if (k == 0) {
+    v.units = std::numeric_limits<std::int64_t>::min();
+    v.comp_minor = std::numeric_limits<std::int64_t>::min();
+    v.extras_minor = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.units = std::int64_t{-1};
+    v.comp_minor = std::int64_t{-1};
+    v.extras_minor = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.units = std::numeric_limits<std::int64_t>::max();
+    v.comp_minor = std::numeric_limits<std::int64_t>::max();
+    v.extras_minor = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::CartStaffSummary& a, const ::velto::cart::CartStaffSummary& b) {
+  return true &&
+         same(a.units, b.units) &&
+         same(a.comp_minor, b.comp_minor) &&
+         same(a.extras_minor, b.extras_minor);
+}
+
+inline ::velto::waste::WasteInput sample_WasteInput(int k) {
+  ::velto::waste::WasteInput v{};
+  if (k == 0) {
+    v.subject_kind = std::string();
+    v.subject_id = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = -0.0;
+    v.unit = std::string();
+    v.reason = std::string();
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.subject_kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.subject_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = 1.5;
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.subject_kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.subject_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteInput& a, const ::velto::waste::WasteInput& b) {
+  return true &&
+         same(a.subject_kind, b.subject_kind) &&
+         same(a.subject_id, b.subject_id) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.unit, b.unit) &&
+         same(a.reason, b.reason) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::waste::WasteLineView sample_WasteLineView(int k) {
+  ::velto::waste::WasteLineView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.quantity = -0.0;
+    v.unit = std::string();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteLineView& a, const ::velto::waste::WasteLineView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.unit, b.unit);
+}
+
+inline ::velto::waste::WastePreviewView sample_WastePreviewView(int k) {
+  ::velto::waste::WastePreviewView v{};
+  if (k == 0) {
+    v.lines = std::vector<::velto::waste::WasteLineView>{};
+    v.value_minor = std::nullopt;
+    v.value_partial = false;
+    v.decision = sample_ActDecisionView(0);
+  }
+  else if (k == 1) {
+    v.lines = std::vector<::velto::waste::WasteLineView>{sample_WasteLineView(1)};
+    v.value_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.value_partial = true;
+    v.decision = sample_ActDecisionView(1);
+  }
+  else if (k == 2) {
+    v.lines = std::vector<::velto::waste::WasteLineView>{sample_WasteLineView(0), sample_WasteLineView(1), sample_WasteLineView(2)};
+    v.value_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.value_partial = true;
+    v.decision = sample_ActDecisionView(2);
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WastePreviewView& a, const ::velto::waste::WastePreviewView& b) {
+  return true &&
+         same(a.lines, b.lines) &&
+         same(a.value_minor, b.value_minor) &&
+         same(a.value_partial, b.value_partial) &&
+         same(a.decision, b.decision);
+}
+
+inline ::velto::waste::WasteRecordedView sample_WasteRecordedView(int k) {
+  ::velto::waste::WasteRecordedView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.quantity = -0.0;
+    v.unit = std::string();
+    v.value_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.value_minor = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.value_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteRecordedView& a, const ::velto::waste::WasteRecordedView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.unit, b.unit) &&
+         same(a.value_minor, b.value_minor);
+}
+
+inline ::velto::waste::WasteIngredientView sample_WasteIngredientView(int k) {
+  ::velto::waste::WasteIngredientView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.unit = std::string();
+    v.units = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.units = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.units = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteIngredientView& a, const ::velto::waste::WasteIngredientView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.unit, b.unit) &&
+         same(a.units, b.units);
+}
+
+inline ::velto::waste::WasteItemView sample_WasteItemView(int k) {
+  ::velto::waste::WasteItemView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.sizes = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.sizes = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.sizes = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteItemView& a, const ::velto::waste::WasteItemView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.sizes, b.sizes);
+}
+
+inline ::velto::waste::WasteReasonView sample_WasteReasonView(int k) {
+  ::velto::waste::WasteReasonView v{};
+  if (k == 0) {
+    v.code = std::string();
+    v.label = std::string();
+  }
+  else if (k == 1) {
+    v.code = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.code = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::waste::WasteReasonView& a, const ::velto::waste::WasteReasonView& b) {
+  return true &&
+         same(a.code, b.code) &&
+         same(a.label, b.label);
+}
+
+inline ::velto::staff::StaffDrinkInput sample_StaffDrinkInput(int k) {
+  ::velto::staff::StaffDrinkInput v{};
+  if (k == 0) {
+    v.menu_item_id = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = std::uint32_t{0};
+    v.note = std::string();
+    v.order_id = std::nullopt;
+    v.line_key = std::nullopt;
+  }
+  else if (k == 1) {
+    v.menu_item_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::uint32_t{1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.line_key = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.menu_item_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::uint32_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.line_key = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffDrinkInput& a, const ::velto::staff::StaffDrinkInput& b) {
+  return true &&
+         same(a.menu_item_id, b.menu_item_id) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.note, b.note) &&
+         same(a.order_id, b.order_id) &&
+         same(a.line_key, b.line_key);
+}
+
+inline ::velto::rules::StaffPoolDay sample_StaffPoolDay(int k) {
+  ::velto::rules::StaffPoolDay v{};
+  if (k == 0) {
+    v.business_date = std::string();
+    v.allowed = std::numeric_limits<std::int32_t>::min();
+    v.used = std::numeric_limits<std::int32_t>::min();
+    v.remaining = std::numeric_limits<std::int32_t>::min();
+    v.over = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.business_date = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.allowed = std::int32_t{-1};
+    v.used = std::int32_t{-1};
+    v.remaining = std::int32_t{-1};
+    v.over = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.business_date = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.allowed = std::numeric_limits<std::int32_t>::max();
+    v.used = std::numeric_limits<std::int32_t>::max();
+    v.remaining = std::numeric_limits<std::int32_t>::max();
+    v.over = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::rules::StaffPoolDay& a, const ::velto::rules::StaffPoolDay& b) {
+  return true &&
+         same(a.business_date, b.business_date) &&
+         same(a.allowed, b.allowed) &&
+         same(a.used, b.used) &&
+         same(a.remaining, b.remaining) &&
+         same(a.over, b.over);
+}
+
+inline ::velto::staff::StaffDrinkRecordedView sample_StaffDrinkRecordedView(int k) {
+  ::velto::staff::StaffDrinkRecordedView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.item_name = std::string();
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.overspent = false;
+    v.day = sample_StaffPoolDay(0);
+    v.message = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = std::int32_t{-1};
+    v.overspent = true;
+    v.day = sample_StaffPoolDay(1);
+    v.message = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.overspent = true;
+    v.day = sample_StaffPoolDay(2);
+    v.message = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffDrinkRecordedView& a, const ::velto::staff::StaffDrinkRecordedView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.quantity, b.quantity) &&
+         same(a.overspent, b.overspent) &&
+         same(a.day, b.day) &&
+         same(a.message, b.message);
+}
+
+inline ::velto::staff::StaffDrinkDayView sample_StaffDrinkDayView(int k) {
+  ::velto::staff::StaffDrinkDayView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.item_name = std::string();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.note = std::string();
+    v.overspent = false;
+    v.recorded_at = std::string();
+    v.pending = false;
+    v.comp_minor = std::nullopt;
+    v.extras_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::int32_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.overspent = true;
+    v.recorded_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.pending = true;
+    v.comp_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.extras_minor = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.overspent = true;
+    v.recorded_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.pending = true;
+    v.comp_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.extras_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffDrinkDayView& a, const ::velto::staff::StaffDrinkDayView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.item_name, b.item_name) &&
+         same(a.size_label, b.size_label) &&
+         same(a.quantity, b.quantity) &&
+         same(a.note, b.note) &&
+         same(a.overspent, b.overspent) &&
+         same(a.recorded_at, b.recorded_at) &&
+         same(a.pending, b.pending) &&
+         same(a.comp_minor, b.comp_minor) &&
+         same(a.extras_minor, b.extras_minor);
+}
+
+inline ::velto::staff::StaffPoolStatusView sample_StaffPoolStatusView(int k) {
+  ::velto::staff::StaffPoolStatusView v{};
+  if (k == 0) {
+    v.active = false;
+    v.day = sample_StaffPoolDay(0);
+    v.eligible_item_ids = std::vector<std::string>{};
+    v.notice = std::string();
+    v.resets_note = std::string();
+  }
+  else if (k == 1) {
+    v.active = true;
+    v.day = sample_StaffPoolDay(1);
+    v.eligible_item_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notice = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.resets_note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.active = true;
+    v.day = sample_StaffPoolDay(2);
+    v.eligible_item_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notice = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.resets_note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::StaffPoolStatusView& a, const ::velto::staff::StaffPoolStatusView& b) {
+  return true &&
+         same(a.active, b.active) &&
+         same(a.day, b.day) &&
+         same(a.eligible_item_ids, b.eligible_item_ids) &&
+         same(a.notice, b.notice) &&
+         same(a.resets_note, b.resets_note);
+}
+
+inline ::velto::staff::BranchPersonView sample_BranchPersonView(int k) {
+  ::velto::staff::BranchPersonView v{};
+  if (k == 0) {
+    v.employee_id = std::string();
+    v.name = std::string();
+  }
+  else if (k == 1) {
+    v.employee_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.employee_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::BranchPersonView& a, const ::velto::staff::BranchPersonView& b) {
+  return true &&
+         same(a.employee_id, b.employee_id) &&
+         same(a.name, b.name);
+}
+
+inline ::velto::till_ops::ManagerActionView sample_ManagerActionView(int k) {
+  ::velto::till_ops::ManagerActionView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.kind = std::string();
+    v.what = std::string();
+    v.why = std::string();
+    v.capability = std::string();
+    v.author_name = std::string();
+    v.author_id = std::string();
+    v.occurred_at = std::string();
+    v.amount_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.what = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.why = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.capability = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.author_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.author_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occurred_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::optional<std::int64_t>(std::int64_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.what = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.why = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.capability = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.author_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.author_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occurred_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ManagerActionView& a, const ::velto::till_ops::ManagerActionView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.kind, b.kind) &&
+         same(a.what, b.what) &&
+         same(a.why, b.why) &&
+         same(a.capability, b.capability) &&
+         same(a.author_name, b.author_name) &&
+         same(a.author_id, b.author_id) &&
+         same(a.occurred_at, b.occurred_at) &&
+         same(a.amount_minor, b.amount_minor);
+}
+
+inline ::velto::till_ops::ManagerActionsView sample_ManagerActionsView(int k) {
+  ::velto::till_ops::ManagerActionsView v{};
+  if (k == 0) {
+    v.count = std::uint32_t{0};
+    v.actions = std::vector<::velto::till_ops::ManagerActionView>{};
+    v.headline = std::string();
+    v.can_authorize = false;
+    v.connection_note = std::string();
+  }
+  else if (k == 1) {
+    v.count = std::uint32_t{1};
+    v.actions = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(1)};
+    v.headline = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.can_authorize = true;
+    v.connection_note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.count = std::numeric_limits<std::uint32_t>::max();
+    v.actions = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(0), sample_ManagerActionView(1), sample_ManagerActionView(2)};
+    v.headline = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.can_authorize = true;
+    v.connection_note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ManagerActionsView& a, const ::velto::till_ops::ManagerActionsView& b) {
+  return true &&
+         same(a.count, b.count) &&
+         same(a.actions, b.actions) &&
+         same(a.headline, b.headline) &&
+         same(a.can_authorize, b.can_authorize) &&
+         same(a.connection_note, b.connection_note);
+}
+
+inline ::velto::till_ops::BatchAuthorizeView sample_BatchAuthorizeView(int k) {
+  ::velto::till_ops::BatchAuthorizeView v{};
+  if (k == 0) {
+    v.cleared = std::vector<std::string>{};
+    v.left = std::vector<::velto::till_ops::ManagerActionView>{};
+    v.summary = std::string();
+  }
+  else if (k == 1) {
+    v.cleared = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.left = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(1)};
+    v.summary = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.cleared = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.left = std::vector<::velto::till_ops::ManagerActionView>{sample_ManagerActionView(0), sample_ManagerActionView(1), sample_ManagerActionView(2)};
+    v.summary = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::BatchAuthorizeView& a, const ::velto::till_ops::BatchAuthorizeView& b) {
+  return true &&
+         same(a.cleared, b.cleared) &&
+         same(a.left, b.left) &&
+         same(a.summary, b.summary);
+}
+
 inline ::velto::sync::DiagLogView sample_DiagLogView(int k) {
   ::velto::sync::DiagLogView v{};
   if (k == 0) {
@@ -822,6 +4188,1928 @@ inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagL
          same(a.timestamp, b.timestamp) &&
          same(a.level, b.level) &&
          same(a.message, b.message);
+}
+
+inline ::velto::lan::LanAdvertView sample_LanAdvertView(int k) {
+  ::velto::lan::LanAdvertView v{};
+  if (k == 0) {
+    v.device_id = std::string();
+    v.branch_id = std::string();
+    v.role = std::string();
+    v.station_id = std::nullopt;
+    v.device_code = std::nullopt;
+    v.tcp_port = std::uint16_t{0};
+  }
+  else if (k == 1) {
+    v.device_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.role = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.station_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.tcp_port = std::uint16_t{1};
+  }
+  else if (k == 2) {
+    v.device_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.role = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.station_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.tcp_port = std::numeric_limits<std::uint16_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::lan::LanAdvertView& a, const ::velto::lan::LanAdvertView& b) {
+  return true &&
+         same(a.device_id, b.device_id) &&
+         same(a.branch_id, b.branch_id) &&
+         same(a.role, b.role) &&
+         same(a.station_id, b.station_id) &&
+         same(a.device_code, b.device_code) &&
+         same(a.tcp_port, b.tcp_port);
+}
+
+inline ::velto::LanStatusView sample_LanStatusView(int k) {
+  ::velto::LanStatusView v{};
+  if (k == 0) {
+    v.active = false;
+    v.peer_count = std::uint32_t{0};
+    v.hub_count = std::uint32_t{0};
+    v.last_error = std::nullopt;
+    v.tcp_port = std::nullopt;
+    v.beacon = false;
+    v.mdns = false;
+    v.ui_discovery = false;
+    v.peer_clock_skew_minutes = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.active = true;
+    v.peer_count = std::uint32_t{1};
+    v.hub_count = std::uint32_t{1};
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.tcp_port = std::optional<std::uint16_t>(std::uint16_t{1});
+    v.beacon = true;
+    v.mdns = true;
+    v.ui_discovery = true;
+    v.peer_clock_skew_minutes = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.active = true;
+    v.peer_count = std::numeric_limits<std::uint32_t>::max();
+    v.hub_count = std::numeric_limits<std::uint32_t>::max();
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.tcp_port = std::optional<std::uint16_t>(std::numeric_limits<std::uint16_t>::max());
+    v.beacon = true;
+    v.mdns = true;
+    v.ui_discovery = true;
+    v.peer_clock_skew_minutes = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::LanStatusView& a, const ::velto::LanStatusView& b) {
+  return true &&
+         same(a.active, b.active) &&
+         same(a.peer_count, b.peer_count) &&
+         same(a.hub_count, b.hub_count) &&
+         same(a.last_error, b.last_error) &&
+         same(a.tcp_port, b.tcp_port) &&
+         same(a.beacon, b.beacon) &&
+         same(a.mdns, b.mdns) &&
+         same(a.ui_discovery, b.ui_discovery) &&
+         same(a.peer_clock_skew_minutes, b.peer_clock_skew_minutes);
+}
+
+inline ::velto::sync::OutboxItemView sample_OutboxItemView(int k) {
+  ::velto::sync::OutboxItemView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.op_type = std::string();
+    v.status = std::string();
+    v.attempts = std::numeric_limits<std::int64_t>::min();
+    v.last_error = std::nullopt;
+    v.event_at = std::string();
+    v.blocked = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.op_type = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.attempts = std::int64_t{-1};
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.event_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.blocked = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.op_type = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.attempts = std::numeric_limits<std::int64_t>::max();
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.event_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.blocked = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::OutboxItemView& a, const ::velto::sync::OutboxItemView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.op_type, b.op_type) &&
+         same(a.status, b.status) &&
+         same(a.attempts, b.attempts) &&
+         same(a.last_error, b.last_error) &&
+         same(a.event_at, b.event_at) &&
+         same(a.blocked, b.blocked);
+}
+
+inline ::velto::sync::FreshnessView sample_FreshnessView(int k) {
+  ::velto::sync::FreshnessView v{};
+  if (k == 0) {
+    v.status = std::string();
+    v.reason = std::nullopt;
+    v.age_secs = std::nullopt;
+    v.hint_key = std::nullopt;
+  }
+  else if (k == 1) {
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.age_secs = std::optional<std::uint64_t>(std::uint64_t{1});
+    v.hint_key = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.age_secs = std::optional<std::uint64_t>(std::numeric_limits<std::uint64_t>::max());
+    v.hint_key = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::FreshnessView& a, const ::velto::sync::FreshnessView& b) {
+  return true &&
+         same(a.status, b.status) &&
+         same(a.reason, b.reason) &&
+         same(a.age_secs, b.age_secs) &&
+         same(a.hint_key, b.hint_key);
+}
+
+inline ::velto::sync::AssetSyncView sample_AssetSyncView(int k) {
+  ::velto::sync::AssetSyncView v{};
+  if (k == 0) {
+    v.referenced = std::uint32_t{0};
+    v.missing = std::uint32_t{0};
+    v.running = false;
+    v.downloaded_bytes = std::uint64_t{0};
+    v.total_bytes = std::uint64_t{0};
+    v.last_error = std::nullopt;
+  }
+  else if (k == 1) {
+    v.referenced = std::uint32_t{1};
+    v.missing = std::uint32_t{1};
+    v.running = true;
+    v.downloaded_bytes = std::uint64_t{1};
+    v.total_bytes = std::uint64_t{1};
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.referenced = std::numeric_limits<std::uint32_t>::max();
+    v.missing = std::numeric_limits<std::uint32_t>::max();
+    v.running = true;
+    v.downloaded_bytes = std::numeric_limits<std::uint64_t>::max();
+    v.total_bytes = std::numeric_limits<std::uint64_t>::max();
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::AssetSyncView& a, const ::velto::sync::AssetSyncView& b) {
+  return true &&
+         same(a.referenced, b.referenced) &&
+         same(a.missing, b.missing) &&
+         same(a.running, b.running) &&
+         same(a.downloaded_bytes, b.downloaded_bytes) &&
+         same(a.total_bytes, b.total_bytes) &&
+         same(a.last_error, b.last_error);
+}
+
+inline ::velto::sync::SyncStatusView sample_SyncStatusView(int k) {
+  ::velto::sync::SyncStatusView v{};
+  if (k == 0) {
+    v.activity = std::string();
+    v.next_cursor = std::nullopt;
+    v.pending_count = std::uint32_t{0};
+    v.dead_count = std::uint32_t{0};
+    v.last_ok_at = std::nullopt;
+    v.last_full_at = std::nullopt;
+    v.last_error_class = std::nullopt;
+    v.last_error = std::nullopt;
+    v.assets = sample_AssetSyncView(0);
+    v.online = false;
+    v.auth_paused = false;
+    v.blocked_count = std::uint32_t{0};
+    v.close_blocked = false;
+    v.freshness = sample_FreshnessView(0);
+    v.catalog_freshness = sample_FreshnessView(0);
+    v.notes = std::vector<std::string>{};
+    v.note_detail = std::nullopt;
+  }
+  else if (k == 1) {
+    v.activity = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.next_cursor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.pending_count = std::uint32_t{1};
+    v.dead_count = std::uint32_t{1};
+    v.last_ok_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_full_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_error_class = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_error = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.assets = sample_AssetSyncView(1);
+    v.online = true;
+    v.auth_paused = true;
+    v.blocked_count = std::uint32_t{1};
+    v.close_blocked = true;
+    v.freshness = sample_FreshnessView(1);
+    v.catalog_freshness = sample_FreshnessView(1);
+    v.notes = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.note_detail = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.activity = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.next_cursor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.pending_count = std::numeric_limits<std::uint32_t>::max();
+    v.dead_count = std::numeric_limits<std::uint32_t>::max();
+    v.last_ok_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_full_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_error_class = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_error = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.assets = sample_AssetSyncView(2);
+    v.online = true;
+    v.auth_paused = true;
+    v.blocked_count = std::numeric_limits<std::uint32_t>::max();
+    v.close_blocked = true;
+    v.freshness = sample_FreshnessView(2);
+    v.catalog_freshness = sample_FreshnessView(2);
+    v.notes = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.note_detail = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::SyncStatusView& a, const ::velto::sync::SyncStatusView& b) {
+  return true &&
+         same(a.activity, b.activity) &&
+         same(a.next_cursor, b.next_cursor) &&
+         same(a.pending_count, b.pending_count) &&
+         same(a.dead_count, b.dead_count) &&
+         same(a.last_ok_at, b.last_ok_at) &&
+         same(a.last_full_at, b.last_full_at) &&
+         same(a.last_error_class, b.last_error_class) &&
+         same(a.last_error, b.last_error) &&
+         same(a.assets, b.assets) &&
+         same(a.online, b.online) &&
+         same(a.auth_paused, b.auth_paused) &&
+         same(a.blocked_count, b.blocked_count) &&
+         same(a.close_blocked, b.close_blocked) &&
+         same(a.freshness, b.freshness) &&
+         same(a.catalog_freshness, b.catalog_freshness) &&
+         same(a.notes, b.notes) &&
+         same(a.note_detail, b.note_detail);
+}
+
+inline ::velto::sync::TillOpenSyncView sample_TillOpenSyncView(int k) {
+  ::velto::sync::TillOpenSyncView v{};
+  if (k == 0) {
+    v.state = std::string();
+    v.till_id = std::nullopt;
+    v.started_at = std::nullopt;
+    v.finished_at = std::nullopt;
+    v.reason = std::nullopt;
+    v.synced_count = std::uint32_t{0};
+    v.pending = std::uint32_t{0};
+    v.blocked = std::uint32_t{0};
+    v.blocked_close = false;
+  }
+  else if (k == 1) {
+    v.state = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.till_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.finished_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.synced_count = std::uint32_t{1};
+    v.pending = std::uint32_t{1};
+    v.blocked = std::uint32_t{1};
+    v.blocked_close = true;
+  }
+  else if (k == 2) {
+    v.state = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.till_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.finished_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.synced_count = std::numeric_limits<std::uint32_t>::max();
+    v.pending = std::numeric_limits<std::uint32_t>::max();
+    v.blocked = std::numeric_limits<std::uint32_t>::max();
+    v.blocked_close = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::TillOpenSyncView& b) {
+  return true &&
+         same(a.state, b.state) &&
+         same(a.till_id, b.till_id) &&
+         same(a.started_at, b.started_at) &&
+         same(a.finished_at, b.finished_at) &&
+         same(a.reason, b.reason) &&
+         same(a.synced_count, b.synced_count) &&
+         same(a.pending, b.pending) &&
+         same(a.blocked, b.blocked) &&
+         same(a.blocked_close, b.blocked_close);
+}
+
+inline ::velto::cart::DraftView sample_DraftView(int k) {
+  ::velto::cart::DraftView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.item_count = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.created_at = std::string();
+    v.table_id = std::nullopt;
+    v.table_label = std::nullopt;
+    v.resumed = false;
+    v.started_by_other = false;
+    v.started_by_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_count = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.table_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.resumed = true;
+    v.started_by_other = true;
+    v.started_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_count = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.table_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.resumed = true;
+    v.started_by_other = true;
+    v.started_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::DraftView& a, const ::velto::cart::DraftView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.item_count, b.item_count) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.created_at, b.created_at) &&
+         same(a.table_id, b.table_id) &&
+         same(a.table_label, b.table_label) &&
+         same(a.resumed, b.resumed) &&
+         same(a.started_by_other, b.started_by_other) &&
+         same(a.started_by_name, b.started_by_name);
+}
+
+inline ::velto::tables::HeldParkInput sample_HeldParkInput(int k) {
+  ::velto::tables::HeldParkInput v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.draft_id = std::nullopt;
+    v.started_at = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.draft_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.draft_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::tables::HeldParkInput& a, const ::velto::tables::HeldParkInput& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.draft_id, b.draft_id) &&
+         same(a.started_at, b.started_at);
+}
+
+inline ::velto::tables::DraftSwitchView sample_DraftSwitchView(int k) {
+  ::velto::tables::DraftSwitchView v{};
+  if (k == 0) {
+    v.lines = std::vector<::velto::cart::CartLineView>{};
+    v.table_id = std::nullopt;
+    v.table_label = std::nullopt;
+    v.name = std::string();
+    v.started_at = std::string();
+    v.table_taken = false;
+  }
+  else if (k == 1) {
+    v.lines = std::vector<::velto::cart::CartLineView>{sample_CartLineView(1)};
+    v.table_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.started_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.table_taken = true;
+  }
+  else if (k == 2) {
+    v.lines = std::vector<::velto::cart::CartLineView>{sample_CartLineView(0), sample_CartLineView(1), sample_CartLineView(2)};
+    v.table_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.started_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.table_taken = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::tables::DraftSwitchView& a, const ::velto::tables::DraftSwitchView& b) {
+  return true &&
+         same(a.lines, b.lines) &&
+         same(a.table_id, b.table_id) &&
+         same(a.table_label, b.table_label) &&
+         same(a.name, b.name) &&
+         same(a.started_at, b.started_at) &&
+         same(a.table_taken, b.table_taken);
+}
+
+inline ::velto::tables::TransferQueueView sample_TransferQueueView(int k) {
+  ::velto::tables::TransferQueueView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.occupant_kind = std::string();
+    v.occupant_id = std::string();
+    v.occupant_label = std::nullopt;
+    v.from_table_id = std::nullopt;
+    v.from_table_label = std::nullopt;
+    v.target_section_id = std::nullopt;
+    v.target_section_name = std::nullopt;
+    v.target_table_id = std::nullopt;
+    v.target_table_label = std::nullopt;
+    v.note = std::nullopt;
+    v.status = std::string();
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occupant_kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occupant_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occupant_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.from_table_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.from_table_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_section_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_section_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_table_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_table_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occupant_kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occupant_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occupant_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.from_table_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.from_table_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_section_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_section_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_table_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_table_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::tables::TransferQueueView& a, const ::velto::tables::TransferQueueView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.occupant_kind, b.occupant_kind) &&
+         same(a.occupant_id, b.occupant_id) &&
+         same(a.occupant_label, b.occupant_label) &&
+         same(a.from_table_id, b.from_table_id) &&
+         same(a.from_table_label, b.from_table_label) &&
+         same(a.target_section_id, b.target_section_id) &&
+         same(a.target_section_name, b.target_section_name) &&
+         same(a.target_table_id, b.target_table_id) &&
+         same(a.target_table_label, b.target_table_label) &&
+         same(a.note, b.note) &&
+         same(a.status, b.status) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::cart::RewardLineInput sample_RewardLineInput(int k) {
+  ::velto::cart::RewardLineInput v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.cart_index = std::nullopt;
+    v.ticket_line_id = std::nullopt;
+    v.item_id = std::nullopt;
+    v.quantity = std::numeric_limits<std::int32_t>::min();
+    v.amount_minor = std::numeric_limits<std::int64_t>::min();
+    v.staff_drink = false;
+    v.combo = false;
+    v.in_deal = false;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.cart_index = std::optional<std::uint32_t>(std::uint32_t{1});
+    v.ticket_line_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.item_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = std::int32_t{-1};
+    v.amount_minor = std::int64_t{-1};
+    v.staff_drink = true;
+    v.combo = true;
+    v.in_deal = true;
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.cart_index = std::optional<std::uint32_t>(std::numeric_limits<std::uint32_t>::max());
+    v.ticket_line_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.item_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<std::int32_t>::max();
+    v.amount_minor = std::numeric_limits<std::int64_t>::max();
+    v.staff_drink = true;
+    v.combo = true;
+    v.in_deal = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::cart::RewardLineInput& a, const ::velto::cart::RewardLineInput& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.cart_index, b.cart_index) &&
+         same(a.ticket_line_id, b.ticket_line_id) &&
+         same(a.item_id, b.item_id) &&
+         same(a.quantity, b.quantity) &&
+         same(a.amount_minor, b.amount_minor) &&
+         same(a.staff_drink, b.staff_drink) &&
+         same(a.combo, b.combo) &&
+         same(a.in_deal, b.in_deal);
+}
+
+inline ::velto::ledger_ops::FloorSectionInfo sample_FloorSectionInfo(int k) {
+  ::velto::ledger_ops::FloorSectionInfo v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.ordering = std::numeric_limits<std::int32_t>::min();
+    v.canvas_w = std::numeric_limits<std::int32_t>::min();
+    v.canvas_h = std::numeric_limits<std::int32_t>::min();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ordering = std::int32_t{-1};
+    v.canvas_w = std::int32_t{-1};
+    v.canvas_h = std::int32_t{-1};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ordering = std::numeric_limits<std::int32_t>::max();
+    v.canvas_w = std::numeric_limits<std::int32_t>::max();
+    v.canvas_h = std::numeric_limits<std::int32_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::FloorSectionInfo& a, const ::velto::ledger_ops::FloorSectionInfo& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.ordering, b.ordering) &&
+         same(a.canvas_w, b.canvas_w) &&
+         same(a.canvas_h, b.canvas_h);
+}
+
+inline ::velto::ledger_ops::FloorTableStateView sample_FloorTableStateView(int k) {
+  ::velto::ledger_ops::FloorTableStateView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.section_id = std::nullopt;
+    v.label = std::string();
+    v.seats = std::numeric_limits<std::int32_t>::min();
+    v.shape = std::string();
+    v.status = std::string();
+    v.pos_x = -0.0;
+    v.pos_y = -0.0;
+    v.width = -0.0;
+    v.height = -0.0;
+    v.rotation = -0.0;
+    v.held_order_id = std::nullopt;
+    v.held_order_name = std::nullopt;
+    v.started_at = std::nullopt;
+    v.held_elsewhere = false;
+    v.booking_id = std::nullopt;
+    v.booking_guest_name = std::nullopt;
+    v.booking_party_size = std::nullopt;
+    v.booking_starts_at = std::nullopt;
+    v.booking_held_from = std::nullopt;
+    v.booking_status = std::nullopt;
+    v.seated_at = std::nullopt;
+    v.party_size = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.section_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.seats = std::int32_t{-1};
+    v.shape = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.pos_x = 1.5;
+    v.pos_y = 1.5;
+    v.width = 1.5;
+    v.height = 1.5;
+    v.rotation = 1.5;
+    v.held_order_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.held_order_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.held_elsewhere = true;
+    v.booking_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_guest_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_party_size = std::optional<std::int32_t>(std::int32_t{-1});
+    v.booking_starts_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_held_from = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_status = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.seated_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.party_size = std::optional<std::int32_t>(std::int32_t{-1});
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.section_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.seats = std::numeric_limits<std::int32_t>::max();
+    v.shape = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.pos_x = std::numeric_limits<double>::quiet_NaN();
+    v.pos_y = std::numeric_limits<double>::quiet_NaN();
+    v.width = std::numeric_limits<double>::quiet_NaN();
+    v.height = std::numeric_limits<double>::quiet_NaN();
+    v.rotation = std::numeric_limits<double>::quiet_NaN();
+    v.held_order_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.held_order_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.held_elsewhere = true;
+    v.booking_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_guest_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_party_size = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.booking_starts_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_held_from = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_status = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.seated_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.party_size = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::FloorTableStateView& a, const ::velto::ledger_ops::FloorTableStateView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.section_id, b.section_id) &&
+         same(a.label, b.label) &&
+         same(a.seats, b.seats) &&
+         same(a.shape, b.shape) &&
+         same(a.status, b.status) &&
+         same(a.pos_x, b.pos_x) &&
+         same(a.pos_y, b.pos_y) &&
+         same(a.width, b.width) &&
+         same(a.height, b.height) &&
+         same(a.rotation, b.rotation) &&
+         same(a.held_order_id, b.held_order_id) &&
+         same(a.held_order_name, b.held_order_name) &&
+         same(a.started_at, b.started_at) &&
+         same(a.held_elsewhere, b.held_elsewhere) &&
+         same(a.booking_id, b.booking_id) &&
+         same(a.booking_guest_name, b.booking_guest_name) &&
+         same(a.booking_party_size, b.booking_party_size) &&
+         same(a.booking_starts_at, b.booking_starts_at) &&
+         same(a.booking_held_from, b.booking_held_from) &&
+         same(a.booking_status, b.booking_status) &&
+         same(a.seated_at, b.seated_at) &&
+         same(a.party_size, b.party_size);
+}
+
+inline ::velto::ledger_ops::FloorLayoutView sample_FloorLayoutView(int k) {
+  ::velto::ledger_ops::FloorLayoutView v{};
+  if (k == 0) {
+    v.sections = std::vector<::velto::ledger_ops::FloorSectionInfo>{};
+    v.tables = std::vector<::velto::ledger_ops::FloorTableStateView>{};
+  }
+  else if (k == 1) {
+    v.sections = std::vector<::velto::ledger_ops::FloorSectionInfo>{sample_FloorSectionInfo(1)};
+    v.tables = std::vector<::velto::ledger_ops::FloorTableStateView>{sample_FloorTableStateView(1)};
+  }
+  else if (k == 2) {
+    v.sections = std::vector<::velto::ledger_ops::FloorSectionInfo>{sample_FloorSectionInfo(0), sample_FloorSectionInfo(1), sample_FloorSectionInfo(2)};
+    v.tables = std::vector<::velto::ledger_ops::FloorTableStateView>{sample_FloorTableStateView(0), sample_FloorTableStateView(1), sample_FloorTableStateView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::FloorLayoutView& a, const ::velto::ledger_ops::FloorLayoutView& b) {
+  return true &&
+         same(a.sections, b.sections) &&
+         same(a.tables, b.tables);
+}
+
+inline ::velto::feeds::BookingView sample_BookingView(int k) {
+  ::velto::feeds::BookingView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.status = std::string();
+    v.party_size = std::numeric_limits<std::int32_t>::min();
+    v.starts_at = std::string();
+    v.ends_at = std::string();
+    v.held_from = std::string();
+    v.guest_name = std::string();
+    v.guest_phone = std::string();
+    v.notes = std::nullopt;
+    v.table_ids = std::vector<std::string>{};
+    v.table_labels = std::vector<std::string>{};
+    v.needs_table = false;
+    v.source = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.party_size = std::int32_t{-1};
+    v.starts_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ends_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.held_from = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.guest_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.guest_phone = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.notes = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_ids = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.table_labels = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.needs_table = true;
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.party_size = std::numeric_limits<std::int32_t>::max();
+    v.starts_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ends_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.held_from = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.guest_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.guest_phone = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.notes = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_ids = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.table_labels = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.needs_table = true;
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::feeds::BookingView& a, const ::velto::feeds::BookingView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.status, b.status) &&
+         same(a.party_size, b.party_size) &&
+         same(a.starts_at, b.starts_at) &&
+         same(a.ends_at, b.ends_at) &&
+         same(a.held_from, b.held_from) &&
+         same(a.guest_name, b.guest_name) &&
+         same(a.guest_phone, b.guest_phone) &&
+         same(a.notes, b.notes) &&
+         same(a.table_ids, b.table_ids) &&
+         same(a.table_labels, b.table_labels) &&
+         same(a.needs_table, b.needs_table) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::ledger::TicketView sample_TicketView(int k) {
+  ::velto::ledger::TicketView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.ticket_ref = std::nullopt;
+    v.table_id = std::nullopt;
+    v.status = std::string();
+    v.ready = false;
+    v.customer_name = std::nullopt;
+    v.customer_id = std::nullopt;
+    v.opened_by_name = std::nullopt;
+    v.guest_count = std::nullopt;
+    v.subtotal = std::numeric_limits<std::int64_t>::min();
+    v.bill = std::nullopt;
+    v.order_id = std::nullopt;
+    v.opened_at = std::string();
+    v.queued = false;
+    v.lines = std::vector<::velto::ledger::TicketLineView>{};
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ticket_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ready = true;
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_count = std::optional<std::int32_t>(std::int32_t{-1});
+    v.subtotal = std::int64_t{-1};
+    v.bill = std::optional<::velto::ledger::TicketBillView>(sample_TicketBillView(1));
+    v.order_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.queued = true;
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(1)};
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ticket_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ready = true;
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_count = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.subtotal = std::numeric_limits<std::int64_t>::max();
+    v.bill = std::optional<::velto::ledger::TicketBillView>(sample_TicketBillView(2));
+    v.order_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.queued = true;
+    v.lines = std::vector<::velto::ledger::TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger::TicketView& a, const ::velto::ledger::TicketView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.ticket_ref, b.ticket_ref) &&
+         same(a.table_id, b.table_id) &&
+         same(a.status, b.status) &&
+         same(a.ready, b.ready) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.customer_id, b.customer_id) &&
+         same(a.opened_by_name, b.opened_by_name) &&
+         same(a.guest_count, b.guest_count) &&
+         same(a.subtotal, b.subtotal) &&
+         same(a.bill, b.bill) &&
+         same(a.order_id, b.order_id) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.queued, b.queued) &&
+         same(a.lines, b.lines);
+}
+
+inline ::velto::till::TillView sample_TillView(int k) {
+  ::velto::till::TillView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.branch_id = std::string();
+    v.teller_id = std::string();
+    v.teller_name = std::string();
+    v.opening_cash = std::numeric_limits<std::int64_t>::min();
+    v.opened_at = std::string();
+    v.status = std::string();
+    v.is_open = false;
+    v.device_id = std::nullopt;
+    v.device_code = std::nullopt;
+    v.verification = std::string();
+    v.opened_while_another_open = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opening_cash = std::int64_t{-1};
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.device_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_while_another_open = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opening_cash = std::numeric_limits<std::int64_t>::max();
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.device_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_while_another_open = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.branch_id, b.branch_id) &&
+         same(a.teller_id, b.teller_id) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.opening_cash, b.opening_cash) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.status, b.status) &&
+         same(a.is_open, b.is_open) &&
+         same(a.device_id, b.device_id) &&
+         same(a.device_code, b.device_code) &&
+         same(a.verification, b.verification) &&
+         same(a.opened_while_another_open, b.opened_while_another_open);
+}
+
+inline ::velto::till_ops::TillElsewhereView sample_TillElsewhereView(int k) {
+  ::velto::till_ops::TillElsewhereView v{};
+  if (k == 0) {
+    v.till_id = std::string();
+    v.device_code = std::nullopt;
+    v.device_label = std::nullopt;
+    v.opened_at = std::string();
+    v.source = std::string();
+  }
+  else if (k == 1) {
+    v.till_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.till_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::TillElsewhereView& a, const ::velto::till_ops::TillElsewhereView& b) {
+  return true &&
+         same(a.till_id, b.till_id) &&
+         same(a.device_code, b.device_code) &&
+         same(a.device_label, b.device_label) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::till_ops::OpenTillOutcome sample_OpenTillOutcome(int k) {
+  ::velto::till_ops::OpenTillOutcome v{};
+  if (k == 0) {
+    v.till = std::nullopt;
+    v.verification = std::string();
+    v.elsewhere = std::nullopt;
+    v.already_open = false;
+  }
+  else if (k == 1) {
+    v.till = std::optional<::velto::till::TillView>(sample_TillView(1));
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(1));
+    v.already_open = true;
+  }
+  else if (k == 2) {
+    v.till = std::optional<::velto::till::TillView>(sample_TillView(2));
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(2));
+    v.already_open = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::OpenTillOutcome& a, const ::velto::till_ops::OpenTillOutcome& b) {
+  return true &&
+         same(a.till, b.till) &&
+         same(a.verification, b.verification) &&
+         same(a.elsewhere, b.elsewhere) &&
+         same(a.already_open, b.already_open);
+}
+
+inline ::velto::till_ops::BranchOpenTillView sample_BranchOpenTillView(int k) {
+  ::velto::till_ops::BranchOpenTillView v{};
+  if (k == 0) {
+    v.till_id = std::string();
+    v.teller_id = std::string();
+    v.teller_name = std::string();
+    v.device_code = std::nullopt;
+    v.device_label = std::nullopt;
+    v.opened_at = std::string();
+    v.this_device = false;
+    v.source = std::string();
+  }
+  else if (k == 1) {
+    v.till_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.this_device = true;
+    v.source = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.till_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.this_device = true;
+    v.source = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::BranchOpenTillView& a, const ::velto::till_ops::BranchOpenTillView& b) {
+  return true &&
+         same(a.till_id, b.till_id) &&
+         same(a.teller_id, b.teller_id) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.device_code, b.device_code) &&
+         same(a.device_label, b.device_label) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.this_device, b.this_device) &&
+         same(a.source, b.source);
+}
+
+inline ::velto::till_ops::CloseCountCheck sample_CloseCountCheck(int k) {
+  ::velto::till_ops::CloseCountCheck v{};
+  if (k == 0) {
+    v.counted = false;
+    v.difference_minor = std::numeric_limits<std::int64_t>::min();
+    v.status = std::string();
+    v.differs = false;
+  }
+  else if (k == 1) {
+    v.counted = true;
+    v.difference_minor = std::int64_t{-1};
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.differs = true;
+  }
+  else if (k == 2) {
+    v.counted = true;
+    v.difference_minor = std::numeric_limits<std::int64_t>::max();
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.differs = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::CloseCountCheck& a, const ::velto::till_ops::CloseCountCheck& b) {
+  return true &&
+         same(a.counted, b.counted) &&
+         same(a.difference_minor, b.difference_minor) &&
+         same(a.status, b.status) &&
+         same(a.differs, b.differs);
+}
+
+inline ::velto::till_ops::HeldLeftOpenView sample_HeldLeftOpenView(int k) {
+  ::velto::till_ops::HeldLeftOpenView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.label = std::string();
+    v.started_by = std::nullopt;
+    v.item_count = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.is_current_cart = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.started_by = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.item_count = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.is_current_cart = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.started_by = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.item_count = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.is_current_cart = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::HeldLeftOpenView& a, const ::velto::till_ops::HeldLeftOpenView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.label, b.label) &&
+         same(a.started_by, b.started_by) &&
+         same(a.item_count, b.item_count) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.is_current_cart, b.is_current_cart);
+}
+
+inline ::velto::till_ops::ClosePreflightView sample_ClosePreflightView(int k) {
+  ::velto::till_ops::ClosePreflightView v{};
+  if (k == 0) {
+    v.count = std::numeric_limits<std::int64_t>::min();
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.held = std::vector<::velto::till_ops::HeldLeftOpenView>{};
+    v.title = std::string();
+    v.body = std::string();
+  }
+  else if (k == 1) {
+    v.count = std::int64_t{-1};
+    v.total_minor = std::int64_t{-1};
+    v.held = std::vector<::velto::till_ops::HeldLeftOpenView>{sample_HeldLeftOpenView(1)};
+    v.title = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.body = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.count = std::numeric_limits<std::int64_t>::max();
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.held = std::vector<::velto::till_ops::HeldLeftOpenView>{sample_HeldLeftOpenView(0), sample_HeldLeftOpenView(1), sample_HeldLeftOpenView(2)};
+    v.title = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.body = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ClosePreflightView& a, const ::velto::till_ops::ClosePreflightView& b) {
+  return true &&
+         same(a.count, b.count) &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.held, b.held) &&
+         same(a.title, b.title) &&
+         same(a.body, b.body);
+}
+
+inline ::velto::till_ops::ReconciliationEntry sample_ReconciliationInput(int k) {
+  ::velto::till_ops::ReconciliationEntry v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.status = std::string();
+    v.declared_amount = std::nullopt;
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.declared_amount = std::optional<std::int64_t>(std::int64_t{-1});
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.declared_amount = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::ReconciliationEntry& a, const ::velto::till_ops::ReconciliationEntry& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.status, b.status) &&
+         same(a.declared_amount, b.declared_amount) &&
+         same(a.note, b.note);
+}
+
+inline ::velto::till::ReconciliationLineView sample_ReconciliationLineView(int k) {
+  ::velto::till::ReconciliationLineView v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.label = std::string();
+    v.is_cash = false;
+    v.system_total = std::numeric_limits<std::int64_t>::min();
+    v.status = std::string();
+    v.declared_amount = std::nullopt;
+    v.note = std::nullopt;
+    v.changed_after_close = false;
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.system_total = std::int64_t{-1};
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.declared_amount = std::optional<std::int64_t>(std::int64_t{-1});
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.changed_after_close = true;
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.system_total = std::numeric_limits<std::int64_t>::max();
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.declared_amount = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.changed_after_close = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till::ReconciliationLineView& a, const ::velto::till::ReconciliationLineView& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.label, b.label) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.system_total, b.system_total) &&
+         same(a.status, b.status) &&
+         same(a.declared_amount, b.declared_amount) &&
+         same(a.note, b.note) &&
+         same(a.changed_after_close, b.changed_after_close);
+}
+
+inline ::velto::ledger_ops::LastTillWarningView sample_LastTillWarningView(int k) {
+  ::velto::ledger_ops::LastTillWarningView v{};
+  if (k == 0) {
+    v.open_bills_count = std::numeric_limits<std::int64_t>::min();
+    v.open_bills_amount = std::numeric_limits<std::int64_t>::min();
+    v.seated_tables_count = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.open_bills_count = std::int64_t{-1};
+    v.open_bills_amount = std::int64_t{-1};
+    v.seated_tables_count = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.open_bills_count = std::numeric_limits<std::int64_t>::max();
+    v.open_bills_amount = std::numeric_limits<std::int64_t>::max();
+    v.seated_tables_count = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::LastTillWarningView& a, const ::velto::ledger_ops::LastTillWarningView& b) {
+  return true &&
+         same(a.open_bills_count, b.open_bills_count) &&
+         same(a.open_bills_amount, b.open_bills_amount) &&
+         same(a.seated_tables_count, b.seated_tables_count);
+}
+
+inline ::velto::till_ops::CloseTillOutcomeView sample_CloseTillOutcomeView(int k) {
+  ::velto::till_ops::CloseTillOutcomeView v{};
+  if (k == 0) {
+    v.queued = false;
+    v.lines = std::vector<::velto::till::ReconciliationLineView>{};
+    v.last_till_warning = std::nullopt;
+  }
+  else if (k == 1) {
+    v.queued = true;
+    v.lines = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(1)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(1));
+  }
+  else if (k == 2) {
+    v.queued = true;
+    v.lines = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(2));
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::CloseTillOutcomeView& a, const ::velto::till_ops::CloseTillOutcomeView& b) {
+  return true &&
+         same(a.queued, b.queued) &&
+         same(a.lines, b.lines) &&
+         same(a.last_till_warning, b.last_till_warning);
+}
+
+inline ::velto::ledger_ops::CloseTillMethodView sample_CloseTillMethodView(int k) {
+  ::velto::ledger_ops::CloseTillMethodView v{};
+  if (k == 0) {
+    v.payment_method_id = std::string();
+    v.label = std::string();
+    v.is_cash = false;
+    v.system_total = std::numeric_limits<std::int64_t>::min();
+    v.order_count = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.payment_method_id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.system_total = std::int64_t{-1};
+    v.order_count = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.payment_method_id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.system_total = std::numeric_limits<std::int64_t>::max();
+    v.order_count = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::CloseTillMethodView& a, const ::velto::ledger_ops::CloseTillMethodView& b) {
+  return true &&
+         same(a.payment_method_id, b.payment_method_id) &&
+         same(a.label, b.label) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.system_total, b.system_total) &&
+         same(a.order_count, b.order_count);
+}
+
+inline ::velto::ledger_ops::CloseTillPreviewView sample_CloseTillPreviewView(int k) {
+  ::velto::ledger_ops::CloseTillPreviewView v{};
+  if (k == 0) {
+    v.till = sample_TillView(0);
+    v.expected_cash = std::numeric_limits<std::int64_t>::min();
+    v.methods = std::vector<::velto::ledger_ops::CloseTillMethodView>{};
+    v.last_till_warning = std::nullopt;
+    v.server_report_current = false;
+    v.from_server = false;
+  }
+  else if (k == 1) {
+    v.till = sample_TillView(1);
+    v.expected_cash = std::int64_t{-1};
+    v.methods = std::vector<::velto::ledger_ops::CloseTillMethodView>{sample_CloseTillMethodView(1)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(1));
+    v.server_report_current = true;
+    v.from_server = true;
+  }
+  else if (k == 2) {
+    v.till = sample_TillView(2);
+    v.expected_cash = std::numeric_limits<std::int64_t>::max();
+    v.methods = std::vector<::velto::ledger_ops::CloseTillMethodView>{sample_CloseTillMethodView(0), sample_CloseTillMethodView(1), sample_CloseTillMethodView(2)};
+    v.last_till_warning = std::optional<::velto::ledger_ops::LastTillWarningView>(sample_LastTillWarningView(2));
+    v.server_report_current = true;
+    v.from_server = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::CloseTillPreviewView& a, const ::velto::ledger_ops::CloseTillPreviewView& b) {
+  return true &&
+         same(a.till, b.till) &&
+         same(a.expected_cash, b.expected_cash) &&
+         same(a.methods, b.methods) &&
+         same(a.last_till_warning, b.last_till_warning) &&
+         same(a.server_report_current, b.server_report_current) &&
+         same(a.from_server, b.from_server);
+}
+
+inline ::velto::till_ops::CashMovementView sample_CashMovementView(int k) {
+  ::velto::till_ops::CashMovementView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.kind = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.note = std::string();
+    v.moved_by_name = std::string();
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::CashMovementView& a, const ::velto::till_ops::CashMovementView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.kind, b.kind) &&
+         same(a.amount, b.amount) &&
+         same(a.note, b.note) &&
+         same(a.moved_by_name, b.moved_by_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::till::SpotViewLineView sample_SpotViewLineView(int k) {
+  ::velto::till::SpotViewLineView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.viewed_by_name = std::string();
+    v.approved_by_name = std::nullopt;
+    v.viewed_at = std::string();
+    v.printed = false;
+    v.pending = false;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.viewed_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.approved_by_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.viewed_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.printed = true;
+    v.pending = true;
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.viewed_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.approved_by_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.viewed_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.printed = true;
+    v.pending = true;
+  }
+  return v;
+}
+inline bool same(const ::velto::till::SpotViewLineView& a, const ::velto::till::SpotViewLineView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.viewed_by_name, b.viewed_by_name) &&
+         same(a.approved_by_name, b.approved_by_name) &&
+         same(a.viewed_at, b.viewed_at) &&
+         same(a.printed, b.printed) &&
+         same(a.pending, b.pending);
+}
+
+inline ::velto::till::TillReportPaymentLine sample_TillReportPaymentLine(int k) {
+  ::velto::till::TillReportPaymentLine v{};
+  if (k == 0) {
+    v.method = std::string();
+    v.is_cash = false;
+    v.count = std::numeric_limits<std::int64_t>::min();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.count = std::int64_t{-1};
+    v.amount = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.count = std::numeric_limits<std::int64_t>::max();
+    v.amount = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillReportPaymentLine& a, const ::velto::till::TillReportPaymentLine& b) {
+  return true &&
+         same(a.method, b.method) &&
+         same(a.is_cash, b.is_cash) &&
+         same(a.count, b.count) &&
+         same(a.amount, b.amount);
+}
+
+inline ::velto::till::TillReportCashLine sample_TillReportCashLine(int k) {
+  ::velto::till::TillReportCashLine v{};
+  if (k == 0) {
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.note = std::string();
+    v.moved_by_name = std::string();
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.amount = std::int64_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillReportCashLine& a, const ::velto::till::TillReportCashLine& b) {
+  return true &&
+         same(a.amount, b.amount) &&
+         same(a.note, b.note) &&
+         same(a.moved_by_name, b.moved_by_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::till::TillReportView sample_TillReportView(int k) {
+  ::velto::till::TillReportView v{};
+  if (k == 0) {
+    v.teller_name = std::string();
+    v.opened_at = std::string();
+    v.closed_at = std::nullopt;
+    v.generated_at = std::string();
+    v.is_open = false;
+    v.expected_cash = std::numeric_limits<std::int64_t>::min();
+    v.opening_cash = std::numeric_limits<std::int64_t>::min();
+    v.opening_cash_was_edited = false;
+    v.opening_cash_original = std::nullopt;
+    v.opening_cash_edit_reason = std::nullopt;
+    v.closing_cash_declared = std::nullopt;
+    v.total_payments = std::numeric_limits<std::int64_t>::min();
+    v.net_payments = std::numeric_limits<std::int64_t>::min();
+    v.voided = std::numeric_limits<std::int64_t>::min();
+    v.refunds = std::numeric_limits<std::int64_t>::min();
+    v.refunds_cash = std::numeric_limits<std::int64_t>::min();
+    v.refunds_count = std::numeric_limits<std::int64_t>::min();
+    v.cash_in_refunded_sales = std::numeric_limits<std::int64_t>::min();
+    v.total_tax = std::numeric_limits<std::int64_t>::min();
+    v.total_service_charge = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_waived_count = std::numeric_limits<std::int64_t>::min();
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::min();
+    v.cash_movements_net = std::numeric_limits<std::int64_t>::min();
+    v.cash_in = std::numeric_limits<std::int64_t>::min();
+    v.cash_out = std::numeric_limits<std::int64_t>::min();
+    v.payments = std::vector<::velto::till::TillReportPaymentLine>{};
+    v.cash_movements = std::vector<::velto::till::TillReportCashLine>{};
+    v.from_server = false;
+    v.device_code = std::nullopt;
+    v.order_number_first = std::nullopt;
+    v.order_number_last = std::nullopt;
+    v.reconciliation = std::vector<::velto::till::ReconciliationLineView>{};
+    v.old_bills_count = std::nullopt;
+    v.open_bills_count = std::nullopt;
+    v.held_orders_left_open = std::nullopt;
+    v.held_orders_left_open_total_minor = std::nullopt;
+    v.opened_while_another_open = false;
+    v.verification = std::string();
+    v.spot_views = std::vector<::velto::till::SpotViewLineView>{};
+  }
+  else if (k == 1) {
+    v.teller_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.generated_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.expected_cash = std::int64_t{-1};
+    v.opening_cash = std::int64_t{-1};
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original = std::optional<std::int64_t>(std::int64_t{-1});
+    v.opening_cash_edit_reason = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.closing_cash_declared = std::optional<std::int64_t>(std::int64_t{-1});
+    v.total_payments = std::int64_t{-1};
+    v.net_payments = std::int64_t{-1};
+    v.voided = std::int64_t{-1};
+    v.refunds = std::int64_t{-1};
+    v.refunds_cash = std::int64_t{-1};
+    v.refunds_count = std::int64_t{-1};
+    v.cash_in_refunded_sales = std::int64_t{-1};
+    v.total_tax = std::int64_t{-1};
+    v.total_service_charge = std::int64_t{-1};
+    v.service_charge_waived_count = std::int64_t{-1};
+    v.service_charge_waived_amount = std::int64_t{-1};
+    v.cash_movements_net = std::int64_t{-1};
+    v.cash_in = std::int64_t{-1};
+    v.cash_out = std::int64_t{-1};
+    v.payments = std::vector<::velto::till::TillReportPaymentLine>{sample_TillReportPaymentLine(1)};
+    v.cash_movements = std::vector<::velto::till::TillReportCashLine>{sample_TillReportCashLine(1)};
+    v.from_server = true;
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.order_number_first = std::optional<std::int64_t>(std::int64_t{-1});
+    v.order_number_last = std::optional<std::int64_t>(std::int64_t{-1});
+    v.reconciliation = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(1)};
+    v.old_bills_count = std::optional<std::int64_t>(std::int64_t{-1});
+    v.open_bills_count = std::optional<std::int64_t>(std::int64_t{-1});
+    v.held_orders_left_open = std::optional<std::int64_t>(std::int64_t{-1});
+    v.held_orders_left_open_total_minor = std::optional<std::int64_t>(std::int64_t{-1});
+    v.opened_while_another_open = true;
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.spot_views = std::vector<::velto::till::SpotViewLineView>{sample_SpotViewLineView(1)};
+  }
+  else if (k == 2) {
+    v.teller_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.generated_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.expected_cash = std::numeric_limits<std::int64_t>::max();
+    v.opening_cash = std::numeric_limits<std::int64_t>::max();
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.opening_cash_edit_reason = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.closing_cash_declared = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.total_payments = std::numeric_limits<std::int64_t>::max();
+    v.net_payments = std::numeric_limits<std::int64_t>::max();
+    v.voided = std::numeric_limits<std::int64_t>::max();
+    v.refunds = std::numeric_limits<std::int64_t>::max();
+    v.refunds_cash = std::numeric_limits<std::int64_t>::max();
+    v.refunds_count = std::numeric_limits<std::int64_t>::max();
+    v.cash_in_refunded_sales = std::numeric_limits<std::int64_t>::max();
+    v.total_tax = std::numeric_limits<std::int64_t>::max();
+    v.total_service_charge = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_waived_count = std::numeric_limits<std::int64_t>::max();
+    v.service_charge_waived_amount = std::numeric_limits<std::int64_t>::max();
+    v.cash_movements_net = std::numeric_limits<std::int64_t>::max();
+    v.cash_in = std::numeric_limits<std::int64_t>::max();
+    v.cash_out = std::numeric_limits<std::int64_t>::max();
+    v.payments = std::vector<::velto::till::TillReportPaymentLine>{sample_TillReportPaymentLine(0), sample_TillReportPaymentLine(1), sample_TillReportPaymentLine(2)};
+    v.cash_movements = std::vector<::velto::till::TillReportCashLine>{sample_TillReportCashLine(0), sample_TillReportCashLine(1), sample_TillReportCashLine(2)};
+    v.from_server = true;
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.order_number_first = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.order_number_last = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.reconciliation = std::vector<::velto::till::ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
+    v.old_bills_count = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.open_bills_count = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.held_orders_left_open = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.held_orders_left_open_total_minor = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.opened_while_another_open = true;
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.spot_views = std::vector<::velto::till::SpotViewLineView>{sample_SpotViewLineView(0), sample_SpotViewLineView(1), sample_SpotViewLineView(2)};
+  }
+  return v;
+}
+inline bool same(const ::velto::till::TillReportView& a, const ::velto::till::TillReportView& b) {
+  return true &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.closed_at, b.closed_at) &&
+         same(a.generated_at, b.generated_at) &&
+         same(a.is_open, b.is_open) &&
+         same(a.expected_cash, b.expected_cash) &&
+         same(a.opening_cash, b.opening_cash) &&
+         same(a.opening_cash_was_edited, b.opening_cash_was_edited) &&
+         same(a.opening_cash_original, b.opening_cash_original) &&
+         same(a.opening_cash_edit_reason, b.opening_cash_edit_reason) &&
+         same(a.closing_cash_declared, b.closing_cash_declared) &&
+         same(a.total_payments, b.total_payments) &&
+         same(a.net_payments, b.net_payments) &&
+         same(a.voided, b.voided) &&
+         same(a.refunds, b.refunds) &&
+         same(a.refunds_cash, b.refunds_cash) &&
+         same(a.refunds_count, b.refunds_count) &&
+         same(a.cash_in_refunded_sales, b.cash_in_refunded_sales) &&
+         same(a.total_tax, b.total_tax) &&
+         same(a.total_service_charge, b.total_service_charge) &&
+         same(a.service_charge_waived_count, b.service_charge_waived_count) &&
+         same(a.service_charge_waived_amount, b.service_charge_waived_amount) &&
+         same(a.cash_movements_net, b.cash_movements_net) &&
+         same(a.cash_in, b.cash_in) &&
+         same(a.cash_out, b.cash_out) &&
+         same(a.payments, b.payments) &&
+         same(a.cash_movements, b.cash_movements) &&
+         same(a.from_server, b.from_server) &&
+         same(a.device_code, b.device_code) &&
+         same(a.order_number_first, b.order_number_first) &&
+         same(a.order_number_last, b.order_number_last) &&
+         same(a.reconciliation, b.reconciliation) &&
+         same(a.old_bills_count, b.old_bills_count) &&
+         same(a.open_bills_count, b.open_bills_count) &&
+         same(a.held_orders_left_open, b.held_orders_left_open) &&
+         same(a.held_orders_left_open_total_minor, b.held_orders_left_open_total_minor) &&
+         same(a.opened_while_another_open, b.opened_while_another_open) &&
+         same(a.verification, b.verification) &&
+         same(a.spot_views, b.spot_views);
+}
+
+inline ::velto::till_ops::TillLockView sample_TillLockView(int k) {
+  ::velto::till_ops::TillLockView v{};
+  if (k == 0) {
+    v.locked = false;
+    v.reason = std::string();
+    v.title = std::string();
+    v.body = std::string();
+    v.can_open = false;
+    v.teller_mode = false;
+    v.elsewhere = std::nullopt;
+  }
+  else if (k == 1) {
+    v.locked = true;
+    v.reason = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.title = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.body = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.can_open = true;
+    v.teller_mode = true;
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(1));
+  }
+  else if (k == 2) {
+    v.locked = true;
+    v.reason = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.title = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.body = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.can_open = true;
+    v.teller_mode = true;
+    v.elsewhere = std::optional<::velto::till_ops::TillElsewhereView>(sample_TillElsewhereView(2));
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::TillLockView& a, const ::velto::till_ops::TillLockView& b) {
+  return true &&
+         same(a.locked, b.locked) &&
+         same(a.reason, b.reason) &&
+         same(a.title, b.title) &&
+         same(a.body, b.body) &&
+         same(a.can_open, b.can_open) &&
+         same(a.teller_mode, b.teller_mode) &&
+         same(a.elsewhere, b.elsewhere);
+}
+
+inline ::velto::staff::TillPunchView sample_TillPunchView(int k) {
+  ::velto::staff::TillPunchView v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.punched = std::string();
+    v.message = std::string();
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.punched = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.message = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.punched = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.message = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::staff::TillPunchView& a, const ::velto::staff::TillPunchView& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.punched, b.punched) &&
+         same(a.message, b.message);
+}
+
+inline ::velto::ledger_ops::OrderSummaryView sample_OrderSummaryView(int k) {
+  ::velto::ledger_ops::OrderSummaryView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.order_number = std::nullopt;
+    v.subtotal = std::numeric_limits<std::int64_t>::min();
+    v.tax_amount = std::numeric_limits<std::int64_t>::min();
+    v.total_amount = std::numeric_limits<std::int64_t>::min();
+    v.payment_method = std::string();
+    v.status = std::string();
+    v.created_at = std::string();
+    v.unsynced = false;
+    v.teller_name = std::nullopt;
+    v.order_type = std::string();
+    v.customer_name = std::nullopt;
+    v.price_flagged = false;
+    v.order_ref = std::nullopt;
+    v.display_number = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_number = std::optional<std::int32_t>(std::int32_t{-1});
+    v.subtotal = std::int64_t{-1};
+    v.tax_amount = std::int64_t{-1};
+    v.total_amount = std::int64_t{-1};
+    v.payment_method = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unsynced = true;
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.order_type = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.price_flagged = true;
+    v.order_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.display_number = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_number = std::optional<std::int32_t>(std::numeric_limits<std::int32_t>::max());
+    v.subtotal = std::numeric_limits<std::int64_t>::max();
+    v.tax_amount = std::numeric_limits<std::int64_t>::max();
+    v.total_amount = std::numeric_limits<std::int64_t>::max();
+    v.payment_method = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unsynced = true;
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.order_type = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.price_flagged = true;
+    v.order_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.display_number = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::OrderSummaryView& a, const ::velto::ledger_ops::OrderSummaryView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.order_number, b.order_number) &&
+         same(a.subtotal, b.subtotal) &&
+         same(a.tax_amount, b.tax_amount) &&
+         same(a.total_amount, b.total_amount) &&
+         same(a.payment_method, b.payment_method) &&
+         same(a.status, b.status) &&
+         same(a.created_at, b.created_at) &&
+         same(a.unsynced, b.unsynced) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.order_type, b.order_type) &&
+         same(a.customer_name, b.customer_name) &&
+         same(a.price_flagged, b.price_flagged) &&
+         same(a.order_ref, b.order_ref) &&
+         same(a.display_number, b.display_number);
+}
+
+inline ::velto::till_ops::TillStatsView sample_TillStatsView(int k) {
+  ::velto::till_ops::TillStatsView v{};
+  if (k == 0) {
+    v.total_minor = std::numeric_limits<std::int64_t>::min();
+    v.orders = std::numeric_limits<std::int64_t>::min();
+  }
+  else if (k == 1) {
+    v.total_minor = std::int64_t{-1};
+    v.orders = std::int64_t{-1};
+  }
+  else if (k == 2) {
+    v.total_minor = std::numeric_limits<std::int64_t>::max();
+    v.orders = std::numeric_limits<std::int64_t>::max();
+  }
+  return v;
+}
+inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_ops::TillStatsView& b) {
+  return true &&
+         same(a.total_minor, b.total_minor) &&
+         same(a.orders, b.orders);
+}
+
+inline ::velto::ledger_ops::CashMovementView sample_LedgerCashMovementView(int k) {
+  ::velto::ledger_ops::CashMovementView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.kind = std::string();
+    v.amount = std::numeric_limits<std::int64_t>::min();
+    v.note = std::string();
+    v.moved_by_name = std::string();
+    v.created_at = std::string();
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount = std::int64_t{-1};
+    v.note = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount = std::numeric_limits<std::int64_t>::max();
+    v.note = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::CashMovementView& a, const ::velto::ledger_ops::CashMovementView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.kind, b.kind) &&
+         same(a.amount, b.amount) &&
+         same(a.note, b.note) &&
+         same(a.moved_by_name, b.moved_by_name) &&
+         same(a.created_at, b.created_at);
+}
+
+inline ::velto::ledger_ops::TillSummaryView sample_TillSummaryView(int k) {
+  ::velto::ledger_ops::TillSummaryView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.branch_name = std::nullopt;
+    v.teller_name = std::nullopt;
+    v.opened_at = std::string();
+    v.closed_at = std::nullopt;
+    v.opening_cash = std::numeric_limits<std::int64_t>::min();
+    v.closing_cash_declared = std::nullopt;
+    v.closing_cash_system = std::nullopt;
+    v.cash_discrepancy = std::nullopt;
+    v.status = std::string();
+    v.is_open = false;
+    v.device_code = std::nullopt;
+    v.verification = std::string();
+    v.opened_while_another_open = false;
+    v.reconciliation_status = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opening_cash = std::int64_t{-1};
+    v.closing_cash_declared = std::optional<std::int64_t>(std::int64_t{-1});
+    v.closing_cash_system = std::optional<std::int64_t>(std::int64_t{-1});
+    v.cash_discrepancy = std::optional<std::int64_t>(std::int64_t{-1});
+    v.status = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.device_code = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.verification = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_while_another_open = true;
+    v.reconciliation_status = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opening_cash = std::numeric_limits<std::int64_t>::max();
+    v.closing_cash_declared = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.closing_cash_system = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.cash_discrepancy = std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max());
+    v.status = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.device_code = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.verification = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_while_another_open = true;
+    v.reconciliation_status = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::ledger_ops::TillSummaryView& a, const ::velto::ledger_ops::TillSummaryView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.branch_name, b.branch_name) &&
+         same(a.teller_name, b.teller_name) &&
+         same(a.opened_at, b.opened_at) &&
+         same(a.closed_at, b.closed_at) &&
+         same(a.opening_cash, b.opening_cash) &&
+         same(a.closing_cash_declared, b.closing_cash_declared) &&
+         same(a.closing_cash_system, b.closing_cash_system) &&
+         same(a.cash_discrepancy, b.cash_discrepancy) &&
+         same(a.status, b.status) &&
+         same(a.is_open, b.is_open) &&
+         same(a.device_code, b.device_code) &&
+         same(a.verification, b.verification) &&
+         same(a.opened_while_another_open, b.opened_while_another_open) &&
+         same(a.reconciliation_status, b.reconciliation_status);
 }
 
 // One record's round trip: encodes sample k and decodes it back.
@@ -861,11 +6149,132 @@ inline std::vector<RecordCase> record_cases() {
       {"AddonItemView", [](int k, std::string& why) { return round_trip(sample_AddonItemView(k), why); }},
       {"CartTotals", [](int k, std::string& why) { return round_trip(sample_CartTotals(k), why); }},
       {"CartDiscountView", [](int k, std::string& why) { return round_trip(sample_CartDiscountView(k), why); }},
+      {"CartAddonView", [](int k, std::string& why) { return round_trip(sample_CartAddonView(k), why); }},
+      {"CartOptionalView", [](int k, std::string& why) { return round_trip(sample_CartOptionalView(k), why); }},
+      {"CartStaffDrinkView", [](int k, std::string& why) { return round_trip(sample_CartStaffDrinkView(k), why); }},
+      {"CartPartView", [](int k, std::string& why) { return round_trip(sample_CartPartView(k), why); }},
+      {"CartLineView", [](int k, std::string& why) { return round_trip(sample_CartLineView(k), why); }},
+      {"CartMeta", [](int k, std::string& why) { return round_trip(sample_CartMeta(k), why); }},
+      {"AppliedDealView", [](int k, std::string& why) { return round_trip(sample_AppliedDealView(k), why); }},
+      {"DealSuggestion", [](int k, std::string& why) { return round_trip(sample_DealSuggestion(k), why); }},
+      {"ComboPickInput", [](int k, std::string& why) { return round_trip(sample_ComboPickInput(k), why); }},
+      {"ComboDraft", [](int k, std::string& why) { return round_trip(sample_ComboDraft(k), why); }},
+      {"ComboPickNeed", [](int k, std::string& why) { return round_trip(sample_ComboPickNeed(k), why); }},
+      {"ComboQuoteView", [](int k, std::string& why) { return round_trip(sample_ComboQuoteView(k), why); }},
+      {"ComboSizeOption", [](int k, std::string& why) { return round_trip(sample_ComboSizeOption(k), why); }},
+      {"ComboChoiceDetail", [](int k, std::string& why) { return round_trip(sample_ComboChoiceDetail(k), why); }},
+      {"ComboSlotDetail", [](int k, std::string& why) { return round_trip(sample_ComboSlotDetail(k), why); }},
+      {"ComboDetail", [](int k, std::string& why) { return round_trip(sample_ComboDetail(k), why); }},
+      {"MealOffer", [](int k, std::string& why) { return round_trip(sample_MealOffer(k), why); }},
+      {"LastItemAddon", [](int k, std::string& why) { return round_trip(sample_LastItemAddon(k), why); }},
+      {"LastItemConfig", [](int k, std::string& why) { return round_trip(sample_LastItemConfig(k), why); }},
+      {"ComputedRecipeLineView", [](int k, std::string& why) { return round_trip(sample_ComputedRecipeLineView(k), why); }},
+      {"ItemAddonView", [](int k, std::string& why) { return round_trip(sample_ItemAddonView(k), why); }},
+      {"ModifierOptionView", [](int k, std::string& why) { return round_trip(sample_ModifierOptionView(k), why); }},
+      {"ModifierGroupView", [](int k, std::string& why) { return round_trip(sample_ModifierGroupView(k), why); }},
+      {"LinePriceRowView", [](int k, std::string& why) { return round_trip(sample_LinePriceRowView(k), why); }},
+      {"LineSummaryPartView", [](int k, std::string& why) { return round_trip(sample_LineSummaryPartView(k), why); }},
+      {"LinePreviewView", [](int k, std::string& why) { return round_trip(sample_LinePreviewView(k), why); }},
+      {"GroupViolationView", [](int k, std::string& why) { return round_trip(sample_GroupViolationView(k), why); }},
+      {"BillDiscountPreview", [](int k, std::string& why) { return round_trip(sample_BillDiscountPreview(k), why); }},
+      {"TicketBillView", [](int k, std::string& why) { return round_trip(sample_TicketBillView(k), why); }},
+      {"LoyaltyScanInput", [](int k, std::string& why) { return round_trip(sample_LoyaltyScanInput(k), why); }},
+      {"CustomerView", [](int k, std::string& why) { return round_trip(sample_CustomerView(k), why); }},
+      {"CustomerAddressView", [](int k, std::string& why) { return round_trip(sample_CustomerAddressView(k), why); }},
+      {"LoyaltyMemberView", [](int k, std::string& why) { return round_trip(sample_LoyaltyMemberView(k), why); }},
+      {"LoyaltyRewardView", [](int k, std::string& why) { return round_trip(sample_LoyaltyRewardView(k), why); }},
+      {"LoyaltyLedgerView", [](int k, std::string& why) { return round_trip(sample_LoyaltyLedgerView(k), why); }},
+      {"LoyaltyScanView", [](int k, std::string& why) { return round_trip(sample_LoyaltyScanView(k), why); }},
+      {"LoyaltyAwardOutcome", [](int k, std::string& why) { return round_trip(sample_LoyaltyAwardOutcome(k), why); }},
+      {"LoyaltyProgrammeView", [](int k, std::string& why) { return round_trip(sample_LoyaltyProgrammeView(k), why); }},
+      {"PaymentMethodChoice", [](int k, std::string& why) { return round_trip(sample_PaymentMethodChoice(k), why); }},
+      {"RefundMethodPlan", [](int k, std::string& why) { return round_trip(sample_RefundMethodPlan(k), why); }},
+      {"RefundLinePick", [](int k, std::string& why) { return round_trip(sample_RefundLinePick(k), why); }},
+      {"CashQuickTenderView", [](int k, std::string& why) { return round_trip(sample_CashQuickTenderView(k), why); }},
+      {"PaymentMethodView", [](int k, std::string& why) { return round_trip(sample_PaymentMethodView(k), why); }},
+      {"RefundLineView", [](int k, std::string& why) { return round_trip(sample_RefundLineView(k), why); }},
+      {"RefundView", [](int k, std::string& why) { return round_trip(sample_RefundView(k), why); }},
+      {"OrderRefundsView", [](int k, std::string& why) { return round_trip(sample_OrderRefundsView(k), why); }},
+      {"TillRefundsView", [](int k, std::string& why) { return round_trip(sample_TillRefundsView(k), why); }},
+      {"ReceiptModifierView", [](int k, std::string& why) { return round_trip(sample_ReceiptModifierView(k), why); }},
+      {"ReceiptPartView", [](int k, std::string& why) { return round_trip(sample_ReceiptPartView(k), why); }},
+      {"ReceiptLineView", [](int k, std::string& why) { return round_trip(sample_ReceiptLineView(k), why); }},
+      {"ReceiptDealView", [](int k, std::string& why) { return round_trip(sample_ReceiptDealView(k), why); }},
+      {"ReceiptPaymentView", [](int k, std::string& why) { return round_trip(sample_ReceiptPaymentView(k), why); }},
+      {"ReceiptView", [](int k, std::string& why) { return round_trip(sample_ReceiptView(k), why); }},
+      {"CheckoutInput", [](int k, std::string& why) { return round_trip(sample_CheckoutInput(k), why); }},
       {"ApprovalView", [](int k, std::string& why) { return round_trip(sample_ApprovalView(k), why); }},
+      {"ActDecisionView", [](int k, std::string& why) { return round_trip(sample_ActDecisionView(k), why); }},
+      {"CheckoutRedemption", [](int k, std::string& why) { return round_trip(sample_CheckoutRedemption(k), why); }},
+      {"AddonSelection", [](int k, std::string& why) { return round_trip(sample_AddonSelection(k), why); }},
+      {"CheckoutSplit", [](int k, std::string& why) { return round_trip(sample_CheckoutSplit(k), why); }},
+      {"TicketLineView", [](int k, std::string& why) { return round_trip(sample_TicketLineView(k), why); }},
+      {"DeliveryOrderView", [](int k, std::string& why) { return round_trip(sample_DeliveryOrderView(k), why); }},
+      {"DeliveryFinalizeView", [](int k, std::string& why) { return round_trip(sample_DeliveryFinalizeView(k), why); }},
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); }},
       {"DeviceConfigView", [](int k, std::string& why) { return round_trip(sample_DeviceConfigView(k), why); }},
       {"SessionSnapshot", [](int k, std::string& why) { return round_trip(sample_SessionSnapshot(k), why); }},
+      {"ReconfigureBlockerView", [](int k, std::string& why) { return round_trip(sample_ReconfigureBlockerView(k), why); }},
+      {"ReconfigureReadinessView", [](int k, std::string& why) { return round_trip(sample_ReconfigureReadinessView(k), why); }},
+      {"CartStaffSummary", [](int k, std::string& why) { return round_trip(sample_CartStaffSummary(k), why); }},
+      {"WasteInput", [](int k, std::string& why) { return round_trip(sample_WasteInput(k), why); }},
+      {"WasteLineView", [](int k, std::string& why) { return round_trip(sample_WasteLineView(k), why); }},
+      {"WastePreviewView", [](int k, std::string& why) { return round_trip(sample_WastePreviewView(k), why); }},
+      {"WasteRecordedView", [](int k, std::string& why) { return round_trip(sample_WasteRecordedView(k), why); }},
+      {"WasteIngredientView", [](int k, std::string& why) { return round_trip(sample_WasteIngredientView(k), why); }},
+      {"WasteItemView", [](int k, std::string& why) { return round_trip(sample_WasteItemView(k), why); }},
+      {"WasteReasonView", [](int k, std::string& why) { return round_trip(sample_WasteReasonView(k), why); }},
+      {"StaffDrinkInput", [](int k, std::string& why) { return round_trip(sample_StaffDrinkInput(k), why); }},
+      {"StaffPoolDay", [](int k, std::string& why) { return round_trip(sample_StaffPoolDay(k), why); }},
+      {"StaffDrinkRecordedView", [](int k, std::string& why) { return round_trip(sample_StaffDrinkRecordedView(k), why); }},
+      {"StaffDrinkDayView", [](int k, std::string& why) { return round_trip(sample_StaffDrinkDayView(k), why); }},
+      {"StaffPoolStatusView", [](int k, std::string& why) { return round_trip(sample_StaffPoolStatusView(k), why); }},
+      {"BranchPersonView", [](int k, std::string& why) { return round_trip(sample_BranchPersonView(k), why); }},
+      {"ManagerActionView", [](int k, std::string& why) { return round_trip(sample_ManagerActionView(k), why); }},
+      {"ManagerActionsView", [](int k, std::string& why) { return round_trip(sample_ManagerActionsView(k), why); }},
+      {"BatchAuthorizeView", [](int k, std::string& why) { return round_trip(sample_BatchAuthorizeView(k), why); }},
       {"DiagLogView", [](int k, std::string& why) { return round_trip(sample_DiagLogView(k), why); }},
+      {"LanAdvertView", [](int k, std::string& why) { return round_trip(sample_LanAdvertView(k), why); }},
+      {"LanStatusView", [](int k, std::string& why) { return round_trip(sample_LanStatusView(k), why); }},
+      {"OutboxItemView", [](int k, std::string& why) { return round_trip(sample_OutboxItemView(k), why); }},
+      {"FreshnessView", [](int k, std::string& why) { return round_trip(sample_FreshnessView(k), why); }},
+      {"AssetSyncView", [](int k, std::string& why) { return round_trip(sample_AssetSyncView(k), why); }},
+      {"SyncStatusView", [](int k, std::string& why) { return round_trip(sample_SyncStatusView(k), why); }},
+      {"TillOpenSyncView", [](int k, std::string& why) { return round_trip(sample_TillOpenSyncView(k), why); }},
+      {"DraftView", [](int k, std::string& why) { return round_trip(sample_DraftView(k), why); }},
+      {"HeldParkInput", [](int k, std::string& why) { return round_trip(sample_HeldParkInput(k), why); }},
+      {"DraftSwitchView", [](int k, std::string& why) { return round_trip(sample_DraftSwitchView(k), why); }},
+      {"TransferQueueView", [](int k, std::string& why) { return round_trip(sample_TransferQueueView(k), why); }},
+      {"RewardLineInput", [](int k, std::string& why) { return round_trip(sample_RewardLineInput(k), why); }},
+      {"FloorSectionInfo", [](int k, std::string& why) { return round_trip(sample_FloorSectionInfo(k), why); }},
+      {"FloorTableStateView", [](int k, std::string& why) { return round_trip(sample_FloorTableStateView(k), why); }},
+      {"FloorLayoutView", [](int k, std::string& why) { return round_trip(sample_FloorLayoutView(k), why); }},
+      {"BookingView", [](int k, std::string& why) { return round_trip(sample_BookingView(k), why); }},
+      {"TicketView", [](int k, std::string& why) { return round_trip(sample_TicketView(k), why); }},
+      {"TillView", [](int k, std::string& why) { return round_trip(sample_TillView(k), why); }},
+      {"TillElsewhereView", [](int k, std::string& why) { return round_trip(sample_TillElsewhereView(k), why); }},
+      {"OpenTillOutcome", [](int k, std::string& why) { return round_trip(sample_OpenTillOutcome(k), why); }},
+      {"BranchOpenTillView", [](int k, std::string& why) { return round_trip(sample_BranchOpenTillView(k), why); }},
+      {"CloseCountCheck", [](int k, std::string& why) { return round_trip(sample_CloseCountCheck(k), why); }},
+      {"HeldLeftOpenView", [](int k, std::string& why) { return round_trip(sample_HeldLeftOpenView(k), why); }},
+      {"ClosePreflightView", [](int k, std::string& why) { return round_trip(sample_ClosePreflightView(k), why); }},
+      {"ReconciliationInput", [](int k, std::string& why) { return round_trip(sample_ReconciliationInput(k), why); }},
+      {"ReconciliationLineView", [](int k, std::string& why) { return round_trip(sample_ReconciliationLineView(k), why); }},
+      {"LastTillWarningView", [](int k, std::string& why) { return round_trip(sample_LastTillWarningView(k), why); }},
+      {"CloseTillOutcomeView", [](int k, std::string& why) { return round_trip(sample_CloseTillOutcomeView(k), why); }},
+      {"CloseTillMethodView", [](int k, std::string& why) { return round_trip(sample_CloseTillMethodView(k), why); }},
+      {"CloseTillPreviewView", [](int k, std::string& why) { return round_trip(sample_CloseTillPreviewView(k), why); }},
+      {"CashMovementView", [](int k, std::string& why) { return round_trip(sample_CashMovementView(k), why); }},
+      {"SpotViewLineView", [](int k, std::string& why) { return round_trip(sample_SpotViewLineView(k), why); }},
+      {"TillReportPaymentLine", [](int k, std::string& why) { return round_trip(sample_TillReportPaymentLine(k), why); }},
+      {"TillReportCashLine", [](int k, std::string& why) { return round_trip(sample_TillReportCashLine(k), why); }},
+      {"TillReportView", [](int k, std::string& why) { return round_trip(sample_TillReportView(k), why); }},
+      {"TillLockView", [](int k, std::string& why) { return round_trip(sample_TillLockView(k), why); }},
+      {"TillPunchView", [](int k, std::string& why) { return round_trip(sample_TillPunchView(k), why); }},
+      {"OrderSummaryView", [](int k, std::string& why) { return round_trip(sample_OrderSummaryView(k), why); }},
+      {"TillStatsView", [](int k, std::string& why) { return round_trip(sample_TillStatsView(k), why); }},
+      {"LedgerCashMovementView", [](int k, std::string& why) { return round_trip(sample_LedgerCashMovementView(k), why); }},
+      {"TillSummaryView", [](int k, std::string& why) { return round_trip(sample_TillSummaryView(k), why); }},
   };
 }
 
@@ -878,36 +6287,227 @@ struct FunctionCase {
 inline std::vector<FunctionCase> function_cases() {
   return {
       {3, [] { Writer w;  return w.take(); }},
+      {4, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {5, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<bool>(true)); return w.take(); }},
+      {6, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
+      {7, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {8, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
+      {9, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {11, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {12, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, sample_WasteInput(1)); return w.take(); }},
+      {13, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {14, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {15, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {18, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
+      {19, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, true); return w.take(); }},
+      {20, [] { Writer w;  return w.take(); }},
+      {21, [] { Writer w;  return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
+      {24, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {26, [] { Writer w;  return w.take(); }},
+      {27, [] { Writer w;  return w.take(); }},
+      {29, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {31, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); return w.take(); }},
+      {33, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {34, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {35, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {36, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::int64_t{-1}); return w.take(); }},
+      {38, [] { Writer w;  return w.take(); }},
       {39, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {40, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {41, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {42, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {44, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {45, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {46, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {48, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {51, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {52, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {53, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {54, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {55, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {56, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {58, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {59, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {60, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {61, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {62, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {63, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {64, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, sample_CartMeta(1)); return w.take(); }},
+      {65, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {66, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); return w.take(); }},
+      {67, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {70, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); return w.take(); }},
+      {71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
+      {72, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {73, [] { Writer w;  return w.take(); }},
       {75, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
+      {76, [] { Writer w;  return w.take(); }},
+      {77, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, sample_CheckoutInput(1)); return w.take(); }},
+      {78, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {79, [] { Writer w;  return w.take(); }},
       {80, [] { Writer w;  return w.take(); }},
+      {82, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {83, [] { Writer w;  return w.take(); }},
+      {84, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
+      {86, [] { Writer w;  return w.take(); }},
+      {87, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::till_ops::ReconciliationEntry>{sample_ReconciliationInput(1)}); put(w, true); return w.take(); }},
+      {88, [] { Writer w;  return w.take(); }},
+      {89, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {90, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {91, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {92, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(1)}); put(w, std::int64_t{-1}); return w.take(); }},
+      {93, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {94, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {95, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {96, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {98, [] { Writer w;  return w.take(); }},
+      {99, [] { Writer w;  return w.take(); }},
+      {100, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {101, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {102, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {106, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
+      {107, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
+      {110, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {112, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {116, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {119, [] { Writer w;  return w.take(); }},
+      {121, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {123, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {124, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {128, [] { Writer w;  return w.take(); }},
+      {129, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }},
+      {135, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {137, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {138, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {139, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {140, [] { Writer w;  return w.take(); }},
       {141, [] { Writer w;  return w.take(); }},
       {142, [] { Writer w;  return w.take(); }},
+      {151, [] { Writer w;  return w.take(); }},
+      {152, [] { Writer w;  return w.take(); }},
+      {153, [] { Writer w;  return w.take(); }},
+      {154, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint16_t{1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {155, [] { Writer w;  return w.take(); }},
+      {156, [] { Writer w;  return w.take(); }},
+      {157, [] { Writer w;  return w.take(); }},
+      {158, [] { Writer w;  return w.take(); }},
+      {159, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {160, [] { Writer w;  return w.take(); }},
+      {161, [] { Writer w;  return w.take(); }},
+      {163, [] { Writer w;  return w.take(); }},
       {164, [] { Writer w;  return w.take(); }},
+      {165, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {167, [] { Writer w;  return w.take(); }},
+      {168, [] { Writer w;  return w.take(); }},
+      {169, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {170, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {171, [] { Writer w;  return w.take(); }},
+      {172, [] { Writer w;  return w.take(); }},
+      {174, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {176, [] { Writer w;  return w.take(); }},
+      {177, [] { Writer w;  return w.take(); }},
+      {178, [] { Writer w;  return w.take(); }},
+      {180, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {181, [] { Writer w;  return w.take(); }},
+      {182, [] { Writer w;  return w.take(); }},
+      {185, [] { Writer w; put(w, true); return w.take(); }},
+      {186, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {187, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {188, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {189, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {191, [] { Writer w;  return w.take(); }},
+      {192, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {194, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {195, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }},
+      {197, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {199, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {200, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {202, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {203, [] { Writer w;  return w.take(); }},
+      {205, [] { Writer w;  return w.take(); }},
+      {206, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {207, [] { Writer w;  return w.take(); }},
+      {208, [] { Writer w;  return w.take(); }},
       {209, [] { Writer w;  return w.take(); }},
+      {214, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); return w.take(); }},
+      {216, [] { Writer w; put(w, sample_WasteInput(1)); return w.take(); }},
       {220, [] { Writer w;  return w.take(); }},
+      {222, [] { Writer w;  return w.take(); }},
+      {223, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {224, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {225, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {226, [] { Writer w; put(w, sample_StaffDrinkInput(1)); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {227, [] { Writer w; put(w, sample_WasteInput(1)); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {229, [] { Writer w;  return w.take(); }},
+      {232, [] { Writer w;  return w.take(); }},
+      {233, [] { Writer w;  return w.take(); }},
+      {234, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {235, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {236, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {237, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::checkout::RefundLinePick>{sample_RefundLinePick(1)}); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {239, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {245, [] { Writer w;  return w.take(); }},
+      {246, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {247, [] { Writer w; put(w, ::velto::bridge::Bytes{0}); return w.take(); }},
       {248, [] { Writer w;  return w.take(); }},
+      {254, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {256, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {257, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int32_t>(std::int32_t{-1})); return w.take(); }},
+      {259, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {260, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {261, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {262, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::uint16_t>(std::uint16_t{1})); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {263, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {264, [] { Writer w; put(w, std::optional<std::uint32_t>(std::uint32_t{1})); return w.take(); }},
+      {265, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {266, [] { Writer w; put(w, true); return w.take(); }},
+      {267, [] { Writer w; put(w, true); return w.take(); }},
+      {268, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {269, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {271, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {274, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {276, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {277, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {278, [] { Writer w;  return w.take(); }},
+      {279, [] { Writer w;  return w.take(); }},
+      {280, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {281, [] { Writer w;  return w.take(); }},
+      {283, [] { Writer w;  return w.take(); }},
+      {284, [] { Writer w;  return w.take(); }},
+      {285, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {286, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<::velto::tables::HeldParkInput>(sample_HeldParkInput(1))); put(w, std::optional<::velto::tables::HeldParkInput>(sample_HeldParkInput(1))); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {287, [] { Writer w;  return w.take(); }},
+      {288, [] { Writer w;  return w.take(); }},
+      {289, [] { Writer w;  return w.take(); }},
+      {290, [] { Writer w;  return w.take(); }},
+      {292, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {293, [] { Writer w;  return w.take(); }},
+      {294, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {296, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {297, [] { Writer w; put(w, sample_TillReportView(1)); return w.take(); }},
+      {298, [] { Writer w;  return w.take(); }},
+      {300, [] { Writer w;  return w.take(); }},
+      {301, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {302, [] { Writer w;  return w.take(); }},
+      {306, [] { Writer w; put(w, std::vector<::velto::ledger_ops::OrderSummaryView>{sample_OrderSummaryView(1)}); return w.take(); }},
       {308, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {309, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {310, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {311, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {312, [] { Writer w;  return w.take(); }},
+      {313, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {315, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); return w.take(); }},
+      {316, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
+      {319, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {320, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {321, [] { Writer w;  return w.take(); }},
       {323, [] { Writer w;  return w.take(); }},
       {324, [] { Writer w;  return w.take(); }},
       {325, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

@@ -16,11 +16,303 @@ bool decode_3([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 4 apply_discount
+bool decode_4([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (kind)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (preset_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (amount_minor)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (percent_bps)");
+  if (!get(r, a4)) return false;
+  std::optional<::velto::api::ApprovalView> a5{};
+  r.set_context("argument 6 (approval)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(4);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::apply_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 5 approve
+bool decode_5([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (capability)");
+  if (!get(r, a1)) return false;
+  std::optional<std::int64_t> a2{};
+  r.set_context("argument 3 (amount_minor)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (age_minutes)");
+  if (!get(r, a3)) return false;
+  std::optional<bool> a4{};
+  r.set_context("argument 5 (own)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(5);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 6 approve_bill_discount
+bool decode_6([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (ticket_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (preset_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (discount_type)");
+  if (!get(r, a3)) return false;
+  std::optional<double> a4{};
+  r.set_context("argument 5 (discount_value)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(6);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_bill_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 7 approve_cash_spot
+bool decode_7([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(7);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_cash_spot(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 8 approve_discount
+bool decode_8([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (kind)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (preset_id)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (amount_minor)");
+  if (!get(r, a4)) return false;
+  std::optional<std::int64_t> a5{};
+  r.set_context("argument 6 (percent_bps)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(8);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 9 approve_draft_act
+bool decode_9([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (act)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (held_id)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(9);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_draft_act(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 11 approve_staff_drink
+bool decode_11([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(11);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_staff_drink(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 12 approve_waste
+bool decode_12([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  ::velto::waste::WasteInput a1{};
+  r.set_context("argument 2 (input)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(12);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_waste(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 13 assign_draft_table
+bool decode_13([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(13);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::assign_draft_table(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 14 attach_customer
+bool decode_14([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (customer_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(14);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::attach_customer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 15 authorize_manager_actions
+bool decode_15([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::vector<std::string> a1{};
+  r.set_context("argument 2 (ids)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(15);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::authorize_manager_actions(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 18 bill_discount_preview
+bool decode_18([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (preset_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (discount_type)");
+  if (!get(r, a2)) return false;
+  std::optional<double> a3{};
+  r.set_context("argument 4 (discount_value)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(18);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::bill_discount_preview(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 19 bill_with_rewards
+bool decode_19([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::loyalty::CheckoutRedemption> a1{};
+  r.set_context("argument 2 (redemptions)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (discount_type)");
+  if (!get(r, a2)) return false;
+  std::optional<double> a3{};
+  r.set_context("argument 4 (discount_value)");
+  if (!get(r, a3)) return false;
+  bool a4{};
+  r.set_context("argument 5 (waive_service)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(19);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::bill_with_rewards(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 20 branch_open_tills
+bool decode_20([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(20);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::branch_open_tills(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 21 branch_people
+bool decode_21([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(21);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::branch_people(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 22 branch_timezone
 bool decode_22([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(22);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::branch_timezone(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 24 can_apply_deals
+bool decode_24([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(24);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_apply_deals(core); });
     return ok_reply(result);
   };
   return true;
@@ -39,6 +331,121 @@ bool decode_25([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 26 can_record_staff_drink
+bool decode_26([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(26);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_record_staff_drink(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 27 can_record_waste
+bool decode_27([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(27);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_record_waste(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 29 cancel_transfer
+bool decode_29([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (transfer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(29);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cancel_transfer(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 31 cart_add
+bool decode_31([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (item_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (name)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (unit_price_minor)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(31);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 33 cart_add_configured
+bool decode_33([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (item_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (size_label)");
+  if (!get(r, a2)) return false;
+  std::vector<::velto::rules::AddonSelection> a3{};
+  r.set_context("argument 4 (addons)");
+  if (!get(r, a3)) return false;
+  std::vector<std::string> a4{};
+  r.set_context("argument 5 (optional_field_ids)");
+  if (!get(r, a4)) return false;
+  std::int64_t a5{};
+  r.set_context("argument 6 (qty)");
+  if (!get(r, a5)) return false;
+  std::optional<std::string> a6{};
+  r.set_context("argument 7 (notes)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(33);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_configured(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 34 cart_applied_deals
+bool decode_34([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(34);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_applied_deals(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 35 cart_apply_deal
+bool decode_35([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (deal_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(35);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_apply_deal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 36 cart_bill_so_far_minor
 bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -50,6 +457,16 @@ bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(36);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_bill_so_far_minor(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 38 cart_clear_all
+bool decode_38([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(38);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_all(core); });
     return result_reply(result);
   };
   return true;
@@ -77,6 +494,48 @@ bool decode_40([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(40);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_discount(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 41 cart_clear_kitchen_note
+bool decode_41([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(41);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_kitchen_note(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 42 cart_clear_line_kitchen_note
+bool decode_42([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(42);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_line_kitchen_note(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 44 cart_deal_suggestions
+bool decode_44([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(44);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_deal_suggestions(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -120,6 +579,153 @@ bool decode_48([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 51 cart_lines
+bool decode_51([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(51);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_lines(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 52 cart_make_it_a_meal
+bool decode_52([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(52);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_make_it_a_meal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 53 cart_meta
+bool decode_53([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(53);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_meta(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 54 cart_note
+bool decode_54([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(54);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_note(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 55 cart_remove
+bool decode_55([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(55);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 56 cart_remove_deal
+bool decode_56([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (applied_deal_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(56);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove_deal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 58 cart_replace_configured
+bool decode_58([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (item_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (size_label)");
+  if (!get(r, a3)) return false;
+  std::vector<::velto::rules::AddonSelection> a4{};
+  r.set_context("argument 5 (addons)");
+  if (!get(r, a4)) return false;
+  std::vector<std::string> a5{};
+  r.set_context("argument 6 (optional_field_ids)");
+  if (!get(r, a5)) return false;
+  std::int64_t a6{};
+  r.set_context("argument 7 (qty)");
+  if (!get(r, a6)) return false;
+  std::optional<std::string> a7{};
+  r.set_context("argument 8 (notes)");
+  if (!get(r, a7)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6), a7 = std::move(a7)]() mutable -> Bytes {
+    note_body(58);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_replace_configured(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6), std::move(a7)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 59 cart_restore_removed
+bool decode_59([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(59);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_restore_removed(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 60 cart_reward_lines
+bool decode_60([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(60);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_reward_lines(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 61 cart_set_discount
 bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -136,6 +742,105 @@ bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 62 cart_set_kitchen_note
+bool decode_62([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(62);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_kitchen_note(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 63 cart_set_line_kitchen_note
+bool decode_63([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(63);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_line_kitchen_note(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 64 cart_set_meta
+bool decode_64([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  ::velto::cart::CartMeta a1{};
+  r.set_context("argument 2 (meta)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(64);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_meta(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 65 cart_set_note
+bool decode_65([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(65);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_note(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 66 cart_set_qty
+bool decode_66([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::int64_t a2{};
+  r.set_context("argument 3 (qty)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(66);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_qty(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 67 cart_staff_summary
+bool decode_67([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(67);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_staff_summary(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 69 cart_totals
 bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -145,6 +850,61 @@ bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(69);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_totals(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 70 cart_totals_with_rewards
+bool decode_70([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::loyalty::CheckoutRedemption> a1{};
+  r.set_context("argument 2 (redemptions)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(70);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_totals_with_rewards(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 71 cash_drawer_kick
+bool decode_71([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::api::PrinterBrand a0{};
+  r.set_context("argument 1 (brand)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(71);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cash_drawer_kick(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 72 cash_quick_tenders
+bool decode_72([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (total_minor)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (currency_code)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(72);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cash_quick_tenders(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 73 cash_spot_access
+bool decode_73([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(73);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cash_spot_access(core); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -165,12 +925,74 @@ bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 76 check_till_elsewhere
+bool decode_76([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(76);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::check_till_elsewhere(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 77 checkout
+bool decode_77([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  ::velto::checkout::CheckoutInput a1{};
+  r.set_context("argument 2 (input)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(77);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::checkout(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 78 classify_loyalty_input
+bool decode_78([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (text)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(78);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::classify_loyalty_input(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 79 clear_device_config
+bool decode_79([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(79);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::clear_device_config(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 80 clear_logs
 bool decode_80([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(80);
     under_bridge_lock(*b, [&](Core& core) { return api::clear_logs(core); });
     return ok_reply();
+  };
+  return true;
+}
+
+// 82 clear_table
+bool decode_82([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(82);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::clear_table(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -185,12 +1007,380 @@ bool decode_83([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 84 close_count_check
+bool decode_84([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (expected_minor)");
+  if (!get(r, a0)) return false;
+  std::optional<std::int64_t> a1{};
+  r.set_context("argument 2 (counted_minor)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(84);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_count_check(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 86 close_preflight
+bool decode_86([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(86);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_preflight(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 87 close_till
+bool decode_87([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (counted_minor)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (cash_note)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::till_ops::ReconciliationEntry> a2{};
+  r.set_context("argument 3 (reconciliation)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (allow_held_open)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(87);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 88 close_till_preview
+bool decode_88([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(88);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till_preview(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 89 combo_detail
+bool decode_89([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(89);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_detail(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 90 combo_new_draft
+bool decode_90([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(90);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_new_draft(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 91 combo_one_tap_draft
+bool decode_91([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(91);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_one_tap_draft(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 92 combo_quote
+bool decode_92([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (combo_id)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::combos::ComboPickInput> a2{};
+  r.set_context("argument 3 (picks)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (qty)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(92);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_quote(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 93 complete_draft
+bool decode_93([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(93);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::complete_draft(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 94 compute_recipe
+bool decode_94([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(94);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::compute_recipe(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 95 create_customer
+bool decode_95([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (name)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (phone)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(95);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::create_customer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 96 create_transfer
+bool decode_96([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (occupant_kind)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (occupant_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (target_section_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (target_table_id)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(96);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::create_transfer(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 98 current_session
+bool decode_98([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(98);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::current_session(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 99 current_till_view
+bool decode_99([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(99);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::current_till_view(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 100 customer_addresses
+bool decode_100([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (customer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(100);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::customer_addresses(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 101 customer_by_id
+bool decode_101([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (customer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(101);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::customer_by_id(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 102 customer_for_member
+bool decode_102([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (member_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(102);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::customer_for_member(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 106 decide_bill_discount
+bool decode_106([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (preset_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (discount_type)");
+  if (!get(r, a2)) return false;
+  std::optional<double> a3{};
+  r.set_context("argument 4 (discount_value)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(106);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_bill_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 107 decide_discount
+bool decode_107([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (kind)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (preset_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (amount_minor)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (percent_bps)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(107);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 110 delivery_advance
+bool decode_110([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (current_status)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(110);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_advance(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 112 delivery_finalize
+bool decode_112([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (payment_method_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(112);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_finalize(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 116 delivery_set_status
+bool decode_116([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (status)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(116);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_status(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 119 device_config
 bool decode_119([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(119);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::device_config(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 121 discard_draft
+bool decode_121([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::optional<::velto::api::ApprovalView> a1{};
+  r.set_context("argument 2 (approval)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(121);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::discard_draft(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -204,6 +1394,77 @@ bool decode_122([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(122);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::discard_outbox_item(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 123 drop_staff_marks_for_bill
+bool decode_123([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(123);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::drop_staff_marks_for_bill(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 124 edit_staff_drink_note
+bool decode_124([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(124);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::edit_staff_drink_note(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 128 floor_layout
+bool decode_128([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(128);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::floor_layout(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 129 force_close_till
+bool decode_129([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(129);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::force_close_till(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 131 format_elapsed_since
+bool decode_131([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (since)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(131);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::format_elapsed_since(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -224,6 +1485,22 @@ bool decode_134([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 135 fulfill_transfer
+bool decode_135([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (transfer_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(135);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::fulfill_transfer(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 137 has_permission
 bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -235,6 +1512,63 @@ bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(137);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::has_permission(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 138 hold_cart
+bool decode_138([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (held_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (started_at)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(138);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::hold_cart(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 139 hold_cart_on_table
+bool decode_139([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (held_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (started_at)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (target_table_id)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(139);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::hold_cart_on_table(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 140 is_authz_loaded
+bool decode_140([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(140);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::is_authz_loaded(core); });
     return ok_reply(result);
   };
   return true;
@@ -260,11 +1594,145 @@ bool decode_142([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 151 lan_active
+bool decode_151([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(151);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_active(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 152 lan_advert
+bool decode_152([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(152);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_advert(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 153 lan_has_peers
+bool decode_153([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(153);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_has_peers(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 154 lan_note_peer
+bool decode_154([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (device_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (branch_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (host)");
+  if (!get(r, a2)) return false;
+  std::uint16_t a3{};
+  r.set_context("argument 4 (tcp_port)");
+  if (!get(r, a3)) return false;
+  std::string a4{};
+  r.set_context("argument 5 (role)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (station_id)");
+  if (!get(r, a5)) return false;
+  std::optional<std::string> a6{};
+  r.set_context("argument 7 (device_code)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(154);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_note_peer(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 155 lan_peer_count
+bool decode_155([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(155);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_peer_count(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 156 lan_start
+bool decode_156([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(156);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_start(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 157 lan_status
+bool decode_157([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(157);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::lan_status(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 158 lan_stop
+bool decode_158([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(158);
+    under_bridge_lock(*b, [&](Core& core) { return api::lan_stop(core); });
+    return ok_reply();
+  };
+  return true;
+}
+
+// 159 last_item_config
+bool decode_159([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(159);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::last_item_config(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 160 list_addon_items
 bool decode_160([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(160);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_addon_items(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 161 list_arrivals
+bool decode_161([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(161);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_arrivals(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 163 list_cash_movements
+bool decode_163([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(163);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_cash_movements(core); });
     return result_reply(result);
   };
   return true;
@@ -280,6 +1748,19 @@ bool decode_164([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 165 list_delivery_orders
+bool decode_165([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (statuses)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(165);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_delivery_orders(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 167 list_discounts
 bool decode_167([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -290,11 +1771,289 @@ bool decode_167([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 168 list_drafts
+bool decode_168([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(168);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_drafts(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 169 list_item_addons
+bool decode_169([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(169);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_item_addons(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 170 list_item_modifier_groups
+bool decode_170([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(170);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_item_modifier_groups(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 171 list_menu_items
 bool decode_171([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(171);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_menu_items(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 172 list_open_tickets
+bool decode_172([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(172);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_open_tickets(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 174 list_order_refunds
+bool decode_174([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(174);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_order_refunds(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 176 list_outbox
+bool decode_176([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(176);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_outbox(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 177 list_payment_methods
+bool decode_177([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(177);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_payment_methods(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 178 list_till_orders
+bool decode_178([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(178);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_till_orders(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 180 list_till_refunds
+bool decode_180([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(180);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_till_refunds(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 181 list_tills
+bool decode_181([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(181);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_tills(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 182 list_transfer_queue
+bool decode_182([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(182);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_transfer_queue(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 185 logout
+bool decode_185([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  bool a0{};
+  r.set_context("argument 1 (discard_outbox)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(185);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::logout(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 186 loyalty_award
+bool decode_186([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (order_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (sold_at)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (token)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (phone)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (customer_id)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(186);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_award(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 187 loyalty_award_window_open
+bool decode_187([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (sold_at)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (now)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(187);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_award_window_open(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 188 loyalty_lookup
+bool decode_188([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (token)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (phone)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(188);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_lookup(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 189 loyalty_refresh
+bool decode_189([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (customer_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(189);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_refresh(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 191 loyalty_settings
+bool decode_191([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(191);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_settings(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 192 mark_staff_drink
+bool decode_192([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  std::optional<::velto::api::ApprovalView> a3{};
+  r.set_context("argument 4 (approval)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(192);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::mark_staff_drink(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 194 meal_offer_for
+bool decode_194([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(194);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::meal_offer_for(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 195 mirror_table_status
+bool decode_195([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (status)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(195);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::mirror_table_status(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -318,12 +2077,158 @@ bool decode_196([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 197 no_show_booking
+bool decode_197([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (booking_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(197);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::no_show_booking(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 199 open_till
+bool decode_199([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (opening_cash_minor)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(199);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::open_till(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 200 order_customer
+bool decode_200([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(200);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_customer(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 202 order_receipt_view
+bool decode_202([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(202);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_receipt_view(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 203 org_logo_local_path
+bool decode_203([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(203);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::org_logo_local_path(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 205 own_open_till
+bool decode_205([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(205);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::own_open_till(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 206 payment_method_label
+bool decode_206([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (code)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(206);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::payment_method_label(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 207 pending_manager_actions
+bool decode_207([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(207);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pending_manager_actions(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 208 pending_outbox_count
+bool decode_208([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(208);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pending_outbox_count(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 209 pin_wait_seconds
 bool decode_209([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(209);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::pin_wait_seconds(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 214 preview_configured_line
+bool decode_214([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (qty)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(214);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_configured_line(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 216 preview_waste
+bool decode_216([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::waste::WasteInput a0{};
+  r.set_context("argument 1 (input)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(216);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_waste(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -338,6 +2243,102 @@ bool decode_220([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 222 reconfigure_readiness
+bool decode_222([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(222);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::reconfigure_readiness(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 223 record_cash_movement
+bool decode_223([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (amount_minor)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (kind)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (corrects_id)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(223);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_cash_movement(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 224 record_cash_spot_print
+bool decode_224([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (view_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(224);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_cash_spot_print(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 225 record_expense_advance
+bool decode_225([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (amount_minor)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (note)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (advance_to)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(225);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_expense_advance(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 226 record_staff_drink
+bool decode_226([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::staff::StaffDrinkInput a0{};
+  r.set_context("argument 1 (input)");
+  if (!get(r, a0)) return false;
+  std::optional<::velto::api::ApprovalView> a1{};
+  r.set_context("argument 2 (approval)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(226);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_staff_drink(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 227 record_waste
+bool decode_227([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::waste::WasteInput a0{};
+  r.set_context("argument 1 (input)");
+  if (!get(r, a0)) return false;
+  std::optional<::velto::api::ApprovalView> a1{};
+  r.set_context("argument 2 (approval)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(227);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_waste(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 229 refresh_catalog
 bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -348,12 +2349,384 @@ bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 232 refresh_review_flags
+bool decode_232([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(232);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_review_flags(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 233 refresh_till
+bool decode_233([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(233);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_till(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 234 refund_method_plan
+bool decode_234([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (sale_payment_method)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (sale_created_at)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(234);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_method_plan(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 235 refund_order
+bool decode_235([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (amount_minor)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (reason)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(235);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_order(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 236 refund_order_approved
+bool decode_236([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (amount_minor)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (reason)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  std::optional<::velto::api::ApprovalView> a5{};
+  r.set_context("argument 6 (approval)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(236);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_order_approved(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 237 refund_order_lines_approved
+bool decode_237([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (amount_minor)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (reason)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (note)");
+  if (!get(r, a4)) return false;
+  std::vector<::velto::checkout::RefundLinePick> a5{};
+  r.set_context("argument 6 (lines)");
+  if (!get(r, a5)) return false;
+  std::optional<::velto::api::ApprovalView> a6{};
+  r.set_context("argument 7 (approval)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(237);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refund_order_lines_approved(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 239 release_draft
+bool decode_239([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(239);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::release_draft(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 245 repair_assets
+bool decode_245([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(245);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::repair_assets(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 246 restore_draft
+bool decode_246([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (held_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(246);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_draft(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 247 restore_session
+bool decode_247([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::bridge::Bytes a0{};
+  r.set_context("argument 1 (blob)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(247);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_session(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 248 restore_session_cached
 bool decode_248([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(248);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::restore_session_cached(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 254 search_customers
+bool decode_254([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (query)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(254);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::search_customers(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 256 seat_booking
+bool decode_256([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (booking_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(256);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::seat_booking(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 257 seat_table
+bool decode_257([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::int32_t> a1{};
+  r.set_context("argument 2 (party_size)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(257);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::seat_table(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 259 set_device_branch
+bool decode_259([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (branch_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (branch_name)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(259);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_branch(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 260 set_device_code
+bool decode_260([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (code)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(260);
+    under_bridge_lock(*b, [&](Core& core) { return api::set_device_code(core, std::move(a0)); });
+    return ok_reply();
+  };
+  return true;
+}
+
+// 261 set_device_lan_hub
+bool decode_261([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (hub)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(261);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_lan_hub(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 262 set_device_printer
+bool decode_262([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (host)");
+  if (!get(r, a0)) return false;
+  std::optional<std::uint16_t> a1{};
+  r.set_context("argument 2 (port)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (brand)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(262);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 263 set_device_printer_bt
+bool decode_263([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (address)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(263);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer_bt(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 264 set_device_printer_paper
+bool decode_264([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::uint32_t> a0{};
+  r.set_context("argument 1 (dots)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(264);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer_paper(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 265 set_device_printer_transport
+bool decode_265([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (transport)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(265);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_printer_transport(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 266 set_device_receipt_get_velto
+bool decode_266([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  bool a0{};
+  r.set_context("argument 1 (show)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(266);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_receipt_get_velto(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 267 set_device_receipt_stub
+bool decode_267([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  bool a0{};
+  r.set_context("argument 1 (show)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(267);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_receipt_stub(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 268 set_device_scan_camera
+bool decode_268([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (camera)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(268);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_scan_camera(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 269 set_device_station
+bool decode_269([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (station_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(269);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_device_station(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -371,6 +2744,364 @@ bool decode_271([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 274 settle_ticket
+bool decode_274([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (till_id)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (payment_method)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (amount_tendered)");
+  if (!get(r, a3)) return false;
+  std::optional<std::int64_t> a4{};
+  r.set_context("argument 5 (tip_amount)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (tip_payment_method)");
+  if (!get(r, a5)) return false;
+  std::optional<std::string> a6{};
+  r.set_context("argument 7 (discount_id)");
+  if (!get(r, a6)) return false;
+  std::optional<std::string> a7{};
+  r.set_context("argument 8 (discount_kind)");
+  if (!get(r, a7)) return false;
+  std::optional<double> a8{};
+  r.set_context("argument 9 (discount_value)");
+  if (!get(r, a8)) return false;
+  std::optional<std::string> a9{};
+  r.set_context("argument 10 (loyalty_customer_id)");
+  if (!get(r, a9)) return false;
+  std::vector<::velto::loyalty::CheckoutRedemption> a10{};
+  r.set_context("argument 11 (redemptions)");
+  if (!get(r, a10)) return false;
+  std::vector<::velto::checkout::CheckoutSplit> a11{};
+  r.set_context("argument 12 (payment_splits)");
+  if (!get(r, a11)) return false;
+  bool a12{};
+  r.set_context("argument 13 (waive_service_charge)");
+  if (!get(r, a12)) return false;
+  std::optional<::velto::api::ApprovalView> a13{};
+  r.set_context("argument 14 (approval)");
+  if (!get(r, a13)) return false;
+  std::optional<std::string> a14{};
+  r.set_context("argument 15 (customer_id)");
+  if (!get(r, a14)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6), a7 = std::move(a7), a8 = std::move(a8), a9 = std::move(a9), a10 = std::move(a10), a11 = std::move(a11), a12 = std::move(a12), a13 = std::move(a13), a14 = std::move(a14)]() mutable -> Bytes {
+    note_body(274);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::settle_ticket(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6), std::move(a7), std::move(a8), std::move(a9), std::move(a10), std::move(a11), std::move(a12), std::move(a13), std::move(a14)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 276 split_auto_fill
+bool decode_276([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (bill_total_minor)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::checkout::CheckoutSplit> a1{};
+  r.set_context("argument 2 (legs)");
+  if (!get(r, a1)) return false;
+  std::vector<std::string> a2{};
+  r.set_context("argument 3 (touched_methods)");
+  if (!get(r, a2)) return false;
+  std::string a3{};
+  r.set_context("argument 4 (edited_method)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(276);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::split_auto_fill(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 277 split_rest_here
+bool decode_277([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (bill_total_minor)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::checkout::CheckoutSplit> a1{};
+  r.set_context("argument 2 (legs)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (method)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(277);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::split_rest_here(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 278 staff_drink_access
+bool decode_278([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(278);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_drink_access(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 279 staff_drinks_today
+bool decode_279([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(279);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_drinks_today(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 280 staff_pool_note
+bool decode_280([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(280);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_pool_note(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 281 staff_pool_status
+bool decode_281([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(281);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::staff_pool_status(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 283 start_reconfigure
+bool decode_283([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(283);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::start_reconfigure(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 284 suggested_opening_cash_minor
+bool decode_284([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(284);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::suggested_opening_cash_minor(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 285 swap_floor_tables
+bool decode_285([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_a)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (table_b)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(285);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::swap_floor_tables(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 286 switch_to_draft
+bool decode_286([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (held_id)");
+  if (!get(r, a1)) return false;
+  std::optional<::velto::tables::HeldParkInput> a2{};
+  r.set_context("argument 3 (park_active)");
+  if (!get(r, a2)) return false;
+  std::optional<::velto::tables::HeldParkInput> a3{};
+  r.set_context("argument 4 (park_target)");
+  if (!get(r, a3)) return false;
+  std::optional<::velto::api::ApprovalView> a4{};
+  r.set_context("argument 5 (approval)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(286);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::switch_to_draft(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 287 sync_full
+bool decode_287([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(287);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_full(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 288 sync_now
+bool decode_288([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(288);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_now(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 289 sync_on_till_open_status
+bool decode_289([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(289);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_on_till_open_status(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 290 sync_status
+bool decode_290([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(290);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_status(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 292 take_deal_notices
+bool decode_292([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(292);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_deal_notices(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 293 take_pay_out_notices
+bool decode_293([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(293);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_pay_out_notices(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 294 take_staff_drink_notices
+bool decode_294([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(294);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::take_staff_drink_notices(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 296 ticket_reward_lines
+bool decode_296([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(296);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::ticket_reward_lines(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 297 till_cash_sales_minor
+bool decode_297([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::till::TillReportView a0{};
+  r.set_context("argument 1 (report)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(297);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_cash_sales_minor(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 298 till_wenra_on
+bool decode_298([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(298);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_wenra_on(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 300 till_lock
+bool decode_300([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(300);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_lock(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 301 till_punch
+bool decode_301([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(301);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_punch(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 302 till_report
+bool decode_302([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(302);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_report(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 306 till_stats_checked
+bool decode_306([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::vector<::velto::ledger_ops::OrderSummaryView> a0{};
+  r.set_context("argument 1 (orders)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(306);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_stats_checked(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 308 tr
 bool decode_308([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -379,6 +3110,166 @@ bool decode_308([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(308);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::tr(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 309 unlock_offline
+bool decode_309([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (name)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (pin)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (branch_id)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(309);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::unlock_offline(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 310 unmark_staff_drink
+bool decode_310([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(310);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::unmark_staff_drink(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 311 unseat_table
+bool decode_311([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(311);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::unseat_table(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 312 unsubscribe_realtime
+bool decode_312([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(312);
+    under_bridge_lock(*b, [&](Core& core) { return api::unsubscribe_realtime(core); });
+    return ok_reply();
+  };
+  return true;
+}
+
+// 313 validate_item_selections
+bool decode_313([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::rules::AddonSelection> a1{};
+  r.set_context("argument 2 (addons)");
+  if (!get(r, a1)) return false;
+  std::vector<std::string> a2{};
+  r.set_context("argument 3 (optional_field_ids)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(313);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::validate_item_selections(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 315 void_order
+bool decode_315([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (restore_inventory)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(315);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_order(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 316 void_order_approved
+bool decode_316([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (note)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (restore_inventory)");
+  if (!get(r, a3)) return false;
+  std::optional<::velto::api::ApprovalView> a4{};
+  r.set_context("argument 5 (approval)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(316);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_order_approved(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 319 waste_ingredients
+bool decode_319([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (query)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(319);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::waste_ingredients(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 320 waste_items
+bool decode_320([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (query)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(320);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::waste_items(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 321 waste_reasons
+bool decode_321([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(321);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::waste_reasons(core); });
     return ok_reply(result);
   };
   return true;
@@ -419,36 +3310,227 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
 
 constexpr FunctionRow kRows[] = {
     {3, "app_route", Mode::sync, true, false, &decode_3},
+    {4, "apply_discount", Mode::worker, true, true, &decode_4},
+    {5, "approve", Mode::worker, true, true, &decode_5},
+    {6, "approve_bill_discount", Mode::worker, true, true, &decode_6},
+    {7, "approve_cash_spot", Mode::worker, true, true, &decode_7},
+    {8, "approve_discount", Mode::worker, true, true, &decode_8},
+    {9, "approve_draft_act", Mode::worker, true, true, &decode_9},
+    {11, "approve_staff_drink", Mode::worker, true, true, &decode_11},
+    {12, "approve_waste", Mode::worker, true, true, &decode_12},
+    {13, "assign_draft_table", Mode::worker, true, true, &decode_13},
+    {14, "attach_customer", Mode::sync, true, true, &decode_14},
+    {15, "authorize_manager_actions", Mode::async, true, true, &decode_15},
+    {18, "bill_discount_preview", Mode::sync, true, false, &decode_18},
+    {19, "bill_with_rewards", Mode::sync, true, true, &decode_19},
+    {20, "branch_open_tills", Mode::async, true, true, &decode_20},
+    {21, "branch_people", Mode::async, true, true, &decode_21},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
+    {24, "can_apply_deals", Mode::sync, true, false, &decode_24},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
+    {26, "can_record_staff_drink", Mode::sync, true, false, &decode_26},
+    {27, "can_record_waste", Mode::sync, true, false, &decode_27},
+    {29, "cancel_transfer", Mode::worker, true, true, &decode_29},
+    {31, "cart_add", Mode::worker, true, true, &decode_31},
+    {33, "cart_add_configured", Mode::worker, true, true, &decode_33},
+    {34, "cart_applied_deals", Mode::sync, true, false, &decode_34},
+    {35, "cart_apply_deal", Mode::worker, true, true, &decode_35},
     {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decode_36},
+    {38, "cart_clear_all", Mode::worker, true, true, &decode_38},
     {39, "cart_clear_all_kitchen_notes", Mode::worker, true, true, &decode_39},
     {40, "cart_clear_discount", Mode::worker, true, true, &decode_40},
+    {41, "cart_clear_kitchen_note", Mode::worker, true, true, &decode_41},
+    {42, "cart_clear_line_kitchen_note", Mode::worker, true, true, &decode_42},
+    {44, "cart_deal_suggestions", Mode::sync, true, false, &decode_44},
     {45, "cart_discount", Mode::worker, true, true, &decode_45},
     {46, "cart_discount_id", Mode::worker, true, true, &decode_46},
     {48, "cart_kitchen_note", Mode::worker, true, true, &decode_48},
+    {51, "cart_lines", Mode::worker, true, true, &decode_51},
+    {52, "cart_make_it_a_meal", Mode::worker, true, true, &decode_52},
+    {53, "cart_meta", Mode::worker, true, true, &decode_53},
+    {54, "cart_note", Mode::worker, true, true, &decode_54},
+    {55, "cart_remove", Mode::worker, true, true, &decode_55},
+    {56, "cart_remove_deal", Mode::worker, true, true, &decode_56},
+    {58, "cart_replace_configured", Mode::worker, true, true, &decode_58},
+    {59, "cart_restore_removed", Mode::worker, true, true, &decode_59},
+    {60, "cart_reward_lines", Mode::sync, true, true, &decode_60},
     {61, "cart_set_discount", Mode::worker, true, true, &decode_61},
+    {62, "cart_set_kitchen_note", Mode::worker, true, true, &decode_62},
+    {63, "cart_set_line_kitchen_note", Mode::worker, true, true, &decode_63},
+    {64, "cart_set_meta", Mode::worker, true, true, &decode_64},
+    {65, "cart_set_note", Mode::worker, true, true, &decode_65},
+    {66, "cart_set_qty", Mode::worker, true, true, &decode_66},
+    {67, "cart_staff_summary", Mode::sync, true, false, &decode_67},
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
+    {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
+    {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
+    {72, "cash_quick_tenders", Mode::sync, true, false, &decode_72},
+    {73, "cash_spot_access", Mode::sync, true, false, &decode_73},
     {75, "category_style", Mode::sync, true, false, &decode_75},
+    {76, "check_till_elsewhere", Mode::async, true, true, &decode_76},
+    {77, "checkout", Mode::async, true, true, &decode_77},
+    {78, "classify_loyalty_input", Mode::sync, true, false, &decode_78},
+    {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
+    {82, "clear_table", Mode::async, true, true, &decode_82},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
+    {84, "close_count_check", Mode::sync, true, false, &decode_84},
+    {86, "close_preflight", Mode::sync, true, false, &decode_86},
+    {87, "close_till", Mode::async, true, true, &decode_87},
+    {88, "close_till_preview", Mode::async, true, true, &decode_88},
+    {89, "combo_detail", Mode::sync, true, false, &decode_89},
+    {90, "combo_new_draft", Mode::sync, true, false, &decode_90},
+    {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
+    {92, "combo_quote", Mode::worker, true, true, &decode_92},
+    {93, "complete_draft", Mode::worker, true, true, &decode_93},
+    {94, "compute_recipe", Mode::worker, true, true, &decode_94},
+    {95, "create_customer", Mode::sync, true, true, &decode_95},
+    {96, "create_transfer", Mode::worker, true, true, &decode_96},
+    {98, "current_session", Mode::sync, true, false, &decode_98},
+    {99, "current_till_view", Mode::worker, true, true, &decode_99},
+    {100, "customer_addresses", Mode::async, true, true, &decode_100},
+    {101, "customer_by_id", Mode::sync, true, true, &decode_101},
+    {102, "customer_for_member", Mode::sync, true, true, &decode_102},
+    {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
+    {107, "decide_discount", Mode::sync, true, false, &decode_107},
+    {110, "delivery_advance", Mode::async, true, true, &decode_110},
+    {112, "delivery_finalize", Mode::async, true, true, &decode_112},
+    {116, "delivery_set_status", Mode::async, true, true, &decode_116},
     {119, "device_config", Mode::sync, true, false, &decode_119},
+    {121, "discard_draft", Mode::worker, true, true, &decode_121},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
+    {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decode_123},
+    {124, "edit_staff_drink_note", Mode::worker, true, true, &decode_124},
+    {128, "floor_layout", Mode::worker, true, true, &decode_128},
+    {129, "force_close_till", Mode::async, true, true, &decode_129},
+    {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
     {134, "format_time", Mode::sync, true, false, &decode_134},
+    {135, "fulfill_transfer", Mode::async, true, true, &decode_135},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
+    {138, "hold_cart", Mode::worker, true, true, &decode_138},
+    {139, "hold_cart_on_table", Mode::worker, true, true, &decode_139},
+    {140, "is_authz_loaded", Mode::sync, true, false, &decode_140},
     {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
+    {151, "lan_active", Mode::sync, true, false, &decode_151},
+    {152, "lan_advert", Mode::sync, true, false, &decode_152},
+    {153, "lan_has_peers", Mode::sync, true, false, &decode_153},
+    {154, "lan_note_peer", Mode::sync, true, false, &decode_154},
+    {155, "lan_peer_count", Mode::sync, true, false, &decode_155},
+    {156, "lan_start", Mode::async, true, true, &decode_156},
+    {157, "lan_status", Mode::sync, true, false, &decode_157},
+    {158, "lan_stop", Mode::worker, true, false, &decode_158},
+    {159, "last_item_config", Mode::sync, true, false, &decode_159},
     {160, "list_addon_items", Mode::worker, true, true, &decode_160},
+    {161, "list_arrivals", Mode::worker, true, true, &decode_161},
+    {163, "list_cash_movements", Mode::async, true, true, &decode_163},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
+    {165, "list_delivery_orders", Mode::async, true, true, &decode_165},
     {167, "list_discounts", Mode::worker, true, true, &decode_167},
+    {168, "list_drafts", Mode::worker, true, true, &decode_168},
+    {169, "list_item_addons", Mode::worker, true, true, &decode_169},
+    {170, "list_item_modifier_groups", Mode::worker, true, true, &decode_170},
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
+    {172, "list_open_tickets", Mode::async, true, true, &decode_172},
+    {174, "list_order_refunds", Mode::async, true, true, &decode_174},
+    {176, "list_outbox", Mode::worker, true, true, &decode_176},
+    {177, "list_payment_methods", Mode::worker, true, true, &decode_177},
+    {178, "list_till_orders", Mode::async, true, true, &decode_178},
+    {180, "list_till_refunds", Mode::async, true, true, &decode_180},
+    {181, "list_tills", Mode::async, true, true, &decode_181},
+    {182, "list_transfer_queue", Mode::worker, true, true, &decode_182},
+    {185, "logout", Mode::worker, true, true, &decode_185},
+    {186, "loyalty_award", Mode::async, true, true, &decode_186},
+    {187, "loyalty_award_window_open", Mode::sync, true, false, &decode_187},
+    {188, "loyalty_lookup", Mode::async, true, true, &decode_188},
+    {189, "loyalty_refresh", Mode::async, true, true, &decode_189},
+    {191, "loyalty_settings", Mode::async, true, true, &decode_191},
+    {192, "mark_staff_drink", Mode::worker, true, true, &decode_192},
+    {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
+    {195, "mirror_table_status", Mode::worker, true, true, &decode_195},
     {196, "new", Mode::worker, false, true, &decode_196},
+    {197, "no_show_booking", Mode::worker, true, true, &decode_197},
+    {199, "open_till", Mode::async, true, true, &decode_199},
+    {200, "order_customer", Mode::sync, true, true, &decode_200},
+    {202, "order_receipt_view", Mode::async, true, true, &decode_202},
+    {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
+    {205, "own_open_till", Mode::sync, true, false, &decode_205},
+    {206, "payment_method_label", Mode::sync, true, false, &decode_206},
+    {207, "pending_manager_actions", Mode::sync, true, false, &decode_207},
+    {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
+    {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
+    {216, "preview_waste", Mode::sync, true, true, &decode_216},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
+    {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
+    {223, "record_cash_movement", Mode::async, true, true, &decode_223},
+    {224, "record_cash_spot_print", Mode::async, true, true, &decode_224},
+    {225, "record_expense_advance", Mode::async, true, true, &decode_225},
+    {226, "record_staff_drink", Mode::async, true, true, &decode_226},
+    {227, "record_waste", Mode::worker, true, true, &decode_227},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
+    {232, "refresh_review_flags", Mode::async, true, true, &decode_232},
+    {233, "refresh_till", Mode::async, true, true, &decode_233},
+    {234, "refund_method_plan", Mode::sync, true, true, &decode_234},
+    {235, "refund_order", Mode::async, true, true, &decode_235},
+    {236, "refund_order_approved", Mode::async, true, true, &decode_236},
+    {237, "refund_order_lines_approved", Mode::async, true, true, &decode_237},
+    {239, "release_draft", Mode::worker, true, true, &decode_239},
+    {245, "repair_assets", Mode::async, true, true, &decode_245},
+    {246, "restore_draft", Mode::worker, true, true, &decode_246},
+    {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
+    {254, "search_customers", Mode::sync, true, true, &decode_254},
+    {256, "seat_booking", Mode::async, true, true, &decode_256},
+    {257, "seat_table", Mode::async, true, true, &decode_257},
+    {259, "set_device_branch", Mode::worker, true, true, &decode_259},
+    {260, "set_device_code", Mode::sync, true, false, &decode_260},
+    {261, "set_device_lan_hub", Mode::worker, true, true, &decode_261},
+    {262, "set_device_printer", Mode::worker, true, true, &decode_262},
+    {263, "set_device_printer_bt", Mode::worker, true, true, &decode_263},
+    {264, "set_device_printer_paper", Mode::worker, true, true, &decode_264},
+    {265, "set_device_printer_transport", Mode::worker, true, true, &decode_265},
+    {266, "set_device_receipt_get_velto", Mode::worker, true, true, &decode_266},
+    {267, "set_device_receipt_stub", Mode::worker, true, true, &decode_267},
+    {268, "set_device_scan_camera", Mode::worker, true, true, &decode_268},
+    {269, "set_device_station", Mode::worker, true, true, &decode_269},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
+    {274, "settle_ticket", Mode::async, true, true, &decode_274},
+    {276, "split_auto_fill", Mode::sync, true, false, &decode_276},
+    {277, "split_rest_here", Mode::sync, true, false, &decode_277},
+    {278, "staff_drink_access", Mode::sync, true, false, &decode_278},
+    {279, "staff_drinks_today", Mode::sync, true, true, &decode_279},
+    {280, "staff_pool_note", Mode::sync, true, false, &decode_280},
+    {281, "staff_pool_status", Mode::sync, true, true, &decode_281},
+    {283, "start_reconfigure", Mode::worker, true, true, &decode_283},
+    {284, "suggested_opening_cash_minor", Mode::worker, true, true, &decode_284},
+    {285, "swap_floor_tables", Mode::async, true, true, &decode_285},
+    {286, "switch_to_draft", Mode::worker, true, true, &decode_286},
+    {287, "sync_full", Mode::async, true, true, &decode_287},
+    {288, "sync_now", Mode::async, true, true, &decode_288},
+    {289, "sync_on_till_open_status", Mode::sync, true, false, &decode_289},
+    {290, "sync_status", Mode::sync, true, false, &decode_290},
+    {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
+    {293, "take_pay_out_notices", Mode::sync, true, false, &decode_293},
+    {294, "take_staff_drink_notices", Mode::sync, true, false, &decode_294},
+    {296, "ticket_reward_lines", Mode::sync, true, false, &decode_296},
+    {297, "till_cash_sales_minor", Mode::sync, true, false, &decode_297},
+    {298, "till_wenra_on", Mode::sync, true, false, &decode_298},
+    {300, "till_lock", Mode::sync, true, false, &decode_300},
+    {301, "till_punch", Mode::async, true, true, &decode_301},
+    {302, "till_report", Mode::async, true, true, &decode_302},
+    {306, "till_stats_checked", Mode::worker, true, true, &decode_306},
     {308, "tr", Mode::sync, true, false, &decode_308},
+    {309, "unlock_offline", Mode::worker, true, true, &decode_309},
+    {310, "unmark_staff_drink", Mode::worker, true, true, &decode_310},
+    {311, "unseat_table", Mode::async, true, true, &decode_311},
+    {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
+    {313, "validate_item_selections", Mode::worker, true, true, &decode_313},
+    {315, "void_order", Mode::async, true, true, &decode_315},
+    {316, "void_order_approved", Mode::async, true, true, &decode_316},
+    {319, "waste_ingredients", Mode::sync, true, true, &decode_319},
+    {320, "waste_items", Mode::sync, true, true, &decode_320},
+    {321, "waste_reasons", Mode::sync, true, false, &decode_321},
     {323, "core_version", Mode::sync, false, false, &decode_323},
     {324, "ffi_surface_version", Mode::sync, false, false, &decode_324},
     {325, "hello", Mode::sync, false, false, &decode_325},
@@ -457,6 +3539,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x0BC38CC7u; }
+std::uint32_t manifest_hash() { return 0x7D403E88u; }
 
 }  // namespace velto::bridge

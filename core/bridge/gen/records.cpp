@@ -6,6 +6,25 @@
 
 namespace velto::bridge {
 
+// ModifierGroupKind: the wire numbers, not the declaration order.
+void put(Writer& w, ::velto::recipe::ModifierGroupKind v) {
+  std::int32_t n = -1;
+  switch (v) {
+    case ::velto::recipe::ModifierGroupKind::addon: n = 0; break;
+    case ::velto::recipe::ModifierGroupKind::optional: n = 1; break;
+  }
+  w.fixed(n);
+}
+bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v) {
+  std::int32_t n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0: v = ::velto::recipe::ModifierGroupKind::addon; return true;
+    case 1: v = ::velto::recipe::ModifierGroupKind::optional; return true;
+  }
+  return r.fail("ModifierGroupKind " + std::to_string(n) + " is not one of its values");
+}
+
 // PrinterBrand: the wire numbers, not the declaration order.
 void put(Writer& w, ::velto::api::PrinterBrand v) {
   std::int32_t n = -1;
@@ -540,6 +559,2069 @@ bool get(Reader& r, ::velto::cart::CartDiscountView& v) {
   return true;
 }
 
+// CartAddonView
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::addon_item_id), std::string>, "CartAddonView.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::name), std::string>, "CartAddonView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::qty), std::int64_t>, "CartAddonView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::price_modifier_minor), std::int64_t>, "CartAddonView.price_modifier_minor");
+struct MirrorOfCartAddonView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::cart::CartAddonView>(4, sizeof(MirrorOfCartAddonView)),
+              "CartAddonView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartAddonView& v) {
+  put(w, v.addon_item_id);
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.price_modifier_minor);
+}
+bool get(Reader& r, ::velto::cart::CartAddonView& v) {
+  if (!get(r, v.addon_item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.price_modifier_minor)) return false;
+  return true;
+}
+
+// CartOptionalView
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::optional_field_id), std::string>, "CartOptionalView.optional_field_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::name), std::string>, "CartOptionalView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::price_minor), std::int64_t>, "CartOptionalView.price_minor");
+struct MirrorOfCartOptionalView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::cart::CartOptionalView>(3, sizeof(MirrorOfCartOptionalView)),
+              "CartOptionalView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartOptionalView& v) {
+  put(w, v.optional_field_id);
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::cart::CartOptionalView& v) {
+  if (!get(r, v.optional_field_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// CartStaffDrinkView
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::staff_id), std::string>, "CartStaffDrinkView.staff_drink_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::note), std::string>, "CartStaffDrinkView.note");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::covered_minor), std::int64_t>, "CartStaffDrinkView.comp_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::charged_minor), std::int64_t>, "CartStaffDrinkView.charged_minor");
+struct MirrorOfCartStaffDrinkView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::cart::CartStaffDrinkView>(4, sizeof(MirrorOfCartStaffDrinkView)),
+              "CartStaffDrinkView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v) {
+  put(w, v.staff_id);
+  put(w, v.note);
+  put(w, v.covered_minor);
+  put(w, v.charged_minor);
+}
+bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v) {
+  if (!get(r, v.staff_id)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.covered_minor)) return false;
+  if (!get(r, v.charged_minor)) return false;
+  return true;
+}
+
+// CartPartView
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_id), std::string>, "CartPartView.slot_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_name), std::string>, "CartPartView.slot_name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::item_id), std::string>, "CartPartView.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::name), std::string>, "CartPartView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::size_label), std::optional<std::string>>, "CartPartView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::qty), std::int64_t>, "CartPartView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::unit_price_minor), std::int64_t>, "CartPartView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::share_minor), std::int64_t>, "CartPartView.share_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::surcharge_minor), std::int64_t>, "CartPartView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::addons), std::vector<::velto::cart::CartAddonView>>, "CartPartView.addons");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartPartView.optionals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::notes), std::optional<std::string>>, "CartPartView.notes");
+struct MirrorOfCartPartView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::vector<::velto::cart::CartAddonView> m9;
+  std::vector<::velto::cart::CartOptionalView> m10;
+  std::optional<std::string> m11;
+};
+static_assert(lists_every_member<::velto::cart::CartPartView>(12, sizeof(MirrorOfCartPartView)),
+              "CartPartView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartPartView& v) {
+  put(w, v.slot_id);
+  put(w, v.slot_name);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.qty);
+  put(w, v.unit_price_minor);
+  put(w, v.share_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+}
+bool get(Reader& r, ::velto::cart::CartPartView& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.slot_name)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.share_minor)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.notes)) return false;
+  return true;
+}
+
+// CartLineView
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::key), std::string>, "CartLineView.key");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::item_id), std::string>, "CartLineView.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::name), std::string>, "CartLineView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::size_label), std::optional<std::string>>, "CartLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::addons), std::vector<::velto::cart::CartAddonView>>, "CartLineView.addons");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartLineView.optionals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::notes), std::optional<std::string>>, "CartLineView.notes");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::unit_price_minor), std::int64_t>, "CartLineView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::qty), std::int64_t>, "CartLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::line_total_minor), std::int64_t>, "CartLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kitchen_note), std::optional<std::string>>, "CartLineView.kitchen_note");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::staff_drink), std::optional<::velto::cart::CartStaffDrinkView>>, "CartLineView.staff_drink");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kind), std::string>, "CartLineView.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::parts), std::vector<::velto::cart::CartPartView>>, "CartLineView.parts");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_cut_minor), std::int64_t>, "CartLineView.deal_cut_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_name), std::optional<std::string>>, "CartLineView.deal_name");
+struct MirrorOfCartLineView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::vector<::velto::cart::CartAddonView> m4;
+  std::vector<::velto::cart::CartOptionalView> m5;
+  std::optional<std::string> m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::int64_t m9;
+  std::optional<std::string> m10;
+  std::optional<::velto::cart::CartStaffDrinkView> m11;
+  std::string m12;
+  std::vector<::velto::cart::CartPartView> m13;
+  std::int64_t m14;
+  std::optional<std::string> m15;
+};
+static_assert(lists_every_member<::velto::cart::CartLineView>(16, sizeof(MirrorOfCartLineView)),
+              "CartLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartLineView& v) {
+  put(w, v.key);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+  put(w, v.unit_price_minor);
+  put(w, v.qty);
+  put(w, v.line_total_minor);
+  put(w, v.kitchen_note);
+  put(w, v.staff_drink);
+  put(w, v.kind);
+  put(w, v.parts);
+  put(w, v.deal_cut_minor);
+  put(w, v.deal_name);
+}
+bool get(Reader& r, ::velto::cart::CartLineView& v) {
+  if (!get(r, v.key)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.kitchen_note)) return false;
+  if (!get(r, v.staff_drink)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.parts)) return false;
+  if (!get(r, v.deal_cut_minor)) return false;
+  if (!get(r, v.deal_name)) return false;
+  return true;
+}
+
+// CartMeta
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::name), std::string>, "CartMeta.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::draft_id), std::optional<std::string>>, "CartMeta.draft_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::booking_id), std::optional<std::string>>, "CartMeta.booking_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::table_label), std::optional<std::string>>, "CartMeta.table_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::guest_name), std::optional<std::string>>, "CartMeta.guest_name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::started_at), std::optional<std::string>>, "CartMeta.started_at");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::covers), std::optional<std::int32_t>>, "CartMeta.covers");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::customer_id), std::optional<std::string>>, "CartMeta.customer_id");
+struct MirrorOfCartMeta {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::int32_t> m6;
+  std::optional<std::string> m7;
+};
+static_assert(lists_every_member<::velto::cart::CartMeta>(8, sizeof(MirrorOfCartMeta)),
+              "CartMeta has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartMeta& v) {
+  put(w, v.name);
+  put(w, v.draft_id);
+  put(w, v.booking_id);
+  put(w, v.table_label);
+  put(w, v.guest_name);
+  put(w, v.started_at);
+  put(w, v.covers);
+  put(w, v.customer_id);
+}
+bool get(Reader& r, ::velto::cart::CartMeta& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.draft_id)) return false;
+  if (!get(r, v.booking_id)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.guest_name)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.covers)) return false;
+  if (!get(r, v.customer_id)) return false;
+  return true;
+}
+
+// AppliedDealView
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::id), std::string>, "AppliedDealView.id");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::deal_id), std::string>, "AppliedDealView.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::name), std::string>, "AppliedDealView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::times), std::int64_t>, "AppliedDealView.times");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::discount_minor), std::int64_t>, "AppliedDealView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::line_keys), std::vector<std::string>>, "AppliedDealView.line_keys");
+struct MirrorOfAppliedDealView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::vector<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::AppliedDealView>(6, sizeof(MirrorOfAppliedDealView)),
+              "AppliedDealView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::AppliedDealView& v) {
+  put(w, v.id);
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.discount_minor);
+  put(w, v.line_keys);
+}
+bool get(Reader& r, ::velto::cart::AppliedDealView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.times)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.line_keys)) return false;
+  return true;
+}
+
+// DealSuggestion
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::deal_id), std::string>, "DealSuggestion.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::name), std::string>, "DealSuggestion.name");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times), std::int64_t>, "DealSuggestion.times");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times_label), std::string>, "DealSuggestion.times_label");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::discount_minor), std::int64_t>, "DealSuggestion.saving_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::line_keys), std::vector<std::string>>, "DealSuggestion.line_keys");
+struct MirrorOfDealSuggestion {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::int64_t m4;
+  std::vector<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::DealSuggestion>(6, sizeof(MirrorOfDealSuggestion)),
+              "DealSuggestion has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::DealSuggestion& v) {
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.times_label);
+  put(w, v.discount_minor);
+  put(w, v.line_keys);
+}
+bool get(Reader& r, ::velto::cart::DealSuggestion& v) {
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.times)) return false;
+  if (!get(r, v.times_label)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.line_keys)) return false;
+  return true;
+}
+
+// ComboPickInput
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::slot_id), std::string>, "ComboPickInput.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::menu_item_id), std::string>, "ComboPickInput.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::size_label), std::optional<std::string>>, "ComboPickInput.size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::quantity), std::int64_t>, "ComboPickInput.quantity");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::addons), std::vector<::velto::rules::AddonSelection>>, "ComboPickInput.addons");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::optional_field_ids), std::vector<std::string>>, "ComboPickInput.optional_field_ids");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::notes), std::optional<std::string>>, "ComboPickInput.notes");
+struct MirrorOfComboPickInput {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::vector<::velto::rules::AddonSelection> m4;
+  std::vector<std::string> m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::combos::ComboPickInput>(7, sizeof(MirrorOfComboPickInput)),
+              "ComboPickInput has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboPickInput& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.notes);
+}
+bool get(Reader& r, ::velto::combos::ComboPickInput& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optional_field_ids)) return false;
+  if (!get(r, v.notes)) return false;
+  return true;
+}
+
+// ComboDraft
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::combo_id), std::string>, "ComboDraft.combo_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::line_key), std::optional<std::string>>, "ComboDraft.line_key");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::quantity), std::int64_t>, "ComboDraft.qty");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::notes), std::optional<std::string>>, "ComboDraft.notes");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::picks), std::vector<::velto::combos::ComboPickInput>>, "ComboDraft.picks");
+struct MirrorOfComboDraft {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::int64_t m2;
+  std::optional<std::string> m3;
+  std::vector<::velto::combos::ComboPickInput> m4;
+};
+static_assert(lists_every_member<::velto::combos::ComboDraft>(5, sizeof(MirrorOfComboDraft)),
+              "ComboDraft has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboDraft& v) {
+  put(w, v.combo_id);
+  put(w, v.line_key);
+  put(w, v.quantity);
+  put(w, v.notes);
+  put(w, v.picks);
+}
+bool get(Reader& r, ::velto::combos::ComboDraft& v) {
+  if (!get(r, v.combo_id)) return false;
+  if (!get(r, v.line_key)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.picks)) return false;
+  return true;
+}
+
+// ComboPickNeed
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::slot_id), std::string>, "ComboPickNeed.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::menu_item_id), std::string>, "ComboPickNeed.item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::group_label), std::string>, "ComboPickNeed.group");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::text), std::string>, "ComboPickNeed.message");
+struct MirrorOfComboPickNeed {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+};
+static_assert(lists_every_member<::velto::combos::ComboPickNeed>(4, sizeof(MirrorOfComboPickNeed)),
+              "ComboPickNeed has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboPickNeed& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.group_label);
+  put(w, v.text);
+}
+bool get(Reader& r, ::velto::combos::ComboPickNeed& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.group_label)) return false;
+  if (!get(r, v.text)) return false;
+  return true;
+}
+
+// ComboQuoteView
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::base_price_minor), std::int64_t>, "ComboQuoteView.base_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::unit_price_minor), std::int64_t>, "ComboQuoteView.unit_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::line_total_minor), std::int64_t>, "ComboQuoteView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::surcharges_minor), std::int64_t>, "ComboQuoteView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::extras_minor), std::int64_t>, "ComboQuoteView.extras_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::a_la_carte_minor), std::int64_t>, "ComboQuoteView.items_value_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::savings_minor), std::int64_t>, "ComboQuoteView.savings_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::complete), bool>, "ComboQuoteView.valid");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::code), std::optional<std::string>>, "ComboQuoteView.error_code");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::message), std::optional<std::string>>, "ComboQuoteView.message");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::needs), std::vector<::velto::combos::ComboPickNeed>>, "ComboQuoteView.needs");
+struct MirrorOfComboQuoteView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  bool m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::vector<::velto::combos::ComboPickNeed> m10;
+};
+static_assert(lists_every_member<::velto::combos::ComboQuoteView>(11, sizeof(MirrorOfComboQuoteView)),
+              "ComboQuoteView has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboQuoteView& v) {
+  put(w, v.base_price_minor);
+  put(w, v.unit_price_minor);
+  put(w, v.line_total_minor);
+  put(w, v.surcharges_minor);
+  put(w, v.extras_minor);
+  put(w, v.a_la_carte_minor);
+  put(w, v.savings_minor);
+  put(w, v.complete);
+  put(w, v.code);
+  put(w, v.message);
+  put(w, v.needs);
+}
+bool get(Reader& r, ::velto::combos::ComboQuoteView& v) {
+  if (!get(r, v.base_price_minor)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.surcharges_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  if (!get(r, v.a_la_carte_minor)) return false;
+  if (!get(r, v.savings_minor)) return false;
+  if (!get(r, v.complete)) return false;
+  if (!get(r, v.code)) return false;
+  if (!get(r, v.message)) return false;
+  if (!get(r, v.needs)) return false;
+  return true;
+}
+
+// ComboSizeOption
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::size_label), std::string>, "ComboSizeOption.size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::price_minor), std::int64_t>, "ComboSizeOption.price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::surcharge_minor), std::int64_t>, "ComboSizeOption.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSizeOption::included), bool>, "ComboSizeOption.included");
+struct MirrorOfComboSizeOption {
+  std::string m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::combos::ComboSizeOption>(4, sizeof(MirrorOfComboSizeOption)),
+              "ComboSizeOption has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboSizeOption& v) {
+  put(w, v.size_label);
+  put(w, v.price_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.included);
+}
+bool get(Reader& r, ::velto::combos::ComboSizeOption& v) {
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.price_minor)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.included)) return false;
+  return true;
+}
+
+// ComboChoiceDetail
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::item_id), std::string>, "ComboChoiceDetail.item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::item_name), std::string>, "ComboChoiceDetail.item_name");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::image), std::optional<std::string>>, "ComboChoiceDetail.image");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::price_minor), std::int64_t>, "ComboChoiceDetail.price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::included_size_label), std::optional<std::string>>, "ComboChoiceDetail.included_size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::surcharge_minor), std::int64_t>, "ComboChoiceDetail.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::sizes), std::vector<::velto::combos::ComboSizeOption>>, "ComboChoiceDetail.sizes");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::is_default), bool>, "ComboChoiceDetail.is_default");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::has_options), bool>, "ComboChoiceDetail.has_options");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::needs_choice), bool>, "ComboChoiceDetail.needs_choice");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::available), bool>, "ComboChoiceDetail.available");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboChoiceDetail::reason), std::optional<std::string>>, "ComboChoiceDetail.reason");
+struct MirrorOfComboChoiceDetail {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::vector<::velto::combos::ComboSizeOption> m6;
+  bool m7;
+  bool m8;
+  bool m9;
+  bool m10;
+  std::optional<std::string> m11;
+};
+static_assert(lists_every_member<::velto::combos::ComboChoiceDetail>(12, sizeof(MirrorOfComboChoiceDetail)),
+              "ComboChoiceDetail has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboChoiceDetail& v) {
+  put(w, v.item_id);
+  put(w, v.item_name);
+  put(w, v.image);
+  put(w, v.price_minor);
+  put(w, v.included_size_label);
+  put(w, v.surcharge_minor);
+  put(w, v.sizes);
+  put(w, v.is_default);
+  put(w, v.has_options);
+  put(w, v.needs_choice);
+  put(w, v.available);
+  put(w, v.reason);
+}
+bool get(Reader& r, ::velto::combos::ComboChoiceDetail& v) {
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.image)) return false;
+  if (!get(r, v.price_minor)) return false;
+  if (!get(r, v.included_size_label)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.sizes)) return false;
+  if (!get(r, v.is_default)) return false;
+  if (!get(r, v.has_options)) return false;
+  if (!get(r, v.needs_choice)) return false;
+  if (!get(r, v.available)) return false;
+  if (!get(r, v.reason)) return false;
+  return true;
+}
+
+// ComboSlotDetail
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::slot_id), std::string>, "ComboSlotDetail.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::slot_name), std::string>, "ComboSlotDetail.slot_name");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::min), std::int64_t>, "ComboSlotDetail.min");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::max), std::int64_t>, "ComboSlotDetail.max");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::label), std::string>, "ComboSlotDetail.label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::default_item_id), std::optional<std::string>>, "ComboSlotDetail.default_item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::default_size_label), std::optional<std::string>>, "ComboSlotDetail.default_size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboSlotDetail::choices), std::vector<::velto::combos::ComboChoiceDetail>>, "ComboSlotDetail.choices");
+struct MirrorOfComboSlotDetail {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::string m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::vector<::velto::combos::ComboChoiceDetail> m7;
+};
+static_assert(lists_every_member<::velto::combos::ComboSlotDetail>(8, sizeof(MirrorOfComboSlotDetail)),
+              "ComboSlotDetail has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboSlotDetail& v) {
+  put(w, v.slot_id);
+  put(w, v.slot_name);
+  put(w, v.min);
+  put(w, v.max);
+  put(w, v.label);
+  put(w, v.default_item_id);
+  put(w, v.default_size_label);
+  put(w, v.choices);
+}
+bool get(Reader& r, ::velto::combos::ComboSlotDetail& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.slot_name)) return false;
+  if (!get(r, v.min)) return false;
+  if (!get(r, v.max)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.default_item_id)) return false;
+  if (!get(r, v.default_size_label)) return false;
+  if (!get(r, v.choices)) return false;
+  return true;
+}
+
+// ComboDetail
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::combo_id), std::string>, "ComboDetail.combo_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::name), std::string>, "ComboDetail.name");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::description), std::optional<std::string>>, "ComboDetail.description");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::image), std::optional<std::string>>, "ComboDetail.image");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::base_price_minor), std::int64_t>, "ComboDetail.base_price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::fixed), bool>, "ComboDetail.fixed");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::sellable), bool>, "ComboDetail.sellable");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::reason), std::optional<std::string>>, "ComboDetail.reason");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDetail::slots), std::vector<::velto::combos::ComboSlotDetail>>, "ComboDetail.slots");
+struct MirrorOfComboDetail {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::int64_t m4;
+  bool m5;
+  bool m6;
+  std::optional<std::string> m7;
+  std::vector<::velto::combos::ComboSlotDetail> m8;
+};
+static_assert(lists_every_member<::velto::combos::ComboDetail>(9, sizeof(MirrorOfComboDetail)),
+              "ComboDetail has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboDetail& v) {
+  put(w, v.combo_id);
+  put(w, v.name);
+  put(w, v.description);
+  put(w, v.image);
+  put(w, v.base_price_minor);
+  put(w, v.fixed);
+  put(w, v.sellable);
+  put(w, v.reason);
+  put(w, v.slots);
+}
+bool get(Reader& r, ::velto::combos::ComboDetail& v) {
+  if (!get(r, v.combo_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.description)) return false;
+  if (!get(r, v.image)) return false;
+  if (!get(r, v.base_price_minor)) return false;
+  if (!get(r, v.fixed)) return false;
+  if (!get(r, v.sellable)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.slots)) return false;
+  return true;
+}
+
+// MealOffer
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::combo_id), std::string>, "MealOffer.combo_id");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::slot_id), std::string>, "MealOffer.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::combo_name), std::string>, "MealOffer.combo_name");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::upgrade_price_minor), std::int64_t>, "MealOffer.upgrade_price_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::savings_minor), std::int64_t>, "MealOffer.savings_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::MealOffer::with_slots), std::string>, "MealOffer.with_slots");
+struct MirrorOfMealOffer {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::combos::MealOffer>(6, sizeof(MirrorOfMealOffer)),
+              "MealOffer has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::MealOffer& v) {
+  put(w, v.combo_id);
+  put(w, v.slot_id);
+  put(w, v.combo_name);
+  put(w, v.upgrade_price_minor);
+  put(w, v.savings_minor);
+  put(w, v.with_slots);
+}
+bool get(Reader& r, ::velto::combos::MealOffer& v) {
+  if (!get(r, v.combo_id)) return false;
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.combo_name)) return false;
+  if (!get(r, v.upgrade_price_minor)) return false;
+  if (!get(r, v.savings_minor)) return false;
+  if (!get(r, v.with_slots)) return false;
+  return true;
+}
+
+// LastItemAddon
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::AddonSelection::addon_item_id), std::string>, "LastItemAddon.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::AddonSelection::quantity), std::int64_t>, "LastItemAddon.qty");
+struct MirrorOfLastItemAddon {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::ledger_ops::AddonSelection>(2, sizeof(MirrorOfLastItemAddon)),
+              "LastItemAddon has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::AddonSelection& v) {
+  put(w, v.addon_item_id);
+  put(w, v.quantity);
+}
+bool get(Reader& r, ::velto::ledger_ops::AddonSelection& v) {
+  if (!get(r, v.addon_item_id)) return false;
+  if (!get(r, v.quantity)) return false;
+  return true;
+}
+
+// LastItemConfig
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::size_label), std::optional<std::string>>, "LastItemConfig.size_label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::addons), std::vector<::velto::ledger_ops::AddonSelection>>, "LastItemConfig.addons");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::optional_field_ids), std::vector<std::string>>, "LastItemConfig.optional_field_ids");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::summary), std::string>, "LastItemConfig.summary");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastItemConfig::label), std::string>, "LastItemConfig.label");
+struct MirrorOfLastItemConfig {
+  std::optional<std::string> m0;
+  std::vector<::velto::ledger_ops::AddonSelection> m1;
+  std::vector<std::string> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::LastItemConfig>(5, sizeof(MirrorOfLastItemConfig)),
+              "LastItemConfig has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::LastItemConfig& v) {
+  put(w, v.size_label);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.summary);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::ledger_ops::LastItemConfig& v) {
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optional_field_ids)) return false;
+  if (!get(r, v.summary)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// ComputedRecipeLineView
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::name), std::string>, "ComputedRecipeLineView.ingredient_name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::unit), std::string>, "ComputedRecipeLineView.ingredient_unit");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::quantity), double>, "ComputedRecipeLineView.quantity");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::source), std::string>, "ComputedRecipeLineView.source");
+static_assert(std::is_same_v<decltype(::velto::recipe::ComputedRecipeLineView::base), bool>, "ComputedRecipeLineView.is_base");
+struct MirrorOfComputedRecipeLineView {
+  std::string m0;
+  std::string m1;
+  double m2;
+  std::string m3;
+  bool m4;
+};
+static_assert(lists_every_member<::velto::recipe::ComputedRecipeLineView>(5, sizeof(MirrorOfComputedRecipeLineView)),
+              "ComputedRecipeLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ComputedRecipeLineView& v) {
+  put(w, v.name);
+  put(w, v.unit);
+  put(w, v.quantity);
+  put(w, v.source);
+  put(w, v.base);
+}
+bool get(Reader& r, ::velto::recipe::ComputedRecipeLineView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.source)) return false;
+  if (!get(r, v.base)) return false;
+  return true;
+}
+
+// ItemAddonView
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::id), std::string>, "ItemAddonView.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::name), std::string>, "ItemAddonView.name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::addon_type), std::string>, "ItemAddonView.addon_type");
+static_assert(std::is_same_v<decltype(::velto::recipe::ItemAddonView::price_minor), std::int64_t>, "ItemAddonView.price_minor");
+struct MirrorOfItemAddonView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::recipe::ItemAddonView>(4, sizeof(MirrorOfItemAddonView)),
+              "ItemAddonView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ItemAddonView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.addon_type);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::recipe::ItemAddonView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.addon_type)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// ModifierOptionView
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierOptionView::id), std::string>, "ModifierOptionView.id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierOptionView::name), std::string>, "ModifierOptionView.name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierOptionView::price_minor), std::int64_t>, "ModifierOptionView.price_minor");
+struct MirrorOfModifierOptionView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::recipe::ModifierOptionView>(3, sizeof(MirrorOfModifierOptionView)),
+              "ModifierOptionView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ModifierOptionView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::recipe::ModifierOptionView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// ModifierGroupView
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::id), std::string>, "ModifierGroupView.id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::name), std::string>, "ModifierGroupView.name");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::kind), ::velto::recipe::ModifierGroupKind>, "ModifierGroupView.kind");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::addon_type), std::optional<std::string>>, "ModifierGroupView.addon_type");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::required), bool>, "ModifierGroupView.is_required");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::min), std::int32_t>, "ModifierGroupView.min_selections");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::max), std::optional<std::int32_t>>, "ModifierGroupView.max_selections");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::default_option_id), std::optional<std::string>>, "ModifierGroupView.default_option_id");
+static_assert(std::is_same_v<decltype(::velto::recipe::ModifierGroupView::options), std::vector<::velto::recipe::ModifierOptionView>>, "ModifierGroupView.options");
+struct MirrorOfModifierGroupView {
+  std::string m0;
+  std::string m1;
+  ::velto::recipe::ModifierGroupKind m2;
+  std::optional<std::string> m3;
+  bool m4;
+  std::int32_t m5;
+  std::optional<std::int32_t> m6;
+  std::optional<std::string> m7;
+  std::vector<::velto::recipe::ModifierOptionView> m8;
+};
+static_assert(lists_every_member<::velto::recipe::ModifierGroupView>(9, sizeof(MirrorOfModifierGroupView)),
+              "ModifierGroupView has members the manifest does not list");
+void put(Writer& w, const ::velto::recipe::ModifierGroupView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.kind);
+  put(w, v.addon_type);
+  put(w, v.required);
+  put(w, v.min);
+  put(w, v.max);
+  put(w, v.default_option_id);
+  put(w, v.options);
+}
+bool get(Reader& r, ::velto::recipe::ModifierGroupView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.addon_type)) return false;
+  if (!get(r, v.required)) return false;
+  if (!get(r, v.min)) return false;
+  if (!get(r, v.max)) return false;
+  if (!get(r, v.default_option_id)) return false;
+  if (!get(r, v.options)) return false;
+  return true;
+}
+
+// LinePriceRowView
+static_assert(std::is_same_v<decltype(::velto::cart::LinePriceRowView::label), std::string>, "LinePriceRowView.label");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePriceRowView::amount_minor), std::int64_t>, "LinePriceRowView.amount_minor");
+struct MirrorOfLinePriceRowView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::cart::LinePriceRowView>(2, sizeof(MirrorOfLinePriceRowView)),
+              "LinePriceRowView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::LinePriceRowView& v) {
+  put(w, v.label);
+  put(w, v.amount_minor);
+}
+bool get(Reader& r, ::velto::cart::LinePriceRowView& v) {
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  return true;
+}
+
+// LineSummaryPartView
+static_assert(std::is_same_v<decltype(::velto::cart::LineSummaryPartView::kind), std::string>, "LineSummaryPartView.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::LineSummaryPartView::id), std::string>, "LineSummaryPartView.key");
+static_assert(std::is_same_v<decltype(::velto::cart::LineSummaryPartView::label), std::string>, "LineSummaryPartView.text");
+struct MirrorOfLineSummaryPartView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::cart::LineSummaryPartView>(3, sizeof(MirrorOfLineSummaryPartView)),
+              "LineSummaryPartView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::LineSummaryPartView& v) {
+  put(w, v.kind);
+  put(w, v.id);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::cart::LineSummaryPartView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// LinePreviewView
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::each_minor), std::int64_t>, "LinePreviewView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::extras_minor), std::int64_t>, "LinePreviewView.extras_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::total_minor), std::int64_t>, "LinePreviewView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::qty), std::int64_t>, "LinePreviewView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::base_minor), std::int64_t>, "LinePreviewView.base_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::size_label), std::optional<std::string>>, "LinePreviewView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::size_delta_minor), std::int64_t>, "LinePreviewView.size_delta_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::rows), std::vector<::velto::cart::LinePriceRowView>>, "LinePreviewView.price_rows");
+static_assert(std::is_same_v<decltype(::velto::cart::LinePreviewView::parts), std::vector<::velto::cart::LineSummaryPartView>>, "LinePreviewView.parts");
+struct MirrorOfLinePreviewView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::optional<std::string> m5;
+  std::int64_t m6;
+  std::vector<::velto::cart::LinePriceRowView> m7;
+  std::vector<::velto::cart::LineSummaryPartView> m8;
+};
+static_assert(lists_every_member<::velto::cart::LinePreviewView>(9, sizeof(MirrorOfLinePreviewView)),
+              "LinePreviewView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::LinePreviewView& v) {
+  put(w, v.each_minor);
+  put(w, v.extras_minor);
+  put(w, v.total_minor);
+  put(w, v.qty);
+  put(w, v.base_minor);
+  put(w, v.size_label);
+  put(w, v.size_delta_minor);
+  put(w, v.rows);
+  put(w, v.parts);
+}
+bool get(Reader& r, ::velto::cart::LinePreviewView& v) {
+  if (!get(r, v.each_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.base_minor)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.size_delta_minor)) return false;
+  if (!get(r, v.rows)) return false;
+  if (!get(r, v.parts)) return false;
+  return true;
+}
+
+// GroupViolationView
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::group_id), std::string>, "GroupViolationView.group_id");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::group_name), std::string>, "GroupViolationView.group_name");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::min), std::int32_t>, "GroupViolationView.min_required");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::max), std::optional<std::int32_t>>, "GroupViolationView.max_allowed");
+static_assert(std::is_same_v<decltype(::velto::cart::GroupViolationView::chosen), std::int64_t>, "GroupViolationView.selected");
+struct MirrorOfGroupViolationView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::optional<std::int32_t> m3;
+  std::int64_t m4;
+};
+static_assert(lists_every_member<::velto::cart::GroupViolationView>(5, sizeof(MirrorOfGroupViolationView)),
+              "GroupViolationView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::GroupViolationView& v) {
+  put(w, v.group_id);
+  put(w, v.group_name);
+  put(w, v.min);
+  put(w, v.max);
+  put(w, v.chosen);
+}
+bool get(Reader& r, ::velto::cart::GroupViolationView& v) {
+  if (!get(r, v.group_id)) return false;
+  if (!get(r, v.group_name)) return false;
+  if (!get(r, v.min)) return false;
+  if (!get(r, v.max)) return false;
+  if (!get(r, v.chosen)) return false;
+  return true;
+}
+
+// BillDiscountPreview
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::kind), std::string>, "BillDiscountPreview.kind");
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::discount_id), std::optional<std::string>>, "BillDiscountPreview.preset_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::amount_minor), std::int64_t>, "BillDiscountPreview.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::BillDiscountPreview::percent_bps), std::optional<std::int64_t>>, "BillDiscountPreview.percent_bps");
+struct MirrorOfBillDiscountPreview {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::int64_t m2;
+  std::optional<std::int64_t> m3;
+};
+static_assert(lists_every_member<::velto::checkout::BillDiscountPreview>(4, sizeof(MirrorOfBillDiscountPreview)),
+              "BillDiscountPreview has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::BillDiscountPreview& v) {
+  put(w, v.kind);
+  put(w, v.discount_id);
+  put(w, v.amount_minor);
+  put(w, v.percent_bps);
+}
+bool get(Reader& r, ::velto::checkout::BillDiscountPreview& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.discount_id)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.percent_bps)) return false;
+  return true;
+}
+
+// TicketBillView
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::subtotal), std::int64_t>, "TicketBillView.subtotal");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::discount), std::int64_t>, "TicketBillView.discount");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge), std::int64_t>, "TicketBillView.service_charge");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::tax), std::int64_t>, "TicketBillView.tax");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::total), std::int64_t>, "TicketBillView.total");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::tax_rate), double>, "TicketBillView.tax_rate");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge_rate), double>, "TicketBillView.service_charge_rate");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::tax_inclusive), bool>, "TicketBillView.tax_inclusive");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge_taxable), bool>, "TicketBillView.service_charge_taxable");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketBillView::service_charge_waived_amount), std::int64_t>, "TicketBillView.waived_service_charge");
+struct MirrorOfTicketBillView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  double m5;
+  double m6;
+  bool m7;
+  bool m8;
+  std::int64_t m9;
+};
+static_assert(lists_every_member<::velto::ledger::TicketBillView>(10, sizeof(MirrorOfTicketBillView)),
+              "TicketBillView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger::TicketBillView& v) {
+  put(w, v.subtotal);
+  put(w, v.discount);
+  put(w, v.service_charge);
+  put(w, v.tax);
+  put(w, v.total);
+  put(w, v.tax_rate);
+  put(w, v.service_charge_rate);
+  put(w, v.tax_inclusive);
+  put(w, v.service_charge_taxable);
+  put(w, v.service_charge_waived_amount);
+}
+bool get(Reader& r, ::velto::ledger::TicketBillView& v) {
+  if (!get(r, v.subtotal)) return false;
+  if (!get(r, v.discount)) return false;
+  if (!get(r, v.service_charge)) return false;
+  if (!get(r, v.tax)) return false;
+  if (!get(r, v.total)) return false;
+  if (!get(r, v.tax_rate)) return false;
+  if (!get(r, v.service_charge_rate)) return false;
+  if (!get(r, v.tax_inclusive)) return false;
+  if (!get(r, v.service_charge_taxable)) return false;
+  if (!get(r, v.service_charge_waived_amount)) return false;
+  return true;
+}
+
+// LoyaltyScanInput
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanInput::kind), std::string>, "LoyaltyScanInput.kind");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanInput::value), std::string>, "LoyaltyScanInput.value");
+struct MirrorOfLoyaltyScanInput {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyScanInput>(2, sizeof(MirrorOfLoyaltyScanInput)),
+              "LoyaltyScanInput has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanInput& v) {
+  put(w, v.kind);
+  put(w, v.value);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanInput& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.value)) return false;
+  return true;
+}
+
+// CustomerView
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::id), std::string>, "CustomerView.id");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::name), std::string>, "CustomerView.name");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::phone), std::optional<std::string>>, "CustomerView.phone");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::phone_masked), std::optional<std::string>>, "CustomerView.phone_hint");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::member_id), std::optional<std::string>>, "CustomerView.member_id");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::pending), bool>, "CustomerView.pending");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::is_member), bool>, "CustomerView.is_member");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::balance_label), std::optional<std::string>>, "CustomerView.balance_label");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerView::source), std::optional<std::string>>, "CustomerView.source");
+struct MirrorOfCustomerView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  bool m5;
+  bool m6;
+  std::optional<std::string> m7;
+  std::optional<std::string> m8;
+};
+static_assert(lists_every_member<::velto::customers::CustomerView>(9, sizeof(MirrorOfCustomerView)),
+              "CustomerView has members the manifest does not list");
+void put(Writer& w, const ::velto::customers::CustomerView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.phone);
+  put(w, v.phone_masked);
+  put(w, v.member_id);
+  put(w, v.pending);
+  put(w, v.is_member);
+  put(w, v.balance_label);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::customers::CustomerView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.phone)) return false;
+  if (!get(r, v.phone_masked)) return false;
+  if (!get(r, v.member_id)) return false;
+  if (!get(r, v.pending)) return false;
+  if (!get(r, v.is_member)) return false;
+  if (!get(r, v.balance_label)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// CustomerAddressView
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::id), std::string>, "CustomerAddressView.id");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::label), std::optional<std::string>>, "CustomerAddressView.label");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::address), std::string>, "CustomerAddressView.text");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::notes), std::optional<std::string>>, "CustomerAddressView.notes");
+static_assert(std::is_same_v<decltype(::velto::customers::CustomerAddressView::use_count), std::int32_t>, "CustomerAddressView.use_count");
+struct MirrorOfCustomerAddressView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::int32_t m4;
+};
+static_assert(lists_every_member<::velto::customers::CustomerAddressView>(5, sizeof(MirrorOfCustomerAddressView)),
+              "CustomerAddressView has members the manifest does not list");
+void put(Writer& w, const ::velto::customers::CustomerAddressView& v) {
+  put(w, v.id);
+  put(w, v.label);
+  put(w, v.address);
+  put(w, v.notes);
+  put(w, v.use_count);
+}
+bool get(Reader& r, ::velto::customers::CustomerAddressView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.address)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.use_count)) return false;
+  return true;
+}
+
+// LoyaltyMemberView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::id), std::string>, "LoyaltyMemberView.member_id");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::name), std::string>, "LoyaltyMemberView.name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::phone), std::string>, "LoyaltyMemberView.phone");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::mode), std::string>, "LoyaltyMemberView.mode");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::balance), std::int64_t>, "LoyaltyMemberView.balance");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::next_reward_cost), std::int64_t>, "LoyaltyMemberView.next_reward_cost");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::rewards_ready), std::int64_t>, "LoyaltyMemberView.rewards_ready");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::progress_to_next), std::int64_t>, "LoyaltyMemberView.progress_to_next");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::points_to_next_reward), std::int64_t>, "LoyaltyMemberView.points_to_next_reward");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::can_redeem), bool>, "LoyaltyMemberView.can_redeem");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::progress_label), std::string>, "LoyaltyMemberView.progress_label");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyMemberView::unit_label), std::string>, "LoyaltyMemberView.unit_label");
+struct MirrorOfLoyaltyMemberView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  bool m9;
+  std::string m10;
+  std::string m11;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyMemberView>(12, sizeof(MirrorOfLoyaltyMemberView)),
+              "LoyaltyMemberView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyMemberView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.phone);
+  put(w, v.mode);
+  put(w, v.balance);
+  put(w, v.next_reward_cost);
+  put(w, v.rewards_ready);
+  put(w, v.progress_to_next);
+  put(w, v.points_to_next_reward);
+  put(w, v.can_redeem);
+  put(w, v.progress_label);
+  put(w, v.unit_label);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyMemberView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.phone)) return false;
+  if (!get(r, v.mode)) return false;
+  if (!get(r, v.balance)) return false;
+  if (!get(r, v.next_reward_cost)) return false;
+  if (!get(r, v.rewards_ready)) return false;
+  if (!get(r, v.progress_to_next)) return false;
+  if (!get(r, v.points_to_next_reward)) return false;
+  if (!get(r, v.can_redeem)) return false;
+  if (!get(r, v.progress_label)) return false;
+  if (!get(r, v.unit_label)) return false;
+  return true;
+}
+
+// LoyaltyRewardView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::menu_item_id), std::string>, "LoyaltyRewardView.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::name), std::string>, "LoyaltyRewardView.name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::base_price), std::int64_t>, "LoyaltyRewardView.base_price");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::cost_currency), std::string>, "LoyaltyRewardView.cost_currency");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::cost_amount), std::int64_t>, "LoyaltyRewardView.cost_amount");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyRewardView::cost_label), std::string>, "LoyaltyRewardView.cost_label");
+struct MirrorOfLoyaltyRewardView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::int64_t m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyRewardView>(6, sizeof(MirrorOfLoyaltyRewardView)),
+              "LoyaltyRewardView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyRewardView& v) {
+  put(w, v.menu_item_id);
+  put(w, v.name);
+  put(w, v.base_price);
+  put(w, v.cost_currency);
+  put(w, v.cost_amount);
+  put(w, v.cost_label);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyRewardView& v) {
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.base_price)) return false;
+  if (!get(r, v.cost_currency)) return false;
+  if (!get(r, v.cost_amount)) return false;
+  if (!get(r, v.cost_label)) return false;
+  return true;
+}
+
+// LoyaltyLedgerView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::kind), std::string>, "LoyaltyLedgerView.kind");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::points), std::int64_t>, "LoyaltyLedgerView.points");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::points_label), std::string>, "LoyaltyLedgerView.points_label");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::currency), std::string>, "LoyaltyLedgerView.currency");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::branch_name), std::optional<std::string>>, "LoyaltyLedgerView.branch_name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::reward_name), std::optional<std::string>>, "LoyaltyLedgerView.reward_name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyLedgerView::created_at), std::string>, "LoyaltyLedgerView.created_at");
+struct MirrorOfLoyaltyLedgerView {
+  std::string m0;
+  std::int64_t m1;
+  std::string m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::string m6;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyLedgerView>(7, sizeof(MirrorOfLoyaltyLedgerView)),
+              "LoyaltyLedgerView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyLedgerView& v) {
+  put(w, v.kind);
+  put(w, v.points);
+  put(w, v.points_label);
+  put(w, v.currency);
+  put(w, v.branch_name);
+  put(w, v.reward_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyLedgerView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.points)) return false;
+  if (!get(r, v.points_label)) return false;
+  if (!get(r, v.currency)) return false;
+  if (!get(r, v.branch_name)) return false;
+  if (!get(r, v.reward_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// LoyaltyScanView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::member), ::velto::loyalty::LoyaltyMemberView>, "LoyaltyScanView.member");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::rewards), std::vector<::velto::loyalty::LoyaltyRewardView>>, "LoyaltyScanView.rewards");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::recent), std::vector<::velto::loyalty::LoyaltyLedgerView>>, "LoyaltyScanView.recent");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::any_item), bool>, "LoyaltyScanView.any_item");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::any_item_cost), std::int64_t>, "LoyaltyScanView.any_item_cost");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyScanView::max_rewards_per_order), std::optional<std::int64_t>>, "LoyaltyScanView.max_rewards_per_order");
+struct MirrorOfLoyaltyScanView {
+  ::velto::loyalty::LoyaltyMemberView m0;
+  std::vector<::velto::loyalty::LoyaltyRewardView> m1;
+  std::vector<::velto::loyalty::LoyaltyLedgerView> m2;
+  bool m3;
+  std::int64_t m4;
+  std::optional<std::int64_t> m5;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyScanView>(6, sizeof(MirrorOfLoyaltyScanView)),
+              "LoyaltyScanView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanView& v) {
+  put(w, v.member);
+  put(w, v.rewards);
+  put(w, v.recent);
+  put(w, v.any_item);
+  put(w, v.any_item_cost);
+  put(w, v.max_rewards_per_order);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanView& v) {
+  if (!get(r, v.member)) return false;
+  if (!get(r, v.rewards)) return false;
+  if (!get(r, v.recent)) return false;
+  if (!get(r, v.any_item)) return false;
+  if (!get(r, v.any_item_cost)) return false;
+  if (!get(r, v.max_rewards_per_order)) return false;
+  return true;
+}
+
+// LoyaltyAwardOutcome
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::member), std::optional<::velto::loyalty::LoyaltyMemberView>>, "LoyaltyAwardOutcome.member");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::queued), bool>, "LoyaltyAwardOutcome.queued");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::already_awarded), bool>, "LoyaltyAwardOutcome.already_awarded");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::points_awarded), std::int64_t>, "LoyaltyAwardOutcome.points_awarded");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::headline), std::string>, "LoyaltyAwardOutcome.title");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyAwardOutcome::detail), std::string>, "LoyaltyAwardOutcome.detail");
+struct MirrorOfLoyaltyAwardOutcome {
+  std::optional<::velto::loyalty::LoyaltyMemberView> m0;
+  bool m1;
+  bool m2;
+  std::int64_t m3;
+  std::string m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyAwardOutcome>(6, sizeof(MirrorOfLoyaltyAwardOutcome)),
+              "LoyaltyAwardOutcome has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyAwardOutcome& v) {
+  put(w, v.member);
+  put(w, v.queued);
+  put(w, v.already_awarded);
+  put(w, v.points_awarded);
+  put(w, v.headline);
+  put(w, v.detail);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyAwardOutcome& v) {
+  if (!get(r, v.member)) return false;
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.already_awarded)) return false;
+  if (!get(r, v.points_awarded)) return false;
+  if (!get(r, v.headline)) return false;
+  if (!get(r, v.detail)) return false;
+  return true;
+}
+
+// LoyaltyProgrammeView
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::enabled), bool>, "LoyaltyProgrammeView.enabled");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::mode), std::string>, "LoyaltyProgrammeView.mode");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::name), std::string>, "LoyaltyProgrammeView.program_name");
+static_assert(std::is_same_v<decltype(::velto::loyalty::LoyaltyProgrammeView::unit_label), std::string>, "LoyaltyProgrammeView.unit_label");
+struct MirrorOfLoyaltyProgrammeView {
+  bool m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+};
+static_assert(lists_every_member<::velto::loyalty::LoyaltyProgrammeView>(4, sizeof(MirrorOfLoyaltyProgrammeView)),
+              "LoyaltyProgrammeView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::LoyaltyProgrammeView& v) {
+  put(w, v.enabled);
+  put(w, v.mode);
+  put(w, v.name);
+  put(w, v.unit_label);
+}
+bool get(Reader& r, ::velto::loyalty::LoyaltyProgrammeView& v) {
+  if (!get(r, v.enabled)) return false;
+  if (!get(r, v.mode)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit_label)) return false;
+  return true;
+}
+
+// PaymentMethodChoice
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodChoice::name), std::string>, "PaymentMethodChoice.code");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodChoice::label), std::string>, "PaymentMethodChoice.label");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodChoice::is_cash), bool>, "PaymentMethodChoice.is_cash");
+struct MirrorOfPaymentMethodChoice {
+  std::string m0;
+  std::string m1;
+  bool m2;
+};
+static_assert(lists_every_member<::velto::checkout::PaymentMethodChoice>(3, sizeof(MirrorOfPaymentMethodChoice)),
+              "PaymentMethodChoice has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::PaymentMethodChoice& v) {
+  put(w, v.name);
+  put(w, v.label);
+  put(w, v.is_cash);
+}
+bool get(Reader& r, ::velto::checkout::PaymentMethodChoice& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.is_cash)) return false;
+  return true;
+}
+
+// RefundMethodPlan
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundMethodPlan::methods), std::vector<::velto::checkout::PaymentMethodChoice>>, "RefundMethodPlan.choices");
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundMethodPlan::suggested), std::optional<std::string>>, "RefundMethodPlan.default_method");
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundMethodPlan::other_shift), bool>, "RefundMethodPlan.other_shift");
+struct MirrorOfRefundMethodPlan {
+  std::vector<::velto::checkout::PaymentMethodChoice> m0;
+  std::optional<std::string> m1;
+  bool m2;
+};
+static_assert(lists_every_member<::velto::checkout::RefundMethodPlan>(3, sizeof(MirrorOfRefundMethodPlan)),
+              "RefundMethodPlan has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::RefundMethodPlan& v) {
+  put(w, v.methods);
+  put(w, v.suggested);
+  put(w, v.other_shift);
+}
+bool get(Reader& r, ::velto::checkout::RefundMethodPlan& v) {
+  if (!get(r, v.methods)) return false;
+  if (!get(r, v.suggested)) return false;
+  if (!get(r, v.other_shift)) return false;
+  return true;
+}
+
+// RefundLinePick
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundLinePick::order_item_id), std::string>, "RefundLinePick.order_item_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::RefundLinePick::quantity), std::uint32_t>, "RefundLinePick.quantity");
+struct MirrorOfRefundLinePick {
+  std::string m0;
+  std::uint32_t m1;
+};
+static_assert(lists_every_member<::velto::checkout::RefundLinePick>(2, sizeof(MirrorOfRefundLinePick)),
+              "RefundLinePick has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::RefundLinePick& v) {
+  put(w, v.order_item_id);
+  put(w, v.quantity);
+}
+bool get(Reader& r, ::velto::checkout::RefundLinePick& v) {
+  if (!get(r, v.order_item_id)) return false;
+  if (!get(r, v.quantity)) return false;
+  return true;
+}
+
+// CashQuickTenderView
+static_assert(std::is_same_v<decltype(::velto::checkout::CashQuickTenderView::amount_minor), std::int64_t>, "CashQuickTenderView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::CashQuickTenderView::label), std::string>, "CashQuickTenderView.label");
+struct MirrorOfCashQuickTenderView {
+  std::int64_t m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::checkout::CashQuickTenderView>(2, sizeof(MirrorOfCashQuickTenderView)),
+              "CashQuickTenderView has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::CashQuickTenderView& v) {
+  put(w, v.amount_minor);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::checkout::CashQuickTenderView& v) {
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// PaymentMethodView
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::id), std::string>, "PaymentMethodView.id");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::name), std::string>, "PaymentMethodView.label");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::is_cash), bool>, "PaymentMethodView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::icon), std::string>, "PaymentMethodView.icon");
+static_assert(std::is_same_v<decltype(::velto::checkout::PaymentMethodView::color), std::string>, "PaymentMethodView.color");
+struct MirrorOfPaymentMethodView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::checkout::PaymentMethodView>(5, sizeof(MirrorOfPaymentMethodView)),
+              "PaymentMethodView has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::PaymentMethodView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.is_cash);
+  put(w, v.icon);
+  put(w, v.color);
+}
+bool get(Reader& r, ::velto::checkout::PaymentMethodView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.icon)) return false;
+  if (!get(r, v.color)) return false;
+  return true;
+}
+
+// RefundLineView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::order_item_id), std::string>, "RefundLineView.order_item_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::item_name), std::string>, "RefundLineView.item_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::quantity), std::int32_t>, "RefundLineView.quantity");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::amount), std::int64_t>, "RefundLineView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundLineView::restock), bool>, "RefundLineView.restock");
+struct MirrorOfRefundLineView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::int64_t m3;
+  bool m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::RefundLineView>(5, sizeof(MirrorOfRefundLineView)),
+              "RefundLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::RefundLineView& v) {
+  put(w, v.order_item_id);
+  put(w, v.item_name);
+  put(w, v.quantity);
+  put(w, v.amount);
+  put(w, v.restock);
+}
+bool get(Reader& r, ::velto::ledger_ops::RefundLineView& v) {
+  if (!get(r, v.order_item_id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.restock)) return false;
+  return true;
+}
+
+// RefundView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::id), std::string>, "RefundView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::order_id), std::string>, "RefundView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::amount), std::int64_t>, "RefundView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::method), std::string>, "RefundView.method");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::is_cash), bool>, "RefundView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::reason), std::string>, "RefundView.reason");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::note), std::optional<std::string>>, "RefundView.note");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::issued_at), std::string>, "RefundView.issued_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::issued_by_name), std::string>, "RefundView.issued_by_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::lines), std::vector<::velto::ledger_ops::RefundLineView>>, "RefundView.lines");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundView::pending), bool>, "RefundView.queued");
+struct MirrorOfRefundView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  bool m4;
+  std::string m5;
+  std::optional<std::string> m6;
+  std::string m7;
+  std::string m8;
+  std::vector<::velto::ledger_ops::RefundLineView> m9;
+  bool m10;
+};
+static_assert(lists_every_member<::velto::ledger_ops::RefundView>(11, sizeof(MirrorOfRefundView)),
+              "RefundView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::RefundView& v) {
+  put(w, v.id);
+  put(w, v.order_id);
+  put(w, v.amount);
+  put(w, v.method);
+  put(w, v.is_cash);
+  put(w, v.reason);
+  put(w, v.note);
+  put(w, v.issued_at);
+  put(w, v.issued_by_name);
+  put(w, v.lines);
+  put(w, v.pending);
+}
+bool get(Reader& r, ::velto::ledger_ops::RefundView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.issued_at)) return false;
+  if (!get(r, v.issued_by_name)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.pending)) return false;
+  return true;
+}
+
+// OrderRefundsView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_id), std::string>, "OrderRefundsView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_status), std::string>, "OrderRefundsView.order_status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::total_amount), std::int64_t>, "OrderRefundsView.order_total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_amount), std::int64_t>, "OrderRefundsView.refunded_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_cash), std::int64_t>, "OrderRefundsView.refunded_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refundable_remaining), std::int64_t>, "OrderRefundsView.refundable_remaining_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunds), std::vector<::velto::ledger_ops::RefundView>>, "OrderRefundsView.refunds");
+struct MirrorOfOrderRefundsView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::vector<::velto::ledger_ops::RefundView> m6;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderRefundsView>(7, sizeof(MirrorOfOrderRefundsView)),
+              "OrderRefundsView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderRefundsView& v) {
+  put(w, v.order_id);
+  put(w, v.order_status);
+  put(w, v.total_amount);
+  put(w, v.refunded_amount);
+  put(w, v.refunded_cash);
+  put(w, v.refundable_remaining);
+  put(w, v.refunds);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderRefundsView& v) {
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.order_status)) return false;
+  if (!get(r, v.total_amount)) return false;
+  if (!get(r, v.refunded_amount)) return false;
+  if (!get(r, v.refunded_cash)) return false;
+  if (!get(r, v.refundable_remaining)) return false;
+  if (!get(r, v.refunds)) return false;
+  return true;
+}
+
+// TillRefundsView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::till_id), std::string>, "TillRefundsView.till_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refund_count), std::int64_t>, "TillRefundsView.refund_count");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refunded_total), std::int64_t>, "TillRefundsView.refunded_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refunded_cash), std::int64_t>, "TillRefundsView.refunded_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refunds), std::vector<::velto::ledger_ops::RefundView>>, "TillRefundsView.refunds");
+struct MirrorOfTillRefundsView {
+  std::string m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::vector<::velto::ledger_ops::RefundView> m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::TillRefundsView>(5, sizeof(MirrorOfTillRefundsView)),
+              "TillRefundsView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::TillRefundsView& v) {
+  put(w, v.till_id);
+  put(w, v.refund_count);
+  put(w, v.refunded_total);
+  put(w, v.refunded_cash);
+  put(w, v.refunds);
+}
+bool get(Reader& r, ::velto::ledger_ops::TillRefundsView& v) {
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.refund_count)) return false;
+  if (!get(r, v.refunded_total)) return false;
+  if (!get(r, v.refunded_cash)) return false;
+  if (!get(r, v.refunds)) return false;
+  return true;
+}
+
+// ReceiptModifierView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptModifierView::name), std::string>, "ReceiptModifierView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptModifierView::price_minor), std::int64_t>, "ReceiptModifierView.price_minor");
+struct MirrorOfReceiptModifierView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::api::ReceiptModifierView>(2, sizeof(MirrorOfReceiptModifierView)),
+              "ReceiptModifierView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptModifierView& v) {
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::api::ReceiptModifierView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// ReceiptPartView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::name), std::string>, "ReceiptPartView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::qty), std::int64_t>, "ReceiptPartView.qty");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::size_label), std::optional<std::string>>, "ReceiptPartView.size_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::slot_name), std::optional<std::string>>, "ReceiptPartView.slot_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::surcharge_minor), std::int64_t>, "ReceiptPartView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::addons), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptPartView.addons");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::optionals), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptPartView.optionals");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPartView::note), std::optional<std::string>>, "ReceiptPartView.note");
+struct MirrorOfReceiptPartView {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::int64_t m4;
+  std::vector<::velto::api::ReceiptModifierView> m5;
+  std::vector<::velto::api::ReceiptModifierView> m6;
+  std::optional<std::string> m7;
+};
+static_assert(lists_every_member<::velto::api::ReceiptPartView>(8, sizeof(MirrorOfReceiptPartView)),
+              "ReceiptPartView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptPartView& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.slot_name);
+  put(w, v.surcharge_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::api::ReceiptPartView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.slot_name)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// ReceiptLineView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::name), std::string>, "ReceiptLineView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::qty), std::int64_t>, "ReceiptLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::size_label), std::optional<std::string>>, "ReceiptLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::line_total_minor), std::int64_t>, "ReceiptLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::reward_label), std::optional<std::string>>, "ReceiptLineView.reward_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::staff_label), std::optional<std::string>>, "ReceiptLineView.staff_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::staff_comp_minor), std::int64_t>, "ReceiptLineView.staff_comp_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::addons), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptLineView.addons");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::optionals), std::vector<::velto::api::ReceiptModifierView>>, "ReceiptLineView.optionals");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::kind), std::string>, "ReceiptLineView.kind");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::unit_price_minor), std::int64_t>, "ReceiptLineView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::parts), std::vector<::velto::api::ReceiptPartView>>, "ReceiptLineView.parts");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::deal_minor), std::int64_t>, "ReceiptLineView.deal_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptLineView::note), std::optional<std::string>>, "ReceiptLineView.note");
+struct MirrorOfReceiptLineView {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::int64_t m6;
+  std::vector<::velto::api::ReceiptModifierView> m7;
+  std::vector<::velto::api::ReceiptModifierView> m8;
+  std::string m9;
+  std::int64_t m10;
+  std::vector<::velto::api::ReceiptPartView> m11;
+  std::int64_t m12;
+  std::optional<std::string> m13;
+};
+static_assert(lists_every_member<::velto::api::ReceiptLineView>(14, sizeof(MirrorOfReceiptLineView)),
+              "ReceiptLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptLineView& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.line_total_minor);
+  put(w, v.reward_label);
+  put(w, v.staff_label);
+  put(w, v.staff_comp_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.kind);
+  put(w, v.unit_price_minor);
+  put(w, v.parts);
+  put(w, v.deal_minor);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::api::ReceiptLineView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.reward_label)) return false;
+  if (!get(r, v.staff_label)) return false;
+  if (!get(r, v.staff_comp_minor)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.parts)) return false;
+  if (!get(r, v.deal_minor)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// ReceiptDealView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptDealView::name), std::string>, "ReceiptDealView.name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptDealView::discount_minor), std::int64_t>, "ReceiptDealView.discount_minor");
+struct MirrorOfReceiptDealView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::api::ReceiptDealView>(2, sizeof(MirrorOfReceiptDealView)),
+              "ReceiptDealView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptDealView& v) {
+  put(w, v.name);
+  put(w, v.discount_minor);
+}
+bool get(Reader& r, ::velto::api::ReceiptDealView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  return true;
+}
+
+// ReceiptPaymentView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPaymentView::label), std::string>, "ReceiptPaymentView.label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptPaymentView::amount_minor), std::int64_t>, "ReceiptPaymentView.amount_minor");
+struct MirrorOfReceiptPaymentView {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::api::ReceiptPaymentView>(2, sizeof(MirrorOfReceiptPaymentView)),
+              "ReceiptPaymentView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptPaymentView& v) {
+  put(w, v.label);
+  put(w, v.amount_minor);
+}
+bool get(Reader& r, ::velto::api::ReceiptPaymentView& v) {
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  return true;
+}
+
+// ReceiptView
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::local_order_id), std::string>, "ReceiptView.local_order_id");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::order_number), std::optional<std::int64_t>>, "ReceiptView.order_number");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::order_ref), std::optional<std::string>>, "ReceiptView.order_ref");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::display_number), std::string>, "ReceiptView.display_number");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::is_voided), bool>, "ReceiptView.is_voided");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::lines), std::vector<::velto::api::ReceiptLineView>>, "ReceiptView.lines");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::payment_label), std::string>, "ReceiptView.payment_label");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::subtotal_minor), std::int64_t>, "ReceiptView.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::discount_minor), std::int64_t>, "ReceiptView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tax_minor), std::int64_t>, "ReceiptView.tax_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_charge_minor), std::int64_t>, "ReceiptView.service_charge_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tax_inclusive), bool>, "ReceiptView.tax_inclusive");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tax_rate), double>, "ReceiptView.tax_rate");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_charge_waived_minor), std::int64_t>, "ReceiptView.service_charge_waived_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_charge_waived_by_name), std::optional<std::string>>, "ReceiptView.service_charge_waived_by_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_fee_minor), std::int64_t>, "ReceiptView.delivery_fee_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::total_minor), std::int64_t>, "ReceiptView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::tip_minor), std::int64_t>, "ReceiptView.tip_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::amount_tendered_minor), std::int64_t>, "ReceiptView.amount_tendered_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::change_minor), std::int64_t>, "ReceiptView.change_minor");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::is_cash), bool>, "ReceiptView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::customer_name), std::optional<std::string>>, "ReceiptView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::teller_name), std::optional<std::string>>, "ReceiptView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::is_delivery), bool>, "ReceiptView.is_delivery");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_channel), std::optional<std::string>>, "ReceiptView.delivery_channel");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::customer_phone), std::optional<std::string>>, "ReceiptView.customer_phone");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_address), std::optional<std::string>>, "ReceiptView.delivery_address");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_zone), std::optional<std::string>>, "ReceiptView.delivery_zone");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_ref), std::optional<std::string>>, "ReceiptView.delivery_ref");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::payment_hint), std::optional<std::string>>, "ReceiptView.payment_hint");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::delivery_notes), std::optional<std::string>>, "ReceiptView.delivery_notes");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::note), std::optional<std::string>>, "ReceiptView.note");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::queued_offline), bool>, "ReceiptView.queued_offline");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::created_at), std::string>, "ReceiptView.created_at");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::payments), std::vector<::velto::api::ReceiptPaymentView>>, "ReceiptView.payments");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::loyalty_notice), std::optional<std::string>>, "ReceiptView.loyalty_notice");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::staff_notice), std::optional<std::string>>, "ReceiptView.staff_notice");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::deals), std::vector<::velto::api::ReceiptDealView>>, "ReceiptView.deals");
+static_assert(std::is_same_v<decltype(::velto::api::ReceiptView::service_mode), std::optional<std::string>>, "ReceiptView.service_mode");
+struct MirrorOfReceiptView {
+  std::string m0;
+  std::optional<std::int64_t> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  std::vector<::velto::api::ReceiptLineView> m5;
+  std::string m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::int64_t m9;
+  std::int64_t m10;
+  bool m11;
+  double m12;
+  std::int64_t m13;
+  std::optional<std::string> m14;
+  std::int64_t m15;
+  std::int64_t m16;
+  std::int64_t m17;
+  std::int64_t m18;
+  std::int64_t m19;
+  bool m20;
+  std::optional<std::string> m21;
+  std::optional<std::string> m22;
+  bool m23;
+  std::optional<std::string> m24;
+  std::optional<std::string> m25;
+  std::optional<std::string> m26;
+  std::optional<std::string> m27;
+  std::optional<std::string> m28;
+  std::optional<std::string> m29;
+  std::optional<std::string> m30;
+  std::optional<std::string> m31;
+  bool m32;
+  std::string m33;
+  std::vector<::velto::api::ReceiptPaymentView> m34;
+  std::optional<std::string> m35;
+  std::optional<std::string> m36;
+  std::vector<::velto::api::ReceiptDealView> m37;
+  std::optional<std::string> m38;
+};
+static_assert(lists_every_member<::velto::api::ReceiptView>(39, sizeof(MirrorOfReceiptView)),
+              "ReceiptView has members the manifest does not list");
+void put(Writer& w, const ::velto::api::ReceiptView& v) {
+  put(w, v.local_order_id);
+  put(w, v.order_number);
+  w.text(v.order_ref.value_or(""));
+  w.u8(v.display_number.empty() ? 0 : 1);
+  if (!v.display_number.empty()) w.text(v.display_number);
+  put(w, v.is_voided);
+  put(w, v.lines);
+  put(w, v.payment_label);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.tax_minor);
+  put(w, v.service_charge_minor);
+  put(w, v.tax_inclusive);
+  put(w, v.tax_rate);
+  put(w, v.service_charge_waived_minor);
+  put(w, v.service_charge_waived_by_name);
+  put(w, v.delivery_fee_minor);
+  put(w, v.total_minor);
+  put(w, v.tip_minor);
+  put(w, v.amount_tendered_minor);
+  put(w, v.change_minor);
+  put(w, v.is_cash);
+  put(w, v.customer_name);
+  put(w, v.teller_name);
+  put(w, v.is_delivery);
+  put(w, v.delivery_channel);
+  put(w, v.customer_phone);
+  put(w, v.delivery_address);
+  put(w, v.delivery_zone);
+  put(w, v.delivery_ref);
+  put(w, v.payment_hint);
+  put(w, v.delivery_notes);
+  put(w, v.note);
+  put(w, v.queued_offline);
+  put(w, v.created_at);
+  put(w, v.payments);
+  put(w, v.loyalty_notice);
+  put(w, v.staff_notice);
+  put(w, v.deals);
+  put(w, v.service_mode);
+}
+bool get(Reader& r, ::velto::api::ReceiptView& v) {
+  if (!get(r, v.local_order_id)) return false;
+  if (!get(r, v.order_number)) return false;
+  {
+    std::string text;
+    if (!r.text(text)) return false;
+    if (text.empty()) {
+      v.order_ref.reset();
+    } else {
+      v.order_ref = std::move(text);
+    }
+  }
+  {
+    std::optional<std::string> text;
+    if (!get(r, text)) return false;
+    v.display_number = text.value_or("");
+  }
+  if (!get(r, v.is_voided)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.payment_label)) return false;
+  if (!get(r, v.subtotal_minor)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.tax_minor)) return false;
+  if (!get(r, v.service_charge_minor)) return false;
+  if (!get(r, v.tax_inclusive)) return false;
+  if (!get(r, v.tax_rate)) return false;
+  if (!get(r, v.service_charge_waived_minor)) return false;
+  if (!get(r, v.service_charge_waived_by_name)) return false;
+  if (!get(r, v.delivery_fee_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.tip_minor)) return false;
+  if (!get(r, v.amount_tendered_minor)) return false;
+  if (!get(r, v.change_minor)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.is_delivery)) return false;
+  if (!get(r, v.delivery_channel)) return false;
+  if (!get(r, v.customer_phone)) return false;
+  if (!get(r, v.delivery_address)) return false;
+  if (!get(r, v.delivery_zone)) return false;
+  if (!get(r, v.delivery_ref)) return false;
+  if (!get(r, v.payment_hint)) return false;
+  if (!get(r, v.delivery_notes)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.queued_offline)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.payments)) return false;
+  if (!get(r, v.loyalty_notice)) return false;
+  if (!get(r, v.staff_notice)) return false;
+  if (!get(r, v.deals)) return false;
+  if (!get(r, v.service_mode)) return false;
+  return true;
+}
+
+// CheckoutInput
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::payment_method_id), std::string>, "CheckoutInput.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::tendered_minor), std::int64_t>, "CheckoutInput.amount_tendered_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::tip_minor), std::int64_t>, "CheckoutInput.tip_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::tip_method_id), std::optional<std::string>>, "CheckoutInput.tip_payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::customer_name), std::optional<std::string>>, "CheckoutInput.customer_name");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::note), std::optional<std::string>>, "CheckoutInput.note");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::splits), std::vector<std::pair<std::string, std::int64_t>>>, "CheckoutInput.splits");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::loyalty_member_id), std::optional<std::string>>, "CheckoutInput.loyalty_member_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::redemptions), std::vector<::velto::loyalty::CheckoutRedemption>>, "CheckoutInput.redemptions");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::dine_in), bool>, "CheckoutInput.dine_in");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutInput::customer_id), std::optional<std::string>>, "CheckoutInput.customer_id");
+struct MirrorOfCheckoutInput {
+  std::string m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::vector<std::pair<std::string, std::int64_t>> m6;
+  std::optional<std::string> m7;
+  std::vector<::velto::loyalty::CheckoutRedemption> m8;
+  bool m9;
+  std::optional<std::string> m10;
+};
+static_assert(lists_every_member<::velto::checkout::CheckoutInput>(11, sizeof(MirrorOfCheckoutInput)),
+              "CheckoutInput has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::CheckoutInput& v) {
+  put(w, v.payment_method_id);
+  put(w, v.tendered_minor);
+  put(w, v.tip_minor);
+  put(w, v.tip_method_id);
+  put(w, v.customer_name);
+  put(w, v.note);
+  put(w, v.splits);
+  put(w, v.loyalty_member_id);
+  put(w, v.redemptions);
+  put(w, v.dine_in);
+  put(w, v.customer_id);
+}
+bool get(Reader& r, ::velto::checkout::CheckoutInput& v) {
+  if (!get(r, v.payment_method_id)) return false;
+  if (!get(r, v.tendered_minor)) return false;
+  if (!get(r, v.tip_minor)) return false;
+  if (!get(r, v.tip_method_id)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.splits)) return false;
+  if (!get(r, v.loyalty_member_id)) return false;
+  if (!get(r, v.redemptions)) return false;
+  if (!get(r, v.dine_in)) return false;
+  if (!get(r, v.customer_id)) return false;
+  return true;
+}
+
 // ApprovalView
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");
@@ -584,6 +2666,271 @@ bool get(Reader& r, ::velto::api::ApprovalView& v) {
   if (!get(r, v.amount_minor)) return false;
   if (!get(r, v.value_minor)) return false;
   if (!get(r, v.percent_bps)) return false;
+  return true;
+}
+
+// ActDecisionView
+static_assert(std::is_same_v<decltype(::velto::session::ActDecisionView::decision), std::string>, "ActDecisionView.decision");
+static_assert(std::is_same_v<decltype(::velto::session::ActDecisionView::reason), std::string>, "ActDecisionView.reason");
+struct MirrorOfActDecisionView {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::session::ActDecisionView>(2, sizeof(MirrorOfActDecisionView)),
+              "ActDecisionView has members the manifest does not list");
+void put(Writer& w, const ::velto::session::ActDecisionView& v) {
+  put(w, v.decision);
+  put(w, v.reason);
+}
+bool get(Reader& r, ::velto::session::ActDecisionView& v) {
+  if (!get(r, v.decision)) return false;
+  if (!get(r, v.reason)) return false;
+  return true;
+}
+
+// CheckoutRedemption
+static_assert(std::is_same_v<decltype(::velto::loyalty::CheckoutRedemption::item_index), std::uint32_t>, "CheckoutRedemption.item_index");
+static_assert(std::is_same_v<decltype(::velto::loyalty::CheckoutRedemption::ticket_line_id), std::optional<std::string>>, "CheckoutRedemption.ticket_line_id");
+static_assert(std::is_same_v<decltype(::velto::loyalty::CheckoutRedemption::units), std::int32_t>, "CheckoutRedemption.units");
+struct MirrorOfCheckoutRedemption {
+  std::uint32_t m0;
+  std::optional<std::string> m1;
+  std::int32_t m2;
+};
+static_assert(lists_every_member<::velto::loyalty::CheckoutRedemption>(3, sizeof(MirrorOfCheckoutRedemption)),
+              "CheckoutRedemption has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::CheckoutRedemption& v) {
+  put(w, v.item_index);
+  put(w, v.ticket_line_id);
+  put(w, v.units);
+}
+bool get(Reader& r, ::velto::loyalty::CheckoutRedemption& v) {
+  if (!get(r, v.item_index)) return false;
+  if (!get(r, v.ticket_line_id)) return false;
+  if (!get(r, v.units)) return false;
+  return true;
+}
+
+// AddonSelection
+static_assert(std::is_same_v<decltype(::velto::rules::AddonSelection::addon_id), std::string>, "AddonSelection.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::rules::AddonSelection::quantity), std::int64_t>, "AddonSelection.qty");
+struct MirrorOfAddonSelection {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::rules::AddonSelection>(2, sizeof(MirrorOfAddonSelection)),
+              "AddonSelection has members the manifest does not list");
+void put(Writer& w, const ::velto::rules::AddonSelection& v) {
+  put(w, v.addon_id);
+  put(w, v.quantity);
+}
+bool get(Reader& r, ::velto::rules::AddonSelection& v) {
+  if (!get(r, v.addon_id)) return false;
+  if (!get(r, v.quantity)) return false;
+  return true;
+}
+
+// CheckoutSplit
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutSplit::method), std::string>, "CheckoutSplit.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::checkout::CheckoutSplit::amount), std::int64_t>, "CheckoutSplit.amount_minor");
+struct MirrorOfCheckoutSplit {
+  std::string m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::checkout::CheckoutSplit>(2, sizeof(MirrorOfCheckoutSplit)),
+              "CheckoutSplit has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::CheckoutSplit& v) {
+  put(w, v.method);
+  put(w, v.amount);
+}
+bool get(Reader& r, ::velto::checkout::CheckoutSplit& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.amount)) return false;
+  return true;
+}
+
+// TicketLineView
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::id), std::string>, "TicketLineView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::menu_item_id), std::optional<std::string>>, "TicketLineView.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::name), std::string>, "TicketLineView.name");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::quantity), std::int32_t>, "TicketLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::size_label), std::optional<std::string>>, "TicketLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::modifiers), std::vector<std::string>>, "TicketLineView.modifiers");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::line_total_minor), std::int64_t>, "TicketLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::voided), bool>, "TicketLineView.voided");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::round_number), std::int32_t>, "TicketLineView.round_number");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::round_label), std::string>, "TicketLineView.round_fired_at");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketLineView::combo), bool>, "TicketLineView.combo");
+struct MirrorOfTicketLineView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::int32_t m3;
+  std::optional<std::string> m4;
+  std::vector<std::string> m5;
+  std::int64_t m6;
+  bool m7;
+  std::int32_t m8;
+  std::string m9;
+  bool m10;
+};
+static_assert(lists_every_member<::velto::ledger::TicketLineView>(11, sizeof(MirrorOfTicketLineView)),
+              "TicketLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger::TicketLineView& v) {
+  put(w, v.id);
+  put(w, v.menu_item_id);
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.line_total_minor);
+  put(w, v.voided);
+  put(w, v.round_number);
+  put(w, v.round_label);
+  put(w, v.combo);
+}
+bool get(Reader& r, ::velto::ledger::TicketLineView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.modifiers)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.voided)) return false;
+  if (!get(r, v.round_number)) return false;
+  if (!get(r, v.round_label)) return false;
+  if (!get(r, v.combo)) return false;
+  return true;
+}
+
+// DeliveryOrderView
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::id), std::string>, "DeliveryOrderView.id");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::delivery_ref), std::optional<std::string>>, "DeliveryOrderView.delivery_ref");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::channel), std::string>, "DeliveryOrderView.channel");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::status), std::string>, "DeliveryOrderView.status");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::customer_name), std::string>, "DeliveryOrderView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::customer_phone), std::string>, "DeliveryOrderView.customer_phone");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::address_text), std::optional<std::string>>, "DeliveryOrderView.address_text");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::delivery_notes), std::optional<std::string>>, "DeliveryOrderView.delivery_notes");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::payment_label), std::optional<std::string>>, "DeliveryOrderView.payment_label");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::subtotal_minor), std::int64_t>, "DeliveryOrderView.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::discount_minor), std::int64_t>, "DeliveryOrderView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::delivery_fee_minor), std::int64_t>, "DeliveryOrderView.delivery_fee_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::total_minor), std::int64_t>, "DeliveryOrderView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::line_count), std::int64_t>, "DeliveryOrderView.line_count");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::lines), std::vector<::velto::ledger::TicketLineView>>, "DeliveryOrderView.lines");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::created_at), std::string>, "DeliveryOrderView.created_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::confirmed_at), std::optional<std::string>>, "DeliveryOrderView.confirmed_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::preparing_at), std::optional<std::string>>, "DeliveryOrderView.preparing_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::ready_at), std::optional<std::string>>, "DeliveryOrderView.ready_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::extra_prep_minutes), std::int64_t>, "DeliveryOrderView.extra_prep_minutes");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::expected_ready_at), std::optional<std::string>>, "DeliveryOrderView.expected_ready_at");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::is_closed), bool>, "DeliveryOrderView.is_closed");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::customer_id), std::optional<std::string>>, "DeliveryOrderView.customer_id");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryOrderView::contact_override), bool>, "DeliveryOrderView.contact_override");
+struct MirrorOfDeliveryOrderView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  std::optional<std::string> m8;
+  std::int64_t m9;
+  std::int64_t m10;
+  std::int64_t m11;
+  std::int64_t m12;
+  std::int64_t m13;
+  std::vector<::velto::ledger::TicketLineView> m14;
+  std::string m15;
+  std::optional<std::string> m16;
+  std::optional<std::string> m17;
+  std::optional<std::string> m18;
+  std::int64_t m19;
+  std::optional<std::string> m20;
+  bool m21;
+  std::optional<std::string> m22;
+  bool m23;
+};
+static_assert(lists_every_member<::velto::delivery::DeliveryOrderView>(24, sizeof(MirrorOfDeliveryOrderView)),
+              "DeliveryOrderView has members the manifest does not list");
+void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v) {
+  put(w, v.id);
+  put(w, v.delivery_ref);
+  put(w, v.channel);
+  put(w, v.status);
+  put(w, v.customer_name);
+  put(w, v.customer_phone);
+  put(w, v.address_text);
+  put(w, v.delivery_notes);
+  put(w, v.payment_label);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.delivery_fee_minor);
+  put(w, v.total_minor);
+  put(w, v.line_count);
+  put(w, v.lines);
+  put(w, v.created_at);
+  put(w, v.confirmed_at);
+  put(w, v.preparing_at);
+  put(w, v.ready_at);
+  put(w, v.extra_prep_minutes);
+  put(w, v.expected_ready_at);
+  put(w, v.is_closed);
+  put(w, v.customer_id);
+  put(w, v.contact_override);
+}
+bool get(Reader& r, ::velto::delivery::DeliveryOrderView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.delivery_ref)) return false;
+  if (!get(r, v.channel)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.customer_phone)) return false;
+  if (!get(r, v.address_text)) return false;
+  if (!get(r, v.delivery_notes)) return false;
+  if (!get(r, v.payment_label)) return false;
+  if (!get(r, v.subtotal_minor)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.delivery_fee_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.line_count)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.confirmed_at)) return false;
+  if (!get(r, v.preparing_at)) return false;
+  if (!get(r, v.ready_at)) return false;
+  if (!get(r, v.extra_prep_minutes)) return false;
+  if (!get(r, v.expected_ready_at)) return false;
+  if (!get(r, v.is_closed)) return false;
+  if (!get(r, v.customer_id)) return false;
+  if (!get(r, v.contact_override)) return false;
+  return true;
+}
+
+// DeliveryFinalizeView
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryFinalizeView::order_id), std::string>, "DeliveryFinalizeView.order_id");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryFinalizeView::order_ref), std::optional<std::string>>, "DeliveryFinalizeView.order_ref");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliveryFinalizeView::warnings), std::vector<std::string>>, "DeliveryFinalizeView.warnings");
+struct MirrorOfDeliveryFinalizeView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::vector<std::string> m2;
+};
+static_assert(lists_every_member<::velto::delivery::DeliveryFinalizeView>(3, sizeof(MirrorOfDeliveryFinalizeView)),
+              "DeliveryFinalizeView has members the manifest does not list");
+void put(Writer& w, const ::velto::delivery::DeliveryFinalizeView& v) {
+  put(w, v.order_id);
+  put(w, v.order_ref);
+  put(w, v.warnings);
+}
+bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v) {
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.order_ref)) return false;
+  if (!get(r, v.warnings)) return false;
   return true;
 }
 
@@ -756,6 +3103,575 @@ bool get(Reader& r, ::velto::session::SessionSnapshot& v) {
   return true;
 }
 
+// ReconfigureBlockerView
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::kind), std::string>, "ReconfigureBlockerView.kind");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::count), std::uint32_t>, "ReconfigureBlockerView.count");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::text), std::string>, "ReconfigureBlockerView.text");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::till_id), std::optional<std::string>>, "ReconfigureBlockerView.till_id");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureBlockerView::teller_name), std::optional<std::string>>, "ReconfigureBlockerView.teller_name");
+struct MirrorOfReconfigureBlockerView {
+  std::string m0;
+  std::uint32_t m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+};
+static_assert(lists_every_member<::velto::session::ReconfigureBlockerView>(5, sizeof(MirrorOfReconfigureBlockerView)),
+              "ReconfigureBlockerView has members the manifest does not list");
+void put(Writer& w, const ::velto::session::ReconfigureBlockerView& v) {
+  put(w, v.kind);
+  put(w, v.count);
+  put(w, v.text);
+  put(w, v.till_id);
+  put(w, v.teller_name);
+}
+bool get(Reader& r, ::velto::session::ReconfigureBlockerView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.text)) return false;
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.teller_name)) return false;
+  return true;
+}
+
+// ReconfigureReadinessView
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureReadinessView::ready), bool>, "ReconfigureReadinessView.ready");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureReadinessView::blockers), std::vector<::velto::session::ReconfigureBlockerView>>, "ReconfigureReadinessView.blockers");
+static_assert(std::is_same_v<decltype(::velto::session::ReconfigureReadinessView::queued), std::uint32_t>, "ReconfigureReadinessView.open_outbox_count");
+struct MirrorOfReconfigureReadinessView {
+  bool m0;
+  std::vector<::velto::session::ReconfigureBlockerView> m1;
+  std::uint32_t m2;
+};
+static_assert(lists_every_member<::velto::session::ReconfigureReadinessView>(3, sizeof(MirrorOfReconfigureReadinessView)),
+              "ReconfigureReadinessView has members the manifest does not list");
+void put(Writer& w, const ::velto::session::ReconfigureReadinessView& v) {
+  put(w, v.ready);
+  put(w, v.blockers);
+  put(w, v.queued);
+}
+bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v) {
+  if (!get(r, v.ready)) return false;
+  if (!get(r, v.blockers)) return false;
+  if (!get(r, v.queued)) return false;
+  return true;
+}
+
+// CartStaffSummary
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffSummary::units), std::int64_t>, "CartStaffSummary.units");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffSummary::comp_minor), std::int64_t>, "CartStaffSummary.comp_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffSummary::extras_minor), std::int64_t>, "CartStaffSummary.extras_minor");
+struct MirrorOfCartStaffSummary {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::cart::CartStaffSummary>(3, sizeof(MirrorOfCartStaffSummary)),
+              "CartStaffSummary has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartStaffSummary& v) {
+  put(w, v.units);
+  put(w, v.comp_minor);
+  put(w, v.extras_minor);
+}
+bool get(Reader& r, ::velto::cart::CartStaffSummary& v) {
+  if (!get(r, v.units)) return false;
+  if (!get(r, v.comp_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  return true;
+}
+
+// WasteInput
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::subject_kind), std::string>, "WasteInput.subject_kind");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::subject_id), std::string>, "WasteInput.subject_id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::size_label), std::optional<std::string>>, "WasteInput.size_label");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::quantity), double>, "WasteInput.quantity");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::unit), std::string>, "WasteInput.unit");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::reason), std::string>, "WasteInput.reason");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteInput::note), std::optional<std::string>>, "WasteInput.note");
+struct MirrorOfWasteInput {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  double m3;
+  std::string m4;
+  std::string m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::waste::WasteInput>(7, sizeof(MirrorOfWasteInput)),
+              "WasteInput has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteInput& v) {
+  put(w, v.subject_kind);
+  put(w, v.subject_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.unit);
+  put(w, v.reason);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::waste::WasteInput& v) {
+  if (!get(r, v.subject_kind)) return false;
+  if (!get(r, v.subject_id)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// WasteLineView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteLineView::name), std::string>, "WasteLineView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteLineView::quantity), double>, "WasteLineView.quantity");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteLineView::unit), std::string>, "WasteLineView.unit");
+struct MirrorOfWasteLineView {
+  std::string m0;
+  double m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::waste::WasteLineView>(3, sizeof(MirrorOfWasteLineView)),
+              "WasteLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteLineView& v) {
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.unit);
+}
+bool get(Reader& r, ::velto::waste::WasteLineView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.unit)) return false;
+  return true;
+}
+
+// WastePreviewView
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::lines), std::vector<::velto::waste::WasteLineView>>, "WastePreviewView.lines");
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::value_minor), std::optional<std::int64_t>>, "WastePreviewView.value_minor");
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::value_partial), bool>, "WastePreviewView.value_partial");
+static_assert(std::is_same_v<decltype(::velto::waste::WastePreviewView::decision), ::velto::session::ActDecisionView>, "WastePreviewView.decision");
+struct MirrorOfWastePreviewView {
+  std::vector<::velto::waste::WasteLineView> m0;
+  std::optional<std::int64_t> m1;
+  bool m2;
+  ::velto::session::ActDecisionView m3;
+};
+static_assert(lists_every_member<::velto::waste::WastePreviewView>(4, sizeof(MirrorOfWastePreviewView)),
+              "WastePreviewView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WastePreviewView& v) {
+  put(w, v.lines);
+  put(w, v.value_minor);
+  put(w, v.value_partial);
+  put(w, v.decision);
+}
+bool get(Reader& r, ::velto::waste::WastePreviewView& v) {
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.value_minor)) return false;
+  if (!get(r, v.value_partial)) return false;
+  if (!get(r, v.decision)) return false;
+  return true;
+}
+
+// WasteRecordedView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::id), std::string>, "WasteRecordedView.id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::name), std::string>, "WasteRecordedView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::quantity), double>, "WasteRecordedView.quantity");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::unit), std::string>, "WasteRecordedView.unit");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteRecordedView::value_minor), std::optional<std::int64_t>>, "WasteRecordedView.value_minor");
+struct MirrorOfWasteRecordedView {
+  std::string m0;
+  std::string m1;
+  double m2;
+  std::string m3;
+  std::optional<std::int64_t> m4;
+};
+static_assert(lists_every_member<::velto::waste::WasteRecordedView>(5, sizeof(MirrorOfWasteRecordedView)),
+              "WasteRecordedView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteRecordedView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.unit);
+  put(w, v.value_minor);
+}
+bool get(Reader& r, ::velto::waste::WasteRecordedView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.value_minor)) return false;
+  return true;
+}
+
+// WasteIngredientView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::id), std::string>, "WasteIngredientView.id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::name), std::string>, "WasteIngredientView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::unit), std::string>, "WasteIngredientView.unit");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteIngredientView::units), std::vector<std::string>>, "WasteIngredientView.units");
+struct MirrorOfWasteIngredientView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::vector<std::string> m3;
+};
+static_assert(lists_every_member<::velto::waste::WasteIngredientView>(4, sizeof(MirrorOfWasteIngredientView)),
+              "WasteIngredientView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteIngredientView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.unit);
+  put(w, v.units);
+}
+bool get(Reader& r, ::velto::waste::WasteIngredientView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit)) return false;
+  if (!get(r, v.units)) return false;
+  return true;
+}
+
+// WasteItemView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteItemView::id), std::string>, "WasteItemView.id");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteItemView::name), std::string>, "WasteItemView.name");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteItemView::sizes), std::vector<std::string>>, "WasteItemView.sizes");
+struct MirrorOfWasteItemView {
+  std::string m0;
+  std::string m1;
+  std::vector<std::string> m2;
+};
+static_assert(lists_every_member<::velto::waste::WasteItemView>(3, sizeof(MirrorOfWasteItemView)),
+              "WasteItemView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteItemView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.sizes);
+}
+bool get(Reader& r, ::velto::waste::WasteItemView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.sizes)) return false;
+  return true;
+}
+
+// WasteReasonView
+static_assert(std::is_same_v<decltype(::velto::waste::WasteReasonView::code), std::string>, "WasteReasonView.code");
+static_assert(std::is_same_v<decltype(::velto::waste::WasteReasonView::label), std::string>, "WasteReasonView.label");
+struct MirrorOfWasteReasonView {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::waste::WasteReasonView>(2, sizeof(MirrorOfWasteReasonView)),
+              "WasteReasonView has members the manifest does not list");
+void put(Writer& w, const ::velto::waste::WasteReasonView& v) {
+  put(w, v.code);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::waste::WasteReasonView& v) {
+  if (!get(r, v.code)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// StaffDrinkInput
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::menu_item_id), std::string>, "StaffDrinkInput.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::size_label), std::optional<std::string>>, "StaffDrinkInput.size_label");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::quantity), std::uint32_t>, "StaffDrinkInput.quantity");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::note), std::string>, "StaffDrinkInput.note");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::order_id), std::optional<std::string>>, "StaffDrinkInput.order_id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkInput::line_key), std::optional<std::string>>, "StaffDrinkInput.line_key");
+struct MirrorOfStaffDrinkInput {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::uint32_t m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+};
+static_assert(lists_every_member<::velto::staff::StaffDrinkInput>(6, sizeof(MirrorOfStaffDrinkInput)),
+              "StaffDrinkInput has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffDrinkInput& v) {
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.note);
+  put(w, v.order_id);
+  put(w, v.line_key);
+}
+bool get(Reader& r, ::velto::staff::StaffDrinkInput& v) {
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.line_key)) return false;
+  return true;
+}
+
+// StaffPoolDay
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::business_date), std::string>, "StaffPoolDay.business_date");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::allowed), std::int32_t>, "StaffPoolDay.allowed");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::used), std::int32_t>, "StaffPoolDay.used");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::remaining), std::int32_t>, "StaffPoolDay.remaining");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffPoolDay::over), std::int32_t>, "StaffPoolDay.over");
+struct MirrorOfStaffPoolDay {
+  std::string m0;
+  std::int32_t m1;
+  std::int32_t m2;
+  std::int32_t m3;
+  std::int32_t m4;
+};
+static_assert(lists_every_member<::velto::rules::StaffPoolDay>(5, sizeof(MirrorOfStaffPoolDay)),
+              "StaffPoolDay has members the manifest does not list");
+void put(Writer& w, const ::velto::rules::StaffPoolDay& v) {
+  put(w, v.business_date);
+  put(w, v.allowed);
+  put(w, v.used);
+  put(w, v.remaining);
+  put(w, v.over);
+}
+bool get(Reader& r, ::velto::rules::StaffPoolDay& v) {
+  if (!get(r, v.business_date)) return false;
+  if (!get(r, v.allowed)) return false;
+  if (!get(r, v.used)) return false;
+  if (!get(r, v.remaining)) return false;
+  if (!get(r, v.over)) return false;
+  return true;
+}
+
+// StaffDrinkRecordedView
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::id), std::string>, "StaffDrinkRecordedView.id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::item_name), std::string>, "StaffDrinkRecordedView.item_name");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::quantity), std::int32_t>, "StaffDrinkRecordedView.quantity");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::overspent), bool>, "StaffDrinkRecordedView.overspent");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::day), ::velto::rules::StaffPoolDay>, "StaffDrinkRecordedView.day");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkRecordedView::message), std::string>, "StaffDrinkRecordedView.message");
+struct MirrorOfStaffDrinkRecordedView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  bool m3;
+  ::velto::rules::StaffPoolDay m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::staff::StaffDrinkRecordedView>(6, sizeof(MirrorOfStaffDrinkRecordedView)),
+              "StaffDrinkRecordedView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffDrinkRecordedView& v) {
+  put(w, v.id);
+  put(w, v.item_name);
+  put(w, v.quantity);
+  put(w, v.overspent);
+  put(w, v.day);
+  put(w, v.message);
+}
+bool get(Reader& r, ::velto::staff::StaffDrinkRecordedView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.overspent)) return false;
+  if (!get(r, v.day)) return false;
+  if (!get(r, v.message)) return false;
+  return true;
+}
+
+// StaffDrinkDayView
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::id), std::string>, "StaffDrinkDayView.id");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::item_name), std::string>, "StaffDrinkDayView.item_name");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::size_label), std::optional<std::string>>, "StaffDrinkDayView.size_label");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::quantity), std::int32_t>, "StaffDrinkDayView.quantity");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::note), std::string>, "StaffDrinkDayView.note");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::overspent), bool>, "StaffDrinkDayView.overspent");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::recorded_at), std::string>, "StaffDrinkDayView.recorded_at");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::pending), bool>, "StaffDrinkDayView.pending");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::comp_minor), std::optional<std::int64_t>>, "StaffDrinkDayView.comp_minor");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkDayView::extras_minor), std::optional<std::int64_t>>, "StaffDrinkDayView.extras_minor");
+struct MirrorOfStaffDrinkDayView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int32_t m3;
+  std::string m4;
+  bool m5;
+  std::string m6;
+  bool m7;
+  std::optional<std::int64_t> m8;
+  std::optional<std::int64_t> m9;
+};
+static_assert(lists_every_member<::velto::staff::StaffDrinkDayView>(10, sizeof(MirrorOfStaffDrinkDayView)),
+              "StaffDrinkDayView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffDrinkDayView& v) {
+  put(w, v.id);
+  put(w, v.item_name);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.note);
+  put(w, v.overspent);
+  put(w, v.recorded_at);
+  put(w, v.pending);
+  put(w, v.comp_minor);
+  put(w, v.extras_minor);
+}
+bool get(Reader& r, ::velto::staff::StaffDrinkDayView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.overspent)) return false;
+  if (!get(r, v.recorded_at)) return false;
+  if (!get(r, v.pending)) return false;
+  if (!get(r, v.comp_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  return true;
+}
+
+// StaffPoolStatusView
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::active), bool>, "StaffPoolStatusView.active");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::day), ::velto::rules::StaffPoolDay>, "StaffPoolStatusView.day");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::eligible_item_ids), std::vector<std::string>>, "StaffPoolStatusView.eligible_item_ids");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::notice), std::string>, "StaffPoolStatusView.notice");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffPoolStatusView::resets_note), std::string>, "StaffPoolStatusView.resets_note");
+struct MirrorOfStaffPoolStatusView {
+  bool m0;
+  ::velto::rules::StaffPoolDay m1;
+  std::vector<std::string> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::staff::StaffPoolStatusView>(5, sizeof(MirrorOfStaffPoolStatusView)),
+              "StaffPoolStatusView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffPoolStatusView& v) {
+  put(w, v.active);
+  put(w, v.day);
+  put(w, v.eligible_item_ids);
+  put(w, v.notice);
+  put(w, v.resets_note);
+}
+bool get(Reader& r, ::velto::staff::StaffPoolStatusView& v) {
+  if (!get(r, v.active)) return false;
+  if (!get(r, v.day)) return false;
+  if (!get(r, v.eligible_item_ids)) return false;
+  if (!get(r, v.notice)) return false;
+  if (!get(r, v.resets_note)) return false;
+  return true;
+}
+
+// BranchPersonView
+static_assert(std::is_same_v<decltype(::velto::staff::BranchPersonView::employee_id), std::string>, "BranchPersonView.employee_id");
+static_assert(std::is_same_v<decltype(::velto::staff::BranchPersonView::name), std::string>, "BranchPersonView.name");
+struct MirrorOfBranchPersonView {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::staff::BranchPersonView>(2, sizeof(MirrorOfBranchPersonView)),
+              "BranchPersonView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::BranchPersonView& v) {
+  put(w, v.employee_id);
+  put(w, v.name);
+}
+bool get(Reader& r, ::velto::staff::BranchPersonView& v) {
+  if (!get(r, v.employee_id)) return false;
+  if (!get(r, v.name)) return false;
+  return true;
+}
+
+// ManagerActionView
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::id), std::string>, "ManagerActionView.id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::kind), std::string>, "ManagerActionView.kind");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::what), std::string>, "ManagerActionView.what");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::why), std::string>, "ManagerActionView.why");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::capability), std::string>, "ManagerActionView.capability");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::author_name), std::string>, "ManagerActionView.author_name");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::author_id), std::string>, "ManagerActionView.author_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::occurred_at), std::string>, "ManagerActionView.occurred_at");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionView::amount_minor), std::optional<std::int64_t>>, "ManagerActionView.amount_minor");
+struct MirrorOfManagerActionView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+  std::string m6;
+  std::string m7;
+  std::optional<std::int64_t> m8;
+};
+static_assert(lists_every_member<::velto::till_ops::ManagerActionView>(9, sizeof(MirrorOfManagerActionView)),
+              "ManagerActionView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ManagerActionView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.what);
+  put(w, v.why);
+  put(w, v.capability);
+  put(w, v.author_name);
+  put(w, v.author_id);
+  put(w, v.occurred_at);
+  put(w, v.amount_minor);
+}
+bool get(Reader& r, ::velto::till_ops::ManagerActionView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.what)) return false;
+  if (!get(r, v.why)) return false;
+  if (!get(r, v.capability)) return false;
+  if (!get(r, v.author_name)) return false;
+  if (!get(r, v.author_id)) return false;
+  if (!get(r, v.occurred_at)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  return true;
+}
+
+// ManagerActionsView
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::count), std::uint32_t>, "ManagerActionsView.count");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::actions), std::vector<::velto::till_ops::ManagerActionView>>, "ManagerActionsView.actions");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::headline), std::string>, "ManagerActionsView.headline");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::can_authorize), bool>, "ManagerActionsView.can_authorize");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ManagerActionsView::connection_note), std::string>, "ManagerActionsView.connection_note");
+struct MirrorOfManagerActionsView {
+  std::uint32_t m0;
+  std::vector<::velto::till_ops::ManagerActionView> m1;
+  std::string m2;
+  bool m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::till_ops::ManagerActionsView>(5, sizeof(MirrorOfManagerActionsView)),
+              "ManagerActionsView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ManagerActionsView& v) {
+  put(w, v.count);
+  put(w, v.actions);
+  put(w, v.headline);
+  put(w, v.can_authorize);
+  put(w, v.connection_note);
+}
+bool get(Reader& r, ::velto::till_ops::ManagerActionsView& v) {
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.actions)) return false;
+  if (!get(r, v.headline)) return false;
+  if (!get(r, v.can_authorize)) return false;
+  if (!get(r, v.connection_note)) return false;
+  return true;
+}
+
+// BatchAuthorizeView
+static_assert(std::is_same_v<decltype(::velto::till_ops::BatchAuthorizeView::cleared), std::vector<std::string>>, "BatchAuthorizeView.cleared");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BatchAuthorizeView::left), std::vector<::velto::till_ops::ManagerActionView>>, "BatchAuthorizeView.left");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BatchAuthorizeView::summary), std::string>, "BatchAuthorizeView.summary");
+struct MirrorOfBatchAuthorizeView {
+  std::vector<std::string> m0;
+  std::vector<::velto::till_ops::ManagerActionView> m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::till_ops::BatchAuthorizeView>(3, sizeof(MirrorOfBatchAuthorizeView)),
+              "BatchAuthorizeView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::BatchAuthorizeView& v) {
+  put(w, v.cleared);
+  put(w, v.left);
+  put(w, v.summary);
+}
+bool get(Reader& r, ::velto::till_ops::BatchAuthorizeView& v) {
+  if (!get(r, v.cleared)) return false;
+  if (!get(r, v.left)) return false;
+  if (!get(r, v.summary)) return false;
+  return true;
+}
+
 // DiagLogView
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::timestamp), std::string>, "DiagLogView.at");
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::level), std::string>, "DiagLogView.level");
@@ -776,6 +3692,1807 @@ bool get(Reader& r, ::velto::sync::DiagLogView& v) {
   if (!get(r, v.timestamp)) return false;
   if (!get(r, v.level)) return false;
   if (!get(r, v.message)) return false;
+  return true;
+}
+
+// LanAdvertView
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::device_id), std::string>, "LanAdvertView.device_id");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::branch_id), std::string>, "LanAdvertView.branch_id");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::role), std::string>, "LanAdvertView.role");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::station_id), std::optional<std::string>>, "LanAdvertView.station_id");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::device_code), std::optional<std::string>>, "LanAdvertView.device_code");
+static_assert(std::is_same_v<decltype(::velto::lan::LanAdvertView::tcp_port), std::uint16_t>, "LanAdvertView.tcp_port");
+struct MirrorOfLanAdvertView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::uint16_t m5;
+};
+static_assert(lists_every_member<::velto::lan::LanAdvertView>(6, sizeof(MirrorOfLanAdvertView)),
+              "LanAdvertView has members the manifest does not list");
+void put(Writer& w, const ::velto::lan::LanAdvertView& v) {
+  put(w, v.device_id);
+  put(w, v.branch_id);
+  put(w, v.role);
+  put(w, v.station_id);
+  put(w, v.device_code);
+  put(w, v.tcp_port);
+}
+bool get(Reader& r, ::velto::lan::LanAdvertView& v) {
+  if (!get(r, v.device_id)) return false;
+  if (!get(r, v.branch_id)) return false;
+  if (!get(r, v.role)) return false;
+  if (!get(r, v.station_id)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.tcp_port)) return false;
+  return true;
+}
+
+// LanStatusView
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::active), bool>, "LanStatusView.running");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::peer_count), std::uint32_t>, "LanStatusView.peer_count");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::hub_count), std::uint32_t>, "LanStatusView.manual_peers");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::last_error), std::optional<std::string>>, "LanStatusView.last_error");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::tcp_port), std::optional<std::uint16_t>>, "LanStatusView.tcp_port");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::beacon), bool>, "LanStatusView.beacon_ok");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::mdns), bool>, "LanStatusView.mdns_ok");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::ui_discovery), bool>, "LanStatusView.dns_sd_recent");
+static_assert(std::is_same_v<decltype(::velto::LanStatusView::peer_clock_skew_minutes), std::int64_t>, "LanStatusView.peer_skew_minutes");
+struct MirrorOfLanStatusView {
+  bool m0;
+  std::uint32_t m1;
+  std::uint32_t m2;
+  std::optional<std::string> m3;
+  std::optional<std::uint16_t> m4;
+  bool m5;
+  bool m6;
+  bool m7;
+  std::int64_t m8;
+};
+static_assert(lists_every_member<::velto::LanStatusView>(9, sizeof(MirrorOfLanStatusView)),
+              "LanStatusView has members the manifest does not list");
+void put(Writer& w, const ::velto::LanStatusView& v) {
+  put(w, v.active);
+  put(w, v.peer_count);
+  put(w, v.hub_count);
+  put(w, v.last_error);
+  put(w, v.tcp_port);
+  put(w, v.beacon);
+  put(w, v.mdns);
+  put(w, v.ui_discovery);
+  put(w, v.peer_clock_skew_minutes);
+}
+bool get(Reader& r, ::velto::LanStatusView& v) {
+  if (!get(r, v.active)) return false;
+  if (!get(r, v.peer_count)) return false;
+  if (!get(r, v.hub_count)) return false;
+  if (!get(r, v.last_error)) return false;
+  if (!get(r, v.tcp_port)) return false;
+  if (!get(r, v.beacon)) return false;
+  if (!get(r, v.mdns)) return false;
+  if (!get(r, v.ui_discovery)) return false;
+  if (!get(r, v.peer_clock_skew_minutes)) return false;
+  return true;
+}
+
+// OutboxItemView
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::id), std::string>, "OutboxItemView.id");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::op_type), std::string>, "OutboxItemView.op_type");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::status), std::string>, "OutboxItemView.status");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::attempts), std::int64_t>, "OutboxItemView.attempts");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::last_error), std::optional<std::string>>, "OutboxItemView.last_error");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::event_at), std::string>, "OutboxItemView.event_at");
+static_assert(std::is_same_v<decltype(::velto::sync::OutboxItemView::blocked), bool>, "OutboxItemView.held");
+struct MirrorOfOutboxItemView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::optional<std::string> m4;
+  std::string m5;
+  bool m6;
+};
+static_assert(lists_every_member<::velto::sync::OutboxItemView>(7, sizeof(MirrorOfOutboxItemView)),
+              "OutboxItemView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::OutboxItemView& v) {
+  put(w, v.id);
+  put(w, v.op_type);
+  put(w, v.status);
+  put(w, v.attempts);
+  put(w, v.last_error);
+  put(w, v.event_at);
+  put(w, v.blocked);
+}
+bool get(Reader& r, ::velto::sync::OutboxItemView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.op_type)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.attempts)) return false;
+  if (!get(r, v.last_error)) return false;
+  if (!get(r, v.event_at)) return false;
+  if (!get(r, v.blocked)) return false;
+  return true;
+}
+
+// FreshnessView
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::status), std::string>, "FreshnessView.state");
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::reason), std::optional<std::string>>, "FreshnessView.reason");
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::age_secs), std::optional<std::uint64_t>>, "FreshnessView.age_secs");
+static_assert(std::is_same_v<decltype(::velto::sync::FreshnessView::hint_key), std::optional<std::string>>, "FreshnessView.text_key");
+struct MirrorOfFreshnessView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::uint64_t> m2;
+  std::optional<std::string> m3;
+};
+static_assert(lists_every_member<::velto::sync::FreshnessView>(4, sizeof(MirrorOfFreshnessView)),
+              "FreshnessView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::FreshnessView& v) {
+  put(w, v.status);
+  put(w, v.reason);
+  put(w, v.age_secs);
+  put(w, v.hint_key);
+}
+bool get(Reader& r, ::velto::sync::FreshnessView& v) {
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.age_secs)) return false;
+  if (!get(r, v.hint_key)) return false;
+  return true;
+}
+
+// AssetSyncView
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::referenced), std::uint32_t>, "AssetSyncView.referenced");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::missing), std::uint32_t>, "AssetSyncView.missing");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::running), bool>, "AssetSyncView.running");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::downloaded_bytes), std::uint64_t>, "AssetSyncView.bytes_done");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::total_bytes), std::uint64_t>, "AssetSyncView.bytes_total");
+static_assert(std::is_same_v<decltype(::velto::sync::AssetSyncView::last_error), std::optional<std::string>>, "AssetSyncView.last_error");
+struct MirrorOfAssetSyncView {
+  std::uint32_t m0;
+  std::uint32_t m1;
+  bool m2;
+  std::uint64_t m3;
+  std::uint64_t m4;
+  std::optional<std::string> m5;
+};
+static_assert(lists_every_member<::velto::sync::AssetSyncView>(6, sizeof(MirrorOfAssetSyncView)),
+              "AssetSyncView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::AssetSyncView& v) {
+  put(w, v.referenced);
+  put(w, v.missing);
+  put(w, v.running);
+  put(w, v.downloaded_bytes);
+  put(w, v.total_bytes);
+  put(w, v.last_error);
+}
+bool get(Reader& r, ::velto::sync::AssetSyncView& v) {
+  if (!get(r, v.referenced)) return false;
+  if (!get(r, v.missing)) return false;
+  if (!get(r, v.running)) return false;
+  if (!get(r, v.downloaded_bytes)) return false;
+  if (!get(r, v.total_bytes)) return false;
+  if (!get(r, v.last_error)) return false;
+  return true;
+}
+
+// SyncStatusView
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::activity), std::string>, "SyncStatusView.phase");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::next_cursor), std::optional<std::int64_t>>, "SyncStatusView.sync_next");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::pending_count), std::uint32_t>, "SyncStatusView.pending_count");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::dead_count), std::uint32_t>, "SyncStatusView.dead_count");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_ok_at), std::optional<std::string>>, "SyncStatusView.last_ok_at");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_full_at), std::optional<std::string>>, "SyncStatusView.last_full_at");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_error_class), std::optional<std::string>>, "SyncStatusView.last_error_kind");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::last_error), std::optional<std::string>>, "SyncStatusView.last_error");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::assets), ::velto::sync::AssetSyncView>, "SyncStatusView.assets");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::online), bool>, "SyncStatusView.online");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::auth_paused), bool>, "SyncStatusView.auth_paused");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::blocked_count), std::uint32_t>, "SyncStatusView.blocked_count");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::close_blocked), bool>, "SyncStatusView.blocked_close");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::freshness), ::velto::sync::FreshnessView>, "SyncStatusView.freshness");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::catalog_freshness), ::velto::sync::FreshnessView>, "SyncStatusView.catalog_freshness");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::notes), std::vector<std::string>>, "SyncStatusView.repaired");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncStatusView::note_detail), std::optional<std::string>>, "SyncStatusView.status_note");
+struct MirrorOfSyncStatusView {
+  std::string m0;
+  std::optional<std::int64_t> m1;
+  std::uint32_t m2;
+  std::uint32_t m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  ::velto::sync::AssetSyncView m8;
+  bool m9;
+  bool m10;
+  std::uint32_t m11;
+  bool m12;
+  ::velto::sync::FreshnessView m13;
+  ::velto::sync::FreshnessView m14;
+  std::vector<std::string> m15;
+  std::optional<std::string> m16;
+};
+static_assert(lists_every_member<::velto::sync::SyncStatusView>(17, sizeof(MirrorOfSyncStatusView)),
+              "SyncStatusView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::SyncStatusView& v) {
+  put(w, v.activity);
+  put(w, v.next_cursor);
+  put(w, v.pending_count);
+  put(w, v.dead_count);
+  put(w, v.last_ok_at);
+  put(w, v.last_full_at);
+  put(w, v.last_error_class);
+  put(w, v.last_error);
+  put(w, v.assets);
+  put(w, v.online);
+  put(w, v.auth_paused);
+  put(w, v.blocked_count);
+  put(w, v.close_blocked);
+  put(w, v.freshness);
+  put(w, v.catalog_freshness);
+  put(w, v.notes);
+  put(w, v.note_detail);
+}
+bool get(Reader& r, ::velto::sync::SyncStatusView& v) {
+  if (!get(r, v.activity)) return false;
+  if (!get(r, v.next_cursor)) return false;
+  if (!get(r, v.pending_count)) return false;
+  if (!get(r, v.dead_count)) return false;
+  if (!get(r, v.last_ok_at)) return false;
+  if (!get(r, v.last_full_at)) return false;
+  if (!get(r, v.last_error_class)) return false;
+  if (!get(r, v.last_error)) return false;
+  if (!get(r, v.assets)) return false;
+  if (!get(r, v.online)) return false;
+  if (!get(r, v.auth_paused)) return false;
+  if (!get(r, v.blocked_count)) return false;
+  if (!get(r, v.close_blocked)) return false;
+  if (!get(r, v.freshness)) return false;
+  if (!get(r, v.catalog_freshness)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.note_detail)) return false;
+  return true;
+}
+
+// TillOpenSyncView
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::state), std::string>, "TillOpenSyncView.state");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::till_id), std::optional<std::string>>, "TillOpenSyncView.run_started");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::started_at), std::optional<std::string>>, "TillOpenSyncView.started_at");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::finished_at), std::optional<std::string>>, "TillOpenSyncView.finished_at");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::reason), std::optional<std::string>>, "TillOpenSyncView.reason");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::synced_count), std::uint32_t>, "TillOpenSyncView.pull_count");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::pending), std::uint32_t>, "TillOpenSyncView.pending_count");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::blocked), std::uint32_t>, "TillOpenSyncView.blocked_count");
+static_assert(std::is_same_v<decltype(::velto::sync::TillOpenSyncView::blocked_close), bool>, "TillOpenSyncView.blocked_close");
+struct MirrorOfTillOpenSyncView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::uint32_t m5;
+  std::uint32_t m6;
+  std::uint32_t m7;
+  bool m8;
+};
+static_assert(lists_every_member<::velto::sync::TillOpenSyncView>(9, sizeof(MirrorOfTillOpenSyncView)),
+              "TillOpenSyncView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::TillOpenSyncView& v) {
+  put(w, v.state);
+  put(w, v.till_id);
+  put(w, v.started_at);
+  put(w, v.finished_at);
+  put(w, v.reason);
+  put(w, v.synced_count);
+  put(w, v.pending);
+  put(w, v.blocked);
+  put(w, v.blocked_close);
+}
+bool get(Reader& r, ::velto::sync::TillOpenSyncView& v) {
+  if (!get(r, v.state)) return false;
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.finished_at)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.synced_count)) return false;
+  if (!get(r, v.pending)) return false;
+  if (!get(r, v.blocked)) return false;
+  if (!get(r, v.blocked_close)) return false;
+  return true;
+}
+
+// DraftView
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::id), std::string>, "DraftView.id");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::name), std::string>, "DraftView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::item_count), std::int64_t>, "DraftView.item_count");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::total_minor), std::int64_t>, "DraftView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::created_at), std::string>, "DraftView.created_at");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::table_id), std::optional<std::string>>, "DraftView.table_id");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::table_label), std::optional<std::string>>, "DraftView.table_label");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::resumed), bool>, "DraftView.resumed_elsewhere");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::started_by_other), bool>, "DraftView.started_by_other");
+static_assert(std::is_same_v<decltype(::velto::cart::DraftView::started_by_name), std::optional<std::string>>, "DraftView.created_by_name");
+struct MirrorOfDraftView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::string m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  bool m7;
+  bool m8;
+  std::optional<std::string> m9;
+};
+static_assert(lists_every_member<::velto::cart::DraftView>(10, sizeof(MirrorOfDraftView)),
+              "DraftView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::DraftView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.item_count);
+  put(w, v.total_minor);
+  put(w, v.created_at);
+  put(w, v.table_id);
+  put(w, v.table_label);
+  put(w, v.resumed);
+  put(w, v.started_by_other);
+  put(w, v.started_by_name);
+}
+bool get(Reader& r, ::velto::cart::DraftView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.item_count)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.table_id)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.resumed)) return false;
+  if (!get(r, v.started_by_other)) return false;
+  if (!get(r, v.started_by_name)) return false;
+  return true;
+}
+
+// HeldParkInput
+static_assert(std::is_same_v<decltype(::velto::tables::HeldParkInput::name), std::string>, "HeldParkInput.name");
+static_assert(std::is_same_v<decltype(::velto::tables::HeldParkInput::draft_id), std::optional<std::string>>, "HeldParkInput.draft_id");
+static_assert(std::is_same_v<decltype(::velto::tables::HeldParkInput::started_at), std::optional<std::string>>, "HeldParkInput.started_at");
+struct MirrorOfHeldParkInput {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+};
+static_assert(lists_every_member<::velto::tables::HeldParkInput>(3, sizeof(MirrorOfHeldParkInput)),
+              "HeldParkInput has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::HeldParkInput& v) {
+  put(w, v.name);
+  put(w, v.draft_id);
+  put(w, v.started_at);
+}
+bool get(Reader& r, ::velto::tables::HeldParkInput& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.draft_id)) return false;
+  if (!get(r, v.started_at)) return false;
+  return true;
+}
+
+// DraftSwitchView
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::lines), std::vector<::velto::cart::CartLineView>>, "DraftSwitchView.lines");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::table_id), std::optional<std::string>>, "DraftSwitchView.table_id");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::table_label), std::optional<std::string>>, "DraftSwitchView.table_label");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::name), std::string>, "DraftSwitchView.name");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::started_at), std::string>, "DraftSwitchView.started_at");
+static_assert(std::is_same_v<decltype(::velto::tables::DraftSwitchView::table_taken), bool>, "DraftSwitchView.table_dropped");
+struct MirrorOfDraftSwitchView {
+  std::vector<::velto::cart::CartLineView> m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  std::string m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::tables::DraftSwitchView>(6, sizeof(MirrorOfDraftSwitchView)),
+              "DraftSwitchView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::DraftSwitchView& v) {
+  put(w, v.lines);
+  put(w, v.table_id);
+  put(w, v.table_label);
+  put(w, v.name);
+  put(w, v.started_at);
+  put(w, v.table_taken);
+}
+bool get(Reader& r, ::velto::tables::DraftSwitchView& v) {
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.table_id)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.table_taken)) return false;
+  return true;
+}
+
+// TransferQueueView
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::id), std::string>, "TransferQueueView.id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::occupant_kind), std::string>, "TransferQueueView.occupant_kind");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::occupant_id), std::string>, "TransferQueueView.occupant_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::occupant_label), std::optional<std::string>>, "TransferQueueView.occupant_label");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::from_table_id), std::optional<std::string>>, "TransferQueueView.from_table_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::from_table_label), std::optional<std::string>>, "TransferQueueView.from_table_label");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_section_id), std::optional<std::string>>, "TransferQueueView.target_section_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_section_name), std::optional<std::string>>, "TransferQueueView.target_section_name");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_table_id), std::optional<std::string>>, "TransferQueueView.target_table_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::target_table_label), std::optional<std::string>>, "TransferQueueView.target_table_label");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::note), std::optional<std::string>>, "TransferQueueView.note");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::status), std::string>, "TransferQueueView.status");
+static_assert(std::is_same_v<decltype(::velto::tables::TransferQueueView::created_at), std::string>, "TransferQueueView.created_at");
+struct MirrorOfTransferQueueView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::optional<std::string> m10;
+  std::string m11;
+  std::string m12;
+};
+static_assert(lists_every_member<::velto::tables::TransferQueueView>(13, sizeof(MirrorOfTransferQueueView)),
+              "TransferQueueView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::TransferQueueView& v) {
+  put(w, v.id);
+  put(w, v.occupant_kind);
+  put(w, v.occupant_id);
+  put(w, v.occupant_label);
+  put(w, v.from_table_id);
+  put(w, v.from_table_label);
+  put(w, v.target_section_id);
+  put(w, v.target_section_name);
+  put(w, v.target_table_id);
+  put(w, v.target_table_label);
+  put(w, v.note);
+  put(w, v.status);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::tables::TransferQueueView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.occupant_kind)) return false;
+  if (!get(r, v.occupant_id)) return false;
+  if (!get(r, v.occupant_label)) return false;
+  if (!get(r, v.from_table_id)) return false;
+  if (!get(r, v.from_table_label)) return false;
+  if (!get(r, v.target_section_id)) return false;
+  if (!get(r, v.target_section_name)) return false;
+  if (!get(r, v.target_table_id)) return false;
+  if (!get(r, v.target_table_label)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// RewardLineInput
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::name), std::string>, "RewardLineInput.name");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::cart_index), std::optional<std::uint32_t>>, "RewardLineInput.item_index");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::ticket_line_id), std::optional<std::string>>, "RewardLineInput.ticket_line_id");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::item_id), std::optional<std::string>>, "RewardLineInput.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::quantity), std::int32_t>, "RewardLineInput.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::amount_minor), std::int64_t>, "RewardLineInput.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::staff_drink), bool>, "RewardLineInput.staff_drink");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::combo), bool>, "RewardLineInput.combo");
+static_assert(std::is_same_v<decltype(::velto::cart::RewardLineInput::in_deal), bool>, "RewardLineInput.in_deal");
+struct MirrorOfRewardLineInput {
+  std::string m0;
+  std::optional<std::uint32_t> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::int32_t m4;
+  std::int64_t m5;
+  bool m6;
+  bool m7;
+  bool m8;
+};
+static_assert(lists_every_member<::velto::cart::RewardLineInput>(9, sizeof(MirrorOfRewardLineInput)),
+              "RewardLineInput has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::RewardLineInput& v) {
+  put(w, v.name);
+  put(w, v.cart_index);
+  put(w, v.ticket_line_id);
+  put(w, v.item_id);
+  put(w, v.quantity);
+  put(w, v.amount_minor);
+  put(w, v.staff_drink);
+  put(w, v.combo);
+  put(w, v.in_deal);
+}
+bool get(Reader& r, ::velto::cart::RewardLineInput& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.cart_index)) return false;
+  if (!get(r, v.ticket_line_id)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.staff_drink)) return false;
+  if (!get(r, v.combo)) return false;
+  if (!get(r, v.in_deal)) return false;
+  return true;
+}
+
+// FloorSectionInfo
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::id), std::string>, "FloorSectionInfo.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::name), std::string>, "FloorSectionInfo.name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::ordering), std::int32_t>, "FloorSectionInfo.ordering");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::canvas_w), std::int32_t>, "FloorSectionInfo.canvas_w");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorSectionInfo::canvas_h), std::int32_t>, "FloorSectionInfo.canvas_h");
+struct MirrorOfFloorSectionInfo {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::int32_t m3;
+  std::int32_t m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::FloorSectionInfo>(5, sizeof(MirrorOfFloorSectionInfo)),
+              "FloorSectionInfo has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::FloorSectionInfo& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.ordering);
+  put(w, v.canvas_w);
+  put(w, v.canvas_h);
+}
+bool get(Reader& r, ::velto::ledger_ops::FloorSectionInfo& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.ordering)) return false;
+  if (!get(r, v.canvas_w)) return false;
+  if (!get(r, v.canvas_h)) return false;
+  return true;
+}
+
+// FloorTableStateView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::id), std::string>, "FloorTableStateView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::section_id), std::optional<std::string>>, "FloorTableStateView.section_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::label), std::string>, "FloorTableStateView.label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::seats), std::int32_t>, "FloorTableStateView.seats");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::shape), std::string>, "FloorTableStateView.shape");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::status), std::string>, "FloorTableStateView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::pos_x), double>, "FloorTableStateView.pos_x");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::pos_y), double>, "FloorTableStateView.pos_y");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::width), double>, "FloorTableStateView.width");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::height), double>, "FloorTableStateView.height");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::rotation), double>, "FloorTableStateView.rotation");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::held_order_id), std::optional<std::string>>, "FloorTableStateView.held_order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::held_order_name), std::optional<std::string>>, "FloorTableStateView.held_order_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::started_at), std::optional<std::string>>, "FloorTableStateView.occupied_since");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::held_elsewhere), bool>, "FloorTableStateView.claimed_elsewhere");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_id), std::optional<std::string>>, "FloorTableStateView.booking_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_guest_name), std::optional<std::string>>, "FloorTableStateView.guest_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_party_size), std::optional<std::int32_t>>, "FloorTableStateView.booking_party_size");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_starts_at), std::optional<std::string>>, "FloorTableStateView.starts_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_held_from), std::optional<std::string>>, "FloorTableStateView.held_from");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::booking_status), std::optional<std::string>>, "FloorTableStateView.booking_status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::seated_at), std::optional<std::string>>, "FloorTableStateView.seated_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorTableStateView::party_size), std::optional<std::int32_t>>, "FloorTableStateView.party_size");
+struct MirrorOfFloorTableStateView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::int32_t m3;
+  std::string m4;
+  std::string m5;
+  double m6;
+  double m7;
+  double m8;
+  double m9;
+  double m10;
+  std::optional<std::string> m11;
+  std::optional<std::string> m12;
+  std::optional<std::string> m13;
+  bool m14;
+  std::optional<std::string> m15;
+  std::optional<std::string> m16;
+  std::optional<std::int32_t> m17;
+  std::optional<std::string> m18;
+  std::optional<std::string> m19;
+  std::optional<std::string> m20;
+  std::optional<std::string> m21;
+  std::optional<std::int32_t> m22;
+};
+static_assert(lists_every_member<::velto::ledger_ops::FloorTableStateView>(23, sizeof(MirrorOfFloorTableStateView)),
+              "FloorTableStateView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::FloorTableStateView& v) {
+  put(w, v.id);
+  put(w, v.section_id);
+  put(w, v.label);
+  put(w, v.seats);
+  put(w, v.shape);
+  put(w, v.status);
+  put(w, v.pos_x);
+  put(w, v.pos_y);
+  put(w, v.width);
+  put(w, v.height);
+  put(w, v.rotation);
+  put(w, v.held_order_id);
+  put(w, v.held_order_name);
+  put(w, v.started_at);
+  put(w, v.held_elsewhere);
+  put(w, v.booking_id);
+  put(w, v.booking_guest_name);
+  put(w, v.booking_party_size);
+  put(w, v.booking_starts_at);
+  put(w, v.booking_held_from);
+  put(w, v.booking_status);
+  put(w, v.seated_at);
+  put(w, v.party_size);
+}
+bool get(Reader& r, ::velto::ledger_ops::FloorTableStateView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.section_id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.seats)) return false;
+  if (!get(r, v.shape)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.pos_x)) return false;
+  if (!get(r, v.pos_y)) return false;
+  if (!get(r, v.width)) return false;
+  if (!get(r, v.height)) return false;
+  if (!get(r, v.rotation)) return false;
+  if (!get(r, v.held_order_id)) return false;
+  if (!get(r, v.held_order_name)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.held_elsewhere)) return false;
+  if (!get(r, v.booking_id)) return false;
+  if (!get(r, v.booking_guest_name)) return false;
+  if (!get(r, v.booking_party_size)) return false;
+  if (!get(r, v.booking_starts_at)) return false;
+  if (!get(r, v.booking_held_from)) return false;
+  if (!get(r, v.booking_status)) return false;
+  if (!get(r, v.seated_at)) return false;
+  if (!get(r, v.party_size)) return false;
+  return true;
+}
+
+// FloorLayoutView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorLayoutView::sections), std::vector<::velto::ledger_ops::FloorSectionInfo>>, "FloorLayoutView.sections");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::FloorLayoutView::tables), std::vector<::velto::ledger_ops::FloorTableStateView>>, "FloorLayoutView.tables");
+struct MirrorOfFloorLayoutView {
+  std::vector<::velto::ledger_ops::FloorSectionInfo> m0;
+  std::vector<::velto::ledger_ops::FloorTableStateView> m1;
+};
+static_assert(lists_every_member<::velto::ledger_ops::FloorLayoutView>(2, sizeof(MirrorOfFloorLayoutView)),
+              "FloorLayoutView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::FloorLayoutView& v) {
+  put(w, v.sections);
+  put(w, v.tables);
+}
+bool get(Reader& r, ::velto::ledger_ops::FloorLayoutView& v) {
+  if (!get(r, v.sections)) return false;
+  if (!get(r, v.tables)) return false;
+  return true;
+}
+
+// BookingView
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::id), std::string>, "BookingView.id");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::status), std::string>, "BookingView.status");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::party_size), std::int32_t>, "BookingView.party_size");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::starts_at), std::string>, "BookingView.starts_at");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::ends_at), std::string>, "BookingView.ends_at");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::held_from), std::string>, "BookingView.held_from");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::guest_name), std::string>, "BookingView.guest_name");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::guest_phone), std::string>, "BookingView.guest_phone");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::notes), std::optional<std::string>>, "BookingView.notes");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::table_ids), std::vector<std::string>>, "BookingView.table_ids");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::table_labels), std::vector<std::string>>, "BookingView.table_labels");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::needs_table), bool>, "BookingView.needs_table");
+static_assert(std::is_same_v<decltype(::velto::feeds::BookingView::source), std::string>, "BookingView.source");
+struct MirrorOfBookingView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+  std::string m6;
+  std::string m7;
+  std::optional<std::string> m8;
+  std::vector<std::string> m9;
+  std::vector<std::string> m10;
+  bool m11;
+  std::string m12;
+};
+static_assert(lists_every_member<::velto::feeds::BookingView>(13, sizeof(MirrorOfBookingView)),
+              "BookingView has members the manifest does not list");
+void put(Writer& w, const ::velto::feeds::BookingView& v) {
+  put(w, v.id);
+  put(w, v.status);
+  put(w, v.party_size);
+  put(w, v.starts_at);
+  put(w, v.ends_at);
+  put(w, v.held_from);
+  put(w, v.guest_name);
+  put(w, v.guest_phone);
+  put(w, v.notes);
+  put(w, v.table_ids);
+  put(w, v.table_labels);
+  put(w, v.needs_table);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::feeds::BookingView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.party_size)) return false;
+  if (!get(r, v.starts_at)) return false;
+  if (!get(r, v.ends_at)) return false;
+  if (!get(r, v.held_from)) return false;
+  if (!get(r, v.guest_name)) return false;
+  if (!get(r, v.guest_phone)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.table_ids)) return false;
+  if (!get(r, v.table_labels)) return false;
+  if (!get(r, v.needs_table)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// TicketView
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::id), std::string>, "TicketView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::ticket_ref), std::optional<std::string>>, "TicketView.ticket_ref");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::table_id), std::optional<std::string>>, "TicketView.table_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::status), std::string>, "TicketView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::ready), bool>, "TicketView.ready");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::customer_name), std::optional<std::string>>, "TicketView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::customer_id), std::optional<std::string>>, "TicketView.customer_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::opened_by_name), std::optional<std::string>>, "TicketView.opened_by_name");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::guest_count), std::optional<std::int32_t>>, "TicketView.guest_count");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::subtotal), std::int64_t>, "TicketView.subtotal");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::bill), std::optional<::velto::ledger::TicketBillView>>, "TicketView.bill");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::order_id), std::optional<std::string>>, "TicketView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::opened_at), std::string>, "TicketView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::queued), bool>, "TicketView.unsynced");
+static_assert(std::is_same_v<decltype(::velto::ledger::TicketView::lines), std::vector<::velto::ledger::TicketLineView>>, "TicketView.items");
+struct MirrorOfTicketView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  std::optional<std::int32_t> m8;
+  std::int64_t m9;
+  std::optional<::velto::ledger::TicketBillView> m10;
+  std::optional<std::string> m11;
+  std::string m12;
+  bool m13;
+  std::vector<::velto::ledger::TicketLineView> m14;
+};
+static_assert(lists_every_member<::velto::ledger::TicketView>(15, sizeof(MirrorOfTicketView)),
+              "TicketView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger::TicketView& v) {
+  put(w, v.id);
+  put(w, v.ticket_ref);
+  put(w, v.table_id);
+  put(w, v.status);
+  put(w, v.ready);
+  put(w, v.customer_name);
+  put(w, v.customer_id);
+  put(w, v.opened_by_name);
+  put(w, v.guest_count);
+  put(w, v.subtotal);
+  put(w, v.bill);
+  put(w, v.order_id);
+  put(w, v.opened_at);
+  put(w, v.queued);
+  put(w, v.lines);
+}
+bool get(Reader& r, ::velto::ledger::TicketView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.ticket_ref)) return false;
+  if (!get(r, v.table_id)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.ready)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.customer_id)) return false;
+  if (!get(r, v.opened_by_name)) return false;
+  if (!get(r, v.guest_count)) return false;
+  if (!get(r, v.subtotal)) return false;
+  if (!get(r, v.bill)) return false;
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.lines)) return false;
+  return true;
+}
+
+// TillView
+static_assert(std::is_same_v<decltype(::velto::till::TillView::id), std::string>, "TillView.id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::branch_id), std::string>, "TillView.branch_id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::teller_id), std::string>, "TillView.teller_id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::teller_name), std::string>, "TillView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::opening_cash), std::int64_t>, "TillView.opening_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::opened_at), std::string>, "TillView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::status), std::string>, "TillView.status");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::is_open), bool>, "TillView.is_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::device_id), std::optional<std::string>>, "TillView.device_id");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::device_code), std::optional<std::string>>, "TillView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::verification), std::string>, "TillView.verification");
+static_assert(std::is_same_v<decltype(::velto::till::TillView::opened_while_another_open), bool>, "TillView.opened_while_another_open");
+struct MirrorOfTillView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::int64_t m4;
+  std::string m5;
+  std::string m6;
+  bool m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::string m10;
+  bool m11;
+};
+static_assert(lists_every_member<::velto::till::TillView>(12, sizeof(MirrorOfTillView)),
+              "TillView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillView& v) {
+  put(w, v.id);
+  put(w, v.branch_id);
+  put(w, v.teller_id);
+  put(w, v.teller_name);
+  put(w, v.opening_cash);
+  put(w, v.opened_at);
+  put(w, v.status);
+  put(w, v.is_open);
+  put(w, v.device_id);
+  put(w, v.device_code);
+  put(w, v.verification);
+  put(w, v.opened_while_another_open);
+}
+bool get(Reader& r, ::velto::till::TillView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.branch_id)) return false;
+  if (!get(r, v.teller_id)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.opening_cash)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.is_open)) return false;
+  if (!get(r, v.device_id)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.opened_while_another_open)) return false;
+  return true;
+}
+
+// TillElsewhereView
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::till_id), std::string>, "TillElsewhereView.till_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::device_code), std::optional<std::string>>, "TillElsewhereView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::device_label), std::optional<std::string>>, "TillElsewhereView.device_label");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::opened_at), std::string>, "TillElsewhereView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillElsewhereView::source), std::string>, "TillElsewhereView.source");
+struct MirrorOfTillElsewhereView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::till_ops::TillElsewhereView>(5, sizeof(MirrorOfTillElsewhereView)),
+              "TillElsewhereView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v) {
+  put(w, v.till_id);
+  put(w, v.device_code);
+  put(w, v.device_label);
+  put(w, v.opened_at);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::till_ops::TillElsewhereView& v) {
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.device_label)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// OpenTillOutcome
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::till), std::optional<::velto::till::TillView>>, "OpenTillOutcome.till");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::verification), std::string>, "OpenTillOutcome.verification");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::elsewhere), std::optional<::velto::till_ops::TillElsewhereView>>, "OpenTillOutcome.elsewhere");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::already_open), bool>, "OpenTillOutcome.already_open");
+static_assert(std::is_same_v<decltype(::velto::till_ops::OpenTillOutcome::sync_due), bool>, "OpenTillOutcome.sync_due (internal)");
+struct MirrorOfOpenTillOutcome {
+  std::optional<::velto::till::TillView> m0;
+  std::string m1;
+  std::optional<::velto::till_ops::TillElsewhereView> m2;
+  bool m3;
+  bool internal0;
+};
+static_assert(lists_every_member<::velto::till_ops::OpenTillOutcome>(5, sizeof(MirrorOfOpenTillOutcome)),
+              "OpenTillOutcome has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::OpenTillOutcome& v) {
+  put(w, v.till);
+  put(w, v.verification);
+  put(w, v.elsewhere);
+  put(w, v.already_open);
+}
+bool get(Reader& r, ::velto::till_ops::OpenTillOutcome& v) {
+  if (!get(r, v.till)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.elsewhere)) return false;
+  if (!get(r, v.already_open)) return false;
+  return true;
+}
+
+// BranchOpenTillView
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::till_id), std::string>, "BranchOpenTillView.till_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::teller_id), std::string>, "BranchOpenTillView.teller_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::teller_name), std::string>, "BranchOpenTillView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::device_code), std::optional<std::string>>, "BranchOpenTillView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::device_label), std::optional<std::string>>, "BranchOpenTillView.device_label");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::opened_at), std::string>, "BranchOpenTillView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::this_device), bool>, "BranchOpenTillView.this_device");
+static_assert(std::is_same_v<decltype(::velto::till_ops::BranchOpenTillView::source), std::string>, "BranchOpenTillView.source");
+struct MirrorOfBranchOpenTillView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::string m5;
+  bool m6;
+  std::string m7;
+};
+static_assert(lists_every_member<::velto::till_ops::BranchOpenTillView>(8, sizeof(MirrorOfBranchOpenTillView)),
+              "BranchOpenTillView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::BranchOpenTillView& v) {
+  put(w, v.till_id);
+  put(w, v.teller_id);
+  put(w, v.teller_name);
+  put(w, v.device_code);
+  put(w, v.device_label);
+  put(w, v.opened_at);
+  put(w, v.this_device);
+  put(w, v.source);
+}
+bool get(Reader& r, ::velto::till_ops::BranchOpenTillView& v) {
+  if (!get(r, v.till_id)) return false;
+  if (!get(r, v.teller_id)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.device_label)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.this_device)) return false;
+  if (!get(r, v.source)) return false;
+  return true;
+}
+
+// CloseCountCheck
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::counted), bool>, "CloseCountCheck.counted");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::difference_minor), std::int64_t>, "CloseCountCheck.difference_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::status), std::string>, "CloseCountCheck.status");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseCountCheck::differs), bool>, "CloseCountCheck.differs");
+struct MirrorOfCloseCountCheck {
+  bool m0;
+  std::int64_t m1;
+  std::string m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::till_ops::CloseCountCheck>(4, sizeof(MirrorOfCloseCountCheck)),
+              "CloseCountCheck has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::CloseCountCheck& v) {
+  put(w, v.counted);
+  put(w, v.difference_minor);
+  put(w, v.status);
+  put(w, v.differs);
+}
+bool get(Reader& r, ::velto::till_ops::CloseCountCheck& v) {
+  if (!get(r, v.counted)) return false;
+  if (!get(r, v.difference_minor)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.differs)) return false;
+  return true;
+}
+
+// HeldLeftOpenView
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::id), std::string>, "HeldLeftOpenView.id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::label), std::string>, "HeldLeftOpenView.label");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::started_by), std::optional<std::string>>, "HeldLeftOpenView.started_by");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::item_count), std::int64_t>, "HeldLeftOpenView.item_count");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::total_minor), std::int64_t>, "HeldLeftOpenView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::HeldLeftOpenView::is_current_cart), bool>, "HeldLeftOpenView.is_current_cart");
+struct MirrorOfHeldLeftOpenView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::till_ops::HeldLeftOpenView>(6, sizeof(MirrorOfHeldLeftOpenView)),
+              "HeldLeftOpenView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::HeldLeftOpenView& v) {
+  put(w, v.id);
+  put(w, v.label);
+  put(w, v.started_by);
+  put(w, v.item_count);
+  put(w, v.total_minor);
+  put(w, v.is_current_cart);
+}
+bool get(Reader& r, ::velto::till_ops::HeldLeftOpenView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.started_by)) return false;
+  if (!get(r, v.item_count)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.is_current_cart)) return false;
+  return true;
+}
+
+// ClosePreflightView
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::count), std::int64_t>, "ClosePreflightView.count");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::total_minor), std::int64_t>, "ClosePreflightView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::held), std::vector<::velto::till_ops::HeldLeftOpenView>>, "ClosePreflightView.held");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::title), std::string>, "ClosePreflightView.title");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ClosePreflightView::body), std::string>, "ClosePreflightView.body");
+struct MirrorOfClosePreflightView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::vector<::velto::till_ops::HeldLeftOpenView> m2;
+  std::string m3;
+  std::string m4;
+};
+static_assert(lists_every_member<::velto::till_ops::ClosePreflightView>(5, sizeof(MirrorOfClosePreflightView)),
+              "ClosePreflightView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ClosePreflightView& v) {
+  put(w, v.count);
+  put(w, v.total_minor);
+  put(w, v.held);
+  put(w, v.title);
+  put(w, v.body);
+}
+bool get(Reader& r, ::velto::till_ops::ClosePreflightView& v) {
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.held)) return false;
+  if (!get(r, v.title)) return false;
+  if (!get(r, v.body)) return false;
+  return true;
+}
+
+// ReconciliationInput
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::method), std::string>, "ReconciliationInput.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::status), std::string>, "ReconciliationInput.status");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::declared_amount), std::optional<std::int64_t>>, "ReconciliationInput.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::ReconciliationEntry::note), std::optional<std::string>>, "ReconciliationInput.note");
+struct MirrorOfReconciliationInput {
+  std::string m0;
+  std::string m1;
+  std::optional<std::int64_t> m2;
+  std::optional<std::string> m3;
+};
+static_assert(lists_every_member<::velto::till_ops::ReconciliationEntry>(4, sizeof(MirrorOfReconciliationInput)),
+              "ReconciliationInput has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::ReconciliationEntry& v) {
+  put(w, v.method);
+  put(w, v.status);
+  put(w, v.declared_amount);
+  put(w, v.note);
+}
+bool get(Reader& r, ::velto::till_ops::ReconciliationEntry& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.declared_amount)) return false;
+  if (!get(r, v.note)) return false;
+  return true;
+}
+
+// ReconciliationLineView
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::method), std::string>, "ReconciliationLineView.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::label), std::string>, "ReconciliationLineView.method");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::is_cash), bool>, "ReconciliationLineView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::system_total), std::int64_t>, "ReconciliationLineView.system_total_minor");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::status), std::string>, "ReconciliationLineView.status");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::declared_amount), std::optional<std::int64_t>>, "ReconciliationLineView.declared_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::note), std::optional<std::string>>, "ReconciliationLineView.note");
+static_assert(std::is_same_v<decltype(::velto::till::ReconciliationLineView::changed_after_close), bool>, "ReconciliationLineView.changed_after_close");
+struct MirrorOfReconciliationLineView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  std::int64_t m3;
+  std::string m4;
+  std::optional<std::int64_t> m5;
+  std::optional<std::string> m6;
+  bool m7;
+};
+static_assert(lists_every_member<::velto::till::ReconciliationLineView>(8, sizeof(MirrorOfReconciliationLineView)),
+              "ReconciliationLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::ReconciliationLineView& v) {
+  put(w, v.method);
+  put(w, v.label);
+  put(w, v.is_cash);
+  put(w, v.system_total);
+  put(w, v.status);
+  put(w, v.declared_amount);
+  put(w, v.note);
+  put(w, v.changed_after_close);
+}
+bool get(Reader& r, ::velto::till::ReconciliationLineView& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.system_total)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.declared_amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.changed_after_close)) return false;
+  return true;
+}
+
+// LastTillWarningView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastTillWarningView::open_bills_count), std::int64_t>, "LastTillWarningView.open_bills_count");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastTillWarningView::open_bills_amount), std::int64_t>, "LastTillWarningView.open_bills_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::LastTillWarningView::seated_tables_count), std::int64_t>, "LastTillWarningView.seated_tables_count");
+struct MirrorOfLastTillWarningView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::ledger_ops::LastTillWarningView>(3, sizeof(MirrorOfLastTillWarningView)),
+              "LastTillWarningView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::LastTillWarningView& v) {
+  put(w, v.open_bills_count);
+  put(w, v.open_bills_amount);
+  put(w, v.seated_tables_count);
+}
+bool get(Reader& r, ::velto::ledger_ops::LastTillWarningView& v) {
+  if (!get(r, v.open_bills_count)) return false;
+  if (!get(r, v.open_bills_amount)) return false;
+  if (!get(r, v.seated_tables_count)) return false;
+  return true;
+}
+
+// CloseTillOutcomeView
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseTillOutcomeView::queued), bool>, "CloseTillOutcomeView.queued");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseTillOutcomeView::lines), std::vector<::velto::till::ReconciliationLineView>>, "CloseTillOutcomeView.lines");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CloseTillOutcomeView::last_till_warning), std::optional<::velto::ledger_ops::LastTillWarningView>>, "CloseTillOutcomeView.last_till_warning");
+struct MirrorOfCloseTillOutcomeView {
+  bool m0;
+  std::vector<::velto::till::ReconciliationLineView> m1;
+  std::optional<::velto::ledger_ops::LastTillWarningView> m2;
+};
+static_assert(lists_every_member<::velto::till_ops::CloseTillOutcomeView>(3, sizeof(MirrorOfCloseTillOutcomeView)),
+              "CloseTillOutcomeView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::CloseTillOutcomeView& v) {
+  put(w, v.queued);
+  put(w, v.lines);
+  put(w, v.last_till_warning);
+}
+bool get(Reader& r, ::velto::till_ops::CloseTillOutcomeView& v) {
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.last_till_warning)) return false;
+  return true;
+}
+
+// CloseTillMethodView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::payment_method_id), std::string>, "CloseTillMethodView.payment_method_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::label), std::string>, "CloseTillMethodView.label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::is_cash), bool>, "CloseTillMethodView.is_cash");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::system_total), std::int64_t>, "CloseTillMethodView.expected_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillMethodView::order_count), std::int64_t>, "CloseTillMethodView.count");
+struct MirrorOfCloseTillMethodView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  std::int64_t m3;
+  std::int64_t m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::CloseTillMethodView>(5, sizeof(MirrorOfCloseTillMethodView)),
+              "CloseTillMethodView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::CloseTillMethodView& v) {
+  put(w, v.payment_method_id);
+  put(w, v.label);
+  put(w, v.is_cash);
+  put(w, v.system_total);
+  put(w, v.order_count);
+}
+bool get(Reader& r, ::velto::ledger_ops::CloseTillMethodView& v) {
+  if (!get(r, v.payment_method_id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.system_total)) return false;
+  if (!get(r, v.order_count)) return false;
+  return true;
+}
+
+// CloseTillPreviewView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::till), ::velto::till::TillView>, "CloseTillPreviewView.till");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::expected_cash), std::int64_t>, "CloseTillPreviewView.expected_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::methods), std::vector<::velto::ledger_ops::CloseTillMethodView>>, "CloseTillPreviewView.methods");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::last_till_warning), std::optional<::velto::ledger_ops::LastTillWarningView>>, "CloseTillPreviewView.last_till_warning");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::server_report_current), bool>, "CloseTillPreviewView.synced");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::from_server), bool>, "CloseTillPreviewView.blind");
+struct MirrorOfCloseTillPreviewView {
+  ::velto::till::TillView m0;
+  std::int64_t m1;
+  std::vector<::velto::ledger_ops::CloseTillMethodView> m2;
+  std::optional<::velto::ledger_ops::LastTillWarningView> m3;
+  bool m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::ledger_ops::CloseTillPreviewView>(6, sizeof(MirrorOfCloseTillPreviewView)),
+              "CloseTillPreviewView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::CloseTillPreviewView& v) {
+  put(w, v.till);
+  put(w, v.expected_cash);
+  put(w, v.methods);
+  put(w, v.last_till_warning);
+  put(w, v.server_report_current);
+  put(w, v.from_server);
+}
+bool get(Reader& r, ::velto::ledger_ops::CloseTillPreviewView& v) {
+  if (!get(r, v.till)) return false;
+  if (!get(r, v.expected_cash)) return false;
+  if (!get(r, v.methods)) return false;
+  if (!get(r, v.last_till_warning)) return false;
+  if (!get(r, v.server_report_current)) return false;
+  if (!get(r, v.from_server)) return false;
+  return true;
+}
+
+// CashMovementView
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::id), std::string>, "CashMovementView.id");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::kind), std::string>, "CashMovementView.kind");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::amount), std::int64_t>, "CashMovementView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::note), std::string>, "CashMovementView.note");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::moved_by_name), std::string>, "CashMovementView.moved_by_name");
+static_assert(std::is_same_v<decltype(::velto::till_ops::CashMovementView::created_at), std::string>, "CashMovementView.created_at");
+struct MirrorOfCashMovementView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::till_ops::CashMovementView>(6, sizeof(MirrorOfCashMovementView)),
+              "CashMovementView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::CashMovementView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.amount);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::till_ops::CashMovementView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.moved_by_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// SpotViewLineView
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::id), std::string>, "SpotViewLineView.id");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_by_name), std::string>, "SpotViewLineView.viewed_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::approved_by_name), std::optional<std::string>>, "SpotViewLineView.approved_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_at), std::string>, "SpotViewLineView.viewed_at");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::printed), bool>, "SpotViewLineView.printed");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::pending), bool>, "SpotViewLineView.pending");
+struct MirrorOfSpotViewLineView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::till::SpotViewLineView>(6, sizeof(MirrorOfSpotViewLineView)),
+              "SpotViewLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::SpotViewLineView& v) {
+  put(w, v.id);
+  put(w, v.viewed_by_name);
+  put(w, v.approved_by_name);
+  put(w, v.viewed_at);
+  put(w, v.printed);
+  put(w, v.pending);
+}
+bool get(Reader& r, ::velto::till::SpotViewLineView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.viewed_by_name)) return false;
+  if (!get(r, v.approved_by_name)) return false;
+  if (!get(r, v.viewed_at)) return false;
+  if (!get(r, v.printed)) return false;
+  if (!get(r, v.pending)) return false;
+  return true;
+}
+
+// TillReportPaymentLine
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::method), std::string>, "TillReportPaymentLine.payment_method");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::is_cash), bool>, "TillReportPaymentLine.is_cash");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::count), std::int64_t>, "TillReportPaymentLine.order_count");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::amount), std::int64_t>, "TillReportPaymentLine.total_minor");
+struct MirrorOfTillReportPaymentLine {
+  std::string m0;
+  bool m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::till::TillReportPaymentLine>(4, sizeof(MirrorOfTillReportPaymentLine)),
+              "TillReportPaymentLine has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillReportPaymentLine& v) {
+  put(w, v.method);
+  put(w, v.is_cash);
+  put(w, v.count);
+  put(w, v.amount);
+}
+bool get(Reader& r, ::velto::till::TillReportPaymentLine& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.is_cash)) return false;
+  if (!get(r, v.count)) return false;
+  if (!get(r, v.amount)) return false;
+  return true;
+}
+
+// TillReportCashLine
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::amount), std::int64_t>, "TillReportCashLine.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::note), std::string>, "TillReportCashLine.note");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::moved_by_name), std::string>, "TillReportCashLine.moved_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportCashLine::created_at), std::string>, "TillReportCashLine.created_at");
+struct MirrorOfTillReportCashLine {
+  std::int64_t m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+};
+static_assert(lists_every_member<::velto::till::TillReportCashLine>(4, sizeof(MirrorOfTillReportCashLine)),
+              "TillReportCashLine has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillReportCashLine& v) {
+  put(w, v.amount);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::till::TillReportCashLine& v) {
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.moved_by_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// TillReportView
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::teller_name), std::string>, "TillReportView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opened_at), std::string>, "TillReportView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::closed_at), std::optional<std::string>>, "TillReportView.closed_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::generated_at), std::string>, "TillReportView.printed_at");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::is_open), bool>, "TillReportView.is_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::expected_cash), std::int64_t>, "TillReportView.expected_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash), std::int64_t>, "TillReportView.opening_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash_was_edited), bool>, "TillReportView.opening_cash_was_edited");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash_original), std::optional<std::int64_t>>, "TillReportView.opening_cash_original_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opening_cash_edit_reason), std::optional<std::string>>, "TillReportView.opening_cash_edit_reason");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::closing_cash_declared), std::optional<std::int64_t>>, "TillReportView.closing_cash_declared_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_payments), std::int64_t>, "TillReportView.total_payments_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::net_payments), std::int64_t>, "TillReportView.net_payments_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::voided), std::int64_t>, "TillReportView.voided_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds), std::int64_t>, "TillReportView.refunds_issued_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_cash), std::int64_t>, "TillReportView.refunds_issued_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_count), std::int64_t>, "TillReportView.refunds_issued_count");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_in_refunded_sales), std::int64_t>, "TillReportView.cash_in_refunded_sales_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_tax), std::int64_t>, "TillReportView.total_tax_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_service_charge), std::int64_t>, "TillReportView.total_service_charge_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::service_charge_waived_count), std::int64_t>, "TillReportView.service_charge_waived_count");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::service_charge_waived_amount), std::int64_t>, "TillReportView.service_charge_waived_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_movements_net), std::int64_t>, "TillReportView.cash_movements_net_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_in), std::int64_t>, "TillReportView.cash_movements_in_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_out), std::int64_t>, "TillReportView.cash_movements_out_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::payments), std::vector<::velto::till::TillReportPaymentLine>>, "TillReportView.payment_lines");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_movements), std::vector<::velto::till::TillReportCashLine>>, "TillReportView.cash_lines");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::from_server), bool>, "TillReportView.synced");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::device_code), std::optional<std::string>>, "TillReportView.device_code");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::order_number_first), std::optional<std::int64_t>>, "TillReportView.order_number_first");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::order_number_last), std::optional<std::int64_t>>, "TillReportView.order_number_last");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::reconciliation), std::vector<::velto::till::ReconciliationLineView>>, "TillReportView.reconciliation_lines");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::old_bills_count), std::optional<std::int64_t>>, "TillReportView.old_bills_at_close");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::open_bills_count), std::optional<std::int64_t>>, "TillReportView.open_bills_at_close");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::held_orders_left_open), std::optional<std::int64_t>>, "TillReportView.held_orders_left_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::held_orders_left_open_total_minor), std::optional<std::int64_t>>, "TillReportView.held_orders_left_open_total_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opened_while_another_open), bool>, "TillReportView.opened_while_another_open");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::verification), std::string>, "TillReportView.verification");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::spot_views), std::vector<::velto::till::SpotViewLineView>>, "TillReportView.spot_views");
+struct MirrorOfTillReportView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  bool m7;
+  std::optional<std::int64_t> m8;
+  std::optional<std::string> m9;
+  std::optional<std::int64_t> m10;
+  std::int64_t m11;
+  std::int64_t m12;
+  std::int64_t m13;
+  std::int64_t m14;
+  std::int64_t m15;
+  std::int64_t m16;
+  std::int64_t m17;
+  std::int64_t m18;
+  std::int64_t m19;
+  std::int64_t m20;
+  std::int64_t m21;
+  std::int64_t m22;
+  std::int64_t m23;
+  std::int64_t m24;
+  std::vector<::velto::till::TillReportPaymentLine> m25;
+  std::vector<::velto::till::TillReportCashLine> m26;
+  bool m27;
+  std::optional<std::string> m28;
+  std::optional<std::int64_t> m29;
+  std::optional<std::int64_t> m30;
+  std::vector<::velto::till::ReconciliationLineView> m31;
+  std::optional<std::int64_t> m32;
+  std::optional<std::int64_t> m33;
+  std::optional<std::int64_t> m34;
+  std::optional<std::int64_t> m35;
+  bool m36;
+  std::string m37;
+  std::vector<::velto::till::SpotViewLineView> m38;
+};
+static_assert(lists_every_member<::velto::till::TillReportView>(39, sizeof(MirrorOfTillReportView)),
+              "TillReportView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillReportView& v) {
+  put(w, v.teller_name);
+  put(w, v.opened_at);
+  put(w, v.closed_at);
+  put(w, v.generated_at);
+  put(w, v.is_open);
+  put(w, v.expected_cash);
+  put(w, v.opening_cash);
+  put(w, v.opening_cash_was_edited);
+  put(w, v.opening_cash_original);
+  put(w, v.opening_cash_edit_reason);
+  put(w, v.closing_cash_declared);
+  put(w, v.total_payments);
+  put(w, v.net_payments);
+  put(w, v.voided);
+  put(w, v.refunds);
+  put(w, v.refunds_cash);
+  put(w, v.refunds_count);
+  put(w, v.cash_in_refunded_sales);
+  put(w, v.total_tax);
+  put(w, v.total_service_charge);
+  put(w, v.service_charge_waived_count);
+  put(w, v.service_charge_waived_amount);
+  put(w, v.cash_movements_net);
+  put(w, v.cash_in);
+  put(w, v.cash_out);
+  put(w, v.payments);
+  put(w, v.cash_movements);
+  put(w, v.from_server);
+  put(w, v.device_code);
+  put(w, v.order_number_first);
+  put(w, v.order_number_last);
+  put(w, v.reconciliation);
+  put(w, v.old_bills_count);
+  put(w, v.open_bills_count);
+  put(w, v.held_orders_left_open);
+  put(w, v.held_orders_left_open_total_minor);
+  put(w, v.opened_while_another_open);
+  put(w, v.verification);
+  put(w, v.spot_views);
+}
+bool get(Reader& r, ::velto::till::TillReportView& v) {
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.closed_at)) return false;
+  if (!get(r, v.generated_at)) return false;
+  if (!get(r, v.is_open)) return false;
+  if (!get(r, v.expected_cash)) return false;
+  if (!get(r, v.opening_cash)) return false;
+  if (!get(r, v.opening_cash_was_edited)) return false;
+  if (!get(r, v.opening_cash_original)) return false;
+  if (!get(r, v.opening_cash_edit_reason)) return false;
+  if (!get(r, v.closing_cash_declared)) return false;
+  if (!get(r, v.total_payments)) return false;
+  if (!get(r, v.net_payments)) return false;
+  if (!get(r, v.voided)) return false;
+  if (!get(r, v.refunds)) return false;
+  if (!get(r, v.refunds_cash)) return false;
+  if (!get(r, v.refunds_count)) return false;
+  if (!get(r, v.cash_in_refunded_sales)) return false;
+  if (!get(r, v.total_tax)) return false;
+  if (!get(r, v.total_service_charge)) return false;
+  if (!get(r, v.service_charge_waived_count)) return false;
+  if (!get(r, v.service_charge_waived_amount)) return false;
+  if (!get(r, v.cash_movements_net)) return false;
+  if (!get(r, v.cash_in)) return false;
+  if (!get(r, v.cash_out)) return false;
+  if (!get(r, v.payments)) return false;
+  if (!get(r, v.cash_movements)) return false;
+  if (!get(r, v.from_server)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.order_number_first)) return false;
+  if (!get(r, v.order_number_last)) return false;
+  if (!get(r, v.reconciliation)) return false;
+  if (!get(r, v.old_bills_count)) return false;
+  if (!get(r, v.open_bills_count)) return false;
+  if (!get(r, v.held_orders_left_open)) return false;
+  if (!get(r, v.held_orders_left_open_total_minor)) return false;
+  if (!get(r, v.opened_while_another_open)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.spot_views)) return false;
+  return true;
+}
+
+// TillLockView
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::locked), bool>, "TillLockView.locked");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::reason), std::string>, "TillLockView.reason");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::title), std::string>, "TillLockView.title");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::body), std::string>, "TillLockView.body");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::can_open), bool>, "TillLockView.can_open");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::teller_mode), bool>, "TillLockView.teller_mode");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillLockView::elsewhere), std::optional<::velto::till_ops::TillElsewhereView>>, "TillLockView.elsewhere");
+struct MirrorOfTillLockView {
+  bool m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  bool m4;
+  bool m5;
+  std::optional<::velto::till_ops::TillElsewhereView> m6;
+};
+static_assert(lists_every_member<::velto::till_ops::TillLockView>(7, sizeof(MirrorOfTillLockView)),
+              "TillLockView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::TillLockView& v) {
+  put(w, v.locked);
+  put(w, v.reason);
+  put(w, v.title);
+  put(w, v.body);
+  put(w, v.can_open);
+  put(w, v.teller_mode);
+  put(w, v.elsewhere);
+}
+bool get(Reader& r, ::velto::till_ops::TillLockView& v) {
+  if (!get(r, v.locked)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.title)) return false;
+  if (!get(r, v.body)) return false;
+  if (!get(r, v.can_open)) return false;
+  if (!get(r, v.teller_mode)) return false;
+  if (!get(r, v.elsewhere)) return false;
+  return true;
+}
+
+// TillPunchView
+static_assert(std::is_same_v<decltype(::velto::staff::TillPunchView::name), std::string>, "TillPunchView.name");
+static_assert(std::is_same_v<decltype(::velto::staff::TillPunchView::punched), std::string>, "TillPunchView.punched");
+static_assert(std::is_same_v<decltype(::velto::staff::TillPunchView::message), std::string>, "TillPunchView.message");
+struct MirrorOfTillPunchView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::staff::TillPunchView>(3, sizeof(MirrorOfTillPunchView)),
+              "TillPunchView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::TillPunchView& v) {
+  put(w, v.name);
+  put(w, v.punched);
+  put(w, v.message);
+}
+bool get(Reader& r, ::velto::staff::TillPunchView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.punched)) return false;
+  if (!get(r, v.message)) return false;
+  return true;
+}
+
+// OrderSummaryView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::id), std::string>, "OrderSummaryView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_number), std::optional<std::int32_t>>, "OrderSummaryView.order_number");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::subtotal), std::int64_t>, "OrderSummaryView.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::tax_amount), std::int64_t>, "OrderSummaryView.tax_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::total_amount), std::int64_t>, "OrderSummaryView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::payment_method), std::string>, "OrderSummaryView.payment_method");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::status), std::string>, "OrderSummaryView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::created_at), std::string>, "OrderSummaryView.created_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::unsynced), bool>, "OrderSummaryView.unsynced");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::teller_name), std::optional<std::string>>, "OrderSummaryView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_type), std::string>, "OrderSummaryView.order_type");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::customer_name), std::optional<std::string>>, "OrderSummaryView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::price_flagged), bool>, "OrderSummaryView.price_flagged");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_ref), std::optional<std::string>>, "OrderSummaryView.order_ref");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::display_number), std::string>, "OrderSummaryView.display_number");
+struct MirrorOfOrderSummaryView {
+  std::string m0;
+  std::optional<std::int32_t> m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::string m5;
+  std::string m6;
+  std::string m7;
+  bool m8;
+  std::optional<std::string> m9;
+  std::string m10;
+  std::optional<std::string> m11;
+  bool m12;
+  std::optional<std::string> m13;
+  std::string m14;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderSummaryView>(15, sizeof(MirrorOfOrderSummaryView)),
+              "OrderSummaryView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v) {
+  put(w, v.id);
+  put(w, v.order_number);
+  put(w, v.subtotal);
+  put(w, v.tax_amount);
+  put(w, v.total_amount);
+  put(w, v.payment_method);
+  put(w, v.status);
+  put(w, v.created_at);
+  put(w, v.unsynced);
+  put(w, v.teller_name);
+  put(w, v.order_type);
+  put(w, v.customer_name);
+  put(w, v.price_flagged);
+  put(w, v.order_ref);
+  put(w, v.display_number);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.order_number)) return false;
+  if (!get(r, v.subtotal)) return false;
+  if (!get(r, v.tax_amount)) return false;
+  if (!get(r, v.total_amount)) return false;
+  if (!get(r, v.payment_method)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.unsynced)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.order_type)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.price_flagged)) return false;
+  if (!get(r, v.order_ref)) return false;
+  if (!get(r, v.display_number)) return false;
+  return true;
+}
+
+// TillStatsView
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillStatsView::total_minor), std::int64_t>, "TillStatsView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::till_ops::TillStatsView::orders), std::int64_t>, "TillStatsView.orders");
+struct MirrorOfTillStatsView {
+  std::int64_t m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::till_ops::TillStatsView>(2, sizeof(MirrorOfTillStatsView)),
+              "TillStatsView has members the manifest does not list");
+void put(Writer& w, const ::velto::till_ops::TillStatsView& v) {
+  put(w, v.total_minor);
+  put(w, v.orders);
+}
+bool get(Reader& r, ::velto::till_ops::TillStatsView& v) {
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.orders)) return false;
+  return true;
+}
+
+// LedgerCashMovementView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::id), std::string>, "LedgerCashMovementView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::kind), std::string>, "LedgerCashMovementView.kind");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::amount), std::int64_t>, "LedgerCashMovementView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::note), std::string>, "LedgerCashMovementView.note");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::moved_by_name), std::string>, "LedgerCashMovementView.moved_by_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashMovementView::created_at), std::string>, "LedgerCashMovementView.created_at");
+struct MirrorOfLedgerCashMovementView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::ledger_ops::CashMovementView>(6, sizeof(MirrorOfLedgerCashMovementView)),
+              "LedgerCashMovementView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::CashMovementView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.amount);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(Reader& r, ::velto::ledger_ops::CashMovementView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.moved_by_name)) return false;
+  if (!get(r, v.created_at)) return false;
+  return true;
+}
+
+// TillSummaryView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::id), std::string>, "TillSummaryView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::branch_name), std::optional<std::string>>, "TillSummaryView.branch_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::teller_name), std::optional<std::string>>, "TillSummaryView.teller_name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::opened_at), std::string>, "TillSummaryView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::closed_at), std::optional<std::string>>, "TillSummaryView.closed_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::opening_cash), std::int64_t>, "TillSummaryView.opening_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::closing_cash_declared), std::optional<std::int64_t>>, "TillSummaryView.closing_cash_declared_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::closing_cash_system), std::optional<std::int64_t>>, "TillSummaryView.closing_cash_system_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::cash_discrepancy), std::optional<std::int64_t>>, "TillSummaryView.cash_discrepancy_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::status), std::string>, "TillSummaryView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::is_open), bool>, "TillSummaryView.is_open");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::device_code), std::optional<std::string>>, "TillSummaryView.device_code");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::verification), std::string>, "TillSummaryView.verification");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::opened_while_another_open), bool>, "TillSummaryView.opened_while_another_open");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillSummaryView::reconciliation_status), std::optional<std::string>>, "TillSummaryView.reconciliation_status");
+struct MirrorOfTillSummaryView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::optional<std::int64_t> m6;
+  std::optional<std::int64_t> m7;
+  std::optional<std::int64_t> m8;
+  std::string m9;
+  bool m10;
+  std::optional<std::string> m11;
+  std::string m12;
+  bool m13;
+  std::optional<std::string> m14;
+};
+static_assert(lists_every_member<::velto::ledger_ops::TillSummaryView>(15, sizeof(MirrorOfTillSummaryView)),
+              "TillSummaryView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::TillSummaryView& v) {
+  put(w, v.id);
+  put(w, v.branch_name);
+  put(w, v.teller_name);
+  put(w, v.opened_at);
+  put(w, v.closed_at);
+  put(w, v.opening_cash);
+  put(w, v.closing_cash_declared);
+  put(w, v.closing_cash_system);
+  put(w, v.cash_discrepancy);
+  put(w, v.status);
+  put(w, v.is_open);
+  put(w, v.device_code);
+  put(w, v.verification);
+  put(w, v.opened_while_another_open);
+  put(w, v.reconciliation_status);
+}
+bool get(Reader& r, ::velto::ledger_ops::TillSummaryView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.branch_name)) return false;
+  if (!get(r, v.teller_name)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.closed_at)) return false;
+  if (!get(r, v.opening_cash)) return false;
+  if (!get(r, v.closing_cash_declared)) return false;
+  if (!get(r, v.closing_cash_system)) return false;
+  if (!get(r, v.cash_discrepancy)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.is_open)) return false;
+  if (!get(r, v.device_code)) return false;
+  if (!get(r, v.verification)) return false;
+  if (!get(r, v.opened_while_another_open)) return false;
+  if (!get(r, v.reconciliation_status)) return false;
   return true;
 }
 

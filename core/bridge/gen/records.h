@@ -10,16 +10,83 @@
 #include "core/menu/addon_item_view.h"
 #include "core/cart/cart_totals.h"
 #include "core/cart/discount_acts.h"
+#include "core/cart/cart_line_view.h"
+#include "core/cart/cart_meta.h"
+#include "core/cart/deal_rows.h"
+#include "core/cart/configured_line.h"
+#include "core/combos/combo_sheet.h"
+#include "core/combos/meal_offer.h"
+#include "core/ledger_ops/last_item_config.h"
+#include "core/recipe/recipe_for_selection.h"
+#include "core/recipe/item_addon_view.h"
+#include "core/recipe/modifier_groups.h"
+#include "core/cart/reward_line_input.h"
+#include "core/checkout/bill_discount.h"
+#include "core/ledger/ticket_views.h"
+#include "core/loyalty/loyalty_views.h"
+#include "core/loyalty/loyalty_award.h"
+#include "core/customers/customer_directory.h"
+#include "core/checkout/refund_method_plan.h"
+#include "core/checkout/refund_order.h"
+#include "core/checkout/tenders.h"
+#include "core/checkout/payment_method_views.h"
+#include "core/checkout/split_fill.h"
+#include "core/ledger_ops/order_refunds.h"
+#include "api/models/receipts.h"
+#include "core/checkout/checkout_input.h"
+#include "core/checkout/order_receipt.h"
 #include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
 #include "core/session/device_settings.h"
+#include "core/session/capability_decision.h"
+#include "core/loyalty/checkout_redemption.h"
+#include "rules/configured_item.h"
+#include "core/delivery/delivery_order_view.h"
+#include "core/delivery/delivery_calls.h"
+#include "core/feeds/delivery_feed.h"
 #include "core/core.h"
 #include "core/session/session.h"
+#include "core/session/reconfigure_gate.h"
+#include "core/cart/staff_drinks.h"
+#include "core/staff/staff_pool.h"
+#include "core/staff/staff_drink_record.h"
+#include "core/staff/staff_drink_rows.h"
+#include "core/waste/waste.h"
+#include "core/waste/waste_lists.h"
+#include "core/till_ops/review.h"
+#include "core/till_ops/manager_signoff.h"
+#include "rules/staff_comp.h"
 #include "core/sync/queue_views.h"
+#include "core/sync/sync_report.h"
+#include "core/lan/lan_node.h"
+#include "core/lan_calls.h"
+#include "core/cart/draft_list.h"
+#include "core/tables/draft_switch.h"
+#include "core/tables/transfers.h"
+#include "core/ledger_ops/floor_layout.h"
+#include "core/feeds/arrivals.h"
+#include "core/checkout/settle_ticket.h"
+#include "core/till/current_till.h"
+#include "core/till/till_records.h"
+#include "core/till_ops/open_till.h"
+#include "core/till_ops/elsewhere.h"
+#include "core/till_ops/cash_movement.h"
+#include "core/till_ops/close_till.h"
+#include "core/till_ops/reconciliation.h"
+#include "core/till_ops/till_lock.h"
+#include "core/till_ops/open_tills.h"
+#include "core/till_ops/till_stats.h"
+#include "core/ledger_ops/close_figures.h"
+#include "core/ledger_ops/order_summaries.h"
+#include "core/staff/attendance_link.h"
+#include "core/ledger_ops/branch_tills.h"
+#include "core/ledger_ops/cash_movements.h"
 
 namespace velto::bridge {
 
+void put(Writer& w, ::velto::recipe::ModifierGroupKind v);
+bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v);
 void put(Writer& w, ::velto::api::PrinterBrand v);
 bool get(Reader& r, ::velto::api::PrinterBrand& v);
 void put(Writer& w, ::velto::print::TimeStyle v);
@@ -52,15 +119,257 @@ void put(Writer& w, const ::velto::cart::CartTotals& v);
 bool get(Reader& r, ::velto::cart::CartTotals& v);
 void put(Writer& w, const ::velto::cart::CartDiscountView& v);
 bool get(Reader& r, ::velto::cart::CartDiscountView& v);
+void put(Writer& w, const ::velto::cart::CartAddonView& v);
+bool get(Reader& r, ::velto::cart::CartAddonView& v);
+void put(Writer& w, const ::velto::cart::CartOptionalView& v);
+bool get(Reader& r, ::velto::cart::CartOptionalView& v);
+void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v);
+bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v);
+void put(Writer& w, const ::velto::cart::CartPartView& v);
+bool get(Reader& r, ::velto::cart::CartPartView& v);
+void put(Writer& w, const ::velto::cart::CartLineView& v);
+bool get(Reader& r, ::velto::cart::CartLineView& v);
+void put(Writer& w, const ::velto::cart::CartMeta& v);
+bool get(Reader& r, ::velto::cart::CartMeta& v);
+void put(Writer& w, const ::velto::cart::AppliedDealView& v);
+bool get(Reader& r, ::velto::cart::AppliedDealView& v);
+void put(Writer& w, const ::velto::cart::DealSuggestion& v);
+bool get(Reader& r, ::velto::cart::DealSuggestion& v);
+void put(Writer& w, const ::velto::combos::ComboPickInput& v);
+bool get(Reader& r, ::velto::combos::ComboPickInput& v);
+void put(Writer& w, const ::velto::combos::ComboDraft& v);
+bool get(Reader& r, ::velto::combos::ComboDraft& v);
+void put(Writer& w, const ::velto::combos::ComboPickNeed& v);
+bool get(Reader& r, ::velto::combos::ComboPickNeed& v);
+void put(Writer& w, const ::velto::combos::ComboQuoteView& v);
+bool get(Reader& r, ::velto::combos::ComboQuoteView& v);
+void put(Writer& w, const ::velto::combos::ComboSizeOption& v);
+bool get(Reader& r, ::velto::combos::ComboSizeOption& v);
+void put(Writer& w, const ::velto::combos::ComboChoiceDetail& v);
+bool get(Reader& r, ::velto::combos::ComboChoiceDetail& v);
+void put(Writer& w, const ::velto::combos::ComboSlotDetail& v);
+bool get(Reader& r, ::velto::combos::ComboSlotDetail& v);
+void put(Writer& w, const ::velto::combos::ComboDetail& v);
+bool get(Reader& r, ::velto::combos::ComboDetail& v);
+void put(Writer& w, const ::velto::combos::MealOffer& v);
+bool get(Reader& r, ::velto::combos::MealOffer& v);
+void put(Writer& w, const ::velto::ledger_ops::AddonSelection& v);
+bool get(Reader& r, ::velto::ledger_ops::AddonSelection& v);
+void put(Writer& w, const ::velto::ledger_ops::LastItemConfig& v);
+bool get(Reader& r, ::velto::ledger_ops::LastItemConfig& v);
+void put(Writer& w, const ::velto::recipe::ComputedRecipeLineView& v);
+bool get(Reader& r, ::velto::recipe::ComputedRecipeLineView& v);
+void put(Writer& w, const ::velto::recipe::ItemAddonView& v);
+bool get(Reader& r, ::velto::recipe::ItemAddonView& v);
+void put(Writer& w, const ::velto::recipe::ModifierOptionView& v);
+bool get(Reader& r, ::velto::recipe::ModifierOptionView& v);
+void put(Writer& w, const ::velto::recipe::ModifierGroupView& v);
+bool get(Reader& r, ::velto::recipe::ModifierGroupView& v);
+void put(Writer& w, const ::velto::cart::LinePriceRowView& v);
+bool get(Reader& r, ::velto::cart::LinePriceRowView& v);
+void put(Writer& w, const ::velto::cart::LineSummaryPartView& v);
+bool get(Reader& r, ::velto::cart::LineSummaryPartView& v);
+void put(Writer& w, const ::velto::cart::LinePreviewView& v);
+bool get(Reader& r, ::velto::cart::LinePreviewView& v);
+void put(Writer& w, const ::velto::cart::GroupViolationView& v);
+bool get(Reader& r, ::velto::cart::GroupViolationView& v);
+void put(Writer& w, const ::velto::checkout::BillDiscountPreview& v);
+bool get(Reader& r, ::velto::checkout::BillDiscountPreview& v);
+void put(Writer& w, const ::velto::ledger::TicketBillView& v);
+bool get(Reader& r, ::velto::ledger::TicketBillView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanInput& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanInput& v);
+void put(Writer& w, const ::velto::customers::CustomerView& v);
+bool get(Reader& r, ::velto::customers::CustomerView& v);
+void put(Writer& w, const ::velto::customers::CustomerAddressView& v);
+bool get(Reader& r, ::velto::customers::CustomerAddressView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyMemberView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyMemberView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyRewardView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyRewardView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyLedgerView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyLedgerView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyScanView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyScanView& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyAwardOutcome& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyAwardOutcome& v);
+void put(Writer& w, const ::velto::loyalty::LoyaltyProgrammeView& v);
+bool get(Reader& r, ::velto::loyalty::LoyaltyProgrammeView& v);
+void put(Writer& w, const ::velto::checkout::PaymentMethodChoice& v);
+bool get(Reader& r, ::velto::checkout::PaymentMethodChoice& v);
+void put(Writer& w, const ::velto::checkout::RefundMethodPlan& v);
+bool get(Reader& r, ::velto::checkout::RefundMethodPlan& v);
+void put(Writer& w, const ::velto::checkout::RefundLinePick& v);
+bool get(Reader& r, ::velto::checkout::RefundLinePick& v);
+void put(Writer& w, const ::velto::checkout::CashQuickTenderView& v);
+bool get(Reader& r, ::velto::checkout::CashQuickTenderView& v);
+void put(Writer& w, const ::velto::checkout::PaymentMethodView& v);
+bool get(Reader& r, ::velto::checkout::PaymentMethodView& v);
+void put(Writer& w, const ::velto::ledger_ops::RefundLineView& v);
+bool get(Reader& r, ::velto::ledger_ops::RefundLineView& v);
+void put(Writer& w, const ::velto::ledger_ops::RefundView& v);
+bool get(Reader& r, ::velto::ledger_ops::RefundView& v);
+void put(Writer& w, const ::velto::ledger_ops::OrderRefundsView& v);
+bool get(Reader& r, ::velto::ledger_ops::OrderRefundsView& v);
+void put(Writer& w, const ::velto::ledger_ops::TillRefundsView& v);
+bool get(Reader& r, ::velto::ledger_ops::TillRefundsView& v);
+void put(Writer& w, const ::velto::api::ReceiptModifierView& v);
+bool get(Reader& r, ::velto::api::ReceiptModifierView& v);
+void put(Writer& w, const ::velto::api::ReceiptPartView& v);
+bool get(Reader& r, ::velto::api::ReceiptPartView& v);
+void put(Writer& w, const ::velto::api::ReceiptLineView& v);
+bool get(Reader& r, ::velto::api::ReceiptLineView& v);
+void put(Writer& w, const ::velto::api::ReceiptDealView& v);
+bool get(Reader& r, ::velto::api::ReceiptDealView& v);
+void put(Writer& w, const ::velto::api::ReceiptPaymentView& v);
+bool get(Reader& r, ::velto::api::ReceiptPaymentView& v);
+void put(Writer& w, const ::velto::api::ReceiptView& v);
+bool get(Reader& r, ::velto::api::ReceiptView& v);
+void put(Writer& w, const ::velto::checkout::CheckoutInput& v);
+bool get(Reader& r, ::velto::checkout::CheckoutInput& v);
 void put(Writer& w, const ::velto::api::ApprovalView& v);
 bool get(Reader& r, ::velto::api::ApprovalView& v);
+void put(Writer& w, const ::velto::session::ActDecisionView& v);
+bool get(Reader& r, ::velto::session::ActDecisionView& v);
+void put(Writer& w, const ::velto::loyalty::CheckoutRedemption& v);
+bool get(Reader& r, ::velto::loyalty::CheckoutRedemption& v);
+void put(Writer& w, const ::velto::rules::AddonSelection& v);
+bool get(Reader& r, ::velto::rules::AddonSelection& v);
+void put(Writer& w, const ::velto::checkout::CheckoutSplit& v);
+bool get(Reader& r, ::velto::checkout::CheckoutSplit& v);
+void put(Writer& w, const ::velto::ledger::TicketLineView& v);
+bool get(Reader& r, ::velto::ledger::TicketLineView& v);
+void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v);
+bool get(Reader& r, ::velto::delivery::DeliveryOrderView& v);
+void put(Writer& w, const ::velto::delivery::DeliveryFinalizeView& v);
+bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v);
 void put(Writer& w, const ::velto::VeltoConfig& v);
 bool get(Reader& r, ::velto::VeltoConfig& v);
 void put(Writer& w, const ::velto::session::DeviceConfigView& v);
 bool get(Reader& r, ::velto::session::DeviceConfigView& v);
 void put(Writer& w, const ::velto::session::SessionSnapshot& v);
 bool get(Reader& r, ::velto::session::SessionSnapshot& v);
+void put(Writer& w, const ::velto::session::ReconfigureBlockerView& v);
+bool get(Reader& r, ::velto::session::ReconfigureBlockerView& v);
+void put(Writer& w, const ::velto::session::ReconfigureReadinessView& v);
+bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v);
+void put(Writer& w, const ::velto::cart::CartStaffSummary& v);
+bool get(Reader& r, ::velto::cart::CartStaffSummary& v);
+void put(Writer& w, const ::velto::waste::WasteInput& v);
+bool get(Reader& r, ::velto::waste::WasteInput& v);
+void put(Writer& w, const ::velto::waste::WasteLineView& v);
+bool get(Reader& r, ::velto::waste::WasteLineView& v);
+void put(Writer& w, const ::velto::waste::WastePreviewView& v);
+bool get(Reader& r, ::velto::waste::WastePreviewView& v);
+void put(Writer& w, const ::velto::waste::WasteRecordedView& v);
+bool get(Reader& r, ::velto::waste::WasteRecordedView& v);
+void put(Writer& w, const ::velto::waste::WasteIngredientView& v);
+bool get(Reader& r, ::velto::waste::WasteIngredientView& v);
+void put(Writer& w, const ::velto::waste::WasteItemView& v);
+bool get(Reader& r, ::velto::waste::WasteItemView& v);
+void put(Writer& w, const ::velto::waste::WasteReasonView& v);
+bool get(Reader& r, ::velto::waste::WasteReasonView& v);
+void put(Writer& w, const ::velto::staff::StaffDrinkInput& v);
+bool get(Reader& r, ::velto::staff::StaffDrinkInput& v);
+void put(Writer& w, const ::velto::rules::StaffPoolDay& v);
+bool get(Reader& r, ::velto::rules::StaffPoolDay& v);
+void put(Writer& w, const ::velto::staff::StaffDrinkRecordedView& v);
+bool get(Reader& r, ::velto::staff::StaffDrinkRecordedView& v);
+void put(Writer& w, const ::velto::staff::StaffDrinkDayView& v);
+bool get(Reader& r, ::velto::staff::StaffDrinkDayView& v);
+void put(Writer& w, const ::velto::staff::StaffPoolStatusView& v);
+bool get(Reader& r, ::velto::staff::StaffPoolStatusView& v);
+void put(Writer& w, const ::velto::staff::BranchPersonView& v);
+bool get(Reader& r, ::velto::staff::BranchPersonView& v);
+void put(Writer& w, const ::velto::till_ops::ManagerActionView& v);
+bool get(Reader& r, ::velto::till_ops::ManagerActionView& v);
+void put(Writer& w, const ::velto::till_ops::ManagerActionsView& v);
+bool get(Reader& r, ::velto::till_ops::ManagerActionsView& v);
+void put(Writer& w, const ::velto::till_ops::BatchAuthorizeView& v);
+bool get(Reader& r, ::velto::till_ops::BatchAuthorizeView& v);
 void put(Writer& w, const ::velto::sync::DiagLogView& v);
 bool get(Reader& r, ::velto::sync::DiagLogView& v);
+void put(Writer& w, const ::velto::lan::LanAdvertView& v);
+bool get(Reader& r, ::velto::lan::LanAdvertView& v);
+void put(Writer& w, const ::velto::LanStatusView& v);
+bool get(Reader& r, ::velto::LanStatusView& v);
+void put(Writer& w, const ::velto::sync::OutboxItemView& v);
+bool get(Reader& r, ::velto::sync::OutboxItemView& v);
+void put(Writer& w, const ::velto::sync::FreshnessView& v);
+bool get(Reader& r, ::velto::sync::FreshnessView& v);
+void put(Writer& w, const ::velto::sync::AssetSyncView& v);
+bool get(Reader& r, ::velto::sync::AssetSyncView& v);
+void put(Writer& w, const ::velto::sync::SyncStatusView& v);
+bool get(Reader& r, ::velto::sync::SyncStatusView& v);
+void put(Writer& w, const ::velto::sync::TillOpenSyncView& v);
+bool get(Reader& r, ::velto::sync::TillOpenSyncView& v);
+void put(Writer& w, const ::velto::cart::DraftView& v);
+bool get(Reader& r, ::velto::cart::DraftView& v);
+void put(Writer& w, const ::velto::tables::HeldParkInput& v);
+bool get(Reader& r, ::velto::tables::HeldParkInput& v);
+void put(Writer& w, const ::velto::tables::DraftSwitchView& v);
+bool get(Reader& r, ::velto::tables::DraftSwitchView& v);
+void put(Writer& w, const ::velto::tables::TransferQueueView& v);
+bool get(Reader& r, ::velto::tables::TransferQueueView& v);
+void put(Writer& w, const ::velto::cart::RewardLineInput& v);
+bool get(Reader& r, ::velto::cart::RewardLineInput& v);
+void put(Writer& w, const ::velto::ledger_ops::FloorSectionInfo& v);
+bool get(Reader& r, ::velto::ledger_ops::FloorSectionInfo& v);
+void put(Writer& w, const ::velto::ledger_ops::FloorTableStateView& v);
+bool get(Reader& r, ::velto::ledger_ops::FloorTableStateView& v);
+void put(Writer& w, const ::velto::ledger_ops::FloorLayoutView& v);
+bool get(Reader& r, ::velto::ledger_ops::FloorLayoutView& v);
+void put(Writer& w, const ::velto::feeds::BookingView& v);
+bool get(Reader& r, ::velto::feeds::BookingView& v);
+void put(Writer& w, const ::velto::ledger::TicketView& v);
+bool get(Reader& r, ::velto::ledger::TicketView& v);
+void put(Writer& w, const ::velto::till::TillView& v);
+bool get(Reader& r, ::velto::till::TillView& v);
+void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v);
+bool get(Reader& r, ::velto::till_ops::TillElsewhereView& v);
+void put(Writer& w, const ::velto::till_ops::OpenTillOutcome& v);
+bool get(Reader& r, ::velto::till_ops::OpenTillOutcome& v);
+void put(Writer& w, const ::velto::till_ops::BranchOpenTillView& v);
+bool get(Reader& r, ::velto::till_ops::BranchOpenTillView& v);
+void put(Writer& w, const ::velto::till_ops::CloseCountCheck& v);
+bool get(Reader& r, ::velto::till_ops::CloseCountCheck& v);
+void put(Writer& w, const ::velto::till_ops::HeldLeftOpenView& v);
+bool get(Reader& r, ::velto::till_ops::HeldLeftOpenView& v);
+void put(Writer& w, const ::velto::till_ops::ClosePreflightView& v);
+bool get(Reader& r, ::velto::till_ops::ClosePreflightView& v);
+void put(Writer& w, const ::velto::till_ops::ReconciliationEntry& v);
+bool get(Reader& r, ::velto::till_ops::ReconciliationEntry& v);
+void put(Writer& w, const ::velto::till::ReconciliationLineView& v);
+bool get(Reader& r, ::velto::till::ReconciliationLineView& v);
+void put(Writer& w, const ::velto::ledger_ops::LastTillWarningView& v);
+bool get(Reader& r, ::velto::ledger_ops::LastTillWarningView& v);
+void put(Writer& w, const ::velto::till_ops::CloseTillOutcomeView& v);
+bool get(Reader& r, ::velto::till_ops::CloseTillOutcomeView& v);
+void put(Writer& w, const ::velto::ledger_ops::CloseTillMethodView& v);
+bool get(Reader& r, ::velto::ledger_ops::CloseTillMethodView& v);
+void put(Writer& w, const ::velto::ledger_ops::CloseTillPreviewView& v);
+bool get(Reader& r, ::velto::ledger_ops::CloseTillPreviewView& v);
+void put(Writer& w, const ::velto::till_ops::CashMovementView& v);
+bool get(Reader& r, ::velto::till_ops::CashMovementView& v);
+void put(Writer& w, const ::velto::till::SpotViewLineView& v);
+bool get(Reader& r, ::velto::till::SpotViewLineView& v);
+void put(Writer& w, const ::velto::till::TillReportPaymentLine& v);
+bool get(Reader& r, ::velto::till::TillReportPaymentLine& v);
+void put(Writer& w, const ::velto::till::TillReportCashLine& v);
+bool get(Reader& r, ::velto::till::TillReportCashLine& v);
+void put(Writer& w, const ::velto::till::TillReportView& v);
+bool get(Reader& r, ::velto::till::TillReportView& v);
+void put(Writer& w, const ::velto::till_ops::TillLockView& v);
+bool get(Reader& r, ::velto::till_ops::TillLockView& v);
+void put(Writer& w, const ::velto::staff::TillPunchView& v);
+bool get(Reader& r, ::velto::staff::TillPunchView& v);
+void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v);
+bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v);
+void put(Writer& w, const ::velto::till_ops::TillStatsView& v);
+bool get(Reader& r, ::velto::till_ops::TillStatsView& v);
+void put(Writer& w, const ::velto::ledger_ops::CashMovementView& v);
+bool get(Reader& r, ::velto::ledger_ops::CashMovementView& v);
+void put(Writer& w, const ::velto::ledger_ops::TillSummaryView& v);
+bool get(Reader& r, ::velto::ledger_ops::TillSummaryView& v);
 
 }  // namespace velto::bridge

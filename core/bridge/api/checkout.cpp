@@ -1,0 +1,224 @@
+// Bodies of the checkout, approval, customer, loyalty, refund and void calls.
+#include "core/bridge/gen/api.h"
+#include "core/cart/discount_acts.h"
+#include "core/checkout/order_receipt.h"
+#include "core/checkout/payment_method_views.h"
+#include "core/checkout/refund_method_plan.h"
+#include "core/checkout/refund_order.h"
+#include "core/checkout/tenders.h"
+#include "core/checkout/void_order.h"
+#include "core/core.h"
+#include "core/customers/customer_directory.h"
+#include "core/ledger_ops/order_refunds.h"
+#include "core/loyalty/loyalty_award.h"
+#include "core/loyalty/loyalty_lookup.h"
+#include "core/loyalty/loyalty_views.h"
+#include "core/menu/payment_methods.h"
+#include "core/sync/scheduler.h"
+#include "core/wiring/cart_wiring.h"
+#include "core/wiring/charge_wiring.h"
+#include "core/wiring/loyalty_wiring.h"
+#include "core/wiring/ticket_bill_wiring.h"
+#include "core/wiring/till_wiring.h"
+
+namespace velto::bridge::api {
+
+namespace {
+
+checkout::BillDiscountChoice bill_choice(std::optional<std::string> preset_id, std::optional<std::string> discount_type,
+                                         std::optional<double> discount_value) {
+  return checkout::BillDiscountChoice{std::move(preset_id), std::move(discount_type), discount_value};
+}
+
+// A loyalty call over the core's session, REST configuration and sleeper, in its locale.
+template <class Body>
+auto with_loyalty_context(Core& core, Body&& body) {
+  ::velto::api::RestCheckoutCloud cloud = checkout_cloud(core);
+  return body(loyalty::LoyaltyCallContext{core.session(), cloud, core.sleeper(), core.current_locale()});
+}
+
+// A queued refund or void: the drain is asked for once the command is in the outbox.
+Result<void> queued(Core& core, Result<void> done) {
+  if (done) core.scheduler().request_sync_soon();
+  return done;
+}
+
+Result<void> refund(Core& core, checkout::RefundOrderInput input) {
+  return queued(core, checkout::refund_order(core.store(), core.session(), core.net(), input, core.now_with_clock_skew(),
+                                             core.clock_skew()->load(), core.current_locale()));
+}
+
+Result<void> void_sale(Core& core, checkout::VoidOrderInput input) {
+  return queued(core, checkout::void_order(core.store(), core.session(), input, core.now_with_clock_skew(),
+                                           core.clock_skew()->load(), core.current_locale()));
+}
+
+}  // namespace
+
+Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string pin, std::string ticket_id,
+                                                std::optional<std::string> preset_id,
+                                                std::optional<std::string> discount_type,
+                                                std::optional<double> discount_value) {
+  return velto::approve_bill_discount(core, pin, ticket_id,
+                                      bill_choice(std::move(preset_id), std::move(discount_type), discount_value));
+}
+
+Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id,
+                                           std::string kind, std::optional<std::string> preset_id,
+                                           std::optional<std::int64_t> amount_minor,
+                                           std::optional<std::int64_t> percent_bps) {
+  return cart::approve_discount(cart_env(core), pin, table_id.value_or(""), kind, preset_id, amount_minor, percent_bps);
+}
+
+Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id) {
+  return velto::attach_customer(core, order_id, customer_id);
+}
+
+checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id,
+                                                    std::optional<std::string> discount_type,
+                                                    std::optional<double> discount_value) {
+  return velto::bill_discount_preview(core, ticket_id,
+                                      bill_choice(std::move(preset_id), std::move(discount_type), discount_value));
+}
+
+Result<std::optional<ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id,
+                                                                std::vector<loyalty::CheckoutRedemption> redemptions,
+                                                                std::optional<std::string> discount_type,
+                                                                std::optional<double> discount_value, bool waive_service) {
+  return velto::bill_with_rewards(core, ticket_id, redemptions, discount_type, discount_value, waive_service);
+}
+
+std::vector<checkout::CashQuickTenderView> cash_quick_tenders(Core&, std::int64_t total_minor, std::string currency_code) {
+  return checkout::cash_quick_tenders_for(total_minor, currency_code);
+}
+
+Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, checkout::CheckoutInput input) {
+  return charge(core, table_id, std::move(input));
+}
+
+loyalty::LoyaltyScanInput classify_loyalty_input(Core&, std::string text) { return loyalty::classify_loyalty_input(text); }
+
+Result<customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone) {
+  return velto::create_customer(core, name, phone);
+}
+
+Result<std::vector<customers::CustomerAddressView>> customer_addresses(Core& core, std::string customer_id) {
+  return velto::customer_addresses(core, customer_id);
+}
+
+Result<std::optional<customers::CustomerView>> customer_by_id(Core& core, std::string customer_id) {
+  return customers::customer_by_id(core.store(), core.session(), core.current_locale(), customer_id);
+}
+
+Result<std::optional<customers::CustomerView>> customer_for_member(Core& core, std::string member_id) {
+  return customers::customer_for_member(core.store(), core.session(), core.current_locale(), member_id);
+}
+
+session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id,
+                                              std::optional<std::string> discount_type,
+                                              std::optional<double> discount_value) {
+  return velto::decide_bill_discount(core, ticket_id,
+                                     bill_choice(std::move(preset_id), std::move(discount_type), discount_value));
+}
+
+session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind,
+                                         std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor,
+                                         std::optional<std::int64_t> percent_bps) {
+  return cart::decide_discount(cart_env(core), table_id.value_or(""), kind, preset_id, amount_minor, percent_bps);
+}
+
+Result<ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id) {
+  return ledger_ops::order_refunds(core.store(), core.session(), core.net(), order_id);
+}
+
+Result<std::vector<checkout::PaymentMethodView>> list_payment_methods(Core& core) {
+  return checkout::build_payment_method_views(core.store(), core.current_locale());
+}
+
+// The till's own ledger is filled in the background; the refunds read is what the terminal holds.
+Result<ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::string till_id) {
+  ensure_till_ledger(core, till_id);
+  return ledger_ops::till_refunds_local(core.store(), till_id);
+}
+
+Result<loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id,
+                                                   std::optional<std::string> order_key, std::string sold_at,
+                                                   std::optional<std::string> token, std::optional<std::string> phone,
+                                                   std::optional<std::string> customer_id) {
+  return velto::loyalty_award(core, loyalty::AwardArgs{std::move(order_id), std::move(order_key), std::move(sold_at),
+                                                       std::move(token), std::move(phone), std::move(customer_id)});
+}
+
+bool loyalty_award_window_open(Core&, std::string sold_at, std::string now) {
+  return loyalty::award_window_is_open(sold_at, now);
+}
+
+Result<loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token,
+                                                std::optional<std::string> phone) {
+  return with_loyalty_context(core, [&](const loyalty::LoyaltyCallContext& context) {
+    return loyalty::loyalty_lookup(context, token, phone);
+  });
+}
+
+Result<loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id) {
+  return with_loyalty_context(core, [&](const loyalty::LoyaltyCallContext& context) {
+    return loyalty::loyalty_refresh(context, customer_id);
+  });
+}
+
+Result<loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core) { return velto::loyalty_settings(core); }
+
+Result<std::optional<customers::CustomerView>> order_customer(Core& core, std::string order_id) {
+  return customers::order_customer(core.store(), core.session(), core.current_locale(), order_id);
+}
+
+Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id) {
+  return checkout::load_order_detail(core.store(), core.session(), core.net(), order_id, core.current_locale());
+}
+
+std::string payment_method_label(Core& core, std::string code) {
+  return menu::lookup_payment_method_label(menu::cached_payment_methods(core.store()), code, core.current_locale());
+}
+
+Result<checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method,
+                                                      std::string sale_created_at) {
+  return checkout::refund_method_plan(core.store(), sale_payment_method, sale_created_at, core.current_locale());
+}
+
+Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_minor, std::string method,
+                          std::string reason, std::optional<std::string> note) {
+  return refund(core, checkout::RefundOrderInput{std::move(order_id), amount_minor, std::move(method), std::move(reason),
+                                                 std::move(note), {}, std::nullopt});
+}
+
+Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method,
+                                   std::string reason, std::optional<std::string> note,
+                                   std::optional<::velto::api::ApprovalView> approval) {
+  return refund(core, checkout::RefundOrderInput{std::move(order_id), amount_minor, std::move(method), std::move(reason),
+                                                 std::move(note), {}, std::move(approval)});
+}
+
+Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method,
+                                         std::string reason, std::optional<std::string> note,
+                                         std::vector<checkout::RefundLinePick> lines,
+                                         std::optional<::velto::api::ApprovalView> approval) {
+  return refund(core, checkout::RefundOrderInput{std::move(order_id), amount_minor, std::move(method), std::move(reason),
+                                                 std::move(note), std::move(lines), std::move(approval)});
+}
+
+Result<std::vector<customers::CustomerView>> search_customers(Core& core, std::string query) {
+  return customers::search_customers(core.store(), core.session(), core.current_locale(), query);
+}
+
+// The stock is not restored on a void: the flag travels for the UI's form and is not read.
+Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool) {
+  return void_sale(core, checkout::VoidOrderInput{std::move(order_id), std::move(reason), std::move(note), std::nullopt});
+}
+
+Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note,
+                                 bool, std::optional<::velto::api::ApprovalView> approval) {
+  return void_sale(core, checkout::VoidOrderInput{std::move(order_id), std::move(reason), std::move(note),
+                                                  std::move(approval)});
+}
+
+}  // namespace velto::bridge::api

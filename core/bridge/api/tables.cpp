@@ -1,0 +1,144 @@
+// Bodies of the floor, transfer, booking and held-order calls.
+#include "core/bridge/gen/api.h"
+#include "core/checkout/cart_header.h"
+#include "core/checkout/split_fill.h"
+#include "core/core.h"
+#include "core/feeds/arrivals.h"
+#include "core/feeds/open_ticket_feed.h"
+#include "core/floor_calls.h"
+#include "core/ledger_ops/floor_layout.h"
+#include "core/wiring/cart_wiring.h"
+#include "core/wiring/held_order_wiring.h"
+#include "core/wiring/settle_wiring.h"
+#include "core/wiring/ticket_bill_wiring.h"
+
+namespace velto::bridge::api {
+
+Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id) {
+  return velto::approve_draft_act(core, pin, act, held_id);
+}
+
+Result<void> assign_draft_table(Core& core, std::string held_id, std::optional<std::string> table_id) {
+  return assign_draft_table_call(core, held_id, table_id);
+}
+
+Result<void> cancel_transfer(Core& core, std::string transfer_id) { return velto::cancel_transfer(core, transfer_id); }
+
+Result<void> clear_table(Core& core, std::string table_id) { return velto::clear_table(core, table_id); }
+
+Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::string> table_id) {
+  return velto::complete_draft(core, held_id, table_id);
+}
+
+// The new transfer's id stays with the core: the queue lists it.
+Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id,
+                             std::optional<std::string> target_section_id, std::optional<std::string> target_table_id,
+                             std::optional<std::string> note) {
+  auto made = velto::create_transfer(core, tables::NewTransfer{std::move(occupant_kind), std::move(occupant_id),
+                                                              std::move(target_section_id), std::move(target_table_id),
+                                                              std::move(note)});
+  if (!made) return fail(made.error());
+  return {};
+}
+
+Result<void> discard_draft(Core& core, std::string held_id, std::optional<::velto::api::ApprovalView> approval) {
+  return velto::discard_draft(core, held_id, approval);
+}
+
+Result<ledger_ops::FloorLayoutView> floor_layout(Core& core) {
+  return ledger_ops::floor_layout_view(core.store(), core.lan_device_id());
+}
+
+Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id) {
+  return velto::fulfill_transfer(core, transfer_id, table_id);
+}
+
+Result<void> hold_cart(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id,
+                       std::optional<std::string> started_at) {
+  return velto::hold_cart(core, table_id.value_or(""), name, held_id, started_at);
+}
+
+Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id, std::string name,
+                                std::optional<std::string> held_id, std::optional<std::string> started_at,
+                                std::optional<std::string> target_table_id) {
+  return velto::hold_cart_on_table(core, table_id.value_or(""), name, held_id, started_at, target_table_id);
+}
+
+Result<std::vector<feeds::BookingView>> list_arrivals(Core& core) {
+  return feeds::read_booking_arrivals(core.store(), core.session());
+}
+
+Result<std::vector<cart::DraftView>> list_drafts(Core& core) { return velto::list_drafts(core); }
+
+Result<std::vector<ledger::TicketView>> list_open_tickets(Core& core) {
+  return feeds::read_open_tickets(core.store(), core.session());
+}
+
+Result<std::vector<tables::TransferQueueView>> list_transfer_queue(Core& core) { return velto::list_transfer_queue(core); }
+
+Result<void> mirror_table_status(Core& core, std::string table_id, std::string status) {
+  return velto::mirror_table_status(core, table_id, status);
+}
+
+Result<void> no_show_booking(Core& core, std::string booking_id) { return velto::no_show_booking(core, booking_id); }
+
+Result<void> release_draft(Core& core, std::string held_id) { return checkout::release_draft(cart_env(core), held_id); }
+
+Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::optional<std::string> table_id, std::string held_id) {
+  return velto::restore_draft(core, table_id.value_or(""), held_id);
+}
+
+Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id) {
+  return velto::seat_booking(core, booking_id, table_id);
+}
+
+Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size) {
+  return velto::seat_table(core, table_id, party_size);
+}
+
+Result<std::optional<std::string>> settle_ticket(
+    Core& core, std::string ticket_id, std::string till_id, std::string payment_method,
+    std::optional<std::int64_t> amount_tendered, std::optional<std::int64_t> tip_amount,
+    std::optional<std::string> tip_payment_method, std::optional<std::string> discount_id,
+    std::optional<std::string> discount_kind, std::optional<double> discount_value,
+    std::optional<std::string> loyalty_customer_id, std::vector<loyalty::CheckoutRedemption> redemptions,
+    std::vector<checkout::CheckoutSplit> payment_splits, bool waive_service_charge,
+    std::optional<::velto::api::ApprovalView> approval, std::optional<std::string> customer_id) {
+  checkout::SettleTicketInput input{std::move(ticket_id), std::move(till_id), std::move(payment_method), amount_tendered,
+                                    tip_amount, std::move(tip_payment_method), std::move(discount_id),
+                                    std::move(discount_kind), discount_value, std::move(loyalty_customer_id),
+                                    std::move(redemptions), {}, waive_service_charge, std::move(approval),
+                                    std::move(customer_id)};
+  for (checkout::CheckoutSplit& leg : payment_splits) input.splits.emplace_back(std::move(leg.method), leg.amount);
+  return settle_open_ticket(core, input);
+}
+
+std::optional<checkout::CheckoutSplit> split_auto_fill(Core&, std::int64_t bill_total_minor,
+                                                       std::vector<checkout::CheckoutSplit> legs,
+                                                       std::vector<std::string> touched_methods, std::string edited_method) {
+  return checkout::split_auto_fill_amounts(bill_total_minor, legs, touched_methods, edited_method);
+}
+
+std::int64_t split_rest_here(Core&, std::int64_t bill_total_minor, std::vector<checkout::CheckoutSplit> legs,
+                             std::string method) {
+  return checkout::split_rest_here_amount(bill_total_minor, legs, method);
+}
+
+Result<void> swap_floor_tables(Core& core, std::string table_a, std::string table_b) {
+  return velto::swap_floor_tables(core, table_a, table_b);
+}
+
+Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::optional<std::string> table_id, std::string held_id,
+                                                std::optional<tables::HeldParkInput> park_active,
+                                                std::optional<tables::HeldParkInput> park_target,
+                                                std::optional<::velto::api::ApprovalView> approval) {
+  return velto::switch_to_draft(core, table_id.value_or(""), held_id, park_active, park_target, approval);
+}
+
+std::vector<cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id) {
+  return velto::ticket_reward_lines(core, ticket_id);
+}
+
+Result<void> unseat_table(Core& core, std::string table_id) { return velto::unseat_table(core, table_id); }
+
+}  // namespace velto::bridge::api

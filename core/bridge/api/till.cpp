@@ -1,0 +1,121 @@
+// Bodies of the till, cash and close calls.
+#include "core/bridge/gen/api.h"
+#include "core/checkout/payment_method_views.h"
+#include "core/core.h"
+#include "core/ledger_ops/branch_tills.h"
+#include "core/ledger_ops/cash_movements.h"
+#include "core/ledger_ops/order_summaries.h"
+#include "core/review_calls.h"
+#include "core/till/cash_spot.h"
+#include "core/till/current_till.h"
+#include "core/till_calls.h"
+#include "core/till_ops/reconciliation.h"
+#include "core/till_ops/till_stats.h"
+#include "core/wiring/attendance_wiring.h"
+#include "core/wiring/till_wiring.h"
+
+namespace velto::bridge::api {
+
+Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin) {
+  return till::approve_cash_spot(core.session(), core.store(), core.current_locale(), pin);
+}
+
+Result<std::vector<till_ops::BranchOpenTillView>> branch_open_tills(Core& core) { return velto::branch_open_tills(core); }
+
+session::ActDecisionView cash_spot_access(Core& core) {
+  return till::cash_spot_access(core.session(), core.current_locale());
+}
+
+Result<std::optional<till_ops::TillElsewhereView>> check_till_elsewhere(Core& core) {
+  return velto::check_till_elsewhere(core);
+}
+
+till_ops::CloseCountCheck close_count_check(Core&, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor) {
+  return till_ops::close_count_check(expected_minor, counted_minor);
+}
+
+Result<std::optional<till::TillView>> current_till_view(Core& core) { return till::current_till(core.store()); }
+
+till_ops::ClosePreflightView close_preflight(Core& core) { return velto::close_preflight(core); }
+
+Result<till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note,
+                                                  std::vector<till_ops::ReconciliationEntry> reconciliation,
+                                                  bool allow_held_open) {
+  return velto::close_till(core, till_ops::CloseTillInput{counted_minor, std::move(cash_note), std::move(reconciliation),
+                                                          allow_held_open});
+}
+
+Result<ledger_ops::CloseTillPreviewView> close_till_preview(Core& core) { return till_close_figures(core); }
+
+Result<void> force_close_till(Core& core, std::string till_id, std::string reason) {
+  return velto::force_close_till(core, till_id, reason);
+}
+
+// The cash movements of this terminal's current till; none without one.
+Result<std::vector<ledger_ops::CashMovementView>> list_cash_movements(Core& core) {
+  auto till = till::current_till(core.store());
+  if (!till) return fail(till.error());
+  if (!*till) return std::vector<ledger_ops::CashMovementView>{};
+  return ledger_ops::till_cash_movements_local(core.store(), (*till)->id);
+}
+
+Result<std::vector<ledger_ops::OrderSummaryView>> list_till_orders(Core& core) {
+  return ledger_ops::till_orders_local(core.store(), [&core](std::string_view till_id) { ensure_till_ledger(core, till_id); });
+}
+
+Result<std::vector<ledger_ops::TillSummaryView>> list_tills(Core& core) {
+  auto branch = core.session_branch_id();
+  if (!branch) return fail(branch.error());
+  return ledger_ops::branch_tills_local(core.store(), *branch);
+}
+
+Result<till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason) {
+  return velto::open_till(core, opening_cash_minor, reason);
+}
+
+std::optional<till::TillView> own_open_till(Core& core) { return till::find_own_open_till(core.store(), core.session()); }
+
+Result<till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t amount_minor, std::string note,
+                                                        std::optional<std::string> kind,
+                                                        std::optional<std::string> corrects_id) {
+  return velto::record_cash_movement(
+      core, till_ops::CashMovementInput{amount_minor, std::move(note), std::move(kind), std::move(corrects_id), std::nullopt});
+}
+
+Result<till::SpotViewLineView> record_cash_spot_print(Core& core, std::string view_id) {
+  return velto::record_cash_spot_print(core, view_id);
+}
+
+Result<till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount_minor, std::string note,
+                                                          std::string advance_to) {
+  return velto::record_expense_advance(core, amount_minor, std::move(note), std::move(advance_to));
+}
+
+Result<std::uint32_t> refresh_review_flags(Core& core) { return velto::refresh_review_flags(core); }
+
+Result<std::optional<till::TillView>> refresh_till(Core& core) { return velto::refresh_till(core); }
+
+Result<std::int64_t> suggested_opening_cash_minor(Core& core) { return checkout::suggested_opening_cash_minor(core.store()); }
+
+std::vector<std::string> take_pay_out_notices(Core& core) { return velto::take_pay_out_notices(core); }
+
+// The cash the till's sales brought in: what the drawer should hold less the opening float and the
+// movements in, plus the movements out (wrapping, as the report's own sums do).
+std::int64_t till_cash_sales_minor(Core&, till::TillReportView report) {
+  auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+  return static_cast<std::int64_t>(u(report.expected_cash) - u(report.opening_cash) - u(report.cash_in) + u(report.cash_out));
+}
+
+bool till_wenra_on(Core& core) { return velto::till_wenra_on(core); }
+
+till_ops::TillLockView till_lock(Core& core) { return velto::till_lock(core); }
+
+Result<staff::TillPunchView> till_punch(Core& core, std::string pin) { return velto::till_punch(core, pin); }
+
+Result<till::TillReportView> till_report(Core& core) { return till_report_local(core); }
+
+Result<till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<ledger_ops::OrderSummaryView> orders) {
+  return till_ops::till_stats_checked(core.session(), core.current_locale(), std::move(orders));
+}
+
+}  // namespace velto::bridge::api
