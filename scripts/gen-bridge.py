@@ -385,6 +385,12 @@ UI_NS = "velto::ui::core_bridge"
 UI_AFTER_CALL = {"set_locale": "CoreBridge::instance().note_locale_changed();"}
 
 
+def ui_enumerator(name):
+    """A UI enumerator: QML reads enumerators that start with a capital ("date_time" is DateTime)."""
+    c = ui_camel(name)
+    return c[:1].upper() + c[1:]
+
+
 def ui_camel(name):
     head, *rest = name.split("_")
     return head + "".join(p[:1].upper() + p[1:] for p in rest)
@@ -475,7 +481,7 @@ def gen_ui_records(m):
          f"namespace {UI_NS} {{\n\n"]
     h.append("// The enumerations; each enumerator's value is its wire number.\nnamespace CoreEnums {\nQ_NAMESPACE\nQML_ELEMENT\n\n")
     for en in m.enums.values():
-        vals = ", ".join(f"{name} = {num}" for num, name in en["values"])
+        vals = ", ".join(f"{ui_enumerator(name)} = {num}" for num, name in en["values"])
         h.append(f"enum class {en['name']} : qint32 {{ {vals} }};\nQ_ENUM_NS({en['name']})\n")
     h.append("\n}  // namespace CoreEnums\n\n")
     c = [BANNER, '#include "core_bridge/gen/records.h"\n\n', f"namespace {UI_NS} {{\n"]
@@ -484,7 +490,7 @@ def gen_ui_records(m):
         h.append(f"void put(WireWriter& w, {t} v);\nbool get(WireReader& r, {t}& v);\n")
         c.append(f"\nvoid put(WireWriter& w, {t} v) {{\n  switch (v) {{\n")
         for num, name in en["values"]:
-            c.append(f"    case {t}::{name}:\n")
+            c.append(f"    case {t}::{ui_enumerator(name)}:\n")
         c.append(f"      w.fixed(static_cast<qint32>(v));\n      return;\n  }}\n"
                  f"  w.fail(QStringLiteral(\"{en['name']} %1 is not one of its values\").arg(static_cast<qint32>(v)));\n}}\n")
         c.append(f"bool get(WireReader& r, {t}& v) {{\n  qint32 n = 0;\n  if (!r.fixed(n)) return false;\n  switch (n) {{\n")
@@ -650,7 +656,7 @@ def ui_sample(m, t, k):
         return f"{ui_cpp(m, t)}{{{', '.join(items)}}}"
     if t in m.enums:
         vals = m.enums[t]["values"]
-        return f"{ui_cpp(m, t)}::{vals[min(k, len(vals) - 1)][1]}"
+        return f"{ui_cpp(m, t)}::{ui_enumerator(vals[min(k, len(vals) - 1)][1])}"
     if t in m.records:
         return f"sample_{t}({k})"
     raise ManifestError(t)

@@ -97,25 +97,25 @@ QString known_message_key(const QString& message) { return known_messages().valu
 QString human_message(const VeltoError& e, const Translate& tr) {
   using Kind = VeltoError::Kind;
   switch (e.kind) {
-    case Kind::offline:
+    case Kind::Offline:
       if (!known_message_key(e.detail).isEmpty()) return text_or(e.detail, tr);
       return tr(QStringLiteral("err.offline_no_setup"));
-    case Kind::unauthenticated:
+    case Kind::Unauthenticated:
       return text_or(e.detail, tr);
-    case Kind::validation:
+    case Kind::Validation:
       if (blank(e.field) || !known_message_key(e.detail).isEmpty()) return text_or(e.detail, tr);
       return text_or(QString(e.field).replace(QLatin1Char('_'), QLatin1Char(' ')) + QLatin1Char(' ') + e.detail, tr);
-    case Kind::server:
+    case Kind::Server:
       if (e.code == QLatin1String("PIN_THROTTLED")) {
         return tr(QStringLiteral("login.pin_wait")).replace(QLatin1String("{seconds}"), e.detail);
       }
       return text_or(e.detail, tr);
-    case Kind::transient:
+    case Kind::Transient:
       return tr(QStringLiteral("err.network"));
-    case Kind::forbidden:
+    case Kind::Forbidden:
       if (!blank(e.action) && (translated_refusal(e.resource) || coded(e.resource))) return e.action;
       return tr(QStringLiteral("err.not_allowed"));
-    case Kind::internal:
+    case Kind::Internal:
       return text_or(e.detail, tr);
   }
   return tr(QStringLiteral("err.generic"));

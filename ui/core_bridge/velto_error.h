@@ -25,7 +25,7 @@ namespace velto::ui::core_bridge {
 namespace CoreErrors {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Kind : qint32 { offline = 0, unauthenticated, forbidden, validation, server, transient, internal };
+enum class Kind : qint32 { Offline = 0, Unauthenticated, Forbidden, Validation, Server, Transient, Internal };
 Q_ENUM_NS(Kind)
 }  // namespace CoreErrors
 
@@ -43,7 +43,7 @@ struct VeltoError {
  public:
   using Kind = CoreErrors::Kind;
 
-  Kind kind = Kind::internal;
+  Kind kind = Kind::Internal;
   quint16 status = 0;
   QString detail;
   QString resource;
@@ -51,13 +51,13 @@ struct VeltoError {
   QString field;
   QString code;
 
-  static VeltoError offline(QString detail) { return with_detail(Kind::offline, std::move(detail)); }
-  static VeltoError unauthenticated(QString detail) { return with_detail(Kind::unauthenticated, std::move(detail)); }
+  static VeltoError offline(QString detail) { return with_detail(Kind::Offline, std::move(detail)); }
+  static VeltoError unauthenticated(QString detail) { return with_detail(Kind::Unauthenticated, std::move(detail)); }
   static VeltoError forbidden(QString resource, QString action);
   static VeltoError validation(QString field, QString detail);
   static VeltoError server(quint16 status, QString code, QString detail);
-  static VeltoError transient(QString detail) { return with_detail(Kind::transient, std::move(detail)); }
-  static VeltoError internal(QString detail) { return with_detail(Kind::internal, std::move(detail)); }
+  static VeltoError transient(QString detail) { return with_detail(Kind::Transient, std::move(detail)); }
+  static VeltoError internal(QString detail) { return with_detail(Kind::Internal, std::move(detail)); }
 
   int qml_kind() const { return static_cast<int>(kind); }
   // "offline", "server", ...

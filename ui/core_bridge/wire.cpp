@@ -48,9 +48,35 @@ void WireWriter::patch_u64(qsizetype at, quint64 n) {
   for (int i = 0; i < 8; ++i) out_[at + i] = static_cast<char>(n >> (8 * i));
 }
 
+namespace {
+
+// `v` with every unpaired UTF-16 surrogate as U+FFFD (Qt would write "?").
+QString paired_surrogates(const QString& v) {
+  QString out;
+  const qsizetype n = v.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = v.at(i);
+    bool lone = false;
+    if (c.isHighSurrogate()) {
+      if (i + 1 < n && v.at(i + 1).isLowSurrogate()) {
+        if (!out.isNull()) out.append(c).append(v.at(i + 1));
+        ++i;
+        continue;
+      }
+      lone = true;
+    } else if (c.isLowSurrogate()) {
+      lone = true;
+    }
+    if (lone && out.isNull()) out = v.left(i);
+    if (!out.isNull()) out.append(lone ? QChar(QChar::ReplacementCharacter) : c);
+  }
+  return out.isNull() ? v : out;
+}
+
+}  // namespace
+
 void put(WireWriter& w, const QString& v) {
-  // Qt writes a lone surrogate as U+FFFD.
-  const QByteArray utf8 = v.toUtf8();
+  const QByteArray utf8 = paired_surrogates(v).toUtf8();
   if (!w.length(utf8.size(), "text")) return;
   w.raw(utf8.constData(), utf8.size());
 }

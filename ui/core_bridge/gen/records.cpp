@@ -5,8 +5,8 @@ namespace velto::ui::core_bridge {
 
 void put(WireWriter& w, CoreEnums::PrinterBrand v) {
   switch (v) {
-    case CoreEnums::PrinterBrand::epson:
-    case CoreEnums::PrinterBrand::star:
+    case CoreEnums::PrinterBrand::Epson:
+    case CoreEnums::PrinterBrand::Star:
       w.fixed(static_cast<qint32>(v));
       return;
   }
@@ -26,10 +26,10 @@ bool get(WireReader& r, CoreEnums::PrinterBrand& v) {
 
 void put(WireWriter& w, CoreEnums::TimeStyle v) {
   switch (v) {
-    case CoreEnums::TimeStyle::time:
-    case CoreEnums::TimeStyle::date:
-    case CoreEnums::TimeStyle::date_time:
-    case CoreEnums::TimeStyle::receipt:
+    case CoreEnums::TimeStyle::Time:
+    case CoreEnums::TimeStyle::Date:
+    case CoreEnums::TimeStyle::DateTime:
+    case CoreEnums::TimeStyle::Receipt:
       w.fixed(static_cast<qint32>(v));
       return;
   }
@@ -51,11 +51,11 @@ bool get(WireReader& r, CoreEnums::TimeStyle& v) {
 
 void put(WireWriter& w, CoreEnums::AppRoute v) {
   switch (v) {
-    case CoreEnums::AppRoute::deviceSetup:
-    case CoreEnums::AppRoute::login:
-    case CoreEnums::AppRoute::openTill:
-    case CoreEnums::AppRoute::order:
-    case CoreEnums::AppRoute::waiterTickets:
+    case CoreEnums::AppRoute::DeviceSetup:
+    case CoreEnums::AppRoute::Login:
+    case CoreEnums::AppRoute::OpenTill:
+    case CoreEnums::AppRoute::Order:
+    case CoreEnums::AppRoute::WaiterTickets:
       w.fixed(static_cast<qint32>(v));
       return;
   }

@@ -22,11 +22,11 @@ namespace CoreEnums {
 Q_NAMESPACE
 QML_ELEMENT
 
-enum class PrinterBrand : qint32 { epson = 0, star = 1 };
+enum class PrinterBrand : qint32 { Epson = 0, Star = 1 };
 Q_ENUM_NS(PrinterBrand)
-enum class TimeStyle : qint32 { time = 0, date = 1, date_time = 2, receipt = 3 };
+enum class TimeStyle : qint32 { Time = 0, Date = 1, DateTime = 2, Receipt = 3 };
 Q_ENUM_NS(TimeStyle)
-enum class AppRoute : qint32 { deviceSetup = 0, login = 1, openTill = 2, order = 3, waiterTickets = 4 };
+enum class AppRoute : qint32 { DeviceSetup = 0, Login = 1, OpenTill = 2, Order = 3, WaiterTickets = 4 };
 Q_ENUM_NS(AppRoute)
 
 }  // namespace CoreEnums
