@@ -419,12 +419,370 @@ def gen_ui(m, digest):
     return "".join(out)
 
 
+# --- The UI's half: records, stubs, the QML object and test cases in ui/core_bridge/gen/, and the
+# core-side writer of the cross-codec cases. Kept apart from the core's half above.
+
+UI_PRIMITIVES = {
+    "text": "QString", "bytes": "QByteArray", "bool": "bool", "u16": "quint16", "i32": "qint32",
+    "u32": "quint32", "i64": "qint64", "u64": "quint64", "f64": "double",
+}
+UI_NS = "velto::ui::core_bridge"
+# What the QML object does after a successful call of these functions, besides returning.
+UI_AFTER_CALL = {"set_locale": "CoreBridge::instance().note_locale_changed();"}
+
+
+def ui_enumerator(name):
+    """A UI enumerator: QML reads enumerators that start with a capital ("date_time" is DateTime)."""
+    c = ui_camel(name)
+    return c[:1].upper() + c[1:]
+
+
+def ui_camel(name):
+    head, *rest = name.split("_")
+    return head + "".join(p[:1].upper() + p[1:] for p in rest)
+
+
+def ui_cpp(m, t):
+    if t in UI_PRIMITIVES:
+        return UI_PRIMITIVES[t]
+    if t.startswith("opt<"):
+        return f"std::optional<{ui_cpp(m, t[4:-1])}>"
+    if t.startswith("list<"):
+        return f"QList<{ui_cpp(m, t[5:-1])}>"
+    if t in m.records:
+        return t
+    if t in m.enums:
+        return f"CoreEnums::{t}"
+    if t == "unit":
+        return "Unit"
+    if t == "handle":
+        return "CoreHandle"
+    raise ManifestError(f"UI: unknown type {t}")
+
+
+def ui_record_order(m):
+    """Records with the records they hold first."""
+    done, out = set(), []
+
+    def deps(t):
+        while t.startswith("opt<") or t.startswith("list<"):
+            t = t[t.index("<") + 1:-1]
+        return [t] if t in m.records else []
+
+    def visit(name):
+        if name in done:
+            return
+        done.add(name)
+        for f in m.records[name]["fields"]:
+            for d in deps(f[1]):
+                visit(d)
+        out.append(m.records[name])
+
+    for name in sorted(m.records):
+        visit(name)
+    return out
+
+
+def ui_list_records(m):
+    """Record types that travel as lists somewhere (fields, arguments, results)."""
+    found = set()
+
+    def scan(t):
+        if t.startswith("opt<"):
+            scan(t[4:-1])
+        elif t.startswith("list<"):
+            inner = t[5:-1]
+            if inner in m.records:
+                found.add(inner)
+            scan(inner)
+
+    for rec in m.records.values():
+        for f in rec["fields"]:
+            scan(f[1])
+    for fn in m.functions:
+        for _, t in fn.get("args", []):
+            scan(t)
+        scan(fn["result"])
+    return sorted(found)
+
+
+def ui_property(m, f):
+    """The Q_PROPERTY line of a field and, for an optional, its reader."""
+    name, t = f[0], f[1]
+    prop = ui_camel(name)
+    if t.startswith("opt<"):
+        return (f"  Q_PROPERTY(QVariant {prop} READ qml_{name})\n",
+                f"  QVariant qml_{name}() const {{ return {name} ? qml_value(*{name}) : QVariant(); }}\n")
+    if t in m.enums:
+        return (f"  Q_PROPERTY(int {prop} READ qml_{name})\n",
+                f"  int qml_{name}() const {{ return static_cast<int>({name}); }}\n")
+    return (f"  Q_PROPERTY({ui_cpp(m, t)} {prop} MEMBER {name})\n", "")
+
+
+def gen_ui_records(m):
+    h = [BANNER, "// The API's records and enumerations as the UI holds them: value types QML reads, compared\n"
+         "// field by field, with their wire codec (ui/core_bridge/wire.h).\n#pragma once\n\n",
+         "#include <optional>\n\n#include <QByteArray>\n#include <QList>\n#include <QMetaType>\n#include <QString>\n"
+         "#include <QVariant>\n#include <QtQml/qqml.h>\n#include <QtQml/qqmlregistration.h>\n\n#include \"core_bridge/wire.h\"\n\n",
+         f"namespace {UI_NS} {{\n\n"]
+    h.append("// The enumerations; each enumerator's value is its wire number.\nnamespace CoreEnums {\nQ_NAMESPACE\nQML_ELEMENT\n\n")
+    for en in m.enums.values():
+        vals = ", ".join(f"{ui_enumerator(name)} = {num}" for num, name in en["values"])
+        h.append(f"enum class {en['name']} : qint32 {{ {vals} }};\nQ_ENUM_NS({en['name']})\n")
+    h.append("\n}  // namespace CoreEnums\n\n")
+    c = [BANNER, '#include "core_bridge/gen/records.h"\n\n', f"namespace {UI_NS} {{\n"]
+    for en in m.enums.values():
+        t = f"CoreEnums::{en['name']}"
+        h.append(f"void put(WireWriter& w, {t} v);\nbool get(WireReader& r, {t}& v);\n")
+        c.append(f"\nvoid put(WireWriter& w, {t} v) {{\n  switch (v) {{\n")
+        for num, name in en["values"]:
+            c.append(f"    case {t}::{ui_enumerator(name)}:\n")
+        c.append(f"      w.fixed(static_cast<qint32>(v));\n      return;\n  }}\n"
+                 f"  w.fail(QStringLiteral(\"{en['name']} %1 is not one of its values\").arg(static_cast<qint32>(v)));\n}}\n")
+        c.append(f"bool get(WireReader& r, {t}& v) {{\n  qint32 n = 0;\n  if (!r.fixed(n)) return false;\n  switch (n) {{\n")
+        for num, name in en["values"]:
+            c.append(f"    case {num}:\n")
+        c.append(f"      v = static_cast<{t}>(n);\n      return true;\n  }}\n"
+                 f"  return r.fail(QStringLiteral(\"{en['name']} %1 is out of range\").arg(n));\n}}\n")
+    h.append("\n")
+    for rec in ui_record_order(m):
+        name = rec["name"]
+        props, readers = [], []
+        for f in rec["fields"]:
+            p, rd = ui_property(m, f)
+            props.append(p)
+            readers.append(rd)
+        qml_name = name[:1].lower() + name[1:]
+        h.append(f"struct {name} {{\n  Q_GADGET\n  QML_VALUE_TYPE({qml_name})\n")
+        h += props
+        h.append(" public:\n")
+        for f in rec["fields"]:
+            h.append(f"  {ui_cpp(m, f[1])} {f[0]}{{}};\n")
+        h += [r for r in readers if r]
+        h.append(f"  bool operator==(const {name}&) const = default;\n}};\n")
+        h.append(f"void put(WireWriter& w, const {name}& v);\nbool get(WireReader& r, {name}& v);\n\n")
+        c.append(f"\nvoid put(WireWriter& w, const {name}& v) {{\n")
+        for f in rec["fields"]:
+            c.append(f"  put(w, v.{f[0]});\n")
+        c.append(f"}}\nbool get(WireReader& r, {name}& v) {{\n  return ")
+        c.append(" &&\n         ".join(f"get(r, v.{f[0]})" for f in rec["fields"]) or "true")
+        c.append(";\n}\n")
+    h.append("// Lists of records reach QML as arrays.\n")
+    for name in ui_list_records(m):
+        h.append(f"struct {name}List {{\n  Q_GADGET\n  QML_FOREIGN(QList<{UI_NS}::{name}>)\n  QML_ANONYMOUS\n"
+                 f"  QML_SEQUENTIAL_CONTAINER({UI_NS}::{name})\n}};\n")
+    h.append(f"\n}}  // namespace {UI_NS}\n")
+    c.append(f"\n}}  // namespace {UI_NS}\n")
+    return "".join(h), "".join(c)
+
+
+def ui_stub_name(fn):
+    return "new_core" if fn["name"] == "new" else fn["name"]
+
+
+def ui_takes_handle(fn):
+    return not (fn.get("free") or fn["result"] == "handle")
+
+
+def ui_stub_sig(m, fn):
+    args = [f"const {ui_cpp(m, t)}& {n}" if ui_cpp(m, t) not in ("bool", "quint16", "qint32", "quint32", "qint64",
+            "quint64", "double") and not t in m.enums else f"{ui_cpp(m, t)} {n}" for n, t in fn.get("args", [])]
+    if ui_takes_handle(fn):
+        args.insert(0, "const CoreHandle& core")
+    return ", ".join(args)
+
+
+def ui_reply_type(m, fn):
+    inner = f"Reply<{ui_cpp(m, fn['result'])}>"
+    return inner if fn["mode"] == "sync" else f"QFuture<{inner}>"
+
+
+def gen_ui_stubs(m):
+    h = [BANNER, "// One call stub per API function: it encodes the handle and the arguments in wire order, calls\n"
+         "// the core in the function's mode and decodes the reply (ui/core_bridge/call.h says how). A sync\n"
+         "// stub returns its Reply; a port stub a future completed on the GUI thread. Nothing throws.\n",
+         "#pragma once\n\n#include <QFuture>\n\n#include \"core_bridge/call.h\"\n#include \"core_bridge/gen/records.h\"\n\n",
+         f"namespace {UI_NS}::api {{\n\n"]
+    c = [BANNER, '#include "core_bridge/gen/stubs.h"\n\n', f"namespace {UI_NS}::api {{\n"]
+    for fn in m.functions:
+        sig = ui_stub_sig(m, fn)
+        rtype = ui_reply_type(m, fn)
+        h.append(f"// {fn['number']} {fn['name']} ({fn['mode']}{', fails' if fn['fails'] else ''})\n"
+                 f"{rtype} {ui_stub_name(fn)}({sig});\n")
+        result = ui_cpp(m, fn["result"])
+        handle = "&core" if ui_takes_handle(fn) else "nullptr"
+        mode = "sync" if fn["mode"] == "sync" else "port"
+        args = fn.get("args", [])
+        body = " ".join(f"put(w, {n});" for n, _ in args)
+        w = "WireWriter& w" if args else "WireWriter&"
+        c.append(f"\n{rtype} {ui_stub_name(fn)}({sig}) {{\n"
+                 f"  return call_{mode}<{result}>({fn['number']}, {handle}, {'true' if fn['fails'] else 'false'}, "
+                 f"[&]({w}) {{{(' ' + body + ' ') if body else ''}}});\n}}\n")
+    h.append(f"\n}}  // namespace {UI_NS}::api\n")
+    c.append(f"\n}}  // namespace {UI_NS}::api\n")
+    return "".join(h), "".join(c)
+
+
+def ui_qml_arg(m, t):
+    cpp = ui_cpp(m, t)
+    if t in m.enums:
+        return "int"
+    if t.startswith("opt<"):
+        return "const QVariant&"
+    if cpp in ("bool", "quint16", "qint32", "quint32", "qint64", "quint64", "double"):
+        return cpp
+    return f"const {cpp}&"
+
+
+def ui_qml_pass(m, n, t):
+    if t in m.enums:
+        return f"static_cast<{ui_cpp(m, t)}>({n})"
+    if t.startswith("opt<"):
+        return f"qml_optional<{ui_cpp(m, t[4:-1])}>({n})"
+    return n
+
+
+def gen_ui_qml(m):
+    fns = [f for f in m.functions if f["result"] != "handle"]
+    h = [BANNER, "// The core as QML sees it: one invokable per API function on the core started last\n"
+         "// (VeltoCore::start). A sync call returns a SyncReply; a port call a PendingReply that QML owns.\n",
+         "#pragma once\n\n#include <QObject>\n#include <QVariant>\n#include <QtQml/qqmlregistration.h>\n\n",
+         '#include "core_bridge/gen/records.h"\n#include "core_bridge/qml_replies.h"\n\n',
+         "class QQmlEngine;\nclass QJSEngine;\n\n",
+         f"namespace {UI_NS} {{\n\nclass Core : public QObject {{\n  Q_OBJECT\n  QML_ELEMENT\n  QML_SINGLETON\n\n public:\n",
+         "  static Core* create(QQmlEngine*, QJSEngine*);\n\n"]
+    c = [BANNER, '#include "core_bridge/gen/core_qml.h"\n\n#include <QJSEngine>\n\n',
+         '#include "core_bridge/core_bridge.h"\n#include "core_bridge/gen/stubs.h"\n#include "core_bridge/velto_core_start.h"\n\n',
+         f"namespace {UI_NS} {{\n\nCore* Core::create(QQmlEngine*, QJSEngine*) {{\n  static Core* core = new Core;\n"
+         "  QJSEngine::setObjectOwnership(core, QJSEngine::CppOwnership);\n  return core;\n}\n"]
+    for fn in fns:
+        ret = "velto::ui::core_bridge::SyncReply" if fn["mode"] == "sync" else "velto::ui::core_bridge::PendingReply*"
+        params = ", ".join(f"{ui_qml_arg(m, t)} {n}" for n, t in fn.get("args", []))
+        h.append(f"  Q_INVOKABLE {ret} {ui_camel(fn['name'])}({params});\n")
+        pass_args = [ui_qml_pass(m, n, t) for n, t in fn.get("args", [])]
+        if ui_takes_handle(fn):
+            pass_args.insert(0, "VeltoCore::current()")
+        call = f"api::{ui_stub_name(fn)}({', '.join(pass_args)})"
+        c.append(f"\n{ret.replace('velto::ui::core_bridge::', '')} Core::{ui_camel(fn['name'])}({params}) {{\n")
+        after = UI_AFTER_CALL.get(fn["name"])
+        if fn["mode"] == "sync":
+            c.append(f"  auto reply = {call};\n")
+            if after:
+                c.append(f"  if (reply.ok()) {after}\n")
+            c.append("  return SyncReply::of(reply);\n}\n")
+        else:
+            c.append(f"  return PendingReply::watch({call});\n}}\n")
+    h.append(f"\n private:\n  Core() = default;\n}};\n\n}}  // namespace {UI_NS}\n")
+    c.append(f"\n}}  // namespace {UI_NS}\n")
+    return "".join(h), "".join(c)
+
+
+def ui_sample(m, t, k):
+    """The UI's value of the core's sample k (gen_cases) of type t."""
+    if t == "text":
+        return ['QString()', 'QString::fromUtf8("\\xd9\\x85\\xd8\\xb1\\xd8\\xad\\xd8\\xa8\\xd8\\xa7 Ana")',
+                'QString::fromUtf8("\\xf0\\x9f\\x98\\x80\\xf0\\x9d\\x84\\x9e")'][k]
+    if t == "bytes":
+        return ['QByteArray()', 'QByteArray("\\x00", 1)', 'QByteArray("\\x00\\xff\\x80", 3)'][k]
+    if t == "bool":
+        return ["false", "true", "true"][k]
+    if t in ("u16", "u32", "u64"):
+        c = UI_PRIMITIVES[t]
+        return [f"{c}{{0}}", f"{c}{{1}}", f"std::numeric_limits<{c}>::max()"][k]
+    if t in ("i32", "i64"):
+        c = UI_PRIMITIVES[t]
+        return [f"std::numeric_limits<{c}>::min()", f"{c}{{-1}}", f"std::numeric_limits<{c}>::max()"][k]
+    if t == "f64":
+        return ["-0.0", "1.5", "std::numeric_limits<double>::quiet_NaN()"][k]
+    if t.startswith("opt<"):
+        return "std::nullopt" if k == 0 else f"{ui_cpp(m, t)}({ui_sample(m, t[4:-1], k)})"
+    if t.startswith("list<"):
+        inner = t[5:-1]
+        items = [] if k == 0 else [ui_sample(m, inner, 1)] if k == 1 else [ui_sample(m, inner, j) for j in range(3)]
+        return f"{ui_cpp(m, t)}{{{', '.join(items)}}}"
+    if t in m.enums:
+        vals = m.enums[t]["values"]
+        return f"{ui_cpp(m, t)}::{ui_enumerator(vals[min(k, len(vals) - 1)][1])}"
+    if t in m.records:
+        return f"sample_{t}({k})"
+    raise ManifestError(t)
+
+
+def gen_ui_cases(m):
+    out = [BANNER, "// Test cases of the UI's codec: the core's sample values of every record (core/bridge/gen/cases.h)\n"
+           "// as the UI holds them, and each record's encoder and re-encoder by name.\n#pragma once\n\n"
+           "#include <functional>\n#include <limits>\n#include <optional>\n#include <vector>\n\n"
+           '#include "core_bridge/gen/records.h"\n\n', f"namespace {UI_NS}::cases {{\n"]
+    for rec in ui_record_order(m):
+        name = rec["name"]
+        out.append(f"\ninline {name} sample_{name}(int k) {{\n  {name} v;\n")
+        for k in range(3):
+            out.append(f"  {'if' if k == 0 else 'else if'} (k == {k}) {{\n")
+            for f in rec["fields"]:
+                t = "opt<text>" if f[2:] and f[2].get("absent_as_empty") and False else f[1]
+                out.append(f"    v.{f[0]} = {ui_sample(m, t, k)};\n")
+            out.append("  }\n")
+        out.append("  return v;\n}\n")
+    out.append("\n// A record by name: its sample k encoded, and bytes decoded and encoded again (nullopt and `why`\n"
+               "// when they do not decode, or leave bytes over).\nstruct RecordCase {\n  const char* name;\n"
+               "  std::function<QByteArray(int k)> encode_sample;\n"
+               "  std::function<std::optional<QByteArray>(const QByteArray& bytes, QString& why)> reencode;\n};\n\n"
+               "template <class T>\nstd::optional<QByteArray> reencode(const QByteArray& bytes, QString& why) {\n"
+               "  WireReader r(bytes);\n  T value{};\n  if (!get(r, value)) {\n    why = r.error();\n    return std::nullopt;\n  }\n"
+               "  if (!r.at_end()) {\n    why = QStringLiteral(\"bytes left over\");\n    return std::nullopt;\n  }\n"
+               "  WireWriter w;\n  put(w, value);\n  return w.take();\n}\n\n"
+               "template <class T>\nQByteArray encode(const T& value) {\n  WireWriter w;\n  put(w, value);\n  return w.take();\n}\n\n"
+               "inline std::vector<RecordCase> record_cases() {\n  return {\n")
+    for rec in ui_record_order(m):
+        n = rec["name"]
+        out.append(f"      {{\"{n}\", [](int k) {{ return encode(sample_{n}(k)); }}, &reencode<{n}>}},\n")
+    out.append(f"  }};\n}}\n\n}}  // namespace {UI_NS}::cases\n")
+    return "".join(out)
+
+
+def gen_cross_cases(m):
+    """The core's side of the cross-codec cases: each record's sample k encoded, and bytes the UI wrote
+    decoded and compared with the sample."""
+    out = [BANNER, "// The core's side of the cross-codec cases: every record's sample encoded by the core's codec,\n"
+           "// and bytes from elsewhere decoded and compared with the sample (doubles by bits).\n#pragma once\n\n"
+           "#include <functional>\n#include <string>\n#include <vector>\n\n"
+           '#include "core/bridge/gen/cases.h"\n\nnamespace velto::bridge::cases {\n\n'
+           "struct CrossCase {\n  std::string name;\n  std::function<Bytes(int k)> encode_sample;\n"
+           "  std::function<bool(int k, const Bytes& bytes, std::string& why)> matches_sample;\n};\n\n"
+           "template <class T>\nbool matches(const T& sample, const Bytes& bytes, std::string& why) {\n"
+           "  Reader r(bytes);\n  T back{};\n  if (!get(r, back)) {\n    why = r.error();\n    return false;\n  }\n"
+           "  if (!r.at_end()) {\n    why = \"bytes left over\";\n    return false;\n  }\n"
+           "  if (!same(sample, back)) {\n    why = \"decoded value differs from the sample\";\n    return false;\n  }\n  return true;\n}\n\n"
+           "inline std::vector<CrossCase> cross_cases() {\n  return {\n"]
+    for name in m.records:
+        out.append(f"      {{\"{name}\", [](int k) {{ Writer w; put(w, sample_{name}(k)); return w.take(); }},\n"
+                   f"       [](int k, const Bytes& b, std::string& why) {{ return matches(sample_{name}(k), b, why); }}}},\n")
+    out.append("  };\n}\n\n}  // namespace velto::bridge::cases\n")
+    return "".join(out)
+
+
+def generate_ui(m):
+    records_h, records_cpp = gen_ui_records(m)
+    stubs_h, stubs_cpp = gen_ui_stubs(m)
+    qml_h, qml_cpp = gen_ui_qml(m)
+    return {
+        os.path.join(UI_GEN, "records.h"): records_h,
+        os.path.join(UI_GEN, "records.cpp"): records_cpp,
+        os.path.join(UI_GEN, "stubs.h"): stubs_h,
+        os.path.join(UI_GEN, "stubs.cpp"): stubs_cpp,
+        os.path.join(UI_GEN, "core_qml.h"): qml_h,
+        os.path.join(UI_GEN, "core_qml.cpp"): qml_cpp,
+        os.path.join(UI_GEN, "cases.h"): gen_ui_cases(m),
+        os.path.join(CORE_GEN, "cross_cases.h"): gen_cross_cases(m),
+    }
+
+
 def generate():
     files = load()
     m = Model(files)
     digest = content_hash(files)
     records_h, records_cpp = gen_records(m)
-    return {
+    outputs = {
         os.path.join(CORE_GEN, "records.h"): records_h,
         os.path.join(CORE_GEN, "records.cpp"): records_cpp,
         os.path.join(CORE_GEN, "api.h"): gen_api(m),
@@ -432,6 +790,8 @@ def generate():
         os.path.join(CORE_GEN, "cases.h"): gen_cases(m),
         os.path.join(UI_GEN, "api_functions.h"): gen_ui(m, digest),
     }
+    outputs.update(generate_ui(m))
+    return outputs
 
 
 def main(argv):

@@ -1,14 +1,20 @@
 // The text look-up and the language in force.
 //
-// `Texts.tr(key)` is where the core's text catalog will answer; until it exists, a key comes back
-// as itself (as the catalog does for a missing key). Bindings that show a text also read `revision`,
-// which moves whenever the language changes, so every label is looked up again.
+// `Texts.tr(key)` answers through the installed provider (the core's text catalog, installed by the
+// program that loads the core); without one, a key comes back as itself (as the catalog does for a
+// missing key). `Texts.of(text)` resolves a text value (a key, an error or a literal held as one
+// value) through the installed resolver; without one it shows the value as text. Bindings that show
+// a text also read `revision`, which moves whenever the language changes, so every label is looked
+// up again. The kit knows no core: both are plain functions.
 // `VeltoLocale` holds the language code and whether it reads right to left; the shell mirrors the
 // layout from it and money text formats in it. GUI thread only.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -24,7 +30,13 @@ class Texts : public QObject {
  public:
   static Texts* instance();
   static Texts* create(QQmlEngine*, QJSEngine*);
-  Q_INVOKABLE QString tr(const QString& key) const { return key; }
+  using Provider = std::function<QString(const QString& key)>;
+  using Resolver = std::function<QString(const QVariant& text)>;
+  // Both before the first look-up; an empty function removes them.
+  void set_provider(Provider provider) { provider_ = std::move(provider); }
+  void set_resolver(Resolver resolver) { resolver_ = std::move(resolver); }
+  Q_INVOKABLE QString tr(const QString& key) const { return provider_ ? provider_(key) : key; }
+  Q_INVOKABLE QString of(const QVariant& text) const { return resolver_ ? resolver_(text) : text.toString(); }
   int revision() const { return revision_; }
   void bump();
 
@@ -34,6 +46,8 @@ class Texts : public QObject {
  private:
   Texts() = default;  // one instance: QML reaches it through create()
   int revision_ = 0;
+  Provider provider_;
+  Resolver resolver_;
 };
 
 class VeltoLocale : public QObject {

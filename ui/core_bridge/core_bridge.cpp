@@ -1,0 +1,165 @@
+#include "core_bridge/core_bridge.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QThread>
+
+#include "core_bridge/gen/api_functions.h"
+
+namespace velto::ui::core_bridge {
+
+namespace {
+
+QString hex(std::uint32_t v) {
+  return QStringLiteral("0x") + QString::number(v, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+template <class F>
+bool look_up(void* dl, const char* name, F& out, QString& missing) {
+  out = reinterpret_cast<F>(dlsym(dl, name));
+  if (out == nullptr && missing.isEmpty()) missing = QString::fromLatin1(name);
+  return out != nullptr;
+}
+
+}  // namespace
+
+QString default_library_path() {
+  const QByteArray env = qgetenv("VELTO_CORE_LIBRARY");
+  if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+  // dlopen does not search the executable's folder: name the file by its full path.
+  QString dir = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
+                                                        : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+  if (QCoreApplication::instance() == nullptr) dir = QFileInfo(dir).absolutePath();
+  return QDir(dir).filePath(QStringLiteral("libvelto_core.so"));
+}
+
+CoreBridge& CoreBridge::instance() {
+  static CoreBridge* bridge = new CoreBridge;  // outlives every handle and reply
+  return *bridge;
+}
+
+std::optional<Fault> CoreBridge::init() { return init(default_library_path()); }
+
+std::optional<Fault> CoreBridge::init(const QString& path) {
+  if (library_ != nullptr) {
+    return Fault{Fault::Kind::already_initialised,
+                 QStringLiteral("the core bridge is already initialised with %1").arg(library_->path), {}};
+  }
+  if (QCoreApplication::instance() == nullptr) {
+    return Fault{Fault::Kind::load, QStringLiteral("the core bridge needs the application object first"), {}};
+  }
+  const QString full = QFileInfo(path).absoluteFilePath();
+  if (!QFileInfo::exists(full)) {
+    return Fault{Fault::Kind::load, QStringLiteral("no core library at %1").arg(full), {}};
+  }
+  void* dl = dlopen(QFile::encodeName(full).constData(), RTLD_NOW | RTLD_LOCAL);
+  if (dl == nullptr) {
+    return Fault{Fault::Kind::load,
+                 QStringLiteral("the core library at %1 does not load: %2").arg(full, QString::fromLocal8Bit(dlerror())),
+                 {}};
+  }
+  auto lib = std::make_unique<CoreLibrary>();
+  lib->path = full;
+  lib->dl = dl;
+  QString missing;
+  look_up(dl, "core_content_hash", lib->content_hash, missing);
+  look_up(dl, "core_dispatch_sync", lib->dispatch_sync, missing);
+  look_up(dl, "core_dispatch_port", lib->dispatch_port, missing);
+  look_up(dl, "core_reply_free", lib->reply_free, missing);
+  look_up(dl, "core_set_reply_poster", lib->set_reply_poster, missing);
+  look_up(dl, "core_bridge_retain", lib->bridge_retain, missing);
+  look_up(dl, "core_bridge_release", lib->bridge_release, missing);
+  if (!missing.isEmpty()) {
+    dlclose(dl);
+    return Fault{Fault::Kind::load, QStringLiteral("the core library at %1 lacks %2").arg(full, missing), {}};
+  }
+  const std::uint32_t got = lib->content_hash();
+  if (got != kContentHash) {
+    dlclose(dl);
+    return Fault{Fault::Kind::load,
+                 QStringLiteral("the core library at %1 has content hash %2; this UI was built for %3")
+                     .arg(full, hex(got), hex(kContentHash)),
+                 {}};
+  }
+  if (!router_) {
+    router_ = new QObject;
+    router_->moveToThread(QThread::currentThread());
+  }
+  lib->set_reply_poster(&CoreBridge::post, this);
+  library_ = lib.release();  // never unloaded
+  return std::nullopt;
+}
+
+const CoreLibrary* CoreBridge::library() const { return library_; }
+
+std::int64_t CoreBridge::open_port(std::function<void(const QByteArray&)> on_reply) {
+  std::lock_guard lock(mutex_);
+  const std::int64_t port = next_port_++;
+  ports_.emplace(port, std::move(on_reply));
+  return port;
+}
+
+void CoreBridge::close_port(std::int64_t port) {
+  std::lock_guard lock(mutex_);
+  ports_.erase(port);
+}
+
+std::size_t CoreBridge::open_ports() const {
+  std::lock_guard lock(mutex_);
+  return ports_.size();
+}
+
+bool CoreBridge::post(int64_t port, const uint8_t* bytes, int32_t len, void* context) {
+  auto* self = static_cast<CoreBridge*>(context);
+  {
+    std::lock_guard lock(self->mutex_);
+    if (!self->ports_.contains(port)) return false;
+  }
+  QObject* router = self->router_.data();
+  if (router == nullptr) return false;
+  QByteArray copy(reinterpret_cast<const char*>(bytes), len > 0 ? len : 0);
+  QMetaObject::invokeMethod(router, [self, port, copy] { self->deliver(port, copy); }, Qt::QueuedConnection);
+  return true;
+}
+
+void CoreBridge::deliver(std::int64_t port, const QByteArray& bytes) {
+  std::function<void(const QByteArray&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = ports_.find(port);
+    if (it == ports_.end()) return;  // closed meanwhile: dropped
+    handler = std::move(it->second);
+    ports_.erase(it);
+  }
+  handler(bytes);
+}
+
+void CoreBridge::note_locale_changed() {
+  if (locale_listener_) locale_listener_();
+}
+
+void CoreBridge::reset_for_testing() {
+  if (library_ != nullptr) library_->set_reply_poster(nullptr, nullptr);
+  library_ = nullptr;
+  std::lock_guard lock(mutex_);
+  ports_.clear();
+}
+
+CoreHandle CoreHandle::adopt(const CoreLibrary* library, std::uint64_t id) {
+  CoreHandle h;
+  if (library != nullptr) h.ref_ = std::shared_ptr<const Ref>(new Ref{library, id});
+  return h;
+}
+
+void CoreHandle::lend() const {
+  if (ref_) ref_->library->bridge_retain(ref_->id);
+}
+
+CoreHandle::Ref::~Ref() { library->bridge_release(id); }
+
+}  // namespace velto::ui::core_bridge

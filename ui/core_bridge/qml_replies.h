@@ -1,0 +1,108 @@
+// Replies as QML reads them. A sync call returns a SyncReply value; a port call a PendingReply that
+// QML owns, which moves to done once (ok and value, or error) and then signals `finished`.
+// A VeltoError becomes the UiText of the error; any other fault the generic error text, its own
+// message kept in `fault` for the log.
+#pragma once
+
+#include <QFuture>
+#include <QJSEngine>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include "core_bridge/call.h"
+#include "core_bridge/ui_text.h"
+
+namespace velto::ui::core_bridge {
+
+// A value as QML reads it.
+template <class T>
+QVariant to_qml(const T& v) {
+  return qml_value(v);
+}
+inline QVariant to_qml(const Unit&) { return QVariant(); }
+template <class T>
+QVariant to_qml(const std::optional<T>& v) {
+  return v ? to_qml(*v) : QVariant();
+}
+
+struct SyncReply {
+  Q_GADGET
+  QML_VALUE_TYPE(syncReply)
+  Q_PROPERTY(bool ok MEMBER ok)
+  Q_PROPERTY(QVariant value MEMBER value)
+  Q_PROPERTY(QVariant error READ qml_error)
+  Q_PROPERTY(velto::ui::core_bridge::UiText text MEMBER text)
+  Q_PROPERTY(QString fault MEMBER fault)
+ public:
+  bool ok = false;
+  QVariant value;
+  std::optional<VeltoError> error;
+  UiText text;    // what to show when not ok
+  QString fault;  // the bridge's own fault, for the log
+
+  template <class T>
+  static SyncReply of(const Reply<T>& r) {
+    SyncReply s;
+    if (r.ok()) {
+      s.ok = true;
+      s.value = to_qml(r.value());
+    } else if (const VeltoError* e = r.error()) {
+      s.error = *e;
+      s.text = UiText::of_error(*e);
+    } else {
+      s.fault = r.fault()->message;
+      s.text = UiText::of_key(QStringLiteral("err.generic"));
+    }
+    return s;
+  }
+  QVariant qml_error() const { return error ? QVariant::fromValue(*error) : QVariant(); }
+};
+
+class PendingReply : public QObject {
+  Q_OBJECT
+  QML_ANONYMOUS
+  Q_PROPERTY(bool done READ done NOTIFY finished)
+  Q_PROPERTY(bool ok READ ok NOTIFY finished)
+  Q_PROPERTY(QVariant value READ value NOTIFY finished)
+  Q_PROPERTY(velto::ui::core_bridge::UiText error READ error NOTIFY finished)
+  Q_PROPERTY(QVariant veltoError READ velto_error NOTIFY finished)
+  Q_PROPERTY(QString fault READ fault NOTIFY finished)
+ public:
+  // A reply QML owns, settled when `future` completes (on the GUI thread). Should QML drop it
+  // first, the reply is dropped with it.
+  template <class T>
+  static PendingReply* watch(QFuture<Reply<T>> future) {
+    auto* p = new PendingReply;
+    QJSEngine::setObjectOwnership(p, QJSEngine::JavaScriptOwnership);
+    QPointer<PendingReply> guard(p);
+    future.then(QtFuture::Launch::Sync, [guard](const Reply<T>& r) {
+      if (guard) guard->settle(SyncReply::of(r));
+    });
+    return p;
+  }
+
+  bool done() const { return done_; }
+  bool ok() const { return reply_.ok; }
+  QVariant value() const { return reply_.value; }
+  UiText error() const { return reply_.text; }
+  QVariant velto_error() const { return reply_.qml_error(); }
+  QString fault() const { return reply_.fault; }
+
+ signals:
+  void finished();
+
+ private:
+  PendingReply() = default;
+  void settle(SyncReply r) {
+    reply_ = std::move(r);
+    done_ = true;
+    emit finished();
+  }
+
+  bool done_ = false;
+  SyncReply reply_;
+};
+
+}  // namespace velto::ui::core_bridge

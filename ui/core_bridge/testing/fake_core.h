@@ -1,0 +1,31 @@
+// A stand-in for libvelto_core.so in the bridge client's tests: the seven entry points over
+// scripted replies, with counters of what the UI did, and controls the tests reach by dlsym.
+//
+// Every call answers with the scripted reply (sync: returned; port: posted at once from the
+// calling thread), or, with none scripted, success with nothing after the action byte; `new`
+// unscripted answers handle 7 with one reference. A call to a method consumes the reference lent
+// with its handle, as the core does. Built twice: with the UI's content hash, and with another.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct FakeCoreStats {
+  std::int64_t sync_calls;
+  std::int64_t port_calls;
+  std::int64_t frees;       // core_reply_free
+  std::int64_t retains;     // core_bridge_retain
+  std::int64_t releases;    // core_bridge_release
+  std::int64_t references;  // of handle 7
+  std::int64_t last_port;
+  std::int32_t last_function;
+  std::int32_t last_args_len;
+  std::uint8_t last_args[512];
+};
+
+// The next replies (until scripted again); a negative length removes the script.
+typedef void (*FakeCoreScript)(const std::uint8_t* reply, std::int32_t len);
+typedef void (*FakeCoreStatsOf)(FakeCoreStats* out);
+typedef void (*FakeCoreReset)(void);
+}

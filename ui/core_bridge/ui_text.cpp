@@ -1,0 +1,148 @@
+#include "core_bridge/ui_text.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace velto::ui::core_bridge {
+
+namespace {
+
+struct Known {
+  const char* message;
+  const char* key;
+};
+
+// The fixed English messages of the core and the server, matched whole.
+constexpr Known kKnownMessages[] = {
+    {"This item works out to less than nothing. Check its price and its extras.", "checkout.negative_line"},
+    {"This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.",
+     "checkout.negative_order"},
+    {"not signed in", "err.not_signed_in"},
+    {"token expired", "err.session_expired"},
+    {"wrong pin", "err.wrong_pin"},
+    {"activation code not valid", "err.activation_code_invalid"},
+    {"this PIN belongs to more than one person", "err.pin_not_unique"},
+    {"This PIN belongs to more than one person. Ask a manager for a new PIN.", "err.pin_not_unique"},
+    {"PIN not recognized.", "err.wrong_pin"},
+    {"blocked before reaching the Velto server (403 without a Velto answer)", "err.blocked_upstream"},
+    {"no offline bundle cached \u2014 sign in online once first", "err.no_offline_bundle"},
+    {"cart is empty", "err.cart_empty"},
+    {"no open shift", "err.no_shift"},
+    {"no shift", "err.no_shift"},
+    {"held order is being edited on another till", "err.held_elsewhere"},
+    {"held order not found", "err.parked_gone"},
+    {"no such parked order", "err.parked_gone"},
+    {"that line is no longer in the cart", "err.line_gone"},
+    {"unknown payment method", "err.unknown_payment"},
+    {"payment method not available here", "err.payment_method_unavailable"},
+    {"scan a card or type a phone number", "err.scan_or_phone"},
+    {"a reward can only be redeemed online", "loyalty.reward_offline"},
+    {"a staff drink cannot also be taken as a reward", "staff_pool.not_a_reward"},
+    {"Rewards can't be used inside a combo.", "combo.reward"},
+    {"This item is in a deal, so it can't also be a reward.", "deal.reward"},
+    {"A staff drink can't be part of a combo.", "combo.staff_drink"},
+    {"This item is in a deal. Remove the deal before making it a staff drink.", "deal.staff_drink"},
+    {"no order to add points to", "err.no_order_points"},
+    {"table is taken", "err.table_taken"},
+    {"both tables are empty", "err.move_both_empty"},
+    {"table needs clearing first", "err.move_dirty"},
+    {"table is held for a booking", "err.move_booked"},
+    {"pick two different tables", "err.move_same"},
+    {"this party already has a waiting transfer", "err.transfer_waiting"},
+    {"no printer configured for this device", "printing.no_printer"},
+    {"a note is required for cash movements", "err.cash_note"},
+    {"amount cannot be zero", "err.amount_zero"},
+    {"must be greater than zero", "err.amount_zero"},
+    {"amount is out of range", "err.amount_range"},
+    {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
+    {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
+    {"required \u2014 an override with no reason is indistinguishable from a mistake", "till.opening_reason_required"},
+};
+
+const QHash<QString, QString>& known_messages() {
+  static const QHash<QString, QString> table = [] {
+    QHash<QString, QString> t;
+    for (const Known& k : kKnownMessages) t.insert(QString::fromUtf8(k.message), QString::fromLatin1(k.key));
+    return t;
+  }();
+  return table;
+}
+
+bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+// A refusal whose resource is a code (capitals, digits, underscores) carries a ready message.
+bool coded(const QString& resource) {
+  static const QRegularExpression pattern(QStringLiteral("^[A-Z][A-Z0-9_]+$"));
+  return pattern.match(resource).hasMatch() && !resource.contains(QLatin1Char('\n'));
+}
+
+// Resources whose refusals carry a reason the core already translated as their action.
+bool translated_refusal(const QString& resource) {
+  return resource == QLatin1String("deal") || resource == QLatin1String("approval") ||
+         resource == QLatin1String("staff_drink") || resource == QLatin1String("waste") ||
+         resource == QLatin1String("till");
+}
+
+QString text_or(const QString& message, const Translate& tr) {
+  if (blank(message)) return tr(QStringLiteral("err.generic"));
+  const QString key = known_message_key(message);
+  if (!key.isEmpty()) return tr(key);
+  return message;
+}
+
+}  // namespace
+
+QString known_message_key(const QString& message) { return known_messages().value(message); }
+
+QString human_message(const VeltoError& e, const Translate& tr) {
+  using Kind = VeltoError::Kind;
+  switch (e.kind) {
+    case Kind::Offline:
+      if (!known_message_key(e.detail).isEmpty()) return text_or(e.detail, tr);
+      return tr(QStringLiteral("err.offline_no_setup"));
+    case Kind::Unauthenticated:
+      return text_or(e.detail, tr);
+    case Kind::Validation:
+      if (blank(e.field) || !known_message_key(e.detail).isEmpty()) return text_or(e.detail, tr);
+      return text_or(QString(e.field).replace(QLatin1Char('_'), QLatin1Char(' ')) + QLatin1Char(' ') + e.detail, tr);
+    case Kind::Server:
+      if (e.code == QLatin1String("PIN_THROTTLED")) {
+        return tr(QStringLiteral("login.pin_wait")).replace(QLatin1String("{seconds}"), e.detail);
+      }
+      return text_or(e.detail, tr);
+    case Kind::Transient:
+      return tr(QStringLiteral("err.network"));
+    case Kind::Forbidden:
+      if (!blank(e.action) && (translated_refusal(e.resource) || coded(e.resource))) return e.action;
+      return tr(QStringLiteral("err.not_allowed"));
+    case Kind::Internal:
+      return text_or(e.detail, tr);
+  }
+  return tr(QStringLiteral("err.generic"));
+}
+
+QString UiText::resolve(const Translate& tr) const {
+  if (key) return tr(*key);
+  if (error) return human_message(*error, tr);
+  return literal.value_or(QString());
+}
+
+QString UiText::text_form() const {
+  QString inner;
+  if (key) {
+    inner = *key;
+  } else if (error) {
+    inner = error->text_form();
+  } else if (literal) {
+    inner = *literal;
+  }
+  return QStringLiteral("UiText(%1)").arg(inner);
+}
+
+size_t qHash(const UiText& t, size_t seed) {
+  return qHashMulti(seed, t.key.value_or(QString()), t.key.has_value(),
+                    t.error ? t.error->text_form() : QString(), t.error.has_value(), t.literal.value_or(QString()),
+                    t.literal.has_value());
+}
+
+}  // namespace velto::ui::core_bridge

@@ -1,0 +1,146 @@
+// Error texts: which text each error shows, with a `tr` that answers "<key>", and UiText's value
+// semantics.
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "core_bridge/testing/bridge_test_support.h"
+#include "core_bridge/ui_text.h"
+
+namespace velto::ui::core_bridge {
+namespace {
+
+using testing::key_text;
+
+QString shown(const VeltoError& e) { return human_message(e, &key_text); }
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
+  const std::pair<const char*, const char*> table[] = {
+      {"This item works out to less than nothing. Check its price and its extras.", "checkout.negative_line"},
+      {"This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.",
+       "checkout.negative_order"},
+      {"not signed in", "err.not_signed_in"},
+      {"token expired", "err.session_expired"},
+      {"wrong pin", "err.wrong_pin"},
+      {"activation code not valid", "err.activation_code_invalid"},
+      {"this PIN belongs to more than one person", "err.pin_not_unique"},
+      {"This PIN belongs to more than one person. Ask a manager for a new PIN.", "err.pin_not_unique"},
+      {"PIN not recognized.", "err.wrong_pin"},
+      {"blocked before reaching the Velto server (403 without a Velto answer)", "err.blocked_upstream"},
+      {"no offline bundle cached \xE2\x80\x94 sign in online once first", "err.no_offline_bundle"},
+      {"cart is empty", "err.cart_empty"},
+      {"no open shift", "err.no_shift"},
+      {"no shift", "err.no_shift"},
+      {"held order is being edited on another till", "err.held_elsewhere"},
+      {"held order not found", "err.parked_gone"},
+      {"no such parked order", "err.parked_gone"},
+      {"that line is no longer in the cart", "err.line_gone"},
+      {"unknown payment method", "err.unknown_payment"},
+      {"payment method not available here", "err.payment_method_unavailable"},
+      {"scan a card or type a phone number", "err.scan_or_phone"},
+      {"a reward can only be redeemed online", "loyalty.reward_offline"},
+      {"a staff drink cannot also be taken as a reward", "staff_pool.not_a_reward"},
+      {"Rewards can't be used inside a combo.", "combo.reward"},
+      {"This item is in a deal, so it can't also be a reward.", "deal.reward"},
+      {"A staff drink can't be part of a combo.", "combo.staff_drink"},
+      {"This item is in a deal. Remove the deal before making it a staff drink.", "deal.staff_drink"},
+      {"no order to add points to", "err.no_order_points"},
+      {"table is taken", "err.table_taken"},
+      {"both tables are empty", "err.move_both_empty"},
+      {"table needs clearing first", "err.move_dirty"},
+      {"table is held for a booking", "err.move_booked"},
+      {"pick two different tables", "err.move_same"},
+      {"this party already has a waiting transfer", "err.transfer_waiting"},
+      {"no printer configured for this device", "printing.no_printer"},
+      {"a note is required for cash movements", "err.cash_note"},
+      {"amount cannot be zero", "err.amount_zero"},
+      {"must be greater than zero", "err.amount_zero"},
+      {"amount is out of range", "err.amount_range"},
+      {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
+      {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
+      {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
+       "till.opening_reason_required"},
+  };
+  ASSERT_EQ(std::size(table), 42u);
+  for (const auto& [message, key] : table) {
+    EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
+  }
+  // Matched whole, case-sensitive, untrimmed; a hyphen is not the em dash.
+  for (const char* unknown : {" not signed in", "not signed in ", "Not signed in",
+                              "no offline bundle cached - sign in online once first"}) {
+    EXPECT_EQ(shown(VeltoError::internal(s(unknown))), s(unknown));
+  }
+}
+
+TEST(HumanMessageTest, EachKindHasItsRule) {
+  struct Case {
+    VeltoError error;
+    QString text;
+  } cases[] = {
+      // offline: only a known detail shows; any other, empty included, the offline text.
+      {VeltoError::offline(s("no offline bundle cached \xE2\x80\x94 sign in online once first")),
+       key_text(QStringLiteral("err.no_offline_bundle"))},
+      {VeltoError::offline(QStringLiteral("connect: refused")), key_text(QStringLiteral("err.offline_no_setup"))},
+      {VeltoError::offline(QString()), key_text(QStringLiteral("err.offline_no_setup"))},
+      {VeltoError::unauthenticated(QStringLiteral("not signed in")), key_text(QStringLiteral("err.not_signed_in"))},
+      {VeltoError::unauthenticated(QStringLiteral("  ")), key_text(QStringLiteral("err.generic"))},
+      // validation: a known detail whatever the field; a blank field passes the detail through.
+      {VeltoError::validation(QStringLiteral("amount_minor"), QStringLiteral("must be greater than zero")),
+       key_text(QStringLiteral("err.amount_zero"))},
+      {VeltoError::validation(QString(), QString()), key_text(QStringLiteral("err.generic"))},
+      {VeltoError::validation(QString(), s("\xD8\xA7\xD8\xB0\xD9\x83\xD8\xB1 \xD8\xA7\xD9\x84\xD8\xB3\xD8\xA8\xD8\xA8")),
+       s("\xD8\xA7\xD8\xB0\xD9\x83\xD8\xB1 \xD8\xA7\xD9\x84\xD8\xB3\xD8\xA8\xD8\xA8")},
+      {VeltoError::validation(QStringLiteral("opening_cash_minor"), QStringLiteral("too big")),
+       QStringLiteral("opening cash minor too big")},
+      // server: the PIN wait with its seconds; the code is case-sensitive.
+      {VeltoError::server(429, QStringLiteral("PIN_THROTTLED"), QStringLiteral("30")),
+       QStringLiteral("<login.pin_wait>")},
+      {VeltoError::server(429, QStringLiteral("pin_throttled"), QStringLiteral("30")), QStringLiteral("30")},
+      {VeltoError::server(500, QStringLiteral("X"), QString()), key_text(QStringLiteral("err.generic"))},
+      {VeltoError::transient(QStringLiteral("timeout")), key_text(QStringLiteral("err.network"))},
+      // forbidden: a ready-made action for deals, refusal codes and translated reasons.
+      {VeltoError::forbidden(QStringLiteral("deal"), QStringLiteral("Deals are off today")),
+       QStringLiteral("Deals are off today")},
+      {VeltoError::forbidden(QStringLiteral("deal"), QStringLiteral("  ")), key_text(QStringLiteral("err.not_allowed"))},
+      {VeltoError::forbidden(QStringLiteral("PIN_THROTTLED"), QStringLiteral("Wait")), QStringLiteral("Wait")},
+      {VeltoError::forbidden(QStringLiteral("S"), QStringLiteral("Wait")), key_text(QStringLiteral("err.not_allowed"))},
+      {VeltoError::forbidden(QStringLiteral("orders"), QStringLiteral("void")),
+       key_text(QStringLiteral("err.not_allowed"))},
+      {VeltoError::forbidden(QStringLiteral("staff_drink"), s("\xD9\x84\xD8\xA7")), s("\xD9\x84\xD8\xA7")},
+      {VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("Count the drawer blind.")),
+       QStringLiteral("Count the drawer blind.")},
+      {VeltoError::forbidden(QStringLiteral("approval"), QStringLiteral("")), key_text(QStringLiteral("err.not_allowed"))},
+      {VeltoError::internal(QStringLiteral("disk full")), QStringLiteral("disk full")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.error), c.text) << c.error.text_form().toStdString();
+  // The placeholder takes the detail.
+  auto wait_tr = [](const QString& key) {
+    return key == QLatin1String("login.pin_wait") ? QStringLiteral("Try again in {seconds}s ({seconds})") : key;
+  };
+  EXPECT_EQ(human_message(VeltoError::server(429, QStringLiteral("PIN_THROTTLED"), QStringLiteral("30")), wait_tr),
+            QStringLiteral("Try again in 30s (30)"));
+}
+
+TEST(UiTextTest, ValueSemanticsAndResolution) {
+  EXPECT_EQ(UiText::of_key(QStringLiteral("sync.retry")).text_form(), QStringLiteral("UiText(sync.retry)"));
+  EXPECT_EQ(UiText::of_literal(QStringLiteral("Hi")).text_form(), QStringLiteral("UiText(Hi)"));
+  EXPECT_EQ(UiText::of_error(VeltoError::offline(QStringLiteral("x"))).text_form(),
+            QStringLiteral("UiText(VeltoError.offline(detail: x))"));
+  EXPECT_EQ(UiText::of_key(QStringLiteral("a")), UiText::of_key(QStringLiteral("a")));
+  EXPECT_NE(UiText::of_key(QStringLiteral("a")), UiText::of_literal(QStringLiteral("a")));
+  EXPECT_NE(UiText::of_error(VeltoError::offline(QStringLiteral("a"))),
+            UiText::of_error(VeltoError::transient(QStringLiteral("a"))));
+  QSet<UiText> set{UiText::of_key(QStringLiteral("a")), UiText::of_key(QStringLiteral("a")),
+                   UiText::of_literal(QStringLiteral("a"))};
+  EXPECT_EQ(set.size(), 2);
+
+  EXPECT_EQ(UiText::of_key(QStringLiteral("sync.retry")).resolve(&key_text), QStringLiteral("<sync.retry>"));
+  EXPECT_EQ(UiText::of_error(VeltoError::transient(QString())).resolve(&key_text), QStringLiteral("<err.network>"));
+  EXPECT_EQ(UiText::of_literal(QStringLiteral("as is")).resolve(&key_text), QStringLiteral("as is"));
+  EXPECT_EQ(UiText().resolve(&key_text), QString());
+  EXPECT_EQ(UiText().text_form(), QStringLiteral("UiText()"));
+}
+
+}  // namespace
+}  // namespace velto::ui::core_bridge

@@ -1,0 +1,44 @@
+#include "core_bridge/velto_core_start.h"
+
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/ui_text.h"
+
+namespace velto::ui::core_bridge {
+
+namespace {
+
+CoreHandle& current_handle() {
+  static CoreHandle* handle = new CoreHandle;
+  return *handle;
+}
+
+}  // namespace
+
+QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
+  if (CoreBridge::instance().library() == nullptr) {
+    if (auto fault = CoreBridge::instance().init()) {
+      return QtFuture::makeReadyFuture(Reply<CoreHandle>::failed(std::move(*fault)));
+    }
+  }
+  current_handle().reset();
+  return api::new_core(config).then(QtFuture::Launch::Sync, [](Reply<CoreHandle> reply) {
+    if (reply.ok()) current_handle() = reply.value();
+    return reply;
+  });
+}
+
+CoreHandle VeltoCore::current() { return current_handle(); }
+
+void VeltoCore::stop() { current_handle().reset(); }
+
+QString core_tr(const QString& key) {
+  Reply<QString> r = api::tr(current_handle(), key);
+  return r.ok() ? r.value() : key;
+}
+
+QString resolve_text(const QVariant& text) {
+  if (text.metaType() == QMetaType::fromType<UiText>()) return text.value<UiText>().resolve(&core_tr);
+  return text.toString();
+}
+
+}  // namespace velto::ui::core_bridge

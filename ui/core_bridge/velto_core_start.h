@@ -1,0 +1,32 @@
+// Starting the one core object, and the core's texts for the UI.
+//
+// VeltoCore::start: initialises the bridge if this process has not yet, releases the core started
+// before (one core per store file: the old one lets go of the store first), then makes a new one
+// with `new`. The reply holds the new handle, which is also the current one from then on, or the
+// VeltoError of `new`, or the fault of the bridge's init. GUI thread only.
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QVariant>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+
+namespace velto::ui::core_bridge {
+
+class VeltoCore {
+ public:
+  static QFuture<Reply<CoreHandle>> start(const VeltoConfig& config);
+  // The core started last; disposed before a start succeeded.
+  static CoreHandle current();
+  // Releases the current core.
+  static void stop();
+};
+
+// The catalog's text of `key` in the core's language; the key itself when no core answers.
+QString core_tr(const QString& key);
+// The string of a UiText (or of any other value, as text) through core_tr.
+QString resolve_text(const QVariant& text);
+
+}  // namespace velto::ui::core_bridge
