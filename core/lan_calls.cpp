@@ -1,16 +1,19 @@
 #include "core/lan_calls.h"
 
 #include "core/lan/event_loop.h"
+#include "core/lan/lan_beacon.h"
 #include "core/lan/lan_dns_sd.h"
+#include "core/lan/lan_dns_sd_avahi.h"
 #include "core/lan/lan_links.h"
 #include "core/lan/lan_send.h"
 #include "core/net/net_state.h"
 #include "core/obs/report.h"
 #include "core/session/device_config.h"
+#include "core/session/device_settings.h"
 #include "core/session/offline_pin.h"
 #include "core/session/session.h"
 #include "core/session/session_can.h"
-#include "core/till_ops/open_tills.h"
+#include "core/till_calls.h"
 
 namespace velto {
 namespace {
@@ -20,6 +23,13 @@ std::string trimmed(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return std::string(s);
+}
+
+// The product's options: the constants, and DNS-SD through the terminal's Avahi daemon.
+lan::LanOptions production_options() {
+  lan::LanOptions options;
+  options.dns_sd = lan::make_avahi_responder;
+  return options;
 }
 
 Result<void> start_node(Core& core) {
@@ -42,7 +52,7 @@ Result<void> start_node(Core& core) {
   obs::set_report_scope_tags(identity.device_id, identity.branch_id, identity.role);
 
   const auto kept = core.lan().options();
-  const lan::LanOptions options = kept ? *kept : lan::LanOptions{};
+  const lan::LanOptions options = kept ? *kept : production_options();
   std::shared_ptr<lan::LanSyncHooks> hooks;
   if (options.make_hooks) hooks = options.make_hooks(identity.branch_id);
   if (!hooks) {
@@ -57,6 +67,7 @@ Result<void> start_node(Core& core) {
   if (!listener) return fail(listener.error());
   auto node = std::make_shared<lan::LanNode>(state_ptr);
   node->track(std::move(*listener));
+  if (options.beacon) lan::lan_beacon_start(*node);
   lan::lan_dns_sd_start(*node);
   node->track(lan::start_periodic(state_ptr, std::chrono::seconds(4), [](lan::LanNodeState& s) { s.prune(); }));
   node->track(lan::start_periodic(state_ptr, std::chrono::seconds(10), [](lan::LanNodeState& s) {
@@ -64,11 +75,14 @@ Result<void> start_node(Core& core) {
   }));
   if (config.lan_hub) {
     const std::string hub = trimmed(*config.lan_hub);
-    if (!hub.empty()) state_ptr->add_hub(lan::parse_lan_hub_address(hub));
+    if (!hub.empty()) {
+      session::LanHubAddress address = session::parse_lan_hub_address(hub);
+      state_ptr->add_hub({std::move(address.host), address.port});
+    }
   }
   // A node another start put there meanwhile stops as it is released.
-  if (auto old = core.lan().exchange_node(node, node)) old->stop();
-  till_ops::advertise_open_tills(core.store(), node.get());
+  if (auto old = core.lan().exchange_node(node, node, node)) old->stop();
+  advertise_open_tills(core);
   return {};
 }
 

@@ -4,9 +4,11 @@
 // signed-in session with a branch and the branch's LAN secret in the offline bundle, refuses a
 // secret whose key material is shorter than 16 bytes (with an empty or short secret anyone on the
 // network could sign frames), derives the frame key, tags error reports with the device, branch
-// and role, binds the TCP listener (an OS port when the configured one is taken), starts the
-// node's tasks (peer pruning every 4 s, link upkeep every 10 s, on the core's sleeper), adds the
-// configured hub, puts the node in the core's LAN slot and hands it the tills open here. Every
+// and role, binds the TCP listener (an OS port when the configured one is taken), binds the UDP
+// beacon when the options run it (a failed bind is the warning "lan.beacon_bind" and the node runs
+// without), starts DNS-SD, starts the node's tasks (beacon every 3 s, peer pruning every 4 s, link
+// upkeep every 10 s, on the core's sleeper), adds the configured hub, puts the node in the core's
+// LAN slot and hands it the tills open here (advertise_open_tills). Every
 // check that can fail it comes before the first task starts. Its outcome's text form is kept for
 // lan_status (cleared by a start that succeeds).
 //

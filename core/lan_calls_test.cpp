@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "base/sqlite/transaction.h"
 #include "core/core_test_fixture.h"
+#include "core/ledger/rows.h"
+#include "core/ledger/writer.h"
 #include "core/lan/lan_dns_sd.h"
+#include "core/lan/lan_dns_sd_avahi.h"
 #include "core/lan/lan_options.h"
 #include "core/lan/lan_send.h"
 #include "core/session/device_config.h"
 #include "core/store/store.h"
+#include "core/till/current_till.h"
+#include "core/till_calls.h"
+#include "core/wiring/reconfigure_wiring.h"
+#include "core/wiring/till_wiring.h"
 
 namespace velto {
 namespace {
@@ -161,6 +169,63 @@ TEST_F(LanCalls, TakenPortFallsBackToAnOsPortWithOneReport) {
   test::release_core(second);
 }
 
+TEST_F(LanCalls, TheTillCallsReadTheRunningNodeAndItsBeaconCarriesTheTillsOpenHere) {
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff");
+  // A till open on this terminal: its ledger row and this teller's pointer to it.
+  {
+    auto locked = core->store().store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
+    ASSERT_TRUE(tx);
+    json::Value row = json::parse(R"({"id":"T1","branch_id":"8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10",)"
+                                  R"("teller_id":"U1","teller_name":"Mona","status":"open",)"
+                                  R"("opened_at":"2024-07-15T08:00:00Z"})").value();
+    ASSERT_TRUE(ledger::ledger_upsert(ledger::ledger_conn(locked), ledger::kTill, "T1", row,
+                                      ledger::LedgerWriteOrigin::Local()));
+    ASSERT_TRUE(tx->commit());
+  }
+  ASSERT_TRUE(core->store().kv_set(till::device_till_key("U1"), "T1"));
+  EXPECT_EQ(till_act_env(*core).lan, nullptr);  // stopped: no LAN seam
+
+  ASSERT_TRUE(lan_start(*core));
+  auto node = core->lan().node();
+  EXPECT_EQ(till_act_env(*core).lan, node);
+  // The start advertised the till open here and the device code.
+  EXPECT_EQ(node->state()->open_tills(),
+            (std::vector<lan::BeaconTill>{{"T1", "U1", "Mona", "2024-07-15T08:00:00Z"}}));
+  EXPECT_TRUE(node->state()->advert().device_code);
+
+  // A peer's beacon announces its till: the branch's list shows it as the LAN's.
+  lan::LanPeer peer{.device_id = "dev-b", .branch_id = std::string(kBranch), .role = "teller", .host = "127.0.0.1",
+                    .open_tills = {{"T9", "U9", "Sami", "2024-07-15T09:00:00Z"}}, .open_shift_id = "T9",
+                    .last_heard_ms = clock.monotonic_millis(), .tcp_port = 47600};
+  ASSERT_TRUE(node->state()->record_beacon_peer(peer));
+  const auto listed = [&] {
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto rows = branch_open_tills(*core);
+    EXPECT_TRUE(rows);
+    for (const auto& t : rows.value_or(std::vector<till_ops::BranchOpenTillView>{})) out.emplace_back(t.till_id, t.source);
+    return out;
+  };
+  EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{{"T9", "lan"}, {"T1", "both"}}));
+  EXPECT_TRUE(lan_has_peers(*core));
+
+  // Stopped: no peer is read any more.
+  lan_stop(*core);
+  EXPECT_EQ(till_act_env(*core).lan, nullptr);
+  EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{{"T1", "both"}}));
+}
+
+TEST_F(LanCalls, ReconfiguringTheTerminalStopsTheLan) {
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(lan_start(*core));
+  ASSERT_TRUE(reconfigure_device(*core));
+  EXPECT_FALSE(lan_active(*core));
+  EXPECT_EQ(core->lan().get(), nullptr);
+  EXPECT_EQ(core->lan().tills(), nullptr);
+}
+
 // A DNS-SD responder that keeps what it was given and plays what the test says.
 struct FakeResponder final : lan::DnsSdResponder {
   struct Shared {
@@ -227,6 +292,34 @@ TEST_F(LanCalls, DnsSdAdvertisesTheNodeAndNotesResolvedPeers) {
   EXPECT_EQ(reports, std::vector<std::string>{"lan.mdns_browse"});
   lan_stop(*core);
   EXPECT_TRUE(fake->shut_down);
+}
+
+// The product's responder without a daemon to talk to (tests never run one, and never register
+// with one that is there): the node runs without DNS-SD and says why once.
+TEST_F(LanCalls, WithoutAnAvahiDaemonTheNodeRunsWithoutDnsSd) {
+  {
+    auto probe = lan::make_avahi_responder();
+    if (probe) {
+      (*probe)->shut_down();  // nothing was registered or browsed
+      GTEST_SKIP() << "an Avahi daemon answers on this machine; the test must not advertise through it";
+    }
+    EXPECT_FALSE(probe.error().detail.empty());
+  }
+  lan::LanOptions o = options(0);
+  std::vector<std::string> details;
+  o.report = [&](std::string_view code, obs::ReportLevel, std::string detail) {
+    reports.push_back(std::string(code));
+    details.push_back(std::move(detail));
+  };
+  o.dns_sd = lan::make_avahi_responder;
+  core->lan().set_options(std::make_shared<lan::LanOptions>(std::move(o)));
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(lan_start(*core));
+  EXPECT_TRUE(lan_status(*core).active);
+  EXPECT_FALSE(lan_status(*core).mdns);
+  ASSERT_EQ(reports, std::vector<std::string>{"lan.mdns_daemon"});
+  EXPECT_TRUE(details[0].starts_with("mdns daemon: ")) << details[0];
 }
 
 TEST(LanDnsSd, TxtPortReadsOnlySixteenBitDecimals) {

@@ -6,6 +6,7 @@
 #include "api/tills_api.h"
 #include "core/cart/cart_lock.h"
 #include "core/core.h"
+#include "core/lan/lan_send.h"
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"
 #include "core/net/server_fetches.h"
@@ -45,8 +46,13 @@ till_ops::TillActEnv till_act_env(Core& core) {
       .prefill = [&core](std::string_view branch_id) {
         return net::fetch_current_till(core.net().api_configuration(), branch_id);
       },
-      .lan = nullptr,  // the LAN is not running yet
+      .lan = core.lan().tills(),
   };
+}
+
+void advertise_open_tills(Core& core) {
+  const auto lan = core.lan().tills();
+  till_ops::advertise_open_tills(core.store(), lan.get());
 }
 
 till_ops::CloseEnv till_close_env(Core& core) {
@@ -106,11 +112,13 @@ till_ops::TillLockView till_lock(Core& core) {
 }
 
 Result<std::optional<till_ops::TillElsewhereView>> check_till_elsewhere(Core& core) {
-  return till_ops::check_till_elsewhere(core.store(), core.session(), core.lan_device_id(), nullptr);
+  const auto lan = core.lan().tills();
+  return till_ops::check_till_elsewhere(core.store(), core.session(), core.lan_device_id(), lan.get());
 }
 
 Result<std::vector<till_ops::BranchOpenTillView>> branch_open_tills(Core& core) {
-  return till_ops::branch_open_tills(core.store(), core.session(), core.lan_device_id(), nullptr);
+  const auto lan = core.lan().tills();
+  return till_ops::branch_open_tills(core.store(), core.session(), core.lan_device_id(), lan.get());
 }
 
 std::vector<std::string> capabilities(Core& core) { return till_ops::session_capabilities(core.session()); }
@@ -122,7 +130,8 @@ bool has_permission(Core& core, std::string_view resource, std::string_view acti
 std::string environment(Core& core) { return core.config().environment; }
 
 Result<std::optional<till::TillView>> refresh_till(Core& core) {
-  return till_ops::reconcile_current_till(core.store(), core.session(), core.lan_device_id(), nullptr);
+  const auto lan = core.lan().tills();
+  return till_ops::reconcile_current_till(core.store(), core.session(), core.lan_device_id(), lan.get());
 }
 
 void start_till_open_sync(Core& core, std::string_view till_id) {

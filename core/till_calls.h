@@ -2,8 +2,9 @@
 // session, clocks, LAN device id, network, cart lock, locale and tasks. Each reads what it takes
 // of the core when it begins.
 // - The service's pre-fill and forced close go out on the core's REST configuration under the
-//   5 s server-call limit; the LAN is not running yet, so the LAN seam (core/lan/lan_tills.h) is
-//   bound to none: no peer's word, no live peer, nothing announced.
+//   5 s server-call limit. The LAN seam (core/lan/lan_tills.h) is the running LAN node's, copied
+//   from the core's LAN slot when the call begins and held to its end; while the LAN is stopped
+//   it is none: no peer's word, no live peer, nothing announced.
 // - open_till starts the till-open sync when the opening says it is due; a cash movement asks the
 //   scheduler for a sync after its commit; close_till flushes the outbox between the close's
 //   commit and its outcome.
@@ -33,6 +34,10 @@ namespace velto {
 class Core;
 
 till_ops::TillActEnv till_act_env(Core& core);
+
+// Hands the running LAN node the tills open on this terminal and the device code (its beacon
+// carries them from its next cycle); nothing while the LAN is stopped.
+void advertise_open_tills(Core& core);
 till_ops::CloseEnv till_close_env(Core& core);
 
 Result<till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash,

@@ -11,6 +11,9 @@ packages=(
   libarchive-dev libzstd-dev
   libcurl4-openssl-dev ca-certificates
   libasio-dev
+  # DNS-SD of the LAN peers: the Avahi client library (the daemon is the terminal's own at run
+  # time); iproute2's ip for the network namespaces the LAN's beacon test makes.
+  libavahi-client-dev iproute2
   libhowardhinnant-date-dev tzdata
   libicu-dev
   libfmt-dev

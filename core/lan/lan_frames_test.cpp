@@ -113,23 +113,5 @@ TEST(LanFrames, SyncEnvelopeIsWrittenInItsOrder) {
   EXPECT_EQ(back->to, "dev-b");
 }
 
-TEST(LanHubAddress, ParsesHostsPortsAndBareIpv6) {
-  struct Case {
-    std::string text;
-    HubAddress want;
-  } cases[] = {
-      {"10.0.0.5", {"10.0.0.5", 47600}},
-      {"10.0.0.5:9000", {"10.0.0.5", 9000}},
-      {"till-2.local:+9000", {"till-2.local", 9000}},
-      {"10.0.0.5:", {"10.0.0.5", 47600}},
-      {"10.0.0.5:x1", {"10.0.0.5", 47600}},
-      {"10.0.0.5:70000", {"10.0.0.5", 47600}},
-      {"fe80::1", {"fe80::1", 47600}},
-      {"[fe80::1]:9000", {"fe80::1", 9000}},
-      {"[fe80::1]", {"fe80::1", 47600}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parse_lan_hub_address(c.text), c.want) << c.text;
-}
-
 }  // namespace
 }  // namespace velto::lan

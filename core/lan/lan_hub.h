@@ -20,6 +20,4 @@ struct HubAddress {
   bool operator==(const HubAddress&) const = default;
 };
 
-HubAddress parse_lan_hub_address(std::string_view text);
-
 }  // namespace velto::lan

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "core/lan/event_loop_asio.h"
+#include "core/text/utf8.h"
 
 namespace velto::lan {
 namespace {
@@ -19,39 +20,6 @@ namespace {
 using asio::awaitable;
 using asio::ip::tcp;
 constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  while (i < s.size()) {
-    const unsigned char c = byte(i);
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 // The lines of one connection: what was received and not yet handed out stays for the next line.
 class LineReader {
@@ -83,7 +51,7 @@ class LineReader {
         co_return std::nullopt;
       }
     }
-    if (line.empty() || !valid_utf8(line)) co_return std::nullopt;
+    if (line.empty() || !text::is_valid_utf8(line)) co_return std::nullopt;
     co_return line;
   }
 

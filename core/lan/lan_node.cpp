@@ -104,6 +104,13 @@ std::optional<HubAddress> LanNodeState::peer_address(std::string_view device_id)
   return HubAddress{it->second.host, it->second.tcp_port};
 }
 
+std::optional<LanPeer> LanNodeState::live_peer(std::string_view device_id) const {
+  std::lock_guard lock(peers_mutex_);
+  auto it = peers_.find(std::string(device_id));
+  if (it == peers_.end() || !peer_live(it->second, identity_.branch_id, mono_ms())) return std::nullopt;
+  return it->second;
+}
+
 std::vector<PeerTill> LanNodeState::live_peer_tills() const {
   std::lock_guard lock(peers_mutex_);
   const std::int64_t now = mono_ms();

@@ -153,6 +153,8 @@ class LanNodeState : public std::enable_shared_from_this<LanNodeState> {
   // The UI's report: false when ignored; a peer that was not live gets a link upkeep at once.
   bool note_peer(const LanNoteInput& input);
   std::optional<HubAddress> peer_address(std::string_view device_id) const;
+  // A copy of the live record of that device; none when it is not a live peer.
+  std::optional<LanPeer> live_peer(std::string_view device_id) const;
   std::vector<PeerTill> live_peer_tills() const;
   bool teller_peer_live() const;
   bool has_open_peer() const;

@@ -33,7 +33,8 @@ struct LanOptions {
   LanReport report;                                   // empty: the crash reporter's background reports
   // Builds the node's sync hooks for a branch; empty: BasicSyncHooks on the core's skewed clock.
   std::function<std::shared_ptr<LanSyncHooks>(std::string_view branch_id)> make_hooks;
-  // Makes the DNS-SD responder (core/lan/lan_dns_sd.h); empty: no DNS-SD.
+  // Makes the DNS-SD responder (core/lan/lan_dns_sd.h); empty: no DNS-SD. The product's start,
+  // given no options, uses Avahi's (core/lan/lan_dns_sd_avahi.h).
   std::function<Result<std::unique_ptr<DnsSdResponder>>()> dns_sd;
 };
 

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "base/json/record.h"
+#include "core/lan/lan_tills.h"
 
 namespace velto::lan {
 
@@ -67,8 +68,8 @@ class LanSend {
 using LanBroadcast = std::function<void(std::string_view topic, std::string_view event_type, std::string_view data,
                                         std::optional<std::string_view> replay_op)>;
 
-// The running LAN node, when the slot holds one (lan_start puts it there), is also its sender;
-// a test's recorder is a sender without a node. The slot also keeps what the LAN's calls share
+// The running LAN node, when the slot holds one (lan_start puts it there), is also its sender and
+// the till operations' LanTills; a test's recorder is a sender without a node. The slot also keeps what the LAN's calls share
 // across starts (core/lan_calls.h): the core's event loop, the node's options, the text of the last
 // failed start and the lock that serialises starts. The node goes before the loop when the slot
 // does (members in that order).
@@ -77,6 +78,7 @@ class LanSlot {
   void set(std::shared_ptr<LanSend> service) {
     std::lock_guard lock(mutex_);
     service_ = std::move(service);
+    tills_.reset();
     node_.reset();
   }
   std::shared_ptr<LanSend> get() const {
@@ -84,11 +86,19 @@ class LanSlot {
     return service_;
   }
   // Puts `node` in (null empties the slot) and gives back the node held before.
-  std::shared_ptr<LanNode> exchange_node(std::shared_ptr<LanNode> node, std::shared_ptr<LanSend> as_sender) {
+  std::shared_ptr<LanNode> exchange_node(std::shared_ptr<LanNode> node, std::shared_ptr<LanSend> as_sender,
+                                         std::shared_ptr<LanTills> as_tills = {}) {
     std::lock_guard lock(mutex_);
     service_ = std::move(as_sender);
+    tills_ = std::move(as_tills);
     std::swap(node_, node);
     return node;
+  }
+  // The running node's till side (null while the LAN is stopped); a caller holds its copy for one
+  // act, so a stop meanwhile leaves it reading a stopped node's table rather than freed memory.
+  std::shared_ptr<LanTills> tills() const {
+    std::lock_guard lock(mutex_);
+    return tills_;
   }
   std::shared_ptr<LanNode> node() const {
     std::lock_guard lock(mutex_);
@@ -128,6 +138,7 @@ class LanSlot {
   std::shared_ptr<const LanOptions> options_;      // GUARDED_BY(mutex_)
   std::optional<std::string> last_error_;          // GUARDED_BY(mutex_)
   std::shared_ptr<LanSend> service_;               // GUARDED_BY(mutex_)
+  std::shared_ptr<LanTills> tills_;                // GUARDED_BY(mutex_)
   std::shared_ptr<LanNode> node_;                  // GUARDED_BY(mutex_)
 };
 

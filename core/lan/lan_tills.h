@@ -8,7 +8,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
+
+#include "base/json/record.h"
 
 namespace velto::lan {
 
@@ -24,7 +28,8 @@ struct PeerTill {
   bool operator==(const PeerTill&) const = default;
 };
 
-// One till this terminal's beacon announces.
+// One till this terminal's beacon announces; on the wire a member of the beacon's open_tills,
+// written in this order (an absent person_name or opened_at reads as empty).
 struct BeaconTill {
   std::string till_id;
   std::string person_id;
@@ -32,6 +37,14 @@ struct BeaconTill {
   std::string opened_at;
 
   bool operator==(const BeaconTill&) const = default;
+
+  static constexpr std::string_view json_name = "BeaconTill";
+  static constexpr auto json_fields() {
+    using R = BeaconTill;
+    return std::make_tuple(VELTO_FIELD(till_id), VELTO_FIELD(person_id),
+                           VELTO_FIELD(person_name, json::Presence::defaulted),
+                           VELTO_FIELD(opened_at, json::Presence::defaulted));
+  }
 };
 
 class LanTills {

@@ -135,17 +135,32 @@ bool route_asks_own_till(const DeviceConfig& config, const std::optional<Session
   return route_decision(config, session, false) == AppRoute::openTill;
 }
 
-LanHubAddress parse_lan_hub_address(std::string_view setting) {
-  const std::size_t colon = setting.rfind(':');
-  if (colon == std::string_view::npos) return LanHubAddress{std::string(setting), kLanHubDefaultPort};
-  LanHubAddress address{std::string(setting.substr(0, colon)), kLanHubDefaultPort};
-  std::string_view port = setting.substr(colon + 1);
+namespace {
+
+// The port text after a colon; the default port unless it is an optional "+" and digits up to 65535.
+std::uint16_t hub_port(std::string_view port) {
   if (!port.empty() && port.front() == '+') port.remove_prefix(1);
   // from_chars on an unsigned type takes digits only: no sign, no space; overflow is refused.
   std::uint16_t value = 0;
   const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-  if (!port.empty() && ec == std::errc() && end == port.data() + port.size()) address.port = value;
-  return address;
+  return !port.empty() && ec == std::errc() && end == port.data() + port.size() ? value : kLanHubDefaultPort;
+}
+
+}  // namespace
+
+LanHubAddress parse_lan_hub_address(std::string_view setting) {
+  if (setting.starts_with('[')) {
+    if (const std::size_t close = setting.find(']'); close != std::string_view::npos) {
+      const std::string_view rest = setting.substr(close + 1);
+      return LanHubAddress{std::string(setting.substr(1, close - 1)),
+                           rest.starts_with(':') ? hub_port(rest.substr(1)) : kLanHubDefaultPort};
+    }
+  }
+  const std::size_t colon = setting.rfind(':');
+  if (colon == std::string_view::npos || setting.find(':') != colon) {
+    return LanHubAddress{std::string(setting), kLanHubDefaultPort};
+  }
+  return LanHubAddress{std::string(setting.substr(0, colon)), hub_port(setting.substr(colon + 1))};
 }
 
 }  // namespace velto::session

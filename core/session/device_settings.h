@@ -9,7 +9,9 @@
 // parse_lan_hub_address: at the last colon the text splits into host and port; the port is an
 // optional "+" and decimal digits up to 65535. No colon, or a port text that is empty, a lone sign,
 // holds anything else or overflows: the port is kLanHubDefaultPort (the host is still the text
-// before the colon). "fe80::1:9000" is host "fe80::1", port 9000.
+// before the colon). An IPv6 address takes its port in brackets, "[fe80::1]:9000" (or none,
+// "[fe80::1]"); a text with more than one colon and no brackets is a bare IPv6 host on the default
+// port: split at its last colon, "fe80::1" would have been host "fe80:" on port 1.
 #pragma once
 
 #include <cstdint>

@@ -10,11 +10,14 @@
 namespace velto::session {
 namespace {
 
-TEST(LanHubAddressTest, TheLastColonSplitsHostAndPort) {
+TEST(LanHubAddressTest, TheLastColonSplitsHostAndPortAndIpv6TakesItsPortInBrackets) {
   const std::pair<std::string_view, LanHubAddress> cases[] = {
       {"10.0.0.5", {"10.0.0.5", 47600}},      {"10.0.0.5:8080", {"10.0.0.5", 8080}},
       {"10.0.0.5:", {"10.0.0.5", 47600}},     {"10.0.0.5:99999", {"10.0.0.5", 47600}},
-      {"10.0.0.5:abc", {"10.0.0.5", 47600}},  {"fe80::1:9000", {"fe80::1", 9000}},
+      {"10.0.0.5:abc", {"10.0.0.5", 47600}},  {"till-2.local:+9000", {"till-2.local", 9000}},
+      {"fe80::1", {"fe80::1", 47600}},        {"fe80::1:9000", {"fe80::1:9000", 47600}},
+      {"[fe80::1]:9000", {"fe80::1", 9000}},  {"[fe80::1]", {"fe80::1", 47600}},
+      {"[fe80::1]:x", {"fe80::1", 47600}},
       {"hub:+81", {"hub", 81}},               {"hub:+", {"hub", 47600}},
       {"hub:-81", {"hub", 47600}},            {"hub:65535", {"hub", 65535}},
       {"hub:65536", {"hub", 47600}},          {"hub:8 0", {"hub", 47600}},

@@ -208,7 +208,7 @@ Result<ClosedTill> close_till(const TillActEnv& env, const CloseEnv& close, cons
 
   // The close stands from here on: later store trouble only falls back to the local answer.
   (void)till::store_suggested_opening_cash(env.store, input.counted_cash);
-  advertise_open_tills(env.store, env.lan);
+  advertise_open_tills(env.store, env.lan.get());
   return ClosedTill{till->id,
                     input.counted_cash,
                     cash_note,
@@ -251,7 +251,7 @@ Result<void> force_close_till(const TillActEnv& env, std::string_view till_id, s
     (void)ledger::ledger_apply_server_till(env.store, json::to_value(record));
   }
   (void)till::forget_till_pointers(env.store, till_id);
-  advertise_open_tills(env.store, env.lan);
+  advertise_open_tills(env.store, env.lan.get());
   return {};
 }
 

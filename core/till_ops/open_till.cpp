@@ -115,7 +115,7 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
     }
     if (!word) word = login_open_prefill(env.store, context->user_id, env.lan_device_id, env.now_utc);
   }
-  const LanTillWord lan = word ? LanTillWord{} : lan_peer_open_tills(env.lan, context->user_id);
+  const LanTillWord lan = word ? LanTillWord{} : lan_peer_open_tills(env.lan.get(), context->user_id);
 
   OpenTillCheck check = pick_other_open_till(word, env.lan_device_id, lan.candidate, lan.teller_peer_live);
   if (auto* elsewhere = std::get_if<Elsewhere>(&check)) {
@@ -123,7 +123,7 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
   }
   if (auto* resume = std::get_if<Resume>(&check)) {
     if (auto r = till::adopt_till_on_device(env.store, resume->record); !r) return fail(std::move(r.error()));
-    advertise_open_tills(env.store, env.lan);
+    advertise_open_tills(env.store, env.lan.get());
     till::TillView view = till::till_view_from_record(resume->record);
     std::string verification = view.verification;
     return OpenTillOutcome{std::move(view), std::move(verification), std::nullopt, true, true};
@@ -186,7 +186,7 @@ Result<OpenTillOutcome> open_till(const TillActEnv& env, std::int64_t opening_ca
       return OpenTillOutcome{std::move(view), std::move(word_of_it), std::nullopt, true};
     }
   }
-  advertise_open_tills(env.store, env.lan);
+  advertise_open_tills(env.store, env.lan.get());
   return OpenTillOutcome{till::till_view_from_record(record), verification_word, std::nullopt, false, true};
 }
 

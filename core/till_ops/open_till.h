@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +62,8 @@ struct TillActEnv {
   std::int64_t clock_skew_secs = 0;
   // The branch's current-till pre-fill from the service; unset: no network here.
   std::function<Result<api::TillPreFill>(std::string_view branch_id)> prefill;
-  lan::LanTills* lan = nullptr;  // the LAN seam: peers' tills and this terminal's beacon; null: no LAN
+  // The LAN seam: peers' tills and this terminal's beacon, held for the act; null: no LAN.
+  std::shared_ptr<lan::LanTills> lan;
 };
 
 std::optional<api::TillPreFill> login_open_prefill(store::Store& store, std::string_view user_id,

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/core.h"
+#include "core/lan/lan_send.h"
 #include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
 #include "core/net/realtime_state.h"
@@ -64,6 +65,8 @@ Result<void> reconfigure_device(Core& core) {
   }
 
   core.realtime().unsubscribe();
+  // The LAN stops before the wipe: the node goes with its last holder (its destructor stops it).
+  (void)core.lan().exchange_node(nullptr, nullptr);
   core.net().set_token(std::nullopt);
   core.session().set(std::nullopt);
 

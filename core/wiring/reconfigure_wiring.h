@@ -5,7 +5,7 @@
 //   1. the kept settings (session::device_config_kept_on_reconfigure of the stored ones);
 //   2. with a database file: the marker (session::reconfigure_marker_text with the LAN device id
 //      in use); a failed write is internal "marker: ..." and nothing else has changed;
-//   3. the realtime stream stopped, the bearer token cleared, the session removed;
+//   3. the realtime stream stopped, the LAN stopped, the bearer token cleared, the session removed;
 //   4. the wipe (session::wipe_store_for_reconfigure, only while the store holds that id; without a
 //      database file, this terminal's temporary asset folder removed too, when the id is a UUID);
 //      its error is returned, the marker staying for a store failure;

@@ -7,6 +7,7 @@
 #include "base/heap.h"
 #include "base/time/clock.h"
 #include "core/core.h"
+#include "core/lan/lan_send.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/till_history_fill.h"
 #include "core/ledger_ops/till_parity_check.h"
@@ -83,12 +84,20 @@ Result<till::TillReportView> till_report_local(Core& core) {
 }
 
 Result<ledger_ops::CloseTillPreviewView> till_close_figures(Core& core) {
+  std::function<std::vector<std::string>()> lan_open_tills;
+  if (std::shared_ptr<lan::LanTills> lan = core.lan().tills()) {
+    lan_open_tills = [lan = std::move(lan)] {
+      std::vector<std::string> ids;
+      for (const lan::PeerTill& t : lan->live_peer_tills()) ids.push_back(t.till_id);
+      return ids;
+    };
+  }
   const ledger_ops::CloseFiguresContext context{
       .store = core.store(),
       .ask = till_history_ask(core),
       .label = payment_label(core),
       .lan_device_id = core.lan_device_id(),
-      .lan_open_tills = {},
+      .lan_open_tills = std::move(lan_open_tills),
   };
   return ledger_ops::till_close_figures(context);
 }

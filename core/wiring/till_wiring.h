@@ -12,7 +12,8 @@
 // claim back.
 //
 // till_report_local is ledger_ops::current_till_parity_report, till_close_figures is
-// ledger_ops::till_close_figures; this terminal has no LAN state yet, so LAN peers count 0.
+// ledger_ops::till_close_figures with the tills the running LAN node's live peers announce (none
+// while the LAN is stopped).
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,129 @@
+// Terminals in network namespaces that this test makes itself (two namespaces joined by a veth
+// pair, each with a default route so the limited broadcast has a way out), running with the
+// production constants: TCP 47600, the beacon on UDP 47601 every 3 s. Nothing leaves the
+// namespaces. Where namespaces cannot be made (not root, no ip), the test skips and says why.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/lan_process_test_fixture.h"
+#include "testing/temp_dir.h"
+
+namespace velto {
+namespace {
+
+using test::Terminal;
+
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Two namespaces A (10.77.0.1) and B (10.77.0.2) on one veth pair; removed with the object.
+class Namespaces {
+ public:
+  Namespaces() {
+    const std::string tag = std::to_string(::getpid());
+    a = "velto-" + tag + "-a";
+    b = "velto-" + tag + "-b";
+    if (::geteuid() != 0) {
+      reason = "network namespaces need root";
+      return;
+    }
+    const std::string va = "vlt" + tag + "a";
+    const std::string vb = "vlt" + tag + "b";
+    const std::vector<std::string> steps = {
+        "ip netns add " + a,
+        "ip netns add " + b,
+        "ip link add " + va + " type veth peer name " + vb,
+        "ip link set " + va + " netns " + a,
+        "ip link set " + vb + " netns " + b,
+        "ip -n " + a + " addr add 10.77.0.1/24 dev " + va,
+        "ip -n " + b + " addr add 10.77.0.2/24 dev " + vb,
+        "ip -n " + a + " link set lo up",
+        "ip -n " + b + " link set lo up",
+        "ip -n " + a + " link set " + va + " up",
+        "ip -n " + b + " link set " + vb + " up",
+        "ip -n " + a + " route add default dev " + va,
+        "ip -n " + b + " route add default dev " + vb,
+    };
+    for (const std::string& step : steps) {
+      if (!run(step)) {
+        reason = "could not make the network namespaces (" + step + " failed)";
+        return;
+      }
+    }
+    ok = true;
+  }
+  ~Namespaces() {
+    run("ip netns del " + a);
+    run("ip netns del " + b);
+  }
+  std::vector<std::string> in(const std::string& name) const { return {"ip", "netns", "exec", name}; }
+
+  std::string a, b;
+  bool ok = false;
+  std::string reason;
+};
+
+// Asks `command` until the answer is `want` or `limit` has passed; the last answer.
+std::string ask_until(Terminal& t, const std::string& command, std::string_view answer, const std::string& want,
+                      std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  std::string got;
+  for (;;) {
+    got = t.ask(command, answer).value_or("");
+    if (got == want || std::chrono::steady_clock::now() > until) return got;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Two beacon cycles (3 s each, the first at the start), with a margin for a loaded machine.
+constexpr auto kTwoCycles = std::chrono::milliseconds(2 * 3000 + 2000);
+constexpr auto kOneCycle = std::chrono::milliseconds(3000 + 2000);
+
+TEST(LanNamespaces, BeaconsFindThePeersAndCarryTheTillsOpenOnEach) {
+  Namespaces ns;
+  if (!ns.ok) GTEST_SKIP() << ns.reason;
+  testing::TempDir dir;
+  Terminal a(dir.file("a.db"), "dev-a", ns.in(ns.a), true);
+  Terminal b(dir.file("b.db"), "dev-b", ns.in(ns.b), true);
+  Terminal c(dir.file("c.db"), "dev-c", ns.in(ns.a), true);  // beside a: 47600 is a's
+  ASSERT_EQ(a.port, 47600);
+  ASSERT_EQ(b.port, 47600);
+  ASSERT_NE(c.port, 0);
+  ASSERT_NE(c.port, 47600);
+  for (Terminal* t : {&a, &b, &c}) {
+    EXPECT_EQ(t->ask("discovery", "discovery"), "discovery beacon=1 mdns=0") << t->device();
+  }
+  for (Terminal* t : {&a, &b, &c}) {
+    const std::string want = "status active=1 peers=2 hubs=0 port=" + std::to_string(t->port);
+    EXPECT_EQ(ask_until(*t, "status", "status", want, kTwoCycles), want) << t->device();
+  }
+  // b, across the veth pair, reaches c at the port c's beacon carries.
+  EXPECT_EQ(b.ask("peer dev-c", "peer"), "peer dev-c live=1 shift=- tills= port=" + std::to_string(c.port));
+
+  ASSERT_EQ(a.ask("open T1", "opened"), "opened");
+  for (Terminal* t : {&b, &c}) {
+    const std::string want = "peer dev-a live=1 shift=T1 tills=T1 port=47600";
+    EXPECT_EQ(ask_until(*t, "peer dev-a", "peer", want, kOneCycle), want) << t->device();
+  }
+  ASSERT_EQ(a.ask("close T1", "closed"), "closed");
+  const std::string closed = "peer dev-a live=1 shift=- tills= port=47600";
+  EXPECT_EQ(ask_until(b, "peer dev-a", "peer", closed, kOneCycle), closed);
+
+  EXPECT_EQ(c.count_seen("report lan.tcp_fallback"), 1);
+  for (Terminal* t : {&a, &b, &c}) {
+    for (const std::string& line : t->seen) {
+      if (line.starts_with("report ")) {
+        EXPECT_EQ(line, "report lan.tcp_fallback") << t->device();
+      }
+    }
+  }
+  EXPECT_EQ(a.count_seen("report "), 0);
+}
+
+}  // namespace
+}  // namespace velto

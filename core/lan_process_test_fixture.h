@@ -1,0 +1,116 @@
+// Terminals as processes: a velto_lan_terminal child with its own store file, driven by commands
+// on its standard input; its output lines are read with a limit, so a test never hangs.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto::test {
+
+class Terminal {
+ public:
+  // `prefix` runs the program through another one ("ip netns exec NAME"); `real` starts it with
+  // the production constants.
+  Terminal(std::string db, std::string device, std::vector<std::string> prefix = {}, bool real = false)
+      : db_(std::move(db)), device_(std::move(device)), prefix_(std::move(prefix)), real_(real) {
+    start();
+  }
+  ~Terminal() { kill_now(); }
+
+  void start() {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(to_child[0], 0);
+      ::dup2(from_child[1], 1);
+      ::close(to_child[1]);
+      ::close(from_child[0]);
+      std::vector<std::string> args = prefix_;
+      for (const char* a : {VELTO_LAN_TERMINAL, db_.c_str(), device_.c_str()}) args.emplace_back(a);
+      if (real_) args.emplace_back("--real");
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    in_ = to_child[1];
+    out_ = from_child[0];
+    buffer_.clear();
+    const auto line = next_line_starting("port ");
+    port = line ? static_cast<std::uint16_t>(std::stoi(line->substr(5))) : 0;
+  }
+
+  void kill_now() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(in_);
+    ::close(out_);
+    pid_ = -1;
+  }
+
+  // Sends one command and gives its answer (the next line starting with `answer`).
+  std::optional<std::string> ask(const std::string& command, std::string_view answer) {
+    const std::string line = command + "\n";
+    if (::write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return std::nullopt;
+    return next_line_starting(answer);
+  }
+
+  // The next output line starting with `prefix` within 10 s; other lines are kept in `seen`.
+  std::optional<std::string> next_line_starting(std::string_view prefix) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        seen.push_back(line);
+        if (line.starts_with(prefix)) return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const auto n = ::read(out_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  int count_seen(std::string_view prefix) const {
+    int n = 0;
+    for (const std::string& l : seen) n += l.starts_with(prefix) ? 1 : 0;
+    return n;
+  }
+
+  std::uint16_t port = 0;
+  std::vector<std::string> seen;
+  const std::string& device() const { return device_; }
+
+ private:
+  std::string db_;
+  std::string device_;
+  std::vector<std::string> prefix_;
+  bool real_ = false;
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace velto::test
