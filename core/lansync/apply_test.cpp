@@ -63,7 +63,7 @@ TEST_F(ApplyTest, ABumpBeforeItsTicketTakesEffectWhenTheTicketArrives) {
   a.hooks->on_message(message("kitchen.item_bumped", R"({"item_id":"i1"})", bump("i1")));
   EXPECT_EQ(cache(), "[]");
   a.hooks->on_message(message("kitchen.fired", ticket("t1", {{"i1", false}, {"i2", false}})));
-  EXPECT_EQ(a.text("SELECT json_extract(v, '$[0].items[0].bumped') FROM kv WHERE k='cache:kds:lan'"), "1");
+  EXPECT_EQ(a.count("SELECT json_extract(v, '$[0].items[0].bumped') FROM kv WHERE k='cache:kds:lan'"), 1);
   EXPECT_EQ(cache_status(0), "firing");
   a.hooks->on_message(message("kitchen.item_bumped", R"({"item_id":"i2"})", bump("i2")));
   EXPECT_EQ(cache_status(0), "ready");
@@ -123,6 +123,7 @@ TEST_F(ApplyTest, TheMirroringPassLogsEachQueuedCommandOnceAndSkipsDeadItems) {
     e.idempotency_key = id;
     e.payload = R"({"item_id":")" + item + "\"}";
     e.event_at = "2024-07-15T09:00:00Z";
+    e.user_id = "u1";
     auto locked = a.store->store_lock();
     const std::int64_t seq = store::outbox_insert(locked, e).value();
     ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));

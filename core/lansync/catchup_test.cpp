@@ -9,6 +9,7 @@
 #include "core/lansync/lan_log.h"
 #include "core/lansync/lansync_test_fixture.h"
 #include "core/lansync/peer_rows.h"
+#include "core/store/outbox.h"
 
 namespace velto::lansync {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(CatchupTest, PagesOfQuoteDenseRowsStayUnderTheLineLimitAndTheWindowComple
     if (page->done) break;
   }
   EXPECT_GT(pages, 3);  // 200 such rows would pass the limit
-  test::converse(a, b);
+  test::converse(b, a);  // the one ahead pushes; the one behind asks for the window
   EXPECT_EQ(a.count("SELECT COUNT(*) FROM sync_rows WHERE seq=0 AND peer_seq > 0"), 450);
   EXPECT_EQ(a.digest().complete_through, 450);
 }
@@ -190,15 +191,16 @@ TEST_F(CatchupTest, AWindowLongerThanOneChainResumesFromItsMarkAtTheNextPush) {
         "'8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', i, '{\"id\":\"c' || i || '\"}' FROM n"));
     ASSERT_TRUE(locked.conn().exec("INSERT INTO kv(k,v,updated_at) VALUES('sync:next:8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10','3000','x')"));
   }
-  // Each push carries at most five bodies: digest, rows_want, rows, rows_want, rows.
+  // Each push carries at most seven bodies (digest, then three pages with their asks): 15 pages need
+  // five pushes, each resuming where the last one stopped.
   int pushes = 0;
   while (a.digest().complete_through < 3000 && pushes < 40) {
-    test::converse(a, b, 5);
+    test::converse(b, a, 7);
     ++pushes;
+    EXPECT_EQ(a.digest().complete_through, std::min(3000, pushes * 600));
   }
-  EXPECT_EQ(a.digest().complete_through, 3000);
   EXPECT_EQ(a.count("SELECT COUNT(*) FROM sync_rows"), 3000);
-  EXPECT_LE(pushes, 8);
+  EXPECT_EQ(pushes, 5);
 }
 
 TEST_F(CatchupTest, ServingStopsAtTheServersCompletionAndTiesAtTheCutStayTogether) {
@@ -233,8 +235,12 @@ TEST_F(CatchupTest, ServingStopsAtTheServersCompletionAndTiesAtTheCutStayTogethe
 TEST_F(CatchupTest, PeerRowIntakeTakesOnlyRowsThatPassEveryTest) {
   a.exec("INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('customer','held500','8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10',500,'{}')");
   a.exec("INSERT INTO sync_tombstones VALUES('8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10','customer','gone',700,0,0)");
-  a.exec("INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at, status, entity_type, entity_id) "
-         "VALUES('q1','x','q1','{}','t','t','pending','customer','queued')");
+  {
+    store::NewOutboxEntry q{.id = "q1", .op_type = "x", .idempotency_key = "q1", .payload = "{}", .event_at = "t",
+                            .entity_type = "customer", .entity_id = "queued"};
+    auto locked = a.store->store_lock();
+    ASSERT_TRUE(store::outbox_insert(locked, q));
+  }
   struct Case {
     PeerRow row;
     bool taken;
@@ -280,9 +286,9 @@ TEST_F(CatchupTest, PeerRowIntakeTakesOnlyRowsThatPassEveryTest) {
 
 TEST_F(CatchupTest, APeerNeverReplacesAnUnconfirmedLocalLedgerRowAndFlagsUnknownAuthors) {
   const std::string mine = Uuid::v4().to_string();
-  a.hooks->on_message(message_of(sale(mine)));  // written here as origin local, unconfirmed
   a.exec("INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('teller','u1','8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10',1,"
          "'{\"id\":\"u1\",\"permissions\":[\"tills:create\"]}')");
+  a.hooks->on_message(message_of(sale(mine)));  // written here as origin local, unconfirmed
   const std::string theirs = Uuid::v4().to_string();
   const auto order = [&](const std::string& id, const std::string& teller) {
     return R"({"id":")" + id + R"(","idempotency_key":")" + id + R"(","status":"completed","total_amount":5,)"

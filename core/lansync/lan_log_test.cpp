@@ -163,7 +163,7 @@ TEST_F(LanLogTest, EntriesOlderThanTheRetentionLessTheMarginAreRefusedAndPrunedB
 }
 
 TEST_F(LanLogTest, AtTheRowCapAnEntryOlderThanTheOldestRowIsRefused) {
-  const std::int64_t now = 200'000'000'000;
+  const std::int64_t now = 199'000'100'000;
   a.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i < 19999) "
          "INSERT INTO lan_log(key, branch_id, topic, event_type, data, origin, sent_at_ms, received_at_ms, hash) "
          "SELECT 'k' || i, '8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', 't', 'e', '{}', 'o', 199000000000 + i, 0, i FROM n");

@@ -95,6 +95,7 @@ std::size_t MirrorPass::run(const MirrorPassEnv& env) {
   auto items = store::outbox_list_pending(env.store);
   if (!items) return 0;
   std::size_t logged = 0;
+  std::optional<sync::ReplayBodyEnv> replay;  // read once per pass, when an item needs it
   for (const store::OutboxEntry& item : *items) {
     const Mirrored* m = mirrored(item.op_type);
     if (m == nullptr) continue;
@@ -103,7 +104,8 @@ std::size_t MirrorPass::run(const MirrorPassEnv& env) {
       if (seen_.contains(item.seq)) continue;
     }
     if (!env.replay_env) continue;
-    auto body = sync::build_replay_body(env.replay_env(), item);
+    if (!replay) replay.emplace(env.replay_env());
+    auto body = sync::build_replay_body(*replay, item);
     if (!body) continue;
     auto key = store::lan_dedup_key_from_payload(body->body);
     if (!key) continue;
