@@ -146,6 +146,51 @@ TEST_F(CatchupTest, AVoidBeforeItsSaleLeavesTheSaleVoidedInEitherOrder) {
   EXPECT_EQ(a.text("SELECT origin FROM ledger_orders WHERE okey='" + second + "'"), "local");
 }
 
+// Two terminals that sold apart (A: 30 sales, a refund, a cash movement; B: 20 sales, one voided;
+// a kitchen round of a third terminal, its bump heard by B alone) end with each other's sales once, equal digests and the
+// same kitchen cache, whichever pushes first.
+TEST_F(CatchupTest, TerminalsThatSoldApartConvergeOnOneDialogue) {
+  const auto own = [&](Terminal& t, const LogEntry& e) {
+    lan::LanMessage m = message_of(e);
+    t.hooks->record_own(m);  // as the node logs what it sends
+  };
+  std::vector<std::string> sold_a, sold_b;
+  for (int i = 0; i < 30; ++i) own(a, sale(sold_a.emplace_back(Uuid::v4().to_string())));
+  own(a, LogEntry{"refund_order:r1", "orders", "order.refunded", "{}",
+                  R"({"op":"refund_order","teller_id":"u1","request":{"client_ref":"r1","amount":100,"method":"cash"}})",
+                  "", now()});
+  own(a, LogEntry{"cash_movement:c1", "orders", "till.cash_movement", "{}",
+                  R"({"op":"cash_movement","teller_id":"u1","till_id":"t1","request":{"client_ref":"c1","amount":700}})",
+                  "", now()});
+  const std::string kitchen = R"({"id":"k1","kitchen_ref":null,"table_label":null,"round_number":1,"source_type":"open_ticket",)"
+                              R"("status":"firing","created_at":"2024-07-15T09:00:00Z","items":[{"id":"i1","name":"Wrap","qty":1,)"
+                              R"("size_label":null,"modifiers":[],"notes":null,"station_id":null,"station_name":null,"bumped":false,"combo":null}]})";
+  for (int i = 0; i < 20; ++i) own(b, sale(sold_b.emplace_back(Uuid::v4().to_string())));
+  own(b, void_of(sold_b[3]));
+  // A third terminal fired a round both heard live, then bumped its line while only B heard it.
+  const lan::LanMessage fired = message_of(LogEntry{"", "kitchen", "kitchen.fired", kitchen, std::nullopt, "dev-c", now()});
+  a.hooks->on_message(fired);
+  b.hooks->on_message(fired);
+  b.hooks->on_message(message_of(LogEntry{"", "kitchen", "kitchen.item_bumped", R"({"item_id":"i1"})",
+                                          R"({"op":"bump_kitchen_item","teller_id":"u1","item_id":"i1"})", "dev-c", now()}));
+
+  test::converse(b, a);
+  EXPECT_EQ(a.digest().buckets, b.digest().buckets);
+  EXPECT_EQ(a.digest().log_count, 55);
+  for (const std::string& o : sold_b) EXPECT_EQ(a.count("SELECT COUNT(*) FROM ledger_orders WHERE okey='" + o + "' AND origin='local'"), 1);
+  for (const std::string& o : sold_a) EXPECT_EQ(b.count("SELECT COUNT(*) FROM ledger_orders WHERE okey='" + o + "' AND origin='local'"), 1);
+  EXPECT_EQ(order_status(a, sold_b[3]), "voided");
+  EXPECT_EQ(b.count("SELECT COUNT(*) FROM ledger_refunds WHERE rkey='r1'"), 1);
+  EXPECT_EQ(b.count("SELECT COUNT(*) FROM ledger_cash WHERE ckey='c1'"), 1);
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror'"), 22);  // 20 sales, the void, the bump
+  EXPECT_EQ(b.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror'"), 33);
+  const std::string cache_a = a.text("SELECT v FROM kv WHERE k='cache:kds:lan'");
+  EXPECT_EQ(cache_a, b.text("SELECT v FROM kv WHERE k='cache:kds:lan'"));
+  EXPECT_NE(cache_a.find(R"("status":"ready")"), std::string::npos);
+  // A second push trades nothing more.
+  EXPECT_EQ(test::converse(a, b), 1);
+}
+
 // A server row of quote-dense JSON: every page of the window stays under the line limit.
 std::string quote_dense_row(int i) {
   std::string data = R"({"id":"r)" + std::to_string(i) + R"(","notes":")";

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/json/reader.h"
+#include "api/models/sync.h"
+#include "base/json/record.h"
 #include "base/json/writer.h"
 
 namespace velto::lansync {
@@ -63,11 +65,12 @@ TEST(SyncBody, ReadsMembersInAnyOrderTheArrayFormAndSkipsUnknownMembers) {
   EXPECT_FALSE(std::get<Offer>(*offer).entries[0].replay_op.has_value());
 }
 
-// The read errors of a catch-up body, one table.
+// The read errors of a catch-up body and of a pull change row, one table.
 TEST(SyncBody, ReadFailuresNameTheirCause) {
   struct Case {
     const char* text;
     const char* error;
+    bool pull_change = false;  // read as the pull's change row instead of a catch-up body
   };
   const Case cases[] = {
       {R"(null)", "invalid type: null, expected internally tagged enum SyncBody"},
@@ -105,9 +108,20 @@ TEST(SyncBody, ReadFailuresNameTheirCause) {
        "missing field `sent_at_ms`"},
       {R"({"kind":"offer","entries":[{"key":"k","key":"k","topic":"t","event_type":"e","data":"{}","origin":"o","sent_at_ms":1}]})",
        "duplicate field `key`"},
+      {R"({"id":"1b4e28ba-2fa1-4d3b-a3f5-ef19b5a7633b","op":"upsert","seq":1,"type":"menu_item"})", "missing field `data`", true},
+      {R"({"data":1,"data":2,"id":"1b4e28ba-2fa1-4d3b-a3f5-ef19b5a7633b","op":"upsert","seq":1,"type":"t"})",
+       "duplicate field `data`", true},
+      {R"([null,"1b4e28ba-2fa1-4d3b-a3f5-ef19b5a7633b","delete",1])", "invalid length 4, expected struct PullChange with 5 elements",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    if (c.pull_change) {
+      auto r = json::from_value<api::PullChange>(j(c.text));
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().message, c.error);
+      continue;
+    }
     auto r = decode_sync_body(j(c.text));
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.error);
