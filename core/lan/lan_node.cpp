@@ -305,6 +305,7 @@ void LanNode::send_to_peers(const LanMessage& message) {
   out.branch_id = state_->identity().branch_id;
   out.sender_id = state_->identity().device_id;
   out.hop = 0;
+  state_->hooks().record_own(out);
   lan_fan_out(state_, lan_message_line(state_->identity().key, out));
 }
 

@@ -60,6 +60,9 @@ class LanSyncHooks {
   virtual std::optional<json::Value> lan_sync_tick() = 0;
   // The reply bodies of one received catch-up body.
   virtual std::vector<json::Value> handle_sync(const json::Value& body) = 0;
+  // A message this terminal is about to send: the protocol logs it and may raise a line toggle's
+  // tap time (`sent_at_ms`) above the one it logged. The default records nothing.
+  virtual void record_own(LanMessage&) {}
 };
 
 class BasicSyncHooks : public LanSyncHooks {

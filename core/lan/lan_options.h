@@ -31,7 +31,7 @@ struct LanOptions {
   std::chrono::milliseconds send_deadline{1500};      // a one-way send
   std::size_t max_connections = 64;                   // accepted connections served at once; more are closed
   LanReport report;                                   // empty: the crash reporter's background reports
-  // Builds the node's sync hooks for a branch; empty: BasicSyncHooks on the core's skewed clock.
+  // Builds the node's sync hooks for a branch; empty: the sync protocol's (core/lansync/sync_hooks.h).
   std::function<std::shared_ptr<LanSyncHooks>(std::string_view branch_id)> make_hooks;
   // Makes the DNS-SD responder (core/lan/lan_dns_sd.h); empty: no DNS-SD. The product's start,
   // given no options, uses Avahi's (core/lan/lan_dns_sd_avahi.h).

@@ -506,6 +506,21 @@ Result<std::shared_ptr<store::Store>> open_store_with_fault(const std::string& p
   return store::store_open_with_fault(path, clock, ledger_schema(), mode, budget);
 }
 
+// Indexes that serve reads without changing what a store holds, made at every open of a store of
+// this build's version (so the version need not rise and older builds keep writing): the catch-up's
+// feed-position queries (the same CASE expression as the queries), the peer message log's buckets
+// and its retention by send time.
+constexpr std::string_view kOpenIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS sync_rows_feed_position ON sync_rows(branch_id, (CASE WHEN seq > 0 THEN seq ELSE peer_seq END));
+CREATE INDEX IF NOT EXISTS ledger_tills_feed_position ON ledger_tills((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
+CREATE INDEX IF NOT EXISTS ledger_orders_feed_position ON ledger_orders((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
+CREATE INDEX IF NOT EXISTS ledger_cash_feed_position ON ledger_cash((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
+CREATE INDEX IF NOT EXISTS ledger_refunds_feed_position ON ledger_refunds((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
+CREATE INDEX IF NOT EXISTS lan_log_bucket ON lan_log(branch_id, (hash & 31), key);
+CREATE INDEX IF NOT EXISTS lan_log_sent ON lan_log(sent_at_ms);
+CREATE INDEX IF NOT EXISTS lan_log_branch_sent ON lan_log(branch_id, sent_at_ms);
+)sql";
+
 Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock) {
   auto from = store::read_user_version(conn);
   if (!from) return fail(std::move(from.error()));
@@ -519,6 +534,7 @@ Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, 
     if (auto r = conn.set_user_version(static_cast<int>(k)); !r) return fail(sqlite::to_velto_error(r.error()));
     if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
   }
+  if (auto r = exec_batch(conn, kOpenIndexes); !r) return fail(std::move(r.error()));
   return store::MigrationOutcome{*from, kLedgerSchemaVersion, false};
 }
 

@@ -6,6 +6,7 @@
 #include "base/json/writer.h"
 #include "base/uuid.h"
 #include "core/net/net_state.h"
+#include "core/store/lan_keys.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/replay_body.h"
 
@@ -44,20 +45,8 @@ std::optional<LanEvent> lan_event_of_op(std::string_view op_type) {
 }
 
 std::string lan_dedup_key(std::string_view msg_id, const json::Value& body) {
-  const std::string* op = text_member(&body, "op");
-  if (op == nullptr || op->empty()) return std::string(msg_id);
-  const json::Value* request = body.find("request");
-  // The request's own keys first; a command without them (a void names its order or ticket) is
-  // known by the entity it acts on.
-  const std::string* key = nullptr;
-  for (const auto& [object, name] : {std::pair{request, "idempotency_key"}, std::pair{request, "client_ref"},
-                                     std::pair{&body, "item_id"}, std::pair{&body, "order_id"},
-                                     std::pair{&body, "ticket_id"}}) {
-    key = text_member(object, name);
-    if (key != nullptr && !key->empty()) break;
-  }
-  if (key == nullptr || key->empty()) return std::string(msg_id);
-  return *op + ":" + *key;
+  if (auto key = store::lan_dedup_key_from_payload(body)) return std::move(*key);
+  return std::string(msg_id);
 }
 
 void EventPublisher::publish(std::vector<std::string> ids, DrainValues values) {

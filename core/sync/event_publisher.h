@@ -53,9 +53,8 @@ struct LanEvent {
 // "void_ticket_line", "settle_open_ticket" (topic "tickets"). None for every other operation.
 std::optional<LanEvent> lan_event_of_op(std::string_view op_type);
 
-// The key peers recognise the same command by: "<op>:" and the first text among the request's
-// "idempotency_key" and "client_ref" and the body's "item_id", "order_id" and "ticket_id";
-// `msg_id` when the body has no "op" or names none of them.
+// The key peers recognise the same command by (store::lan_dedup_key_from_payload); `msg_id` when
+// the body yields none.
 std::string lan_dedup_key(std::string_view msg_id, const json::Value& body);
 
 // The announcement of item `id`: none unless it is still pending or inflight, a sales command, and

@@ -1,0 +1,150 @@
+// Applying peer entries: the kitchen LAN cache, staff drinks, mirrored commands; and the mirroring
+// pass that logs this terminal's queued commands.
+#include "core/lansync/apply.h"
+
+#include <gtest/gtest.h>
+
+#include "base/uuid.h"
+#include "core/lansync/lan_log.h"
+#include "core/lansync/lansync_test_fixture.h"
+#include "core/lansync/mirror_pass.h"
+#include "core/store/outbox.h"
+
+namespace velto::lansync {
+namespace {
+
+using test::kBranch;
+using test::Terminal;
+
+class ApplyTest : public ::testing::Test {
+ protected:
+  velto::testing::TempDir dir;
+  velto::testing::ManualClock clock;
+  Terminal a{dir, clock, "a"};
+
+  std::int64_t now() const { return clock.now_unix_millis(); }
+
+  lan::LanMessage message(std::string event_type, std::string data, std::optional<std::string> replay = std::nullopt,
+                          std::int64_t sent_offset = 0) {
+    lan::LanMessage m;
+    m.msg_id = Uuid::v4().to_string();
+    m.topic = "kitchen";
+    m.event_type = std::move(event_type);
+    m.data = std::move(data);
+    m.replay_op = std::move(replay);
+    m.sender_id = "dev-b";
+    m.sent_at_ms = now() + sent_offset;
+    m.branch_id = std::string(kBranch);
+    return m;
+  }
+  static std::string ticket(const std::string& id, const std::vector<std::pair<std::string, bool>>& items,
+                            const std::string& status = "firing") {
+    std::string out = R"({"id":")" + id + R"(","kitchen_ref":null,"table_label":null,"round_number":1,)"
+                      R"("source_type":"open_ticket","status":")" + status + R"(","created_at":"2024-07-15T09:00:00Z","items":[)";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      out += std::string(i ? "," : "") + R"({"id":")" + items[i].first + R"(","name":"Wrap","qty":1,"size_label":null,)"
+             R"("modifiers":[],"notes":null,"station_id":null,"station_name":null,"bumped":)" +
+             (items[i].second ? "true" : "false") + R"(,"combo":null})";
+    }
+    return out + "]}";
+  }
+  static std::string bump(const std::string& item) {
+    return R"({"op":"bump_kitchen_item","teller_id":"u1","item_id":")" + item + "\"}";
+  }
+  std::string cache() {
+    return a.text("SELECT COALESCE((SELECT v FROM kv WHERE k='cache:kds:lan'), '')");
+  }
+  std::string cache_status(int i) {
+    return a.text("SELECT json_extract(v, '$[" + std::to_string(i) + "].status') FROM kv WHERE k='cache:kds:lan'");
+  }
+};
+
+TEST_F(ApplyTest, ABumpBeforeItsTicketTakesEffectWhenTheTicketArrives) {
+  a.hooks->on_message(message("kitchen.item_bumped", R"({"item_id":"i1"})", bump("i1")));
+  EXPECT_EQ(cache(), "[]");
+  a.hooks->on_message(message("kitchen.fired", ticket("t1", {{"i1", false}, {"i2", false}})));
+  EXPECT_EQ(a.count("SELECT json_extract(v, '$[0].items[0].bumped') FROM kv WHERE k='cache:kds:lan'"), 1);
+  EXPECT_EQ(cache_status(0), "firing");
+  a.hooks->on_message(message("kitchen.item_bumped", R"({"item_id":"i2"})", bump("i2")));
+  EXPECT_EQ(cache_status(0), "ready");
+  // The unbump is a later toggle of the same line: it replaces the logged bump.
+  a.hooks->on_message(message("kitchen.item_unbumped", R"({"item_id":"i2"})",
+                              R"({"op":"unbump_kitchen_item","teller_id":"u1","item_id":"i2"})", 5));
+  EXPECT_EQ(cache_status(0), "firing");
+  // One mirror item per kitchen line, holding its latest toggle.
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE id='lanmirror:kline:i2'"), 1);
+  EXPECT_EQ(a.text("SELECT json_extract(payload, '$.op') FROM outbox WHERE id='lanmirror:kline:i2'"), "unbump_kitchen_item");
+  // A voided ticket keeps its status; a ticket fired again replaces its namesake in place.
+  a.hooks->on_message(message("kitchen.fired", ticket("t2", {{"i3", false}}, "voided")));
+  a.hooks->on_message(message("kitchen.item_bumped", R"({"item_id":"i3"})", bump("i3")));
+  EXPECT_EQ(cache_status(1), "voided");
+  a.hooks->on_message(message("kitchen.fired", ticket("t1", {{"i1", false}})));
+  EXPECT_EQ(a.count("SELECT json_array_length(v) FROM kv WHERE k='cache:kds:lan'"), 2);
+  EXPECT_EQ(cache_status(0), "ready");  // i1's logged bump laid over again
+  EXPECT_EQ(a.heard.size(), 7u);
+}
+
+TEST_F(ApplyTest, APeersStaffDrinkNeverOverwritesAServerOrLocalRow) {
+  const auto drink = [](const std::string& id, int qty) {
+    return R"({"id":")" + id + R"(","branch_id":"8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10","business_date":"2024-07-15",)"
+           R"("quantity":)" + std::to_string(qty) + R"(,"recorded_at":"2024-07-15T09:00:00Z"})";
+  };
+  a.exec("INSERT INTO ledger_staff_drinks(id, branch_id, business_date, quantity, recorded_at, raw, origin, local_updated_at) "
+         "VALUES('server1','b','2024-07-15',1,'t','{\"id\":\"server1\",\"quantity\":1}','server',0)");
+  for (const auto& [id, qty] : {std::pair{"server1", 9}, std::pair{"new1", 2}}) {
+    lan::LanMessage m = message("staff_drink.recorded", drink(id, qty));
+    m.topic = "orders";
+    a.hooks->on_message(m);
+  }
+  EXPECT_EQ(a.count("SELECT quantity FROM ledger_staff_drinks WHERE id='server1'"), 1);
+  EXPECT_EQ(a.text("SELECT origin FROM ledger_staff_drinks WHERE id='new1'"), "peer");
+  // A later copy from a peer replaces a peer row.
+  a.hooks->on_message(message("staff_drink.recorded", drink("new1", 3)));
+  EXPECT_EQ(a.count("SELECT quantity FROM ledger_staff_drinks WHERE id='new1'"), 3);
+}
+
+TEST_F(ApplyTest, MirroredCommandsWriteTheirRowsAsLocalWithOneMirrorItem) {
+  const std::string cash = R"({"op":"cash_movement","teller_id":"u1","till_id":"t1","request":{"client_ref":"c1","amount":-500}})";
+  const std::string refund = R"({"op":"refund_order","teller_id":"u1","request":{"client_ref":"r1","method":"card","amount":300,"order_id":"o1"}})";
+  const std::string unknown = R"({"op":"set_table_note","ticket_id":"tk"})";
+  for (const std::string& cmd : {cash, refund, unknown}) a.hooks->on_message(message("order.x", "{}", cmd));
+  EXPECT_EQ(a.text("SELECT json_extract(raw, '$.kind') || ' ' || origin FROM ledger_cash WHERE ckey='c1'"), "pay_out local");
+  EXPECT_EQ(a.count("SELECT json_extract(raw, '$.is_cash') FROM ledger_refunds WHERE rkey='r1'"), 0);
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror'"), 3);
+  EXPECT_EQ(a.text("SELECT idempotency_key FROM outbox WHERE entity_id='c1'"), "cash_movement:c1");
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE id='lanmirror:set_table_note:tk'"), 1);
+}
+
+TEST_F(ApplyTest, TheMirroringPassLogsEachQueuedCommandOnceAndSkipsDeadItems) {
+  const auto queue = [&](const std::string& id, const std::string& item, const std::string& status) {
+    store::NewOutboxEntry e;
+    e.id = id;
+    e.op_type = "bump_kitchen";
+    e.idempotency_key = id;
+    e.payload = R"({"item_id":")" + item + "\"}";
+    e.event_at = "2024-07-15T09:00:00Z";
+    e.user_id = "u1";
+    auto locked = a.store->store_lock();
+    const std::int64_t seq = store::outbox_insert(locked, e).value();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
+  };
+  queue("q1", "i1", "pending");
+  queue("q2", "i2", "dead");
+  MirrorPass pass;
+  const MirrorPassEnv env{*a.store, std::string(kBranch), a.device_id,
+                          [&] { return sync::ReplayBodyEnv{*a.store, 0, a.device_id, "A3F", DateTime::from_unix_millis(now())}; },
+                          {}, now()};
+  EXPECT_EQ(pass.run(env), 1u);
+  EXPECT_EQ(pass.run(env), 0u);
+  EXPECT_EQ(a.text("SELECT data || ' ' || origin || ' ' || event_type FROM lan_log WHERE key='kline:i1'"),
+            R"({"item_id":"i1"} dev-a kitchen.item_bumped)");
+  EXPECT_EQ(a.count("SELECT sent_at_ms FROM lan_log WHERE key='kline:i1'"),
+            DateTime::parse_rfc3339("2024-07-15T09:00:00Z")->unix_millis());
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM lan_log WHERE key='kline:i2'"), 0);
+  // A fresh pass (a restart) finds the key logged and adds nothing.
+  MirrorPass restarted;
+  EXPECT_EQ(restarted.run(env), 0u);
+}
+
+}  // namespace
+}  // namespace velto::lansync
