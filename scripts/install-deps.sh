@@ -33,6 +33,8 @@ packages=(
   # their tests and scripts.
   libharfbuzz-dev libfreetype-dev libwebp-dev libstb-dev fonts-dejavu-core python3-fonttools
   qrencode zbar-tools
+  # The print tests' PNG references.
+  zlib1g-dev
 )
 
 SUDO=""

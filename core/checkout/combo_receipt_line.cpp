@@ -41,7 +41,7 @@ PrintLine order_print_line(const PrintableOrderLine& line) {
   } else if (!first.empty() || !second.empty()) {
     out.note = std::string(first.empty() ? second : first);
   }
-  out.quantity = line.quantity;
+  out.qty = line.quantity;
   return out;
 }
 
@@ -61,12 +61,12 @@ std::vector<PrintLine> combo_receipt_line(const PrintableOrderLine& line, std::s
     p.size_label = pick.size_label;
     const std::string_view own = trimmed(pick.notes);
     if (!line_note) {
-      if (pick.notes && !pick.notes->empty()) p.note = pick.notes;
+      if (!own.empty()) p.note = std::string(own);
     } else {
       p.note = own.empty() ? *line_note : std::string(own) + std::string(kNoteJoiner) + *line_note;
     }
-    p.heading = heading;
-    p.quantity = saturate_i64(i128{std::max<std::int64_t>(pick.qty, 1)} * combo_qty);
+    p.combo_label = heading;
+    p.qty = saturate_i64(i128{std::max<std::int64_t>(pick.qty, 1)} * combo_qty);
     out.push_back(std::move(p));
   }
   return out;

@@ -5,7 +5,8 @@
 // Modifier texts: each add-on's name, followed by " x" and its quantity when that is 2 or more,
 // then each optional field's name. A line's note joins its two note texts, each trimmed of
 // Unicode white space, with " — " when both are non-empty (none when neither is). A pick's note:
-// its own trimmed `notes`, " — " and the line's note when both exist; else whichever exists. A
+// its own trimmed `notes`, " — " and the line's note when both exist; else whichever exists
+// (trimmed; a blank pick note is none). A
 // pick prints pick quantity (at least 1) times combo quantity (at least 1), held at the signed
 // 64-bit maximum. Pure apart from the text catalog's look-up; nothing fails.
 #pragma once
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/cart/stored_line.h"
+#include "core/print/kitchen_chit.h"
 
 namespace velto::checkout {
 
@@ -33,19 +35,8 @@ struct PrintableOrderLine {
   std::vector<cart::StoredPick> picks;  // of a combo line
 };
 
-// One printed line, fields in the receipt layout's order.
-struct PrintLine {
-  std::string name;
-  std::vector<std::string> modifiers;
-  std::vector<std::string> list_a;  // empty here
-  std::vector<std::string> list_b;  // empty here
-  std::optional<std::string> size_label;
-  std::optional<std::string> note;
-  std::optional<std::string> heading;
-  std::int64_t quantity = 0;
-
-  bool operator==(const PrintLine&) const = default;
-};
+// One printed line is the kitchen chit's dish line (core/print/kitchen_chit.h).
+using PrintLine = print::KitchenSlipItem;
 
 PrintLine order_print_line(const PrintableOrderLine& line);
 std::vector<PrintLine> combo_receipt_line(const PrintableOrderLine& line, std::string_view locale);

@@ -29,8 +29,8 @@ TEST_F(ComboReceiptLineTest, APlainLinePrintsItselfWithItsJoinedNotes) {
                           .quantity = 2,
                           .kind = "item"};
   const std::vector<PrintLine> want = {
-      {.name = "Latte", .modifiers = {"Shot", "Syrup x3", "Lid"}, .size_label = "L", .note = "hot \u2014 to go",
-       .quantity = 2}};
+      {.name = "Latte", .qty = 2, .size_label = "L", .modifiers = {"Shot", "Syrup x3", "Lid"},
+       .note = "hot \u2014 to go"}};
   EXPECT_EQ(combo_receipt_line(line, "en"), want);
   line.notes = " ";
   EXPECT_EQ(order_print_line(line).note, "to go");
@@ -45,15 +45,17 @@ TEST_F(ComboReceiptLineTest, AComboPrintsOneLinePerPickUnderItsHeading) {
   PrintableOrderLine line{.name = " Meal ", .notes = "table 4", .quantity = 3, .kind = "combo",
                           .picks = {burger, pick("Fries", 0)}};
   const std::vector<PrintLine> want = {
-      {.name = "Burger", .modifiers = {"Cheese x2"}, .size_label = "double", .note = "no onion \u2014 table 4",
-       .heading = "In Meal", .quantity = 6},
-      {.name = "Fries", .note = "table 4", .heading = "In Meal", .quantity = 3},
+      {.name = "Burger", .qty = 6, .size_label = "double", .modifiers = {"Cheese x2"},
+       .note = "no onion \u2014 table 4", .combo_label = "In Meal"},
+      {.name = "Fries", .qty = 3, .note = "table 4", .combo_label = "In Meal"},
   };
   EXPECT_EQ(combo_receipt_line(line, "en"), want);
 
-  // Without a line note a pick keeps its own notes; a combo without picks prints nothing.
+  // Without a line note a pick keeps its own note, trimmed (a blank one is none); a combo without
+  // picks prints nothing.
   line.notes = std::nullopt;
-  EXPECT_EQ(combo_receipt_line(line, "en")[0].note, " no onion ");
+  line.picks[1].notes = "  ";
+  EXPECT_EQ(combo_receipt_line(line, "en")[0].note, "no onion");
   EXPECT_EQ(combo_receipt_line(line, "en")[1].note, std::nullopt);
   line.picks.clear();
   EXPECT_TRUE(combo_receipt_line(line, "en").empty());
@@ -62,7 +64,7 @@ TEST_F(ComboReceiptLineTest, AComboPrintsOneLinePerPickUnderItsHeading) {
 TEST_F(ComboReceiptLineTest, AHugePickQuantityIsHeldAtTheMaximum) {
   const PrintableOrderLine line{.name = "Meal", .quantity = INT64_MAX, .kind = "combo",
                                 .picks = {pick("Fries", INT64_MAX)}};
-  EXPECT_EQ(combo_receipt_line(line, "en")[0].quantity, INT64_MAX);
+  EXPECT_EQ(combo_receipt_line(line, "en")[0].qty, INT64_MAX);
 }
 
 }  // namespace

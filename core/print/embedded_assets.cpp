@@ -18,6 +18,8 @@ VELTO_EMBED(velto_font_cairo_semibold, "fonts/Cairo-SemiBold.ttf")
 VELTO_EMBED(velto_font_cairo_bold, "fonts/Cairo-Bold.ttf")
 VELTO_EMBED(velto_font_plex_mono_bold, "fonts/IBMPlexMono-Bold.ttf")
 VELTO_EMBED(velto_font_print_symbols, "fonts/PrintSymbols-Bold.ttf")
+VELTO_EMBED(velto_receipt_badge, "print/badge.png")
+VELTO_EMBED(velto_receipt_qr, "print/qr_pattern.txt")
 
 namespace velto::print {
 
@@ -38,6 +40,15 @@ std::span<const EmbeddedFile> embedded_fonts() {
       {"PrintSymbols-Bold.ttf", between(velto_font_print_symbols_begin, velto_font_print_symbols_end)},
   }};
   return files;
+}
+
+std::span<const unsigned char> receipt_badge_png() {
+  return between(velto_receipt_badge_begin, velto_receipt_badge_end);
+}
+
+std::string_view receipt_qr_pattern() {
+  const auto bytes = between(velto_receipt_qr_begin, velto_receipt_qr_end);
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace velto::print

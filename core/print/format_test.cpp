@@ -3,6 +3,7 @@
 #include "core/schema/migrate.h"
 #include "base/json/json.h"
 #include "core/print/display_format.h"
+#include "core/print/stamp_format.h"
 #include "core/print/time_format.h"
 #include "core/store/store.h"
 #include "core/text/locale.h"
@@ -132,6 +133,48 @@ TEST(TimeFormatTest, TimezoneFieldNamesAKnownZoneExactly) {
       EXPECT_EQ(zone->name(), c.zone);
     }
   }
+}
+
+TEST(FormatStampTest, TodayGivesTheTimeOtherDaysTheDateAndOtherYearsTheYear) {
+  const std::string dot = " \u00b7 ";
+  const std::string march_ar = "\u0645\u0627\u0631\u0633";
+  struct Case {
+    LocalDateTime stamp, now;
+    const char* language;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{2024, 3, 5, 9, 5}, {2024, 3, 5, 23, 0}, "en", "09:05 AM"},
+      {{2024, 3, 5, 0, 0}, {2024, 3, 5, 1, 0}, "en", "12:00 AM"},
+      {{2024, 3, 5, 12, 0}, {2024, 3, 5, 13, 0}, "en", "12:00 PM"},
+      {{2024, 3, 4, 23, 59}, {2024, 3, 5, 0, 1}, "en", "Mar 4" + dot + "11:59 PM"},
+      {{2024, 3, 5, 21, 30}, {2024, 7, 1, 8, 0}, "ar-EG", "5 " + march_ar + dot + "09:30 \u0645"},
+      {{2023, 3, 5, 9, 5}, {2024, 3, 5, 9, 5}, "en", "Mar 5, 2023" + dot + "09:05 AM"},
+      {{2023, 3, 5, 9, 5}, {2024, 3, 5, 9, 5}, "ar", "5 " + march_ar + " 2023" + dot + "09:05 \u0635"},
+      {{2025, 1, 2, 9, 5}, {2024, 12, 31, 9, 5}, "en", "Jan 2, 2025" + dot + "09:05 AM"},  // later than now
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_stamp_local(c.stamp, c.now, c.language), c.text) << c.text;
+}
+
+TEST(DatePickerChromeTest, TodayIsTheBranchDateAndTheWeekStartsOnSaturday) {
+  const TimeZone cairo = *TimeZone::locate("Africa/Cairo");
+  const DateTime late = DateTime::parse_rfc3339("2024-12-31T23:30:00Z").value();
+  const DatePickerChromeView en = date_picker_chrome_at(cairo, late, "en");
+  EXPECT_EQ(en.today, "2025-01-01");
+  EXPECT_EQ(en.first_weekday, 6);
+  EXPECT_EQ(en.weekday_names, (std::vector<std::string>{"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"}));
+  ASSERT_EQ(en.month_names.size(), 12u);
+  EXPECT_EQ(en.month_names[8], "September");
+  EXPECT_EQ(en.month_labels[8], "Sep");
+  for (const char* language : {"fr", "AR", ""}) EXPECT_EQ(date_picker_chrome_at(cairo, late, language), en) << language;
+  const DatePickerChromeView ar = date_picker_chrome_at(cairo, late, "ar-EG");
+  EXPECT_EQ(ar.today, "2025-01-01");
+  EXPECT_EQ(ar.first_weekday, 6);
+  ASSERT_EQ(ar.weekday_names.size(), 7u);
+  EXPECT_EQ(ar.weekday_names[0], "\u0633\u0628\u062a");
+  EXPECT_EQ(ar.weekday_names[6], "\u062c\u0645\u0639\u0629");
+  EXPECT_EQ(ar.month_labels, ar.month_names);
+  EXPECT_EQ(ar.month_names[2], "\u0645\u0627\u0631\u0633");
 }
 
 }  // namespace

@@ -99,6 +99,29 @@ std::string money_text(std::int64_t amount_minor, std::string_view currency) {
   return out;
 }
 
+std::string money_text_wide(__int128 amount_minor, std::string_view currency) {
+  const bool negative = amount_minor < 0;
+  unsigned __int128 m = negative ? 0 - static_cast<unsigned __int128>(amount_minor)
+                                 : static_cast<unsigned __int128>(amount_minor);
+  const auto cents = static_cast<unsigned>(m % 100);
+  m /= 100;
+  std::string units;
+  do {
+    units += static_cast<char>('0' + static_cast<unsigned>(m % 10));
+    m /= 10;
+  } while (m != 0);
+  std::string out = negative ? "-" : "";
+  out.append(units.rbegin(), units.rend());
+  out += '.';
+  out += static_cast<char>('0' + cents / 10);
+  out += static_cast<char>('0' + cents % 10);
+  if (!currency.empty()) {
+    out += ' ';
+    out += currency;
+  }
+  return out;
+}
+
 std::string name_with_size(std::string_view name, std::optional<std::string_view> size) {
   if (!size || size->empty()) return std::string(name);
   std::string_view t = *size;

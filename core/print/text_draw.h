@@ -48,6 +48,8 @@ void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_v
 // "12.50 EGP", "-0.05": magnitude / 100 with two decimals, no grouping; the most negative amount
 // prints its true magnitude.
 std::string money_text(std::int64_t amount_minor, std::string_view currency);
+// The same for a sum, difference or product of amounts held wide, so it prints in full.
+std::string money_text_wide(__int128 amount_minor, std::string_view currency);
 // "Latte (Large)"; no size, an empty one, or "one_size" / "one size" (trimmed, ASCII case ignored)
 // gives the name alone; any other size is kept as given.
 std::string name_with_size(std::string_view name, std::optional<std::string_view> size);

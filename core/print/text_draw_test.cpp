@@ -79,7 +79,7 @@ TEST(TextEngine, FindsFacesByFamilyAndWeightWithAFallbackForEveryPrintedMark) {
   EXPECT_EQ(fonts.face_for("Cairo", 700, U'✗'), 4);
   EXPECT_EQ(fonts.face_for("Cairo", 400, U'\U0001F600'), -1);
   // Every fixed character the layouts print, and the Arabic letters, has a glyph somewhere.
-  const std::u32string marks = U"★✓✗•»×−…·—#%()+-.,:/ABCZabcz0123456789٠١٢٣٤٥٦٧٨٩";
+  const std::u32string marks = U"★✓✗•»×−…·—#%()+-.,:/*!ABCZabcz0123456789٠١٢٣٤٥٦٧٨٩";
   const std::u32string arabic = U"ءآأؤإئابةتثجحخدذرزسشصضطظعغفقكلمنهوىيًٌٍَُِّْ٫،؟";
   for (const std::u32string* set : {&marks, &arabic})
     for (char32_t cp : *set)

@@ -1,0 +1,146 @@
+// Printed documents: a 40-line receipt rendered into its raster (canvas, embedded faces, shaping,
+// bidi, line breaks, glyph drawing, the badge and the QR code) beside HarfBuzz shaping of the same
+// texts alone with one font made once (the limit: no layout, no drawing); and the ESC/POS stream
+// of a 2,000-row raster beside a copy of its bytes.
+#include <benchmark/benchmark.h>
+
+#include <hb.h>
+
+#include <string>
+#include <vector>
+
+#include "core/print/embedded_assets.h"
+#include "core/print/printer_encoding.h"
+#include "core/print/receipt_layout.h"
+#include "core/print/text_draw.h"
+
+namespace {
+
+using namespace velto;
+using namespace velto::print;
+
+api::ReceiptView receipt_of_40(bool arabic) {
+  api::ReceiptView r;
+  r.local_order_id = "a1b2-c3d4";
+  r.order_number = 1042;
+  r.display_number = "A-12";
+  r.created_at = "2024-07-01T12:00:00Z";
+  const char* names_en[] = {"Latte", "Cappuccino", "Croissant", "Chicken sandwich", "Orange juice"};
+  const char* names_ar[] = {"\u0644\u0627\u062a\u064a\u0647", "\u0643\u0627\u0628\u062a\u0634\u064a\u0646\u0648",
+                            "\u0643\u0631\u0648\u0627\u0633\u0648\u0646",
+                            "\u0633\u0627\u0646\u062f\u0648\u062a\u0634 \u062f\u062c\u0627\u062c",
+                            "\u0639\u0635\u064a\u0631 \u0628\u0631\u062a\u0642\u0627\u0644"};
+  std::int64_t subtotal = 0;
+  for (int i = 0; i < 40; ++i) {
+    api::ReceiptLineView line;
+    line.name = arabic ? names_ar[i % 5] : names_en[i % 5];
+    line.qty = 1 + i % 3;
+    line.size_label = i % 2 == 0 ? std::optional<std::string>(arabic ? "\u0643\u0628\u064a\u0631" : "Large") : std::nullopt;
+    line.line_total_minor = line.qty * (4500 + 100 * i);
+    line.kind = "item";
+    subtotal += line.line_total_minor;
+    r.lines.push_back(std::move(line));
+  }
+  r.subtotal_minor = subtotal;
+  r.tax_minor = subtotal * 14 / 100;
+  r.tax_rate = 0.14;
+  r.total_minor = subtotal + r.tax_minor;
+  r.is_cash = true;
+  r.amount_tendered_minor = r.total_minor;
+  r.payment_label = arabic ? "\u0646\u0642\u062f\u064b\u0627" : "Cash";
+  return r;
+}
+
+ReceiptLabels labels_of(bool arabic) {
+  ReceiptLabels l = receipt_labels(arabic ? "ar" : "en", 0.14, *TimeZone::locate("Africa/Cairo"));
+  l.shop_name = "Corner Cafe";
+  l.currency = "EGP";
+  l.footer = "Thank you!";
+  return l;
+}
+
+// The texts the layout draws for that receipt (lines, amounts, captions, footer).
+std::vector<std::string> texts_of(const api::ReceiptView& r, const ReceiptLabels& l) {
+  std::vector<std::string> out{l.shop_name, l.order, receipt_order_number(r), "01/07/2024 03:00 PM",
+                               l.ref + " " + r.display_number};
+  for (const auto& line : r.lines) {
+    const std::string title = name_with_size(line.name, line.size_label);
+    out.push_back(line.qty < 2 ? title : std::to_string(line.qty) + "\u00d7 " + title);
+    out.push_back(money_text(line.line_total_minor, l.currency));
+  }
+  for (const auto& [caption, amount] : {std::pair{l.subtotal, r.subtotal_minor}, {l.vat_label, r.tax_minor},
+                                        {l.total, r.total_minor}, {l.cash, r.amount_tendered_minor},
+                                        {l.change, r.change_minor}}) {
+    out.push_back(caption);
+    out.push_back(money_text(amount, l.currency));
+  }
+  out.insert(out.end(), {r.payment_label, l.footer, std::string(kReceiptSloganEn), std::string(kReceiptSloganAr),
+                         std::string(kReceiptWebAddress)});
+  return out;
+}
+
+void BM_RenderReceipt40(benchmark::State& state) {
+  const bool arabic = state.range(0) == 1;
+  const api::ReceiptView r = receipt_of_40(arabic);
+  const ReceiptLabels labels = labels_of(arabic);
+  for (auto _ : state) {
+    MonoRaster raster = render_receipt_raster(r, labels, std::nullopt, 576);
+    benchmark::DoNotOptimize(raster.bytes.data());
+  }
+}
+BENCHMARK(BM_RenderReceipt40)->ArgName("lang")->Arg(0)->Arg(1);
+
+void BM_ShapeReceiptTexts40(benchmark::State& state) {
+  const bool arabic = state.range(0) == 1;
+  const std::vector<std::string> texts = texts_of(receipt_of_40(arabic), labels_of(arabic));
+  const auto& bold = embedded_fonts()[2];  // Cairo Bold
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bold.bytes.data()),
+                                   static_cast<unsigned>(bold.bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  hb_font_set_scale(font, 29 * 64, 29 * 64);
+  hb_buffer_t* buffer = hb_buffer_create();
+  for (auto _ : state) {
+    unsigned glyphs = 0;
+    for (const std::string& text : texts) {
+      hb_buffer_reset(buffer);
+      hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+      hb_buffer_guess_segment_properties(buffer);
+      hb_shape(font, buffer, nullptr, 0);
+      glyphs += hb_buffer_get_length(buffer);
+    }
+    benchmark::DoNotOptimize(glyphs);
+  }
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+}
+BENCHMARK(BM_ShapeReceiptTexts40)->ArgName("lang")->Arg(0)->Arg(1);
+
+MonoRaster raster_2000() {
+  MonoRaster r{{}, 576, 2000};
+  r.bytes.resize(r.bytes_per_row() * r.rows);
+  for (std::size_t i = 0; i < r.bytes.size(); ++i) r.bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  return r;
+}
+
+void BM_EncodeEscPos2000(benchmark::State& state) {
+  const MonoRaster r = raster_2000();
+  for (auto _ : state) {
+    std::string bytes = encode_escpos_raster(r, true);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_EncodeEscPos2000);
+
+void BM_CopyRaster2000(benchmark::State& state) {
+  const MonoRaster r = raster_2000();
+  for (auto _ : state) {
+    std::string bytes(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_CopyRaster2000);
+
+}  // namespace

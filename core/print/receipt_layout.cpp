@@ -1,0 +1,274 @@
+#include "core/print/receipt_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "core/print/embedded_assets.h"
+#include "core/print/logo.h"
+#include "core/print/text_draw.h"
+#include "core/print/time_format.h"
+#include "core/text/catalog.h"
+
+namespace velto::print {
+
+namespace {
+
+using i128 = __int128;
+
+constexpr std::string_view kMinus = "\u2212";
+
+void rule(PrintCanvas& canvas) {
+  canvas.y += canvas.scaled(4);
+  fill_black(canvas.ink, canvas.margin, canvas.width - canvas.margin, canvas.y, 2);
+  canvas.y += canvas.scaled(8);
+}
+
+bool has_non_blank(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'); });
+}
+
+void boxed_number(PrintCanvas& canvas, std::string_view text) {
+  const std::int32_t w = canvas.width;
+  const std::int32_t m = canvas.margin;
+  const TextBlock block = layout_text(canvas, "Cairo", text, 64, 700, w - canvas.scaled(48) - 2 * m);
+  const float tw = block.width();
+  float th = 0;
+  for (const TextLine& line : block.lines) th = std::max(th, line.top + line.height);
+  const std::int32_t pad = canvas.scaled(6);
+  std::int32_t border = canvas.scaled(4);
+  if (border < 4) border = 3;
+  const std::int32_t bw = std::min(w - 2 * m, 2 * canvas.scaled(28) + sat_i32(std::ceil(tw)));
+  const std::int32_t x0 = (w - bw) / 2;
+  const std::int32_t bh = 2 * pad + sat_i32(std::ceil(th));
+  const std::int32_t top = canvas.y;
+  fill_black(canvas.ink, x0, x0 + bw, top, border);
+  fill_black(canvas.ink, x0, x0 + bw, top + bh - border, border);
+  fill_black(canvas.ink, x0, x0 + border, top, bh);
+  fill_black(canvas.ink, x0 + bw - border, x0 + bw, top, bh);
+  blit_text(canvas, block, round_i32((static_cast<float>(w) - tw) * 0.5f) - ink_left(block), top + pad);
+  canvas.y += bh;
+  canvas.y += canvas.scaled(6);
+}
+
+std::string qty_prefix(std::int64_t q) { return std::to_string(q) + "\u00d7 "; }
+
+void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const ReceiptLabels& labels) {
+  const std::string& cur = labels.currency;
+  const std::int64_t q = line.qty < 2 ? 1 : line.qty;
+  const std::string title = name_with_size(line.name, line.size_label);
+  std::vector<AddonPrint> modifiers;
+  modifiers.reserve(line.addons.size() + line.optionals.size());
+  i128 b = 0;
+  for (const auto* list : {&line.addons, &line.optionals})
+    for (const api::ReceiptModifierView& mod : *list) {
+      modifiers.push_back({mod.name, mod.price_minor});
+      if (mod.price_minor >= 1) b += mod.price_minor;
+    }
+  const std::int64_t total = line.line_total_minor;
+  const std::int64_t c = total / q;
+  const std::int64_t r = total % q;
+  const bool priced = r == 0 && b >= 1 && i128{c} - b >= 0;
+  if (priced) {
+    draw_row(canvas, title, money_text_wide(i128{c} - b, cur), 29, 700);
+  } else {
+    draw_row(canvas, q == 1 ? title : qty_prefix(q) + title, money_text(total, cur), 29, 700);
+  }
+  if (line.reward_label) draw_text(canvas, "\u2605 " + *line.reward_label, 26, 700, 16);
+  if (line.staff_label)
+    draw_row(canvas, "  \u2605 " + *line.staff_label, "-" + money_text(line.staff_comp_minor, cur), 26, 700);
+  for (const AddonPrint& mod : modifiers) draw_addon_line(canvas, mod, cur, 16, priced);
+  if (priced) {
+    canvas.y += canvas.scaled(2);
+    draw_row(canvas, std::to_string(q) + " \u00d7 " + money_text(c, cur), money_text(total, cur), 29, 700);
+  }
+  if (line.note) draw_text(canvas, labels.notes + " " + *line.note, 26, 400, 16);
+  canvas.y += canvas.scaled(6);
+}
+
+void combo_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const ReceiptLabels& labels) {
+  const std::string& cur = labels.currency;
+  const std::int64_t q = line.qty < 2 ? 1 : line.qty;
+  draw_row(canvas, line.qty < 2 ? line.name : qty_prefix(q) + line.name,
+           money_text_wide(i128{q} * line.unit_price_minor, cur), 29, 700);
+  for (const api::ReceiptPartView& part : line.parts) {
+    std::string text = name_with_size(part.name, part.size_label);
+    if (part.qty >= 2) text = qty_prefix(part.qty) + text;
+    if (part.surcharge_minor > 0) {
+      draw_row(canvas, "   " + text, "+" + money_text(part.surcharge_minor, cur), 26, 700);
+    } else {
+      draw_text(canvas, text, 26, 700, 16);
+    }
+    for (const auto* list : {&part.addons, &part.optionals})
+      for (const api::ReceiptModifierView& mod : *list) draw_addon_line(canvas, {mod.name, mod.price_minor}, cur, 32, true);
+    if (part.note) draw_text(canvas, labels.notes + " " + *part.note, 26, 400, 32);
+  }
+  if (line.note) draw_text(canvas, labels.notes + " " + *line.note, 26, 400, 16);
+  canvas.y += canvas.scaled(6);
+}
+
+void totals(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels& labels) {
+  const std::string& cur = labels.currency;
+  i128 subtotal = r.subtotal_minor;
+  for (const api::ReceiptDealView& deal : r.deals) subtotal += deal.discount_minor;
+  draw_row(canvas, labels.subtotal, money_text_wide(subtotal, cur), 29, 700);
+  for (const api::ReceiptDealView& deal : r.deals)
+    draw_row(canvas, deal.name, std::string(kMinus) + money_text(deal.discount_minor, cur), 29, 700);
+  if (r.discount_minor > 0)
+    draw_row(canvas, labels.discount, std::string(kMinus) + money_text(r.discount_minor, cur), 29, 700);
+  if (r.service_charge_minor > 0) draw_row(canvas, labels.service_charge, money_text(r.service_charge_minor, cur), 29, 700);
+  draw_row(canvas, labels.vat_label, money_text(r.tax_minor, cur), 29, 700);
+  if (r.delivery_fee_minor > 0) draw_row(canvas, labels.delivery_fee, money_text(r.delivery_fee_minor, cur), 29, 700);
+  draw_row(canvas, labels.total, money_text(r.total_minor, cur), 38, 700);
+  if (r.tax_inclusive) draw_text(canvas, labels.prices_include_vat, 26, 400, 0);
+  if (r.service_charge_waived_minor > 0) {
+    draw_row(canvas, labels.service_waived, std::string(kMinus) + money_text(r.service_charge_waived_minor, cur), 26,
+             400);
+    if (r.service_charge_waived_by_name) draw_text(canvas, *r.service_charge_waived_by_name, 26, 400, 0);
+  }
+  if (r.tip_minor > 0) draw_row(canvas, labels.tip, money_text(r.tip_minor, cur), 29, 700);
+  if (!r.payments.empty()) {
+    for (const api::ReceiptPaymentView& p : r.payments) draw_row(canvas, p.label, money_text(p.amount_minor, cur), 29, 700);
+  } else if (r.is_cash) {
+    draw_row(canvas, labels.cash, money_text(r.amount_tendered_minor, cur), 29, 700);
+    draw_row(canvas, labels.change, money_text(r.change_minor, cur), 29, 700);
+  }
+}
+
+void qr_code(PrintCanvas& canvas) {
+  std::int32_t k = canvas.scaled(7);
+  if (k < 3) k = 2;
+  const std::int32_t t = canvas.y + 3 * k;
+  const std::int32_t l = (canvas.width - 29 * k) / 2;
+  const std::string_view pattern = receipt_qr_pattern();
+  std::int32_t row = 0;
+  std::size_t start = 0;
+  while (start < pattern.size() && row < 29) {
+    std::size_t end = pattern.find('\n', start);
+    if (end == std::string_view::npos) end = pattern.size();
+    const std::string_view text = pattern.substr(start, std::min<std::size_t>(end - start, 29));
+    for (std::size_t c = 0; c < text.size(); ++c)
+      if (text[c] == '#')
+        fill_black(canvas.ink, l + static_cast<std::int32_t>(c) * k, l + static_cast<std::int32_t>(c + 1) * k,
+                   t + row * k, k);
+    ++row;
+    start = end + 1;
+  }
+  canvas.y = t + 32 * k;
+}
+
+}  // namespace
+
+ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZone zone) {
+  auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };
+  return ReceiptLabels{
+      .voided = t("receipt.voided"),
+      .delivery = t("receipt.delivery"),
+      .in_mall = t("delivery.in_mall"),
+      .order = t("receipt.order"),
+      .ref = t("receipt.ref"),
+      .customer = t("receipt.customer"),
+      .phone = t("receipt.phone"),
+      .address = t("receipt.address"),
+      .zone_caption = t("receipt.zone"),
+      .delivery_ref = t("receipt.delivery_ref"),
+      .payment_hint = t("receipt.payment_hint"),
+      .notes = t("receipt.notes"),
+      .subtotal = t("order.subtotal"),
+      .discount = t("order.discount"),
+      .service_charge = t("order.service_charge"),
+      .delivery_fee = t("receipt.delivery_fee"),
+      .total = t("order.total"),
+      .service_waived = t("receipt.service_waived"),
+      .tip = t("order.tip"),
+      .cash = t("receipt.cash"),
+      .change = t("order.change"),
+      .vat_label = percent_label(t("receipt.vat"), tax_rate),
+      .prices_include_vat = percent_label(t("receipt.prices_include_vat"), tax_rate),
+      .language = std::string(language),
+      .zone = zone,
+  };
+}
+
+std::string receipt_order_number(const api::ReceiptView& r) {
+  if (r.order_ref && !r.order_ref->empty()) return "#" + *r.order_ref;
+  if (r.order_number) return "#" + std::to_string(*r.order_number);
+  return r.local_order_id.substr(0, r.local_order_id.find('-'));
+}
+
+void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels& labels,
+                    std::optional<std::span<const std::uint8_t>> logo) {
+  if (r.is_voided) draw_centered(canvas, "Cairo", "*** " + labels.voided + " ***", 29, 700);
+  if (logo && draw_logo(canvas, *logo, canvas.logo_max_w, canvas.logo_max_h)) canvas.y += canvas.scaled(8);
+  rule(canvas);
+  draw_centered(canvas, "Cairo", has_non_blank(labels.shop_name) ? std::string_view(labels.shop_name) : "VELTO", 30,
+                700);
+  if (r.is_delivery && r.delivery_channel) {
+    const std::string& heading = *r.delivery_channel == "in_mall" ? labels.in_mall : labels.delivery;
+    draw_centered(canvas, "Cairo", "\u2014 " + heading + " \u2014", 26, 700);
+  }
+  rule(canvas);
+
+  canvas.y += canvas.scaled(4);
+  draw_centered(canvas, "Cairo", labels.order, 26, 700);
+  boxed_number(canvas, receipt_order_number(r));
+  draw_centered(canvas, "Cairo", format_time_in_tz(labels.zone, r.created_at, "%d/%m/%Y %I:%M %p", labels.language),
+                26, 700);
+  if (!r.display_number.empty()) draw_centered(canvas, "Cairo", labels.ref + " " + r.display_number, 26, 700);
+  rule(canvas);
+
+  if (r.is_delivery) {
+    if (r.customer_name) draw_row(canvas, labels.customer, *r.customer_name, 26, 700);
+    if (r.customer_phone) draw_row(canvas, labels.phone, *r.customer_phone, 26, 700);
+    if (r.delivery_address) {
+      // The catalog's caption already ends in a colon; a second one would print "Address::".
+      const bool has_colon = !labels.address.empty() && labels.address.back() == ':';
+      draw_text(canvas, labels.address + (has_colon ? " " : ": ") + *r.delivery_address, 26, 400, 0);
+    }
+    if (r.delivery_zone) draw_row(canvas, labels.zone_caption, *r.delivery_zone, 26, 700);
+    if (r.delivery_ref) draw_row(canvas, labels.delivery_ref, *r.delivery_ref, 26, 700);
+    if (r.payment_hint) draw_row(canvas, labels.payment_hint, *r.payment_hint, 26, 700);
+    if (r.delivery_notes) draw_text(canvas, labels.notes + " " + *r.delivery_notes, 26, 400, 0);
+    rule(canvas);
+  }
+
+  for (const api::ReceiptLineView& line : r.lines) {
+    if (line.kind == "combo") {
+      combo_line(canvas, line, labels);
+    } else {
+      item_line(canvas, line, labels);
+    }
+  }
+  if (r.note) draw_text(canvas, labels.notes + " " + *r.note, 26, 400, 0);
+  rule(canvas);
+  totals(canvas, r, labels);
+  rule(canvas);
+
+  draw_centered(canvas, "Cairo", r.payment_label, 29, 700);
+  canvas.y += canvas.scaled(6);
+  draw_centered(canvas, "Cairo", labels.footer, 29, 700);
+  if (labels.show_stub) {
+    canvas.y += canvas.scaled(20);
+    const auto badge = receipt_badge_png();
+    draw_logo(canvas, {badge.data(), badge.size()}, static_cast<std::uint32_t>(std::max(canvas.scaled(480), 0)),
+              static_cast<std::uint32_t>(std::max(canvas.scaled(149), 0)));
+    if (labels.show_promotion) {
+      canvas.y += canvas.scaled(20);
+      draw_centered(canvas, "Cairo", kReceiptSloganEn, 30, 700);
+      draw_centered(canvas, "Cairo", kReceiptSloganAr, 30, 700);
+      qr_code(canvas);
+      draw_centered(canvas, "IBM Plex Mono", kReceiptWebAddress, 30, 700);
+    }
+  }
+  canvas.y += canvas.end_gap;
+}
+
+MonoRaster render_receipt_raster(const api::ReceiptView& receipt, const ReceiptLabels& labels,
+                                 std::optional<std::span<const std::uint8_t>> logo, std::uint32_t width) {
+  PrintCanvas canvas = new_print_canvas(width);
+  layout_receipt(canvas, receipt, labels, logo);
+  return to_mono_raster(std::move(canvas.ink));
+}
+
+}  // namespace velto::print

@@ -1,0 +1,282 @@
+#include "core/print/receipt_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "core/print/text_draw.h"
+#include "testing/mono_png.h"
+#include "testing/raster_probe.h"
+
+namespace velto::print {
+namespace {
+
+using testing::MonoPicture;
+
+MonoPicture picture(const MonoRaster& r) { return {r.width, r.rows, r.bytes}; }
+
+TimeZone cairo() { return *TimeZone::locate("Africa/Cairo"); }
+
+ReceiptLabels labels_in(std::string_view language) {
+  ReceiptLabels l = receipt_labels(language, 0.14, cairo());
+  l.shop_name = "Corner Cafe";
+  l.currency = "EGP";
+  l.footer = "Thank you!";
+  return l;
+}
+
+api::ReceiptModifierView mod(std::string name, std::int64_t price) { return {std::move(name), price}; }
+
+api::ReceiptView plain_receipt() {
+  api::ReceiptView r;
+  r.local_order_id = "a1b2-c3d4";
+  r.order_number = 57;
+  r.display_number = "A-12";
+  r.created_at = "2024-07-01T12:00:00Z";
+  api::ReceiptLineView latte{.name = "Latte", .qty = 2, .size_label = "Large", .line_total_minor = 5000};
+  latte.addons = {mod("Extra shot", 500), mod("Oat milk", 0)};
+  latte.note = "extra hot";
+  latte.kind = "item";
+  api::ReceiptLineView croissant{.name = "Croissant", .qty = 1, .line_total_minor = 1800, .kind = "item"};
+  r.lines = {latte, croissant};
+  r.subtotal_minor = 6800;
+  r.tax_minor = 952;
+  r.tax_rate = 0.14;
+  r.total_minor = 7752;
+  r.is_cash = true;
+  r.amount_tendered_minor = 10000;
+  r.change_minor = 2248;
+  r.payment_label = "Cash";
+  return r;
+}
+
+api::ReceiptView voided_receipt() {
+  api::ReceiptView r = plain_receipt();
+  r.is_voided = true;
+  return r;
+}
+
+api::ReceiptView delivery_receipt() {
+  api::ReceiptView r = plain_receipt();
+  r.is_delivery = true;
+  r.delivery_channel = "in_mall";
+  r.customer_name = "Mona Adel";
+  r.customer_phone = "0100 000 0000";
+  r.delivery_address = "Building 4, floor 2, shop 17";
+  r.delivery_zone = "North";
+  r.delivery_ref = "DL-881";
+  r.payment_hint = "Card on delivery";
+  r.delivery_notes = "Call on arrival";
+  r.delivery_fee_minor = 1500;
+  r.total_minor = 9252;
+  r.is_cash = false;
+  r.payment_label = "Card";
+  return r;
+}
+
+api::ReceiptView combo_receipt() {
+  api::ReceiptView r = plain_receipt();
+  api::ReceiptLineView meal{.name = "Burger meal", .qty = 2, .line_total_minor = 9300, .kind = "combo",
+                            .unit_price_minor = 4500};
+  meal.parts = {
+      api::ReceiptPartView{.name = "Burger", .qty = 1, .size_label = "Double", .surcharge_minor = 150,
+                           .addons = {mod("Cheese", 200)}},
+      api::ReceiptPartView{.name = "Fries", .qty = 2, .note = "no salt"},
+      api::ReceiptPartView{.name = "Cola", .qty = 1, .size_label = "one_size", .optionals = {mod("Ice", 0)}},
+  };
+  meal.note = "for the kids";
+  r.lines = {meal};
+  r.subtotal_minor = 9300;
+  r.tax_minor = 1302;
+  r.total_minor = 10602;
+  r.amount_tendered_minor = 11000;
+  r.change_minor = 398;
+  return r;
+}
+
+api::ReceiptView rewards_receipt() {
+  api::ReceiptView r = plain_receipt();
+  r.lines[0].reward_label = "Tenth coffee free";
+  r.lines[1].staff_label = "Staff drink";
+  r.lines[1].staff_comp_minor = 900;
+  r.deals = {{"Breakfast deal", 500}};
+  r.subtotal_minor = 6300;
+  r.discount_minor = 300;
+  r.service_charge_minor = 600;
+  r.service_charge_waived_minor = 200;
+  r.service_charge_waived_by_name = "Waived by Karim";
+  r.tip_minor = 1000;
+  r.tax_inclusive = true;
+  r.payments = {{"Cash", 5000}, {"Card", 3552}};
+  return r;
+}
+
+MonoRaster render(const api::ReceiptView& r, std::string_view language, std::uint32_t width) {
+  return render_receipt_raster(r, labels_in(language), std::nullopt, width);
+}
+
+std::string zbar_decode(const std::filesystem::path& png) {
+  const std::string command = "zbarimg --raw -q '" + png.string() + "' 2>/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  ::pclose(pipe);
+  return out;
+}
+
+TEST(ReceiptLayout, RenderedReceiptsMatchTheirReferences) {
+  struct Doc {
+    const char* name;
+    api::ReceiptView receipt;
+  };
+  const Doc docs[] = {{"plain", plain_receipt()},
+                      {"voided", voided_receipt()},
+                      {"delivery", delivery_receipt()},
+                      {"combo", combo_receipt()},
+                      {"rewards", rewards_receipt()}};
+  for (const Doc& d : docs)
+    for (const char* language : {"en", "ar"})
+      for (std::uint32_t width : {576u, 384u}) {
+        const std::string name = std::string("receipt_") + d.name + "_" + language + "_" + std::to_string(width);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testing::check_print_reference(name, picture(render(d.receipt, language, width))), "");
+      }
+}
+
+TEST(ReceiptLayout, RulesBoxAndValuesSitWhereThePaperSaysAtBothWidths) {
+  struct Case {
+    std::uint32_t width, margin, border, qr_module;
+  };
+  for (const Case& c : {Case{576, 16, 4, 7}, Case{384, 11, 3, 5}}) {
+    SCOPED_TRACE(c.width);
+    const MonoPicture p = picture(render(plain_receipt(), "en", c.width));
+    ASSERT_EQ(p.width, c.width);
+    // Rules: two rows thick over the text area; five of them on a plain receipt.
+    const auto rules = testing::row_runs(testing::solid_rows(p, c.margin, c.width - c.margin - 1));
+    ASSERT_EQ(rules.size(), 5u);
+    for (const auto& run : rules) EXPECT_EQ(run.second, 2u) << "rule at row " << run.first;
+    // The order-number box: its top edge is the first solid run inside the margins, `border` rows.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> edge;
+    std::uint32_t edge_rows = 0;
+    for (std::uint32_t y = rules[1].first + 2; y < p.rows && edge_rows == 0; ++y) {
+      const auto span = testing::ink_span(p, y);
+      if (!span || span->first <= c.margin || span->second - span->first < 60) continue;
+      if (testing::solid_rows(p, span->first, span->second).empty()) continue;
+      edge = span;
+      const auto solid = testing::solid_rows(p, span->first, span->second);
+      while (std::find(solid.begin(), solid.end(), y + edge_rows) != solid.end()) ++edge_rows;
+    }
+    EXPECT_EQ(edge_rows, c.border);
+    // Flush-right values end within 2 dots of W - m.
+    std::uint32_t right = 0;
+    for (std::uint32_t y = 0; y < p.rows; ++y)
+      if (const auto span = testing::ink_span(p, y); span && span->first > c.margin) right = std::max(right, span->second + 1);
+    EXPECT_NEAR(static_cast<double>(right), c.width - c.margin, 2.0);
+    // The QR code: 29 modules wide, centred; its top rows carry both finder patterns' edges.
+    const std::uint32_t k = c.qr_module;
+    const std::uint32_t l = (c.width - 29 * k) / 2;
+    std::uint32_t finder_rows = 0;
+    for (std::uint32_t y = 0; y < p.rows; ++y) {
+      bool finder = !testing::dot(p, l - 1, y) && !testing::dot(p, l + 29 * k, y);
+      for (std::uint32_t x = 0; finder && x < 7 * k; ++x) finder = testing::dot(p, l + x, y) && testing::dot(p, l + 22 * k + x, y);
+      if (finder) ++finder_rows;
+    }
+    EXPECT_EQ(finder_rows, 2 * k);  // the top and bottom edges of the two upper finder patterns
+    const auto written = testing::print_output_dir() / ("receipt_qr_" + std::to_string(c.width) + ".png");
+    std::ofstream(written, std::ios::binary) << testing::mono_png(p);
+    EXPECT_EQ(zbar_decode(written), std::string(kReceiptWebAddress) + "\n");
+  }
+}
+
+TEST(ReceiptLayout, WhatThePartsLeaveOutDrawsNothing) {
+  const ReceiptLabels labels = labels_in("en");
+  auto raster = [&](const api::ReceiptView& r, const ReceiptLabels& l = labels_in("en")) {
+    return render_receipt_raster(r, l, std::nullopt, 576);
+  };
+  // Listed payments leave out the cash and change rows, whatever is_cash says.
+  api::ReceiptView paid = rewards_receipt();
+  api::ReceiptView paid_cash = paid;
+  paid_cash.is_cash = !paid.is_cash;
+  EXPECT_EQ(raster(paid), raster(paid_cash));
+  // Only the exact channel "in_mall" takes the mall heading.
+  api::ReceiptView upper = delivery_receipt();
+  upper.delivery_channel = "IN_MALL";
+  api::ReceiptView other = delivery_receipt();
+  other.delivery_channel = "bike";
+  EXPECT_EQ(raster(upper), raster(other));
+  EXPECT_NE(raster(upper), raster(delivery_receipt()));
+  // A blank shop name prints the product name.
+  ReceiptLabels blank = labels;
+  blank.shop_name = "   ";
+  ReceiptLabels product = labels;
+  product.shop_name = "VELTO";
+  EXPECT_EQ(raster(plain_receipt(), blank), raster(plain_receipt(), product));
+  // A combo prints quantity x unit price, whatever its line total.
+  api::ReceiptView combo = combo_receipt();
+  api::ReceiptView combo_other_total = combo;
+  combo_other_total.lines[0].line_total_minor = 1;
+  EXPECT_EQ(raster(combo), raster(combo_other_total));
+  // Without the stub neither badge nor promotion shows; without the promotion the badge stays.
+  ReceiptLabels no_stub = labels;
+  no_stub.show_stub = false;
+  ReceiptLabels no_stub_no_promo = no_stub;
+  no_stub_no_promo.show_promotion = false;
+  ReceiptLabels no_promo = labels;
+  no_promo.show_promotion = false;
+  const MonoRaster full = raster(plain_receipt());
+  const MonoRaster stubless = raster(plain_receipt(), no_stub);
+  const MonoRaster badge_only = raster(plain_receipt(), no_promo);
+  EXPECT_EQ(stubless, raster(plain_receipt(), no_stub_no_promo));
+  EXPECT_LT(stubless.rows, badge_only.rows);
+  EXPECT_LT(badge_only.rows, full.rows);
+  // The address caption's own colon is not doubled; a caption without one gets ": ".
+  ReceiptLabels colon = labels;
+  colon.address = "Address:";
+  ReceiptLabels bare_caption = labels;
+  bare_caption.address = "Address";
+  EXPECT_EQ(raster(delivery_receipt(), colon), raster(delivery_receipt(), bare_caption));
+  // A logo that does not decode leaves no gap.
+  const std::vector<std::uint8_t> junk(64, 0x42);
+  EXPECT_EQ(render_receipt_raster(plain_receipt(), labels, std::span<const std::uint8_t>(junk), 576), full);
+}
+
+TEST(ReceiptLayout, ExtremeAmountsPrintInFullWithoutWrapping) {
+  api::ReceiptView r = combo_receipt();
+  r.lines[0].qty = INT64_MAX;
+  r.lines[0].unit_price_minor = INT64_MAX;
+  r.subtotal_minor = INT64_MAX;
+  r.deals = {{"Deal", INT64_MAX}};
+  api::ReceiptLineView item{.name = "Tea", .qty = 3, .line_total_minor = INT64_MIN, .kind = "item"};
+  item.addons = {mod("Mint", INT64_MAX), mod("Honey", INT64_MAX)};
+  r.lines.push_back(item);
+  const MonoRaster raster = render(r, "en", 576);
+  EXPECT_GT(raster.rows, 0u);
+  EXPECT_EQ(money_text_wide(static_cast<__int128>(INT64_MAX) * 2, "EGP"), "184467440737095516.14 EGP");
+  EXPECT_EQ(money_text_wide(static_cast<__int128>(INT64_MAX) * INT64_MAX, ""),
+            "850705917302346158473969077842325012.49");
+  EXPECT_EQ(money_text_wide(-static_cast<__int128>(INT64_MIN), ""), "92233720368547758.08");
+}
+
+TEST(ReceiptLayout, OrderNumberPrefersTheReferenceThenTheNumberThenTheLocalId) {
+  struct Case {
+    std::optional<std::string> ref;
+    std::optional<std::int64_t> number;
+    std::string local;
+    std::string want;
+  };
+  for (const Case& c : {Case{"B-7", 57, "x-y", "#B-7"}, Case{"", 57, "x-y", "#57"}, Case{std::nullopt, std::nullopt, "aaaa-bbbb", "aaaa"},
+                        Case{std::nullopt, std::nullopt, "whole", "whole"}}) {
+    api::ReceiptView r;
+    r.order_ref = c.ref;
+    r.order_number = c.number;
+    r.local_order_id = c.local;
+    EXPECT_EQ(receipt_order_number(r), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace velto::print

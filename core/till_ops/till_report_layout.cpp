@@ -1,0 +1,280 @@
+#include "core/till_ops/till_report_layout.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+#include "base/wide_int.h"
+#include "core/print/text_draw.h"
+#include "core/print/time_format.h"
+#include "core/text/catalog.h"
+
+namespace velto::till_ops {
+
+namespace {
+
+using print::PrintCanvas;
+
+constexpr std::string_view kEmDash = "\u2014";
+constexpr std::string_view kMinus = "\u2212";
+constexpr std::string_view kMiddleDot = " \u00b7 ";
+constexpr std::string_view kStamp = "%d/%m/%Y %I:%M %p";
+constexpr std::string_view kClock = "%I:%M %p";
+
+bool has_non_white(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'); });
+}
+
+std::string upper(std::string_view text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  u.toUpper(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string wide_decimal(i128 v) {
+  const bool negative = v < 0;
+  unsigned __int128 m = negative ? 0 - static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  std::string digits;
+  do {
+    digits += static_cast<char>('0' + static_cast<unsigned>(m % 10));
+    m /= 10;
+  } while (m != 0);
+  std::string out = negative ? "-" : "";
+  out.append(digits.rbegin(), digits.rend());
+  return out;
+}
+
+class Report {
+ public:
+  Report(PrintCanvas& canvas, std::string_view currency, const TillReportLabels& labels)
+      : c_(canvas), currency_(currency), labels_(labels) {}
+
+  void title(std::string_view text) { print::draw_centered(c_, "Cairo", text, 38, 700); }
+  void centred_note(std::string_view text) { print::draw_centered(c_, "Cairo", text, 26, 400); }
+  void centred_semibold(std::string_view text) { print::draw_centered(c_, "Cairo", text, 26, 600); }
+  void heading(std::string_view text) { print::draw_centered(c_, "Cairo", upper(text), 26, 600); }
+  void figure_row(std::string_view l, std::string_view r) { print::draw_row(c_, l, r, 29, 400); }
+  void total_row(std::string_view l, std::string_view r) { print::draw_row(c_, l, r, 29, 700); }
+  void detail_row(std::string_view l, std::string_view r) { print::draw_row(c_, l, r, 26, 400); }
+  void detail_line(std::string_view text, std::int32_t indent) { print::draw_text(c_, text, 26, 400, indent); }
+  void section_break() {
+    c_.y += c_.scaled(4);
+    print::fill_black(c_.ink, c_.margin, c_.width - c_.margin, c_.y, 2);
+    c_.y += c_.scaled(8);
+  }
+
+  std::string money(std::int64_t v) const { return print::money_text(v, currency_); }
+  std::string money_wide(i128 v) const { return print::money_text_wide(v, currency_); }
+  // The sign (U+2212 below zero, "+" otherwise) and the magnitude.
+  std::string signed_money(i128 v) const {
+    return std::string(v < 0 ? kMinus : "+") + print::money_text_wide(v < 0 ? -v : v, currency_);
+  }
+  std::string time(std::string_view stamp, std::string_view pattern) const {
+    return print::format_time_in_tz(labels_.zone, stamp, pattern, labels_.language);
+  }
+  std::string text(std::string_view key) const { return text::catalog_lookup(labels_.language, key); }
+
+ private:
+  PrintCanvas& c_;
+  std::string_view currency_;
+  const TillReportLabels& labels_;
+};
+
+void facts(Report& out, const till::TillReportView& v, const TillReportLabels& l) {
+  out.figure_row(l.teller, v.teller_name);
+  if (v.device_code && !v.device_code->empty()) {
+    std::string value = *v.device_code;
+    if (v.order_number_first && v.order_number_last) {
+      value += "  #" + *v.device_code + "-" + std::to_string(*v.order_number_first) + " \u2026 #" + *v.device_code +
+               "-" + std::to_string(*v.order_number_last);
+    }
+    out.detail_row(out.text("till.z_device"), value);
+  }
+  if (v.opened_while_another_open) out.centred_semibold("! " + out.text("till.flagged_badge"));
+  if (v.verification == "unverified") out.centred_note(out.text("till.unverified_badge"));
+  out.detail_row(l.opened_at, out.time(v.opened_at, kStamp));
+  if (v.is_open) {
+    out.centred_note(std::string(kEmDash) + " " + l.interim + " " + std::string(kEmDash));
+  } else if (v.closed_at) {
+    out.detail_row(l.closed, out.time(*v.closed_at, kStamp));
+  }
+}
+
+void spot_views(Report& out, const till::TillReportView& v) {
+  if (v.spot_views.empty()) return;
+  out.heading(out.text("spot.views"));
+  for (const till::SpotViewLineView& s : v.spot_views) {
+    std::string w = s.viewed_by_name;
+    if (s.approved_by_name) w += std::string(kMiddleDot) + out.text("spot.approved_by") + " " + *s.approved_by_name;
+    if (s.printed) w += std::string(kMiddleDot) + out.text("spot.printed");
+    out.detail_line(out.time(s.viewed_at, kClock) + "  " + w, 0);
+  }
+  out.section_break();
+}
+
+void cash_reconciliation(Report& out, const till::TillReportView& v, const TillReportLabels& l) {
+  out.heading(l.cash_recon);
+  out.figure_row(l.opening_cash, out.money(v.opening_cash));
+  if (v.opening_cash_was_edited) {
+    if (v.opening_cash_original)
+      out.detail_row(l.opening_mismatch, out.signed_money(i128{v.opening_cash} - *v.opening_cash_original));
+    if (v.opening_cash_edit_reason && has_non_white(*v.opening_cash_edit_reason))
+      out.detail_line(l.opening_reason + ": " + *v.opening_cash_edit_reason, 16);
+  }
+  out.figure_row(l.expected_cash, out.money(v.expected_cash));
+  if (v.closing_cash_declared) {
+    out.total_row(l.counted_cash, out.money(*v.closing_cash_declared));
+    const i128 d = i128{v.expected_cash} - *v.closing_cash_declared;
+    if (d == 0) {
+      out.total_row(l.difference, out.money(0));
+    } else if (d > 0) {
+      out.total_row(l.drawer_short, out.money_wide(d));
+    } else {
+      out.total_row(l.drawer_over, out.money_wide(-d));
+    }
+  } else {
+    out.centred_note("(" + l.not_closed + ")");
+  }
+}
+
+void method_reconciliation(Report& out, const till::TillReportView& v) {
+  if (v.reconciliation.empty()) return;
+  out.section_break();
+  out.heading(out.text("till.z_reconciliation"));
+  for (const till::ReconciliationLineView& r : v.reconciliation) {
+    out.figure_row(r.label.empty() ? r.method : r.label, out.money(r.system_total));
+    if (r.status == "checked") {
+      out.detail_line("\u2713 " + out.text("till.reconcile_checked"), 16);
+    } else if (r.status == "disagreed") {
+      out.detail_line("\u2717 " + out.text("till.reconcile_disagree") + " " +
+                          (r.declared_amount ? out.money(*r.declared_amount) : std::string()),
+                      16);
+      if (r.note && has_non_white(*r.note)) out.detail_line(*r.note, 32);
+    } else {
+      out.detail_line(out.text("till.reconcile_unreviewed"), 16);
+    }
+  }
+}
+
+std::string order_reference(const ledger_ops::OrderSummaryView& o) {
+  if (!o.display_number.empty()) return "#" + o.display_number;
+  if (o.order_number) return "#" + std::to_string(*o.order_number);
+  return std::string(kEmDash);
+}
+
+}  // namespace
+
+TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
+  auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };
+  return TillReportLabels{
+      .report_title = t("till.report_title"),
+      .business_date = t("till.business_date"),
+      .printed_at = t("till.printed_at"),
+      .teller = t("till.teller"),
+      .opened_at = t("till.opened_at"),
+      .closed = t("tills.closed"),
+      .interim = t("till.interim"),
+      .payments = t("till.payments"),
+      .orders = t("till.orders"),
+      .total_collected = t("till.total_collected"),
+      .transactions = t("till.transactions"),
+      .drawer_ops = t("till.drawer_ops"),
+      .cash_in = t("till.cash_in"),
+      .cash_out = t("till.cash_out"),
+      .cash_recon = t("till.cash_recon"),
+      .opening_cash = t("till.opening_cash"),
+      .opening_mismatch = t("till.opening_mismatch"),
+      .opening_reason = t("till.opening_reason_label"),
+      .expected_cash = t("till.expected_cash"),
+      .counted_cash = t("till.counted_cash"),
+      .difference = t("till.difference"),
+      .drawer_short = t("till.drawer_short"),
+      .drawer_over = t("till.drawer_over"),
+      .not_closed = t("till.not_closed"),
+      .voided = t("history.voided"),
+      .end_of_report = t("till.end_of_report"),
+      .language = std::string(language),
+      .zone = zone,
+  };
+}
+
+void layout_till_report(PrintCanvas& canvas, const till::TillReportView& v, std::string_view currency,
+                        const TillReportLabels& l, const std::vector<ledger_ops::OrderSummaryView>& orders) {
+  Report out(canvas, currency, l);
+  out.title(l.report_title);
+  out.centred_note(l.business_date + ": " + print::format_time_in_tz(l.zone, v.opened_at, "%d/%m/%Y", "en"));
+  if (!v.is_open && v.closed_at) {
+    out.centred_note(l.closed + ": " + out.time(*v.closed_at, kStamp));
+  } else {
+    out.centred_note(l.printed_at + ": " + out.time(v.generated_at, kStamp));
+  }
+  out.section_break();
+  facts(out, v, l);
+
+  out.section_break();
+  out.heading(l.payments);
+  i128 count = 0;
+  for (const till::TillReportPaymentLine& p : v.payments) {
+    out.total_row(p.method, out.money(p.amount));
+    out.detail_line(std::to_string(p.count) + " " + l.orders, 16);
+    count += p.count;
+  }
+  out.total_row(l.total_collected, out.money(v.total_payments));
+  out.detail_row(l.transactions, wide_decimal(count));
+
+  out.section_break();
+  out.heading(l.drawer_ops);
+  out.figure_row(l.cash_in, out.money(v.cash_in));
+  out.figure_row(l.cash_out, out.money_wide(-i128{v.cash_out}));
+  for (const till::TillReportCashLine& m : v.cash_movements) {
+    out.detail_line(has_non_white(m.note) ? m.note : m.moved_by_name, 0);
+    out.detail_row("  " + out.time(m.created_at, kClock), out.signed_money(m.amount));
+  }
+  out.section_break();
+  spot_views(out, v);
+  cash_reconciliation(out, v, l);
+  method_reconciliation(out, v);
+
+  if (v.old_bills_count) {
+    out.section_break();
+    out.figure_row(out.text("till.z_old_bills"), std::to_string(*v.old_bills_count));
+  }
+  if (v.held_orders_left_open && *v.held_orders_left_open > 0) {
+    out.section_break();
+    std::string value = std::to_string(*v.held_orders_left_open);
+    if (v.held_orders_left_open_total_minor)
+      value += std::string(kMiddleDot) + out.money(*v.held_orders_left_open_total_minor);
+    out.figure_row(out.text("till.z_held_left_open"), value);
+  }
+  if (v.voided > 0) {
+    out.section_break();
+    out.figure_row(l.voided, out.money(v.voided));
+  }
+  if (!orders.empty()) {
+    out.section_break();
+    out.heading(l.orders);
+    for (const ledger_ops::OrderSummaryView& o : orders) {
+      out.detail_row(order_reference(o) + "  " + out.time(o.created_at, kClock), out.money(o.total_amount));
+      if (!o.payment_method.empty()) out.detail_line(o.payment_method, 16);
+      if (o.status == "voided") out.detail_line(l.voided, 16);
+    }
+  }
+  out.section_break();
+  out.centred_semibold(std::string(kEmDash) + " " + l.end_of_report + " " + std::string(kEmDash));
+  canvas.y += canvas.end_gap;
+}
+
+print::MonoRaster render_till_report_raster(const till::TillReportView& report, std::string_view currency,
+                                            const TillReportLabels& labels,
+                                            const std::vector<ledger_ops::OrderSummaryView>& orders,
+                                            std::uint32_t width) {
+  PrintCanvas canvas = print::new_print_canvas(width);
+  layout_till_report(canvas, report, currency, labels, orders);
+  return print::to_mono_raster(std::move(canvas.ink));
+}
+
+}  // namespace velto::till_ops

@@ -1,0 +1,70 @@
+// The till report on paper: `layout_till_report` draws a TillReportView and the till's orders top
+// to bottom on a PrintCanvas, `render_till_report_raster` makes the canvas for the paper, runs the
+// layout and returns the raster.
+//
+// Header (title, business date, printed-at or closed line), till facts (teller, device with its
+// order range, the flagged and unverified badges, opened, interim marker or closed row), payments,
+// drawer and its movements, spot views, cash reconciliation, the reconciliation of each method,
+// old and held bills, voids, the transactions and the closing line, separated by two-row rules.
+// Line styles (sizes at 576, Cairo): title 38/700, centred note 26/400, centred semibold 26/600,
+// section heading 26/600 in full upper case, figure row 29/400, total row 29/700, detail row
+// 26/400, detail line 26/400 at an indent of 0, 16 or 32.
+//
+// Differences, the transactions count and the negated cash-out are computed wide, so the report
+// prints them in full whatever the amounts. The labels are resolved texts; the few texts the
+// blocks need are looked up in the labels' language where their line is drawn. Nothing fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/time/zone.h"
+#include "core/ledger_ops/order_summaries.h"
+#include "core/print/print_canvas.h"
+#include "core/till/till_records.h"
+
+namespace velto::till_ops {
+
+struct TillReportLabels {
+  std::string report_title;       // till.report_title
+  std::string business_date;      // till.business_date
+  std::string printed_at;         // till.printed_at
+  std::string teller;             // till.teller
+  std::string opened_at;          // till.opened_at
+  std::string closed;             // tills.closed
+  std::string interim;            // till.interim
+  std::string payments;           // till.payments
+  std::string orders;             // till.orders
+  std::string total_collected;    // till.total_collected
+  std::string transactions;       // till.transactions
+  std::string drawer_ops;         // till.drawer_ops
+  std::string cash_in;            // till.cash_in
+  std::string cash_out;           // till.cash_out
+  std::string cash_recon;         // till.cash_recon
+  std::string opening_cash;       // till.opening_cash
+  std::string opening_mismatch;   // till.opening_mismatch
+  std::string opening_reason;     // till.opening_reason_label
+  std::string expected_cash;      // till.expected_cash
+  std::string counted_cash;       // till.counted_cash
+  std::string difference;         // till.difference
+  std::string drawer_short;       // till.drawer_short
+  std::string drawer_over;        // till.drawer_over
+  std::string not_closed;         // till.not_closed
+  std::string voided;             // history.voided
+  std::string end_of_report;      // till.end_of_report
+  std::string language;
+  TimeZone zone;
+};
+
+// Every label looked up in `language` (a key missing from both tables gives the key).
+TillReportLabels till_report_labels(std::string_view language, TimeZone zone);
+
+void layout_till_report(print::PrintCanvas& canvas, const till::TillReportView& report, std::string_view currency,
+                        const TillReportLabels& labels, const std::vector<ledger_ops::OrderSummaryView>& orders);
+print::MonoRaster render_till_report_raster(const till::TillReportView& report, std::string_view currency,
+                                            const TillReportLabels& labels,
+                                            const std::vector<ledger_ops::OrderSummaryView>& orders,
+                                            std::uint32_t width);
+
+}  // namespace velto::till_ops
