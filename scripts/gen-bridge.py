@@ -449,6 +449,9 @@ def ui_cpp(m, t):
         return f"std::optional<{ui_cpp(m, t[4:-1])}>"
     if t.startswith("list<"):
         return f"QList<{ui_cpp(m, t[5:-1])}>"
+    if t.startswith("pair<"):
+        a, b = split_pair(t)
+        return f"std::pair<{ui_cpp(m, a)}, {ui_cpp(m, b)}>"
     if t in m.records:
         return t
     if t in m.enums:
@@ -696,6 +699,9 @@ def ui_sample(m, t, k):
         return ["-0.0", "1.5", "std::numeric_limits<double>::quiet_NaN()"][k]
     if t.startswith("opt<"):
         return "std::nullopt" if k == 0 else f"{ui_cpp(m, t)}({ui_sample(m, t[4:-1], k)})"
+    if t.startswith("pair<"):
+        a, b = split_pair(t)
+        return f"{ui_cpp(m, t)}({ui_sample(m, a, k)}, {ui_sample(m, b, k)})"
     if t.startswith("list<"):
         inner = t[5:-1]
         items = [] if k == 0 else [ui_sample(m, inner, 1)] if k == 1 else [ui_sample(m, inner, j) for j in range(3)]

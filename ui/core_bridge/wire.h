@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <type_traits>
 #include <variant>
 
@@ -143,6 +144,12 @@ void put(WireWriter& w, const std::optional<T>& v) {
   w.u8(v ? 1 : 0);
   if (v) put(w, *v);
 }
+// A pair travels as its two values in order (a split leg: method id and amount).
+template <class A, class B>
+void put(WireWriter& w, const std::pair<A, B>& v) {
+  put(w, v.first);
+  put(w, v.second);
+}
 template <class T>
 void put(WireWriter& w, const QList<T>& v) {
   if (!w.length(v.size(), "list")) return;
@@ -176,6 +183,10 @@ bool get(WireReader& r, std::optional<T>& v) {
   if (!get(r, value)) return false;
   v = std::move(value);
   return true;
+}
+template <class A, class B>
+bool get(WireReader& r, std::pair<A, B>& v) {
+  return get(r, v.first) && get(r, v.second);
 }
 template <class T>
 bool get(WireReader& r, QList<T>& v) {

@@ -12,6 +12,23 @@
 
 namespace velto::ui::core_bridge::cases {
 
+inline ActDecisionView sample_ActDecisionView(int k) {
+  ActDecisionView v;
+  if (k == 0) {
+    v.decision = QString();
+    v.reason = QString();
+  }
+  else if (k == 1) {
+    v.decision = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.decision = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
 inline AddonIngredientView sample_AddonIngredientView(int k) {
   AddonIngredientView v;
   if (k == 0) {
@@ -64,6 +81,23 @@ inline AddonItemView sample_AddonItemView(int k) {
   return v;
 }
 
+inline AddonSelection sample_AddonSelection(int k) {
+  AddonSelection v;
+  if (k == 0) {
+    v.addon_item_id = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
 inline AddonSlotView sample_AddonSlotView(int k) {
   AddonSlotView v;
   if (k == 0) {
@@ -89,6 +123,35 @@ inline AddonSlotView sample_AddonSlotView(int k) {
     v.is_required = true;
     v.min_selections = std::numeric_limits<qint32>::max();
     v.max_selections = std::optional<qint32>(std::numeric_limits<qint32>::max());
+  }
+  return v;
+}
+
+inline AppliedDealView sample_AppliedDealView(int k) {
+  AppliedDealView v;
+  if (k == 0) {
+    v.id = QString();
+    v.deal_id = QString();
+    v.name = QString();
+    v.times = std::numeric_limits<qint64>::min();
+    v.discount_minor = std::numeric_limits<qint64>::min();
+    v.line_keys = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.times = qint64{-1};
+    v.discount_minor = qint64{-1};
+    v.line_keys = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.times = std::numeric_limits<qint64>::max();
+    v.discount_minor = std::numeric_limits<qint64>::max();
+    v.line_keys = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
   }
   return v;
 }
@@ -125,6 +188,241 @@ inline ApprovalView sample_ApprovalView(int k) {
   return v;
 }
 
+inline AssetSyncView sample_AssetSyncView(int k) {
+  AssetSyncView v;
+  if (k == 0) {
+    v.referenced = quint32{0};
+    v.missing = quint32{0};
+    v.running = false;
+    v.bytes_done = quint64{0};
+    v.bytes_total = quint64{0};
+    v.last_error = std::nullopt;
+  }
+  else if (k == 1) {
+    v.referenced = quint32{1};
+    v.missing = quint32{1};
+    v.running = true;
+    v.bytes_done = quint64{1};
+    v.bytes_total = quint64{1};
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.referenced = std::numeric_limits<quint32>::max();
+    v.missing = std::numeric_limits<quint32>::max();
+    v.running = true;
+    v.bytes_done = std::numeric_limits<quint64>::max();
+    v.bytes_total = std::numeric_limits<quint64>::max();
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ManagerActionView sample_ManagerActionView(int k) {
+  ManagerActionView v;
+  if (k == 0) {
+    v.id = QString();
+    v.kind = QString();
+    v.what = QString();
+    v.why = QString();
+    v.capability = QString();
+    v.author_name = QString();
+    v.author_id = QString();
+    v.occurred_at = QString();
+    v.amount_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.what = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.why = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.capability = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.author_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.author_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occurred_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::optional<qint64>(qint64{-1});
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.what = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.why = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.capability = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.author_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.author_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occurred_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+  }
+  return v;
+}
+
+inline BatchAuthorizeView sample_BatchAuthorizeView(int k) {
+  BatchAuthorizeView v;
+  if (k == 0) {
+    v.cleared = QList<QString>{};
+    v.left = QList<ManagerActionView>{};
+    v.summary = QString();
+  }
+  else if (k == 1) {
+    v.cleared = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.left = QList<ManagerActionView>{sample_ManagerActionView(1)};
+    v.summary = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.cleared = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.left = QList<ManagerActionView>{sample_ManagerActionView(0), sample_ManagerActionView(1), sample_ManagerActionView(2)};
+    v.summary = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline BillDiscountPreview sample_BillDiscountPreview(int k) {
+  BillDiscountPreview v;
+  if (k == 0) {
+    v.kind = QString();
+    v.preset_id = std::nullopt;
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.percent_bps = std::nullopt;
+  }
+  else if (k == 1) {
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.preset_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.amount_minor = qint64{-1};
+    v.percent_bps = std::optional<qint64>(qint64{-1});
+  }
+  else if (k == 2) {
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.preset_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.percent_bps = std::optional<qint64>(std::numeric_limits<qint64>::max());
+  }
+  return v;
+}
+
+inline BookingView sample_BookingView(int k) {
+  BookingView v;
+  if (k == 0) {
+    v.id = QString();
+    v.status = QString();
+    v.party_size = std::numeric_limits<qint32>::min();
+    v.starts_at = QString();
+    v.ends_at = QString();
+    v.held_from = QString();
+    v.guest_name = QString();
+    v.guest_phone = QString();
+    v.notes = std::nullopt;
+    v.table_ids = QList<QString>{};
+    v.table_labels = QList<QString>{};
+    v.needs_table = false;
+    v.source = QString();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.party_size = qint32{-1};
+    v.starts_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ends_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.held_from = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.guest_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.guest_phone = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.table_labels = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.needs_table = true;
+    v.source = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.party_size = std::numeric_limits<qint32>::max();
+    v.starts_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ends_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.held_from = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.guest_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.guest_phone = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.table_labels = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.needs_table = true;
+    v.source = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline BranchOpenTillView sample_BranchOpenTillView(int k) {
+  BranchOpenTillView v;
+  if (k == 0) {
+    v.till_id = QString();
+    v.teller_id = QString();
+    v.teller_name = QString();
+    v.device_code = std::nullopt;
+    v.device_label = std::nullopt;
+    v.opened_at = QString();
+    v.this_device = false;
+    v.source = QString();
+  }
+  else if (k == 1) {
+    v.till_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.this_device = true;
+    v.source = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.till_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.this_device = true;
+    v.source = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline BranchPersonView sample_BranchPersonView(int k) {
+  BranchPersonView v;
+  if (k == 0) {
+    v.employee_id = QString();
+    v.name = QString();
+  }
+  else if (k == 1) {
+    v.employee_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.employee_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline CartAddonView sample_CartAddonView(int k) {
+  CartAddonView v;
+  if (k == 0) {
+    v.addon_item_id = QString();
+    v.name = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.price_modifier_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.price_modifier_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.price_modifier_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
 inline CartDiscountView sample_CartDiscountView(int k) {
   CartDiscountView v;
   if (k == 0) {
@@ -154,6 +452,210 @@ inline CartDiscountView sample_CartDiscountView(int k) {
   return v;
 }
 
+inline CartOptionalView sample_CartOptionalView(int k) {
+  CartOptionalView v;
+  if (k == 0) {
+    v.optional_field_id = QString();
+    v.name = QString();
+    v.price_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.optional_field_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.optional_field_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline CartStaffDrinkView sample_CartStaffDrinkView(int k) {
+  CartStaffDrinkView v;
+  if (k == 0) {
+    v.staff_drink_id = QString();
+    v.note = QString();
+    v.comp_minor = std::numeric_limits<qint64>::min();
+    v.charged_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.staff_drink_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.comp_minor = qint64{-1};
+    v.charged_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.staff_drink_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.comp_minor = std::numeric_limits<qint64>::max();
+    v.charged_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline CartPartView sample_CartPartView(int k) {
+  CartPartView v;
+  if (k == 0) {
+    v.slot_id = QString();
+    v.slot_name = QString();
+    v.item_id = QString();
+    v.name = QString();
+    v.size_label = std::nullopt;
+    v.qty = std::numeric_limits<qint64>::min();
+    v.unit_price_minor = std::numeric_limits<qint64>::min();
+    v.share_minor = std::numeric_limits<qint64>::min();
+    v.surcharge_minor = std::numeric_limits<qint64>::min();
+    v.addons = QList<CartAddonView>{};
+    v.optionals = QList<CartOptionalView>{};
+    v.notes = std::nullopt;
+  }
+  else if (k == 1) {
+    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.qty = qint64{-1};
+    v.unit_price_minor = qint64{-1};
+    v.share_minor = qint64{-1};
+    v.surcharge_minor = qint64{-1};
+    v.addons = QList<CartAddonView>{sample_CartAddonView(1)};
+    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(1)};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.qty = std::numeric_limits<qint64>::max();
+    v.unit_price_minor = std::numeric_limits<qint64>::max();
+    v.share_minor = std::numeric_limits<qint64>::max();
+    v.surcharge_minor = std::numeric_limits<qint64>::max();
+    v.addons = QList<CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
+    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline CartLineView sample_CartLineView(int k) {
+  CartLineView v;
+  if (k == 0) {
+    v.key = QString();
+    v.item_id = QString();
+    v.name = QString();
+    v.size_label = std::nullopt;
+    v.addons = QList<CartAddonView>{};
+    v.optionals = QList<CartOptionalView>{};
+    v.notes = std::nullopt;
+    v.unit_price_minor = std::numeric_limits<qint64>::min();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.line_total_minor = std::numeric_limits<qint64>::min();
+    v.kitchen_note = std::nullopt;
+    v.staff_drink = std::nullopt;
+    v.kind = QString();
+    v.parts = QList<CartPartView>{};
+    v.deal_cut_minor = std::numeric_limits<qint64>::min();
+    v.deal_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.key = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.addons = QList<CartAddonView>{sample_CartAddonView(1)};
+    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(1)};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.unit_price_minor = qint64{-1};
+    v.qty = qint64{-1};
+    v.line_total_minor = qint64{-1};
+    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_drink = std::optional<CartStaffDrinkView>(sample_CartStaffDrinkView(1));
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.parts = QList<CartPartView>{sample_CartPartView(1)};
+    v.deal_cut_minor = qint64{-1};
+    v.deal_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.key = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.addons = QList<CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
+    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.unit_price_minor = std::numeric_limits<qint64>::max();
+    v.qty = std::numeric_limits<qint64>::max();
+    v.line_total_minor = std::numeric_limits<qint64>::max();
+    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_drink = std::optional<CartStaffDrinkView>(sample_CartStaffDrinkView(2));
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.parts = QList<CartPartView>{sample_CartPartView(0), sample_CartPartView(1), sample_CartPartView(2)};
+    v.deal_cut_minor = std::numeric_limits<qint64>::max();
+    v.deal_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline CartMeta sample_CartMeta(int k) {
+  CartMeta v;
+  if (k == 0) {
+    v.name = QString();
+    v.draft_id = std::nullopt;
+    v.booking_id = std::nullopt;
+    v.table_label = std::nullopt;
+    v.guest_name = std::nullopt;
+    v.started_at = std::nullopt;
+    v.covers = std::nullopt;
+    v.customer_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.draft_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.covers = std::optional<qint32>(qint32{-1});
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.draft_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.covers = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline CartStaffSummary sample_CartStaffSummary(int k) {
+  CartStaffSummary v;
+  if (k == 0) {
+    v.units = std::numeric_limits<qint64>::min();
+    v.comp_minor = std::numeric_limits<qint64>::min();
+    v.extras_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.units = qint64{-1};
+    v.comp_minor = qint64{-1};
+    v.extras_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.units = std::numeric_limits<qint64>::max();
+    v.comp_minor = std::numeric_limits<qint64>::max();
+    v.extras_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
 inline CartTotals sample_CartTotals(int k) {
   CartTotals v;
   if (k == 0) {
@@ -179,6 +681,52 @@ inline CartTotals sample_CartTotals(int k) {
     v.tax_minor = std::numeric_limits<qint64>::max();
     v.service_charge_minor = std::numeric_limits<qint64>::max();
     v.total_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline CashMovementView sample_CashMovementView(int k) {
+  CashMovementView v;
+  if (k == 0) {
+    v.id = QString();
+    v.kind = QString();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.note = QString();
+    v.moved_by_name = QString();
+    v.created_at = QString();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = qint64{-1};
+    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline CashQuickTenderView sample_CashQuickTenderView(int k) {
+  CashQuickTenderView v;
+  if (k == 0) {
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.label = QString();
+  }
+  else if (k == 1) {
+    v.amount_minor = qint64{-1};
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
   }
   return v;
 }
@@ -231,6 +779,876 @@ inline CategoryView sample_CategoryView(int k) {
     v.image_url = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.is_active = true;
     v.display_order = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+inline CheckoutRedemption sample_CheckoutRedemption(int k) {
+  CheckoutRedemption v;
+  if (k == 0) {
+    v.item_index = quint32{0};
+    v.ticket_line_id = std::nullopt;
+    v.units = std::numeric_limits<qint32>::min();
+  }
+  else if (k == 1) {
+    v.item_index = quint32{1};
+    v.ticket_line_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.units = qint32{-1};
+  }
+  else if (k == 2) {
+    v.item_index = std::numeric_limits<quint32>::max();
+    v.ticket_line_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.units = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+inline CheckoutInput sample_CheckoutInput(int k) {
+  CheckoutInput v;
+  if (k == 0) {
+    v.payment_method_id = QString();
+    v.amount_tendered_minor = std::numeric_limits<qint64>::min();
+    v.tip_minor = std::numeric_limits<qint64>::min();
+    v.tip_payment_method_id = std::nullopt;
+    v.customer_name = std::nullopt;
+    v.note = std::nullopt;
+    v.splits = QList<std::pair<QString, qint64>>{};
+    v.loyalty_member_id = std::nullopt;
+    v.redemptions = QList<CheckoutRedemption>{};
+    v.dine_in = false;
+    v.customer_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_tendered_minor = qint64{-1};
+    v.tip_minor = qint64{-1};
+    v.tip_payment_method_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.splits = QList<std::pair<QString, qint64>>{std::pair<QString, qint64>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), qint64{-1})};
+    v.loyalty_member_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.redemptions = QList<CheckoutRedemption>{sample_CheckoutRedemption(1)};
+    v.dine_in = true;
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_tendered_minor = std::numeric_limits<qint64>::max();
+    v.tip_minor = std::numeric_limits<qint64>::max();
+    v.tip_payment_method_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.splits = QList<std::pair<QString, qint64>>{std::pair<QString, qint64>(QString(), std::numeric_limits<qint64>::min()), std::pair<QString, qint64>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), qint64{-1}), std::pair<QString, qint64>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"), std::numeric_limits<qint64>::max())};
+    v.loyalty_member_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.redemptions = QList<CheckoutRedemption>{sample_CheckoutRedemption(0), sample_CheckoutRedemption(1), sample_CheckoutRedemption(2)};
+    v.dine_in = true;
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline CheckoutSplit sample_CheckoutSplit(int k) {
+  CheckoutSplit v;
+  if (k == 0) {
+    v.payment_method_id = QString();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline CloseCountCheck sample_CloseCountCheck(int k) {
+  CloseCountCheck v;
+  if (k == 0) {
+    v.counted = false;
+    v.difference_minor = std::numeric_limits<qint64>::min();
+    v.status = QString();
+    v.differs = false;
+  }
+  else if (k == 1) {
+    v.counted = true;
+    v.difference_minor = qint64{-1};
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.differs = true;
+  }
+  else if (k == 2) {
+    v.counted = true;
+    v.difference_minor = std::numeric_limits<qint64>::max();
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.differs = true;
+  }
+  return v;
+}
+
+inline HeldLeftOpenView sample_HeldLeftOpenView(int k) {
+  HeldLeftOpenView v;
+  if (k == 0) {
+    v.id = QString();
+    v.label = QString();
+    v.started_by = std::nullopt;
+    v.item_count = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.is_current_cart = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.started_by = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.item_count = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.is_current_cart = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.started_by = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.item_count = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.is_current_cart = true;
+  }
+  return v;
+}
+
+inline ClosePreflightView sample_ClosePreflightView(int k) {
+  ClosePreflightView v;
+  if (k == 0) {
+    v.count = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.held = QList<HeldLeftOpenView>{};
+    v.title = QString();
+    v.body = QString();
+  }
+  else if (k == 1) {
+    v.count = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.held = QList<HeldLeftOpenView>{sample_HeldLeftOpenView(1)};
+    v.title = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.body = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.count = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.held = QList<HeldLeftOpenView>{sample_HeldLeftOpenView(0), sample_HeldLeftOpenView(1), sample_HeldLeftOpenView(2)};
+    v.title = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.body = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline CloseTillMethodView sample_CloseTillMethodView(int k) {
+  CloseTillMethodView v;
+  if (k == 0) {
+    v.payment_method_id = QString();
+    v.label = QString();
+    v.is_cash = false;
+    v.expected_minor = std::numeric_limits<qint64>::min();
+    v.count = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.expected_minor = qint64{-1};
+    v.count = qint64{-1};
+  }
+  else if (k == 2) {
+    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.expected_minor = std::numeric_limits<qint64>::max();
+    v.count = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline ReconciliationLineView sample_ReconciliationLineView(int k) {
+  ReconciliationLineView v;
+  if (k == 0) {
+    v.payment_method_id = QString();
+    v.method = QString();
+    v.is_cash = false;
+    v.system_total_minor = std::numeric_limits<qint64>::min();
+    v.status = QString();
+    v.declared_amount_minor = std::nullopt;
+    v.note = std::nullopt;
+    v.changed_after_close = false;
+  }
+  else if (k == 1) {
+    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.system_total_minor = qint64{-1};
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.declared_amount_minor = std::optional<qint64>(qint64{-1});
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.changed_after_close = true;
+  }
+  else if (k == 2) {
+    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.system_total_minor = std::numeric_limits<qint64>::max();
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.declared_amount_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.changed_after_close = true;
+  }
+  return v;
+}
+
+inline LastTillWarningView sample_LastTillWarningView(int k) {
+  LastTillWarningView v;
+  if (k == 0) {
+    v.open_bills_count = std::numeric_limits<qint64>::min();
+    v.open_bills_amount_minor = std::numeric_limits<qint64>::min();
+    v.seated_tables_count = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.open_bills_count = qint64{-1};
+    v.open_bills_amount_minor = qint64{-1};
+    v.seated_tables_count = qint64{-1};
+  }
+  else if (k == 2) {
+    v.open_bills_count = std::numeric_limits<qint64>::max();
+    v.open_bills_amount_minor = std::numeric_limits<qint64>::max();
+    v.seated_tables_count = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline CloseTillOutcomeView sample_CloseTillOutcomeView(int k) {
+  CloseTillOutcomeView v;
+  if (k == 0) {
+    v.queued = false;
+    v.lines = QList<ReconciliationLineView>{};
+    v.last_till_warning = std::nullopt;
+  }
+  else if (k == 1) {
+    v.queued = true;
+    v.lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(1)};
+    v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(1));
+  }
+  else if (k == 2) {
+    v.queued = true;
+    v.lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
+    v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(2));
+  }
+  return v;
+}
+
+inline TillView sample_TillView(int k) {
+  TillView v;
+  if (k == 0) {
+    v.id = QString();
+    v.branch_id = QString();
+    v.teller_id = QString();
+    v.teller_name = QString();
+    v.opening_cash_minor = std::numeric_limits<qint64>::min();
+    v.opened_at = QString();
+    v.status = QString();
+    v.is_open = false;
+    v.device_id = std::nullopt;
+    v.device_code = std::nullopt;
+    v.verification = QString();
+    v.opened_while_another_open = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.teller_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opening_cash_minor = qint64{-1};
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.device_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.verification = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_while_another_open = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.teller_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opening_cash_minor = std::numeric_limits<qint64>::max();
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.device_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.verification = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_while_another_open = true;
+  }
+  return v;
+}
+
+inline CloseTillPreviewView sample_CloseTillPreviewView(int k) {
+  CloseTillPreviewView v;
+  if (k == 0) {
+    v.till = sample_TillView(0);
+    v.expected_cash_minor = std::numeric_limits<qint64>::min();
+    v.methods = QList<CloseTillMethodView>{};
+    v.last_till_warning = std::nullopt;
+    v.synced = false;
+    v.blind = false;
+  }
+  else if (k == 1) {
+    v.till = sample_TillView(1);
+    v.expected_cash_minor = qint64{-1};
+    v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(1)};
+    v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(1));
+    v.synced = true;
+    v.blind = true;
+  }
+  else if (k == 2) {
+    v.till = sample_TillView(2);
+    v.expected_cash_minor = std::numeric_limits<qint64>::max();
+    v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(0), sample_CloseTillMethodView(1), sample_CloseTillMethodView(2)};
+    v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(2));
+    v.synced = true;
+    v.blind = true;
+  }
+  return v;
+}
+
+inline ComboSizeOption sample_ComboSizeOption(int k) {
+  ComboSizeOption v;
+  if (k == 0) {
+    v.size_label = QString();
+    v.price_minor = std::numeric_limits<qint64>::min();
+    v.surcharge_minor = std::numeric_limits<qint64>::min();
+    v.included = false;
+  }
+  else if (k == 1) {
+    v.size_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = qint64{-1};
+    v.surcharge_minor = qint64{-1};
+    v.included = true;
+  }
+  else if (k == 2) {
+    v.size_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<qint64>::max();
+    v.surcharge_minor = std::numeric_limits<qint64>::max();
+    v.included = true;
+  }
+  return v;
+}
+
+inline ComboChoiceDetail sample_ComboChoiceDetail(int k) {
+  ComboChoiceDetail v;
+  if (k == 0) {
+    v.item_id = QString();
+    v.item_name = QString();
+    v.image = std::nullopt;
+    v.price_minor = std::numeric_limits<qint64>::min();
+    v.included_size_label = std::nullopt;
+    v.surcharge_minor = std::numeric_limits<qint64>::min();
+    v.sizes = QList<ComboSizeOption>{};
+    v.is_default = false;
+    v.has_options = false;
+    v.needs_choice = false;
+    v.available = false;
+    v.reason = std::nullopt;
+  }
+  else if (k == 1) {
+    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.image = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.price_minor = qint64{-1};
+    v.included_size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.surcharge_minor = qint64{-1};
+    v.sizes = QList<ComboSizeOption>{sample_ComboSizeOption(1)};
+    v.is_default = true;
+    v.has_options = true;
+    v.needs_choice = true;
+    v.available = true;
+    v.reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.image = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.price_minor = std::numeric_limits<qint64>::max();
+    v.included_size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.surcharge_minor = std::numeric_limits<qint64>::max();
+    v.sizes = QList<ComboSizeOption>{sample_ComboSizeOption(0), sample_ComboSizeOption(1), sample_ComboSizeOption(2)};
+    v.is_default = true;
+    v.has_options = true;
+    v.needs_choice = true;
+    v.available = true;
+    v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ComboSlotDetail sample_ComboSlotDetail(int k) {
+  ComboSlotDetail v;
+  if (k == 0) {
+    v.slot_id = QString();
+    v.slot_name = QString();
+    v.min = std::numeric_limits<qint64>::min();
+    v.max = std::numeric_limits<qint64>::min();
+    v.label = QString();
+    v.default_item_id = std::nullopt;
+    v.default_size_label = std::nullopt;
+    v.choices = QList<ComboChoiceDetail>{};
+  }
+  else if (k == 1) {
+    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.min = qint64{-1};
+    v.max = qint64{-1};
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.default_item_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.default_size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.choices = QList<ComboChoiceDetail>{sample_ComboChoiceDetail(1)};
+  }
+  else if (k == 2) {
+    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.min = std::numeric_limits<qint64>::max();
+    v.max = std::numeric_limits<qint64>::max();
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.default_item_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.default_size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.choices = QList<ComboChoiceDetail>{sample_ComboChoiceDetail(0), sample_ComboChoiceDetail(1), sample_ComboChoiceDetail(2)};
+  }
+  return v;
+}
+
+inline ComboDetail sample_ComboDetail(int k) {
+  ComboDetail v;
+  if (k == 0) {
+    v.combo_id = QString();
+    v.name = QString();
+    v.description = std::nullopt;
+    v.image = std::nullopt;
+    v.base_price_minor = std::numeric_limits<qint64>::min();
+    v.fixed = false;
+    v.sellable = false;
+    v.reason = std::nullopt;
+    v.slots = QList<ComboSlotDetail>{};
+  }
+  else if (k == 1) {
+    v.combo_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.description = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.image = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.base_price_minor = qint64{-1};
+    v.fixed = true;
+    v.sellable = true;
+    v.reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.slots = QList<ComboSlotDetail>{sample_ComboSlotDetail(1)};
+  }
+  else if (k == 2) {
+    v.combo_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.description = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.image = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.base_price_minor = std::numeric_limits<qint64>::max();
+    v.fixed = true;
+    v.sellable = true;
+    v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.slots = QList<ComboSlotDetail>{sample_ComboSlotDetail(0), sample_ComboSlotDetail(1), sample_ComboSlotDetail(2)};
+  }
+  return v;
+}
+
+inline ComboPickInput sample_ComboPickInput(int k) {
+  ComboPickInput v;
+  if (k == 0) {
+    v.slot_id = QString();
+    v.menu_item_id = QString();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<qint64>::min();
+    v.addons = QList<AddonSelection>{};
+    v.optional_field_ids = QList<QString>{};
+    v.notes = std::nullopt;
+  }
+  else if (k == 1) {
+    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = qint64{-1};
+    v.addons = QList<AddonSelection>{sample_AddonSelection(1)};
+    v.optional_field_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<qint64>::max();
+    v.addons = QList<AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
+    v.optional_field_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ComboDraft sample_ComboDraft(int k) {
+  ComboDraft v;
+  if (k == 0) {
+    v.combo_id = QString();
+    v.line_key = std::nullopt;
+    v.qty = std::numeric_limits<qint64>::min();
+    v.notes = std::nullopt;
+    v.picks = QList<ComboPickInput>{};
+  }
+  else if (k == 1) {
+    v.combo_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.line_key = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.qty = qint64{-1};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.picks = QList<ComboPickInput>{sample_ComboPickInput(1)};
+  }
+  else if (k == 2) {
+    v.combo_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.line_key = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.qty = std::numeric_limits<qint64>::max();
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.picks = QList<ComboPickInput>{sample_ComboPickInput(0), sample_ComboPickInput(1), sample_ComboPickInput(2)};
+  }
+  return v;
+}
+
+inline ComboPickNeed sample_ComboPickNeed(int k) {
+  ComboPickNeed v;
+  if (k == 0) {
+    v.slot_id = QString();
+    v.item_id = QString();
+    v.group = QString();
+    v.message = QString();
+  }
+  else if (k == 1) {
+    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.group = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.message = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.group = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.message = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline ComboQuoteView sample_ComboQuoteView(int k) {
+  ComboQuoteView v;
+  if (k == 0) {
+    v.base_minor = std::numeric_limits<qint64>::min();
+    v.unit_minor = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.surcharge_minor = std::numeric_limits<qint64>::min();
+    v.extras_minor = std::numeric_limits<qint64>::min();
+    v.items_value_minor = std::numeric_limits<qint64>::min();
+    v.savings_minor = std::numeric_limits<qint64>::min();
+    v.valid = false;
+    v.error_code = std::nullopt;
+    v.message = std::nullopt;
+    v.needs = QList<ComboPickNeed>{};
+  }
+  else if (k == 1) {
+    v.base_minor = qint64{-1};
+    v.unit_minor = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.surcharge_minor = qint64{-1};
+    v.extras_minor = qint64{-1};
+    v.items_value_minor = qint64{-1};
+    v.savings_minor = qint64{-1};
+    v.valid = true;
+    v.error_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.message = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.needs = QList<ComboPickNeed>{sample_ComboPickNeed(1)};
+  }
+  else if (k == 2) {
+    v.base_minor = std::numeric_limits<qint64>::max();
+    v.unit_minor = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.surcharge_minor = std::numeric_limits<qint64>::max();
+    v.extras_minor = std::numeric_limits<qint64>::max();
+    v.items_value_minor = std::numeric_limits<qint64>::max();
+    v.savings_minor = std::numeric_limits<qint64>::max();
+    v.valid = true;
+    v.error_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.message = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.needs = QList<ComboPickNeed>{sample_ComboPickNeed(0), sample_ComboPickNeed(1), sample_ComboPickNeed(2)};
+  }
+  return v;
+}
+
+inline ComputedRecipeLineView sample_ComputedRecipeLineView(int k) {
+  ComputedRecipeLineView v;
+  if (k == 0) {
+    v.ingredient_name = QString();
+    v.ingredient_unit = QString();
+    v.quantity = -0.0;
+    v.source = QString();
+    v.is_base = false;
+  }
+  else if (k == 1) {
+    v.ingredient_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ingredient_unit = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.source = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_base = true;
+  }
+  else if (k == 2) {
+    v.ingredient_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ingredient_unit = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.source = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_base = true;
+  }
+  return v;
+}
+
+inline CustomerAddressView sample_CustomerAddressView(int k) {
+  CustomerAddressView v;
+  if (k == 0) {
+    v.id = QString();
+    v.label = std::nullopt;
+    v.text = QString();
+    v.notes = std::nullopt;
+    v.use_count = std::numeric_limits<qint32>::min();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.text = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.use_count = qint32{-1};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.text = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.use_count = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+inline CustomerView sample_CustomerView(int k) {
+  CustomerView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.phone = std::nullopt;
+    v.phone_hint = std::nullopt;
+    v.member_id = std::nullopt;
+    v.pending = false;
+    v.is_member = false;
+    v.balance_label = std::nullopt;
+    v.source = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.phone = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.phone_hint = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.member_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.pending = true;
+    v.is_member = true;
+    v.balance_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.source = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.phone = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.phone_hint = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.member_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.pending = true;
+    v.is_member = true;
+    v.balance_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.source = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline DealSuggestion sample_DealSuggestion(int k) {
+  DealSuggestion v;
+  if (k == 0) {
+    v.deal_id = QString();
+    v.name = QString();
+    v.times = std::numeric_limits<qint64>::min();
+    v.times_label = QString();
+    v.saving_minor = std::numeric_limits<qint64>::min();
+    v.line_keys = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.times = qint64{-1};
+    v.times_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.saving_minor = qint64{-1};
+    v.line_keys = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.times = std::numeric_limits<qint64>::max();
+    v.times_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.saving_minor = std::numeric_limits<qint64>::max();
+    v.line_keys = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+inline DeliveryFinalizeView sample_DeliveryFinalizeView(int k) {
+  DeliveryFinalizeView v;
+  if (k == 0) {
+    v.order_id = QString();
+    v.order_ref = std::nullopt;
+    v.warnings = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.order_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.warnings = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.order_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.warnings = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+inline TicketLineView sample_TicketLineView(int k) {
+  TicketLineView v;
+  if (k == 0) {
+    v.id = QString();
+    v.menu_item_id = std::nullopt;
+    v.name = QString();
+    v.qty = std::numeric_limits<qint32>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = QList<QString>{};
+    v.line_total_minor = std::numeric_limits<qint64>::min();
+    v.voided = false;
+    v.round_number = std::numeric_limits<qint32>::min();
+    v.round_fired_at = QString();
+    v.combo = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint32{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.line_total_minor = qint64{-1};
+    v.voided = true;
+    v.round_number = qint32{-1};
+    v.round_fired_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.combo = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint32>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.line_total_minor = std::numeric_limits<qint64>::max();
+    v.voided = true;
+    v.round_number = std::numeric_limits<qint32>::max();
+    v.round_fired_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.combo = true;
+  }
+  return v;
+}
+
+inline DeliveryOrderView sample_DeliveryOrderView(int k) {
+  DeliveryOrderView v;
+  if (k == 0) {
+    v.id = QString();
+    v.delivery_ref = std::nullopt;
+    v.channel = QString();
+    v.status = QString();
+    v.customer_name = QString();
+    v.customer_phone = QString();
+    v.address_text = std::nullopt;
+    v.delivery_notes = std::nullopt;
+    v.payment_label = std::nullopt;
+    v.subtotal_minor = std::numeric_limits<qint64>::min();
+    v.discount_minor = std::numeric_limits<qint64>::min();
+    v.delivery_fee_minor = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.line_count = std::numeric_limits<qint64>::min();
+    v.lines = QList<TicketLineView>{};
+    v.created_at = QString();
+    v.confirmed_at = std::nullopt;
+    v.preparing_at = std::nullopt;
+    v.ready_at = std::nullopt;
+    v.extra_prep_minutes = std::numeric_limits<qint64>::min();
+    v.expected_ready_at = std::nullopt;
+    v.is_closed = false;
+    v.customer_id = std::nullopt;
+    v.contact_override = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.delivery_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.channel = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_phone = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.address_text = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.payment_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.subtotal_minor = qint64{-1};
+    v.discount_minor = qint64{-1};
+    v.delivery_fee_minor = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.line_count = qint64{-1};
+    v.lines = QList<TicketLineView>{sample_TicketLineView(1)};
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.confirmed_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.preparing_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.ready_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.extra_prep_minutes = qint64{-1};
+    v.expected_ready_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_closed = true;
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.contact_override = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.delivery_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.channel = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_phone = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.address_text = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.payment_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.subtotal_minor = std::numeric_limits<qint64>::max();
+    v.discount_minor = std::numeric_limits<qint64>::max();
+    v.delivery_fee_minor = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.line_count = std::numeric_limits<qint64>::max();
+    v.lines = QList<TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.confirmed_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.preparing_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.ready_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.extra_prep_minutes = std::numeric_limits<qint64>::max();
+    v.expected_ready_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_closed = true;
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.contact_override = true;
   }
   return v;
 }
@@ -340,6 +1758,291 @@ inline DiscountView sample_DiscountView(int k) {
   return v;
 }
 
+inline DraftSwitchView sample_DraftSwitchView(int k) {
+  DraftSwitchView v;
+  if (k == 0) {
+    v.lines = QList<CartLineView>{};
+    v.table_id = std::nullopt;
+    v.table_label = std::nullopt;
+    v.name = QString();
+    v.started_at = QString();
+    v.table_dropped = false;
+  }
+  else if (k == 1) {
+    v.lines = QList<CartLineView>{sample_CartLineView(1)};
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.started_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.table_dropped = true;
+  }
+  else if (k == 2) {
+    v.lines = QList<CartLineView>{sample_CartLineView(0), sample_CartLineView(1), sample_CartLineView(2)};
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.started_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.table_dropped = true;
+  }
+  return v;
+}
+
+inline DraftView sample_DraftView(int k) {
+  DraftView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.item_count = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.created_at = QString();
+    v.table_id = std::nullopt;
+    v.table_label = std::nullopt;
+    v.resumed_elsewhere = false;
+    v.started_by_other = false;
+    v.created_by_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_count = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.resumed_elsewhere = true;
+    v.started_by_other = true;
+    v.created_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_count = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.resumed_elsewhere = true;
+    v.started_by_other = true;
+    v.created_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline FloorSectionInfo sample_FloorSectionInfo(int k) {
+  FloorSectionInfo v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.ordering = std::numeric_limits<qint32>::min();
+    v.canvas_w = std::numeric_limits<qint32>::min();
+    v.canvas_h = std::numeric_limits<qint32>::min();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ordering = qint32{-1};
+    v.canvas_w = qint32{-1};
+    v.canvas_h = qint32{-1};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ordering = std::numeric_limits<qint32>::max();
+    v.canvas_w = std::numeric_limits<qint32>::max();
+    v.canvas_h = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+inline FloorTableStateView sample_FloorTableStateView(int k) {
+  FloorTableStateView v;
+  if (k == 0) {
+    v.id = QString();
+    v.section_id = std::nullopt;
+    v.label = QString();
+    v.seats = std::numeric_limits<qint32>::min();
+    v.shape = QString();
+    v.status = QString();
+    v.pos_x = -0.0;
+    v.pos_y = -0.0;
+    v.width = -0.0;
+    v.height = -0.0;
+    v.rotation = -0.0;
+    v.held_order_id = std::nullopt;
+    v.held_order_name = std::nullopt;
+    v.occupied_since = std::nullopt;
+    v.claimed_elsewhere = false;
+    v.booking_id = std::nullopt;
+    v.guest_name = std::nullopt;
+    v.booking_party_size = std::nullopt;
+    v.starts_at = std::nullopt;
+    v.held_from = std::nullopt;
+    v.booking_status = std::nullopt;
+    v.seated_at = std::nullopt;
+    v.party_size = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.section_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.seats = qint32{-1};
+    v.shape = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.pos_x = 1.5;
+    v.pos_y = 1.5;
+    v.width = 1.5;
+    v.height = 1.5;
+    v.rotation = 1.5;
+    v.held_order_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.held_order_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.occupied_since = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.claimed_elsewhere = true;
+    v.booking_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_party_size = std::optional<qint32>(qint32{-1});
+    v.starts_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.held_from = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.booking_status = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.seated_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.party_size = std::optional<qint32>(qint32{-1});
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.section_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.seats = std::numeric_limits<qint32>::max();
+    v.shape = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.pos_x = std::numeric_limits<double>::quiet_NaN();
+    v.pos_y = std::numeric_limits<double>::quiet_NaN();
+    v.width = std::numeric_limits<double>::quiet_NaN();
+    v.height = std::numeric_limits<double>::quiet_NaN();
+    v.rotation = std::numeric_limits<double>::quiet_NaN();
+    v.held_order_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.held_order_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.occupied_since = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.claimed_elsewhere = true;
+    v.booking_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_party_size = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.starts_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.held_from = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.booking_status = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.seated_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.party_size = std::optional<qint32>(std::numeric_limits<qint32>::max());
+  }
+  return v;
+}
+
+inline FloorLayoutView sample_FloorLayoutView(int k) {
+  FloorLayoutView v;
+  if (k == 0) {
+    v.sections = QList<FloorSectionInfo>{};
+    v.tables = QList<FloorTableStateView>{};
+  }
+  else if (k == 1) {
+    v.sections = QList<FloorSectionInfo>{sample_FloorSectionInfo(1)};
+    v.tables = QList<FloorTableStateView>{sample_FloorTableStateView(1)};
+  }
+  else if (k == 2) {
+    v.sections = QList<FloorSectionInfo>{sample_FloorSectionInfo(0), sample_FloorSectionInfo(1), sample_FloorSectionInfo(2)};
+    v.tables = QList<FloorTableStateView>{sample_FloorTableStateView(0), sample_FloorTableStateView(1), sample_FloorTableStateView(2)};
+  }
+  return v;
+}
+
+inline FreshnessView sample_FreshnessView(int k) {
+  FreshnessView v;
+  if (k == 0) {
+    v.state = QString();
+    v.reason = std::nullopt;
+    v.age_secs = std::nullopt;
+    v.text_key = std::nullopt;
+  }
+  else if (k == 1) {
+    v.state = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.age_secs = std::optional<quint64>(quint64{1});
+    v.text_key = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.state = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.age_secs = std::optional<quint64>(std::numeric_limits<quint64>::max());
+    v.text_key = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline GroupViolationView sample_GroupViolationView(int k) {
+  GroupViolationView v;
+  if (k == 0) {
+    v.group_id = QString();
+    v.group_name = QString();
+    v.min_required = std::numeric_limits<qint32>::min();
+    v.max_allowed = std::nullopt;
+    v.selected = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.group_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.group_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.min_required = qint32{-1};
+    v.max_allowed = std::optional<qint32>(qint32{-1});
+    v.selected = qint64{-1};
+  }
+  else if (k == 2) {
+    v.group_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.group_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.min_required = std::numeric_limits<qint32>::max();
+    v.max_allowed = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.selected = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline HeldParkInput sample_HeldParkInput(int k) {
+  HeldParkInput v;
+  if (k == 0) {
+    v.name = QString();
+    v.draft_id = std::nullopt;
+    v.started_at = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.draft_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.draft_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ItemAddonView sample_ItemAddonView(int k) {
+  ItemAddonView v;
+  if (k == 0) {
+    v.addon_item_id = QString();
+    v.name = QString();
+    v.addon_type = QString();
+    v.price_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.addon_type = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.addon_type = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
 inline ItemSizeView sample_ItemSizeView(int k) {
   ItemSizeView v;
   if (k == 0) {
@@ -359,6 +2062,481 @@ inline ItemSizeView sample_ItemSizeView(int k) {
     v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.price_override_minor = std::numeric_limits<qint64>::max();
     v.is_active = true;
+  }
+  return v;
+}
+
+inline LanAdvertView sample_LanAdvertView(int k) {
+  LanAdvertView v;
+  if (k == 0) {
+    v.device_id = QString();
+    v.branch_id = QString();
+    v.role = QString();
+    v.station_id = std::nullopt;
+    v.device_code = std::nullopt;
+    v.tcp_port = quint16{0};
+  }
+  else if (k == 1) {
+    v.device_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.role = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.tcp_port = quint16{1};
+  }
+  else if (k == 2) {
+    v.device_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.role = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.tcp_port = std::numeric_limits<quint16>::max();
+  }
+  return v;
+}
+
+inline LanStatusView sample_LanStatusView(int k) {
+  LanStatusView v;
+  if (k == 0) {
+    v.running = false;
+    v.peer_count = quint32{0};
+    v.manual_peers = quint32{0};
+    v.last_error = std::nullopt;
+    v.tcp_port = std::nullopt;
+    v.beacon_ok = false;
+    v.mdns_ok = false;
+    v.dns_sd_recent = false;
+    v.peer_skew_minutes = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.running = true;
+    v.peer_count = quint32{1};
+    v.manual_peers = quint32{1};
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.tcp_port = std::optional<quint16>(quint16{1});
+    v.beacon_ok = true;
+    v.mdns_ok = true;
+    v.dns_sd_recent = true;
+    v.peer_skew_minutes = qint64{-1};
+  }
+  else if (k == 2) {
+    v.running = true;
+    v.peer_count = std::numeric_limits<quint32>::max();
+    v.manual_peers = std::numeric_limits<quint32>::max();
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.tcp_port = std::optional<quint16>(std::numeric_limits<quint16>::max());
+    v.beacon_ok = true;
+    v.mdns_ok = true;
+    v.dns_sd_recent = true;
+    v.peer_skew_minutes = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline LastItemAddon sample_LastItemAddon(int k) {
+  LastItemAddon v;
+  if (k == 0) {
+    v.addon_item_id = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.addon_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+  }
+  else if (k == 2) {
+    v.addon_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline LastItemConfig sample_LastItemConfig(int k) {
+  LastItemConfig v;
+  if (k == 0) {
+    v.size_label = std::nullopt;
+    v.addons = QList<LastItemAddon>{};
+    v.optional_field_ids = QList<QString>{};
+    v.summary = QString();
+    v.label = QString();
+  }
+  else if (k == 1) {
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.addons = QList<LastItemAddon>{sample_LastItemAddon(1)};
+    v.optional_field_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.summary = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.addons = QList<LastItemAddon>{sample_LastItemAddon(0), sample_LastItemAddon(1), sample_LastItemAddon(2)};
+    v.optional_field_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.summary = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LedgerCashMovementView sample_LedgerCashMovementView(int k) {
+  LedgerCashMovementView v;
+  if (k == 0) {
+    v.id = QString();
+    v.kind = QString();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.note = QString();
+    v.moved_by_name = QString();
+    v.created_at = QString();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = qint64{-1};
+    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LinePriceRowView sample_LinePriceRowView(int k) {
+  LinePriceRowView v;
+  if (k == 0) {
+    v.label = QString();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline LineSummaryPartView sample_LineSummaryPartView(int k) {
+  LineSummaryPartView v;
+  if (k == 0) {
+    v.kind = QString();
+    v.key = QString();
+    v.text = QString();
+  }
+  else if (k == 1) {
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.key = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.text = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.key = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.text = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LinePreviewView sample_LinePreviewView(int k) {
+  LinePreviewView v;
+  if (k == 0) {
+    v.unit_price_minor = std::numeric_limits<qint64>::min();
+    v.extras_minor = std::numeric_limits<qint64>::min();
+    v.line_total_minor = std::numeric_limits<qint64>::min();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.base_price_minor = std::numeric_limits<qint64>::min();
+    v.size_label = std::nullopt;
+    v.size_delta_minor = std::numeric_limits<qint64>::min();
+    v.price_rows = QList<LinePriceRowView>{};
+    v.parts = QList<LineSummaryPartView>{};
+  }
+  else if (k == 1) {
+    v.unit_price_minor = qint64{-1};
+    v.extras_minor = qint64{-1};
+    v.line_total_minor = qint64{-1};
+    v.qty = qint64{-1};
+    v.base_price_minor = qint64{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.size_delta_minor = qint64{-1};
+    v.price_rows = QList<LinePriceRowView>{sample_LinePriceRowView(1)};
+    v.parts = QList<LineSummaryPartView>{sample_LineSummaryPartView(1)};
+  }
+  else if (k == 2) {
+    v.unit_price_minor = std::numeric_limits<qint64>::max();
+    v.extras_minor = std::numeric_limits<qint64>::max();
+    v.line_total_minor = std::numeric_limits<qint64>::max();
+    v.qty = std::numeric_limits<qint64>::max();
+    v.base_price_minor = std::numeric_limits<qint64>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.size_delta_minor = std::numeric_limits<qint64>::max();
+    v.price_rows = QList<LinePriceRowView>{sample_LinePriceRowView(0), sample_LinePriceRowView(1), sample_LinePriceRowView(2)};
+    v.parts = QList<LineSummaryPartView>{sample_LineSummaryPartView(0), sample_LineSummaryPartView(1), sample_LineSummaryPartView(2)};
+  }
+  return v;
+}
+
+inline LoyaltyMemberView sample_LoyaltyMemberView(int k) {
+  LoyaltyMemberView v;
+  if (k == 0) {
+    v.member_id = QString();
+    v.name = QString();
+    v.phone = QString();
+    v.mode = QString();
+    v.balance = std::numeric_limits<qint64>::min();
+    v.next_reward_cost = std::numeric_limits<qint64>::min();
+    v.rewards_ready = std::numeric_limits<qint64>::min();
+    v.progress_to_next = std::numeric_limits<qint64>::min();
+    v.points_to_next_reward = std::numeric_limits<qint64>::min();
+    v.can_redeem = false;
+    v.progress_label = QString();
+    v.unit_label = QString();
+  }
+  else if (k == 1) {
+    v.member_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.phone = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.mode = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.balance = qint64{-1};
+    v.next_reward_cost = qint64{-1};
+    v.rewards_ready = qint64{-1};
+    v.progress_to_next = qint64{-1};
+    v.points_to_next_reward = qint64{-1};
+    v.can_redeem = true;
+    v.progress_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.member_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.phone = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.mode = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.balance = std::numeric_limits<qint64>::max();
+    v.next_reward_cost = std::numeric_limits<qint64>::max();
+    v.rewards_ready = std::numeric_limits<qint64>::max();
+    v.progress_to_next = std::numeric_limits<qint64>::max();
+    v.points_to_next_reward = std::numeric_limits<qint64>::max();
+    v.can_redeem = true;
+    v.progress_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LoyaltyAwardOutcome sample_LoyaltyAwardOutcome(int k) {
+  LoyaltyAwardOutcome v;
+  if (k == 0) {
+    v.member = std::nullopt;
+    v.queued = false;
+    v.already_awarded = false;
+    v.points_awarded = std::numeric_limits<qint64>::min();
+    v.title = QString();
+    v.detail = QString();
+  }
+  else if (k == 1) {
+    v.member = std::optional<LoyaltyMemberView>(sample_LoyaltyMemberView(1));
+    v.queued = true;
+    v.already_awarded = true;
+    v.points_awarded = qint64{-1};
+    v.title = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.detail = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.member = std::optional<LoyaltyMemberView>(sample_LoyaltyMemberView(2));
+    v.queued = true;
+    v.already_awarded = true;
+    v.points_awarded = std::numeric_limits<qint64>::max();
+    v.title = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.detail = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LoyaltyLedgerView sample_LoyaltyLedgerView(int k) {
+  LoyaltyLedgerView v;
+  if (k == 0) {
+    v.kind = QString();
+    v.points = std::numeric_limits<qint64>::min();
+    v.points_label = QString();
+    v.currency = QString();
+    v.branch_name = std::nullopt;
+    v.reward_name = std::nullopt;
+    v.created_at = QString();
+  }
+  else if (k == 1) {
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.points = qint64{-1};
+    v.points_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.currency = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.reward_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.points = std::numeric_limits<qint64>::max();
+    v.points_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.currency = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.reward_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LoyaltyProgrammeView sample_LoyaltyProgrammeView(int k) {
+  LoyaltyProgrammeView v;
+  if (k == 0) {
+    v.enabled = false;
+    v.mode = QString();
+    v.program_name = QString();
+    v.unit_label = QString();
+  }
+  else if (k == 1) {
+    v.enabled = true;
+    v.mode = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.program_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.enabled = true;
+    v.mode = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.program_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LoyaltyRewardView sample_LoyaltyRewardView(int k) {
+  LoyaltyRewardView v;
+  if (k == 0) {
+    v.menu_item_id = QString();
+    v.name = QString();
+    v.base_price = std::numeric_limits<qint64>::min();
+    v.cost_currency = QString();
+    v.cost_amount = std::numeric_limits<qint64>::min();
+    v.cost_label = QString();
+  }
+  else if (k == 1) {
+    v.menu_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.base_price = qint64{-1};
+    v.cost_currency = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.cost_amount = qint64{-1};
+    v.cost_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.menu_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.base_price = std::numeric_limits<qint64>::max();
+    v.cost_currency = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.cost_amount = std::numeric_limits<qint64>::max();
+    v.cost_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LoyaltyScanInput sample_LoyaltyScanInput(int k) {
+  LoyaltyScanInput v;
+  if (k == 0) {
+    v.kind = QString();
+    v.value = QString();
+  }
+  else if (k == 1) {
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.value = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.value = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline LoyaltyScanView sample_LoyaltyScanView(int k) {
+  LoyaltyScanView v;
+  if (k == 0) {
+    v.member = sample_LoyaltyMemberView(0);
+    v.rewards = QList<LoyaltyRewardView>{};
+    v.recent = QList<LoyaltyLedgerView>{};
+    v.any_item = false;
+    v.any_item_cost = std::numeric_limits<qint64>::min();
+    v.max_rewards_per_order = std::nullopt;
+  }
+  else if (k == 1) {
+    v.member = sample_LoyaltyMemberView(1);
+    v.rewards = QList<LoyaltyRewardView>{sample_LoyaltyRewardView(1)};
+    v.recent = QList<LoyaltyLedgerView>{sample_LoyaltyLedgerView(1)};
+    v.any_item = true;
+    v.any_item_cost = qint64{-1};
+    v.max_rewards_per_order = std::optional<qint64>(qint64{-1});
+  }
+  else if (k == 2) {
+    v.member = sample_LoyaltyMemberView(2);
+    v.rewards = QList<LoyaltyRewardView>{sample_LoyaltyRewardView(0), sample_LoyaltyRewardView(1), sample_LoyaltyRewardView(2)};
+    v.recent = QList<LoyaltyLedgerView>{sample_LoyaltyLedgerView(0), sample_LoyaltyLedgerView(1), sample_LoyaltyLedgerView(2)};
+    v.any_item = true;
+    v.any_item_cost = std::numeric_limits<qint64>::max();
+    v.max_rewards_per_order = std::optional<qint64>(std::numeric_limits<qint64>::max());
+  }
+  return v;
+}
+
+inline ManagerActionsView sample_ManagerActionsView(int k) {
+  ManagerActionsView v;
+  if (k == 0) {
+    v.count = quint32{0};
+    v.actions = QList<ManagerActionView>{};
+    v.headline = QString();
+    v.can_authorize = false;
+    v.connection_note = QString();
+  }
+  else if (k == 1) {
+    v.count = quint32{1};
+    v.actions = QList<ManagerActionView>{sample_ManagerActionView(1)};
+    v.headline = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.can_authorize = true;
+    v.connection_note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.count = std::numeric_limits<quint32>::max();
+    v.actions = QList<ManagerActionView>{sample_ManagerActionView(0), sample_ManagerActionView(1), sample_ManagerActionView(2)};
+    v.headline = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.can_authorize = true;
+    v.connection_note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline MealOffer sample_MealOffer(int k) {
+  MealOffer v;
+  if (k == 0) {
+    v.combo_id = QString();
+    v.slot_id = QString();
+    v.combo_name = QString();
+    v.upgrade_price_minor = std::numeric_limits<qint64>::min();
+    v.savings_minor = std::numeric_limits<qint64>::min();
+    v.with_slots = QString();
+  }
+  else if (k == 1) {
+    v.combo_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.combo_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.upgrade_price_minor = qint64{-1};
+    v.savings_minor = qint64{-1};
+    v.with_slots = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.combo_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.combo_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.upgrade_price_minor = std::numeric_limits<qint64>::max();
+    v.savings_minor = std::numeric_limits<qint64>::max();
+    v.with_slots = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
   }
   return v;
 }
@@ -509,6 +2687,760 @@ inline MenuItemView sample_MenuItemView(int k) {
   return v;
 }
 
+inline ModifierOptionView sample_ModifierOptionView(int k) {
+  ModifierOptionView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.price_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline ModifierGroupView sample_ModifierGroupView(int k) {
+  ModifierGroupView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.kind = CoreEnums::ModifierGroupKind::Addon;
+    v.addon_type = std::nullopt;
+    v.is_required = false;
+    v.min_selections = std::numeric_limits<qint32>::min();
+    v.max_selections = std::nullopt;
+    v.default_option_id = std::nullopt;
+    v.options = QList<ModifierOptionView>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kind = CoreEnums::ModifierGroupKind::Optional;
+    v.addon_type = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_required = true;
+    v.min_selections = qint32{-1};
+    v.max_selections = std::optional<qint32>(qint32{-1});
+    v.default_option_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.options = QList<ModifierOptionView>{sample_ModifierOptionView(1)};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kind = CoreEnums::ModifierGroupKind::Optional;
+    v.addon_type = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_required = true;
+    v.min_selections = std::numeric_limits<qint32>::max();
+    v.max_selections = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.default_option_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.options = QList<ModifierOptionView>{sample_ModifierOptionView(0), sample_ModifierOptionView(1), sample_ModifierOptionView(2)};
+  }
+  return v;
+}
+
+inline TillElsewhereView sample_TillElsewhereView(int k) {
+  TillElsewhereView v;
+  if (k == 0) {
+    v.till_id = QString();
+    v.device_code = std::nullopt;
+    v.device_label = std::nullopt;
+    v.opened_at = QString();
+    v.source = QString();
+  }
+  else if (k == 1) {
+    v.till_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.device_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.source = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.till_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.device_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.source = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline OpenTillOutcome sample_OpenTillOutcome(int k) {
+  OpenTillOutcome v;
+  if (k == 0) {
+    v.till = std::nullopt;
+    v.verification = QString();
+    v.elsewhere = std::nullopt;
+    v.already_open = false;
+  }
+  else if (k == 1) {
+    v.till = std::optional<TillView>(sample_TillView(1));
+    v.verification = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.elsewhere = std::optional<TillElsewhereView>(sample_TillElsewhereView(1));
+    v.already_open = true;
+  }
+  else if (k == 2) {
+    v.till = std::optional<TillView>(sample_TillView(2));
+    v.verification = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.elsewhere = std::optional<TillElsewhereView>(sample_TillElsewhereView(2));
+    v.already_open = true;
+  }
+  return v;
+}
+
+inline RefundLineView sample_RefundLineView(int k) {
+  RefundLineView v;
+  if (k == 0) {
+    v.order_item_id = QString();
+    v.item_name = QString();
+    v.quantity = std::numeric_limits<qint32>::min();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.restock = false;
+  }
+  else if (k == 1) {
+    v.order_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = qint32{-1};
+    v.amount_minor = qint64{-1};
+    v.restock = true;
+  }
+  else if (k == 2) {
+    v.order_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<qint32>::max();
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.restock = true;
+  }
+  return v;
+}
+
+inline RefundView sample_RefundView(int k) {
+  RefundView v;
+  if (k == 0) {
+    v.id = QString();
+    v.order_id = QString();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.method = QString();
+    v.is_cash = false;
+    v.reason = QString();
+    v.note = std::nullopt;
+    v.issued_at = QString();
+    v.issued_by_name = QString();
+    v.lines = QList<RefundLineView>{};
+    v.queued = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = qint64{-1};
+    v.method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.reason = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.issued_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.issued_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.lines = QList<RefundLineView>{sample_RefundLineView(1)};
+    v.queued = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.reason = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.issued_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.issued_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.lines = QList<RefundLineView>{sample_RefundLineView(0), sample_RefundLineView(1), sample_RefundLineView(2)};
+    v.queued = true;
+  }
+  return v;
+}
+
+inline OrderRefundsView sample_OrderRefundsView(int k) {
+  OrderRefundsView v;
+  if (k == 0) {
+    v.order_id = QString();
+    v.order_status = QString();
+    v.order_total_minor = std::numeric_limits<qint64>::min();
+    v.refunded_minor = std::numeric_limits<qint64>::min();
+    v.refunded_cash_minor = std::numeric_limits<qint64>::min();
+    v.refundable_remaining_minor = std::numeric_limits<qint64>::min();
+    v.refunds = QList<RefundView>{};
+  }
+  else if (k == 1) {
+    v.order_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_total_minor = qint64{-1};
+    v.refunded_minor = qint64{-1};
+    v.refunded_cash_minor = qint64{-1};
+    v.refundable_remaining_minor = qint64{-1};
+    v.refunds = QList<RefundView>{sample_RefundView(1)};
+  }
+  else if (k == 2) {
+    v.order_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_total_minor = std::numeric_limits<qint64>::max();
+    v.refunded_minor = std::numeric_limits<qint64>::max();
+    v.refunded_cash_minor = std::numeric_limits<qint64>::max();
+    v.refundable_remaining_minor = std::numeric_limits<qint64>::max();
+    v.refunds = QList<RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+  }
+  return v;
+}
+
+inline OrderSummaryView sample_OrderSummaryView(int k) {
+  OrderSummaryView v;
+  if (k == 0) {
+    v.id = QString();
+    v.order_number = std::nullopt;
+    v.subtotal_minor = std::numeric_limits<qint64>::min();
+    v.tax_minor = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.payment_method = QString();
+    v.status = QString();
+    v.created_at = QString();
+    v.unsynced = false;
+    v.teller_name = std::nullopt;
+    v.order_type = QString();
+    v.customer_name = std::nullopt;
+    v.price_flagged = false;
+    v.order_ref = std::nullopt;
+    v.display_number = QString();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_number = std::optional<qint32>(qint32{-1});
+    v.subtotal_minor = qint64{-1};
+    v.tax_minor = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.payment_method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unsynced = true;
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.order_type = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.price_flagged = true;
+    v.order_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.display_number = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_number = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.subtotal_minor = std::numeric_limits<qint64>::max();
+    v.tax_minor = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.payment_method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unsynced = true;
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.order_type = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.price_flagged = true;
+    v.order_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.display_number = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline OutboxItemView sample_OutboxItemView(int k) {
+  OutboxItemView v;
+  if (k == 0) {
+    v.id = QString();
+    v.op_type = QString();
+    v.status = QString();
+    v.attempts = std::numeric_limits<qint64>::min();
+    v.last_error = std::nullopt;
+    v.event_at = QString();
+    v.held = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.op_type = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.attempts = qint64{-1};
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.event_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.held = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.op_type = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.attempts = std::numeric_limits<qint64>::max();
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.event_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.held = true;
+  }
+  return v;
+}
+
+inline PaymentMethodChoice sample_PaymentMethodChoice(int k) {
+  PaymentMethodChoice v;
+  if (k == 0) {
+    v.code = QString();
+    v.label = QString();
+    v.is_cash = false;
+  }
+  else if (k == 1) {
+    v.code = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+  }
+  else if (k == 2) {
+    v.code = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+  }
+  return v;
+}
+
+inline PaymentMethodView sample_PaymentMethodView(int k) {
+  PaymentMethodView v;
+  if (k == 0) {
+    v.id = QString();
+    v.label = QString();
+    v.is_cash = false;
+    v.icon = QString();
+    v.color = QString();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.icon = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.color = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.icon = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.color = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline ReceiptDealView sample_ReceiptDealView(int k) {
+  ReceiptDealView v;
+  if (k == 0) {
+    v.name = QString();
+    v.discount_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline ReceiptModifierView sample_ReceiptModifierView(int k) {
+  ReceiptModifierView v;
+  if (k == 0) {
+    v.name = QString();
+    v.price_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline ReceiptPartView sample_ReceiptPartView(int k) {
+  ReceiptPartView v;
+  if (k == 0) {
+    v.name = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.size_label = std::nullopt;
+    v.slot_name = std::nullopt;
+    v.surcharge_minor = std::numeric_limits<qint64>::min();
+    v.addons = QList<ReceiptModifierView>{};
+    v.optionals = QList<ReceiptModifierView>{};
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.slot_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.surcharge_minor = qint64{-1};
+    v.addons = QList<ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.optionals = QList<ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.slot_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.surcharge_minor = std::numeric_limits<qint64>::max();
+    v.addons = QList<ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.optionals = QList<ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ReceiptLineView sample_ReceiptLineView(int k) {
+  ReceiptLineView v;
+  if (k == 0) {
+    v.name = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.size_label = std::nullopt;
+    v.line_total_minor = std::numeric_limits<qint64>::min();
+    v.reward_label = std::nullopt;
+    v.staff_label = std::nullopt;
+    v.staff_comp_minor = std::numeric_limits<qint64>::min();
+    v.addons = QList<ReceiptModifierView>{};
+    v.optionals = QList<ReceiptModifierView>{};
+    v.kind = QString();
+    v.unit_price_minor = std::numeric_limits<qint64>::min();
+    v.parts = QList<ReceiptPartView>{};
+    v.deal_minor = std::numeric_limits<qint64>::min();
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.line_total_minor = qint64{-1};
+    v.reward_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_comp_minor = qint64{-1};
+    v.addons = QList<ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.optionals = QList<ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_price_minor = qint64{-1};
+    v.parts = QList<ReceiptPartView>{sample_ReceiptPartView(1)};
+    v.deal_minor = qint64{-1};
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.line_total_minor = std::numeric_limits<qint64>::max();
+    v.reward_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_comp_minor = std::numeric_limits<qint64>::max();
+    v.addons = QList<ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.optionals = QList<ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_price_minor = std::numeric_limits<qint64>::max();
+    v.parts = QList<ReceiptPartView>{sample_ReceiptPartView(0), sample_ReceiptPartView(1), sample_ReceiptPartView(2)};
+    v.deal_minor = std::numeric_limits<qint64>::max();
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ReceiptPaymentView sample_ReceiptPaymentView(int k) {
+  ReceiptPaymentView v;
+  if (k == 0) {
+    v.label = QString();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline ReceiptView sample_ReceiptView(int k) {
+  ReceiptView v;
+  if (k == 0) {
+    v.local_order_id = QString();
+    v.order_number = std::nullopt;
+    v.order_ref = QString();
+    v.display_number = std::nullopt;
+    v.is_voided = false;
+    v.lines = QList<ReceiptLineView>{};
+    v.payment_label = QString();
+    v.subtotal_minor = std::numeric_limits<qint64>::min();
+    v.discount_minor = std::numeric_limits<qint64>::min();
+    v.tax_minor = std::numeric_limits<qint64>::min();
+    v.service_charge_minor = std::numeric_limits<qint64>::min();
+    v.tax_inclusive = false;
+    v.tax_rate = -0.0;
+    v.service_charge_waived_minor = std::numeric_limits<qint64>::min();
+    v.service_charge_waived_by_name = std::nullopt;
+    v.delivery_fee_minor = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.tip_minor = std::numeric_limits<qint64>::min();
+    v.amount_tendered_minor = std::numeric_limits<qint64>::min();
+    v.change_minor = std::numeric_limits<qint64>::min();
+    v.is_cash = false;
+    v.customer_name = std::nullopt;
+    v.teller_name = std::nullopt;
+    v.is_delivery = false;
+    v.delivery_channel = std::nullopt;
+    v.customer_phone = std::nullopt;
+    v.delivery_address = std::nullopt;
+    v.delivery_zone = std::nullopt;
+    v.delivery_ref = std::nullopt;
+    v.payment_hint = std::nullopt;
+    v.delivery_notes = std::nullopt;
+    v.note = std::nullopt;
+    v.queued_offline = false;
+    v.created_at = QString();
+    v.payments = QList<ReceiptPaymentView>{};
+    v.loyalty_notice = std::nullopt;
+    v.staff_notice = std::nullopt;
+    v.deals = QList<ReceiptDealView>{};
+    v.service_mode = std::nullopt;
+  }
+  else if (k == 1) {
+    v.local_order_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_number = std::optional<qint64>(qint64{-1});
+    v.order_ref = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.display_number = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_voided = true;
+    v.lines = QList<ReceiptLineView>{sample_ReceiptLineView(1)};
+    v.payment_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.subtotal_minor = qint64{-1};
+    v.discount_minor = qint64{-1};
+    v.tax_minor = qint64{-1};
+    v.service_charge_minor = qint64{-1};
+    v.tax_inclusive = true;
+    v.tax_rate = 1.5;
+    v.service_charge_waived_minor = qint64{-1};
+    v.service_charge_waived_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_fee_minor = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.tip_minor = qint64{-1};
+    v.amount_tendered_minor = qint64{-1};
+    v.change_minor = qint64{-1};
+    v.is_cash = true;
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.is_delivery = true;
+    v.delivery_channel = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_phone = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_address = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_zone = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.payment_hint = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.delivery_notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.queued_offline = true;
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.payments = QList<ReceiptPaymentView>{sample_ReceiptPaymentView(1)};
+    v.loyalty_notice = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.staff_notice = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.deals = QList<ReceiptDealView>{sample_ReceiptDealView(1)};
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.local_order_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_number = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.order_ref = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.display_number = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_voided = true;
+    v.lines = QList<ReceiptLineView>{sample_ReceiptLineView(0), sample_ReceiptLineView(1), sample_ReceiptLineView(2)};
+    v.payment_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.subtotal_minor = std::numeric_limits<qint64>::max();
+    v.discount_minor = std::numeric_limits<qint64>::max();
+    v.tax_minor = std::numeric_limits<qint64>::max();
+    v.service_charge_minor = std::numeric_limits<qint64>::max();
+    v.tax_inclusive = true;
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_waived_minor = std::numeric_limits<qint64>::max();
+    v.service_charge_waived_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_fee_minor = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.tip_minor = std::numeric_limits<qint64>::max();
+    v.amount_tendered_minor = std::numeric_limits<qint64>::max();
+    v.change_minor = std::numeric_limits<qint64>::max();
+    v.is_cash = true;
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.is_delivery = true;
+    v.delivery_channel = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_phone = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_address = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_zone = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.payment_hint = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.delivery_notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.queued_offline = true;
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.payments = QList<ReceiptPaymentView>{sample_ReceiptPaymentView(0), sample_ReceiptPaymentView(1), sample_ReceiptPaymentView(2)};
+    v.loyalty_notice = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.staff_notice = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.deals = QList<ReceiptDealView>{sample_ReceiptDealView(0), sample_ReceiptDealView(1), sample_ReceiptDealView(2)};
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ReconciliationInput sample_ReconciliationInput(int k) {
+  ReconciliationInput v;
+  if (k == 0) {
+    v.payment_method_id = QString();
+    v.status = QString();
+    v.amount_minor = std::nullopt;
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = std::optional<qint64>(qint64{-1});
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ReconfigureBlockerView sample_ReconfigureBlockerView(int k) {
+  ReconfigureBlockerView v;
+  if (k == 0) {
+    v.kind = QString();
+    v.count = quint32{0};
+    v.text = QString();
+    v.till_id = std::nullopt;
+    v.teller_name = std::nullopt;
+  }
+  else if (k == 1) {
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.count = quint32{1};
+    v.text = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.till_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.count = std::numeric_limits<quint32>::max();
+    v.text = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.till_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ReconfigureReadinessView sample_ReconfigureReadinessView(int k) {
+  ReconfigureReadinessView v;
+  if (k == 0) {
+    v.ready = false;
+    v.blockers = QList<ReconfigureBlockerView>{};
+    v.open_outbox_count = quint32{0};
+  }
+  else if (k == 1) {
+    v.ready = true;
+    v.blockers = QList<ReconfigureBlockerView>{sample_ReconfigureBlockerView(1)};
+    v.open_outbox_count = quint32{1};
+  }
+  else if (k == 2) {
+    v.ready = true;
+    v.blockers = QList<ReconfigureBlockerView>{sample_ReconfigureBlockerView(0), sample_ReconfigureBlockerView(1), sample_ReconfigureBlockerView(2)};
+    v.open_outbox_count = std::numeric_limits<quint32>::max();
+  }
+  return v;
+}
+
+inline RefundLinePick sample_RefundLinePick(int k) {
+  RefundLinePick v;
+  if (k == 0) {
+    v.order_item_id = QString();
+    v.quantity = quint32{0};
+  }
+  else if (k == 1) {
+    v.order_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = quint32{1};
+  }
+  else if (k == 2) {
+    v.order_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<quint32>::max();
+  }
+  return v;
+}
+
+inline RefundMethodPlan sample_RefundMethodPlan(int k) {
+  RefundMethodPlan v;
+  if (k == 0) {
+    v.choices = QList<PaymentMethodChoice>{};
+    v.default_method = std::nullopt;
+    v.other_shift = false;
+  }
+  else if (k == 1) {
+    v.choices = QList<PaymentMethodChoice>{sample_PaymentMethodChoice(1)};
+    v.default_method = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.other_shift = true;
+  }
+  else if (k == 2) {
+    v.choices = QList<PaymentMethodChoice>{sample_PaymentMethodChoice(0), sample_PaymentMethodChoice(1), sample_PaymentMethodChoice(2)};
+    v.default_method = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.other_shift = true;
+  }
+  return v;
+}
+
+inline RewardLineInput sample_RewardLineInput(int k) {
+  RewardLineInput v;
+  if (k == 0) {
+    v.name = QString();
+    v.item_index = std::nullopt;
+    v.ticket_line_id = std::nullopt;
+    v.menu_item_id = std::nullopt;
+    v.qty = std::numeric_limits<qint32>::min();
+    v.line_total_minor = std::numeric_limits<qint64>::min();
+    v.staff_drink = false;
+    v.combo = false;
+    v.in_deal = false;
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_index = std::optional<quint32>(quint32{1});
+    v.ticket_line_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.menu_item_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.qty = qint32{-1};
+    v.line_total_minor = qint64{-1};
+    v.staff_drink = true;
+    v.combo = true;
+    v.in_deal = true;
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_index = std::optional<quint32>(std::numeric_limits<quint32>::max());
+    v.ticket_line_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.menu_item_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.qty = std::numeric_limits<qint32>::max();
+    v.line_total_minor = std::numeric_limits<qint64>::max();
+    v.staff_drink = true;
+    v.combo = true;
+    v.in_deal = true;
+  }
+  return v;
+}
+
 inline SessionSnapshot sample_SessionSnapshot(int k) {
   SessionSnapshot v;
   if (k == 0) {
@@ -559,6 +3491,758 @@ inline SessionSnapshot sample_SessionSnapshot(int k) {
   return v;
 }
 
+inline SpotViewLineView sample_SpotViewLineView(int k) {
+  SpotViewLineView v;
+  if (k == 0) {
+    v.id = QString();
+    v.viewed_by_name = QString();
+    v.approved_by_name = std::nullopt;
+    v.viewed_at = QString();
+    v.printed = false;
+    v.pending = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.viewed_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.viewed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.printed = true;
+    v.pending = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.viewed_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.viewed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.printed = true;
+    v.pending = true;
+  }
+  return v;
+}
+
+inline StaffDrinkDayView sample_StaffDrinkDayView(int k) {
+  StaffDrinkDayView v;
+  if (k == 0) {
+    v.id = QString();
+    v.item_name = QString();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<qint32>::min();
+    v.note = QString();
+    v.overspent = false;
+    v.recorded_at = QString();
+    v.pending = false;
+    v.comp_minor = std::nullopt;
+    v.extras_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = qint32{-1};
+    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.overspent = true;
+    v.recorded_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.pending = true;
+    v.comp_minor = std::optional<qint64>(qint64{-1});
+    v.extras_minor = std::optional<qint64>(qint64{-1});
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<qint32>::max();
+    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.overspent = true;
+    v.recorded_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.pending = true;
+    v.comp_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.extras_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+  }
+  return v;
+}
+
+inline StaffDrinkInput sample_StaffDrinkInput(int k) {
+  StaffDrinkInput v;
+  if (k == 0) {
+    v.menu_item_id = QString();
+    v.size_label = std::nullopt;
+    v.quantity = quint32{0};
+    v.note = QString();
+    v.order_id = std::nullopt;
+    v.line_key = std::nullopt;
+  }
+  else if (k == 1) {
+    v.menu_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = quint32{1};
+    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.line_key = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.menu_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<quint32>::max();
+    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.line_key = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline StaffPoolDay sample_StaffPoolDay(int k) {
+  StaffPoolDay v;
+  if (k == 0) {
+    v.business_date = QString();
+    v.allowed = std::numeric_limits<qint32>::min();
+    v.used = std::numeric_limits<qint32>::min();
+    v.remaining = std::numeric_limits<qint32>::min();
+    v.over = std::numeric_limits<qint32>::min();
+  }
+  else if (k == 1) {
+    v.business_date = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.allowed = qint32{-1};
+    v.used = qint32{-1};
+    v.remaining = qint32{-1};
+    v.over = qint32{-1};
+  }
+  else if (k == 2) {
+    v.business_date = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.allowed = std::numeric_limits<qint32>::max();
+    v.used = std::numeric_limits<qint32>::max();
+    v.remaining = std::numeric_limits<qint32>::max();
+    v.over = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+inline StaffDrinkRecordedView sample_StaffDrinkRecordedView(int k) {
+  StaffDrinkRecordedView v;
+  if (k == 0) {
+    v.id = QString();
+    v.item_name = QString();
+    v.quantity = std::numeric_limits<qint32>::min();
+    v.overspent = false;
+    v.day = sample_StaffPoolDay(0);
+    v.message = QString();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = qint32{-1};
+    v.overspent = true;
+    v.day = sample_StaffPoolDay(1);
+    v.message = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<qint32>::max();
+    v.overspent = true;
+    v.day = sample_StaffPoolDay(2);
+    v.message = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline StaffPoolStatusView sample_StaffPoolStatusView(int k) {
+  StaffPoolStatusView v;
+  if (k == 0) {
+    v.active = false;
+    v.day = sample_StaffPoolDay(0);
+    v.eligible_item_ids = QList<QString>{};
+    v.notice = QString();
+    v.resets_note = QString();
+  }
+  else if (k == 1) {
+    v.active = true;
+    v.day = sample_StaffPoolDay(1);
+    v.eligible_item_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notice = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.resets_note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.active = true;
+    v.day = sample_StaffPoolDay(2);
+    v.eligible_item_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notice = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.resets_note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline SyncStatusView sample_SyncStatusView(int k) {
+  SyncStatusView v;
+  if (k == 0) {
+    v.phase = QString();
+    v.sync_next = std::nullopt;
+    v.pending_count = quint32{0};
+    v.dead_count = quint32{0};
+    v.last_ok_at = std::nullopt;
+    v.last_full_at = std::nullopt;
+    v.last_error_kind = std::nullopt;
+    v.last_error = std::nullopt;
+    v.assets = sample_AssetSyncView(0);
+    v.online = false;
+    v.auth_paused = false;
+    v.blocked_count = quint32{0};
+    v.blocked_close = false;
+    v.freshness = sample_FreshnessView(0);
+    v.catalog_freshness = sample_FreshnessView(0);
+    v.repaired = QList<QString>{};
+    v.status_note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.phase = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.sync_next = std::optional<qint64>(qint64{-1});
+    v.pending_count = quint32{1};
+    v.dead_count = quint32{1};
+    v.last_ok_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_full_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_error_kind = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.assets = sample_AssetSyncView(1);
+    v.online = true;
+    v.auth_paused = true;
+    v.blocked_count = quint32{1};
+    v.blocked_close = true;
+    v.freshness = sample_FreshnessView(1);
+    v.catalog_freshness = sample_FreshnessView(1);
+    v.repaired = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.status_note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.phase = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.sync_next = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.pending_count = std::numeric_limits<quint32>::max();
+    v.dead_count = std::numeric_limits<quint32>::max();
+    v.last_ok_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_full_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_error_kind = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.last_error = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.assets = sample_AssetSyncView(2);
+    v.online = true;
+    v.auth_paused = true;
+    v.blocked_count = std::numeric_limits<quint32>::max();
+    v.blocked_close = true;
+    v.freshness = sample_FreshnessView(2);
+    v.catalog_freshness = sample_FreshnessView(2);
+    v.repaired = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.status_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline TicketBillView sample_TicketBillView(int k) {
+  TicketBillView v;
+  if (k == 0) {
+    v.subtotal = std::numeric_limits<qint64>::min();
+    v.discount = std::numeric_limits<qint64>::min();
+    v.service_charge = std::numeric_limits<qint64>::min();
+    v.tax = std::numeric_limits<qint64>::min();
+    v.total = std::numeric_limits<qint64>::min();
+    v.tax_rate = -0.0;
+    v.service_charge_rate = -0.0;
+    v.tax_inclusive = false;
+    v.service_charge_taxable = false;
+    v.waived_service_charge = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.subtotal = qint64{-1};
+    v.discount = qint64{-1};
+    v.service_charge = qint64{-1};
+    v.tax = qint64{-1};
+    v.total = qint64{-1};
+    v.tax_rate = 1.5;
+    v.service_charge_rate = 1.5;
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.waived_service_charge = qint64{-1};
+  }
+  else if (k == 2) {
+    v.subtotal = std::numeric_limits<qint64>::max();
+    v.discount = std::numeric_limits<qint64>::max();
+    v.service_charge = std::numeric_limits<qint64>::max();
+    v.tax = std::numeric_limits<qint64>::max();
+    v.total = std::numeric_limits<qint64>::max();
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_rate = std::numeric_limits<double>::quiet_NaN();
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.waived_service_charge = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline TicketView sample_TicketView(int k) {
+  TicketView v;
+  if (k == 0) {
+    v.id = QString();
+    v.ticket_ref = std::nullopt;
+    v.table_id = std::nullopt;
+    v.status = QString();
+    v.ready = false;
+    v.customer_name = std::nullopt;
+    v.customer_id = std::nullopt;
+    v.opened_by_name = std::nullopt;
+    v.guest_count = std::nullopt;
+    v.subtotal = std::numeric_limits<qint64>::min();
+    v.bill = std::nullopt;
+    v.order_id = std::nullopt;
+    v.opened_at = QString();
+    v.unsynced = false;
+    v.items = QList<TicketLineView>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ready = true;
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_count = std::optional<qint32>(qint32{-1});
+    v.subtotal = qint64{-1};
+    v.bill = std::optional<TicketBillView>(sample_TicketBillView(1));
+    v.order_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unsynced = true;
+    v.items = QList<TicketLineView>{sample_TicketLineView(1)};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ready = true;
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_count = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.subtotal = std::numeric_limits<qint64>::max();
+    v.bill = std::optional<TicketBillView>(sample_TicketBillView(2));
+    v.order_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unsynced = true;
+    v.items = QList<TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
+  }
+  return v;
+}
+
+inline TillLockView sample_TillLockView(int k) {
+  TillLockView v;
+  if (k == 0) {
+    v.locked = false;
+    v.reason = QString();
+    v.title = QString();
+    v.body = QString();
+    v.can_open = false;
+    v.teller_mode = false;
+    v.elsewhere = std::nullopt;
+  }
+  else if (k == 1) {
+    v.locked = true;
+    v.reason = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.title = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.body = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.can_open = true;
+    v.teller_mode = true;
+    v.elsewhere = std::optional<TillElsewhereView>(sample_TillElsewhereView(1));
+  }
+  else if (k == 2) {
+    v.locked = true;
+    v.reason = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.title = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.body = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.can_open = true;
+    v.teller_mode = true;
+    v.elsewhere = std::optional<TillElsewhereView>(sample_TillElsewhereView(2));
+  }
+  return v;
+}
+
+inline TillOpenSyncView sample_TillOpenSyncView(int k) {
+  TillOpenSyncView v;
+  if (k == 0) {
+    v.state = QString();
+    v.run_started = std::nullopt;
+    v.started_at = std::nullopt;
+    v.finished_at = std::nullopt;
+    v.reason = std::nullopt;
+    v.pull_count = quint32{0};
+    v.pending_count = quint32{0};
+    v.blocked_count = quint32{0};
+    v.blocked_close = false;
+  }
+  else if (k == 1) {
+    v.state = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.run_started = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.started_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.finished_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.pull_count = quint32{1};
+    v.pending_count = quint32{1};
+    v.blocked_count = quint32{1};
+    v.blocked_close = true;
+  }
+  else if (k == 2) {
+    v.state = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.run_started = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.started_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.finished_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.pull_count = std::numeric_limits<quint32>::max();
+    v.pending_count = std::numeric_limits<quint32>::max();
+    v.blocked_count = std::numeric_limits<quint32>::max();
+    v.blocked_close = true;
+  }
+  return v;
+}
+
+inline TillPunchView sample_TillPunchView(int k) {
+  TillPunchView v;
+  if (k == 0) {
+    v.name = QString();
+    v.punched = QString();
+    v.message = QString();
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.punched = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.message = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.punched = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.message = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline TillRefundsView sample_TillRefundsView(int k) {
+  TillRefundsView v;
+  if (k == 0) {
+    v.till_id = QString();
+    v.refund_count = std::numeric_limits<qint64>::min();
+    v.refunded_minor = std::numeric_limits<qint64>::min();
+    v.refunded_cash_minor = std::numeric_limits<qint64>::min();
+    v.refunds = QList<RefundView>{};
+  }
+  else if (k == 1) {
+    v.till_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.refund_count = qint64{-1};
+    v.refunded_minor = qint64{-1};
+    v.refunded_cash_minor = qint64{-1};
+    v.refunds = QList<RefundView>{sample_RefundView(1)};
+  }
+  else if (k == 2) {
+    v.till_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.refund_count = std::numeric_limits<qint64>::max();
+    v.refunded_minor = std::numeric_limits<qint64>::max();
+    v.refunded_cash_minor = std::numeric_limits<qint64>::max();
+    v.refunds = QList<RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+  }
+  return v;
+}
+
+inline TillReportCashLine sample_TillReportCashLine(int k) {
+  TillReportCashLine v;
+  if (k == 0) {
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.note = QString();
+    v.moved_by_name = QString();
+    v.created_at = QString();
+  }
+  else if (k == 1) {
+    v.amount_minor = qint64{-1};
+    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline TillReportPaymentLine sample_TillReportPaymentLine(int k) {
+  TillReportPaymentLine v;
+  if (k == 0) {
+    v.payment_method = QString();
+    v.is_cash = false;
+    v.order_count = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.payment_method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.order_count = qint64{-1};
+    v.total_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.payment_method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.order_count = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline TillReportView sample_TillReportView(int k) {
+  TillReportView v;
+  if (k == 0) {
+    v.teller_name = QString();
+    v.opened_at = QString();
+    v.closed_at = std::nullopt;
+    v.printed_at = QString();
+    v.is_open = false;
+    v.expected_cash_minor = std::numeric_limits<qint64>::min();
+    v.opening_cash_minor = std::numeric_limits<qint64>::min();
+    v.opening_cash_was_edited = false;
+    v.opening_cash_original_minor = std::nullopt;
+    v.opening_cash_edit_reason = std::nullopt;
+    v.closing_cash_declared_minor = std::nullopt;
+    v.total_payments_minor = std::numeric_limits<qint64>::min();
+    v.net_payments_minor = std::numeric_limits<qint64>::min();
+    v.voided_amount_minor = std::numeric_limits<qint64>::min();
+    v.refunds_issued_amount_minor = std::numeric_limits<qint64>::min();
+    v.refunds_issued_cash_minor = std::numeric_limits<qint64>::min();
+    v.refunds_issued_count = std::numeric_limits<qint64>::min();
+    v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::min();
+    v.total_tax_minor = std::numeric_limits<qint64>::min();
+    v.total_service_charge_minor = std::numeric_limits<qint64>::min();
+    v.service_charge_waived_count = std::numeric_limits<qint64>::min();
+    v.service_charge_waived_amount_minor = std::numeric_limits<qint64>::min();
+    v.cash_movements_net_minor = std::numeric_limits<qint64>::min();
+    v.cash_movements_in_minor = std::numeric_limits<qint64>::min();
+    v.cash_movements_out_minor = std::numeric_limits<qint64>::min();
+    v.payment_lines = QList<TillReportPaymentLine>{};
+    v.cash_lines = QList<TillReportCashLine>{};
+    v.synced = false;
+    v.device_code = std::nullopt;
+    v.order_number_first = std::nullopt;
+    v.order_number_last = std::nullopt;
+    v.reconciliation_lines = QList<ReconciliationLineView>{};
+    v.old_bills_at_close = std::nullopt;
+    v.open_bills_at_close = std::nullopt;
+    v.held_orders_left_open = std::nullopt;
+    v.held_orders_left_open_total_minor = std::nullopt;
+    v.opened_while_another_open = false;
+    v.verification = QString();
+    v.spot_views = QList<SpotViewLineView>{};
+  }
+  else if (k == 1) {
+    v.teller_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.expected_cash_minor = qint64{-1};
+    v.opening_cash_minor = qint64{-1};
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original_minor = std::optional<qint64>(qint64{-1});
+    v.opening_cash_edit_reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.closing_cash_declared_minor = std::optional<qint64>(qint64{-1});
+    v.total_payments_minor = qint64{-1};
+    v.net_payments_minor = qint64{-1};
+    v.voided_amount_minor = qint64{-1};
+    v.refunds_issued_amount_minor = qint64{-1};
+    v.refunds_issued_cash_minor = qint64{-1};
+    v.refunds_issued_count = qint64{-1};
+    v.cash_in_refunded_sales_minor = qint64{-1};
+    v.total_tax_minor = qint64{-1};
+    v.total_service_charge_minor = qint64{-1};
+    v.service_charge_waived_count = qint64{-1};
+    v.service_charge_waived_amount_minor = qint64{-1};
+    v.cash_movements_net_minor = qint64{-1};
+    v.cash_movements_in_minor = qint64{-1};
+    v.cash_movements_out_minor = qint64{-1};
+    v.payment_lines = QList<TillReportPaymentLine>{sample_TillReportPaymentLine(1)};
+    v.cash_lines = QList<TillReportCashLine>{sample_TillReportCashLine(1)};
+    v.synced = true;
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.order_number_first = std::optional<qint64>(qint64{-1});
+    v.order_number_last = std::optional<qint64>(qint64{-1});
+    v.reconciliation_lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(1)};
+    v.old_bills_at_close = std::optional<qint64>(qint64{-1});
+    v.open_bills_at_close = std::optional<qint64>(qint64{-1});
+    v.held_orders_left_open = std::optional<qint64>(qint64{-1});
+    v.held_orders_left_open_total_minor = std::optional<qint64>(qint64{-1});
+    v.opened_while_another_open = true;
+    v.verification = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.spot_views = QList<SpotViewLineView>{sample_SpotViewLineView(1)};
+  }
+  else if (k == 2) {
+    v.teller_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.expected_cash_minor = std::numeric_limits<qint64>::max();
+    v.opening_cash_minor = std::numeric_limits<qint64>::max();
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.opening_cash_edit_reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.closing_cash_declared_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.total_payments_minor = std::numeric_limits<qint64>::max();
+    v.net_payments_minor = std::numeric_limits<qint64>::max();
+    v.voided_amount_minor = std::numeric_limits<qint64>::max();
+    v.refunds_issued_amount_minor = std::numeric_limits<qint64>::max();
+    v.refunds_issued_cash_minor = std::numeric_limits<qint64>::max();
+    v.refunds_issued_count = std::numeric_limits<qint64>::max();
+    v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::max();
+    v.total_tax_minor = std::numeric_limits<qint64>::max();
+    v.total_service_charge_minor = std::numeric_limits<qint64>::max();
+    v.service_charge_waived_count = std::numeric_limits<qint64>::max();
+    v.service_charge_waived_amount_minor = std::numeric_limits<qint64>::max();
+    v.cash_movements_net_minor = std::numeric_limits<qint64>::max();
+    v.cash_movements_in_minor = std::numeric_limits<qint64>::max();
+    v.cash_movements_out_minor = std::numeric_limits<qint64>::max();
+    v.payment_lines = QList<TillReportPaymentLine>{sample_TillReportPaymentLine(0), sample_TillReportPaymentLine(1), sample_TillReportPaymentLine(2)};
+    v.cash_lines = QList<TillReportCashLine>{sample_TillReportCashLine(0), sample_TillReportCashLine(1), sample_TillReportCashLine(2)};
+    v.synced = true;
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.order_number_first = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.order_number_last = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.reconciliation_lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
+    v.old_bills_at_close = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.open_bills_at_close = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.held_orders_left_open = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.held_orders_left_open_total_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.opened_while_another_open = true;
+    v.verification = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.spot_views = QList<SpotViewLineView>{sample_SpotViewLineView(0), sample_SpotViewLineView(1), sample_SpotViewLineView(2)};
+  }
+  return v;
+}
+
+inline TillStatsView sample_TillStatsView(int k) {
+  TillStatsView v;
+  if (k == 0) {
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.orders = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.total_minor = qint64{-1};
+    v.orders = qint64{-1};
+  }
+  else if (k == 2) {
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.orders = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline TillSummaryView sample_TillSummaryView(int k) {
+  TillSummaryView v;
+  if (k == 0) {
+    v.id = QString();
+    v.branch_name = std::nullopt;
+    v.teller_name = std::nullopt;
+    v.opened_at = QString();
+    v.closed_at = std::nullopt;
+    v.opening_cash_minor = std::numeric_limits<qint64>::min();
+    v.closing_cash_declared_minor = std::nullopt;
+    v.closing_cash_system_minor = std::nullopt;
+    v.cash_discrepancy_minor = std::nullopt;
+    v.status = QString();
+    v.is_open = false;
+    v.device_code = std::nullopt;
+    v.verification = QString();
+    v.opened_while_another_open = false;
+    v.reconciliation_status = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.branch_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opening_cash_minor = qint64{-1};
+    v.closing_cash_declared_minor = std::optional<qint64>(qint64{-1});
+    v.closing_cash_system_minor = std::optional<qint64>(qint64{-1});
+    v.cash_discrepancy_minor = std::optional<qint64>(qint64{-1});
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.verification = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_while_another_open = true;
+    v.reconciliation_status = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.branch_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.teller_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opening_cash_minor = std::numeric_limits<qint64>::max();
+    v.closing_cash_declared_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.closing_cash_system_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.cash_discrepancy_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.verification = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_while_another_open = true;
+    v.reconciliation_status = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline TransferQueueView sample_TransferQueueView(int k) {
+  TransferQueueView v;
+  if (k == 0) {
+    v.id = QString();
+    v.occupant_kind = QString();
+    v.occupant_id = QString();
+    v.occupant_label = std::nullopt;
+    v.from_table_id = std::nullopt;
+    v.from_table_label = std::nullopt;
+    v.target_section_id = std::nullopt;
+    v.target_section_name = std::nullopt;
+    v.target_table_id = std::nullopt;
+    v.target_table_label = std::nullopt;
+    v.note = std::nullopt;
+    v.status = QString();
+    v.created_at = QString();
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occupant_kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occupant_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.occupant_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.from_table_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.from_table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_section_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_section_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_table_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.target_table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occupant_kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occupant_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.occupant_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.from_table_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.from_table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_section_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_section_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_table_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.target_table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
 inline VeltoConfig sample_VeltoConfig(int k) {
   VeltoConfig v;
   if (k == 0) {
@@ -581,6 +4265,167 @@ inline VeltoConfig sample_VeltoConfig(int k) {
     v.db_path = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.locale = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.app_version = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline WasteIngredientView sample_WasteIngredientView(int k) {
+  WasteIngredientView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.unit = QString();
+    v.units = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.units = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.units = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+inline WasteInput sample_WasteInput(int k) {
+  WasteInput v;
+  if (k == 0) {
+    v.subject_kind = QString();
+    v.subject_id = QString();
+    v.size_label = std::nullopt;
+    v.quantity = -0.0;
+    v.unit = QString();
+    v.reason = QString();
+    v.note = std::nullopt;
+  }
+  else if (k == 1) {
+    v.subject_kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.subject_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = 1.5;
+    v.unit = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.reason = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.subject_kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.subject_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.reason = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline WasteItemView sample_WasteItemView(int k) {
+  WasteItemView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.sizes = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.sizes = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.sizes = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+inline WasteLineView sample_WasteLineView(int k) {
+  WasteLineView v;
+  if (k == 0) {
+    v.name = QString();
+    v.quantity = -0.0;
+    v.unit = QString();
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.unit = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline WastePreviewView sample_WastePreviewView(int k) {
+  WastePreviewView v;
+  if (k == 0) {
+    v.lines = QList<WasteLineView>{};
+    v.value_minor = std::nullopt;
+    v.value_partial = false;
+    v.decision = sample_ActDecisionView(0);
+  }
+  else if (k == 1) {
+    v.lines = QList<WasteLineView>{sample_WasteLineView(1)};
+    v.value_minor = std::optional<qint64>(qint64{-1});
+    v.value_partial = true;
+    v.decision = sample_ActDecisionView(1);
+  }
+  else if (k == 2) {
+    v.lines = QList<WasteLineView>{sample_WasteLineView(0), sample_WasteLineView(1), sample_WasteLineView(2)};
+    v.value_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.value_partial = true;
+    v.decision = sample_ActDecisionView(2);
+  }
+  return v;
+}
+
+inline WasteReasonView sample_WasteReasonView(int k) {
+  WasteReasonView v;
+  if (k == 0) {
+    v.code = QString();
+    v.label = QString();
+  }
+  else if (k == 1) {
+    v.code = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.code = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline WasteRecordedView sample_WasteRecordedView(int k) {
+  WasteRecordedView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.quantity = -0.0;
+    v.unit = QString();
+    v.value_minor = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = 1.5;
+    v.unit = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.value_minor = std::optional<qint64>(qint64{-1});
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<double>::quiet_NaN();
+    v.unit = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.value_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
   }
   return v;
 }
@@ -619,24 +4464,145 @@ QByteArray encode(const T& value) {
 
 inline std::vector<RecordCase> record_cases() {
   return {
+      {"ActDecisionView", [](int k) { return encode(sample_ActDecisionView(k)); }, &reencode<ActDecisionView>},
       {"AddonIngredientView", [](int k) { return encode(sample_AddonIngredientView(k)); }, &reencode<AddonIngredientView>},
       {"AddonItemView", [](int k) { return encode(sample_AddonItemView(k)); }, &reencode<AddonItemView>},
+      {"AddonSelection", [](int k) { return encode(sample_AddonSelection(k)); }, &reencode<AddonSelection>},
       {"AddonSlotView", [](int k) { return encode(sample_AddonSlotView(k)); }, &reencode<AddonSlotView>},
+      {"AppliedDealView", [](int k) { return encode(sample_AppliedDealView(k)); }, &reencode<AppliedDealView>},
       {"ApprovalView", [](int k) { return encode(sample_ApprovalView(k)); }, &reencode<ApprovalView>},
+      {"AssetSyncView", [](int k) { return encode(sample_AssetSyncView(k)); }, &reencode<AssetSyncView>},
+      {"ManagerActionView", [](int k) { return encode(sample_ManagerActionView(k)); }, &reencode<ManagerActionView>},
+      {"BatchAuthorizeView", [](int k) { return encode(sample_BatchAuthorizeView(k)); }, &reencode<BatchAuthorizeView>},
+      {"BillDiscountPreview", [](int k) { return encode(sample_BillDiscountPreview(k)); }, &reencode<BillDiscountPreview>},
+      {"BookingView", [](int k) { return encode(sample_BookingView(k)); }, &reencode<BookingView>},
+      {"BranchOpenTillView", [](int k) { return encode(sample_BranchOpenTillView(k)); }, &reencode<BranchOpenTillView>},
+      {"BranchPersonView", [](int k) { return encode(sample_BranchPersonView(k)); }, &reencode<BranchPersonView>},
+      {"CartAddonView", [](int k) { return encode(sample_CartAddonView(k)); }, &reencode<CartAddonView>},
       {"CartDiscountView", [](int k) { return encode(sample_CartDiscountView(k)); }, &reencode<CartDiscountView>},
+      {"CartOptionalView", [](int k) { return encode(sample_CartOptionalView(k)); }, &reencode<CartOptionalView>},
+      {"CartStaffDrinkView", [](int k) { return encode(sample_CartStaffDrinkView(k)); }, &reencode<CartStaffDrinkView>},
+      {"CartPartView", [](int k) { return encode(sample_CartPartView(k)); }, &reencode<CartPartView>},
+      {"CartLineView", [](int k) { return encode(sample_CartLineView(k)); }, &reencode<CartLineView>},
+      {"CartMeta", [](int k) { return encode(sample_CartMeta(k)); }, &reencode<CartMeta>},
+      {"CartStaffSummary", [](int k) { return encode(sample_CartStaffSummary(k)); }, &reencode<CartStaffSummary>},
       {"CartTotals", [](int k) { return encode(sample_CartTotals(k)); }, &reencode<CartTotals>},
+      {"CashMovementView", [](int k) { return encode(sample_CashMovementView(k)); }, &reencode<CashMovementView>},
+      {"CashQuickTenderView", [](int k) { return encode(sample_CashQuickTenderView(k)); }, &reencode<CashQuickTenderView>},
       {"CatStyleView", [](int k) { return encode(sample_CatStyleView(k)); }, &reencode<CatStyleView>},
       {"CategoryView", [](int k) { return encode(sample_CategoryView(k)); }, &reencode<CategoryView>},
+      {"CheckoutRedemption", [](int k) { return encode(sample_CheckoutRedemption(k)); }, &reencode<CheckoutRedemption>},
+      {"CheckoutInput", [](int k) { return encode(sample_CheckoutInput(k)); }, &reencode<CheckoutInput>},
+      {"CheckoutSplit", [](int k) { return encode(sample_CheckoutSplit(k)); }, &reencode<CheckoutSplit>},
+      {"CloseCountCheck", [](int k) { return encode(sample_CloseCountCheck(k)); }, &reencode<CloseCountCheck>},
+      {"HeldLeftOpenView", [](int k) { return encode(sample_HeldLeftOpenView(k)); }, &reencode<HeldLeftOpenView>},
+      {"ClosePreflightView", [](int k) { return encode(sample_ClosePreflightView(k)); }, &reencode<ClosePreflightView>},
+      {"CloseTillMethodView", [](int k) { return encode(sample_CloseTillMethodView(k)); }, &reencode<CloseTillMethodView>},
+      {"ReconciliationLineView", [](int k) { return encode(sample_ReconciliationLineView(k)); }, &reencode<ReconciliationLineView>},
+      {"LastTillWarningView", [](int k) { return encode(sample_LastTillWarningView(k)); }, &reencode<LastTillWarningView>},
+      {"CloseTillOutcomeView", [](int k) { return encode(sample_CloseTillOutcomeView(k)); }, &reencode<CloseTillOutcomeView>},
+      {"TillView", [](int k) { return encode(sample_TillView(k)); }, &reencode<TillView>},
+      {"CloseTillPreviewView", [](int k) { return encode(sample_CloseTillPreviewView(k)); }, &reencode<CloseTillPreviewView>},
+      {"ComboSizeOption", [](int k) { return encode(sample_ComboSizeOption(k)); }, &reencode<ComboSizeOption>},
+      {"ComboChoiceDetail", [](int k) { return encode(sample_ComboChoiceDetail(k)); }, &reencode<ComboChoiceDetail>},
+      {"ComboSlotDetail", [](int k) { return encode(sample_ComboSlotDetail(k)); }, &reencode<ComboSlotDetail>},
+      {"ComboDetail", [](int k) { return encode(sample_ComboDetail(k)); }, &reencode<ComboDetail>},
+      {"ComboPickInput", [](int k) { return encode(sample_ComboPickInput(k)); }, &reencode<ComboPickInput>},
+      {"ComboDraft", [](int k) { return encode(sample_ComboDraft(k)); }, &reencode<ComboDraft>},
+      {"ComboPickNeed", [](int k) { return encode(sample_ComboPickNeed(k)); }, &reencode<ComboPickNeed>},
+      {"ComboQuoteView", [](int k) { return encode(sample_ComboQuoteView(k)); }, &reencode<ComboQuoteView>},
+      {"ComputedRecipeLineView", [](int k) { return encode(sample_ComputedRecipeLineView(k)); }, &reencode<ComputedRecipeLineView>},
+      {"CustomerAddressView", [](int k) { return encode(sample_CustomerAddressView(k)); }, &reencode<CustomerAddressView>},
+      {"CustomerView", [](int k) { return encode(sample_CustomerView(k)); }, &reencode<CustomerView>},
+      {"DealSuggestion", [](int k) { return encode(sample_DealSuggestion(k)); }, &reencode<DealSuggestion>},
+      {"DeliveryFinalizeView", [](int k) { return encode(sample_DeliveryFinalizeView(k)); }, &reencode<DeliveryFinalizeView>},
+      {"TicketLineView", [](int k) { return encode(sample_TicketLineView(k)); }, &reencode<TicketLineView>},
+      {"DeliveryOrderView", [](int k) { return encode(sample_DeliveryOrderView(k)); }, &reencode<DeliveryOrderView>},
       {"DeviceConfigView", [](int k) { return encode(sample_DeviceConfigView(k)); }, &reencode<DeviceConfigView>},
       {"DiagLogView", [](int k) { return encode(sample_DiagLogView(k)); }, &reencode<DiagLogView>},
       {"DiscountView", [](int k) { return encode(sample_DiscountView(k)); }, &reencode<DiscountView>},
+      {"DraftSwitchView", [](int k) { return encode(sample_DraftSwitchView(k)); }, &reencode<DraftSwitchView>},
+      {"DraftView", [](int k) { return encode(sample_DraftView(k)); }, &reencode<DraftView>},
+      {"FloorSectionInfo", [](int k) { return encode(sample_FloorSectionInfo(k)); }, &reencode<FloorSectionInfo>},
+      {"FloorTableStateView", [](int k) { return encode(sample_FloorTableStateView(k)); }, &reencode<FloorTableStateView>},
+      {"FloorLayoutView", [](int k) { return encode(sample_FloorLayoutView(k)); }, &reencode<FloorLayoutView>},
+      {"FreshnessView", [](int k) { return encode(sample_FreshnessView(k)); }, &reencode<FreshnessView>},
+      {"GroupViolationView", [](int k) { return encode(sample_GroupViolationView(k)); }, &reencode<GroupViolationView>},
+      {"HeldParkInput", [](int k) { return encode(sample_HeldParkInput(k)); }, &reencode<HeldParkInput>},
+      {"ItemAddonView", [](int k) { return encode(sample_ItemAddonView(k)); }, &reencode<ItemAddonView>},
       {"ItemSizeView", [](int k) { return encode(sample_ItemSizeView(k)); }, &reencode<ItemSizeView>},
+      {"LanAdvertView", [](int k) { return encode(sample_LanAdvertView(k)); }, &reencode<LanAdvertView>},
+      {"LanStatusView", [](int k) { return encode(sample_LanStatusView(k)); }, &reencode<LanStatusView>},
+      {"LastItemAddon", [](int k) { return encode(sample_LastItemAddon(k)); }, &reencode<LastItemAddon>},
+      {"LastItemConfig", [](int k) { return encode(sample_LastItemConfig(k)); }, &reencode<LastItemConfig>},
+      {"LedgerCashMovementView", [](int k) { return encode(sample_LedgerCashMovementView(k)); }, &reencode<LedgerCashMovementView>},
+      {"LinePriceRowView", [](int k) { return encode(sample_LinePriceRowView(k)); }, &reencode<LinePriceRowView>},
+      {"LineSummaryPartView", [](int k) { return encode(sample_LineSummaryPartView(k)); }, &reencode<LineSummaryPartView>},
+      {"LinePreviewView", [](int k) { return encode(sample_LinePreviewView(k)); }, &reencode<LinePreviewView>},
+      {"LoyaltyMemberView", [](int k) { return encode(sample_LoyaltyMemberView(k)); }, &reencode<LoyaltyMemberView>},
+      {"LoyaltyAwardOutcome", [](int k) { return encode(sample_LoyaltyAwardOutcome(k)); }, &reencode<LoyaltyAwardOutcome>},
+      {"LoyaltyLedgerView", [](int k) { return encode(sample_LoyaltyLedgerView(k)); }, &reencode<LoyaltyLedgerView>},
+      {"LoyaltyProgrammeView", [](int k) { return encode(sample_LoyaltyProgrammeView(k)); }, &reencode<LoyaltyProgrammeView>},
+      {"LoyaltyRewardView", [](int k) { return encode(sample_LoyaltyRewardView(k)); }, &reencode<LoyaltyRewardView>},
+      {"LoyaltyScanInput", [](int k) { return encode(sample_LoyaltyScanInput(k)); }, &reencode<LoyaltyScanInput>},
+      {"LoyaltyScanView", [](int k) { return encode(sample_LoyaltyScanView(k)); }, &reencode<LoyaltyScanView>},
+      {"ManagerActionsView", [](int k) { return encode(sample_ManagerActionsView(k)); }, &reencode<ManagerActionsView>},
+      {"MealOffer", [](int k) { return encode(sample_MealOffer(k)); }, &reencode<MealOffer>},
       {"OptionalFieldView", [](int k) { return encode(sample_OptionalFieldView(k)); }, &reencode<OptionalFieldView>},
       {"RecipeLineView", [](int k) { return encode(sample_RecipeLineView(k)); }, &reencode<RecipeLineView>},
       {"RecipeStepView", [](int k) { return encode(sample_RecipeStepView(k)); }, &reencode<RecipeStepView>},
       {"MenuItemView", [](int k) { return encode(sample_MenuItemView(k)); }, &reencode<MenuItemView>},
+      {"ModifierOptionView", [](int k) { return encode(sample_ModifierOptionView(k)); }, &reencode<ModifierOptionView>},
+      {"ModifierGroupView", [](int k) { return encode(sample_ModifierGroupView(k)); }, &reencode<ModifierGroupView>},
+      {"TillElsewhereView", [](int k) { return encode(sample_TillElsewhereView(k)); }, &reencode<TillElsewhereView>},
+      {"OpenTillOutcome", [](int k) { return encode(sample_OpenTillOutcome(k)); }, &reencode<OpenTillOutcome>},
+      {"RefundLineView", [](int k) { return encode(sample_RefundLineView(k)); }, &reencode<RefundLineView>},
+      {"RefundView", [](int k) { return encode(sample_RefundView(k)); }, &reencode<RefundView>},
+      {"OrderRefundsView", [](int k) { return encode(sample_OrderRefundsView(k)); }, &reencode<OrderRefundsView>},
+      {"OrderSummaryView", [](int k) { return encode(sample_OrderSummaryView(k)); }, &reencode<OrderSummaryView>},
+      {"OutboxItemView", [](int k) { return encode(sample_OutboxItemView(k)); }, &reencode<OutboxItemView>},
+      {"PaymentMethodChoice", [](int k) { return encode(sample_PaymentMethodChoice(k)); }, &reencode<PaymentMethodChoice>},
+      {"PaymentMethodView", [](int k) { return encode(sample_PaymentMethodView(k)); }, &reencode<PaymentMethodView>},
+      {"ReceiptDealView", [](int k) { return encode(sample_ReceiptDealView(k)); }, &reencode<ReceiptDealView>},
+      {"ReceiptModifierView", [](int k) { return encode(sample_ReceiptModifierView(k)); }, &reencode<ReceiptModifierView>},
+      {"ReceiptPartView", [](int k) { return encode(sample_ReceiptPartView(k)); }, &reencode<ReceiptPartView>},
+      {"ReceiptLineView", [](int k) { return encode(sample_ReceiptLineView(k)); }, &reencode<ReceiptLineView>},
+      {"ReceiptPaymentView", [](int k) { return encode(sample_ReceiptPaymentView(k)); }, &reencode<ReceiptPaymentView>},
+      {"ReceiptView", [](int k) { return encode(sample_ReceiptView(k)); }, &reencode<ReceiptView>},
+      {"ReconciliationInput", [](int k) { return encode(sample_ReconciliationInput(k)); }, &reencode<ReconciliationInput>},
+      {"ReconfigureBlockerView", [](int k) { return encode(sample_ReconfigureBlockerView(k)); }, &reencode<ReconfigureBlockerView>},
+      {"ReconfigureReadinessView", [](int k) { return encode(sample_ReconfigureReadinessView(k)); }, &reencode<ReconfigureReadinessView>},
+      {"RefundLinePick", [](int k) { return encode(sample_RefundLinePick(k)); }, &reencode<RefundLinePick>},
+      {"RefundMethodPlan", [](int k) { return encode(sample_RefundMethodPlan(k)); }, &reencode<RefundMethodPlan>},
+      {"RewardLineInput", [](int k) { return encode(sample_RewardLineInput(k)); }, &reencode<RewardLineInput>},
       {"SessionSnapshot", [](int k) { return encode(sample_SessionSnapshot(k)); }, &reencode<SessionSnapshot>},
+      {"SpotViewLineView", [](int k) { return encode(sample_SpotViewLineView(k)); }, &reencode<SpotViewLineView>},
+      {"StaffDrinkDayView", [](int k) { return encode(sample_StaffDrinkDayView(k)); }, &reencode<StaffDrinkDayView>},
+      {"StaffDrinkInput", [](int k) { return encode(sample_StaffDrinkInput(k)); }, &reencode<StaffDrinkInput>},
+      {"StaffPoolDay", [](int k) { return encode(sample_StaffPoolDay(k)); }, &reencode<StaffPoolDay>},
+      {"StaffDrinkRecordedView", [](int k) { return encode(sample_StaffDrinkRecordedView(k)); }, &reencode<StaffDrinkRecordedView>},
+      {"StaffPoolStatusView", [](int k) { return encode(sample_StaffPoolStatusView(k)); }, &reencode<StaffPoolStatusView>},
+      {"SyncStatusView", [](int k) { return encode(sample_SyncStatusView(k)); }, &reencode<SyncStatusView>},
+      {"TicketBillView", [](int k) { return encode(sample_TicketBillView(k)); }, &reencode<TicketBillView>},
+      {"TicketView", [](int k) { return encode(sample_TicketView(k)); }, &reencode<TicketView>},
+      {"TillLockView", [](int k) { return encode(sample_TillLockView(k)); }, &reencode<TillLockView>},
+      {"TillOpenSyncView", [](int k) { return encode(sample_TillOpenSyncView(k)); }, &reencode<TillOpenSyncView>},
+      {"TillPunchView", [](int k) { return encode(sample_TillPunchView(k)); }, &reencode<TillPunchView>},
+      {"TillRefundsView", [](int k) { return encode(sample_TillRefundsView(k)); }, &reencode<TillRefundsView>},
+      {"TillReportCashLine", [](int k) { return encode(sample_TillReportCashLine(k)); }, &reencode<TillReportCashLine>},
+      {"TillReportPaymentLine", [](int k) { return encode(sample_TillReportPaymentLine(k)); }, &reencode<TillReportPaymentLine>},
+      {"TillReportView", [](int k) { return encode(sample_TillReportView(k)); }, &reencode<TillReportView>},
+      {"TillStatsView", [](int k) { return encode(sample_TillStatsView(k)); }, &reencode<TillStatsView>},
+      {"TillSummaryView", [](int k) { return encode(sample_TillSummaryView(k)); }, &reencode<TillSummaryView>},
+      {"TransferQueueView", [](int k) { return encode(sample_TransferQueueView(k)); }, &reencode<TransferQueueView>},
       {"VeltoConfig", [](int k) { return encode(sample_VeltoConfig(k)); }, &reencode<VeltoConfig>},
+      {"WasteIngredientView", [](int k) { return encode(sample_WasteIngredientView(k)); }, &reencode<WasteIngredientView>},
+      {"WasteInput", [](int k) { return encode(sample_WasteInput(k)); }, &reencode<WasteInput>},
+      {"WasteItemView", [](int k) { return encode(sample_WasteItemView(k)); }, &reencode<WasteItemView>},
+      {"WasteLineView", [](int k) { return encode(sample_WasteLineView(k)); }, &reencode<WasteLineView>},
+      {"WastePreviewView", [](int k) { return encode(sample_WastePreviewView(k)); }, &reencode<WastePreviewView>},
+      {"WasteReasonView", [](int k) { return encode(sample_WasteReasonView(k)); }, &reencode<WasteReasonView>},
+      {"WasteRecordedView", [](int k) { return encode(sample_WasteRecordedView(k)); }, &reencode<WasteRecordedView>},
   };
 }
 

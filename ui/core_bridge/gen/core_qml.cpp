@@ -20,8 +20,76 @@ SyncReply Core::appRoute() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::applyDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps, const QVariant& approval) {
+  return PendingReply::watch(api::apply_discount(VeltoCore::current(), qml_optional<QString>(table_id), kind, qml_optional<QString>(preset_id), qml_optional<qint64>(amount_minor), qml_optional<qint64>(percent_bps), qml_optional<ApprovalView>(approval)));
+}
+
+PendingReply* Core::approve(const QString& pin, const QString& capability, const QVariant& amount_minor, const QVariant& age_minutes, const QVariant& own) {
+  return PendingReply::watch(api::approve(VeltoCore::current(), pin, capability, qml_optional<qint64>(amount_minor), qml_optional<qint64>(age_minutes), qml_optional<bool>(own)));
+}
+
+PendingReply* Core::approveBillDiscount(const QString& pin, const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value) {
+  return PendingReply::watch(api::approve_bill_discount(VeltoCore::current(), pin, ticket_id, qml_optional<QString>(preset_id), qml_optional<QString>(discount_type), qml_optional<double>(discount_value)));
+}
+
+PendingReply* Core::approveCashSpot(const QString& pin) {
+  return PendingReply::watch(api::approve_cash_spot(VeltoCore::current(), pin));
+}
+
+PendingReply* Core::approveDiscount(const QString& pin, const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps) {
+  return PendingReply::watch(api::approve_discount(VeltoCore::current(), pin, qml_optional<QString>(table_id), kind, qml_optional<QString>(preset_id), qml_optional<qint64>(amount_minor), qml_optional<qint64>(percent_bps)));
+}
+
+PendingReply* Core::approveDraftAct(const QString& pin, const QString& act, const QString& held_id) {
+  return PendingReply::watch(api::approve_draft_act(VeltoCore::current(), pin, act, held_id));
+}
+
+PendingReply* Core::approveStaffDrink(const QString& pin) {
+  return PendingReply::watch(api::approve_staff_drink(VeltoCore::current(), pin));
+}
+
+PendingReply* Core::approveWaste(const QString& pin, const WasteInput& input) {
+  return PendingReply::watch(api::approve_waste(VeltoCore::current(), pin, input));
+}
+
+PendingReply* Core::assignDraftTable(const QString& held_id, const QVariant& table_id) {
+  return PendingReply::watch(api::assign_draft_table(VeltoCore::current(), held_id, qml_optional<QString>(table_id)));
+}
+
+SyncReply Core::attachCustomer(const QString& order_id, const QVariant& customer_id) {
+  auto reply = api::attach_customer(VeltoCore::current(), order_id, qml_optional<QString>(customer_id));
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::authorizeManagerActions(const QString& pin, const QList<QString>& ids) {
+  return PendingReply::watch(api::authorize_manager_actions(VeltoCore::current(), pin, ids));
+}
+
+SyncReply Core::billDiscountPreview(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value) {
+  auto reply = api::bill_discount_preview(VeltoCore::current(), ticket_id, qml_optional<QString>(preset_id), qml_optional<QString>(discount_type), qml_optional<double>(discount_value));
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::billWithRewards(const QString& ticket_id, const QList<CheckoutRedemption>& redemptions, const QVariant& discount_type, const QVariant& discount_value, bool waive_service) {
+  auto reply = api::bill_with_rewards(VeltoCore::current(), ticket_id, redemptions, qml_optional<QString>(discount_type), qml_optional<double>(discount_value), waive_service);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::branchOpenTills() {
+  return PendingReply::watch(api::branch_open_tills(VeltoCore::current()));
+}
+
+PendingReply* Core::branchPeople() {
+  return PendingReply::watch(api::branch_people(VeltoCore::current()));
+}
+
 SyncReply Core::branchTimezone() {
   auto reply = api::branch_timezone(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::canApplyDeals() {
+  auto reply = api::can_apply_deals(VeltoCore::current());
   return SyncReply::of(reply);
 }
 
@@ -30,8 +98,43 @@ SyncReply Core::canAskManager(const QString& capability) {
   return SyncReply::of(reply);
 }
 
+SyncReply Core::canRecordStaffDrink() {
+  auto reply = api::can_record_staff_drink(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::canRecordWaste() {
+  auto reply = api::can_record_waste(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::cancelTransfer(const QString& transfer_id) {
+  return PendingReply::watch(api::cancel_transfer(VeltoCore::current(), transfer_id));
+}
+
+PendingReply* Core::cartAdd(const QVariant& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor) {
+  return PendingReply::watch(api::cart_add(VeltoCore::current(), qml_optional<QString>(table_id), item_id, name, unit_price_minor));
+}
+
+PendingReply* Core::cartAddConfigured(const QVariant& table_id, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
+  return PendingReply::watch(api::cart_add_configured(VeltoCore::current(), qml_optional<QString>(table_id), item_id, qml_optional<QString>(size_label), addons, optional_field_ids, qty, qml_optional<QString>(notes)));
+}
+
+SyncReply Core::cartAppliedDeals(const QVariant& table_id) {
+  auto reply = api::cart_applied_deals(VeltoCore::current(), qml_optional<QString>(table_id));
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::cartApplyDeal(const QVariant& table_id, const QString& deal_id) {
+  return PendingReply::watch(api::cart_apply_deal(VeltoCore::current(), qml_optional<QString>(table_id), deal_id));
+}
+
 PendingReply* Core::cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor) {
   return PendingReply::watch(api::cart_bill_so_far_minor(VeltoCore::current(), qml_optional<QString>(table_id), so_far_minor));
+}
+
+PendingReply* Core::cartClearAll() {
+  return PendingReply::watch(api::cart_clear_all(VeltoCore::current()));
 }
 
 PendingReply* Core::cartClearAllKitchenNotes(const QVariant& table_id) {
@@ -40,6 +143,19 @@ PendingReply* Core::cartClearAllKitchenNotes(const QVariant& table_id) {
 
 PendingReply* Core::cartClearDiscount(const QVariant& table_id) {
   return PendingReply::watch(api::cart_clear_discount(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+PendingReply* Core::cartClearKitchenNote(const QVariant& table_id) {
+  return PendingReply::watch(api::cart_clear_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+PendingReply* Core::cartClearLineKitchenNote(const QVariant& table_id, const QString& line_key) {
+  return PendingReply::watch(api::cart_clear_line_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+}
+
+SyncReply Core::cartDealSuggestions(const QVariant& table_id) {
+  auto reply = api::cart_deal_suggestions(VeltoCore::current(), qml_optional<QString>(table_id));
+  return SyncReply::of(reply);
 }
 
 PendingReply* Core::cartDiscount(const QVariant& table_id) {
@@ -54,12 +170,93 @@ PendingReply* Core::cartKitchenNote(const QVariant& table_id) {
   return PendingReply::watch(api::cart_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id)));
 }
 
+PendingReply* Core::cartLines(const QVariant& table_id) {
+  return PendingReply::watch(api::cart_lines(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+PendingReply* Core::cartMakeItAMeal(const QVariant& table_id, const QString& line_key) {
+  return PendingReply::watch(api::cart_make_it_a_meal(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+}
+
+PendingReply* Core::cartMeta(const QVariant& table_id) {
+  return PendingReply::watch(api::cart_meta(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+PendingReply* Core::cartNote(const QVariant& table_id) {
+  return PendingReply::watch(api::cart_note(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+PendingReply* Core::cartRemove(const QVariant& table_id, const QString& line_key) {
+  return PendingReply::watch(api::cart_remove(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+}
+
+PendingReply* Core::cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id) {
+  return PendingReply::watch(api::cart_remove_deal(VeltoCore::current(), qml_optional<QString>(table_id), applied_deal_id));
+}
+
+PendingReply* Core::cartReplaceConfigured(const QVariant& table_id, const QString& line_key, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
+  return PendingReply::watch(api::cart_replace_configured(VeltoCore::current(), qml_optional<QString>(table_id), line_key, item_id, qml_optional<QString>(size_label), addons, optional_field_ids, qty, qml_optional<QString>(notes)));
+}
+
+PendingReply* Core::cartRestoreRemoved(const QVariant& table_id) {
+  return PendingReply::watch(api::cart_restore_removed(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+SyncReply Core::cartRewardLines(const QVariant& table_id) {
+  auto reply = api::cart_reward_lines(VeltoCore::current(), qml_optional<QString>(table_id));
+  return SyncReply::of(reply);
+}
+
 PendingReply* Core::cartSetDiscount(const QVariant& table_id, const QString& discount_id) {
   return PendingReply::watch(api::cart_set_discount(VeltoCore::current(), qml_optional<QString>(table_id), discount_id));
 }
 
+PendingReply* Core::cartSetKitchenNote(const QVariant& table_id, const QVariant& note) {
+  return PendingReply::watch(api::cart_set_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id), qml_optional<QString>(note)));
+}
+
+PendingReply* Core::cartSetLineKitchenNote(const QVariant& table_id, const QString& line_key, const QVariant& note) {
+  return PendingReply::watch(api::cart_set_line_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id), line_key, qml_optional<QString>(note)));
+}
+
+PendingReply* Core::cartSetMeta(const QVariant& table_id, const CartMeta& meta) {
+  return PendingReply::watch(api::cart_set_meta(VeltoCore::current(), qml_optional<QString>(table_id), meta));
+}
+
+PendingReply* Core::cartSetNote(const QVariant& table_id, const QVariant& note) {
+  return PendingReply::watch(api::cart_set_note(VeltoCore::current(), qml_optional<QString>(table_id), qml_optional<QString>(note)));
+}
+
+PendingReply* Core::cartSetQty(const QVariant& table_id, const QString& line_key, qint64 qty) {
+  return PendingReply::watch(api::cart_set_qty(VeltoCore::current(), qml_optional<QString>(table_id), line_key, qty));
+}
+
+SyncReply Core::cartStaffSummary(const QVariant& table_id) {
+  auto reply = api::cart_staff_summary(VeltoCore::current(), qml_optional<QString>(table_id));
+  return SyncReply::of(reply);
+}
+
 PendingReply* Core::cartTotals(const QVariant& table_id) {
   return PendingReply::watch(api::cart_totals(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+SyncReply Core::cartTotalsWithRewards(const QVariant& table_id, const QList<CheckoutRedemption>& redemptions) {
+  auto reply = api::cart_totals_with_rewards(VeltoCore::current(), qml_optional<QString>(table_id), redemptions);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::cashDrawerKick(int brand) {
+  return PendingReply::watch(api::cash_drawer_kick(VeltoCore::current(), static_cast<CoreEnums::PrinterBrand>(brand)));
+}
+
+SyncReply Core::cashQuickTenders(qint64 total_minor, const QString& currency_code) {
+  auto reply = api::cash_quick_tenders(VeltoCore::current(), total_minor, currency_code);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::cashSpotAccess() {
+  auto reply = api::cash_spot_access(VeltoCore::current());
+  return SyncReply::of(reply);
 }
 
 SyncReply Core::categoryStyle(const QString& name, bool dark) {
@@ -67,8 +264,29 @@ SyncReply Core::categoryStyle(const QString& name, bool dark) {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::checkTillElsewhere() {
+  return PendingReply::watch(api::check_till_elsewhere(VeltoCore::current()));
+}
+
+PendingReply* Core::checkout(const QVariant& table_id, const CheckoutInput& input) {
+  return PendingReply::watch(api::checkout(VeltoCore::current(), qml_optional<QString>(table_id), input));
+}
+
+SyncReply Core::classifyLoyaltyInput(const QString& text) {
+  auto reply = api::classify_loyalty_input(VeltoCore::current(), text);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::clearDeviceConfig() {
+  return PendingReply::watch(api::clear_device_config(VeltoCore::current()));
+}
+
 PendingReply* Core::clearLogs() {
   return PendingReply::watch(api::clear_logs(VeltoCore::current()));
+}
+
+PendingReply* Core::clearTable(const QString& table_id) {
+  return PendingReply::watch(api::clear_table(VeltoCore::current(), table_id));
 }
 
 SyncReply Core::clockSkewMinutes() {
@@ -76,13 +294,138 @@ SyncReply Core::clockSkewMinutes() {
   return SyncReply::of(reply);
 }
 
+SyncReply Core::closeCountCheck(qint64 expected_minor, const QVariant& counted_minor) {
+  auto reply = api::close_count_check(VeltoCore::current(), expected_minor, qml_optional<qint64>(counted_minor));
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::closePreflight() {
+  auto reply = api::close_preflight(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::closeTill(qint64 counted_minor, const QVariant& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open) {
+  return PendingReply::watch(api::close_till(VeltoCore::current(), counted_minor, qml_optional<QString>(cash_note), reconciliation, allow_held_open));
+}
+
+PendingReply* Core::closeTillPreview() {
+  return PendingReply::watch(api::close_till_preview(VeltoCore::current()));
+}
+
+SyncReply Core::comboDetail(const QString& combo_id) {
+  auto reply = api::combo_detail(VeltoCore::current(), combo_id);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::comboNewDraft(const QString& combo_id) {
+  auto reply = api::combo_new_draft(VeltoCore::current(), combo_id);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::comboOneTapDraft(const QString& combo_id) {
+  auto reply = api::combo_one_tap_draft(VeltoCore::current(), combo_id);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::comboQuote(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty) {
+  return PendingReply::watch(api::combo_quote(VeltoCore::current(), qml_optional<QString>(table_id), combo_id, picks, qty));
+}
+
+PendingReply* Core::completeDraft(const QString& held_id, const QVariant& table_id) {
+  return PendingReply::watch(api::complete_draft(VeltoCore::current(), held_id, qml_optional<QString>(table_id)));
+}
+
+PendingReply* Core::computeRecipe(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return PendingReply::watch(api::compute_recipe(VeltoCore::current(), item_id, qml_optional<QString>(size_label), addons, optional_field_ids));
+}
+
+SyncReply Core::createCustomer(const QString& name, const QVariant& phone) {
+  auto reply = api::create_customer(VeltoCore::current(), name, qml_optional<QString>(phone));
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::createTransfer(const QString& occupant_kind, const QString& occupant_id, const QVariant& target_section_id, const QVariant& target_table_id, const QVariant& note) {
+  return PendingReply::watch(api::create_transfer(VeltoCore::current(), occupant_kind, occupant_id, qml_optional<QString>(target_section_id), qml_optional<QString>(target_table_id), qml_optional<QString>(note)));
+}
+
+SyncReply Core::currentSession() {
+  auto reply = api::current_session(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::currentTillView() {
+  return PendingReply::watch(api::current_till_view(VeltoCore::current()));
+}
+
+PendingReply* Core::customerAddresses(const QString& customer_id) {
+  return PendingReply::watch(api::customer_addresses(VeltoCore::current(), customer_id));
+}
+
+SyncReply Core::customerById(const QString& customer_id) {
+  auto reply = api::customer_by_id(VeltoCore::current(), customer_id);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::customerForMember(const QString& member_id) {
+  auto reply = api::customer_for_member(VeltoCore::current(), member_id);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::decideBillDiscount(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value) {
+  auto reply = api::decide_bill_discount(VeltoCore::current(), ticket_id, qml_optional<QString>(preset_id), qml_optional<QString>(discount_type), qml_optional<double>(discount_value));
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::decideDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps) {
+  auto reply = api::decide_discount(VeltoCore::current(), qml_optional<QString>(table_id), kind, qml_optional<QString>(preset_id), qml_optional<qint64>(amount_minor), qml_optional<qint64>(percent_bps));
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::deliveryAdvance(const QString& order_id, const QString& current_status) {
+  return PendingReply::watch(api::delivery_advance(VeltoCore::current(), order_id, current_status));
+}
+
+PendingReply* Core::deliveryFinalize(const QString& order_id, const QString& payment_method_id) {
+  return PendingReply::watch(api::delivery_finalize(VeltoCore::current(), order_id, payment_method_id));
+}
+
+PendingReply* Core::deliverySetStatus(const QString& order_id, const QString& status) {
+  return PendingReply::watch(api::delivery_set_status(VeltoCore::current(), order_id, status));
+}
+
 SyncReply Core::deviceConfig() {
   auto reply = api::device_config(VeltoCore::current());
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::discardDraft(const QString& held_id, const QVariant& approval) {
+  return PendingReply::watch(api::discard_draft(VeltoCore::current(), held_id, qml_optional<ApprovalView>(approval)));
+}
+
 PendingReply* Core::discardOutboxItem(const QString& outbox_id) {
   return PendingReply::watch(api::discard_outbox_item(VeltoCore::current(), outbox_id));
+}
+
+SyncReply Core::dropStaffMarksForBill(const QVariant& table_id) {
+  auto reply = api::drop_staff_marks_for_bill(VeltoCore::current(), qml_optional<QString>(table_id));
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::editStaffDrinkNote(const QVariant& table_id, const QString& line_key, const QString& note) {
+  return PendingReply::watch(api::edit_staff_drink_note(VeltoCore::current(), qml_optional<QString>(table_id), line_key, note));
+}
+
+PendingReply* Core::floorLayout() {
+  return PendingReply::watch(api::floor_layout(VeltoCore::current()));
+}
+
+PendingReply* Core::forceCloseTill(const QString& till_id, const QString& reason) {
+  return PendingReply::watch(api::force_close_till(VeltoCore::current(), till_id, reason));
+}
+
+SyncReply Core::formatElapsedSince(const QString& since) {
+  auto reply = api::format_elapsed_since(VeltoCore::current(), since);
+  return SyncReply::of(reply);
 }
 
 SyncReply Core::formatTime(const QString& stamp, int style) {
@@ -90,8 +433,25 @@ SyncReply Core::formatTime(const QString& stamp, int style) {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::fulfillTransfer(const QString& transfer_id, const QString& table_id) {
+  return PendingReply::watch(api::fulfill_transfer(VeltoCore::current(), transfer_id, table_id));
+}
+
 SyncReply Core::hasPermission(const QString& resource, const QString& action) {
   auto reply = api::has_permission(VeltoCore::current(), resource, action);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::holdCart(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at) {
+  return PendingReply::watch(api::hold_cart(VeltoCore::current(), qml_optional<QString>(table_id), name, qml_optional<QString>(held_id), qml_optional<QString>(started_at)));
+}
+
+PendingReply* Core::holdCartOnTable(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at, const QVariant& target_table_id) {
+  return PendingReply::watch(api::hold_cart_on_table(VeltoCore::current(), qml_optional<QString>(table_id), name, qml_optional<QString>(held_id), qml_optional<QString>(started_at), qml_optional<QString>(target_table_id)));
+}
+
+SyncReply Core::isAuthzLoaded() {
+  auto reply = api::is_authz_loaded(VeltoCore::current());
   return SyncReply::of(reply);
 }
 
@@ -105,20 +465,198 @@ SyncReply Core::isRtl() {
   return SyncReply::of(reply);
 }
 
+SyncReply Core::lanActive() {
+  auto reply = api::lan_active(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::lanAdvert() {
+  auto reply = api::lan_advert(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::lanHasPeers() {
+  auto reply = api::lan_has_peers(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::lanNotePeer(const QString& device_id, const QString& branch_id, const QString& host, quint16 tcp_port, const QString& role, const QVariant& station_id, const QVariant& device_code) {
+  auto reply = api::lan_note_peer(VeltoCore::current(), device_id, branch_id, host, tcp_port, role, qml_optional<QString>(station_id), qml_optional<QString>(device_code));
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::lanPeerCount() {
+  auto reply = api::lan_peer_count(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::lanStart() {
+  return PendingReply::watch(api::lan_start(VeltoCore::current()));
+}
+
+SyncReply Core::lanStatus() {
+  auto reply = api::lan_status(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::lanStop() {
+  return PendingReply::watch(api::lan_stop(VeltoCore::current()));
+}
+
+SyncReply Core::lastItemConfig(const QString& item_id) {
+  auto reply = api::last_item_config(VeltoCore::current(), item_id);
+  return SyncReply::of(reply);
+}
+
 PendingReply* Core::listAddonItems() {
   return PendingReply::watch(api::list_addon_items(VeltoCore::current()));
+}
+
+PendingReply* Core::listArrivals() {
+  return PendingReply::watch(api::list_arrivals(VeltoCore::current()));
+}
+
+PendingReply* Core::listCashMovements() {
+  return PendingReply::watch(api::list_cash_movements(VeltoCore::current()));
 }
 
 PendingReply* Core::listCategories() {
   return PendingReply::watch(api::list_categories(VeltoCore::current()));
 }
 
+PendingReply* Core::listDeliveryOrders(const QVariant& statuses) {
+  return PendingReply::watch(api::list_delivery_orders(VeltoCore::current(), qml_optional<QString>(statuses)));
+}
+
 PendingReply* Core::listDiscounts() {
   return PendingReply::watch(api::list_discounts(VeltoCore::current()));
 }
 
+PendingReply* Core::listDrafts() {
+  return PendingReply::watch(api::list_drafts(VeltoCore::current()));
+}
+
+PendingReply* Core::listItemAddons(const QString& item_id) {
+  return PendingReply::watch(api::list_item_addons(VeltoCore::current(), item_id));
+}
+
+PendingReply* Core::listItemModifierGroups(const QString& item_id) {
+  return PendingReply::watch(api::list_item_modifier_groups(VeltoCore::current(), item_id));
+}
+
 PendingReply* Core::listMenuItems() {
   return PendingReply::watch(api::list_menu_items(VeltoCore::current()));
+}
+
+PendingReply* Core::listOpenTickets() {
+  return PendingReply::watch(api::list_open_tickets(VeltoCore::current()));
+}
+
+PendingReply* Core::listOrderRefunds(const QString& order_id) {
+  return PendingReply::watch(api::list_order_refunds(VeltoCore::current(), order_id));
+}
+
+PendingReply* Core::listOutbox() {
+  return PendingReply::watch(api::list_outbox(VeltoCore::current()));
+}
+
+PendingReply* Core::listPaymentMethods() {
+  return PendingReply::watch(api::list_payment_methods(VeltoCore::current()));
+}
+
+PendingReply* Core::listTillOrders() {
+  return PendingReply::watch(api::list_till_orders(VeltoCore::current()));
+}
+
+PendingReply* Core::listTillRefunds(const QString& till_id) {
+  return PendingReply::watch(api::list_till_refunds(VeltoCore::current(), till_id));
+}
+
+PendingReply* Core::listTills() {
+  return PendingReply::watch(api::list_tills(VeltoCore::current()));
+}
+
+PendingReply* Core::listTransferQueue() {
+  return PendingReply::watch(api::list_transfer_queue(VeltoCore::current()));
+}
+
+PendingReply* Core::logout(bool discard_outbox) {
+  return PendingReply::watch(api::logout(VeltoCore::current(), discard_outbox));
+}
+
+PendingReply* Core::loyaltyAward(const QVariant& order_id, const QVariant& order_key, const QString& sold_at, const QVariant& token, const QVariant& phone, const QVariant& customer_id) {
+  return PendingReply::watch(api::loyalty_award(VeltoCore::current(), qml_optional<QString>(order_id), qml_optional<QString>(order_key), sold_at, qml_optional<QString>(token), qml_optional<QString>(phone), qml_optional<QString>(customer_id)));
+}
+
+SyncReply Core::loyaltyAwardWindowOpen(const QString& sold_at, const QString& now) {
+  auto reply = api::loyalty_award_window_open(VeltoCore::current(), sold_at, now);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::loyaltyLookup(const QVariant& token, const QVariant& phone) {
+  return PendingReply::watch(api::loyalty_lookup(VeltoCore::current(), qml_optional<QString>(token), qml_optional<QString>(phone)));
+}
+
+PendingReply* Core::loyaltyRefresh(const QString& customer_id) {
+  return PendingReply::watch(api::loyalty_refresh(VeltoCore::current(), customer_id));
+}
+
+PendingReply* Core::loyaltySettings() {
+  return PendingReply::watch(api::loyalty_settings(VeltoCore::current()));
+}
+
+PendingReply* Core::markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval) {
+  return PendingReply::watch(api::mark_staff_drink(VeltoCore::current(), qml_optional<QString>(table_id), line_key, note, qml_optional<ApprovalView>(approval)));
+}
+
+SyncReply Core::mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  auto reply = api::meal_offer_for(VeltoCore::current(), item_id, qml_optional<QString>(size_label), addons, optional_field_ids);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::mirrorTableStatus(const QString& table_id, const QString& status) {
+  return PendingReply::watch(api::mirror_table_status(VeltoCore::current(), table_id, status));
+}
+
+PendingReply* Core::noShowBooking(const QString& booking_id) {
+  return PendingReply::watch(api::no_show_booking(VeltoCore::current(), booking_id));
+}
+
+PendingReply* Core::openTill(qint64 opening_cash_minor, const QVariant& reason) {
+  return PendingReply::watch(api::open_till(VeltoCore::current(), opening_cash_minor, qml_optional<QString>(reason)));
+}
+
+SyncReply Core::orderCustomer(const QString& order_id) {
+  auto reply = api::order_customer(VeltoCore::current(), order_id);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::orderReceiptView(const QString& order_id) {
+  return PendingReply::watch(api::order_receipt_view(VeltoCore::current(), order_id));
+}
+
+SyncReply Core::orgLogoLocalPath() {
+  auto reply = api::org_logo_local_path(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::ownOpenTill() {
+  auto reply = api::own_open_till(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::paymentMethodLabel(const QString& code) {
+  auto reply = api::payment_method_label(VeltoCore::current(), code);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::pendingManagerActions() {
+  auto reply = api::pending_manager_actions(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::pendingOutboxCount() {
+  return PendingReply::watch(api::pending_outbox_count(VeltoCore::current()));
 }
 
 SyncReply Core::pinWaitSeconds() {
@@ -126,17 +664,150 @@ SyncReply Core::pinWaitSeconds() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty) {
+  return PendingReply::watch(api::preview_configured_line(VeltoCore::current(), item_id, qml_optional<QString>(size_label), addons, optional_field_ids, qty));
+}
+
+SyncReply Core::previewWaste(const WasteInput& input) {
+  auto reply = api::preview_waste(VeltoCore::current(), input);
+  return SyncReply::of(reply);
+}
+
 PendingReply* Core::recentLogs() {
   return PendingReply::watch(api::recent_logs(VeltoCore::current()));
+}
+
+SyncReply Core::reconfigureReadiness() {
+  auto reply = api::reconfigure_readiness(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::recordCashMovement(qint64 amount_minor, const QString& note, const QVariant& kind, const QVariant& corrects_id) {
+  return PendingReply::watch(api::record_cash_movement(VeltoCore::current(), amount_minor, note, qml_optional<QString>(kind), qml_optional<QString>(corrects_id)));
+}
+
+PendingReply* Core::recordCashSpotPrint(const QString& view_id) {
+  return PendingReply::watch(api::record_cash_spot_print(VeltoCore::current(), view_id));
+}
+
+PendingReply* Core::recordExpenseAdvance(qint64 amount_minor, const QString& note, const QString& advance_to) {
+  return PendingReply::watch(api::record_expense_advance(VeltoCore::current(), amount_minor, note, advance_to));
+}
+
+PendingReply* Core::recordStaffDrink(const StaffDrinkInput& input, const QVariant& approval) {
+  return PendingReply::watch(api::record_staff_drink(VeltoCore::current(), input, qml_optional<ApprovalView>(approval)));
+}
+
+PendingReply* Core::recordWaste(const WasteInput& input, const QVariant& approval) {
+  return PendingReply::watch(api::record_waste(VeltoCore::current(), input, qml_optional<ApprovalView>(approval)));
 }
 
 PendingReply* Core::refreshCatalog() {
   return PendingReply::watch(api::refresh_catalog(VeltoCore::current()));
 }
 
+PendingReply* Core::refreshReviewFlags() {
+  return PendingReply::watch(api::refresh_review_flags(VeltoCore::current()));
+}
+
+PendingReply* Core::refreshTill() {
+  return PendingReply::watch(api::refresh_till(VeltoCore::current()));
+}
+
+SyncReply Core::refundMethodPlan(const QString& sale_payment_method, const QString& sale_created_at) {
+  auto reply = api::refund_method_plan(VeltoCore::current(), sale_payment_method, sale_created_at);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::refundOrder(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note) {
+  return PendingReply::watch(api::refund_order(VeltoCore::current(), order_id, amount_minor, method, reason, qml_optional<QString>(note)));
+}
+
+PendingReply* Core::refundOrderApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QVariant& approval) {
+  return PendingReply::watch(api::refund_order_approved(VeltoCore::current(), order_id, amount_minor, method, reason, qml_optional<QString>(note), qml_optional<ApprovalView>(approval)));
+}
+
+PendingReply* Core::refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval) {
+  return PendingReply::watch(api::refund_order_lines_approved(VeltoCore::current(), order_id, amount_minor, method, reason, qml_optional<QString>(note), lines, qml_optional<ApprovalView>(approval)));
+}
+
+PendingReply* Core::releaseDraft(const QString& held_id) {
+  return PendingReply::watch(api::release_draft(VeltoCore::current(), held_id));
+}
+
+PendingReply* Core::repairAssets() {
+  return PendingReply::watch(api::repair_assets(VeltoCore::current()));
+}
+
+PendingReply* Core::restoreDraft(const QVariant& table_id, const QString& held_id) {
+  return PendingReply::watch(api::restore_draft(VeltoCore::current(), qml_optional<QString>(table_id), held_id));
+}
+
+PendingReply* Core::restoreSession(const QByteArray& blob) {
+  return PendingReply::watch(api::restore_session(VeltoCore::current(), blob));
+}
+
 SyncReply Core::restoreSessionCached() {
   auto reply = api::restore_session_cached(VeltoCore::current());
   return SyncReply::of(reply);
+}
+
+SyncReply Core::searchCustomers(const QString& query) {
+  auto reply = api::search_customers(VeltoCore::current(), query);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::seatBooking(const QString& booking_id, const QVariant& table_id) {
+  return PendingReply::watch(api::seat_booking(VeltoCore::current(), booking_id, qml_optional<QString>(table_id)));
+}
+
+PendingReply* Core::seatTable(const QString& table_id, const QVariant& party_size) {
+  return PendingReply::watch(api::seat_table(VeltoCore::current(), table_id, qml_optional<qint32>(party_size)));
+}
+
+PendingReply* Core::setDeviceBranch(const QString& branch_id, const QVariant& branch_name) {
+  return PendingReply::watch(api::set_device_branch(VeltoCore::current(), branch_id, qml_optional<QString>(branch_name)));
+}
+
+SyncReply Core::setDeviceCode(const QString& code) {
+  auto reply = api::set_device_code(VeltoCore::current(), code);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::setDeviceLanHub(const QVariant& hub) {
+  return PendingReply::watch(api::set_device_lan_hub(VeltoCore::current(), qml_optional<QString>(hub)));
+}
+
+PendingReply* Core::setDevicePrinter(const QVariant& host, const QVariant& port, const QVariant& brand) {
+  return PendingReply::watch(api::set_device_printer(VeltoCore::current(), qml_optional<QString>(host), qml_optional<quint16>(port), qml_optional<QString>(brand)));
+}
+
+PendingReply* Core::setDevicePrinterBt(const QVariant& address, const QVariant& name) {
+  return PendingReply::watch(api::set_device_printer_bt(VeltoCore::current(), qml_optional<QString>(address), qml_optional<QString>(name)));
+}
+
+PendingReply* Core::setDevicePrinterPaper(const QVariant& dots) {
+  return PendingReply::watch(api::set_device_printer_paper(VeltoCore::current(), qml_optional<quint32>(dots)));
+}
+
+PendingReply* Core::setDevicePrinterTransport(const QString& transport) {
+  return PendingReply::watch(api::set_device_printer_transport(VeltoCore::current(), transport));
+}
+
+PendingReply* Core::setDeviceReceiptGetVelto(bool show) {
+  return PendingReply::watch(api::set_device_receipt_get_velto(VeltoCore::current(), show));
+}
+
+PendingReply* Core::setDeviceReceiptStub(bool show) {
+  return PendingReply::watch(api::set_device_receipt_stub(VeltoCore::current(), show));
+}
+
+PendingReply* Core::setDeviceScanCamera(const QVariant& camera) {
+  return PendingReply::watch(api::set_device_scan_camera(VeltoCore::current(), qml_optional<QString>(camera)));
+}
+
+PendingReply* Core::setDeviceStation(const QVariant& station_id) {
+  return PendingReply::watch(api::set_device_station(VeltoCore::current(), qml_optional<QString>(station_id)));
 }
 
 SyncReply Core::setLocale(const QString& locale) {
@@ -145,8 +816,166 @@ SyncReply Core::setLocale(const QString& locale) {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id) {
+  return PendingReply::watch(api::settle_ticket(VeltoCore::current(), ticket_id, till_id, payment_method, qml_optional<qint64>(amount_tendered), qml_optional<qint64>(tip_amount), qml_optional<QString>(tip_payment_method), qml_optional<QString>(discount_id), qml_optional<QString>(discount_kind), qml_optional<double>(discount_value), qml_optional<QString>(loyalty_customer_id), redemptions, payment_splits, waive_service_charge, qml_optional<ApprovalView>(approval), qml_optional<QString>(customer_id)));
+}
+
+SyncReply Core::splitAutoFill(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method) {
+  auto reply = api::split_auto_fill(VeltoCore::current(), bill_total_minor, legs, touched_methods, edited_method);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::splitRestHere(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QString& method) {
+  auto reply = api::split_rest_here(VeltoCore::current(), bill_total_minor, legs, method);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::staffDrinkAccess() {
+  auto reply = api::staff_drink_access(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::staffDrinksToday() {
+  auto reply = api::staff_drinks_today(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::staffPoolNote(const QString& order_id) {
+  auto reply = api::staff_pool_note(VeltoCore::current(), order_id);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::staffPoolStatus() {
+  auto reply = api::staff_pool_status(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::startReconfigure() {
+  return PendingReply::watch(api::start_reconfigure(VeltoCore::current()));
+}
+
+PendingReply* Core::suggestedOpeningCashMinor() {
+  return PendingReply::watch(api::suggested_opening_cash_minor(VeltoCore::current()));
+}
+
+PendingReply* Core::swapFloorTables(const QString& table_a, const QString& table_b) {
+  return PendingReply::watch(api::swap_floor_tables(VeltoCore::current(), table_a, table_b));
+}
+
+PendingReply* Core::switchToDraft(const QVariant& table_id, const QString& held_id, const QVariant& park_active, const QVariant& park_target, const QVariant& approval) {
+  return PendingReply::watch(api::switch_to_draft(VeltoCore::current(), qml_optional<QString>(table_id), held_id, qml_optional<HeldParkInput>(park_active), qml_optional<HeldParkInput>(park_target), qml_optional<ApprovalView>(approval)));
+}
+
+PendingReply* Core::syncFull() {
+  return PendingReply::watch(api::sync_full(VeltoCore::current()));
+}
+
+PendingReply* Core::syncNow() {
+  return PendingReply::watch(api::sync_now(VeltoCore::current()));
+}
+
+SyncReply Core::syncOnTillOpenStatus() {
+  auto reply = api::sync_on_till_open_status(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::syncStatus() {
+  auto reply = api::sync_status(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::takeDealNotices(const QVariant& table_id) {
+  return PendingReply::watch(api::take_deal_notices(VeltoCore::current(), qml_optional<QString>(table_id)));
+}
+
+SyncReply Core::takePayOutNotices() {
+  auto reply = api::take_pay_out_notices(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::takeStaffDrinkNotices(const QVariant& table_id) {
+  auto reply = api::take_staff_drink_notices(VeltoCore::current(), qml_optional<QString>(table_id));
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::ticketRewardLines(const QString& ticket_id) {
+  auto reply = api::ticket_reward_lines(VeltoCore::current(), ticket_id);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::tillCashSalesMinor(const TillReportView& report) {
+  auto reply = api::till_cash_sales_minor(VeltoCore::current(), report);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::tillWenraOn() {
+  auto reply = api::till_wenra_on(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::tillLock() {
+  auto reply = api::till_lock(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::tillPunch(const QString& pin) {
+  return PendingReply::watch(api::till_punch(VeltoCore::current(), pin));
+}
+
+PendingReply* Core::tillReport() {
+  return PendingReply::watch(api::till_report(VeltoCore::current()));
+}
+
+PendingReply* Core::tillStatsChecked(const QList<OrderSummaryView>& orders) {
+  return PendingReply::watch(api::till_stats_checked(VeltoCore::current(), orders));
+}
+
 SyncReply Core::tr(const QString& key) {
   auto reply = api::tr(VeltoCore::current(), key);
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::unlockOffline(const QString& name, const QString& pin, const QString& branch_id) {
+  return PendingReply::watch(api::unlock_offline(VeltoCore::current(), name, pin, branch_id));
+}
+
+PendingReply* Core::unmarkStaffDrink(const QVariant& table_id, const QString& line_key) {
+  return PendingReply::watch(api::unmark_staff_drink(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+}
+
+PendingReply* Core::unseatTable(const QString& table_id) {
+  return PendingReply::watch(api::unseat_table(VeltoCore::current(), table_id));
+}
+
+SyncReply Core::unsubscribeRealtime() {
+  auto reply = api::unsubscribe_realtime(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::validateItemSelections(const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return PendingReply::watch(api::validate_item_selections(VeltoCore::current(), item_id, addons, optional_field_ids));
+}
+
+PendingReply* Core::voidOrder(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory) {
+  return PendingReply::watch(api::void_order(VeltoCore::current(), order_id, reason, qml_optional<QString>(note), restore_inventory));
+}
+
+PendingReply* Core::voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval) {
+  return PendingReply::watch(api::void_order_approved(VeltoCore::current(), order_id, reason, qml_optional<QString>(note), restore_inventory, qml_optional<ApprovalView>(approval)));
+}
+
+SyncReply Core::wasteIngredients(const QString& query) {
+  auto reply = api::waste_ingredients(VeltoCore::current(), query);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::wasteItems(const QString& query) {
+  auto reply = api::waste_items(VeltoCore::current(), query);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::wasteReasons() {
+  auto reply = api::waste_reasons(VeltoCore::current());
   return SyncReply::of(reply);
 }
 

@@ -3,6 +3,27 @@
 
 namespace velto::ui::core_bridge {
 
+void put(WireWriter& w, CoreEnums::ModifierGroupKind v) {
+  switch (v) {
+    case CoreEnums::ModifierGroupKind::Addon:
+    case CoreEnums::ModifierGroupKind::Optional:
+      w.fixed(static_cast<qint32>(v));
+      return;
+  }
+  w.fail(QStringLiteral("ModifierGroupKind %1 is not one of its values").arg(static_cast<qint32>(v)));
+}
+bool get(WireReader& r, CoreEnums::ModifierGroupKind& v) {
+  qint32 n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0:
+    case 1:
+      v = static_cast<CoreEnums::ModifierGroupKind>(n);
+      return true;
+  }
+  return r.fail(QStringLiteral("ModifierGroupKind %1 is out of range").arg(n));
+}
+
 void put(WireWriter& w, CoreEnums::PrinterBrand v) {
   switch (v) {
     case CoreEnums::PrinterBrand::Epson:
@@ -76,6 +97,15 @@ bool get(WireReader& r, CoreEnums::AppRoute& v) {
   return r.fail(QStringLiteral("AppRoute %1 is out of range").arg(n));
 }
 
+void put(WireWriter& w, const ActDecisionView& v) {
+  put(w, v.decision);
+  put(w, v.reason);
+}
+bool get(WireReader& r, ActDecisionView& v) {
+  return get(r, v.decision) &&
+         get(r, v.reason);
+}
+
 void put(WireWriter& w, const AddonIngredientView& v) {
   put(w, v.ingredient_name);
   put(w, v.ingredient_unit);
@@ -106,6 +136,15 @@ bool get(WireReader& r, AddonItemView& v) {
          get(r, v.ingredients);
 }
 
+void put(WireWriter& w, const AddonSelection& v) {
+  put(w, v.addon_item_id);
+  put(w, v.qty);
+}
+bool get(WireReader& r, AddonSelection& v) {
+  return get(r, v.addon_item_id) &&
+         get(r, v.qty);
+}
+
 void put(WireWriter& w, const AddonSlotView& v) {
   put(w, v.id);
   put(w, v.label);
@@ -121,6 +160,23 @@ bool get(WireReader& r, AddonSlotView& v) {
          get(r, v.is_required) &&
          get(r, v.min_selections) &&
          get(r, v.max_selections);
+}
+
+void put(WireWriter& w, const AppliedDealView& v) {
+  put(w, v.id);
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.discount_minor);
+  put(w, v.line_keys);
+}
+bool get(WireReader& r, AppliedDealView& v) {
+  return get(r, v.id) &&
+         get(r, v.deal_id) &&
+         get(r, v.name) &&
+         get(r, v.times) &&
+         get(r, v.discount_minor) &&
+         get(r, v.line_keys);
 }
 
 void put(WireWriter& w, const ApprovalView& v) {
@@ -142,6 +198,144 @@ bool get(WireReader& r, ApprovalView& v) {
          get(r, v.percent_bps);
 }
 
+void put(WireWriter& w, const AssetSyncView& v) {
+  put(w, v.referenced);
+  put(w, v.missing);
+  put(w, v.running);
+  put(w, v.bytes_done);
+  put(w, v.bytes_total);
+  put(w, v.last_error);
+}
+bool get(WireReader& r, AssetSyncView& v) {
+  return get(r, v.referenced) &&
+         get(r, v.missing) &&
+         get(r, v.running) &&
+         get(r, v.bytes_done) &&
+         get(r, v.bytes_total) &&
+         get(r, v.last_error);
+}
+
+void put(WireWriter& w, const ManagerActionView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.what);
+  put(w, v.why);
+  put(w, v.capability);
+  put(w, v.author_name);
+  put(w, v.author_id);
+  put(w, v.occurred_at);
+  put(w, v.amount_minor);
+}
+bool get(WireReader& r, ManagerActionView& v) {
+  return get(r, v.id) &&
+         get(r, v.kind) &&
+         get(r, v.what) &&
+         get(r, v.why) &&
+         get(r, v.capability) &&
+         get(r, v.author_name) &&
+         get(r, v.author_id) &&
+         get(r, v.occurred_at) &&
+         get(r, v.amount_minor);
+}
+
+void put(WireWriter& w, const BatchAuthorizeView& v) {
+  put(w, v.cleared);
+  put(w, v.left);
+  put(w, v.summary);
+}
+bool get(WireReader& r, BatchAuthorizeView& v) {
+  return get(r, v.cleared) &&
+         get(r, v.left) &&
+         get(r, v.summary);
+}
+
+void put(WireWriter& w, const BillDiscountPreview& v) {
+  put(w, v.kind);
+  put(w, v.preset_id);
+  put(w, v.amount_minor);
+  put(w, v.percent_bps);
+}
+bool get(WireReader& r, BillDiscountPreview& v) {
+  return get(r, v.kind) &&
+         get(r, v.preset_id) &&
+         get(r, v.amount_minor) &&
+         get(r, v.percent_bps);
+}
+
+void put(WireWriter& w, const BookingView& v) {
+  put(w, v.id);
+  put(w, v.status);
+  put(w, v.party_size);
+  put(w, v.starts_at);
+  put(w, v.ends_at);
+  put(w, v.held_from);
+  put(w, v.guest_name);
+  put(w, v.guest_phone);
+  put(w, v.notes);
+  put(w, v.table_ids);
+  put(w, v.table_labels);
+  put(w, v.needs_table);
+  put(w, v.source);
+}
+bool get(WireReader& r, BookingView& v) {
+  return get(r, v.id) &&
+         get(r, v.status) &&
+         get(r, v.party_size) &&
+         get(r, v.starts_at) &&
+         get(r, v.ends_at) &&
+         get(r, v.held_from) &&
+         get(r, v.guest_name) &&
+         get(r, v.guest_phone) &&
+         get(r, v.notes) &&
+         get(r, v.table_ids) &&
+         get(r, v.table_labels) &&
+         get(r, v.needs_table) &&
+         get(r, v.source);
+}
+
+void put(WireWriter& w, const BranchOpenTillView& v) {
+  put(w, v.till_id);
+  put(w, v.teller_id);
+  put(w, v.teller_name);
+  put(w, v.device_code);
+  put(w, v.device_label);
+  put(w, v.opened_at);
+  put(w, v.this_device);
+  put(w, v.source);
+}
+bool get(WireReader& r, BranchOpenTillView& v) {
+  return get(r, v.till_id) &&
+         get(r, v.teller_id) &&
+         get(r, v.teller_name) &&
+         get(r, v.device_code) &&
+         get(r, v.device_label) &&
+         get(r, v.opened_at) &&
+         get(r, v.this_device) &&
+         get(r, v.source);
+}
+
+void put(WireWriter& w, const BranchPersonView& v) {
+  put(w, v.employee_id);
+  put(w, v.name);
+}
+bool get(WireReader& r, BranchPersonView& v) {
+  return get(r, v.employee_id) &&
+         get(r, v.name);
+}
+
+void put(WireWriter& w, const CartAddonView& v) {
+  put(w, v.addon_item_id);
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.price_modifier_minor);
+}
+bool get(WireReader& r, CartAddonView& v) {
+  return get(r, v.addon_item_id) &&
+         get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.price_modifier_minor);
+}
+
 void put(WireWriter& w, const CartDiscountView& v) {
   put(w, v.kind);
   put(w, v.preset_id);
@@ -159,6 +353,128 @@ bool get(WireReader& r, CartDiscountView& v) {
          get(r, v.approval_text);
 }
 
+void put(WireWriter& w, const CartOptionalView& v) {
+  put(w, v.optional_field_id);
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(WireReader& r, CartOptionalView& v) {
+  return get(r, v.optional_field_id) &&
+         get(r, v.name) &&
+         get(r, v.price_minor);
+}
+
+void put(WireWriter& w, const CartStaffDrinkView& v) {
+  put(w, v.staff_drink_id);
+  put(w, v.note);
+  put(w, v.comp_minor);
+  put(w, v.charged_minor);
+}
+bool get(WireReader& r, CartStaffDrinkView& v) {
+  return get(r, v.staff_drink_id) &&
+         get(r, v.note) &&
+         get(r, v.comp_minor) &&
+         get(r, v.charged_minor);
+}
+
+void put(WireWriter& w, const CartPartView& v) {
+  put(w, v.slot_id);
+  put(w, v.slot_name);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.qty);
+  put(w, v.unit_price_minor);
+  put(w, v.share_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+}
+bool get(WireReader& r, CartPartView& v) {
+  return get(r, v.slot_id) &&
+         get(r, v.slot_name) &&
+         get(r, v.item_id) &&
+         get(r, v.name) &&
+         get(r, v.size_label) &&
+         get(r, v.qty) &&
+         get(r, v.unit_price_minor) &&
+         get(r, v.share_minor) &&
+         get(r, v.surcharge_minor) &&
+         get(r, v.addons) &&
+         get(r, v.optionals) &&
+         get(r, v.notes);
+}
+
+void put(WireWriter& w, const CartLineView& v) {
+  put(w, v.key);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+  put(w, v.unit_price_minor);
+  put(w, v.qty);
+  put(w, v.line_total_minor);
+  put(w, v.kitchen_note);
+  put(w, v.staff_drink);
+  put(w, v.kind);
+  put(w, v.parts);
+  put(w, v.deal_cut_minor);
+  put(w, v.deal_name);
+}
+bool get(WireReader& r, CartLineView& v) {
+  return get(r, v.key) &&
+         get(r, v.item_id) &&
+         get(r, v.name) &&
+         get(r, v.size_label) &&
+         get(r, v.addons) &&
+         get(r, v.optionals) &&
+         get(r, v.notes) &&
+         get(r, v.unit_price_minor) &&
+         get(r, v.qty) &&
+         get(r, v.line_total_minor) &&
+         get(r, v.kitchen_note) &&
+         get(r, v.staff_drink) &&
+         get(r, v.kind) &&
+         get(r, v.parts) &&
+         get(r, v.deal_cut_minor) &&
+         get(r, v.deal_name);
+}
+
+void put(WireWriter& w, const CartMeta& v) {
+  put(w, v.name);
+  put(w, v.draft_id);
+  put(w, v.booking_id);
+  put(w, v.table_label);
+  put(w, v.guest_name);
+  put(w, v.started_at);
+  put(w, v.covers);
+  put(w, v.customer_id);
+}
+bool get(WireReader& r, CartMeta& v) {
+  return get(r, v.name) &&
+         get(r, v.draft_id) &&
+         get(r, v.booking_id) &&
+         get(r, v.table_label) &&
+         get(r, v.guest_name) &&
+         get(r, v.started_at) &&
+         get(r, v.covers) &&
+         get(r, v.customer_id);
+}
+
+void put(WireWriter& w, const CartStaffSummary& v) {
+  put(w, v.units);
+  put(w, v.comp_minor);
+  put(w, v.extras_minor);
+}
+bool get(WireReader& r, CartStaffSummary& v) {
+  return get(r, v.units) &&
+         get(r, v.comp_minor) &&
+         get(r, v.extras_minor);
+}
+
 void put(WireWriter& w, const CartTotals& v) {
   put(w, v.item_count);
   put(w, v.subtotal_minor);
@@ -174,6 +490,32 @@ bool get(WireReader& r, CartTotals& v) {
          get(r, v.tax_minor) &&
          get(r, v.service_charge_minor) &&
          get(r, v.total_minor);
+}
+
+void put(WireWriter& w, const CashMovementView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.amount_minor);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(WireReader& r, CashMovementView& v) {
+  return get(r, v.id) &&
+         get(r, v.kind) &&
+         get(r, v.amount_minor) &&
+         get(r, v.note) &&
+         get(r, v.moved_by_name) &&
+         get(r, v.created_at);
+}
+
+void put(WireWriter& w, const CashQuickTenderView& v) {
+  put(w, v.amount_minor);
+  put(w, v.label);
+}
+bool get(WireReader& r, CashQuickTenderView& v) {
+  return get(r, v.amount_minor) &&
+         get(r, v.label);
 }
 
 void put(WireWriter& w, const CatStyleView& v) {
@@ -204,6 +546,523 @@ bool get(WireReader& r, CategoryView& v) {
          get(r, v.image_url) &&
          get(r, v.is_active) &&
          get(r, v.display_order);
+}
+
+void put(WireWriter& w, const CheckoutRedemption& v) {
+  put(w, v.item_index);
+  put(w, v.ticket_line_id);
+  put(w, v.units);
+}
+bool get(WireReader& r, CheckoutRedemption& v) {
+  return get(r, v.item_index) &&
+         get(r, v.ticket_line_id) &&
+         get(r, v.units);
+}
+
+void put(WireWriter& w, const CheckoutInput& v) {
+  put(w, v.payment_method_id);
+  put(w, v.amount_tendered_minor);
+  put(w, v.tip_minor);
+  put(w, v.tip_payment_method_id);
+  put(w, v.customer_name);
+  put(w, v.note);
+  put(w, v.splits);
+  put(w, v.loyalty_member_id);
+  put(w, v.redemptions);
+  put(w, v.dine_in);
+  put(w, v.customer_id);
+}
+bool get(WireReader& r, CheckoutInput& v) {
+  return get(r, v.payment_method_id) &&
+         get(r, v.amount_tendered_minor) &&
+         get(r, v.tip_minor) &&
+         get(r, v.tip_payment_method_id) &&
+         get(r, v.customer_name) &&
+         get(r, v.note) &&
+         get(r, v.splits) &&
+         get(r, v.loyalty_member_id) &&
+         get(r, v.redemptions) &&
+         get(r, v.dine_in) &&
+         get(r, v.customer_id);
+}
+
+void put(WireWriter& w, const CheckoutSplit& v) {
+  put(w, v.payment_method_id);
+  put(w, v.amount_minor);
+}
+bool get(WireReader& r, CheckoutSplit& v) {
+  return get(r, v.payment_method_id) &&
+         get(r, v.amount_minor);
+}
+
+void put(WireWriter& w, const CloseCountCheck& v) {
+  put(w, v.counted);
+  put(w, v.difference_minor);
+  put(w, v.status);
+  put(w, v.differs);
+}
+bool get(WireReader& r, CloseCountCheck& v) {
+  return get(r, v.counted) &&
+         get(r, v.difference_minor) &&
+         get(r, v.status) &&
+         get(r, v.differs);
+}
+
+void put(WireWriter& w, const HeldLeftOpenView& v) {
+  put(w, v.id);
+  put(w, v.label);
+  put(w, v.started_by);
+  put(w, v.item_count);
+  put(w, v.total_minor);
+  put(w, v.is_current_cart);
+}
+bool get(WireReader& r, HeldLeftOpenView& v) {
+  return get(r, v.id) &&
+         get(r, v.label) &&
+         get(r, v.started_by) &&
+         get(r, v.item_count) &&
+         get(r, v.total_minor) &&
+         get(r, v.is_current_cart);
+}
+
+void put(WireWriter& w, const ClosePreflightView& v) {
+  put(w, v.count);
+  put(w, v.total_minor);
+  put(w, v.held);
+  put(w, v.title);
+  put(w, v.body);
+}
+bool get(WireReader& r, ClosePreflightView& v) {
+  return get(r, v.count) &&
+         get(r, v.total_minor) &&
+         get(r, v.held) &&
+         get(r, v.title) &&
+         get(r, v.body);
+}
+
+void put(WireWriter& w, const CloseTillMethodView& v) {
+  put(w, v.payment_method_id);
+  put(w, v.label);
+  put(w, v.is_cash);
+  put(w, v.expected_minor);
+  put(w, v.count);
+}
+bool get(WireReader& r, CloseTillMethodView& v) {
+  return get(r, v.payment_method_id) &&
+         get(r, v.label) &&
+         get(r, v.is_cash) &&
+         get(r, v.expected_minor) &&
+         get(r, v.count);
+}
+
+void put(WireWriter& w, const ReconciliationLineView& v) {
+  put(w, v.payment_method_id);
+  put(w, v.method);
+  put(w, v.is_cash);
+  put(w, v.system_total_minor);
+  put(w, v.status);
+  put(w, v.declared_amount_minor);
+  put(w, v.note);
+  put(w, v.changed_after_close);
+}
+bool get(WireReader& r, ReconciliationLineView& v) {
+  return get(r, v.payment_method_id) &&
+         get(r, v.method) &&
+         get(r, v.is_cash) &&
+         get(r, v.system_total_minor) &&
+         get(r, v.status) &&
+         get(r, v.declared_amount_minor) &&
+         get(r, v.note) &&
+         get(r, v.changed_after_close);
+}
+
+void put(WireWriter& w, const LastTillWarningView& v) {
+  put(w, v.open_bills_count);
+  put(w, v.open_bills_amount_minor);
+  put(w, v.seated_tables_count);
+}
+bool get(WireReader& r, LastTillWarningView& v) {
+  return get(r, v.open_bills_count) &&
+         get(r, v.open_bills_amount_minor) &&
+         get(r, v.seated_tables_count);
+}
+
+void put(WireWriter& w, const CloseTillOutcomeView& v) {
+  put(w, v.queued);
+  put(w, v.lines);
+  put(w, v.last_till_warning);
+}
+bool get(WireReader& r, CloseTillOutcomeView& v) {
+  return get(r, v.queued) &&
+         get(r, v.lines) &&
+         get(r, v.last_till_warning);
+}
+
+void put(WireWriter& w, const TillView& v) {
+  put(w, v.id);
+  put(w, v.branch_id);
+  put(w, v.teller_id);
+  put(w, v.teller_name);
+  put(w, v.opening_cash_minor);
+  put(w, v.opened_at);
+  put(w, v.status);
+  put(w, v.is_open);
+  put(w, v.device_id);
+  put(w, v.device_code);
+  put(w, v.verification);
+  put(w, v.opened_while_another_open);
+}
+bool get(WireReader& r, TillView& v) {
+  return get(r, v.id) &&
+         get(r, v.branch_id) &&
+         get(r, v.teller_id) &&
+         get(r, v.teller_name) &&
+         get(r, v.opening_cash_minor) &&
+         get(r, v.opened_at) &&
+         get(r, v.status) &&
+         get(r, v.is_open) &&
+         get(r, v.device_id) &&
+         get(r, v.device_code) &&
+         get(r, v.verification) &&
+         get(r, v.opened_while_another_open);
+}
+
+void put(WireWriter& w, const CloseTillPreviewView& v) {
+  put(w, v.till);
+  put(w, v.expected_cash_minor);
+  put(w, v.methods);
+  put(w, v.last_till_warning);
+  put(w, v.synced);
+  put(w, v.blind);
+}
+bool get(WireReader& r, CloseTillPreviewView& v) {
+  return get(r, v.till) &&
+         get(r, v.expected_cash_minor) &&
+         get(r, v.methods) &&
+         get(r, v.last_till_warning) &&
+         get(r, v.synced) &&
+         get(r, v.blind);
+}
+
+void put(WireWriter& w, const ComboSizeOption& v) {
+  put(w, v.size_label);
+  put(w, v.price_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.included);
+}
+bool get(WireReader& r, ComboSizeOption& v) {
+  return get(r, v.size_label) &&
+         get(r, v.price_minor) &&
+         get(r, v.surcharge_minor) &&
+         get(r, v.included);
+}
+
+void put(WireWriter& w, const ComboChoiceDetail& v) {
+  put(w, v.item_id);
+  put(w, v.item_name);
+  put(w, v.image);
+  put(w, v.price_minor);
+  put(w, v.included_size_label);
+  put(w, v.surcharge_minor);
+  put(w, v.sizes);
+  put(w, v.is_default);
+  put(w, v.has_options);
+  put(w, v.needs_choice);
+  put(w, v.available);
+  put(w, v.reason);
+}
+bool get(WireReader& r, ComboChoiceDetail& v) {
+  return get(r, v.item_id) &&
+         get(r, v.item_name) &&
+         get(r, v.image) &&
+         get(r, v.price_minor) &&
+         get(r, v.included_size_label) &&
+         get(r, v.surcharge_minor) &&
+         get(r, v.sizes) &&
+         get(r, v.is_default) &&
+         get(r, v.has_options) &&
+         get(r, v.needs_choice) &&
+         get(r, v.available) &&
+         get(r, v.reason);
+}
+
+void put(WireWriter& w, const ComboSlotDetail& v) {
+  put(w, v.slot_id);
+  put(w, v.slot_name);
+  put(w, v.min);
+  put(w, v.max);
+  put(w, v.label);
+  put(w, v.default_item_id);
+  put(w, v.default_size_label);
+  put(w, v.choices);
+}
+bool get(WireReader& r, ComboSlotDetail& v) {
+  return get(r, v.slot_id) &&
+         get(r, v.slot_name) &&
+         get(r, v.min) &&
+         get(r, v.max) &&
+         get(r, v.label) &&
+         get(r, v.default_item_id) &&
+         get(r, v.default_size_label) &&
+         get(r, v.choices);
+}
+
+void put(WireWriter& w, const ComboDetail& v) {
+  put(w, v.combo_id);
+  put(w, v.name);
+  put(w, v.description);
+  put(w, v.image);
+  put(w, v.base_price_minor);
+  put(w, v.fixed);
+  put(w, v.sellable);
+  put(w, v.reason);
+  put(w, v.slots);
+}
+bool get(WireReader& r, ComboDetail& v) {
+  return get(r, v.combo_id) &&
+         get(r, v.name) &&
+         get(r, v.description) &&
+         get(r, v.image) &&
+         get(r, v.base_price_minor) &&
+         get(r, v.fixed) &&
+         get(r, v.sellable) &&
+         get(r, v.reason) &&
+         get(r, v.slots);
+}
+
+void put(WireWriter& w, const ComboPickInput& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.notes);
+}
+bool get(WireReader& r, ComboPickInput& v) {
+  return get(r, v.slot_id) &&
+         get(r, v.menu_item_id) &&
+         get(r, v.size_label) &&
+         get(r, v.quantity) &&
+         get(r, v.addons) &&
+         get(r, v.optional_field_ids) &&
+         get(r, v.notes);
+}
+
+void put(WireWriter& w, const ComboDraft& v) {
+  put(w, v.combo_id);
+  put(w, v.line_key);
+  put(w, v.qty);
+  put(w, v.notes);
+  put(w, v.picks);
+}
+bool get(WireReader& r, ComboDraft& v) {
+  return get(r, v.combo_id) &&
+         get(r, v.line_key) &&
+         get(r, v.qty) &&
+         get(r, v.notes) &&
+         get(r, v.picks);
+}
+
+void put(WireWriter& w, const ComboPickNeed& v) {
+  put(w, v.slot_id);
+  put(w, v.item_id);
+  put(w, v.group);
+  put(w, v.message);
+}
+bool get(WireReader& r, ComboPickNeed& v) {
+  return get(r, v.slot_id) &&
+         get(r, v.item_id) &&
+         get(r, v.group) &&
+         get(r, v.message);
+}
+
+void put(WireWriter& w, const ComboQuoteView& v) {
+  put(w, v.base_minor);
+  put(w, v.unit_minor);
+  put(w, v.total_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.extras_minor);
+  put(w, v.items_value_minor);
+  put(w, v.savings_minor);
+  put(w, v.valid);
+  put(w, v.error_code);
+  put(w, v.message);
+  put(w, v.needs);
+}
+bool get(WireReader& r, ComboQuoteView& v) {
+  return get(r, v.base_minor) &&
+         get(r, v.unit_minor) &&
+         get(r, v.total_minor) &&
+         get(r, v.surcharge_minor) &&
+         get(r, v.extras_minor) &&
+         get(r, v.items_value_minor) &&
+         get(r, v.savings_minor) &&
+         get(r, v.valid) &&
+         get(r, v.error_code) &&
+         get(r, v.message) &&
+         get(r, v.needs);
+}
+
+void put(WireWriter& w, const ComputedRecipeLineView& v) {
+  put(w, v.ingredient_name);
+  put(w, v.ingredient_unit);
+  put(w, v.quantity);
+  put(w, v.source);
+  put(w, v.is_base);
+}
+bool get(WireReader& r, ComputedRecipeLineView& v) {
+  return get(r, v.ingredient_name) &&
+         get(r, v.ingredient_unit) &&
+         get(r, v.quantity) &&
+         get(r, v.source) &&
+         get(r, v.is_base);
+}
+
+void put(WireWriter& w, const CustomerAddressView& v) {
+  put(w, v.id);
+  put(w, v.label);
+  put(w, v.text);
+  put(w, v.notes);
+  put(w, v.use_count);
+}
+bool get(WireReader& r, CustomerAddressView& v) {
+  return get(r, v.id) &&
+         get(r, v.label) &&
+         get(r, v.text) &&
+         get(r, v.notes) &&
+         get(r, v.use_count);
+}
+
+void put(WireWriter& w, const CustomerView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.phone);
+  put(w, v.phone_hint);
+  put(w, v.member_id);
+  put(w, v.pending);
+  put(w, v.is_member);
+  put(w, v.balance_label);
+  put(w, v.source);
+}
+bool get(WireReader& r, CustomerView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.phone) &&
+         get(r, v.phone_hint) &&
+         get(r, v.member_id) &&
+         get(r, v.pending) &&
+         get(r, v.is_member) &&
+         get(r, v.balance_label) &&
+         get(r, v.source);
+}
+
+void put(WireWriter& w, const DealSuggestion& v) {
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.times_label);
+  put(w, v.saving_minor);
+  put(w, v.line_keys);
+}
+bool get(WireReader& r, DealSuggestion& v) {
+  return get(r, v.deal_id) &&
+         get(r, v.name) &&
+         get(r, v.times) &&
+         get(r, v.times_label) &&
+         get(r, v.saving_minor) &&
+         get(r, v.line_keys);
+}
+
+void put(WireWriter& w, const DeliveryFinalizeView& v) {
+  put(w, v.order_id);
+  put(w, v.order_ref);
+  put(w, v.warnings);
+}
+bool get(WireReader& r, DeliveryFinalizeView& v) {
+  return get(r, v.order_id) &&
+         get(r, v.order_ref) &&
+         get(r, v.warnings);
+}
+
+void put(WireWriter& w, const TicketLineView& v) {
+  put(w, v.id);
+  put(w, v.menu_item_id);
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.line_total_minor);
+  put(w, v.voided);
+  put(w, v.round_number);
+  put(w, v.round_fired_at);
+  put(w, v.combo);
+}
+bool get(WireReader& r, TicketLineView& v) {
+  return get(r, v.id) &&
+         get(r, v.menu_item_id) &&
+         get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.modifiers) &&
+         get(r, v.line_total_minor) &&
+         get(r, v.voided) &&
+         get(r, v.round_number) &&
+         get(r, v.round_fired_at) &&
+         get(r, v.combo);
+}
+
+void put(WireWriter& w, const DeliveryOrderView& v) {
+  put(w, v.id);
+  put(w, v.delivery_ref);
+  put(w, v.channel);
+  put(w, v.status);
+  put(w, v.customer_name);
+  put(w, v.customer_phone);
+  put(w, v.address_text);
+  put(w, v.delivery_notes);
+  put(w, v.payment_label);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.delivery_fee_minor);
+  put(w, v.total_minor);
+  put(w, v.line_count);
+  put(w, v.lines);
+  put(w, v.created_at);
+  put(w, v.confirmed_at);
+  put(w, v.preparing_at);
+  put(w, v.ready_at);
+  put(w, v.extra_prep_minutes);
+  put(w, v.expected_ready_at);
+  put(w, v.is_closed);
+  put(w, v.customer_id);
+  put(w, v.contact_override);
+}
+bool get(WireReader& r, DeliveryOrderView& v) {
+  return get(r, v.id) &&
+         get(r, v.delivery_ref) &&
+         get(r, v.channel) &&
+         get(r, v.status) &&
+         get(r, v.customer_name) &&
+         get(r, v.customer_phone) &&
+         get(r, v.address_text) &&
+         get(r, v.delivery_notes) &&
+         get(r, v.payment_label) &&
+         get(r, v.subtotal_minor) &&
+         get(r, v.discount_minor) &&
+         get(r, v.delivery_fee_minor) &&
+         get(r, v.total_minor) &&
+         get(r, v.line_count) &&
+         get(r, v.lines) &&
+         get(r, v.created_at) &&
+         get(r, v.confirmed_at) &&
+         get(r, v.preparing_at) &&
+         get(r, v.ready_at) &&
+         get(r, v.extra_prep_minutes) &&
+         get(r, v.expected_ready_at) &&
+         get(r, v.is_closed) &&
+         get(r, v.customer_id) &&
+         get(r, v.contact_override);
 }
 
 void put(WireWriter& w, const DeviceConfigView& v) {
@@ -269,6 +1128,175 @@ bool get(WireReader& r, DiscountView& v) {
          get(r, v.is_active);
 }
 
+void put(WireWriter& w, const DraftSwitchView& v) {
+  put(w, v.lines);
+  put(w, v.table_id);
+  put(w, v.table_label);
+  put(w, v.name);
+  put(w, v.started_at);
+  put(w, v.table_dropped);
+}
+bool get(WireReader& r, DraftSwitchView& v) {
+  return get(r, v.lines) &&
+         get(r, v.table_id) &&
+         get(r, v.table_label) &&
+         get(r, v.name) &&
+         get(r, v.started_at) &&
+         get(r, v.table_dropped);
+}
+
+void put(WireWriter& w, const DraftView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.item_count);
+  put(w, v.total_minor);
+  put(w, v.created_at);
+  put(w, v.table_id);
+  put(w, v.table_label);
+  put(w, v.resumed_elsewhere);
+  put(w, v.started_by_other);
+  put(w, v.created_by_name);
+}
+bool get(WireReader& r, DraftView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.item_count) &&
+         get(r, v.total_minor) &&
+         get(r, v.created_at) &&
+         get(r, v.table_id) &&
+         get(r, v.table_label) &&
+         get(r, v.resumed_elsewhere) &&
+         get(r, v.started_by_other) &&
+         get(r, v.created_by_name);
+}
+
+void put(WireWriter& w, const FloorSectionInfo& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.ordering);
+  put(w, v.canvas_w);
+  put(w, v.canvas_h);
+}
+bool get(WireReader& r, FloorSectionInfo& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.ordering) &&
+         get(r, v.canvas_w) &&
+         get(r, v.canvas_h);
+}
+
+void put(WireWriter& w, const FloorTableStateView& v) {
+  put(w, v.id);
+  put(w, v.section_id);
+  put(w, v.label);
+  put(w, v.seats);
+  put(w, v.shape);
+  put(w, v.status);
+  put(w, v.pos_x);
+  put(w, v.pos_y);
+  put(w, v.width);
+  put(w, v.height);
+  put(w, v.rotation);
+  put(w, v.held_order_id);
+  put(w, v.held_order_name);
+  put(w, v.occupied_since);
+  put(w, v.claimed_elsewhere);
+  put(w, v.booking_id);
+  put(w, v.guest_name);
+  put(w, v.booking_party_size);
+  put(w, v.starts_at);
+  put(w, v.held_from);
+  put(w, v.booking_status);
+  put(w, v.seated_at);
+  put(w, v.party_size);
+}
+bool get(WireReader& r, FloorTableStateView& v) {
+  return get(r, v.id) &&
+         get(r, v.section_id) &&
+         get(r, v.label) &&
+         get(r, v.seats) &&
+         get(r, v.shape) &&
+         get(r, v.status) &&
+         get(r, v.pos_x) &&
+         get(r, v.pos_y) &&
+         get(r, v.width) &&
+         get(r, v.height) &&
+         get(r, v.rotation) &&
+         get(r, v.held_order_id) &&
+         get(r, v.held_order_name) &&
+         get(r, v.occupied_since) &&
+         get(r, v.claimed_elsewhere) &&
+         get(r, v.booking_id) &&
+         get(r, v.guest_name) &&
+         get(r, v.booking_party_size) &&
+         get(r, v.starts_at) &&
+         get(r, v.held_from) &&
+         get(r, v.booking_status) &&
+         get(r, v.seated_at) &&
+         get(r, v.party_size);
+}
+
+void put(WireWriter& w, const FloorLayoutView& v) {
+  put(w, v.sections);
+  put(w, v.tables);
+}
+bool get(WireReader& r, FloorLayoutView& v) {
+  return get(r, v.sections) &&
+         get(r, v.tables);
+}
+
+void put(WireWriter& w, const FreshnessView& v) {
+  put(w, v.state);
+  put(w, v.reason);
+  put(w, v.age_secs);
+  put(w, v.text_key);
+}
+bool get(WireReader& r, FreshnessView& v) {
+  return get(r, v.state) &&
+         get(r, v.reason) &&
+         get(r, v.age_secs) &&
+         get(r, v.text_key);
+}
+
+void put(WireWriter& w, const GroupViolationView& v) {
+  put(w, v.group_id);
+  put(w, v.group_name);
+  put(w, v.min_required);
+  put(w, v.max_allowed);
+  put(w, v.selected);
+}
+bool get(WireReader& r, GroupViolationView& v) {
+  return get(r, v.group_id) &&
+         get(r, v.group_name) &&
+         get(r, v.min_required) &&
+         get(r, v.max_allowed) &&
+         get(r, v.selected);
+}
+
+void put(WireWriter& w, const HeldParkInput& v) {
+  put(w, v.name);
+  put(w, v.draft_id);
+  put(w, v.started_at);
+}
+bool get(WireReader& r, HeldParkInput& v) {
+  return get(r, v.name) &&
+         get(r, v.draft_id) &&
+         get(r, v.started_at);
+}
+
+void put(WireWriter& w, const ItemAddonView& v) {
+  put(w, v.addon_item_id);
+  put(w, v.name);
+  put(w, v.addon_type);
+  put(w, v.price_minor);
+}
+bool get(WireReader& r, ItemAddonView& v) {
+  return get(r, v.addon_item_id) &&
+         get(r, v.name) &&
+         get(r, v.addon_type) &&
+         get(r, v.price_minor);
+}
+
 void put(WireWriter& w, const ItemSizeView& v) {
   put(w, v.id);
   put(w, v.label);
@@ -280,6 +1308,283 @@ bool get(WireReader& r, ItemSizeView& v) {
          get(r, v.label) &&
          get(r, v.price_override_minor) &&
          get(r, v.is_active);
+}
+
+void put(WireWriter& w, const LanAdvertView& v) {
+  put(w, v.device_id);
+  put(w, v.branch_id);
+  put(w, v.role);
+  put(w, v.station_id);
+  put(w, v.device_code);
+  put(w, v.tcp_port);
+}
+bool get(WireReader& r, LanAdvertView& v) {
+  return get(r, v.device_id) &&
+         get(r, v.branch_id) &&
+         get(r, v.role) &&
+         get(r, v.station_id) &&
+         get(r, v.device_code) &&
+         get(r, v.tcp_port);
+}
+
+void put(WireWriter& w, const LanStatusView& v) {
+  put(w, v.running);
+  put(w, v.peer_count);
+  put(w, v.manual_peers);
+  put(w, v.last_error);
+  put(w, v.tcp_port);
+  put(w, v.beacon_ok);
+  put(w, v.mdns_ok);
+  put(w, v.dns_sd_recent);
+  put(w, v.peer_skew_minutes);
+}
+bool get(WireReader& r, LanStatusView& v) {
+  return get(r, v.running) &&
+         get(r, v.peer_count) &&
+         get(r, v.manual_peers) &&
+         get(r, v.last_error) &&
+         get(r, v.tcp_port) &&
+         get(r, v.beacon_ok) &&
+         get(r, v.mdns_ok) &&
+         get(r, v.dns_sd_recent) &&
+         get(r, v.peer_skew_minutes);
+}
+
+void put(WireWriter& w, const LastItemAddon& v) {
+  put(w, v.addon_item_id);
+  put(w, v.qty);
+}
+bool get(WireReader& r, LastItemAddon& v) {
+  return get(r, v.addon_item_id) &&
+         get(r, v.qty);
+}
+
+void put(WireWriter& w, const LastItemConfig& v) {
+  put(w, v.size_label);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.summary);
+  put(w, v.label);
+}
+bool get(WireReader& r, LastItemConfig& v) {
+  return get(r, v.size_label) &&
+         get(r, v.addons) &&
+         get(r, v.optional_field_ids) &&
+         get(r, v.summary) &&
+         get(r, v.label);
+}
+
+void put(WireWriter& w, const LedgerCashMovementView& v) {
+  put(w, v.id);
+  put(w, v.kind);
+  put(w, v.amount_minor);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(WireReader& r, LedgerCashMovementView& v) {
+  return get(r, v.id) &&
+         get(r, v.kind) &&
+         get(r, v.amount_minor) &&
+         get(r, v.note) &&
+         get(r, v.moved_by_name) &&
+         get(r, v.created_at);
+}
+
+void put(WireWriter& w, const LinePriceRowView& v) {
+  put(w, v.label);
+  put(w, v.amount_minor);
+}
+bool get(WireReader& r, LinePriceRowView& v) {
+  return get(r, v.label) &&
+         get(r, v.amount_minor);
+}
+
+void put(WireWriter& w, const LineSummaryPartView& v) {
+  put(w, v.kind);
+  put(w, v.key);
+  put(w, v.text);
+}
+bool get(WireReader& r, LineSummaryPartView& v) {
+  return get(r, v.kind) &&
+         get(r, v.key) &&
+         get(r, v.text);
+}
+
+void put(WireWriter& w, const LinePreviewView& v) {
+  put(w, v.unit_price_minor);
+  put(w, v.extras_minor);
+  put(w, v.line_total_minor);
+  put(w, v.qty);
+  put(w, v.base_price_minor);
+  put(w, v.size_label);
+  put(w, v.size_delta_minor);
+  put(w, v.price_rows);
+  put(w, v.parts);
+}
+bool get(WireReader& r, LinePreviewView& v) {
+  return get(r, v.unit_price_minor) &&
+         get(r, v.extras_minor) &&
+         get(r, v.line_total_minor) &&
+         get(r, v.qty) &&
+         get(r, v.base_price_minor) &&
+         get(r, v.size_label) &&
+         get(r, v.size_delta_minor) &&
+         get(r, v.price_rows) &&
+         get(r, v.parts);
+}
+
+void put(WireWriter& w, const LoyaltyMemberView& v) {
+  put(w, v.member_id);
+  put(w, v.name);
+  put(w, v.phone);
+  put(w, v.mode);
+  put(w, v.balance);
+  put(w, v.next_reward_cost);
+  put(w, v.rewards_ready);
+  put(w, v.progress_to_next);
+  put(w, v.points_to_next_reward);
+  put(w, v.can_redeem);
+  put(w, v.progress_label);
+  put(w, v.unit_label);
+}
+bool get(WireReader& r, LoyaltyMemberView& v) {
+  return get(r, v.member_id) &&
+         get(r, v.name) &&
+         get(r, v.phone) &&
+         get(r, v.mode) &&
+         get(r, v.balance) &&
+         get(r, v.next_reward_cost) &&
+         get(r, v.rewards_ready) &&
+         get(r, v.progress_to_next) &&
+         get(r, v.points_to_next_reward) &&
+         get(r, v.can_redeem) &&
+         get(r, v.progress_label) &&
+         get(r, v.unit_label);
+}
+
+void put(WireWriter& w, const LoyaltyAwardOutcome& v) {
+  put(w, v.member);
+  put(w, v.queued);
+  put(w, v.already_awarded);
+  put(w, v.points_awarded);
+  put(w, v.title);
+  put(w, v.detail);
+}
+bool get(WireReader& r, LoyaltyAwardOutcome& v) {
+  return get(r, v.member) &&
+         get(r, v.queued) &&
+         get(r, v.already_awarded) &&
+         get(r, v.points_awarded) &&
+         get(r, v.title) &&
+         get(r, v.detail);
+}
+
+void put(WireWriter& w, const LoyaltyLedgerView& v) {
+  put(w, v.kind);
+  put(w, v.points);
+  put(w, v.points_label);
+  put(w, v.currency);
+  put(w, v.branch_name);
+  put(w, v.reward_name);
+  put(w, v.created_at);
+}
+bool get(WireReader& r, LoyaltyLedgerView& v) {
+  return get(r, v.kind) &&
+         get(r, v.points) &&
+         get(r, v.points_label) &&
+         get(r, v.currency) &&
+         get(r, v.branch_name) &&
+         get(r, v.reward_name) &&
+         get(r, v.created_at);
+}
+
+void put(WireWriter& w, const LoyaltyProgrammeView& v) {
+  put(w, v.enabled);
+  put(w, v.mode);
+  put(w, v.program_name);
+  put(w, v.unit_label);
+}
+bool get(WireReader& r, LoyaltyProgrammeView& v) {
+  return get(r, v.enabled) &&
+         get(r, v.mode) &&
+         get(r, v.program_name) &&
+         get(r, v.unit_label);
+}
+
+void put(WireWriter& w, const LoyaltyRewardView& v) {
+  put(w, v.menu_item_id);
+  put(w, v.name);
+  put(w, v.base_price);
+  put(w, v.cost_currency);
+  put(w, v.cost_amount);
+  put(w, v.cost_label);
+}
+bool get(WireReader& r, LoyaltyRewardView& v) {
+  return get(r, v.menu_item_id) &&
+         get(r, v.name) &&
+         get(r, v.base_price) &&
+         get(r, v.cost_currency) &&
+         get(r, v.cost_amount) &&
+         get(r, v.cost_label);
+}
+
+void put(WireWriter& w, const LoyaltyScanInput& v) {
+  put(w, v.kind);
+  put(w, v.value);
+}
+bool get(WireReader& r, LoyaltyScanInput& v) {
+  return get(r, v.kind) &&
+         get(r, v.value);
+}
+
+void put(WireWriter& w, const LoyaltyScanView& v) {
+  put(w, v.member);
+  put(w, v.rewards);
+  put(w, v.recent);
+  put(w, v.any_item);
+  put(w, v.any_item_cost);
+  put(w, v.max_rewards_per_order);
+}
+bool get(WireReader& r, LoyaltyScanView& v) {
+  return get(r, v.member) &&
+         get(r, v.rewards) &&
+         get(r, v.recent) &&
+         get(r, v.any_item) &&
+         get(r, v.any_item_cost) &&
+         get(r, v.max_rewards_per_order);
+}
+
+void put(WireWriter& w, const ManagerActionsView& v) {
+  put(w, v.count);
+  put(w, v.actions);
+  put(w, v.headline);
+  put(w, v.can_authorize);
+  put(w, v.connection_note);
+}
+bool get(WireReader& r, ManagerActionsView& v) {
+  return get(r, v.count) &&
+         get(r, v.actions) &&
+         get(r, v.headline) &&
+         get(r, v.can_authorize) &&
+         get(r, v.connection_note);
+}
+
+void put(WireWriter& w, const MealOffer& v) {
+  put(w, v.combo_id);
+  put(w, v.slot_id);
+  put(w, v.combo_name);
+  put(w, v.upgrade_price_minor);
+  put(w, v.savings_minor);
+  put(w, v.with_slots);
+}
+bool get(WireReader& r, MealOffer& v) {
+  return get(r, v.combo_id) &&
+         get(r, v.slot_id) &&
+         get(r, v.combo_name) &&
+         get(r, v.upgrade_price_minor) &&
+         get(r, v.savings_minor) &&
+         get(r, v.with_slots);
 }
 
 void put(WireWriter& w, const OptionalFieldView& v) {
@@ -370,6 +1675,455 @@ bool get(WireReader& r, MenuItemView& v) {
          get(r, v.kind);
 }
 
+void put(WireWriter& w, const ModifierOptionView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(WireReader& r, ModifierOptionView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.price_minor);
+}
+
+void put(WireWriter& w, const ModifierGroupView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.kind);
+  put(w, v.addon_type);
+  put(w, v.is_required);
+  put(w, v.min_selections);
+  put(w, v.max_selections);
+  put(w, v.default_option_id);
+  put(w, v.options);
+}
+bool get(WireReader& r, ModifierGroupView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.kind) &&
+         get(r, v.addon_type) &&
+         get(r, v.is_required) &&
+         get(r, v.min_selections) &&
+         get(r, v.max_selections) &&
+         get(r, v.default_option_id) &&
+         get(r, v.options);
+}
+
+void put(WireWriter& w, const TillElsewhereView& v) {
+  put(w, v.till_id);
+  put(w, v.device_code);
+  put(w, v.device_label);
+  put(w, v.opened_at);
+  put(w, v.source);
+}
+bool get(WireReader& r, TillElsewhereView& v) {
+  return get(r, v.till_id) &&
+         get(r, v.device_code) &&
+         get(r, v.device_label) &&
+         get(r, v.opened_at) &&
+         get(r, v.source);
+}
+
+void put(WireWriter& w, const OpenTillOutcome& v) {
+  put(w, v.till);
+  put(w, v.verification);
+  put(w, v.elsewhere);
+  put(w, v.already_open);
+}
+bool get(WireReader& r, OpenTillOutcome& v) {
+  return get(r, v.till) &&
+         get(r, v.verification) &&
+         get(r, v.elsewhere) &&
+         get(r, v.already_open);
+}
+
+void put(WireWriter& w, const RefundLineView& v) {
+  put(w, v.order_item_id);
+  put(w, v.item_name);
+  put(w, v.quantity);
+  put(w, v.amount_minor);
+  put(w, v.restock);
+}
+bool get(WireReader& r, RefundLineView& v) {
+  return get(r, v.order_item_id) &&
+         get(r, v.item_name) &&
+         get(r, v.quantity) &&
+         get(r, v.amount_minor) &&
+         get(r, v.restock);
+}
+
+void put(WireWriter& w, const RefundView& v) {
+  put(w, v.id);
+  put(w, v.order_id);
+  put(w, v.amount_minor);
+  put(w, v.method);
+  put(w, v.is_cash);
+  put(w, v.reason);
+  put(w, v.note);
+  put(w, v.issued_at);
+  put(w, v.issued_by_name);
+  put(w, v.lines);
+  put(w, v.queued);
+}
+bool get(WireReader& r, RefundView& v) {
+  return get(r, v.id) &&
+         get(r, v.order_id) &&
+         get(r, v.amount_minor) &&
+         get(r, v.method) &&
+         get(r, v.is_cash) &&
+         get(r, v.reason) &&
+         get(r, v.note) &&
+         get(r, v.issued_at) &&
+         get(r, v.issued_by_name) &&
+         get(r, v.lines) &&
+         get(r, v.queued);
+}
+
+void put(WireWriter& w, const OrderRefundsView& v) {
+  put(w, v.order_id);
+  put(w, v.order_status);
+  put(w, v.order_total_minor);
+  put(w, v.refunded_minor);
+  put(w, v.refunded_cash_minor);
+  put(w, v.refundable_remaining_minor);
+  put(w, v.refunds);
+}
+bool get(WireReader& r, OrderRefundsView& v) {
+  return get(r, v.order_id) &&
+         get(r, v.order_status) &&
+         get(r, v.order_total_minor) &&
+         get(r, v.refunded_minor) &&
+         get(r, v.refunded_cash_minor) &&
+         get(r, v.refundable_remaining_minor) &&
+         get(r, v.refunds);
+}
+
+void put(WireWriter& w, const OrderSummaryView& v) {
+  put(w, v.id);
+  put(w, v.order_number);
+  put(w, v.subtotal_minor);
+  put(w, v.tax_minor);
+  put(w, v.total_minor);
+  put(w, v.payment_method);
+  put(w, v.status);
+  put(w, v.created_at);
+  put(w, v.unsynced);
+  put(w, v.teller_name);
+  put(w, v.order_type);
+  put(w, v.customer_name);
+  put(w, v.price_flagged);
+  put(w, v.order_ref);
+  put(w, v.display_number);
+}
+bool get(WireReader& r, OrderSummaryView& v) {
+  return get(r, v.id) &&
+         get(r, v.order_number) &&
+         get(r, v.subtotal_minor) &&
+         get(r, v.tax_minor) &&
+         get(r, v.total_minor) &&
+         get(r, v.payment_method) &&
+         get(r, v.status) &&
+         get(r, v.created_at) &&
+         get(r, v.unsynced) &&
+         get(r, v.teller_name) &&
+         get(r, v.order_type) &&
+         get(r, v.customer_name) &&
+         get(r, v.price_flagged) &&
+         get(r, v.order_ref) &&
+         get(r, v.display_number);
+}
+
+void put(WireWriter& w, const OutboxItemView& v) {
+  put(w, v.id);
+  put(w, v.op_type);
+  put(w, v.status);
+  put(w, v.attempts);
+  put(w, v.last_error);
+  put(w, v.event_at);
+  put(w, v.held);
+}
+bool get(WireReader& r, OutboxItemView& v) {
+  return get(r, v.id) &&
+         get(r, v.op_type) &&
+         get(r, v.status) &&
+         get(r, v.attempts) &&
+         get(r, v.last_error) &&
+         get(r, v.event_at) &&
+         get(r, v.held);
+}
+
+void put(WireWriter& w, const PaymentMethodChoice& v) {
+  put(w, v.code);
+  put(w, v.label);
+  put(w, v.is_cash);
+}
+bool get(WireReader& r, PaymentMethodChoice& v) {
+  return get(r, v.code) &&
+         get(r, v.label) &&
+         get(r, v.is_cash);
+}
+
+void put(WireWriter& w, const PaymentMethodView& v) {
+  put(w, v.id);
+  put(w, v.label);
+  put(w, v.is_cash);
+  put(w, v.icon);
+  put(w, v.color);
+}
+bool get(WireReader& r, PaymentMethodView& v) {
+  return get(r, v.id) &&
+         get(r, v.label) &&
+         get(r, v.is_cash) &&
+         get(r, v.icon) &&
+         get(r, v.color);
+}
+
+void put(WireWriter& w, const ReceiptDealView& v) {
+  put(w, v.name);
+  put(w, v.discount_minor);
+}
+bool get(WireReader& r, ReceiptDealView& v) {
+  return get(r, v.name) &&
+         get(r, v.discount_minor);
+}
+
+void put(WireWriter& w, const ReceiptModifierView& v) {
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(WireReader& r, ReceiptModifierView& v) {
+  return get(r, v.name) &&
+         get(r, v.price_minor);
+}
+
+void put(WireWriter& w, const ReceiptPartView& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.slot_name);
+  put(w, v.surcharge_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.note);
+}
+bool get(WireReader& r, ReceiptPartView& v) {
+  return get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.slot_name) &&
+         get(r, v.surcharge_minor) &&
+         get(r, v.addons) &&
+         get(r, v.optionals) &&
+         get(r, v.note);
+}
+
+void put(WireWriter& w, const ReceiptLineView& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.line_total_minor);
+  put(w, v.reward_label);
+  put(w, v.staff_label);
+  put(w, v.staff_comp_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.kind);
+  put(w, v.unit_price_minor);
+  put(w, v.parts);
+  put(w, v.deal_minor);
+  put(w, v.note);
+}
+bool get(WireReader& r, ReceiptLineView& v) {
+  return get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.line_total_minor) &&
+         get(r, v.reward_label) &&
+         get(r, v.staff_label) &&
+         get(r, v.staff_comp_minor) &&
+         get(r, v.addons) &&
+         get(r, v.optionals) &&
+         get(r, v.kind) &&
+         get(r, v.unit_price_minor) &&
+         get(r, v.parts) &&
+         get(r, v.deal_minor) &&
+         get(r, v.note);
+}
+
+void put(WireWriter& w, const ReceiptPaymentView& v) {
+  put(w, v.label);
+  put(w, v.amount_minor);
+}
+bool get(WireReader& r, ReceiptPaymentView& v) {
+  return get(r, v.label) &&
+         get(r, v.amount_minor);
+}
+
+void put(WireWriter& w, const ReceiptView& v) {
+  put(w, v.local_order_id);
+  put(w, v.order_number);
+  put(w, v.order_ref);
+  put(w, v.display_number);
+  put(w, v.is_voided);
+  put(w, v.lines);
+  put(w, v.payment_label);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.tax_minor);
+  put(w, v.service_charge_minor);
+  put(w, v.tax_inclusive);
+  put(w, v.tax_rate);
+  put(w, v.service_charge_waived_minor);
+  put(w, v.service_charge_waived_by_name);
+  put(w, v.delivery_fee_minor);
+  put(w, v.total_minor);
+  put(w, v.tip_minor);
+  put(w, v.amount_tendered_minor);
+  put(w, v.change_minor);
+  put(w, v.is_cash);
+  put(w, v.customer_name);
+  put(w, v.teller_name);
+  put(w, v.is_delivery);
+  put(w, v.delivery_channel);
+  put(w, v.customer_phone);
+  put(w, v.delivery_address);
+  put(w, v.delivery_zone);
+  put(w, v.delivery_ref);
+  put(w, v.payment_hint);
+  put(w, v.delivery_notes);
+  put(w, v.note);
+  put(w, v.queued_offline);
+  put(w, v.created_at);
+  put(w, v.payments);
+  put(w, v.loyalty_notice);
+  put(w, v.staff_notice);
+  put(w, v.deals);
+  put(w, v.service_mode);
+}
+bool get(WireReader& r, ReceiptView& v) {
+  return get(r, v.local_order_id) &&
+         get(r, v.order_number) &&
+         get(r, v.order_ref) &&
+         get(r, v.display_number) &&
+         get(r, v.is_voided) &&
+         get(r, v.lines) &&
+         get(r, v.payment_label) &&
+         get(r, v.subtotal_minor) &&
+         get(r, v.discount_minor) &&
+         get(r, v.tax_minor) &&
+         get(r, v.service_charge_minor) &&
+         get(r, v.tax_inclusive) &&
+         get(r, v.tax_rate) &&
+         get(r, v.service_charge_waived_minor) &&
+         get(r, v.service_charge_waived_by_name) &&
+         get(r, v.delivery_fee_minor) &&
+         get(r, v.total_minor) &&
+         get(r, v.tip_minor) &&
+         get(r, v.amount_tendered_minor) &&
+         get(r, v.change_minor) &&
+         get(r, v.is_cash) &&
+         get(r, v.customer_name) &&
+         get(r, v.teller_name) &&
+         get(r, v.is_delivery) &&
+         get(r, v.delivery_channel) &&
+         get(r, v.customer_phone) &&
+         get(r, v.delivery_address) &&
+         get(r, v.delivery_zone) &&
+         get(r, v.delivery_ref) &&
+         get(r, v.payment_hint) &&
+         get(r, v.delivery_notes) &&
+         get(r, v.note) &&
+         get(r, v.queued_offline) &&
+         get(r, v.created_at) &&
+         get(r, v.payments) &&
+         get(r, v.loyalty_notice) &&
+         get(r, v.staff_notice) &&
+         get(r, v.deals) &&
+         get(r, v.service_mode);
+}
+
+void put(WireWriter& w, const ReconciliationInput& v) {
+  put(w, v.payment_method_id);
+  put(w, v.status);
+  put(w, v.amount_minor);
+  put(w, v.note);
+}
+bool get(WireReader& r, ReconciliationInput& v) {
+  return get(r, v.payment_method_id) &&
+         get(r, v.status) &&
+         get(r, v.amount_minor) &&
+         get(r, v.note);
+}
+
+void put(WireWriter& w, const ReconfigureBlockerView& v) {
+  put(w, v.kind);
+  put(w, v.count);
+  put(w, v.text);
+  put(w, v.till_id);
+  put(w, v.teller_name);
+}
+bool get(WireReader& r, ReconfigureBlockerView& v) {
+  return get(r, v.kind) &&
+         get(r, v.count) &&
+         get(r, v.text) &&
+         get(r, v.till_id) &&
+         get(r, v.teller_name);
+}
+
+void put(WireWriter& w, const ReconfigureReadinessView& v) {
+  put(w, v.ready);
+  put(w, v.blockers);
+  put(w, v.open_outbox_count);
+}
+bool get(WireReader& r, ReconfigureReadinessView& v) {
+  return get(r, v.ready) &&
+         get(r, v.blockers) &&
+         get(r, v.open_outbox_count);
+}
+
+void put(WireWriter& w, const RefundLinePick& v) {
+  put(w, v.order_item_id);
+  put(w, v.quantity);
+}
+bool get(WireReader& r, RefundLinePick& v) {
+  return get(r, v.order_item_id) &&
+         get(r, v.quantity);
+}
+
+void put(WireWriter& w, const RefundMethodPlan& v) {
+  put(w, v.choices);
+  put(w, v.default_method);
+  put(w, v.other_shift);
+}
+bool get(WireReader& r, RefundMethodPlan& v) {
+  return get(r, v.choices) &&
+         get(r, v.default_method) &&
+         get(r, v.other_shift);
+}
+
+void put(WireWriter& w, const RewardLineInput& v) {
+  put(w, v.name);
+  put(w, v.item_index);
+  put(w, v.ticket_line_id);
+  put(w, v.menu_item_id);
+  put(w, v.qty);
+  put(w, v.line_total_minor);
+  put(w, v.staff_drink);
+  put(w, v.combo);
+  put(w, v.in_deal);
+}
+bool get(WireReader& r, RewardLineInput& v) {
+  return get(r, v.name) &&
+         get(r, v.item_index) &&
+         get(r, v.ticket_line_id) &&
+         get(r, v.menu_item_id) &&
+         get(r, v.qty) &&
+         get(r, v.line_total_minor) &&
+         get(r, v.staff_drink) &&
+         get(r, v.combo) &&
+         get(r, v.in_deal);
+}
+
 void put(WireWriter& w, const SessionSnapshot& v) {
   put(w, v.user_id);
   put(w, v.display_name);
@@ -401,6 +2155,463 @@ bool get(WireReader& r, SessionSnapshot& v) {
          get(r, v.permissions_loaded);
 }
 
+void put(WireWriter& w, const SpotViewLineView& v) {
+  put(w, v.id);
+  put(w, v.viewed_by_name);
+  put(w, v.approved_by_name);
+  put(w, v.viewed_at);
+  put(w, v.printed);
+  put(w, v.pending);
+}
+bool get(WireReader& r, SpotViewLineView& v) {
+  return get(r, v.id) &&
+         get(r, v.viewed_by_name) &&
+         get(r, v.approved_by_name) &&
+         get(r, v.viewed_at) &&
+         get(r, v.printed) &&
+         get(r, v.pending);
+}
+
+void put(WireWriter& w, const StaffDrinkDayView& v) {
+  put(w, v.id);
+  put(w, v.item_name);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.note);
+  put(w, v.overspent);
+  put(w, v.recorded_at);
+  put(w, v.pending);
+  put(w, v.comp_minor);
+  put(w, v.extras_minor);
+}
+bool get(WireReader& r, StaffDrinkDayView& v) {
+  return get(r, v.id) &&
+         get(r, v.item_name) &&
+         get(r, v.size_label) &&
+         get(r, v.quantity) &&
+         get(r, v.note) &&
+         get(r, v.overspent) &&
+         get(r, v.recorded_at) &&
+         get(r, v.pending) &&
+         get(r, v.comp_minor) &&
+         get(r, v.extras_minor);
+}
+
+void put(WireWriter& w, const StaffDrinkInput& v) {
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.note);
+  put(w, v.order_id);
+  put(w, v.line_key);
+}
+bool get(WireReader& r, StaffDrinkInput& v) {
+  return get(r, v.menu_item_id) &&
+         get(r, v.size_label) &&
+         get(r, v.quantity) &&
+         get(r, v.note) &&
+         get(r, v.order_id) &&
+         get(r, v.line_key);
+}
+
+void put(WireWriter& w, const StaffPoolDay& v) {
+  put(w, v.business_date);
+  put(w, v.allowed);
+  put(w, v.used);
+  put(w, v.remaining);
+  put(w, v.over);
+}
+bool get(WireReader& r, StaffPoolDay& v) {
+  return get(r, v.business_date) &&
+         get(r, v.allowed) &&
+         get(r, v.used) &&
+         get(r, v.remaining) &&
+         get(r, v.over);
+}
+
+void put(WireWriter& w, const StaffDrinkRecordedView& v) {
+  put(w, v.id);
+  put(w, v.item_name);
+  put(w, v.quantity);
+  put(w, v.overspent);
+  put(w, v.day);
+  put(w, v.message);
+}
+bool get(WireReader& r, StaffDrinkRecordedView& v) {
+  return get(r, v.id) &&
+         get(r, v.item_name) &&
+         get(r, v.quantity) &&
+         get(r, v.overspent) &&
+         get(r, v.day) &&
+         get(r, v.message);
+}
+
+void put(WireWriter& w, const StaffPoolStatusView& v) {
+  put(w, v.active);
+  put(w, v.day);
+  put(w, v.eligible_item_ids);
+  put(w, v.notice);
+  put(w, v.resets_note);
+}
+bool get(WireReader& r, StaffPoolStatusView& v) {
+  return get(r, v.active) &&
+         get(r, v.day) &&
+         get(r, v.eligible_item_ids) &&
+         get(r, v.notice) &&
+         get(r, v.resets_note);
+}
+
+void put(WireWriter& w, const SyncStatusView& v) {
+  put(w, v.phase);
+  put(w, v.sync_next);
+  put(w, v.pending_count);
+  put(w, v.dead_count);
+  put(w, v.last_ok_at);
+  put(w, v.last_full_at);
+  put(w, v.last_error_kind);
+  put(w, v.last_error);
+  put(w, v.assets);
+  put(w, v.online);
+  put(w, v.auth_paused);
+  put(w, v.blocked_count);
+  put(w, v.blocked_close);
+  put(w, v.freshness);
+  put(w, v.catalog_freshness);
+  put(w, v.repaired);
+  put(w, v.status_note);
+}
+bool get(WireReader& r, SyncStatusView& v) {
+  return get(r, v.phase) &&
+         get(r, v.sync_next) &&
+         get(r, v.pending_count) &&
+         get(r, v.dead_count) &&
+         get(r, v.last_ok_at) &&
+         get(r, v.last_full_at) &&
+         get(r, v.last_error_kind) &&
+         get(r, v.last_error) &&
+         get(r, v.assets) &&
+         get(r, v.online) &&
+         get(r, v.auth_paused) &&
+         get(r, v.blocked_count) &&
+         get(r, v.blocked_close) &&
+         get(r, v.freshness) &&
+         get(r, v.catalog_freshness) &&
+         get(r, v.repaired) &&
+         get(r, v.status_note);
+}
+
+void put(WireWriter& w, const TicketBillView& v) {
+  put(w, v.subtotal);
+  put(w, v.discount);
+  put(w, v.service_charge);
+  put(w, v.tax);
+  put(w, v.total);
+  put(w, v.tax_rate);
+  put(w, v.service_charge_rate);
+  put(w, v.tax_inclusive);
+  put(w, v.service_charge_taxable);
+  put(w, v.waived_service_charge);
+}
+bool get(WireReader& r, TicketBillView& v) {
+  return get(r, v.subtotal) &&
+         get(r, v.discount) &&
+         get(r, v.service_charge) &&
+         get(r, v.tax) &&
+         get(r, v.total) &&
+         get(r, v.tax_rate) &&
+         get(r, v.service_charge_rate) &&
+         get(r, v.tax_inclusive) &&
+         get(r, v.service_charge_taxable) &&
+         get(r, v.waived_service_charge);
+}
+
+void put(WireWriter& w, const TicketView& v) {
+  put(w, v.id);
+  put(w, v.ticket_ref);
+  put(w, v.table_id);
+  put(w, v.status);
+  put(w, v.ready);
+  put(w, v.customer_name);
+  put(w, v.customer_id);
+  put(w, v.opened_by_name);
+  put(w, v.guest_count);
+  put(w, v.subtotal);
+  put(w, v.bill);
+  put(w, v.order_id);
+  put(w, v.opened_at);
+  put(w, v.unsynced);
+  put(w, v.items);
+}
+bool get(WireReader& r, TicketView& v) {
+  return get(r, v.id) &&
+         get(r, v.ticket_ref) &&
+         get(r, v.table_id) &&
+         get(r, v.status) &&
+         get(r, v.ready) &&
+         get(r, v.customer_name) &&
+         get(r, v.customer_id) &&
+         get(r, v.opened_by_name) &&
+         get(r, v.guest_count) &&
+         get(r, v.subtotal) &&
+         get(r, v.bill) &&
+         get(r, v.order_id) &&
+         get(r, v.opened_at) &&
+         get(r, v.unsynced) &&
+         get(r, v.items);
+}
+
+void put(WireWriter& w, const TillLockView& v) {
+  put(w, v.locked);
+  put(w, v.reason);
+  put(w, v.title);
+  put(w, v.body);
+  put(w, v.can_open);
+  put(w, v.teller_mode);
+  put(w, v.elsewhere);
+}
+bool get(WireReader& r, TillLockView& v) {
+  return get(r, v.locked) &&
+         get(r, v.reason) &&
+         get(r, v.title) &&
+         get(r, v.body) &&
+         get(r, v.can_open) &&
+         get(r, v.teller_mode) &&
+         get(r, v.elsewhere);
+}
+
+void put(WireWriter& w, const TillOpenSyncView& v) {
+  put(w, v.state);
+  put(w, v.run_started);
+  put(w, v.started_at);
+  put(w, v.finished_at);
+  put(w, v.reason);
+  put(w, v.pull_count);
+  put(w, v.pending_count);
+  put(w, v.blocked_count);
+  put(w, v.blocked_close);
+}
+bool get(WireReader& r, TillOpenSyncView& v) {
+  return get(r, v.state) &&
+         get(r, v.run_started) &&
+         get(r, v.started_at) &&
+         get(r, v.finished_at) &&
+         get(r, v.reason) &&
+         get(r, v.pull_count) &&
+         get(r, v.pending_count) &&
+         get(r, v.blocked_count) &&
+         get(r, v.blocked_close);
+}
+
+void put(WireWriter& w, const TillPunchView& v) {
+  put(w, v.name);
+  put(w, v.punched);
+  put(w, v.message);
+}
+bool get(WireReader& r, TillPunchView& v) {
+  return get(r, v.name) &&
+         get(r, v.punched) &&
+         get(r, v.message);
+}
+
+void put(WireWriter& w, const TillRefundsView& v) {
+  put(w, v.till_id);
+  put(w, v.refund_count);
+  put(w, v.refunded_minor);
+  put(w, v.refunded_cash_minor);
+  put(w, v.refunds);
+}
+bool get(WireReader& r, TillRefundsView& v) {
+  return get(r, v.till_id) &&
+         get(r, v.refund_count) &&
+         get(r, v.refunded_minor) &&
+         get(r, v.refunded_cash_minor) &&
+         get(r, v.refunds);
+}
+
+void put(WireWriter& w, const TillReportCashLine& v) {
+  put(w, v.amount_minor);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(WireReader& r, TillReportCashLine& v) {
+  return get(r, v.amount_minor) &&
+         get(r, v.note) &&
+         get(r, v.moved_by_name) &&
+         get(r, v.created_at);
+}
+
+void put(WireWriter& w, const TillReportPaymentLine& v) {
+  put(w, v.payment_method);
+  put(w, v.is_cash);
+  put(w, v.order_count);
+  put(w, v.total_minor);
+}
+bool get(WireReader& r, TillReportPaymentLine& v) {
+  return get(r, v.payment_method) &&
+         get(r, v.is_cash) &&
+         get(r, v.order_count) &&
+         get(r, v.total_minor);
+}
+
+void put(WireWriter& w, const TillReportView& v) {
+  put(w, v.teller_name);
+  put(w, v.opened_at);
+  put(w, v.closed_at);
+  put(w, v.printed_at);
+  put(w, v.is_open);
+  put(w, v.expected_cash_minor);
+  put(w, v.opening_cash_minor);
+  put(w, v.opening_cash_was_edited);
+  put(w, v.opening_cash_original_minor);
+  put(w, v.opening_cash_edit_reason);
+  put(w, v.closing_cash_declared_minor);
+  put(w, v.total_payments_minor);
+  put(w, v.net_payments_minor);
+  put(w, v.voided_amount_minor);
+  put(w, v.refunds_issued_amount_minor);
+  put(w, v.refunds_issued_cash_minor);
+  put(w, v.refunds_issued_count);
+  put(w, v.cash_in_refunded_sales_minor);
+  put(w, v.total_tax_minor);
+  put(w, v.total_service_charge_minor);
+  put(w, v.service_charge_waived_count);
+  put(w, v.service_charge_waived_amount_minor);
+  put(w, v.cash_movements_net_minor);
+  put(w, v.cash_movements_in_minor);
+  put(w, v.cash_movements_out_minor);
+  put(w, v.payment_lines);
+  put(w, v.cash_lines);
+  put(w, v.synced);
+  put(w, v.device_code);
+  put(w, v.order_number_first);
+  put(w, v.order_number_last);
+  put(w, v.reconciliation_lines);
+  put(w, v.old_bills_at_close);
+  put(w, v.open_bills_at_close);
+  put(w, v.held_orders_left_open);
+  put(w, v.held_orders_left_open_total_minor);
+  put(w, v.opened_while_another_open);
+  put(w, v.verification);
+  put(w, v.spot_views);
+}
+bool get(WireReader& r, TillReportView& v) {
+  return get(r, v.teller_name) &&
+         get(r, v.opened_at) &&
+         get(r, v.closed_at) &&
+         get(r, v.printed_at) &&
+         get(r, v.is_open) &&
+         get(r, v.expected_cash_minor) &&
+         get(r, v.opening_cash_minor) &&
+         get(r, v.opening_cash_was_edited) &&
+         get(r, v.opening_cash_original_minor) &&
+         get(r, v.opening_cash_edit_reason) &&
+         get(r, v.closing_cash_declared_minor) &&
+         get(r, v.total_payments_minor) &&
+         get(r, v.net_payments_minor) &&
+         get(r, v.voided_amount_minor) &&
+         get(r, v.refunds_issued_amount_minor) &&
+         get(r, v.refunds_issued_cash_minor) &&
+         get(r, v.refunds_issued_count) &&
+         get(r, v.cash_in_refunded_sales_minor) &&
+         get(r, v.total_tax_minor) &&
+         get(r, v.total_service_charge_minor) &&
+         get(r, v.service_charge_waived_count) &&
+         get(r, v.service_charge_waived_amount_minor) &&
+         get(r, v.cash_movements_net_minor) &&
+         get(r, v.cash_movements_in_minor) &&
+         get(r, v.cash_movements_out_minor) &&
+         get(r, v.payment_lines) &&
+         get(r, v.cash_lines) &&
+         get(r, v.synced) &&
+         get(r, v.device_code) &&
+         get(r, v.order_number_first) &&
+         get(r, v.order_number_last) &&
+         get(r, v.reconciliation_lines) &&
+         get(r, v.old_bills_at_close) &&
+         get(r, v.open_bills_at_close) &&
+         get(r, v.held_orders_left_open) &&
+         get(r, v.held_orders_left_open_total_minor) &&
+         get(r, v.opened_while_another_open) &&
+         get(r, v.verification) &&
+         get(r, v.spot_views);
+}
+
+void put(WireWriter& w, const TillStatsView& v) {
+  put(w, v.total_minor);
+  put(w, v.orders);
+}
+bool get(WireReader& r, TillStatsView& v) {
+  return get(r, v.total_minor) &&
+         get(r, v.orders);
+}
+
+void put(WireWriter& w, const TillSummaryView& v) {
+  put(w, v.id);
+  put(w, v.branch_name);
+  put(w, v.teller_name);
+  put(w, v.opened_at);
+  put(w, v.closed_at);
+  put(w, v.opening_cash_minor);
+  put(w, v.closing_cash_declared_minor);
+  put(w, v.closing_cash_system_minor);
+  put(w, v.cash_discrepancy_minor);
+  put(w, v.status);
+  put(w, v.is_open);
+  put(w, v.device_code);
+  put(w, v.verification);
+  put(w, v.opened_while_another_open);
+  put(w, v.reconciliation_status);
+}
+bool get(WireReader& r, TillSummaryView& v) {
+  return get(r, v.id) &&
+         get(r, v.branch_name) &&
+         get(r, v.teller_name) &&
+         get(r, v.opened_at) &&
+         get(r, v.closed_at) &&
+         get(r, v.opening_cash_minor) &&
+         get(r, v.closing_cash_declared_minor) &&
+         get(r, v.closing_cash_system_minor) &&
+         get(r, v.cash_discrepancy_minor) &&
+         get(r, v.status) &&
+         get(r, v.is_open) &&
+         get(r, v.device_code) &&
+         get(r, v.verification) &&
+         get(r, v.opened_while_another_open) &&
+         get(r, v.reconciliation_status);
+}
+
+void put(WireWriter& w, const TransferQueueView& v) {
+  put(w, v.id);
+  put(w, v.occupant_kind);
+  put(w, v.occupant_id);
+  put(w, v.occupant_label);
+  put(w, v.from_table_id);
+  put(w, v.from_table_label);
+  put(w, v.target_section_id);
+  put(w, v.target_section_name);
+  put(w, v.target_table_id);
+  put(w, v.target_table_label);
+  put(w, v.note);
+  put(w, v.status);
+  put(w, v.created_at);
+}
+bool get(WireReader& r, TransferQueueView& v) {
+  return get(r, v.id) &&
+         get(r, v.occupant_kind) &&
+         get(r, v.occupant_id) &&
+         get(r, v.occupant_label) &&
+         get(r, v.from_table_id) &&
+         get(r, v.from_table_label) &&
+         get(r, v.target_section_id) &&
+         get(r, v.target_section_name) &&
+         get(r, v.target_table_id) &&
+         get(r, v.target_table_label) &&
+         get(r, v.note) &&
+         get(r, v.status) &&
+         get(r, v.created_at);
+}
+
 void put(WireWriter& w, const VeltoConfig& v) {
   put(w, v.base_url);
   put(w, v.environment);
@@ -414,6 +2625,97 @@ bool get(WireReader& r, VeltoConfig& v) {
          get(r, v.db_path) &&
          get(r, v.locale) &&
          get(r, v.app_version);
+}
+
+void put(WireWriter& w, const WasteIngredientView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.unit);
+  put(w, v.units);
+}
+bool get(WireReader& r, WasteIngredientView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.unit) &&
+         get(r, v.units);
+}
+
+void put(WireWriter& w, const WasteInput& v) {
+  put(w, v.subject_kind);
+  put(w, v.subject_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.unit);
+  put(w, v.reason);
+  put(w, v.note);
+}
+bool get(WireReader& r, WasteInput& v) {
+  return get(r, v.subject_kind) &&
+         get(r, v.subject_id) &&
+         get(r, v.size_label) &&
+         get(r, v.quantity) &&
+         get(r, v.unit) &&
+         get(r, v.reason) &&
+         get(r, v.note);
+}
+
+void put(WireWriter& w, const WasteItemView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.sizes);
+}
+bool get(WireReader& r, WasteItemView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.sizes);
+}
+
+void put(WireWriter& w, const WasteLineView& v) {
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.unit);
+}
+bool get(WireReader& r, WasteLineView& v) {
+  return get(r, v.name) &&
+         get(r, v.quantity) &&
+         get(r, v.unit);
+}
+
+void put(WireWriter& w, const WastePreviewView& v) {
+  put(w, v.lines);
+  put(w, v.value_minor);
+  put(w, v.value_partial);
+  put(w, v.decision);
+}
+bool get(WireReader& r, WastePreviewView& v) {
+  return get(r, v.lines) &&
+         get(r, v.value_minor) &&
+         get(r, v.value_partial) &&
+         get(r, v.decision);
+}
+
+void put(WireWriter& w, const WasteReasonView& v) {
+  put(w, v.code);
+  put(w, v.label);
+}
+bool get(WireReader& r, WasteReasonView& v) {
+  return get(r, v.code) &&
+         get(r, v.label);
+}
+
+void put(WireWriter& w, const WasteRecordedView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.unit);
+  put(w, v.value_minor);
+}
+bool get(WireReader& r, WasteRecordedView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.quantity) &&
+         get(r, v.unit) &&
+         get(r, v.value_minor);
 }
 
 }  // namespace velto::ui::core_bridge

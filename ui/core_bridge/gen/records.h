@@ -22,6 +22,8 @@ namespace CoreEnums {
 Q_NAMESPACE
 QML_ELEMENT
 
+enum class ModifierGroupKind : qint32 { Addon = 0, Optional = 1 };
+Q_ENUM_NS(ModifierGroupKind)
 enum class PrinterBrand : qint32 { Epson = 0, Star = 1 };
 Q_ENUM_NS(PrinterBrand)
 enum class TimeStyle : qint32 { Time = 0, Date = 1, DateTime = 2, Receipt = 3 };
@@ -31,12 +33,27 @@ Q_ENUM_NS(AppRoute)
 
 }  // namespace CoreEnums
 
+void put(WireWriter& w, CoreEnums::ModifierGroupKind v);
+bool get(WireReader& r, CoreEnums::ModifierGroupKind& v);
 void put(WireWriter& w, CoreEnums::PrinterBrand v);
 bool get(WireReader& r, CoreEnums::PrinterBrand& v);
 void put(WireWriter& w, CoreEnums::TimeStyle v);
 bool get(WireReader& r, CoreEnums::TimeStyle& v);
 void put(WireWriter& w, CoreEnums::AppRoute v);
 bool get(WireReader& r, CoreEnums::AppRoute& v);
+
+struct ActDecisionView {
+  Q_GADGET
+  QML_VALUE_TYPE(actDecisionView)
+  Q_PROPERTY(QString decision MEMBER decision)
+  Q_PROPERTY(QString reason MEMBER reason)
+ public:
+  QString decision{};
+  QString reason{};
+  bool operator==(const ActDecisionView&) const = default;
+};
+void put(WireWriter& w, const ActDecisionView& v);
+bool get(WireReader& r, ActDecisionView& v);
 
 struct AddonIngredientView {
   Q_GADGET
@@ -77,6 +94,19 @@ struct AddonItemView {
 void put(WireWriter& w, const AddonItemView& v);
 bool get(WireReader& r, AddonItemView& v);
 
+struct AddonSelection {
+  Q_GADGET
+  QML_VALUE_TYPE(addonSelection)
+  Q_PROPERTY(QString addonItemId MEMBER addon_item_id)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+ public:
+  QString addon_item_id{};
+  qint64 qty{};
+  bool operator==(const AddonSelection&) const = default;
+};
+void put(WireWriter& w, const AddonSelection& v);
+bool get(WireReader& r, AddonSelection& v);
+
 struct AddonSlotView {
   Q_GADGET
   QML_VALUE_TYPE(addonSlotView)
@@ -99,6 +129,27 @@ struct AddonSlotView {
 };
 void put(WireWriter& w, const AddonSlotView& v);
 bool get(WireReader& r, AddonSlotView& v);
+
+struct AppliedDealView {
+  Q_GADGET
+  QML_VALUE_TYPE(appliedDealView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString dealId MEMBER deal_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 times MEMBER times)
+  Q_PROPERTY(qint64 discountMinor MEMBER discount_minor)
+  Q_PROPERTY(QList<QString> lineKeys MEMBER line_keys)
+ public:
+  QString id{};
+  QString deal_id{};
+  QString name{};
+  qint64 times{};
+  qint64 discount_minor{};
+  QList<QString> line_keys{};
+  bool operator==(const AppliedDealView&) const = default;
+};
+void put(WireWriter& w, const AppliedDealView& v);
+bool get(WireReader& r, AppliedDealView& v);
 
 struct ApprovalView {
   Q_GADGET
@@ -126,6 +177,183 @@ struct ApprovalView {
 void put(WireWriter& w, const ApprovalView& v);
 bool get(WireReader& r, ApprovalView& v);
 
+struct AssetSyncView {
+  Q_GADGET
+  QML_VALUE_TYPE(assetSyncView)
+  Q_PROPERTY(quint32 referenced MEMBER referenced)
+  Q_PROPERTY(quint32 missing MEMBER missing)
+  Q_PROPERTY(bool running MEMBER running)
+  Q_PROPERTY(quint64 bytesDone MEMBER bytes_done)
+  Q_PROPERTY(quint64 bytesTotal MEMBER bytes_total)
+  Q_PROPERTY(QVariant lastError READ qml_last_error)
+ public:
+  quint32 referenced{};
+  quint32 missing{};
+  bool running{};
+  quint64 bytes_done{};
+  quint64 bytes_total{};
+  std::optional<QString> last_error{};
+  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+  bool operator==(const AssetSyncView&) const = default;
+};
+void put(WireWriter& w, const AssetSyncView& v);
+bool get(WireReader& r, AssetSyncView& v);
+
+struct ManagerActionView {
+  Q_GADGET
+  QML_VALUE_TYPE(managerActionView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(QString what MEMBER what)
+  Q_PROPERTY(QString why MEMBER why)
+  Q_PROPERTY(QString capability MEMBER capability)
+  Q_PROPERTY(QString authorName MEMBER author_name)
+  Q_PROPERTY(QString authorId MEMBER author_id)
+  Q_PROPERTY(QString occurredAt MEMBER occurred_at)
+  Q_PROPERTY(QVariant amountMinor READ qml_amount_minor)
+ public:
+  QString id{};
+  QString kind{};
+  QString what{};
+  QString why{};
+  QString capability{};
+  QString author_name{};
+  QString author_id{};
+  QString occurred_at{};
+  std::optional<qint64> amount_minor{};
+  QVariant qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
+  bool operator==(const ManagerActionView&) const = default;
+};
+void put(WireWriter& w, const ManagerActionView& v);
+bool get(WireReader& r, ManagerActionView& v);
+
+struct BatchAuthorizeView {
+  Q_GADGET
+  QML_VALUE_TYPE(batchAuthorizeView)
+  Q_PROPERTY(QList<QString> cleared MEMBER cleared)
+  Q_PROPERTY(QList<ManagerActionView> left MEMBER left)
+  Q_PROPERTY(QString summary MEMBER summary)
+ public:
+  QList<QString> cleared{};
+  QList<ManagerActionView> left{};
+  QString summary{};
+  bool operator==(const BatchAuthorizeView&) const = default;
+};
+void put(WireWriter& w, const BatchAuthorizeView& v);
+bool get(WireReader& r, BatchAuthorizeView& v);
+
+struct BillDiscountPreview {
+  Q_GADGET
+  QML_VALUE_TYPE(billDiscountPreview)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(QVariant presetId READ qml_preset_id)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(QVariant percentBps READ qml_percent_bps)
+ public:
+  QString kind{};
+  std::optional<QString> preset_id{};
+  qint64 amount_minor{};
+  std::optional<qint64> percent_bps{};
+  QVariant qml_preset_id() const { return preset_id ? qml_value(*preset_id) : QVariant(); }
+  QVariant qml_percent_bps() const { return percent_bps ? qml_value(*percent_bps) : QVariant(); }
+  bool operator==(const BillDiscountPreview&) const = default;
+};
+void put(WireWriter& w, const BillDiscountPreview& v);
+bool get(WireReader& r, BillDiscountPreview& v);
+
+struct BookingView {
+  Q_GADGET
+  QML_VALUE_TYPE(bookingView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(qint32 partySize MEMBER party_size)
+  Q_PROPERTY(QString startsAt MEMBER starts_at)
+  Q_PROPERTY(QString endsAt MEMBER ends_at)
+  Q_PROPERTY(QString heldFrom MEMBER held_from)
+  Q_PROPERTY(QString guestName MEMBER guest_name)
+  Q_PROPERTY(QString guestPhone MEMBER guest_phone)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+  Q_PROPERTY(QList<QString> tableIds MEMBER table_ids)
+  Q_PROPERTY(QList<QString> tableLabels MEMBER table_labels)
+  Q_PROPERTY(bool needsTable MEMBER needs_table)
+  Q_PROPERTY(QString source MEMBER source)
+ public:
+  QString id{};
+  QString status{};
+  qint32 party_size{};
+  QString starts_at{};
+  QString ends_at{};
+  QString held_from{};
+  QString guest_name{};
+  QString guest_phone{};
+  std::optional<QString> notes{};
+  QList<QString> table_ids{};
+  QList<QString> table_labels{};
+  bool needs_table{};
+  QString source{};
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  bool operator==(const BookingView&) const = default;
+};
+void put(WireWriter& w, const BookingView& v);
+bool get(WireReader& r, BookingView& v);
+
+struct BranchOpenTillView {
+  Q_GADGET
+  QML_VALUE_TYPE(branchOpenTillView)
+  Q_PROPERTY(QString tillId MEMBER till_id)
+  Q_PROPERTY(QString tellerId MEMBER teller_id)
+  Q_PROPERTY(QString tellerName MEMBER teller_name)
+  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
+  Q_PROPERTY(QVariant deviceLabel READ qml_device_label)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(bool thisDevice MEMBER this_device)
+  Q_PROPERTY(QString source MEMBER source)
+ public:
+  QString till_id{};
+  QString teller_id{};
+  QString teller_name{};
+  std::optional<QString> device_code{};
+  std::optional<QString> device_label{};
+  QString opened_at{};
+  bool this_device{};
+  QString source{};
+  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_device_label() const { return device_label ? qml_value(*device_label) : QVariant(); }
+  bool operator==(const BranchOpenTillView&) const = default;
+};
+void put(WireWriter& w, const BranchOpenTillView& v);
+bool get(WireReader& r, BranchOpenTillView& v);
+
+struct BranchPersonView {
+  Q_GADGET
+  QML_VALUE_TYPE(branchPersonView)
+  Q_PROPERTY(QString employeeId MEMBER employee_id)
+  Q_PROPERTY(QString name MEMBER name)
+ public:
+  QString employee_id{};
+  QString name{};
+  bool operator==(const BranchPersonView&) const = default;
+};
+void put(WireWriter& w, const BranchPersonView& v);
+bool get(WireReader& r, BranchPersonView& v);
+
+struct CartAddonView {
+  Q_GADGET
+  QML_VALUE_TYPE(cartAddonView)
+  Q_PROPERTY(QString addonItemId MEMBER addon_item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(qint64 priceModifierMinor MEMBER price_modifier_minor)
+ public:
+  QString addon_item_id{};
+  QString name{};
+  qint64 qty{};
+  qint64 price_modifier_minor{};
+  bool operator==(const CartAddonView&) const = default;
+};
+void put(WireWriter& w, const CartAddonView& v);
+bool get(WireReader& r, CartAddonView& v);
+
 struct CartDiscountView {
   Q_GADGET
   QML_VALUE_TYPE(cartDiscountView)
@@ -151,6 +379,166 @@ struct CartDiscountView {
 void put(WireWriter& w, const CartDiscountView& v);
 bool get(WireReader& r, CartDiscountView& v);
 
+struct CartOptionalView {
+  Q_GADGET
+  QML_VALUE_TYPE(cartOptionalView)
+  Q_PROPERTY(QString optionalFieldId MEMBER optional_field_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
+ public:
+  QString optional_field_id{};
+  QString name{};
+  qint64 price_minor{};
+  bool operator==(const CartOptionalView&) const = default;
+};
+void put(WireWriter& w, const CartOptionalView& v);
+bool get(WireReader& r, CartOptionalView& v);
+
+struct CartStaffDrinkView {
+  Q_GADGET
+  QML_VALUE_TYPE(cartStaffDrinkView)
+  Q_PROPERTY(QString staffDrinkId MEMBER staff_drink_id)
+  Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(qint64 compMinor MEMBER comp_minor)
+  Q_PROPERTY(qint64 chargedMinor MEMBER charged_minor)
+ public:
+  QString staff_drink_id{};
+  QString note{};
+  qint64 comp_minor{};
+  qint64 charged_minor{};
+  bool operator==(const CartStaffDrinkView&) const = default;
+};
+void put(WireWriter& w, const CartStaffDrinkView& v);
+bool get(WireReader& r, CartStaffDrinkView& v);
+
+struct CartPartView {
+  Q_GADGET
+  QML_VALUE_TYPE(cartPartView)
+  Q_PROPERTY(QString slotId MEMBER slot_id)
+  Q_PROPERTY(QString slotName MEMBER slot_name)
+  Q_PROPERTY(QString itemId MEMBER item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(qint64 unitPriceMinor MEMBER unit_price_minor)
+  Q_PROPERTY(qint64 shareMinor MEMBER share_minor)
+  Q_PROPERTY(qint64 surchargeMinor MEMBER surcharge_minor)
+  Q_PROPERTY(QList<CartAddonView> addons MEMBER addons)
+  Q_PROPERTY(QList<CartOptionalView> optionals MEMBER optionals)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+ public:
+  QString slot_id{};
+  QString slot_name{};
+  QString item_id{};
+  QString name{};
+  std::optional<QString> size_label{};
+  qint64 qty{};
+  qint64 unit_price_minor{};
+  qint64 share_minor{};
+  qint64 surcharge_minor{};
+  QList<CartAddonView> addons{};
+  QList<CartOptionalView> optionals{};
+  std::optional<QString> notes{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  bool operator==(const CartPartView&) const = default;
+};
+void put(WireWriter& w, const CartPartView& v);
+bool get(WireReader& r, CartPartView& v);
+
+struct CartLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(cartLineView)
+  Q_PROPERTY(QString key MEMBER key)
+  Q_PROPERTY(QString itemId MEMBER item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QList<CartAddonView> addons MEMBER addons)
+  Q_PROPERTY(QList<CartOptionalView> optionals MEMBER optionals)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+  Q_PROPERTY(qint64 unitPriceMinor MEMBER unit_price_minor)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(qint64 lineTotalMinor MEMBER line_total_minor)
+  Q_PROPERTY(QVariant kitchenNote READ qml_kitchen_note)
+  Q_PROPERTY(QVariant staffDrink READ qml_staff_drink)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(QList<CartPartView> parts MEMBER parts)
+  Q_PROPERTY(qint64 dealCutMinor MEMBER deal_cut_minor)
+  Q_PROPERTY(QVariant dealName READ qml_deal_name)
+ public:
+  QString key{};
+  QString item_id{};
+  QString name{};
+  std::optional<QString> size_label{};
+  QList<CartAddonView> addons{};
+  QList<CartOptionalView> optionals{};
+  std::optional<QString> notes{};
+  qint64 unit_price_minor{};
+  qint64 qty{};
+  qint64 line_total_minor{};
+  std::optional<QString> kitchen_note{};
+  std::optional<CartStaffDrinkView> staff_drink{};
+  QString kind{};
+  QList<CartPartView> parts{};
+  qint64 deal_cut_minor{};
+  std::optional<QString> deal_name{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  QVariant qml_kitchen_note() const { return kitchen_note ? qml_value(*kitchen_note) : QVariant(); }
+  QVariant qml_staff_drink() const { return staff_drink ? qml_value(*staff_drink) : QVariant(); }
+  QVariant qml_deal_name() const { return deal_name ? qml_value(*deal_name) : QVariant(); }
+  bool operator==(const CartLineView&) const = default;
+};
+void put(WireWriter& w, const CartLineView& v);
+bool get(WireReader& r, CartLineView& v);
+
+struct CartMeta {
+  Q_GADGET
+  QML_VALUE_TYPE(cartMeta)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant draftId READ qml_draft_id)
+  Q_PROPERTY(QVariant bookingId READ qml_booking_id)
+  Q_PROPERTY(QVariant tableLabel READ qml_table_label)
+  Q_PROPERTY(QVariant guestName READ qml_guest_name)
+  Q_PROPERTY(QVariant startedAt READ qml_started_at)
+  Q_PROPERTY(QVariant covers READ qml_covers)
+  Q_PROPERTY(QVariant customerId READ qml_customer_id)
+ public:
+  QString name{};
+  std::optional<QString> draft_id{};
+  std::optional<QString> booking_id{};
+  std::optional<QString> table_label{};
+  std::optional<QString> guest_name{};
+  std::optional<QString> started_at{};
+  std::optional<qint32> covers{};
+  std::optional<QString> customer_id{};
+  QVariant qml_draft_id() const { return draft_id ? qml_value(*draft_id) : QVariant(); }
+  QVariant qml_booking_id() const { return booking_id ? qml_value(*booking_id) : QVariant(); }
+  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  QVariant qml_guest_name() const { return guest_name ? qml_value(*guest_name) : QVariant(); }
+  QVariant qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
+  QVariant qml_covers() const { return covers ? qml_value(*covers) : QVariant(); }
+  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  bool operator==(const CartMeta&) const = default;
+};
+void put(WireWriter& w, const CartMeta& v);
+bool get(WireReader& r, CartMeta& v);
+
+struct CartStaffSummary {
+  Q_GADGET
+  QML_VALUE_TYPE(cartStaffSummary)
+  Q_PROPERTY(qint64 units MEMBER units)
+  Q_PROPERTY(qint64 compMinor MEMBER comp_minor)
+  Q_PROPERTY(qint64 extrasMinor MEMBER extras_minor)
+ public:
+  qint64 units{};
+  qint64 comp_minor{};
+  qint64 extras_minor{};
+  bool operator==(const CartStaffSummary&) const = default;
+};
+void put(WireWriter& w, const CartStaffSummary& v);
+bool get(WireReader& r, CartStaffSummary& v);
+
 struct CartTotals {
   Q_GADGET
   QML_VALUE_TYPE(cartTotals)
@@ -171,6 +559,40 @@ struct CartTotals {
 };
 void put(WireWriter& w, const CartTotals& v);
 bool get(WireReader& r, CartTotals& v);
+
+struct CashMovementView {
+  Q_GADGET
+  QML_VALUE_TYPE(cashMovementView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(QString movedByName MEMBER moved_by_name)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+ public:
+  QString id{};
+  QString kind{};
+  qint64 amount_minor{};
+  QString note{};
+  QString moved_by_name{};
+  QString created_at{};
+  bool operator==(const CashMovementView&) const = default;
+};
+void put(WireWriter& w, const CashMovementView& v);
+bool get(WireReader& r, CashMovementView& v);
+
+struct CashQuickTenderView {
+  Q_GADGET
+  QML_VALUE_TYPE(cashQuickTenderView)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(QString label MEMBER label)
+ public:
+  qint64 amount_minor{};
+  QString label{};
+  bool operator==(const CashQuickTenderView&) const = default;
+};
+void put(WireWriter& w, const CashQuickTenderView& v);
+bool get(WireReader& r, CashQuickTenderView& v);
 
 struct CatStyleView {
   Q_GADGET
@@ -210,6 +632,677 @@ struct CategoryView {
 };
 void put(WireWriter& w, const CategoryView& v);
 bool get(WireReader& r, CategoryView& v);
+
+struct CheckoutRedemption {
+  Q_GADGET
+  QML_VALUE_TYPE(checkoutRedemption)
+  Q_PROPERTY(quint32 itemIndex MEMBER item_index)
+  Q_PROPERTY(QVariant ticketLineId READ qml_ticket_line_id)
+  Q_PROPERTY(qint32 units MEMBER units)
+ public:
+  quint32 item_index{};
+  std::optional<QString> ticket_line_id{};
+  qint32 units{};
+  QVariant qml_ticket_line_id() const { return ticket_line_id ? qml_value(*ticket_line_id) : QVariant(); }
+  bool operator==(const CheckoutRedemption&) const = default;
+};
+void put(WireWriter& w, const CheckoutRedemption& v);
+bool get(WireReader& r, CheckoutRedemption& v);
+
+struct CheckoutInput {
+  Q_GADGET
+  QML_VALUE_TYPE(checkoutInput)
+  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
+  Q_PROPERTY(qint64 amountTenderedMinor MEMBER amount_tendered_minor)
+  Q_PROPERTY(qint64 tipMinor MEMBER tip_minor)
+  Q_PROPERTY(QVariant tipPaymentMethodId READ qml_tip_payment_method_id)
+  Q_PROPERTY(QVariant customerName READ qml_customer_name)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(QList<std::pair<QString, qint64>> splits MEMBER splits)
+  Q_PROPERTY(QVariant loyaltyMemberId READ qml_loyalty_member_id)
+  Q_PROPERTY(QList<CheckoutRedemption> redemptions MEMBER redemptions)
+  Q_PROPERTY(bool dineIn MEMBER dine_in)
+  Q_PROPERTY(QVariant customerId READ qml_customer_id)
+ public:
+  QString payment_method_id{};
+  qint64 amount_tendered_minor{};
+  qint64 tip_minor{};
+  std::optional<QString> tip_payment_method_id{};
+  std::optional<QString> customer_name{};
+  std::optional<QString> note{};
+  QList<std::pair<QString, qint64>> splits{};
+  std::optional<QString> loyalty_member_id{};
+  QList<CheckoutRedemption> redemptions{};
+  bool dine_in{};
+  std::optional<QString> customer_id{};
+  QVariant qml_tip_payment_method_id() const { return tip_payment_method_id ? qml_value(*tip_payment_method_id) : QVariant(); }
+  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_loyalty_member_id() const { return loyalty_member_id ? qml_value(*loyalty_member_id) : QVariant(); }
+  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  bool operator==(const CheckoutInput&) const = default;
+};
+void put(WireWriter& w, const CheckoutInput& v);
+bool get(WireReader& r, CheckoutInput& v);
+
+struct CheckoutSplit {
+  Q_GADGET
+  QML_VALUE_TYPE(checkoutSplit)
+  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+ public:
+  QString payment_method_id{};
+  qint64 amount_minor{};
+  bool operator==(const CheckoutSplit&) const = default;
+};
+void put(WireWriter& w, const CheckoutSplit& v);
+bool get(WireReader& r, CheckoutSplit& v);
+
+struct CloseCountCheck {
+  Q_GADGET
+  QML_VALUE_TYPE(closeCountCheck)
+  Q_PROPERTY(bool counted MEMBER counted)
+  Q_PROPERTY(qint64 differenceMinor MEMBER difference_minor)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(bool differs MEMBER differs)
+ public:
+  bool counted{};
+  qint64 difference_minor{};
+  QString status{};
+  bool differs{};
+  bool operator==(const CloseCountCheck&) const = default;
+};
+void put(WireWriter& w, const CloseCountCheck& v);
+bool get(WireReader& r, CloseCountCheck& v);
+
+struct HeldLeftOpenView {
+  Q_GADGET
+  QML_VALUE_TYPE(heldLeftOpenView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(QVariant startedBy READ qml_started_by)
+  Q_PROPERTY(qint64 itemCount MEMBER item_count)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(bool isCurrentCart MEMBER is_current_cart)
+ public:
+  QString id{};
+  QString label{};
+  std::optional<QString> started_by{};
+  qint64 item_count{};
+  qint64 total_minor{};
+  bool is_current_cart{};
+  QVariant qml_started_by() const { return started_by ? qml_value(*started_by) : QVariant(); }
+  bool operator==(const HeldLeftOpenView&) const = default;
+};
+void put(WireWriter& w, const HeldLeftOpenView& v);
+bool get(WireReader& r, HeldLeftOpenView& v);
+
+struct ClosePreflightView {
+  Q_GADGET
+  QML_VALUE_TYPE(closePreflightView)
+  Q_PROPERTY(qint64 count MEMBER count)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(QList<HeldLeftOpenView> held MEMBER held)
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString body MEMBER body)
+ public:
+  qint64 count{};
+  qint64 total_minor{};
+  QList<HeldLeftOpenView> held{};
+  QString title{};
+  QString body{};
+  bool operator==(const ClosePreflightView&) const = default;
+};
+void put(WireWriter& w, const ClosePreflightView& v);
+bool get(WireReader& r, ClosePreflightView& v);
+
+struct CloseTillMethodView {
+  Q_GADGET
+  QML_VALUE_TYPE(closeTillMethodView)
+  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(qint64 expectedMinor MEMBER expected_minor)
+  Q_PROPERTY(qint64 count MEMBER count)
+ public:
+  QString payment_method_id{};
+  QString label{};
+  bool is_cash{};
+  qint64 expected_minor{};
+  qint64 count{};
+  bool operator==(const CloseTillMethodView&) const = default;
+};
+void put(WireWriter& w, const CloseTillMethodView& v);
+bool get(WireReader& r, CloseTillMethodView& v);
+
+struct ReconciliationLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(reconciliationLineView)
+  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
+  Q_PROPERTY(QString method MEMBER method)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(qint64 systemTotalMinor MEMBER system_total_minor)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QVariant declaredAmountMinor READ qml_declared_amount_minor)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(bool changedAfterClose MEMBER changed_after_close)
+ public:
+  QString payment_method_id{};
+  QString method{};
+  bool is_cash{};
+  qint64 system_total_minor{};
+  QString status{};
+  std::optional<qint64> declared_amount_minor{};
+  std::optional<QString> note{};
+  bool changed_after_close{};
+  QVariant qml_declared_amount_minor() const { return declared_amount_minor ? qml_value(*declared_amount_minor) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const ReconciliationLineView&) const = default;
+};
+void put(WireWriter& w, const ReconciliationLineView& v);
+bool get(WireReader& r, ReconciliationLineView& v);
+
+struct LastTillWarningView {
+  Q_GADGET
+  QML_VALUE_TYPE(lastTillWarningView)
+  Q_PROPERTY(qint64 openBillsCount MEMBER open_bills_count)
+  Q_PROPERTY(qint64 openBillsAmountMinor MEMBER open_bills_amount_minor)
+  Q_PROPERTY(qint64 seatedTablesCount MEMBER seated_tables_count)
+ public:
+  qint64 open_bills_count{};
+  qint64 open_bills_amount_minor{};
+  qint64 seated_tables_count{};
+  bool operator==(const LastTillWarningView&) const = default;
+};
+void put(WireWriter& w, const LastTillWarningView& v);
+bool get(WireReader& r, LastTillWarningView& v);
+
+struct CloseTillOutcomeView {
+  Q_GADGET
+  QML_VALUE_TYPE(closeTillOutcomeView)
+  Q_PROPERTY(bool queued MEMBER queued)
+  Q_PROPERTY(QList<ReconciliationLineView> lines MEMBER lines)
+  Q_PROPERTY(QVariant lastTillWarning READ qml_last_till_warning)
+ public:
+  bool queued{};
+  QList<ReconciliationLineView> lines{};
+  std::optional<LastTillWarningView> last_till_warning{};
+  QVariant qml_last_till_warning() const { return last_till_warning ? qml_value(*last_till_warning) : QVariant(); }
+  bool operator==(const CloseTillOutcomeView&) const = default;
+};
+void put(WireWriter& w, const CloseTillOutcomeView& v);
+bool get(WireReader& r, CloseTillOutcomeView& v);
+
+struct TillView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString branchId MEMBER branch_id)
+  Q_PROPERTY(QString tellerId MEMBER teller_id)
+  Q_PROPERTY(QString tellerName MEMBER teller_name)
+  Q_PROPERTY(qint64 openingCashMinor MEMBER opening_cash_minor)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(bool isOpen MEMBER is_open)
+  Q_PROPERTY(QVariant deviceId READ qml_device_id)
+  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
+  Q_PROPERTY(QString verification MEMBER verification)
+  Q_PROPERTY(bool openedWhileAnotherOpen MEMBER opened_while_another_open)
+ public:
+  QString id{};
+  QString branch_id{};
+  QString teller_id{};
+  QString teller_name{};
+  qint64 opening_cash_minor{};
+  QString opened_at{};
+  QString status{};
+  bool is_open{};
+  std::optional<QString> device_id{};
+  std::optional<QString> device_code{};
+  QString verification{};
+  bool opened_while_another_open{};
+  QVariant qml_device_id() const { return device_id ? qml_value(*device_id) : QVariant(); }
+  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  bool operator==(const TillView&) const = default;
+};
+void put(WireWriter& w, const TillView& v);
+bool get(WireReader& r, TillView& v);
+
+struct CloseTillPreviewView {
+  Q_GADGET
+  QML_VALUE_TYPE(closeTillPreviewView)
+  Q_PROPERTY(TillView till MEMBER till)
+  Q_PROPERTY(qint64 expectedCashMinor MEMBER expected_cash_minor)
+  Q_PROPERTY(QList<CloseTillMethodView> methods MEMBER methods)
+  Q_PROPERTY(QVariant lastTillWarning READ qml_last_till_warning)
+  Q_PROPERTY(bool synced MEMBER synced)
+  Q_PROPERTY(bool blind MEMBER blind)
+ public:
+  TillView till{};
+  qint64 expected_cash_minor{};
+  QList<CloseTillMethodView> methods{};
+  std::optional<LastTillWarningView> last_till_warning{};
+  bool synced{};
+  bool blind{};
+  QVariant qml_last_till_warning() const { return last_till_warning ? qml_value(*last_till_warning) : QVariant(); }
+  bool operator==(const CloseTillPreviewView&) const = default;
+};
+void put(WireWriter& w, const CloseTillPreviewView& v);
+bool get(WireReader& r, CloseTillPreviewView& v);
+
+struct ComboSizeOption {
+  Q_GADGET
+  QML_VALUE_TYPE(comboSizeOption)
+  Q_PROPERTY(QString sizeLabel MEMBER size_label)
+  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
+  Q_PROPERTY(qint64 surchargeMinor MEMBER surcharge_minor)
+  Q_PROPERTY(bool included MEMBER included)
+ public:
+  QString size_label{};
+  qint64 price_minor{};
+  qint64 surcharge_minor{};
+  bool included{};
+  bool operator==(const ComboSizeOption&) const = default;
+};
+void put(WireWriter& w, const ComboSizeOption& v);
+bool get(WireReader& r, ComboSizeOption& v);
+
+struct ComboChoiceDetail {
+  Q_GADGET
+  QML_VALUE_TYPE(comboChoiceDetail)
+  Q_PROPERTY(QString itemId MEMBER item_id)
+  Q_PROPERTY(QString itemName MEMBER item_name)
+  Q_PROPERTY(QVariant image READ qml_image)
+  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
+  Q_PROPERTY(QVariant includedSizeLabel READ qml_included_size_label)
+  Q_PROPERTY(qint64 surchargeMinor MEMBER surcharge_minor)
+  Q_PROPERTY(QList<ComboSizeOption> sizes MEMBER sizes)
+  Q_PROPERTY(bool isDefault MEMBER is_default)
+  Q_PROPERTY(bool hasOptions MEMBER has_options)
+  Q_PROPERTY(bool needsChoice MEMBER needs_choice)
+  Q_PROPERTY(bool available MEMBER available)
+  Q_PROPERTY(QVariant reason READ qml_reason)
+ public:
+  QString item_id{};
+  QString item_name{};
+  std::optional<QString> image{};
+  qint64 price_minor{};
+  std::optional<QString> included_size_label{};
+  qint64 surcharge_minor{};
+  QList<ComboSizeOption> sizes{};
+  bool is_default{};
+  bool has_options{};
+  bool needs_choice{};
+  bool available{};
+  std::optional<QString> reason{};
+  QVariant qml_image() const { return image ? qml_value(*image) : QVariant(); }
+  QVariant qml_included_size_label() const { return included_size_label ? qml_value(*included_size_label) : QVariant(); }
+  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  bool operator==(const ComboChoiceDetail&) const = default;
+};
+void put(WireWriter& w, const ComboChoiceDetail& v);
+bool get(WireReader& r, ComboChoiceDetail& v);
+
+struct ComboSlotDetail {
+  Q_GADGET
+  QML_VALUE_TYPE(comboSlotDetail)
+  Q_PROPERTY(QString slotId MEMBER slot_id)
+  Q_PROPERTY(QString slotName MEMBER slot_name)
+  Q_PROPERTY(qint64 min MEMBER min)
+  Q_PROPERTY(qint64 max MEMBER max)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(QVariant defaultItemId READ qml_default_item_id)
+  Q_PROPERTY(QVariant defaultSizeLabel READ qml_default_size_label)
+  Q_PROPERTY(QList<ComboChoiceDetail> choices MEMBER choices)
+ public:
+  QString slot_id{};
+  QString slot_name{};
+  qint64 min{};
+  qint64 max{};
+  QString label{};
+  std::optional<QString> default_item_id{};
+  std::optional<QString> default_size_label{};
+  QList<ComboChoiceDetail> choices{};
+  QVariant qml_default_item_id() const { return default_item_id ? qml_value(*default_item_id) : QVariant(); }
+  QVariant qml_default_size_label() const { return default_size_label ? qml_value(*default_size_label) : QVariant(); }
+  bool operator==(const ComboSlotDetail&) const = default;
+};
+void put(WireWriter& w, const ComboSlotDetail& v);
+bool get(WireReader& r, ComboSlotDetail& v);
+
+struct ComboDetail {
+  Q_GADGET
+  QML_VALUE_TYPE(comboDetail)
+  Q_PROPERTY(QString comboId MEMBER combo_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant description READ qml_description)
+  Q_PROPERTY(QVariant image READ qml_image)
+  Q_PROPERTY(qint64 basePriceMinor MEMBER base_price_minor)
+  Q_PROPERTY(bool fixed MEMBER fixed)
+  Q_PROPERTY(bool sellable MEMBER sellable)
+  Q_PROPERTY(QVariant reason READ qml_reason)
+  Q_PROPERTY(QList<ComboSlotDetail> slots MEMBER slots)
+ public:
+  QString combo_id{};
+  QString name{};
+  std::optional<QString> description{};
+  std::optional<QString> image{};
+  qint64 base_price_minor{};
+  bool fixed{};
+  bool sellable{};
+  std::optional<QString> reason{};
+  QList<ComboSlotDetail> slots{};
+  QVariant qml_description() const { return description ? qml_value(*description) : QVariant(); }
+  QVariant qml_image() const { return image ? qml_value(*image) : QVariant(); }
+  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  bool operator==(const ComboDetail&) const = default;
+};
+void put(WireWriter& w, const ComboDetail& v);
+bool get(WireReader& r, ComboDetail& v);
+
+struct ComboPickInput {
+  Q_GADGET
+  QML_VALUE_TYPE(comboPickInput)
+  Q_PROPERTY(QString slotId MEMBER slot_id)
+  Q_PROPERTY(QString menuItemId MEMBER menu_item_id)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint64 quantity MEMBER quantity)
+  Q_PROPERTY(QList<AddonSelection> addons MEMBER addons)
+  Q_PROPERTY(QList<QString> optionalFieldIds MEMBER optional_field_ids)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+ public:
+  QString slot_id{};
+  QString menu_item_id{};
+  std::optional<QString> size_label{};
+  qint64 quantity{};
+  QList<AddonSelection> addons{};
+  QList<QString> optional_field_ids{};
+  std::optional<QString> notes{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  bool operator==(const ComboPickInput&) const = default;
+};
+void put(WireWriter& w, const ComboPickInput& v);
+bool get(WireReader& r, ComboPickInput& v);
+
+struct ComboDraft {
+  Q_GADGET
+  QML_VALUE_TYPE(comboDraft)
+  Q_PROPERTY(QString comboId MEMBER combo_id)
+  Q_PROPERTY(QVariant lineKey READ qml_line_key)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+  Q_PROPERTY(QList<ComboPickInput> picks MEMBER picks)
+ public:
+  QString combo_id{};
+  std::optional<QString> line_key{};
+  qint64 qty{};
+  std::optional<QString> notes{};
+  QList<ComboPickInput> picks{};
+  QVariant qml_line_key() const { return line_key ? qml_value(*line_key) : QVariant(); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  bool operator==(const ComboDraft&) const = default;
+};
+void put(WireWriter& w, const ComboDraft& v);
+bool get(WireReader& r, ComboDraft& v);
+
+struct ComboPickNeed {
+  Q_GADGET
+  QML_VALUE_TYPE(comboPickNeed)
+  Q_PROPERTY(QString slotId MEMBER slot_id)
+  Q_PROPERTY(QString itemId MEMBER item_id)
+  Q_PROPERTY(QString group MEMBER group)
+  Q_PROPERTY(QString message MEMBER message)
+ public:
+  QString slot_id{};
+  QString item_id{};
+  QString group{};
+  QString message{};
+  bool operator==(const ComboPickNeed&) const = default;
+};
+void put(WireWriter& w, const ComboPickNeed& v);
+bool get(WireReader& r, ComboPickNeed& v);
+
+struct ComboQuoteView {
+  Q_GADGET
+  QML_VALUE_TYPE(comboQuoteView)
+  Q_PROPERTY(qint64 baseMinor MEMBER base_minor)
+  Q_PROPERTY(qint64 unitMinor MEMBER unit_minor)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(qint64 surchargeMinor MEMBER surcharge_minor)
+  Q_PROPERTY(qint64 extrasMinor MEMBER extras_minor)
+  Q_PROPERTY(qint64 itemsValueMinor MEMBER items_value_minor)
+  Q_PROPERTY(qint64 savingsMinor MEMBER savings_minor)
+  Q_PROPERTY(bool valid MEMBER valid)
+  Q_PROPERTY(QVariant errorCode READ qml_error_code)
+  Q_PROPERTY(QVariant message READ qml_message)
+  Q_PROPERTY(QList<ComboPickNeed> needs MEMBER needs)
+ public:
+  qint64 base_minor{};
+  qint64 unit_minor{};
+  qint64 total_minor{};
+  qint64 surcharge_minor{};
+  qint64 extras_minor{};
+  qint64 items_value_minor{};
+  qint64 savings_minor{};
+  bool valid{};
+  std::optional<QString> error_code{};
+  std::optional<QString> message{};
+  QList<ComboPickNeed> needs{};
+  QVariant qml_error_code() const { return error_code ? qml_value(*error_code) : QVariant(); }
+  QVariant qml_message() const { return message ? qml_value(*message) : QVariant(); }
+  bool operator==(const ComboQuoteView&) const = default;
+};
+void put(WireWriter& w, const ComboQuoteView& v);
+bool get(WireReader& r, ComboQuoteView& v);
+
+struct ComputedRecipeLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(computedRecipeLineView)
+  Q_PROPERTY(QString ingredientName MEMBER ingredient_name)
+  Q_PROPERTY(QString ingredientUnit MEMBER ingredient_unit)
+  Q_PROPERTY(double quantity MEMBER quantity)
+  Q_PROPERTY(QString source MEMBER source)
+  Q_PROPERTY(bool isBase MEMBER is_base)
+ public:
+  QString ingredient_name{};
+  QString ingredient_unit{};
+  double quantity{};
+  QString source{};
+  bool is_base{};
+  bool operator==(const ComputedRecipeLineView&) const = default;
+};
+void put(WireWriter& w, const ComputedRecipeLineView& v);
+bool get(WireReader& r, ComputedRecipeLineView& v);
+
+struct CustomerAddressView {
+  Q_GADGET
+  QML_VALUE_TYPE(customerAddressView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant label READ qml_label)
+  Q_PROPERTY(QString text MEMBER text)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+  Q_PROPERTY(qint32 useCount MEMBER use_count)
+ public:
+  QString id{};
+  std::optional<QString> label{};
+  QString text{};
+  std::optional<QString> notes{};
+  qint32 use_count{};
+  QVariant qml_label() const { return label ? qml_value(*label) : QVariant(); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  bool operator==(const CustomerAddressView&) const = default;
+};
+void put(WireWriter& w, const CustomerAddressView& v);
+bool get(WireReader& r, CustomerAddressView& v);
+
+struct CustomerView {
+  Q_GADGET
+  QML_VALUE_TYPE(customerView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant phone READ qml_phone)
+  Q_PROPERTY(QVariant phoneHint READ qml_phone_hint)
+  Q_PROPERTY(QVariant memberId READ qml_member_id)
+  Q_PROPERTY(bool pending MEMBER pending)
+  Q_PROPERTY(bool isMember MEMBER is_member)
+  Q_PROPERTY(QVariant balanceLabel READ qml_balance_label)
+  Q_PROPERTY(QVariant source READ qml_source)
+ public:
+  QString id{};
+  QString name{};
+  std::optional<QString> phone{};
+  std::optional<QString> phone_hint{};
+  std::optional<QString> member_id{};
+  bool pending{};
+  bool is_member{};
+  std::optional<QString> balance_label{};
+  std::optional<QString> source{};
+  QVariant qml_phone() const { return phone ? qml_value(*phone) : QVariant(); }
+  QVariant qml_phone_hint() const { return phone_hint ? qml_value(*phone_hint) : QVariant(); }
+  QVariant qml_member_id() const { return member_id ? qml_value(*member_id) : QVariant(); }
+  QVariant qml_balance_label() const { return balance_label ? qml_value(*balance_label) : QVariant(); }
+  QVariant qml_source() const { return source ? qml_value(*source) : QVariant(); }
+  bool operator==(const CustomerView&) const = default;
+};
+void put(WireWriter& w, const CustomerView& v);
+bool get(WireReader& r, CustomerView& v);
+
+struct DealSuggestion {
+  Q_GADGET
+  QML_VALUE_TYPE(dealSuggestion)
+  Q_PROPERTY(QString dealId MEMBER deal_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 times MEMBER times)
+  Q_PROPERTY(QString timesLabel MEMBER times_label)
+  Q_PROPERTY(qint64 savingMinor MEMBER saving_minor)
+  Q_PROPERTY(QList<QString> lineKeys MEMBER line_keys)
+ public:
+  QString deal_id{};
+  QString name{};
+  qint64 times{};
+  QString times_label{};
+  qint64 saving_minor{};
+  QList<QString> line_keys{};
+  bool operator==(const DealSuggestion&) const = default;
+};
+void put(WireWriter& w, const DealSuggestion& v);
+bool get(WireReader& r, DealSuggestion& v);
+
+struct DeliveryFinalizeView {
+  Q_GADGET
+  QML_VALUE_TYPE(deliveryFinalizeView)
+  Q_PROPERTY(QString orderId MEMBER order_id)
+  Q_PROPERTY(QVariant orderRef READ qml_order_ref)
+  Q_PROPERTY(QList<QString> warnings MEMBER warnings)
+ public:
+  QString order_id{};
+  std::optional<QString> order_ref{};
+  QList<QString> warnings{};
+  QVariant qml_order_ref() const { return order_ref ? qml_value(*order_ref) : QVariant(); }
+  bool operator==(const DeliveryFinalizeView&) const = default;
+};
+void put(WireWriter& w, const DeliveryFinalizeView& v);
+bool get(WireReader& r, DeliveryFinalizeView& v);
+
+struct TicketLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(ticketLineView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant menuItemId READ qml_menu_item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint32 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QList<QString> modifiers MEMBER modifiers)
+  Q_PROPERTY(qint64 lineTotalMinor MEMBER line_total_minor)
+  Q_PROPERTY(bool voided MEMBER voided)
+  Q_PROPERTY(qint32 roundNumber MEMBER round_number)
+  Q_PROPERTY(QString roundFiredAt MEMBER round_fired_at)
+  Q_PROPERTY(bool combo MEMBER combo)
+ public:
+  QString id{};
+  std::optional<QString> menu_item_id{};
+  QString name{};
+  qint32 qty{};
+  std::optional<QString> size_label{};
+  QList<QString> modifiers{};
+  qint64 line_total_minor{};
+  bool voided{};
+  qint32 round_number{};
+  QString round_fired_at{};
+  bool combo{};
+  QVariant qml_menu_item_id() const { return menu_item_id ? qml_value(*menu_item_id) : QVariant(); }
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  bool operator==(const TicketLineView&) const = default;
+};
+void put(WireWriter& w, const TicketLineView& v);
+bool get(WireReader& r, TicketLineView& v);
+
+struct DeliveryOrderView {
+  Q_GADGET
+  QML_VALUE_TYPE(deliveryOrderView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant deliveryRef READ qml_delivery_ref)
+  Q_PROPERTY(QString channel MEMBER channel)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QString customerName MEMBER customer_name)
+  Q_PROPERTY(QString customerPhone MEMBER customer_phone)
+  Q_PROPERTY(QVariant addressText READ qml_address_text)
+  Q_PROPERTY(QVariant deliveryNotes READ qml_delivery_notes)
+  Q_PROPERTY(QVariant paymentLabel READ qml_payment_label)
+  Q_PROPERTY(qint64 subtotalMinor MEMBER subtotal_minor)
+  Q_PROPERTY(qint64 discountMinor MEMBER discount_minor)
+  Q_PROPERTY(qint64 deliveryFeeMinor MEMBER delivery_fee_minor)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(qint64 lineCount MEMBER line_count)
+  Q_PROPERTY(QList<TicketLineView> lines MEMBER lines)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+  Q_PROPERTY(QVariant confirmedAt READ qml_confirmed_at)
+  Q_PROPERTY(QVariant preparingAt READ qml_preparing_at)
+  Q_PROPERTY(QVariant readyAt READ qml_ready_at)
+  Q_PROPERTY(qint64 extraPrepMinutes MEMBER extra_prep_minutes)
+  Q_PROPERTY(QVariant expectedReadyAt READ qml_expected_ready_at)
+  Q_PROPERTY(bool isClosed MEMBER is_closed)
+  Q_PROPERTY(QVariant customerId READ qml_customer_id)
+  Q_PROPERTY(bool contactOverride MEMBER contact_override)
+ public:
+  QString id{};
+  std::optional<QString> delivery_ref{};
+  QString channel{};
+  QString status{};
+  QString customer_name{};
+  QString customer_phone{};
+  std::optional<QString> address_text{};
+  std::optional<QString> delivery_notes{};
+  std::optional<QString> payment_label{};
+  qint64 subtotal_minor{};
+  qint64 discount_minor{};
+  qint64 delivery_fee_minor{};
+  qint64 total_minor{};
+  qint64 line_count{};
+  QList<TicketLineView> lines{};
+  QString created_at{};
+  std::optional<QString> confirmed_at{};
+  std::optional<QString> preparing_at{};
+  std::optional<QString> ready_at{};
+  qint64 extra_prep_minutes{};
+  std::optional<QString> expected_ready_at{};
+  bool is_closed{};
+  std::optional<QString> customer_id{};
+  bool contact_override{};
+  QVariant qml_delivery_ref() const { return delivery_ref ? qml_value(*delivery_ref) : QVariant(); }
+  QVariant qml_address_text() const { return address_text ? qml_value(*address_text) : QVariant(); }
+  QVariant qml_delivery_notes() const { return delivery_notes ? qml_value(*delivery_notes) : QVariant(); }
+  QVariant qml_payment_label() const { return payment_label ? qml_value(*payment_label) : QVariant(); }
+  QVariant qml_confirmed_at() const { return confirmed_at ? qml_value(*confirmed_at) : QVariant(); }
+  QVariant qml_preparing_at() const { return preparing_at ? qml_value(*preparing_at) : QVariant(); }
+  QVariant qml_ready_at() const { return ready_at ? qml_value(*ready_at) : QVariant(); }
+  QVariant qml_expected_ready_at() const { return expected_ready_at ? qml_value(*expected_ready_at) : QVariant(); }
+  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  bool operator==(const DeliveryOrderView&) const = default;
+};
+void put(WireWriter& w, const DeliveryOrderView& v);
+bool get(WireReader& r, DeliveryOrderView& v);
 
 struct DeviceConfigView {
   Q_GADGET
@@ -298,6 +1391,234 @@ struct DiscountView {
 void put(WireWriter& w, const DiscountView& v);
 bool get(WireReader& r, DiscountView& v);
 
+struct DraftSwitchView {
+  Q_GADGET
+  QML_VALUE_TYPE(draftSwitchView)
+  Q_PROPERTY(QList<CartLineView> lines MEMBER lines)
+  Q_PROPERTY(QVariant tableId READ qml_table_id)
+  Q_PROPERTY(QVariant tableLabel READ qml_table_label)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString startedAt MEMBER started_at)
+  Q_PROPERTY(bool tableDropped MEMBER table_dropped)
+ public:
+  QList<CartLineView> lines{};
+  std::optional<QString> table_id{};
+  std::optional<QString> table_label{};
+  QString name{};
+  QString started_at{};
+  bool table_dropped{};
+  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
+  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  bool operator==(const DraftSwitchView&) const = default;
+};
+void put(WireWriter& w, const DraftSwitchView& v);
+bool get(WireReader& r, DraftSwitchView& v);
+
+struct DraftView {
+  Q_GADGET
+  QML_VALUE_TYPE(draftView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 itemCount MEMBER item_count)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+  Q_PROPERTY(QVariant tableId READ qml_table_id)
+  Q_PROPERTY(QVariant tableLabel READ qml_table_label)
+  Q_PROPERTY(bool resumedElsewhere MEMBER resumed_elsewhere)
+  Q_PROPERTY(bool startedByOther MEMBER started_by_other)
+  Q_PROPERTY(QVariant createdByName READ qml_created_by_name)
+ public:
+  QString id{};
+  QString name{};
+  qint64 item_count{};
+  qint64 total_minor{};
+  QString created_at{};
+  std::optional<QString> table_id{};
+  std::optional<QString> table_label{};
+  bool resumed_elsewhere{};
+  bool started_by_other{};
+  std::optional<QString> created_by_name{};
+  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
+  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  QVariant qml_created_by_name() const { return created_by_name ? qml_value(*created_by_name) : QVariant(); }
+  bool operator==(const DraftView&) const = default;
+};
+void put(WireWriter& w, const DraftView& v);
+bool get(WireReader& r, DraftView& v);
+
+struct FloorSectionInfo {
+  Q_GADGET
+  QML_VALUE_TYPE(floorSectionInfo)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint32 ordering MEMBER ordering)
+  Q_PROPERTY(qint32 canvasW MEMBER canvas_w)
+  Q_PROPERTY(qint32 canvasH MEMBER canvas_h)
+ public:
+  QString id{};
+  QString name{};
+  qint32 ordering{};
+  qint32 canvas_w{};
+  qint32 canvas_h{};
+  bool operator==(const FloorSectionInfo&) const = default;
+};
+void put(WireWriter& w, const FloorSectionInfo& v);
+bool get(WireReader& r, FloorSectionInfo& v);
+
+struct FloorTableStateView {
+  Q_GADGET
+  QML_VALUE_TYPE(floorTableStateView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant sectionId READ qml_section_id)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(qint32 seats MEMBER seats)
+  Q_PROPERTY(QString shape MEMBER shape)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(double posX MEMBER pos_x)
+  Q_PROPERTY(double posY MEMBER pos_y)
+  Q_PROPERTY(double width MEMBER width)
+  Q_PROPERTY(double height MEMBER height)
+  Q_PROPERTY(double rotation MEMBER rotation)
+  Q_PROPERTY(QVariant heldOrderId READ qml_held_order_id)
+  Q_PROPERTY(QVariant heldOrderName READ qml_held_order_name)
+  Q_PROPERTY(QVariant occupiedSince READ qml_occupied_since)
+  Q_PROPERTY(bool claimedElsewhere MEMBER claimed_elsewhere)
+  Q_PROPERTY(QVariant bookingId READ qml_booking_id)
+  Q_PROPERTY(QVariant guestName READ qml_guest_name)
+  Q_PROPERTY(QVariant bookingPartySize READ qml_booking_party_size)
+  Q_PROPERTY(QVariant startsAt READ qml_starts_at)
+  Q_PROPERTY(QVariant heldFrom READ qml_held_from)
+  Q_PROPERTY(QVariant bookingStatus READ qml_booking_status)
+  Q_PROPERTY(QVariant seatedAt READ qml_seated_at)
+  Q_PROPERTY(QVariant partySize READ qml_party_size)
+ public:
+  QString id{};
+  std::optional<QString> section_id{};
+  QString label{};
+  qint32 seats{};
+  QString shape{};
+  QString status{};
+  double pos_x{};
+  double pos_y{};
+  double width{};
+  double height{};
+  double rotation{};
+  std::optional<QString> held_order_id{};
+  std::optional<QString> held_order_name{};
+  std::optional<QString> occupied_since{};
+  bool claimed_elsewhere{};
+  std::optional<QString> booking_id{};
+  std::optional<QString> guest_name{};
+  std::optional<qint32> booking_party_size{};
+  std::optional<QString> starts_at{};
+  std::optional<QString> held_from{};
+  std::optional<QString> booking_status{};
+  std::optional<QString> seated_at{};
+  std::optional<qint32> party_size{};
+  QVariant qml_section_id() const { return section_id ? qml_value(*section_id) : QVariant(); }
+  QVariant qml_held_order_id() const { return held_order_id ? qml_value(*held_order_id) : QVariant(); }
+  QVariant qml_held_order_name() const { return held_order_name ? qml_value(*held_order_name) : QVariant(); }
+  QVariant qml_occupied_since() const { return occupied_since ? qml_value(*occupied_since) : QVariant(); }
+  QVariant qml_booking_id() const { return booking_id ? qml_value(*booking_id) : QVariant(); }
+  QVariant qml_guest_name() const { return guest_name ? qml_value(*guest_name) : QVariant(); }
+  QVariant qml_booking_party_size() const { return booking_party_size ? qml_value(*booking_party_size) : QVariant(); }
+  QVariant qml_starts_at() const { return starts_at ? qml_value(*starts_at) : QVariant(); }
+  QVariant qml_held_from() const { return held_from ? qml_value(*held_from) : QVariant(); }
+  QVariant qml_booking_status() const { return booking_status ? qml_value(*booking_status) : QVariant(); }
+  QVariant qml_seated_at() const { return seated_at ? qml_value(*seated_at) : QVariant(); }
+  QVariant qml_party_size() const { return party_size ? qml_value(*party_size) : QVariant(); }
+  bool operator==(const FloorTableStateView&) const = default;
+};
+void put(WireWriter& w, const FloorTableStateView& v);
+bool get(WireReader& r, FloorTableStateView& v);
+
+struct FloorLayoutView {
+  Q_GADGET
+  QML_VALUE_TYPE(floorLayoutView)
+  Q_PROPERTY(QList<FloorSectionInfo> sections MEMBER sections)
+  Q_PROPERTY(QList<FloorTableStateView> tables MEMBER tables)
+ public:
+  QList<FloorSectionInfo> sections{};
+  QList<FloorTableStateView> tables{};
+  bool operator==(const FloorLayoutView&) const = default;
+};
+void put(WireWriter& w, const FloorLayoutView& v);
+bool get(WireReader& r, FloorLayoutView& v);
+
+struct FreshnessView {
+  Q_GADGET
+  QML_VALUE_TYPE(freshnessView)
+  Q_PROPERTY(QString state MEMBER state)
+  Q_PROPERTY(QVariant reason READ qml_reason)
+  Q_PROPERTY(QVariant ageSecs READ qml_age_secs)
+  Q_PROPERTY(QVariant textKey READ qml_text_key)
+ public:
+  QString state{};
+  std::optional<QString> reason{};
+  std::optional<quint64> age_secs{};
+  std::optional<QString> text_key{};
+  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  QVariant qml_age_secs() const { return age_secs ? qml_value(*age_secs) : QVariant(); }
+  QVariant qml_text_key() const { return text_key ? qml_value(*text_key) : QVariant(); }
+  bool operator==(const FreshnessView&) const = default;
+};
+void put(WireWriter& w, const FreshnessView& v);
+bool get(WireReader& r, FreshnessView& v);
+
+struct GroupViolationView {
+  Q_GADGET
+  QML_VALUE_TYPE(groupViolationView)
+  Q_PROPERTY(QString groupId MEMBER group_id)
+  Q_PROPERTY(QString groupName MEMBER group_name)
+  Q_PROPERTY(qint32 minRequired MEMBER min_required)
+  Q_PROPERTY(QVariant maxAllowed READ qml_max_allowed)
+  Q_PROPERTY(qint64 selected MEMBER selected)
+ public:
+  QString group_id{};
+  QString group_name{};
+  qint32 min_required{};
+  std::optional<qint32> max_allowed{};
+  qint64 selected{};
+  QVariant qml_max_allowed() const { return max_allowed ? qml_value(*max_allowed) : QVariant(); }
+  bool operator==(const GroupViolationView&) const = default;
+};
+void put(WireWriter& w, const GroupViolationView& v);
+bool get(WireReader& r, GroupViolationView& v);
+
+struct HeldParkInput {
+  Q_GADGET
+  QML_VALUE_TYPE(heldParkInput)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant draftId READ qml_draft_id)
+  Q_PROPERTY(QVariant startedAt READ qml_started_at)
+ public:
+  QString name{};
+  std::optional<QString> draft_id{};
+  std::optional<QString> started_at{};
+  QVariant qml_draft_id() const { return draft_id ? qml_value(*draft_id) : QVariant(); }
+  QVariant qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
+  bool operator==(const HeldParkInput&) const = default;
+};
+void put(WireWriter& w, const HeldParkInput& v);
+bool get(WireReader& r, HeldParkInput& v);
+
+struct ItemAddonView {
+  Q_GADGET
+  QML_VALUE_TYPE(itemAddonView)
+  Q_PROPERTY(QString addonItemId MEMBER addon_item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString addonType MEMBER addon_type)
+  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
+ public:
+  QString addon_item_id{};
+  QString name{};
+  QString addon_type{};
+  qint64 price_minor{};
+  bool operator==(const ItemAddonView&) const = default;
+};
+void put(WireWriter& w, const ItemAddonView& v);
+bool get(WireReader& r, ItemAddonView& v);
+
 struct ItemSizeView {
   Q_GADGET
   QML_VALUE_TYPE(itemSizeView)
@@ -314,6 +1635,361 @@ struct ItemSizeView {
 };
 void put(WireWriter& w, const ItemSizeView& v);
 bool get(WireReader& r, ItemSizeView& v);
+
+struct LanAdvertView {
+  Q_GADGET
+  QML_VALUE_TYPE(lanAdvertView)
+  Q_PROPERTY(QString deviceId MEMBER device_id)
+  Q_PROPERTY(QString branchId MEMBER branch_id)
+  Q_PROPERTY(QString role MEMBER role)
+  Q_PROPERTY(QVariant stationId READ qml_station_id)
+  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
+  Q_PROPERTY(quint16 tcpPort MEMBER tcp_port)
+ public:
+  QString device_id{};
+  QString branch_id{};
+  QString role{};
+  std::optional<QString> station_id{};
+  std::optional<QString> device_code{};
+  quint16 tcp_port{};
+  QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }
+  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  bool operator==(const LanAdvertView&) const = default;
+};
+void put(WireWriter& w, const LanAdvertView& v);
+bool get(WireReader& r, LanAdvertView& v);
+
+struct LanStatusView {
+  Q_GADGET
+  QML_VALUE_TYPE(lanStatusView)
+  Q_PROPERTY(bool running MEMBER running)
+  Q_PROPERTY(quint32 peerCount MEMBER peer_count)
+  Q_PROPERTY(quint32 manualPeers MEMBER manual_peers)
+  Q_PROPERTY(QVariant lastError READ qml_last_error)
+  Q_PROPERTY(QVariant tcpPort READ qml_tcp_port)
+  Q_PROPERTY(bool beaconOk MEMBER beacon_ok)
+  Q_PROPERTY(bool mdnsOk MEMBER mdns_ok)
+  Q_PROPERTY(bool dnsSdRecent MEMBER dns_sd_recent)
+  Q_PROPERTY(qint64 peerSkewMinutes MEMBER peer_skew_minutes)
+ public:
+  bool running{};
+  quint32 peer_count{};
+  quint32 manual_peers{};
+  std::optional<QString> last_error{};
+  std::optional<quint16> tcp_port{};
+  bool beacon_ok{};
+  bool mdns_ok{};
+  bool dns_sd_recent{};
+  qint64 peer_skew_minutes{};
+  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+  QVariant qml_tcp_port() const { return tcp_port ? qml_value(*tcp_port) : QVariant(); }
+  bool operator==(const LanStatusView&) const = default;
+};
+void put(WireWriter& w, const LanStatusView& v);
+bool get(WireReader& r, LanStatusView& v);
+
+struct LastItemAddon {
+  Q_GADGET
+  QML_VALUE_TYPE(lastItemAddon)
+  Q_PROPERTY(QString addonItemId MEMBER addon_item_id)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+ public:
+  QString addon_item_id{};
+  qint64 qty{};
+  bool operator==(const LastItemAddon&) const = default;
+};
+void put(WireWriter& w, const LastItemAddon& v);
+bool get(WireReader& r, LastItemAddon& v);
+
+struct LastItemConfig {
+  Q_GADGET
+  QML_VALUE_TYPE(lastItemConfig)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QList<LastItemAddon> addons MEMBER addons)
+  Q_PROPERTY(QList<QString> optionalFieldIds MEMBER optional_field_ids)
+  Q_PROPERTY(QString summary MEMBER summary)
+  Q_PROPERTY(QString label MEMBER label)
+ public:
+  std::optional<QString> size_label{};
+  QList<LastItemAddon> addons{};
+  QList<QString> optional_field_ids{};
+  QString summary{};
+  QString label{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  bool operator==(const LastItemConfig&) const = default;
+};
+void put(WireWriter& w, const LastItemConfig& v);
+bool get(WireReader& r, LastItemConfig& v);
+
+struct LedgerCashMovementView {
+  Q_GADGET
+  QML_VALUE_TYPE(ledgerCashMovementView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(QString movedByName MEMBER moved_by_name)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+ public:
+  QString id{};
+  QString kind{};
+  qint64 amount_minor{};
+  QString note{};
+  QString moved_by_name{};
+  QString created_at{};
+  bool operator==(const LedgerCashMovementView&) const = default;
+};
+void put(WireWriter& w, const LedgerCashMovementView& v);
+bool get(WireReader& r, LedgerCashMovementView& v);
+
+struct LinePriceRowView {
+  Q_GADGET
+  QML_VALUE_TYPE(linePriceRowView)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+ public:
+  QString label{};
+  qint64 amount_minor{};
+  bool operator==(const LinePriceRowView&) const = default;
+};
+void put(WireWriter& w, const LinePriceRowView& v);
+bool get(WireReader& r, LinePriceRowView& v);
+
+struct LineSummaryPartView {
+  Q_GADGET
+  QML_VALUE_TYPE(lineSummaryPartView)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(QString key MEMBER key)
+  Q_PROPERTY(QString text MEMBER text)
+ public:
+  QString kind{};
+  QString key{};
+  QString text{};
+  bool operator==(const LineSummaryPartView&) const = default;
+};
+void put(WireWriter& w, const LineSummaryPartView& v);
+bool get(WireReader& r, LineSummaryPartView& v);
+
+struct LinePreviewView {
+  Q_GADGET
+  QML_VALUE_TYPE(linePreviewView)
+  Q_PROPERTY(qint64 unitPriceMinor MEMBER unit_price_minor)
+  Q_PROPERTY(qint64 extrasMinor MEMBER extras_minor)
+  Q_PROPERTY(qint64 lineTotalMinor MEMBER line_total_minor)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(qint64 basePriceMinor MEMBER base_price_minor)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint64 sizeDeltaMinor MEMBER size_delta_minor)
+  Q_PROPERTY(QList<LinePriceRowView> priceRows MEMBER price_rows)
+  Q_PROPERTY(QList<LineSummaryPartView> parts MEMBER parts)
+ public:
+  qint64 unit_price_minor{};
+  qint64 extras_minor{};
+  qint64 line_total_minor{};
+  qint64 qty{};
+  qint64 base_price_minor{};
+  std::optional<QString> size_label{};
+  qint64 size_delta_minor{};
+  QList<LinePriceRowView> price_rows{};
+  QList<LineSummaryPartView> parts{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  bool operator==(const LinePreviewView&) const = default;
+};
+void put(WireWriter& w, const LinePreviewView& v);
+bool get(WireReader& r, LinePreviewView& v);
+
+struct LoyaltyMemberView {
+  Q_GADGET
+  QML_VALUE_TYPE(loyaltyMemberView)
+  Q_PROPERTY(QString memberId MEMBER member_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString phone MEMBER phone)
+  Q_PROPERTY(QString mode MEMBER mode)
+  Q_PROPERTY(qint64 balance MEMBER balance)
+  Q_PROPERTY(qint64 nextRewardCost MEMBER next_reward_cost)
+  Q_PROPERTY(qint64 rewardsReady MEMBER rewards_ready)
+  Q_PROPERTY(qint64 progressToNext MEMBER progress_to_next)
+  Q_PROPERTY(qint64 pointsToNextReward MEMBER points_to_next_reward)
+  Q_PROPERTY(bool canRedeem MEMBER can_redeem)
+  Q_PROPERTY(QString progressLabel MEMBER progress_label)
+  Q_PROPERTY(QString unitLabel MEMBER unit_label)
+ public:
+  QString member_id{};
+  QString name{};
+  QString phone{};
+  QString mode{};
+  qint64 balance{};
+  qint64 next_reward_cost{};
+  qint64 rewards_ready{};
+  qint64 progress_to_next{};
+  qint64 points_to_next_reward{};
+  bool can_redeem{};
+  QString progress_label{};
+  QString unit_label{};
+  bool operator==(const LoyaltyMemberView&) const = default;
+};
+void put(WireWriter& w, const LoyaltyMemberView& v);
+bool get(WireReader& r, LoyaltyMemberView& v);
+
+struct LoyaltyAwardOutcome {
+  Q_GADGET
+  QML_VALUE_TYPE(loyaltyAwardOutcome)
+  Q_PROPERTY(QVariant member READ qml_member)
+  Q_PROPERTY(bool queued MEMBER queued)
+  Q_PROPERTY(bool alreadyAwarded MEMBER already_awarded)
+  Q_PROPERTY(qint64 pointsAwarded MEMBER points_awarded)
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString detail MEMBER detail)
+ public:
+  std::optional<LoyaltyMemberView> member{};
+  bool queued{};
+  bool already_awarded{};
+  qint64 points_awarded{};
+  QString title{};
+  QString detail{};
+  QVariant qml_member() const { return member ? qml_value(*member) : QVariant(); }
+  bool operator==(const LoyaltyAwardOutcome&) const = default;
+};
+void put(WireWriter& w, const LoyaltyAwardOutcome& v);
+bool get(WireReader& r, LoyaltyAwardOutcome& v);
+
+struct LoyaltyLedgerView {
+  Q_GADGET
+  QML_VALUE_TYPE(loyaltyLedgerView)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(qint64 points MEMBER points)
+  Q_PROPERTY(QString pointsLabel MEMBER points_label)
+  Q_PROPERTY(QString currency MEMBER currency)
+  Q_PROPERTY(QVariant branchName READ qml_branch_name)
+  Q_PROPERTY(QVariant rewardName READ qml_reward_name)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+ public:
+  QString kind{};
+  qint64 points{};
+  QString points_label{};
+  QString currency{};
+  std::optional<QString> branch_name{};
+  std::optional<QString> reward_name{};
+  QString created_at{};
+  QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
+  QVariant qml_reward_name() const { return reward_name ? qml_value(*reward_name) : QVariant(); }
+  bool operator==(const LoyaltyLedgerView&) const = default;
+};
+void put(WireWriter& w, const LoyaltyLedgerView& v);
+bool get(WireReader& r, LoyaltyLedgerView& v);
+
+struct LoyaltyProgrammeView {
+  Q_GADGET
+  QML_VALUE_TYPE(loyaltyProgrammeView)
+  Q_PROPERTY(bool enabled MEMBER enabled)
+  Q_PROPERTY(QString mode MEMBER mode)
+  Q_PROPERTY(QString programName MEMBER program_name)
+  Q_PROPERTY(QString unitLabel MEMBER unit_label)
+ public:
+  bool enabled{};
+  QString mode{};
+  QString program_name{};
+  QString unit_label{};
+  bool operator==(const LoyaltyProgrammeView&) const = default;
+};
+void put(WireWriter& w, const LoyaltyProgrammeView& v);
+bool get(WireReader& r, LoyaltyProgrammeView& v);
+
+struct LoyaltyRewardView {
+  Q_GADGET
+  QML_VALUE_TYPE(loyaltyRewardView)
+  Q_PROPERTY(QString menuItemId MEMBER menu_item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 basePrice MEMBER base_price)
+  Q_PROPERTY(QString costCurrency MEMBER cost_currency)
+  Q_PROPERTY(qint64 costAmount MEMBER cost_amount)
+  Q_PROPERTY(QString costLabel MEMBER cost_label)
+ public:
+  QString menu_item_id{};
+  QString name{};
+  qint64 base_price{};
+  QString cost_currency{};
+  qint64 cost_amount{};
+  QString cost_label{};
+  bool operator==(const LoyaltyRewardView&) const = default;
+};
+void put(WireWriter& w, const LoyaltyRewardView& v);
+bool get(WireReader& r, LoyaltyRewardView& v);
+
+struct LoyaltyScanInput {
+  Q_GADGET
+  QML_VALUE_TYPE(loyaltyScanInput)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(QString value MEMBER value)
+ public:
+  QString kind{};
+  QString value{};
+  bool operator==(const LoyaltyScanInput&) const = default;
+};
+void put(WireWriter& w, const LoyaltyScanInput& v);
+bool get(WireReader& r, LoyaltyScanInput& v);
+
+struct LoyaltyScanView {
+  Q_GADGET
+  QML_VALUE_TYPE(loyaltyScanView)
+  Q_PROPERTY(LoyaltyMemberView member MEMBER member)
+  Q_PROPERTY(QList<LoyaltyRewardView> rewards MEMBER rewards)
+  Q_PROPERTY(QList<LoyaltyLedgerView> recent MEMBER recent)
+  Q_PROPERTY(bool anyItem MEMBER any_item)
+  Q_PROPERTY(qint64 anyItemCost MEMBER any_item_cost)
+  Q_PROPERTY(QVariant maxRewardsPerOrder READ qml_max_rewards_per_order)
+ public:
+  LoyaltyMemberView member{};
+  QList<LoyaltyRewardView> rewards{};
+  QList<LoyaltyLedgerView> recent{};
+  bool any_item{};
+  qint64 any_item_cost{};
+  std::optional<qint64> max_rewards_per_order{};
+  QVariant qml_max_rewards_per_order() const { return max_rewards_per_order ? qml_value(*max_rewards_per_order) : QVariant(); }
+  bool operator==(const LoyaltyScanView&) const = default;
+};
+void put(WireWriter& w, const LoyaltyScanView& v);
+bool get(WireReader& r, LoyaltyScanView& v);
+
+struct ManagerActionsView {
+  Q_GADGET
+  QML_VALUE_TYPE(managerActionsView)
+  Q_PROPERTY(quint32 count MEMBER count)
+  Q_PROPERTY(QList<ManagerActionView> actions MEMBER actions)
+  Q_PROPERTY(QString headline MEMBER headline)
+  Q_PROPERTY(bool canAuthorize MEMBER can_authorize)
+  Q_PROPERTY(QString connectionNote MEMBER connection_note)
+ public:
+  quint32 count{};
+  QList<ManagerActionView> actions{};
+  QString headline{};
+  bool can_authorize{};
+  QString connection_note{};
+  bool operator==(const ManagerActionsView&) const = default;
+};
+void put(WireWriter& w, const ManagerActionsView& v);
+bool get(WireReader& r, ManagerActionsView& v);
+
+struct MealOffer {
+  Q_GADGET
+  QML_VALUE_TYPE(mealOffer)
+  Q_PROPERTY(QString comboId MEMBER combo_id)
+  Q_PROPERTY(QString slotId MEMBER slot_id)
+  Q_PROPERTY(QString comboName MEMBER combo_name)
+  Q_PROPERTY(qint64 upgradePriceMinor MEMBER upgrade_price_minor)
+  Q_PROPERTY(qint64 savingsMinor MEMBER savings_minor)
+  Q_PROPERTY(QString withSlots MEMBER with_slots)
+ public:
+  QString combo_id{};
+  QString slot_id{};
+  QString combo_name{};
+  qint64 upgrade_price_minor{};
+  qint64 savings_minor{};
+  QString with_slots{};
+  bool operator==(const MealOffer&) const = default;
+};
+void put(WireWriter& w, const MealOffer& v);
+bool get(WireReader& r, MealOffer& v);
 
 struct OptionalFieldView {
   Q_GADGET
@@ -433,6 +2109,592 @@ struct MenuItemView {
 void put(WireWriter& w, const MenuItemView& v);
 bool get(WireReader& r, MenuItemView& v);
 
+struct ModifierOptionView {
+  Q_GADGET
+  QML_VALUE_TYPE(modifierOptionView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
+ public:
+  QString id{};
+  QString name{};
+  qint64 price_minor{};
+  bool operator==(const ModifierOptionView&) const = default;
+};
+void put(WireWriter& w, const ModifierOptionView& v);
+bool get(WireReader& r, ModifierOptionView& v);
+
+struct ModifierGroupView {
+  Q_GADGET
+  QML_VALUE_TYPE(modifierGroupView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(int kind READ qml_kind)
+  Q_PROPERTY(QVariant addonType READ qml_addon_type)
+  Q_PROPERTY(bool isRequired MEMBER is_required)
+  Q_PROPERTY(qint32 minSelections MEMBER min_selections)
+  Q_PROPERTY(QVariant maxSelections READ qml_max_selections)
+  Q_PROPERTY(QVariant defaultOptionId READ qml_default_option_id)
+  Q_PROPERTY(QList<ModifierOptionView> options MEMBER options)
+ public:
+  QString id{};
+  QString name{};
+  CoreEnums::ModifierGroupKind kind{};
+  std::optional<QString> addon_type{};
+  bool is_required{};
+  qint32 min_selections{};
+  std::optional<qint32> max_selections{};
+  std::optional<QString> default_option_id{};
+  QList<ModifierOptionView> options{};
+  int qml_kind() const { return static_cast<int>(kind); }
+  QVariant qml_addon_type() const { return addon_type ? qml_value(*addon_type) : QVariant(); }
+  QVariant qml_max_selections() const { return max_selections ? qml_value(*max_selections) : QVariant(); }
+  QVariant qml_default_option_id() const { return default_option_id ? qml_value(*default_option_id) : QVariant(); }
+  bool operator==(const ModifierGroupView&) const = default;
+};
+void put(WireWriter& w, const ModifierGroupView& v);
+bool get(WireReader& r, ModifierGroupView& v);
+
+struct TillElsewhereView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillElsewhereView)
+  Q_PROPERTY(QString tillId MEMBER till_id)
+  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
+  Q_PROPERTY(QVariant deviceLabel READ qml_device_label)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(QString source MEMBER source)
+ public:
+  QString till_id{};
+  std::optional<QString> device_code{};
+  std::optional<QString> device_label{};
+  QString opened_at{};
+  QString source{};
+  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_device_label() const { return device_label ? qml_value(*device_label) : QVariant(); }
+  bool operator==(const TillElsewhereView&) const = default;
+};
+void put(WireWriter& w, const TillElsewhereView& v);
+bool get(WireReader& r, TillElsewhereView& v);
+
+struct OpenTillOutcome {
+  Q_GADGET
+  QML_VALUE_TYPE(openTillOutcome)
+  Q_PROPERTY(QVariant till READ qml_till)
+  Q_PROPERTY(QString verification MEMBER verification)
+  Q_PROPERTY(QVariant elsewhere READ qml_elsewhere)
+  Q_PROPERTY(bool alreadyOpen MEMBER already_open)
+ public:
+  std::optional<TillView> till{};
+  QString verification{};
+  std::optional<TillElsewhereView> elsewhere{};
+  bool already_open{};
+  QVariant qml_till() const { return till ? qml_value(*till) : QVariant(); }
+  QVariant qml_elsewhere() const { return elsewhere ? qml_value(*elsewhere) : QVariant(); }
+  bool operator==(const OpenTillOutcome&) const = default;
+};
+void put(WireWriter& w, const OpenTillOutcome& v);
+bool get(WireReader& r, OpenTillOutcome& v);
+
+struct RefundLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(refundLineView)
+  Q_PROPERTY(QString orderItemId MEMBER order_item_id)
+  Q_PROPERTY(QString itemName MEMBER item_name)
+  Q_PROPERTY(qint32 quantity MEMBER quantity)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(bool restock MEMBER restock)
+ public:
+  QString order_item_id{};
+  QString item_name{};
+  qint32 quantity{};
+  qint64 amount_minor{};
+  bool restock{};
+  bool operator==(const RefundLineView&) const = default;
+};
+void put(WireWriter& w, const RefundLineView& v);
+bool get(WireReader& r, RefundLineView& v);
+
+struct RefundView {
+  Q_GADGET
+  QML_VALUE_TYPE(refundView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString orderId MEMBER order_id)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(QString method MEMBER method)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(QString reason MEMBER reason)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(QString issuedAt MEMBER issued_at)
+  Q_PROPERTY(QString issuedByName MEMBER issued_by_name)
+  Q_PROPERTY(QList<RefundLineView> lines MEMBER lines)
+  Q_PROPERTY(bool queued MEMBER queued)
+ public:
+  QString id{};
+  QString order_id{};
+  qint64 amount_minor{};
+  QString method{};
+  bool is_cash{};
+  QString reason{};
+  std::optional<QString> note{};
+  QString issued_at{};
+  QString issued_by_name{};
+  QList<RefundLineView> lines{};
+  bool queued{};
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const RefundView&) const = default;
+};
+void put(WireWriter& w, const RefundView& v);
+bool get(WireReader& r, RefundView& v);
+
+struct OrderRefundsView {
+  Q_GADGET
+  QML_VALUE_TYPE(orderRefundsView)
+  Q_PROPERTY(QString orderId MEMBER order_id)
+  Q_PROPERTY(QString orderStatus MEMBER order_status)
+  Q_PROPERTY(qint64 orderTotalMinor MEMBER order_total_minor)
+  Q_PROPERTY(qint64 refundedMinor MEMBER refunded_minor)
+  Q_PROPERTY(qint64 refundedCashMinor MEMBER refunded_cash_minor)
+  Q_PROPERTY(qint64 refundableRemainingMinor MEMBER refundable_remaining_minor)
+  Q_PROPERTY(QList<RefundView> refunds MEMBER refunds)
+ public:
+  QString order_id{};
+  QString order_status{};
+  qint64 order_total_minor{};
+  qint64 refunded_minor{};
+  qint64 refunded_cash_minor{};
+  qint64 refundable_remaining_minor{};
+  QList<RefundView> refunds{};
+  bool operator==(const OrderRefundsView&) const = default;
+};
+void put(WireWriter& w, const OrderRefundsView& v);
+bool get(WireReader& r, OrderRefundsView& v);
+
+struct OrderSummaryView {
+  Q_GADGET
+  QML_VALUE_TYPE(orderSummaryView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant orderNumber READ qml_order_number)
+  Q_PROPERTY(qint64 subtotalMinor MEMBER subtotal_minor)
+  Q_PROPERTY(qint64 taxMinor MEMBER tax_minor)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(QString paymentMethod MEMBER payment_method)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+  Q_PROPERTY(bool unsynced MEMBER unsynced)
+  Q_PROPERTY(QVariant tellerName READ qml_teller_name)
+  Q_PROPERTY(QString orderType MEMBER order_type)
+  Q_PROPERTY(QVariant customerName READ qml_customer_name)
+  Q_PROPERTY(bool priceFlagged MEMBER price_flagged)
+  Q_PROPERTY(QVariant orderRef READ qml_order_ref)
+  Q_PROPERTY(QString displayNumber MEMBER display_number)
+ public:
+  QString id{};
+  std::optional<qint32> order_number{};
+  qint64 subtotal_minor{};
+  qint64 tax_minor{};
+  qint64 total_minor{};
+  QString payment_method{};
+  QString status{};
+  QString created_at{};
+  bool unsynced{};
+  std::optional<QString> teller_name{};
+  QString order_type{};
+  std::optional<QString> customer_name{};
+  bool price_flagged{};
+  std::optional<QString> order_ref{};
+  QString display_number{};
+  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+  QVariant qml_order_ref() const { return order_ref ? qml_value(*order_ref) : QVariant(); }
+  bool operator==(const OrderSummaryView&) const = default;
+};
+void put(WireWriter& w, const OrderSummaryView& v);
+bool get(WireReader& r, OrderSummaryView& v);
+
+struct OutboxItemView {
+  Q_GADGET
+  QML_VALUE_TYPE(outboxItemView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString opType MEMBER op_type)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(qint64 attempts MEMBER attempts)
+  Q_PROPERTY(QVariant lastError READ qml_last_error)
+  Q_PROPERTY(QString eventAt MEMBER event_at)
+  Q_PROPERTY(bool held MEMBER held)
+ public:
+  QString id{};
+  QString op_type{};
+  QString status{};
+  qint64 attempts{};
+  std::optional<QString> last_error{};
+  QString event_at{};
+  bool held{};
+  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+  bool operator==(const OutboxItemView&) const = default;
+};
+void put(WireWriter& w, const OutboxItemView& v);
+bool get(WireReader& r, OutboxItemView& v);
+
+struct PaymentMethodChoice {
+  Q_GADGET
+  QML_VALUE_TYPE(paymentMethodChoice)
+  Q_PROPERTY(QString code MEMBER code)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+ public:
+  QString code{};
+  QString label{};
+  bool is_cash{};
+  bool operator==(const PaymentMethodChoice&) const = default;
+};
+void put(WireWriter& w, const PaymentMethodChoice& v);
+bool get(WireReader& r, PaymentMethodChoice& v);
+
+struct PaymentMethodView {
+  Q_GADGET
+  QML_VALUE_TYPE(paymentMethodView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(QString icon MEMBER icon)
+  Q_PROPERTY(QString color MEMBER color)
+ public:
+  QString id{};
+  QString label{};
+  bool is_cash{};
+  QString icon{};
+  QString color{};
+  bool operator==(const PaymentMethodView&) const = default;
+};
+void put(WireWriter& w, const PaymentMethodView& v);
+bool get(WireReader& r, PaymentMethodView& v);
+
+struct ReceiptDealView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptDealView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 discountMinor MEMBER discount_minor)
+ public:
+  QString name{};
+  qint64 discount_minor{};
+  bool operator==(const ReceiptDealView&) const = default;
+};
+void put(WireWriter& w, const ReceiptDealView& v);
+bool get(WireReader& r, ReceiptDealView& v);
+
+struct ReceiptModifierView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptModifierView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
+ public:
+  QString name{};
+  qint64 price_minor{};
+  bool operator==(const ReceiptModifierView&) const = default;
+};
+void put(WireWriter& w, const ReceiptModifierView& v);
+bool get(WireReader& r, ReceiptModifierView& v);
+
+struct ReceiptPartView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptPartView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QVariant slotName READ qml_slot_name)
+  Q_PROPERTY(qint64 surchargeMinor MEMBER surcharge_minor)
+  Q_PROPERTY(QList<ReceiptModifierView> addons MEMBER addons)
+  Q_PROPERTY(QList<ReceiptModifierView> optionals MEMBER optionals)
+  Q_PROPERTY(QVariant note READ qml_note)
+ public:
+  QString name{};
+  qint64 qty{};
+  std::optional<QString> size_label{};
+  std::optional<QString> slot_name{};
+  qint64 surcharge_minor{};
+  QList<ReceiptModifierView> addons{};
+  QList<ReceiptModifierView> optionals{};
+  std::optional<QString> note{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_slot_name() const { return slot_name ? qml_value(*slot_name) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const ReceiptPartView&) const = default;
+};
+void put(WireWriter& w, const ReceiptPartView& v);
+bool get(WireReader& r, ReceiptPartView& v);
+
+struct ReceiptLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptLineView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint64 lineTotalMinor MEMBER line_total_minor)
+  Q_PROPERTY(QVariant rewardLabel READ qml_reward_label)
+  Q_PROPERTY(QVariant staffLabel READ qml_staff_label)
+  Q_PROPERTY(qint64 staffCompMinor MEMBER staff_comp_minor)
+  Q_PROPERTY(QList<ReceiptModifierView> addons MEMBER addons)
+  Q_PROPERTY(QList<ReceiptModifierView> optionals MEMBER optionals)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(qint64 unitPriceMinor MEMBER unit_price_minor)
+  Q_PROPERTY(QList<ReceiptPartView> parts MEMBER parts)
+  Q_PROPERTY(qint64 dealMinor MEMBER deal_minor)
+  Q_PROPERTY(QVariant note READ qml_note)
+ public:
+  QString name{};
+  qint64 qty{};
+  std::optional<QString> size_label{};
+  qint64 line_total_minor{};
+  std::optional<QString> reward_label{};
+  std::optional<QString> staff_label{};
+  qint64 staff_comp_minor{};
+  QList<ReceiptModifierView> addons{};
+  QList<ReceiptModifierView> optionals{};
+  QString kind{};
+  qint64 unit_price_minor{};
+  QList<ReceiptPartView> parts{};
+  qint64 deal_minor{};
+  std::optional<QString> note{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_reward_label() const { return reward_label ? qml_value(*reward_label) : QVariant(); }
+  QVariant qml_staff_label() const { return staff_label ? qml_value(*staff_label) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const ReceiptLineView&) const = default;
+};
+void put(WireWriter& w, const ReceiptLineView& v);
+bool get(WireReader& r, ReceiptLineView& v);
+
+struct ReceiptPaymentView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptPaymentView)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+ public:
+  QString label{};
+  qint64 amount_minor{};
+  bool operator==(const ReceiptPaymentView&) const = default;
+};
+void put(WireWriter& w, const ReceiptPaymentView& v);
+bool get(WireReader& r, ReceiptPaymentView& v);
+
+struct ReceiptView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptView)
+  Q_PROPERTY(QString localOrderId MEMBER local_order_id)
+  Q_PROPERTY(QVariant orderNumber READ qml_order_number)
+  Q_PROPERTY(QString orderRef MEMBER order_ref)
+  Q_PROPERTY(QVariant displayNumber READ qml_display_number)
+  Q_PROPERTY(bool isVoided MEMBER is_voided)
+  Q_PROPERTY(QList<ReceiptLineView> lines MEMBER lines)
+  Q_PROPERTY(QString paymentLabel MEMBER payment_label)
+  Q_PROPERTY(qint64 subtotalMinor MEMBER subtotal_minor)
+  Q_PROPERTY(qint64 discountMinor MEMBER discount_minor)
+  Q_PROPERTY(qint64 taxMinor MEMBER tax_minor)
+  Q_PROPERTY(qint64 serviceChargeMinor MEMBER service_charge_minor)
+  Q_PROPERTY(bool taxInclusive MEMBER tax_inclusive)
+  Q_PROPERTY(double taxRate MEMBER tax_rate)
+  Q_PROPERTY(qint64 serviceChargeWaivedMinor MEMBER service_charge_waived_minor)
+  Q_PROPERTY(QVariant serviceChargeWaivedByName READ qml_service_charge_waived_by_name)
+  Q_PROPERTY(qint64 deliveryFeeMinor MEMBER delivery_fee_minor)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(qint64 tipMinor MEMBER tip_minor)
+  Q_PROPERTY(qint64 amountTenderedMinor MEMBER amount_tendered_minor)
+  Q_PROPERTY(qint64 changeMinor MEMBER change_minor)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(QVariant customerName READ qml_customer_name)
+  Q_PROPERTY(QVariant tellerName READ qml_teller_name)
+  Q_PROPERTY(bool isDelivery MEMBER is_delivery)
+  Q_PROPERTY(QVariant deliveryChannel READ qml_delivery_channel)
+  Q_PROPERTY(QVariant customerPhone READ qml_customer_phone)
+  Q_PROPERTY(QVariant deliveryAddress READ qml_delivery_address)
+  Q_PROPERTY(QVariant deliveryZone READ qml_delivery_zone)
+  Q_PROPERTY(QVariant deliveryRef READ qml_delivery_ref)
+  Q_PROPERTY(QVariant paymentHint READ qml_payment_hint)
+  Q_PROPERTY(QVariant deliveryNotes READ qml_delivery_notes)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(bool queuedOffline MEMBER queued_offline)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+  Q_PROPERTY(QList<ReceiptPaymentView> payments MEMBER payments)
+  Q_PROPERTY(QVariant loyaltyNotice READ qml_loyalty_notice)
+  Q_PROPERTY(QVariant staffNotice READ qml_staff_notice)
+  Q_PROPERTY(QList<ReceiptDealView> deals MEMBER deals)
+  Q_PROPERTY(QVariant serviceMode READ qml_service_mode)
+ public:
+  QString local_order_id{};
+  std::optional<qint64> order_number{};
+  QString order_ref{};
+  std::optional<QString> display_number{};
+  bool is_voided{};
+  QList<ReceiptLineView> lines{};
+  QString payment_label{};
+  qint64 subtotal_minor{};
+  qint64 discount_minor{};
+  qint64 tax_minor{};
+  qint64 service_charge_minor{};
+  bool tax_inclusive{};
+  double tax_rate{};
+  qint64 service_charge_waived_minor{};
+  std::optional<QString> service_charge_waived_by_name{};
+  qint64 delivery_fee_minor{};
+  qint64 total_minor{};
+  qint64 tip_minor{};
+  qint64 amount_tendered_minor{};
+  qint64 change_minor{};
+  bool is_cash{};
+  std::optional<QString> customer_name{};
+  std::optional<QString> teller_name{};
+  bool is_delivery{};
+  std::optional<QString> delivery_channel{};
+  std::optional<QString> customer_phone{};
+  std::optional<QString> delivery_address{};
+  std::optional<QString> delivery_zone{};
+  std::optional<QString> delivery_ref{};
+  std::optional<QString> payment_hint{};
+  std::optional<QString> delivery_notes{};
+  std::optional<QString> note{};
+  bool queued_offline{};
+  QString created_at{};
+  QList<ReceiptPaymentView> payments{};
+  std::optional<QString> loyalty_notice{};
+  std::optional<QString> staff_notice{};
+  QList<ReceiptDealView> deals{};
+  std::optional<QString> service_mode{};
+  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+  QVariant qml_display_number() const { return display_number ? qml_value(*display_number) : QVariant(); }
+  QVariant qml_service_charge_waived_by_name() const { return service_charge_waived_by_name ? qml_value(*service_charge_waived_by_name) : QVariant(); }
+  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+  QVariant qml_delivery_channel() const { return delivery_channel ? qml_value(*delivery_channel) : QVariant(); }
+  QVariant qml_customer_phone() const { return customer_phone ? qml_value(*customer_phone) : QVariant(); }
+  QVariant qml_delivery_address() const { return delivery_address ? qml_value(*delivery_address) : QVariant(); }
+  QVariant qml_delivery_zone() const { return delivery_zone ? qml_value(*delivery_zone) : QVariant(); }
+  QVariant qml_delivery_ref() const { return delivery_ref ? qml_value(*delivery_ref) : QVariant(); }
+  QVariant qml_payment_hint() const { return payment_hint ? qml_value(*payment_hint) : QVariant(); }
+  QVariant qml_delivery_notes() const { return delivery_notes ? qml_value(*delivery_notes) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_loyalty_notice() const { return loyalty_notice ? qml_value(*loyalty_notice) : QVariant(); }
+  QVariant qml_staff_notice() const { return staff_notice ? qml_value(*staff_notice) : QVariant(); }
+  QVariant qml_service_mode() const { return service_mode ? qml_value(*service_mode) : QVariant(); }
+  bool operator==(const ReceiptView&) const = default;
+};
+void put(WireWriter& w, const ReceiptView& v);
+bool get(WireReader& r, ReceiptView& v);
+
+struct ReconciliationInput {
+  Q_GADGET
+  QML_VALUE_TYPE(reconciliationInput)
+  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QVariant amountMinor READ qml_amount_minor)
+  Q_PROPERTY(QVariant note READ qml_note)
+ public:
+  QString payment_method_id{};
+  QString status{};
+  std::optional<qint64> amount_minor{};
+  std::optional<QString> note{};
+  QVariant qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const ReconciliationInput&) const = default;
+};
+void put(WireWriter& w, const ReconciliationInput& v);
+bool get(WireReader& r, ReconciliationInput& v);
+
+struct ReconfigureBlockerView {
+  Q_GADGET
+  QML_VALUE_TYPE(reconfigureBlockerView)
+  Q_PROPERTY(QString kind MEMBER kind)
+  Q_PROPERTY(quint32 count MEMBER count)
+  Q_PROPERTY(QString text MEMBER text)
+  Q_PROPERTY(QVariant tillId READ qml_till_id)
+  Q_PROPERTY(QVariant tellerName READ qml_teller_name)
+ public:
+  QString kind{};
+  quint32 count{};
+  QString text{};
+  std::optional<QString> till_id{};
+  std::optional<QString> teller_name{};
+  QVariant qml_till_id() const { return till_id ? qml_value(*till_id) : QVariant(); }
+  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+  bool operator==(const ReconfigureBlockerView&) const = default;
+};
+void put(WireWriter& w, const ReconfigureBlockerView& v);
+bool get(WireReader& r, ReconfigureBlockerView& v);
+
+struct ReconfigureReadinessView {
+  Q_GADGET
+  QML_VALUE_TYPE(reconfigureReadinessView)
+  Q_PROPERTY(bool ready MEMBER ready)
+  Q_PROPERTY(QList<ReconfigureBlockerView> blockers MEMBER blockers)
+  Q_PROPERTY(quint32 openOutboxCount MEMBER open_outbox_count)
+ public:
+  bool ready{};
+  QList<ReconfigureBlockerView> blockers{};
+  quint32 open_outbox_count{};
+  bool operator==(const ReconfigureReadinessView&) const = default;
+};
+void put(WireWriter& w, const ReconfigureReadinessView& v);
+bool get(WireReader& r, ReconfigureReadinessView& v);
+
+struct RefundLinePick {
+  Q_GADGET
+  QML_VALUE_TYPE(refundLinePick)
+  Q_PROPERTY(QString orderItemId MEMBER order_item_id)
+  Q_PROPERTY(quint32 quantity MEMBER quantity)
+ public:
+  QString order_item_id{};
+  quint32 quantity{};
+  bool operator==(const RefundLinePick&) const = default;
+};
+void put(WireWriter& w, const RefundLinePick& v);
+bool get(WireReader& r, RefundLinePick& v);
+
+struct RefundMethodPlan {
+  Q_GADGET
+  QML_VALUE_TYPE(refundMethodPlan)
+  Q_PROPERTY(QList<PaymentMethodChoice> choices MEMBER choices)
+  Q_PROPERTY(QVariant defaultMethod READ qml_default_method)
+  Q_PROPERTY(bool otherShift MEMBER other_shift)
+ public:
+  QList<PaymentMethodChoice> choices{};
+  std::optional<QString> default_method{};
+  bool other_shift{};
+  QVariant qml_default_method() const { return default_method ? qml_value(*default_method) : QVariant(); }
+  bool operator==(const RefundMethodPlan&) const = default;
+};
+void put(WireWriter& w, const RefundMethodPlan& v);
+bool get(WireReader& r, RefundMethodPlan& v);
+
+struct RewardLineInput {
+  Q_GADGET
+  QML_VALUE_TYPE(rewardLineInput)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant itemIndex READ qml_item_index)
+  Q_PROPERTY(QVariant ticketLineId READ qml_ticket_line_id)
+  Q_PROPERTY(QVariant menuItemId READ qml_menu_item_id)
+  Q_PROPERTY(qint32 qty MEMBER qty)
+  Q_PROPERTY(qint64 lineTotalMinor MEMBER line_total_minor)
+  Q_PROPERTY(bool staffDrink MEMBER staff_drink)
+  Q_PROPERTY(bool combo MEMBER combo)
+  Q_PROPERTY(bool inDeal MEMBER in_deal)
+ public:
+  QString name{};
+  std::optional<quint32> item_index{};
+  std::optional<QString> ticket_line_id{};
+  std::optional<QString> menu_item_id{};
+  qint32 qty{};
+  qint64 line_total_minor{};
+  bool staff_drink{};
+  bool combo{};
+  bool in_deal{};
+  QVariant qml_item_index() const { return item_index ? qml_value(*item_index) : QVariant(); }
+  QVariant qml_ticket_line_id() const { return ticket_line_id ? qml_value(*ticket_line_id) : QVariant(); }
+  QVariant qml_menu_item_id() const { return menu_item_id ? qml_value(*menu_item_id) : QVariant(); }
+  bool operator==(const RewardLineInput&) const = default;
+};
+void put(WireWriter& w, const RewardLineInput& v);
+bool get(WireReader& r, RewardLineInput& v);
+
 struct SessionSnapshot {
   Q_GADGET
   QML_VALUE_TYPE(sessionSnapshot)
@@ -470,6 +2732,592 @@ struct SessionSnapshot {
 void put(WireWriter& w, const SessionSnapshot& v);
 bool get(WireReader& r, SessionSnapshot& v);
 
+struct SpotViewLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(spotViewLineView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString viewedByName MEMBER viewed_by_name)
+  Q_PROPERTY(QVariant approvedByName READ qml_approved_by_name)
+  Q_PROPERTY(QString viewedAt MEMBER viewed_at)
+  Q_PROPERTY(bool printed MEMBER printed)
+  Q_PROPERTY(bool pending MEMBER pending)
+ public:
+  QString id{};
+  QString viewed_by_name{};
+  std::optional<QString> approved_by_name{};
+  QString viewed_at{};
+  bool printed{};
+  bool pending{};
+  QVariant qml_approved_by_name() const { return approved_by_name ? qml_value(*approved_by_name) : QVariant(); }
+  bool operator==(const SpotViewLineView&) const = default;
+};
+void put(WireWriter& w, const SpotViewLineView& v);
+bool get(WireReader& r, SpotViewLineView& v);
+
+struct StaffDrinkDayView {
+  Q_GADGET
+  QML_VALUE_TYPE(staffDrinkDayView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString itemName MEMBER item_name)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint32 quantity MEMBER quantity)
+  Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(bool overspent MEMBER overspent)
+  Q_PROPERTY(QString recordedAt MEMBER recorded_at)
+  Q_PROPERTY(bool pending MEMBER pending)
+  Q_PROPERTY(QVariant compMinor READ qml_comp_minor)
+  Q_PROPERTY(QVariant extrasMinor READ qml_extras_minor)
+ public:
+  QString id{};
+  QString item_name{};
+  std::optional<QString> size_label{};
+  qint32 quantity{};
+  QString note{};
+  bool overspent{};
+  QString recorded_at{};
+  bool pending{};
+  std::optional<qint64> comp_minor{};
+  std::optional<qint64> extras_minor{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_comp_minor() const { return comp_minor ? qml_value(*comp_minor) : QVariant(); }
+  QVariant qml_extras_minor() const { return extras_minor ? qml_value(*extras_minor) : QVariant(); }
+  bool operator==(const StaffDrinkDayView&) const = default;
+};
+void put(WireWriter& w, const StaffDrinkDayView& v);
+bool get(WireReader& r, StaffDrinkDayView& v);
+
+struct StaffDrinkInput {
+  Q_GADGET
+  QML_VALUE_TYPE(staffDrinkInput)
+  Q_PROPERTY(QString menuItemId MEMBER menu_item_id)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(quint32 quantity MEMBER quantity)
+  Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(QVariant orderId READ qml_order_id)
+  Q_PROPERTY(QVariant lineKey READ qml_line_key)
+ public:
+  QString menu_item_id{};
+  std::optional<QString> size_label{};
+  quint32 quantity{};
+  QString note{};
+  std::optional<QString> order_id{};
+  std::optional<QString> line_key{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
+  QVariant qml_line_key() const { return line_key ? qml_value(*line_key) : QVariant(); }
+  bool operator==(const StaffDrinkInput&) const = default;
+};
+void put(WireWriter& w, const StaffDrinkInput& v);
+bool get(WireReader& r, StaffDrinkInput& v);
+
+struct StaffPoolDay {
+  Q_GADGET
+  QML_VALUE_TYPE(staffPoolDay)
+  Q_PROPERTY(QString businessDate MEMBER business_date)
+  Q_PROPERTY(qint32 allowed MEMBER allowed)
+  Q_PROPERTY(qint32 used MEMBER used)
+  Q_PROPERTY(qint32 remaining MEMBER remaining)
+  Q_PROPERTY(qint32 over MEMBER over)
+ public:
+  QString business_date{};
+  qint32 allowed{};
+  qint32 used{};
+  qint32 remaining{};
+  qint32 over{};
+  bool operator==(const StaffPoolDay&) const = default;
+};
+void put(WireWriter& w, const StaffPoolDay& v);
+bool get(WireReader& r, StaffPoolDay& v);
+
+struct StaffDrinkRecordedView {
+  Q_GADGET
+  QML_VALUE_TYPE(staffDrinkRecordedView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString itemName MEMBER item_name)
+  Q_PROPERTY(qint32 quantity MEMBER quantity)
+  Q_PROPERTY(bool overspent MEMBER overspent)
+  Q_PROPERTY(StaffPoolDay day MEMBER day)
+  Q_PROPERTY(QString message MEMBER message)
+ public:
+  QString id{};
+  QString item_name{};
+  qint32 quantity{};
+  bool overspent{};
+  StaffPoolDay day{};
+  QString message{};
+  bool operator==(const StaffDrinkRecordedView&) const = default;
+};
+void put(WireWriter& w, const StaffDrinkRecordedView& v);
+bool get(WireReader& r, StaffDrinkRecordedView& v);
+
+struct StaffPoolStatusView {
+  Q_GADGET
+  QML_VALUE_TYPE(staffPoolStatusView)
+  Q_PROPERTY(bool active MEMBER active)
+  Q_PROPERTY(StaffPoolDay day MEMBER day)
+  Q_PROPERTY(QList<QString> eligibleItemIds MEMBER eligible_item_ids)
+  Q_PROPERTY(QString notice MEMBER notice)
+  Q_PROPERTY(QString resetsNote MEMBER resets_note)
+ public:
+  bool active{};
+  StaffPoolDay day{};
+  QList<QString> eligible_item_ids{};
+  QString notice{};
+  QString resets_note{};
+  bool operator==(const StaffPoolStatusView&) const = default;
+};
+void put(WireWriter& w, const StaffPoolStatusView& v);
+bool get(WireReader& r, StaffPoolStatusView& v);
+
+struct SyncStatusView {
+  Q_GADGET
+  QML_VALUE_TYPE(syncStatusView)
+  Q_PROPERTY(QString phase MEMBER phase)
+  Q_PROPERTY(QVariant syncNext READ qml_sync_next)
+  Q_PROPERTY(quint32 pendingCount MEMBER pending_count)
+  Q_PROPERTY(quint32 deadCount MEMBER dead_count)
+  Q_PROPERTY(QVariant lastOkAt READ qml_last_ok_at)
+  Q_PROPERTY(QVariant lastFullAt READ qml_last_full_at)
+  Q_PROPERTY(QVariant lastErrorKind READ qml_last_error_kind)
+  Q_PROPERTY(QVariant lastError READ qml_last_error)
+  Q_PROPERTY(AssetSyncView assets MEMBER assets)
+  Q_PROPERTY(bool online MEMBER online)
+  Q_PROPERTY(bool authPaused MEMBER auth_paused)
+  Q_PROPERTY(quint32 blockedCount MEMBER blocked_count)
+  Q_PROPERTY(bool blockedClose MEMBER blocked_close)
+  Q_PROPERTY(FreshnessView freshness MEMBER freshness)
+  Q_PROPERTY(FreshnessView catalogFreshness MEMBER catalog_freshness)
+  Q_PROPERTY(QList<QString> repaired MEMBER repaired)
+  Q_PROPERTY(QVariant statusNote READ qml_status_note)
+ public:
+  QString phase{};
+  std::optional<qint64> sync_next{};
+  quint32 pending_count{};
+  quint32 dead_count{};
+  std::optional<QString> last_ok_at{};
+  std::optional<QString> last_full_at{};
+  std::optional<QString> last_error_kind{};
+  std::optional<QString> last_error{};
+  AssetSyncView assets{};
+  bool online{};
+  bool auth_paused{};
+  quint32 blocked_count{};
+  bool blocked_close{};
+  FreshnessView freshness{};
+  FreshnessView catalog_freshness{};
+  QList<QString> repaired{};
+  std::optional<QString> status_note{};
+  QVariant qml_sync_next() const { return sync_next ? qml_value(*sync_next) : QVariant(); }
+  QVariant qml_last_ok_at() const { return last_ok_at ? qml_value(*last_ok_at) : QVariant(); }
+  QVariant qml_last_full_at() const { return last_full_at ? qml_value(*last_full_at) : QVariant(); }
+  QVariant qml_last_error_kind() const { return last_error_kind ? qml_value(*last_error_kind) : QVariant(); }
+  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+  QVariant qml_status_note() const { return status_note ? qml_value(*status_note) : QVariant(); }
+  bool operator==(const SyncStatusView&) const = default;
+};
+void put(WireWriter& w, const SyncStatusView& v);
+bool get(WireReader& r, SyncStatusView& v);
+
+struct TicketBillView {
+  Q_GADGET
+  QML_VALUE_TYPE(ticketBillView)
+  Q_PROPERTY(qint64 subtotal MEMBER subtotal)
+  Q_PROPERTY(qint64 discount MEMBER discount)
+  Q_PROPERTY(qint64 serviceCharge MEMBER service_charge)
+  Q_PROPERTY(qint64 tax MEMBER tax)
+  Q_PROPERTY(qint64 total MEMBER total)
+  Q_PROPERTY(double taxRate MEMBER tax_rate)
+  Q_PROPERTY(double serviceChargeRate MEMBER service_charge_rate)
+  Q_PROPERTY(bool taxInclusive MEMBER tax_inclusive)
+  Q_PROPERTY(bool serviceChargeTaxable MEMBER service_charge_taxable)
+  Q_PROPERTY(qint64 waivedServiceCharge MEMBER waived_service_charge)
+ public:
+  qint64 subtotal{};
+  qint64 discount{};
+  qint64 service_charge{};
+  qint64 tax{};
+  qint64 total{};
+  double tax_rate{};
+  double service_charge_rate{};
+  bool tax_inclusive{};
+  bool service_charge_taxable{};
+  qint64 waived_service_charge{};
+  bool operator==(const TicketBillView&) const = default;
+};
+void put(WireWriter& w, const TicketBillView& v);
+bool get(WireReader& r, TicketBillView& v);
+
+struct TicketView {
+  Q_GADGET
+  QML_VALUE_TYPE(ticketView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant ticketRef READ qml_ticket_ref)
+  Q_PROPERTY(QVariant tableId READ qml_table_id)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(bool ready MEMBER ready)
+  Q_PROPERTY(QVariant customerName READ qml_customer_name)
+  Q_PROPERTY(QVariant customerId READ qml_customer_id)
+  Q_PROPERTY(QVariant openedByName READ qml_opened_by_name)
+  Q_PROPERTY(QVariant guestCount READ qml_guest_count)
+  Q_PROPERTY(qint64 subtotal MEMBER subtotal)
+  Q_PROPERTY(QVariant bill READ qml_bill)
+  Q_PROPERTY(QVariant orderId READ qml_order_id)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(bool unsynced MEMBER unsynced)
+  Q_PROPERTY(QList<TicketLineView> items MEMBER items)
+ public:
+  QString id{};
+  std::optional<QString> ticket_ref{};
+  std::optional<QString> table_id{};
+  QString status{};
+  bool ready{};
+  std::optional<QString> customer_name{};
+  std::optional<QString> customer_id{};
+  std::optional<QString> opened_by_name{};
+  std::optional<qint32> guest_count{};
+  qint64 subtotal{};
+  std::optional<TicketBillView> bill{};
+  std::optional<QString> order_id{};
+  QString opened_at{};
+  bool unsynced{};
+  QList<TicketLineView> items{};
+  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
+  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  QVariant qml_opened_by_name() const { return opened_by_name ? qml_value(*opened_by_name) : QVariant(); }
+  QVariant qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
+  QVariant qml_bill() const { return bill ? qml_value(*bill) : QVariant(); }
+  QVariant qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
+  bool operator==(const TicketView&) const = default;
+};
+void put(WireWriter& w, const TicketView& v);
+bool get(WireReader& r, TicketView& v);
+
+struct TillLockView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillLockView)
+  Q_PROPERTY(bool locked MEMBER locked)
+  Q_PROPERTY(QString reason MEMBER reason)
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString body MEMBER body)
+  Q_PROPERTY(bool canOpen MEMBER can_open)
+  Q_PROPERTY(bool tellerMode MEMBER teller_mode)
+  Q_PROPERTY(QVariant elsewhere READ qml_elsewhere)
+ public:
+  bool locked{};
+  QString reason{};
+  QString title{};
+  QString body{};
+  bool can_open{};
+  bool teller_mode{};
+  std::optional<TillElsewhereView> elsewhere{};
+  QVariant qml_elsewhere() const { return elsewhere ? qml_value(*elsewhere) : QVariant(); }
+  bool operator==(const TillLockView&) const = default;
+};
+void put(WireWriter& w, const TillLockView& v);
+bool get(WireReader& r, TillLockView& v);
+
+struct TillOpenSyncView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillOpenSyncView)
+  Q_PROPERTY(QString state MEMBER state)
+  Q_PROPERTY(QVariant runStarted READ qml_run_started)
+  Q_PROPERTY(QVariant startedAt READ qml_started_at)
+  Q_PROPERTY(QVariant finishedAt READ qml_finished_at)
+  Q_PROPERTY(QVariant reason READ qml_reason)
+  Q_PROPERTY(quint32 pullCount MEMBER pull_count)
+  Q_PROPERTY(quint32 pendingCount MEMBER pending_count)
+  Q_PROPERTY(quint32 blockedCount MEMBER blocked_count)
+  Q_PROPERTY(bool blockedClose MEMBER blocked_close)
+ public:
+  QString state{};
+  std::optional<QString> run_started{};
+  std::optional<QString> started_at{};
+  std::optional<QString> finished_at{};
+  std::optional<QString> reason{};
+  quint32 pull_count{};
+  quint32 pending_count{};
+  quint32 blocked_count{};
+  bool blocked_close{};
+  QVariant qml_run_started() const { return run_started ? qml_value(*run_started) : QVariant(); }
+  QVariant qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
+  QVariant qml_finished_at() const { return finished_at ? qml_value(*finished_at) : QVariant(); }
+  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  bool operator==(const TillOpenSyncView&) const = default;
+};
+void put(WireWriter& w, const TillOpenSyncView& v);
+bool get(WireReader& r, TillOpenSyncView& v);
+
+struct TillPunchView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillPunchView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString punched MEMBER punched)
+  Q_PROPERTY(QString message MEMBER message)
+ public:
+  QString name{};
+  QString punched{};
+  QString message{};
+  bool operator==(const TillPunchView&) const = default;
+};
+void put(WireWriter& w, const TillPunchView& v);
+bool get(WireReader& r, TillPunchView& v);
+
+struct TillRefundsView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillRefundsView)
+  Q_PROPERTY(QString tillId MEMBER till_id)
+  Q_PROPERTY(qint64 refundCount MEMBER refund_count)
+  Q_PROPERTY(qint64 refundedMinor MEMBER refunded_minor)
+  Q_PROPERTY(qint64 refundedCashMinor MEMBER refunded_cash_minor)
+  Q_PROPERTY(QList<RefundView> refunds MEMBER refunds)
+ public:
+  QString till_id{};
+  qint64 refund_count{};
+  qint64 refunded_minor{};
+  qint64 refunded_cash_minor{};
+  QList<RefundView> refunds{};
+  bool operator==(const TillRefundsView&) const = default;
+};
+void put(WireWriter& w, const TillRefundsView& v);
+bool get(WireReader& r, TillRefundsView& v);
+
+struct TillReportCashLine {
+  Q_GADGET
+  QML_VALUE_TYPE(tillReportCashLine)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(QString movedByName MEMBER moved_by_name)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+ public:
+  qint64 amount_minor{};
+  QString note{};
+  QString moved_by_name{};
+  QString created_at{};
+  bool operator==(const TillReportCashLine&) const = default;
+};
+void put(WireWriter& w, const TillReportCashLine& v);
+bool get(WireReader& r, TillReportCashLine& v);
+
+struct TillReportPaymentLine {
+  Q_GADGET
+  QML_VALUE_TYPE(tillReportPaymentLine)
+  Q_PROPERTY(QString paymentMethod MEMBER payment_method)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(qint64 orderCount MEMBER order_count)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+ public:
+  QString payment_method{};
+  bool is_cash{};
+  qint64 order_count{};
+  qint64 total_minor{};
+  bool operator==(const TillReportPaymentLine&) const = default;
+};
+void put(WireWriter& w, const TillReportPaymentLine& v);
+bool get(WireReader& r, TillReportPaymentLine& v);
+
+struct TillReportView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillReportView)
+  Q_PROPERTY(QString tellerName MEMBER teller_name)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(QVariant closedAt READ qml_closed_at)
+  Q_PROPERTY(QString printedAt MEMBER printed_at)
+  Q_PROPERTY(bool isOpen MEMBER is_open)
+  Q_PROPERTY(qint64 expectedCashMinor MEMBER expected_cash_minor)
+  Q_PROPERTY(qint64 openingCashMinor MEMBER opening_cash_minor)
+  Q_PROPERTY(bool openingCashWasEdited MEMBER opening_cash_was_edited)
+  Q_PROPERTY(QVariant openingCashOriginalMinor READ qml_opening_cash_original_minor)
+  Q_PROPERTY(QVariant openingCashEditReason READ qml_opening_cash_edit_reason)
+  Q_PROPERTY(QVariant closingCashDeclaredMinor READ qml_closing_cash_declared_minor)
+  Q_PROPERTY(qint64 totalPaymentsMinor MEMBER total_payments_minor)
+  Q_PROPERTY(qint64 netPaymentsMinor MEMBER net_payments_minor)
+  Q_PROPERTY(qint64 voidedAmountMinor MEMBER voided_amount_minor)
+  Q_PROPERTY(qint64 refundsIssuedAmountMinor MEMBER refunds_issued_amount_minor)
+  Q_PROPERTY(qint64 refundsIssuedCashMinor MEMBER refunds_issued_cash_minor)
+  Q_PROPERTY(qint64 refundsIssuedCount MEMBER refunds_issued_count)
+  Q_PROPERTY(qint64 cashInRefundedSalesMinor MEMBER cash_in_refunded_sales_minor)
+  Q_PROPERTY(qint64 totalTaxMinor MEMBER total_tax_minor)
+  Q_PROPERTY(qint64 totalServiceChargeMinor MEMBER total_service_charge_minor)
+  Q_PROPERTY(qint64 serviceChargeWaivedCount MEMBER service_charge_waived_count)
+  Q_PROPERTY(qint64 serviceChargeWaivedAmountMinor MEMBER service_charge_waived_amount_minor)
+  Q_PROPERTY(qint64 cashMovementsNetMinor MEMBER cash_movements_net_minor)
+  Q_PROPERTY(qint64 cashMovementsInMinor MEMBER cash_movements_in_minor)
+  Q_PROPERTY(qint64 cashMovementsOutMinor MEMBER cash_movements_out_minor)
+  Q_PROPERTY(QList<TillReportPaymentLine> paymentLines MEMBER payment_lines)
+  Q_PROPERTY(QList<TillReportCashLine> cashLines MEMBER cash_lines)
+  Q_PROPERTY(bool synced MEMBER synced)
+  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
+  Q_PROPERTY(QVariant orderNumberFirst READ qml_order_number_first)
+  Q_PROPERTY(QVariant orderNumberLast READ qml_order_number_last)
+  Q_PROPERTY(QList<ReconciliationLineView> reconciliationLines MEMBER reconciliation_lines)
+  Q_PROPERTY(QVariant oldBillsAtClose READ qml_old_bills_at_close)
+  Q_PROPERTY(QVariant openBillsAtClose READ qml_open_bills_at_close)
+  Q_PROPERTY(QVariant heldOrdersLeftOpen READ qml_held_orders_left_open)
+  Q_PROPERTY(QVariant heldOrdersLeftOpenTotalMinor READ qml_held_orders_left_open_total_minor)
+  Q_PROPERTY(bool openedWhileAnotherOpen MEMBER opened_while_another_open)
+  Q_PROPERTY(QString verification MEMBER verification)
+  Q_PROPERTY(QList<SpotViewLineView> spotViews MEMBER spot_views)
+ public:
+  QString teller_name{};
+  QString opened_at{};
+  std::optional<QString> closed_at{};
+  QString printed_at{};
+  bool is_open{};
+  qint64 expected_cash_minor{};
+  qint64 opening_cash_minor{};
+  bool opening_cash_was_edited{};
+  std::optional<qint64> opening_cash_original_minor{};
+  std::optional<QString> opening_cash_edit_reason{};
+  std::optional<qint64> closing_cash_declared_minor{};
+  qint64 total_payments_minor{};
+  qint64 net_payments_minor{};
+  qint64 voided_amount_minor{};
+  qint64 refunds_issued_amount_minor{};
+  qint64 refunds_issued_cash_minor{};
+  qint64 refunds_issued_count{};
+  qint64 cash_in_refunded_sales_minor{};
+  qint64 total_tax_minor{};
+  qint64 total_service_charge_minor{};
+  qint64 service_charge_waived_count{};
+  qint64 service_charge_waived_amount_minor{};
+  qint64 cash_movements_net_minor{};
+  qint64 cash_movements_in_minor{};
+  qint64 cash_movements_out_minor{};
+  QList<TillReportPaymentLine> payment_lines{};
+  QList<TillReportCashLine> cash_lines{};
+  bool synced{};
+  std::optional<QString> device_code{};
+  std::optional<qint64> order_number_first{};
+  std::optional<qint64> order_number_last{};
+  QList<ReconciliationLineView> reconciliation_lines{};
+  std::optional<qint64> old_bills_at_close{};
+  std::optional<qint64> open_bills_at_close{};
+  std::optional<qint64> held_orders_left_open{};
+  std::optional<qint64> held_orders_left_open_total_minor{};
+  bool opened_while_another_open{};
+  QString verification{};
+  QList<SpotViewLineView> spot_views{};
+  QVariant qml_closed_at() const { return closed_at ? qml_value(*closed_at) : QVariant(); }
+  QVariant qml_opening_cash_original_minor() const { return opening_cash_original_minor ? qml_value(*opening_cash_original_minor) : QVariant(); }
+  QVariant qml_opening_cash_edit_reason() const { return opening_cash_edit_reason ? qml_value(*opening_cash_edit_reason) : QVariant(); }
+  QVariant qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
+  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_order_number_first() const { return order_number_first ? qml_value(*order_number_first) : QVariant(); }
+  QVariant qml_order_number_last() const { return order_number_last ? qml_value(*order_number_last) : QVariant(); }
+  QVariant qml_old_bills_at_close() const { return old_bills_at_close ? qml_value(*old_bills_at_close) : QVariant(); }
+  QVariant qml_open_bills_at_close() const { return open_bills_at_close ? qml_value(*open_bills_at_close) : QVariant(); }
+  QVariant qml_held_orders_left_open() const { return held_orders_left_open ? qml_value(*held_orders_left_open) : QVariant(); }
+  QVariant qml_held_orders_left_open_total_minor() const { return held_orders_left_open_total_minor ? qml_value(*held_orders_left_open_total_minor) : QVariant(); }
+  bool operator==(const TillReportView&) const = default;
+};
+void put(WireWriter& w, const TillReportView& v);
+bool get(WireReader& r, TillReportView& v);
+
+struct TillStatsView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillStatsView)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(qint64 orders MEMBER orders)
+ public:
+  qint64 total_minor{};
+  qint64 orders{};
+  bool operator==(const TillStatsView&) const = default;
+};
+void put(WireWriter& w, const TillStatsView& v);
+bool get(WireReader& r, TillStatsView& v);
+
+struct TillSummaryView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillSummaryView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant branchName READ qml_branch_name)
+  Q_PROPERTY(QVariant tellerName READ qml_teller_name)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(QVariant closedAt READ qml_closed_at)
+  Q_PROPERTY(qint64 openingCashMinor MEMBER opening_cash_minor)
+  Q_PROPERTY(QVariant closingCashDeclaredMinor READ qml_closing_cash_declared_minor)
+  Q_PROPERTY(QVariant closingCashSystemMinor READ qml_closing_cash_system_minor)
+  Q_PROPERTY(QVariant cashDiscrepancyMinor READ qml_cash_discrepancy_minor)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(bool isOpen MEMBER is_open)
+  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
+  Q_PROPERTY(QString verification MEMBER verification)
+  Q_PROPERTY(bool openedWhileAnotherOpen MEMBER opened_while_another_open)
+  Q_PROPERTY(QVariant reconciliationStatus READ qml_reconciliation_status)
+ public:
+  QString id{};
+  std::optional<QString> branch_name{};
+  std::optional<QString> teller_name{};
+  QString opened_at{};
+  std::optional<QString> closed_at{};
+  qint64 opening_cash_minor{};
+  std::optional<qint64> closing_cash_declared_minor{};
+  std::optional<qint64> closing_cash_system_minor{};
+  std::optional<qint64> cash_discrepancy_minor{};
+  QString status{};
+  bool is_open{};
+  std::optional<QString> device_code{};
+  QString verification{};
+  bool opened_while_another_open{};
+  std::optional<QString> reconciliation_status{};
+  QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
+  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+  QVariant qml_closed_at() const { return closed_at ? qml_value(*closed_at) : QVariant(); }
+  QVariant qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
+  QVariant qml_closing_cash_system_minor() const { return closing_cash_system_minor ? qml_value(*closing_cash_system_minor) : QVariant(); }
+  QVariant qml_cash_discrepancy_minor() const { return cash_discrepancy_minor ? qml_value(*cash_discrepancy_minor) : QVariant(); }
+  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_reconciliation_status() const { return reconciliation_status ? qml_value(*reconciliation_status) : QVariant(); }
+  bool operator==(const TillSummaryView&) const = default;
+};
+void put(WireWriter& w, const TillSummaryView& v);
+bool get(WireReader& r, TillSummaryView& v);
+
+struct TransferQueueView {
+  Q_GADGET
+  QML_VALUE_TYPE(transferQueueView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString occupantKind MEMBER occupant_kind)
+  Q_PROPERTY(QString occupantId MEMBER occupant_id)
+  Q_PROPERTY(QVariant occupantLabel READ qml_occupant_label)
+  Q_PROPERTY(QVariant fromTableId READ qml_from_table_id)
+  Q_PROPERTY(QVariant fromTableLabel READ qml_from_table_label)
+  Q_PROPERTY(QVariant targetSectionId READ qml_target_section_id)
+  Q_PROPERTY(QVariant targetSectionName READ qml_target_section_name)
+  Q_PROPERTY(QVariant targetTableId READ qml_target_table_id)
+  Q_PROPERTY(QVariant targetTableLabel READ qml_target_table_label)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+ public:
+  QString id{};
+  QString occupant_kind{};
+  QString occupant_id{};
+  std::optional<QString> occupant_label{};
+  std::optional<QString> from_table_id{};
+  std::optional<QString> from_table_label{};
+  std::optional<QString> target_section_id{};
+  std::optional<QString> target_section_name{};
+  std::optional<QString> target_table_id{};
+  std::optional<QString> target_table_label{};
+  std::optional<QString> note{};
+  QString status{};
+  QString created_at{};
+  QVariant qml_occupant_label() const { return occupant_label ? qml_value(*occupant_label) : QVariant(); }
+  QVariant qml_from_table_id() const { return from_table_id ? qml_value(*from_table_id) : QVariant(); }
+  QVariant qml_from_table_label() const { return from_table_label ? qml_value(*from_table_label) : QVariant(); }
+  QVariant qml_target_section_id() const { return target_section_id ? qml_value(*target_section_id) : QVariant(); }
+  QVariant qml_target_section_name() const { return target_section_name ? qml_value(*target_section_name) : QVariant(); }
+  QVariant qml_target_table_id() const { return target_table_id ? qml_value(*target_table_id) : QVariant(); }
+  QVariant qml_target_table_label() const { return target_table_label ? qml_value(*target_table_label) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const TransferQueueView&) const = default;
+};
+void put(WireWriter& w, const TransferQueueView& v);
+bool get(WireReader& r, TransferQueueView& v);
+
 struct VeltoConfig {
   Q_GADGET
   QML_VALUE_TYPE(veltoConfig)
@@ -490,6 +3338,129 @@ struct VeltoConfig {
 void put(WireWriter& w, const VeltoConfig& v);
 bool get(WireReader& r, VeltoConfig& v);
 
+struct WasteIngredientView {
+  Q_GADGET
+  QML_VALUE_TYPE(wasteIngredientView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString unit MEMBER unit)
+  Q_PROPERTY(QList<QString> units MEMBER units)
+ public:
+  QString id{};
+  QString name{};
+  QString unit{};
+  QList<QString> units{};
+  bool operator==(const WasteIngredientView&) const = default;
+};
+void put(WireWriter& w, const WasteIngredientView& v);
+bool get(WireReader& r, WasteIngredientView& v);
+
+struct WasteInput {
+  Q_GADGET
+  QML_VALUE_TYPE(wasteInput)
+  Q_PROPERTY(QString subjectKind MEMBER subject_kind)
+  Q_PROPERTY(QString subjectId MEMBER subject_id)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(double quantity MEMBER quantity)
+  Q_PROPERTY(QString unit MEMBER unit)
+  Q_PROPERTY(QString reason MEMBER reason)
+  Q_PROPERTY(QVariant note READ qml_note)
+ public:
+  QString subject_kind{};
+  QString subject_id{};
+  std::optional<QString> size_label{};
+  double quantity{};
+  QString unit{};
+  QString reason{};
+  std::optional<QString> note{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const WasteInput&) const = default;
+};
+void put(WireWriter& w, const WasteInput& v);
+bool get(WireReader& r, WasteInput& v);
+
+struct WasteItemView {
+  Q_GADGET
+  QML_VALUE_TYPE(wasteItemView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QList<QString> sizes MEMBER sizes)
+ public:
+  QString id{};
+  QString name{};
+  QList<QString> sizes{};
+  bool operator==(const WasteItemView&) const = default;
+};
+void put(WireWriter& w, const WasteItemView& v);
+bool get(WireReader& r, WasteItemView& v);
+
+struct WasteLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(wasteLineView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(double quantity MEMBER quantity)
+  Q_PROPERTY(QString unit MEMBER unit)
+ public:
+  QString name{};
+  double quantity{};
+  QString unit{};
+  bool operator==(const WasteLineView&) const = default;
+};
+void put(WireWriter& w, const WasteLineView& v);
+bool get(WireReader& r, WasteLineView& v);
+
+struct WastePreviewView {
+  Q_GADGET
+  QML_VALUE_TYPE(wastePreviewView)
+  Q_PROPERTY(QList<WasteLineView> lines MEMBER lines)
+  Q_PROPERTY(QVariant valueMinor READ qml_value_minor)
+  Q_PROPERTY(bool valuePartial MEMBER value_partial)
+  Q_PROPERTY(ActDecisionView decision MEMBER decision)
+ public:
+  QList<WasteLineView> lines{};
+  std::optional<qint64> value_minor{};
+  bool value_partial{};
+  ActDecisionView decision{};
+  QVariant qml_value_minor() const { return value_minor ? qml_value(*value_minor) : QVariant(); }
+  bool operator==(const WastePreviewView&) const = default;
+};
+void put(WireWriter& w, const WastePreviewView& v);
+bool get(WireReader& r, WastePreviewView& v);
+
+struct WasteReasonView {
+  Q_GADGET
+  QML_VALUE_TYPE(wasteReasonView)
+  Q_PROPERTY(QString code MEMBER code)
+  Q_PROPERTY(QString label MEMBER label)
+ public:
+  QString code{};
+  QString label{};
+  bool operator==(const WasteReasonView&) const = default;
+};
+void put(WireWriter& w, const WasteReasonView& v);
+bool get(WireReader& r, WasteReasonView& v);
+
+struct WasteRecordedView {
+  Q_GADGET
+  QML_VALUE_TYPE(wasteRecordedView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(double quantity MEMBER quantity)
+  Q_PROPERTY(QString unit MEMBER unit)
+  Q_PROPERTY(QVariant valueMinor READ qml_value_minor)
+ public:
+  QString id{};
+  QString name{};
+  double quantity{};
+  QString unit{};
+  std::optional<qint64> value_minor{};
+  QVariant qml_value_minor() const { return value_minor ? qml_value(*value_minor) : QVariant(); }
+  bool operator==(const WasteRecordedView&) const = default;
+};
+void put(WireWriter& w, const WasteRecordedView& v);
+bool get(WireReader& r, WasteRecordedView& v);
+
 // Lists of records reach QML as arrays.
 struct AddonIngredientViewList {
   Q_GADGET
@@ -503,17 +3474,155 @@ struct AddonItemViewList {
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::AddonItemView)
 };
+struct AddonSelectionList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::AddonSelection>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::AddonSelection)
+};
 struct AddonSlotViewList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::AddonSlotView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::AddonSlotView)
 };
+struct AppliedDealViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::AppliedDealView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::AppliedDealView)
+};
+struct BookingViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::BookingView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::BookingView)
+};
+struct BranchOpenTillViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::BranchOpenTillView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::BranchOpenTillView)
+};
+struct BranchPersonViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::BranchPersonView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::BranchPersonView)
+};
+struct CartAddonViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CartAddonView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CartAddonView)
+};
+struct CartLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CartLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CartLineView)
+};
+struct CartOptionalViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CartOptionalView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CartOptionalView)
+};
+struct CartPartViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CartPartView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CartPartView)
+};
+struct CashQuickTenderViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CashQuickTenderView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CashQuickTenderView)
+};
 struct CategoryViewList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::CategoryView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CategoryView)
+};
+struct CheckoutRedemptionList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CheckoutRedemption>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CheckoutRedemption)
+};
+struct CheckoutSplitList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CheckoutSplit>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CheckoutSplit)
+};
+struct CloseTillMethodViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CloseTillMethodView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CloseTillMethodView)
+};
+struct ComboChoiceDetailList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ComboChoiceDetail>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ComboChoiceDetail)
+};
+struct ComboPickInputList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ComboPickInput>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ComboPickInput)
+};
+struct ComboPickNeedList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ComboPickNeed>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ComboPickNeed)
+};
+struct ComboSizeOptionList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ComboSizeOption>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ComboSizeOption)
+};
+struct ComboSlotDetailList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ComboSlotDetail>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ComboSlotDetail)
+};
+struct ComputedRecipeLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ComputedRecipeLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ComputedRecipeLineView)
+};
+struct CustomerAddressViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CustomerAddressView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CustomerAddressView)
+};
+struct CustomerViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::CustomerView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CustomerView)
+};
+struct DealSuggestionList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::DealSuggestion>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::DealSuggestion)
+};
+struct DeliveryOrderViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::DeliveryOrderView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::DeliveryOrderView)
 };
 struct DiagLogViewList {
   Q_GADGET
@@ -527,11 +3636,89 @@ struct DiscountViewList {
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::DiscountView)
 };
+struct DraftViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::DraftView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::DraftView)
+};
+struct FloorSectionInfoList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::FloorSectionInfo>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::FloorSectionInfo)
+};
+struct FloorTableStateViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::FloorTableStateView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::FloorTableStateView)
+};
+struct GroupViolationViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::GroupViolationView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::GroupViolationView)
+};
+struct HeldLeftOpenViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::HeldLeftOpenView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::HeldLeftOpenView)
+};
+struct ItemAddonViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ItemAddonView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ItemAddonView)
+};
 struct ItemSizeViewList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::ItemSizeView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ItemSizeView)
+};
+struct LastItemAddonList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::LastItemAddon>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::LastItemAddon)
+};
+struct LedgerCashMovementViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::LedgerCashMovementView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::LedgerCashMovementView)
+};
+struct LinePriceRowViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::LinePriceRowView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::LinePriceRowView)
+};
+struct LineSummaryPartViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::LineSummaryPartView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::LineSummaryPartView)
+};
+struct LoyaltyLedgerViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::LoyaltyLedgerView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::LoyaltyLedgerView)
+};
+struct LoyaltyRewardViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::LoyaltyRewardView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::LoyaltyRewardView)
+};
+struct ManagerActionViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ManagerActionView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ManagerActionView)
 };
 struct MenuItemViewList {
   Q_GADGET
@@ -539,11 +3726,77 @@ struct MenuItemViewList {
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::MenuItemView)
 };
+struct ModifierGroupViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ModifierGroupView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ModifierGroupView)
+};
+struct ModifierOptionViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ModifierOptionView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ModifierOptionView)
+};
 struct OptionalFieldViewList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::OptionalFieldView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::OptionalFieldView)
+};
+struct OrderSummaryViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::OrderSummaryView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::OrderSummaryView)
+};
+struct OutboxItemViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::OutboxItemView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::OutboxItemView)
+};
+struct PaymentMethodChoiceList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::PaymentMethodChoice>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::PaymentMethodChoice)
+};
+struct PaymentMethodViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::PaymentMethodView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::PaymentMethodView)
+};
+struct ReceiptDealViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReceiptDealView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReceiptDealView)
+};
+struct ReceiptLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReceiptLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReceiptLineView)
+};
+struct ReceiptModifierViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReceiptModifierView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReceiptModifierView)
+};
+struct ReceiptPartViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReceiptPartView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReceiptPartView)
+};
+struct ReceiptPaymentViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReceiptPaymentView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReceiptPaymentView)
 };
 struct RecipeLineViewList {
   Q_GADGET
@@ -556,6 +3809,120 @@ struct RecipeStepViewList {
   QML_FOREIGN(QList<velto::ui::core_bridge::RecipeStepView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RecipeStepView)
+};
+struct ReconciliationInputList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReconciliationInput>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReconciliationInput)
+};
+struct ReconciliationLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReconciliationLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReconciliationLineView)
+};
+struct ReconfigureBlockerViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ReconfigureBlockerView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ReconfigureBlockerView)
+};
+struct RefundLinePickList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::RefundLinePick>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RefundLinePick)
+};
+struct RefundLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::RefundLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RefundLineView)
+};
+struct RefundViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::RefundView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RefundView)
+};
+struct RewardLineInputList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::RewardLineInput>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RewardLineInput)
+};
+struct SpotViewLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::SpotViewLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::SpotViewLineView)
+};
+struct StaffDrinkDayViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::StaffDrinkDayView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::StaffDrinkDayView)
+};
+struct TicketLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::TicketLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::TicketLineView)
+};
+struct TicketViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::TicketView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::TicketView)
+};
+struct TillReportCashLineList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::TillReportCashLine>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::TillReportCashLine)
+};
+struct TillReportPaymentLineList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::TillReportPaymentLine>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::TillReportPaymentLine)
+};
+struct TillSummaryViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::TillSummaryView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::TillSummaryView)
+};
+struct TransferQueueViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::TransferQueueView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::TransferQueueView)
+};
+struct WasteIngredientViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::WasteIngredientView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::WasteIngredientView)
+};
+struct WasteItemViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::WasteItemView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::WasteItemView)
+};
+struct WasteLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::WasteLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::WasteLineView)
+};
+struct WasteReasonViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::WasteReasonView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::WasteReasonView)
 };
 
 }  // namespace velto::ui::core_bridge

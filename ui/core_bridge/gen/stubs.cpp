@@ -7,16 +7,112 @@ Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core) {
   return call_sync<CoreEnums::AppRoute>(3, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<Unit>> apply_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps, const std::optional<ApprovalView>& approval) {
+  return call_port<Unit>(4, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, kind); put(w, preset_id); put(w, amount_minor); put(w, percent_bps); put(w, approval); });
+}
+
+QFuture<Reply<ApprovalView>> approve(const CoreHandle& core, const QString& pin, const QString& capability, const std::optional<qint64>& amount_minor, const std::optional<qint64>& age_minutes, const std::optional<bool>& own) {
+  return call_port<ApprovalView>(5, &core, true, [&](WireWriter& w) { put(w, pin); put(w, capability); put(w, amount_minor); put(w, age_minutes); put(w, own); });
+}
+
+QFuture<Reply<ApprovalView>> approve_bill_discount(const CoreHandle& core, const QString& pin, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value) {
+  return call_port<ApprovalView>(6, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ticket_id); put(w, preset_id); put(w, discount_type); put(w, discount_value); });
+}
+
+QFuture<Reply<ApprovalView>> approve_cash_spot(const CoreHandle& core, const QString& pin) {
+  return call_port<ApprovalView>(7, &core, true, [&](WireWriter& w) { put(w, pin); });
+}
+
+QFuture<Reply<ApprovalView>> approve_discount(const CoreHandle& core, const QString& pin, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps) {
+  return call_port<ApprovalView>(8, &core, true, [&](WireWriter& w) { put(w, pin); put(w, table_id); put(w, kind); put(w, preset_id); put(w, amount_minor); put(w, percent_bps); });
+}
+
+QFuture<Reply<ApprovalView>> approve_draft_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& held_id) {
+  return call_port<ApprovalView>(9, &core, true, [&](WireWriter& w) { put(w, pin); put(w, act); put(w, held_id); });
+}
+
+QFuture<Reply<ApprovalView>> approve_staff_drink(const CoreHandle& core, const QString& pin) {
+  return call_port<ApprovalView>(11, &core, true, [&](WireWriter& w) { put(w, pin); });
+}
+
+QFuture<Reply<ApprovalView>> approve_waste(const CoreHandle& core, const QString& pin, const WasteInput& input) {
+  return call_port<ApprovalView>(12, &core, true, [&](WireWriter& w) { put(w, pin); put(w, input); });
+}
+
+QFuture<Reply<Unit>> assign_draft_table(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id) {
+  return call_port<Unit>(13, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, table_id); });
+}
+
+Reply<bool> attach_customer(const CoreHandle& core, const QString& order_id, const std::optional<QString>& customer_id) {
+  return call_sync<bool>(14, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, customer_id); });
+}
+
+QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& core, const QString& pin, const QList<QString>& ids) {
+  return call_port<BatchAuthorizeView>(15, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ids); });
+}
+
+Reply<BillDiscountPreview> bill_discount_preview(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value) {
+  return call_sync<BillDiscountPreview>(18, &core, false, [&](WireWriter& w) { put(w, ticket_id); put(w, preset_id); put(w, discount_type); put(w, discount_value); });
+}
+
+Reply<std::optional<TicketBillView>> bill_with_rewards(const CoreHandle& core, const QString& ticket_id, const QList<CheckoutRedemption>& redemptions, const std::optional<QString>& discount_type, const std::optional<double>& discount_value, bool waive_service) {
+  return call_sync<std::optional<TicketBillView>>(19, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, redemptions); put(w, discount_type); put(w, discount_value); put(w, waive_service); });
+}
+
+QFuture<Reply<QList<BranchOpenTillView>>> branch_open_tills(const CoreHandle& core) {
+  return call_port<QList<BranchOpenTillView>>(20, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<BranchPersonView>>> branch_people(const CoreHandle& core) {
+  return call_port<QList<BranchPersonView>>(21, &core, true, [&](WireWriter&) {});
+}
+
 Reply<QString> branch_timezone(const CoreHandle& core) {
   return call_sync<QString>(22, &core, false, [&](WireWriter&) {});
+}
+
+Reply<bool> can_apply_deals(const CoreHandle& core) {
+  return call_sync<bool>(24, &core, false, [&](WireWriter&) {});
 }
 
 Reply<bool> can_ask_manager(const CoreHandle& core, const QString& capability) {
   return call_sync<bool>(25, &core, false, [&](WireWriter& w) { put(w, capability); });
 }
 
+Reply<bool> can_record_staff_drink(const CoreHandle& core) {
+  return call_sync<bool>(26, &core, false, [&](WireWriter&) {});
+}
+
+Reply<bool> can_record_waste(const CoreHandle& core) {
+  return call_sync<bool>(27, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& transfer_id) {
+  return call_port<Unit>(29, &core, true, [&](WireWriter& w) { put(w, transfer_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor) {
+  return call_port<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, name); put(w, unit_price_minor); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, notes); });
+}
+
+Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_sync<QList<AppliedDealView>>(34, &core, false, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id) {
+  return call_port<QList<CartLineView>>(35, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, deal_id); });
+}
+
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor) {
   return call_port<qint64>(36, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, so_far_minor); });
+}
+
+QFuture<Reply<Unit>> cart_clear_all(const CoreHandle& core) {
+  return call_port<Unit>(38, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<Unit>> cart_clear_all_kitchen_notes(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -25,6 +121,18 @@ QFuture<Reply<Unit>> cart_clear_all_kitchen_notes(const CoreHandle& core, const 
 
 QFuture<Reply<Unit>> cart_clear_discount(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_port<Unit>(40, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<Unit>(41, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
+  return call_port<Unit>(42, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+}
+
+Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_sync<QList<DealSuggestion>>(44, &core, false, [&](WireWriter& w) { put(w, table_id); });
 }
 
 QFuture<Reply<CartDiscountView>> cart_discount(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -39,40 +147,264 @@ QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core,
   return call_port<std::optional<QString>>(48, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
+QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<QList<CartLineView>>(51, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<ComboDraft>> cart_make_it_a_meal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
+  return call_port<ComboDraft>(52, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+}
+
+QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<CartMeta>(53, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<std::optional<QString>>(54, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
+  return call_port<QList<CartLineView>>(55, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id) {
+  return call_port<QList<CartLineView>>(56, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, applied_deal_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(58, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, notes); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<QList<CartLineView>>(59, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_sync<QList<RewardLineInput>>(60, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
 QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id) {
   return call_port<Unit>(61, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, discount_id); });
+}
+
+QFuture<Reply<Unit>> cart_set_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note) {
+  return call_port<Unit>(62, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, note); });
+}
+
+QFuture<Reply<Unit>> cart_set_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& note) {
+  return call_port<Unit>(63, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, note); });
+}
+
+QFuture<Reply<Unit>> cart_set_meta(const CoreHandle& core, const std::optional<QString>& table_id, const CartMeta& meta) {
+  return call_port<Unit>(64, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, meta); });
+}
+
+QFuture<Reply<Unit>> cart_set_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note) {
+  return call_port<Unit>(65, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, note); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, qint64 qty) {
+  return call_port<QList<CartLineView>>(66, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, qty); });
+}
+
+Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_sync<std::optional<CartStaffSummary>>(67, &core, false, [&](WireWriter& w) { put(w, table_id); });
 }
 
 QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_port<CartTotals>(69, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
+Reply<CartTotals> cart_totals_with_rewards(const CoreHandle& core, const std::optional<QString>& table_id, const QList<CheckoutRedemption>& redemptions) {
+  return call_sync<CartTotals>(70, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, redemptions); });
+}
+
+QFuture<Reply<QByteArray>> cash_drawer_kick(const CoreHandle& core, CoreEnums::PrinterBrand brand) {
+  return call_port<QByteArray>(71, &core, false, [&](WireWriter& w) { put(w, brand); });
+}
+
+Reply<QList<CashQuickTenderView>> cash_quick_tenders(const CoreHandle& core, qint64 total_minor, const QString& currency_code) {
+  return call_sync<QList<CashQuickTenderView>>(72, &core, false, [&](WireWriter& w) { put(w, total_minor); put(w, currency_code); });
+}
+
+Reply<ActDecisionView> cash_spot_access(const CoreHandle& core) {
+  return call_sync<ActDecisionView>(73, &core, false, [&](WireWriter&) {});
+}
+
 Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, bool dark) {
   return call_sync<CatStyleView>(75, &core, false, [&](WireWriter& w) { put(w, name); put(w, dark); });
+}
+
+QFuture<Reply<std::optional<TillElsewhereView>>> check_till_elsewhere(const CoreHandle& core) {
+  return call_port<std::optional<TillElsewhereView>>(76, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<ReceiptView>> checkout(const CoreHandle& core, const std::optional<QString>& table_id, const CheckoutInput& input) {
+  return call_port<ReceiptView>(77, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, input); });
+}
+
+Reply<LoyaltyScanInput> classify_loyalty_input(const CoreHandle& core, const QString& text) {
+  return call_sync<LoyaltyScanInput>(78, &core, false, [&](WireWriter& w) { put(w, text); });
+}
+
+QFuture<Reply<Unit>> clear_device_config(const CoreHandle& core) {
+  return call_port<Unit>(79, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<Unit>> clear_logs(const CoreHandle& core) {
   return call_port<Unit>(80, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<Unit>> clear_table(const CoreHandle& core, const QString& table_id) {
+  return call_port<Unit>(82, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
 Reply<qint32> clock_skew_minutes(const CoreHandle& core) {
   return call_sync<qint32>(83, &core, false, [&](WireWriter&) {});
+}
+
+Reply<CloseCountCheck> close_count_check(const CoreHandle& core, qint64 expected_minor, const std::optional<qint64>& counted_minor) {
+  return call_sync<CloseCountCheck>(84, &core, false, [&](WireWriter& w) { put(w, expected_minor); put(w, counted_minor); });
+}
+
+Reply<ClosePreflightView> close_preflight(const CoreHandle& core) {
+  return call_sync<ClosePreflightView>(86, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 counted_minor, const std::optional<QString>& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open) {
+  return call_port<CloseTillOutcomeView>(87, &core, true, [&](WireWriter& w) { put(w, counted_minor); put(w, cash_note); put(w, reconciliation); put(w, allow_held_open); });
+}
+
+QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core) {
+  return call_port<CloseTillPreviewView>(88, &core, true, [&](WireWriter&) {});
+}
+
+Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id) {
+  return call_sync<std::optional<ComboDetail>>(89, &core, false, [&](WireWriter& w) { put(w, combo_id); });
+}
+
+Reply<std::optional<ComboDraft>> combo_new_draft(const CoreHandle& core, const QString& combo_id) {
+  return call_sync<std::optional<ComboDraft>>(90, &core, false, [&](WireWriter& w) { put(w, combo_id); });
+}
+
+Reply<std::optional<ComboDraft>> combo_one_tap_draft(const CoreHandle& core, const QString& combo_id) {
+  return call_sync<std::optional<ComboDraft>>(91, &core, false, [&](WireWriter& w) { put(w, combo_id); });
+}
+
+QFuture<Reply<ComboQuoteView>> combo_quote(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty) {
+  return call_port<ComboQuoteView>(92, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, combo_id); put(w, picks); put(w, qty); });
+}
+
+QFuture<Reply<Unit>> complete_draft(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id) {
+  return call_port<Unit>(93, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, table_id); });
+}
+
+QFuture<Reply<QList<ComputedRecipeLineView>>> compute_recipe(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return call_port<QList<ComputedRecipeLineView>>(94, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); });
+}
+
+Reply<CustomerView> create_customer(const CoreHandle& core, const QString& name, const std::optional<QString>& phone) {
+  return call_sync<CustomerView>(95, &core, true, [&](WireWriter& w) { put(w, name); put(w, phone); });
+}
+
+QFuture<Reply<Unit>> create_transfer(const CoreHandle& core, const QString& occupant_kind, const QString& occupant_id, const std::optional<QString>& target_section_id, const std::optional<QString>& target_table_id, const std::optional<QString>& note) {
+  return call_port<Unit>(96, &core, true, [&](WireWriter& w) { put(w, occupant_kind); put(w, occupant_id); put(w, target_section_id); put(w, target_table_id); put(w, note); });
+}
+
+Reply<std::optional<SessionSnapshot>> current_session(const CoreHandle& core) {
+  return call_sync<std::optional<SessionSnapshot>>(98, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<std::optional<TillView>>> current_till_view(const CoreHandle& core) {
+  return call_port<std::optional<TillView>>(99, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<CustomerAddressView>>> customer_addresses(const CoreHandle& core, const QString& customer_id) {
+  return call_port<QList<CustomerAddressView>>(100, &core, true, [&](WireWriter& w) { put(w, customer_id); });
+}
+
+Reply<std::optional<CustomerView>> customer_by_id(const CoreHandle& core, const QString& customer_id) {
+  return call_sync<std::optional<CustomerView>>(101, &core, true, [&](WireWriter& w) { put(w, customer_id); });
+}
+
+Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, const QString& member_id) {
+  return call_sync<std::optional<CustomerView>>(102, &core, true, [&](WireWriter& w) { put(w, member_id); });
+}
+
+Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value) {
+  return call_sync<ActDecisionView>(106, &core, false, [&](WireWriter& w) { put(w, ticket_id); put(w, preset_id); put(w, discount_type); put(w, discount_value); });
+}
+
+Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps) {
+  return call_sync<ActDecisionView>(107, &core, false, [&](WireWriter& w) { put(w, table_id); put(w, kind); put(w, preset_id); put(w, amount_minor); put(w, percent_bps); });
+}
+
+QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status) {
+  return call_port<DeliveryOrderView>(110, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, current_status); });
+}
+
+QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id) {
+  return call_port<DeliveryFinalizeView>(112, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, payment_method_id); });
+}
+
+QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status) {
+  return call_port<DeliveryOrderView>(116, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, status); });
 }
 
 Reply<DeviceConfigView> device_config(const CoreHandle& core) {
   return call_sync<DeviceConfigView>(119, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<Unit>> discard_draft(const CoreHandle& core, const QString& held_id, const std::optional<ApprovalView>& approval) {
+  return call_port<Unit>(121, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, approval); });
+}
+
 QFuture<Reply<bool>> discard_outbox_item(const CoreHandle& core, const QString& outbox_id) {
   return call_port<bool>(122, &core, true, [&](WireWriter& w) { put(w, outbox_id); });
+}
+
+Reply<QList<QString>> drop_staff_marks_for_bill(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_sync<QList<QString>>(123, &core, false, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note) {
+  return call_port<QList<CartLineView>>(124, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, note); });
+}
+
+QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core) {
+  return call_port<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> force_close_till(const CoreHandle& core, const QString& till_id, const QString& reason) {
+  return call_port<Unit>(129, &core, true, [&](WireWriter& w) { put(w, till_id); put(w, reason); });
+}
+
+Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since) {
+  return call_sync<QString>(131, &core, false, [&](WireWriter& w) { put(w, since); });
 }
 
 Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnums::TimeStyle style) {
   return call_sync<QString>(134, &core, false, [&](WireWriter& w) { put(w, stamp); put(w, style); });
 }
 
+QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& transfer_id, const QString& table_id) {
+  return call_port<Unit>(135, &core, true, [&](WireWriter& w) { put(w, transfer_id); put(w, table_id); });
+}
+
 Reply<bool> has_permission(const CoreHandle& core, const QString& resource, const QString& action) {
   return call_sync<bool>(137, &core, false, [&](WireWriter& w) { put(w, resource); put(w, action); });
+}
+
+QFuture<Reply<Unit>> hold_cart(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at) {
+  return call_port<Unit>(138, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, name); put(w, held_id); put(w, started_at); });
+}
+
+QFuture<Reply<bool>> hold_cart_on_table(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at, const std::optional<QString>& target_table_id) {
+  return call_port<bool>(139, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, name); put(w, held_id); put(w, started_at); put(w, target_table_id); });
+}
+
+Reply<bool> is_authz_loaded(const CoreHandle& core) {
+  return call_sync<bool>(140, &core, false, [&](WireWriter&) {});
 }
 
 Reply<bool> is_realtime_subscribed(const CoreHandle& core) {
@@ -83,48 +415,480 @@ Reply<bool> is_rtl(const CoreHandle& core) {
   return call_sync<bool>(142, &core, false, [&](WireWriter&) {});
 }
 
+Reply<bool> lan_active(const CoreHandle& core) {
+  return call_sync<bool>(151, &core, false, [&](WireWriter&) {});
+}
+
+Reply<std::optional<LanAdvertView>> lan_advert(const CoreHandle& core) {
+  return call_sync<std::optional<LanAdvertView>>(152, &core, false, [&](WireWriter&) {});
+}
+
+Reply<bool> lan_has_peers(const CoreHandle& core) {
+  return call_sync<bool>(153, &core, false, [&](WireWriter&) {});
+}
+
+Reply<bool> lan_note_peer(const CoreHandle& core, const QString& device_id, const QString& branch_id, const QString& host, quint16 tcp_port, const QString& role, const std::optional<QString>& station_id, const std::optional<QString>& device_code) {
+  return call_sync<bool>(154, &core, false, [&](WireWriter& w) { put(w, device_id); put(w, branch_id); put(w, host); put(w, tcp_port); put(w, role); put(w, station_id); put(w, device_code); });
+}
+
+Reply<quint32> lan_peer_count(const CoreHandle& core) {
+  return call_sync<quint32>(155, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> lan_start(const CoreHandle& core) {
+  return call_port<Unit>(156, &core, true, [&](WireWriter&) {});
+}
+
+Reply<LanStatusView> lan_status(const CoreHandle& core) {
+  return call_sync<LanStatusView>(157, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> lan_stop(const CoreHandle& core) {
+  return call_port<Unit>(158, &core, false, [&](WireWriter&) {});
+}
+
+Reply<std::optional<LastItemConfig>> last_item_config(const CoreHandle& core, const QString& item_id) {
+  return call_sync<std::optional<LastItemConfig>>(159, &core, false, [&](WireWriter& w) { put(w, item_id); });
+}
+
 QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core) {
   return call_port<QList<AddonItemView>>(160, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<BookingView>>> list_arrivals(const CoreHandle& core) {
+  return call_port<QList<BookingView>>(161, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<LedgerCashMovementView>>> list_cash_movements(const CoreHandle& core) {
+  return call_port<QList<LedgerCashMovementView>>(163, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<QList<CategoryView>>> list_categories(const CoreHandle& core) {
   return call_port<QList<CategoryView>>(164, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& core, const std::optional<QString>& statuses) {
+  return call_port<QList<DeliveryOrderView>>(165, &core, true, [&](WireWriter& w) { put(w, statuses); });
+}
+
 QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core) {
   return call_port<QList<DiscountView>>(167, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<DraftView>>> list_drafts(const CoreHandle& core) {
+  return call_port<QList<DraftView>>(168, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<ItemAddonView>>> list_item_addons(const CoreHandle& core, const QString& item_id) {
+  return call_port<QList<ItemAddonView>>(169, &core, true, [&](WireWriter& w) { put(w, item_id); });
+}
+
+QFuture<Reply<QList<ModifierGroupView>>> list_item_modifier_groups(const CoreHandle& core, const QString& item_id) {
+  return call_port<QList<ModifierGroupView>>(170, &core, true, [&](WireWriter& w) { put(w, item_id); });
 }
 
 QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core) {
   return call_port<QList<MenuItemView>>(171, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core) {
+  return call_port<QList<TicketView>>(172, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id) {
+  return call_port<OrderRefundsView>(174, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+QFuture<Reply<QList<OutboxItemView>>> list_outbox(const CoreHandle& core) {
+  return call_port<QList<OutboxItemView>>(176, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& core) {
+  return call_port<QList<PaymentMethodView>>(177, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<OrderSummaryView>>> list_till_orders(const CoreHandle& core) {
+  return call_port<QList<OrderSummaryView>>(178, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TillRefundsView>> list_till_refunds(const CoreHandle& core, const QString& till_id) {
+  return call_port<TillRefundsView>(180, &core, true, [&](WireWriter& w) { put(w, till_id); });
+}
+
+QFuture<Reply<QList<TillSummaryView>>> list_tills(const CoreHandle& core) {
+  return call_port<QList<TillSummaryView>>(181, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<TransferQueueView>>> list_transfer_queue(const CoreHandle& core) {
+  return call_port<QList<TransferQueueView>>(182, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox) {
+  return call_port<Unit>(185, &core, true, [&](WireWriter& w) { put(w, discard_outbox); });
+}
+
+QFuture<Reply<LoyaltyAwardOutcome>> loyalty_award(const CoreHandle& core, const std::optional<QString>& order_id, const std::optional<QString>& order_key, const QString& sold_at, const std::optional<QString>& token, const std::optional<QString>& phone, const std::optional<QString>& customer_id) {
+  return call_port<LoyaltyAwardOutcome>(186, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, order_key); put(w, sold_at); put(w, token); put(w, phone); put(w, customer_id); });
+}
+
+Reply<bool> loyalty_award_window_open(const CoreHandle& core, const QString& sold_at, const QString& now) {
+  return call_sync<bool>(187, &core, false, [&](WireWriter& w) { put(w, sold_at); put(w, now); });
+}
+
+QFuture<Reply<LoyaltyScanView>> loyalty_lookup(const CoreHandle& core, const std::optional<QString>& token, const std::optional<QString>& phone) {
+  return call_port<LoyaltyScanView>(188, &core, true, [&](WireWriter& w) { put(w, token); put(w, phone); });
+}
+
+QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QString& customer_id) {
+  return call_port<LoyaltyScanView>(189, &core, true, [&](WireWriter& w) { put(w, customer_id); });
+}
+
+QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core) {
+  return call_port<LoyaltyProgrammeView>(191, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval) {
+  return call_port<QList<CartLineView>>(192, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, note); put(w, approval); });
+}
+
+Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return call_sync<std::optional<MealOffer>>(194, &core, false, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); });
+}
+
+QFuture<Reply<Unit>> mirror_table_status(const CoreHandle& core, const QString& table_id, const QString& status) {
+  return call_port<Unit>(195, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, status); });
+}
+
 QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config) {
   return call_port<CoreHandle>(196, nullptr, true, [&](WireWriter& w) { put(w, config); });
+}
+
+QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& booking_id) {
+  return call_port<Unit>(197, &core, true, [&](WireWriter& w) { put(w, booking_id); });
+}
+
+QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening_cash_minor, const std::optional<QString>& reason) {
+  return call_port<OpenTillOutcome>(199, &core, true, [&](WireWriter& w) { put(w, opening_cash_minor); put(w, reason); });
+}
+
+Reply<std::optional<CustomerView>> order_customer(const CoreHandle& core, const QString& order_id) {
+  return call_sync<std::optional<CustomerView>>(200, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+QFuture<Reply<ReceiptView>> order_receipt_view(const CoreHandle& core, const QString& order_id) {
+  return call_port<ReceiptView>(202, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+Reply<std::optional<QString>> org_logo_local_path(const CoreHandle& core) {
+  return call_sync<std::optional<QString>>(203, &core, false, [&](WireWriter&) {});
+}
+
+Reply<std::optional<TillView>> own_open_till(const CoreHandle& core) {
+  return call_sync<std::optional<TillView>>(205, &core, false, [&](WireWriter&) {});
+}
+
+Reply<QString> payment_method_label(const CoreHandle& core, const QString& code) {
+  return call_sync<QString>(206, &core, false, [&](WireWriter& w) { put(w, code); });
+}
+
+Reply<ManagerActionsView> pending_manager_actions(const CoreHandle& core) {
+  return call_sync<ManagerActionsView>(207, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<quint32>> pending_outbox_count(const CoreHandle& core) {
+  return call_port<quint32>(208, &core, true, [&](WireWriter&) {});
 }
 
 Reply<quint32> pin_wait_seconds(const CoreHandle& core) {
   return call_sync<quint32>(209, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty) {
+  return call_port<LinePreviewView>(214, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); });
+}
+
+Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input) {
+  return call_sync<WastePreviewView>(216, &core, true, [&](WireWriter& w) { put(w, input); });
+}
+
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core) {
   return call_port<QList<DiagLogView>>(220, &core, false, [&](WireWriter&) {});
+}
+
+Reply<ReconfigureReadinessView> reconfigure_readiness(const CoreHandle& core) {
+  return call_sync<ReconfigureReadinessView>(222, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<CashMovementView>> record_cash_movement(const CoreHandle& core, qint64 amount_minor, const QString& note, const std::optional<QString>& kind, const std::optional<QString>& corrects_id) {
+  return call_port<CashMovementView>(223, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, kind); put(w, corrects_id); });
+}
+
+QFuture<Reply<SpotViewLineView>> record_cash_spot_print(const CoreHandle& core, const QString& view_id) {
+  return call_port<SpotViewLineView>(224, &core, true, [&](WireWriter& w) { put(w, view_id); });
+}
+
+QFuture<Reply<CashMovementView>> record_expense_advance(const CoreHandle& core, qint64 amount_minor, const QString& note, const QString& advance_to) {
+  return call_port<CashMovementView>(225, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, advance_to); });
+}
+
+QFuture<Reply<StaffDrinkRecordedView>> record_staff_drink(const CoreHandle& core, const StaffDrinkInput& input, const std::optional<ApprovalView>& approval) {
+  return call_port<StaffDrinkRecordedView>(226, &core, true, [&](WireWriter& w) { put(w, input); put(w, approval); });
+}
+
+QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const WasteInput& input, const std::optional<ApprovalView>& approval) {
+  return call_port<WasteRecordedView>(227, &core, true, [&](WireWriter& w) { put(w, input); put(w, approval); });
 }
 
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core) {
   return call_port<Unit>(229, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core) {
+  return call_port<quint32>(232, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<std::optional<TillView>>> refresh_till(const CoreHandle& core) {
+  return call_port<std::optional<TillView>>(233, &core, true, [&](WireWriter&) {});
+}
+
+Reply<RefundMethodPlan> refund_method_plan(const CoreHandle& core, const QString& sale_payment_method, const QString& sale_created_at) {
+  return call_sync<RefundMethodPlan>(234, &core, true, [&](WireWriter& w) { put(w, sale_payment_method); put(w, sale_created_at); });
+}
+
+QFuture<Reply<Unit>> refund_order(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note) {
+  return call_port<Unit>(235, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, note); });
+}
+
+QFuture<Reply<Unit>> refund_order_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const std::optional<ApprovalView>& approval) {
+  return call_port<Unit>(236, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, note); put(w, approval); });
+}
+
+QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval) {
+  return call_port<Unit>(237, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, note); put(w, lines); put(w, approval); });
+}
+
+QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id) {
+  return call_port<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
+}
+
+QFuture<Reply<AssetSyncView>> repair_assets(const CoreHandle& core) {
+  return call_port<AssetSyncView>(245, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<CartLineView>>> restore_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& held_id) {
+  return call_port<QList<CartLineView>>(246, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, held_id); });
+}
+
+QFuture<Reply<std::optional<SessionSnapshot>>> restore_session(const CoreHandle& core, const QByteArray& blob) {
+  return call_port<std::optional<SessionSnapshot>>(247, &core, false, [&](WireWriter& w) { put(w, blob); });
+}
+
 Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& core) {
   return call_sync<std::optional<SessionSnapshot>>(248, &core, false, [&](WireWriter&) {});
+}
+
+Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query) {
+  return call_sync<QList<CustomerView>>(254, &core, true, [&](WireWriter& w) { put(w, query); });
+}
+
+QFuture<Reply<Unit>> seat_booking(const CoreHandle& core, const QString& booking_id, const std::optional<QString>& table_id) {
+  return call_port<Unit>(256, &core, true, [&](WireWriter& w) { put(w, booking_id); put(w, table_id); });
+}
+
+QFuture<Reply<Unit>> seat_table(const CoreHandle& core, const QString& table_id, const std::optional<qint32>& party_size) {
+  return call_port<Unit>(257, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, party_size); });
+}
+
+QFuture<Reply<Unit>> set_device_branch(const CoreHandle& core, const QString& branch_id, const std::optional<QString>& branch_name) {
+  return call_port<Unit>(259, &core, true, [&](WireWriter& w) { put(w, branch_id); put(w, branch_name); });
+}
+
+Reply<Unit> set_device_code(const CoreHandle& core, const QString& code) {
+  return call_sync<Unit>(260, &core, false, [&](WireWriter& w) { put(w, code); });
+}
+
+QFuture<Reply<Unit>> set_device_lan_hub(const CoreHandle& core, const std::optional<QString>& hub) {
+  return call_port<Unit>(261, &core, true, [&](WireWriter& w) { put(w, hub); });
+}
+
+QFuture<Reply<Unit>> set_device_printer(const CoreHandle& core, const std::optional<QString>& host, const std::optional<quint16>& port, const std::optional<QString>& brand) {
+  return call_port<Unit>(262, &core, true, [&](WireWriter& w) { put(w, host); put(w, port); put(w, brand); });
+}
+
+QFuture<Reply<Unit>> set_device_printer_bt(const CoreHandle& core, const std::optional<QString>& address, const std::optional<QString>& name) {
+  return call_port<Unit>(263, &core, true, [&](WireWriter& w) { put(w, address); put(w, name); });
+}
+
+QFuture<Reply<Unit>> set_device_printer_paper(const CoreHandle& core, const std::optional<quint32>& dots) {
+  return call_port<Unit>(264, &core, true, [&](WireWriter& w) { put(w, dots); });
+}
+
+QFuture<Reply<Unit>> set_device_printer_transport(const CoreHandle& core, const QString& transport) {
+  return call_port<Unit>(265, &core, true, [&](WireWriter& w) { put(w, transport); });
+}
+
+QFuture<Reply<Unit>> set_device_receipt_get_velto(const CoreHandle& core, bool show) {
+  return call_port<Unit>(266, &core, true, [&](WireWriter& w) { put(w, show); });
+}
+
+QFuture<Reply<Unit>> set_device_receipt_stub(const CoreHandle& core, bool show) {
+  return call_port<Unit>(267, &core, true, [&](WireWriter& w) { put(w, show); });
+}
+
+QFuture<Reply<Unit>> set_device_scan_camera(const CoreHandle& core, const std::optional<QString>& camera) {
+  return call_port<Unit>(268, &core, true, [&](WireWriter& w) { put(w, camera); });
+}
+
+QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optional<QString>& station_id) {
+  return call_port<Unit>(269, &core, true, [&](WireWriter& w) { put(w, station_id); });
 }
 
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale) {
   return call_sync<Unit>(271, &core, false, [&](WireWriter& w) { put(w, locale); });
 }
 
+QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id) {
+  return call_port<std::optional<QString>>(274, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, till_id); put(w, payment_method); put(w, amount_tendered); put(w, tip_amount); put(w, tip_payment_method); put(w, discount_id); put(w, discount_kind); put(w, discount_value); put(w, loyalty_customer_id); put(w, redemptions); put(w, payment_splits); put(w, waive_service_charge); put(w, approval); put(w, customer_id); });
+}
+
+Reply<std::optional<CheckoutSplit>> split_auto_fill(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method) {
+  return call_sync<std::optional<CheckoutSplit>>(276, &core, false, [&](WireWriter& w) { put(w, bill_total_minor); put(w, legs); put(w, touched_methods); put(w, edited_method); });
+}
+
+Reply<qint64> split_rest_here(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QString& method) {
+  return call_sync<qint64>(277, &core, false, [&](WireWriter& w) { put(w, bill_total_minor); put(w, legs); put(w, method); });
+}
+
+Reply<ActDecisionView> staff_drink_access(const CoreHandle& core) {
+  return call_sync<ActDecisionView>(278, &core, false, [&](WireWriter&) {});
+}
+
+Reply<QList<StaffDrinkDayView>> staff_drinks_today(const CoreHandle& core) {
+  return call_sync<QList<StaffDrinkDayView>>(279, &core, true, [&](WireWriter&) {});
+}
+
+Reply<std::optional<QString>> staff_pool_note(const CoreHandle& core, const QString& order_id) {
+  return call_sync<std::optional<QString>>(280, &core, false, [&](WireWriter& w) { put(w, order_id); });
+}
+
+Reply<StaffPoolStatusView> staff_pool_status(const CoreHandle& core) {
+  return call_sync<StaffPoolStatusView>(281, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> start_reconfigure(const CoreHandle& core) {
+  return call_port<Unit>(283, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<qint64>> suggested_opening_cash_minor(const CoreHandle& core) {
+  return call_port<qint64>(284, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> swap_floor_tables(const CoreHandle& core, const QString& table_a, const QString& table_b) {
+  return call_port<Unit>(285, &core, true, [&](WireWriter& w) { put(w, table_a); put(w, table_b); });
+}
+
+QFuture<Reply<DraftSwitchView>> switch_to_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& held_id, const std::optional<HeldParkInput>& park_active, const std::optional<HeldParkInput>& park_target, const std::optional<ApprovalView>& approval) {
+  return call_port<DraftSwitchView>(286, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, held_id); put(w, park_active); put(w, park_target); put(w, approval); });
+}
+
+QFuture<Reply<SyncStatusView>> sync_full(const CoreHandle& core) {
+  return call_port<SyncStatusView>(287, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<SyncStatusView>> sync_now(const CoreHandle& core) {
+  return call_port<SyncStatusView>(288, &core, true, [&](WireWriter&) {});
+}
+
+Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core) {
+  return call_sync<TillOpenSyncView>(289, &core, false, [&](WireWriter&) {});
+}
+
+Reply<SyncStatusView> sync_status(const CoreHandle& core) {
+  return call_sync<SyncStatusView>(290, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<QList<QString>>(292, &core, false, [&](WireWriter& w) { put(w, table_id); });
+}
+
+Reply<QList<QString>> take_pay_out_notices(const CoreHandle& core) {
+  return call_sync<QList<QString>>(293, &core, false, [&](WireWriter&) {});
+}
+
+Reply<QList<QString>> take_staff_drink_notices(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_sync<QList<QString>>(294, &core, false, [&](WireWriter& w) { put(w, table_id); });
+}
+
+Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id) {
+  return call_sync<QList<RewardLineInput>>(296, &core, false, [&](WireWriter& w) { put(w, ticket_id); });
+}
+
+Reply<qint64> till_cash_sales_minor(const CoreHandle& core, const TillReportView& report) {
+  return call_sync<qint64>(297, &core, false, [&](WireWriter& w) { put(w, report); });
+}
+
+Reply<bool> till_wenra_on(const CoreHandle& core) {
+  return call_sync<bool>(298, &core, false, [&](WireWriter&) {});
+}
+
+Reply<TillLockView> till_lock(const CoreHandle& core) {
+  return call_sync<TillLockView>(300, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TillPunchView>> till_punch(const CoreHandle& core, const QString& pin) {
+  return call_port<TillPunchView>(301, &core, true, [&](WireWriter& w) { put(w, pin); });
+}
+
+QFuture<Reply<TillReportView>> till_report(const CoreHandle& core) {
+  return call_port<TillReportView>(302, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders) {
+  return call_port<TillStatsView>(306, &core, true, [&](WireWriter& w) { put(w, orders); });
+}
+
 Reply<QString> tr(const CoreHandle& core, const QString& key) {
   return call_sync<QString>(308, &core, false, [&](WireWriter& w) { put(w, key); });
+}
+
+QFuture<Reply<SessionSnapshot>> unlock_offline(const CoreHandle& core, const QString& name, const QString& pin, const QString& branch_id) {
+  return call_port<SessionSnapshot>(309, &core, true, [&](WireWriter& w) { put(w, name); put(w, pin); put(w, branch_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> unmark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
+  return call_port<QList<CartLineView>>(310, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+}
+
+QFuture<Reply<Unit>> unseat_table(const CoreHandle& core, const QString& table_id) {
+  return call_port<Unit>(311, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+Reply<Unit> unsubscribe_realtime(const CoreHandle& core) {
+  return call_sync<Unit>(312, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return call_port<QList<GroupViolationView>>(313, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, addons); put(w, optional_field_ids); });
+}
+
+QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory) {
+  return call_port<Unit>(315, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, note); put(w, restore_inventory); });
+}
+
+QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval) {
+  return call_port<Unit>(316, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, note); put(w, restore_inventory); put(w, approval); });
+}
+
+Reply<QList<WasteIngredientView>> waste_ingredients(const CoreHandle& core, const QString& query) {
+  return call_sync<QList<WasteIngredientView>>(319, &core, true, [&](WireWriter& w) { put(w, query); });
+}
+
+Reply<QList<WasteItemView>> waste_items(const CoreHandle& core, const QString& query) {
+  return call_sync<QList<WasteItemView>>(320, &core, true, [&](WireWriter& w) { put(w, query); });
+}
+
+Reply<QList<WasteReasonView>> waste_reasons(const CoreHandle& core) {
+  return call_sync<QList<WasteReasonView>>(321, &core, false, [&](WireWriter&) {});
 }
 
 Reply<QString> core_version() {

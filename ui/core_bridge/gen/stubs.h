@@ -13,66 +13,448 @@ namespace velto::ui::core_bridge::api {
 
 // 3 app_route (sync)
 Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core);
+// 4 apply_discount (worker, fails)
+QFuture<Reply<Unit>> apply_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps, const std::optional<ApprovalView>& approval);
+// 5 approve (worker, fails)
+QFuture<Reply<ApprovalView>> approve(const CoreHandle& core, const QString& pin, const QString& capability, const std::optional<qint64>& amount_minor, const std::optional<qint64>& age_minutes, const std::optional<bool>& own);
+// 6 approve_bill_discount (worker, fails)
+QFuture<Reply<ApprovalView>> approve_bill_discount(const CoreHandle& core, const QString& pin, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
+// 7 approve_cash_spot (worker, fails)
+QFuture<Reply<ApprovalView>> approve_cash_spot(const CoreHandle& core, const QString& pin);
+// 8 approve_discount (worker, fails)
+QFuture<Reply<ApprovalView>> approve_discount(const CoreHandle& core, const QString& pin, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
+// 9 approve_draft_act (worker, fails)
+QFuture<Reply<ApprovalView>> approve_draft_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& held_id);
+// 11 approve_staff_drink (worker, fails)
+QFuture<Reply<ApprovalView>> approve_staff_drink(const CoreHandle& core, const QString& pin);
+// 12 approve_waste (worker, fails)
+QFuture<Reply<ApprovalView>> approve_waste(const CoreHandle& core, const QString& pin, const WasteInput& input);
+// 13 assign_draft_table (worker, fails)
+QFuture<Reply<Unit>> assign_draft_table(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id);
+// 14 attach_customer (sync, fails)
+Reply<bool> attach_customer(const CoreHandle& core, const QString& order_id, const std::optional<QString>& customer_id);
+// 15 authorize_manager_actions (async, fails)
+QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& core, const QString& pin, const QList<QString>& ids);
+// 18 bill_discount_preview (sync)
+Reply<BillDiscountPreview> bill_discount_preview(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
+// 19 bill_with_rewards (sync, fails)
+Reply<std::optional<TicketBillView>> bill_with_rewards(const CoreHandle& core, const QString& ticket_id, const QList<CheckoutRedemption>& redemptions, const std::optional<QString>& discount_type, const std::optional<double>& discount_value, bool waive_service);
+// 20 branch_open_tills (async, fails)
+QFuture<Reply<QList<BranchOpenTillView>>> branch_open_tills(const CoreHandle& core);
+// 21 branch_people (async, fails)
+QFuture<Reply<QList<BranchPersonView>>> branch_people(const CoreHandle& core);
 // 22 branch_timezone (sync)
 Reply<QString> branch_timezone(const CoreHandle& core);
+// 24 can_apply_deals (sync)
+Reply<bool> can_apply_deals(const CoreHandle& core);
 // 25 can_ask_manager (sync)
 Reply<bool> can_ask_manager(const CoreHandle& core, const QString& capability);
+// 26 can_record_staff_drink (sync)
+Reply<bool> can_record_staff_drink(const CoreHandle& core);
+// 27 can_record_waste (sync)
+Reply<bool> can_record_waste(const CoreHandle& core);
+// 29 cancel_transfer (worker, fails)
+QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& transfer_id);
+// 31 cart_add (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
+// 33 cart_add_configured (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
+// 34 cart_applied_deals (sync)
+Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id);
+// 35 cart_apply_deal (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id);
 // 36 cart_bill_so_far_minor (worker, fails)
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor);
+// 38 cart_clear_all (worker, fails)
+QFuture<Reply<Unit>> cart_clear_all(const CoreHandle& core);
 // 39 cart_clear_all_kitchen_notes (worker, fails)
 QFuture<Reply<Unit>> cart_clear_all_kitchen_notes(const CoreHandle& core, const std::optional<QString>& table_id);
 // 40 cart_clear_discount (worker, fails)
 QFuture<Reply<Unit>> cart_clear_discount(const CoreHandle& core, const std::optional<QString>& table_id);
+// 41 cart_clear_kitchen_note (worker, fails)
+QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
+// 42 cart_clear_line_kitchen_note (worker, fails)
+QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+// 44 cart_deal_suggestions (sync)
+Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id);
 // 45 cart_discount (worker, fails)
 QFuture<Reply<CartDiscountView>> cart_discount(const CoreHandle& core, const std::optional<QString>& table_id);
 // 46 cart_discount_id (worker, fails)
 QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, const std::optional<QString>& table_id);
 // 48 cart_kitchen_note (worker, fails)
 QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
+// 51 cart_lines (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id);
+// 52 cart_make_it_a_meal (worker, fails)
+QFuture<Reply<ComboDraft>> cart_make_it_a_meal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+// 53 cart_meta (worker, fails)
+QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<QString>& table_id);
+// 54 cart_note (worker, fails)
+QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id);
+// 55 cart_remove (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+// 56 cart_remove_deal (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id);
+// 58 cart_replace_configured (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
+// 59 cart_restore_removed (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core, const std::optional<QString>& table_id);
+// 60 cart_reward_lines (sync, fails)
+Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id);
 // 61 cart_set_discount (worker, fails)
 QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id);
+// 62 cart_set_kitchen_note (worker, fails)
+QFuture<Reply<Unit>> cart_set_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
+// 63 cart_set_line_kitchen_note (worker, fails)
+QFuture<Reply<Unit>> cart_set_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& note);
+// 64 cart_set_meta (worker, fails)
+QFuture<Reply<Unit>> cart_set_meta(const CoreHandle& core, const std::optional<QString>& table_id, const CartMeta& meta);
+// 65 cart_set_note (worker, fails)
+QFuture<Reply<Unit>> cart_set_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
+// 66 cart_set_qty (worker, fails)
+QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, qint64 qty);
+// 67 cart_staff_summary (sync)
+Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id);
 // 69 cart_totals (worker, fails)
 QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::optional<QString>& table_id);
+// 70 cart_totals_with_rewards (sync, fails)
+Reply<CartTotals> cart_totals_with_rewards(const CoreHandle& core, const std::optional<QString>& table_id, const QList<CheckoutRedemption>& redemptions);
+// 71 cash_drawer_kick (worker)
+QFuture<Reply<QByteArray>> cash_drawer_kick(const CoreHandle& core, CoreEnums::PrinterBrand brand);
+// 72 cash_quick_tenders (sync)
+Reply<QList<CashQuickTenderView>> cash_quick_tenders(const CoreHandle& core, qint64 total_minor, const QString& currency_code);
+// 73 cash_spot_access (sync)
+Reply<ActDecisionView> cash_spot_access(const CoreHandle& core);
 // 75 category_style (sync)
 Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, bool dark);
+// 76 check_till_elsewhere (async, fails)
+QFuture<Reply<std::optional<TillElsewhereView>>> check_till_elsewhere(const CoreHandle& core);
+// 77 checkout (async, fails)
+QFuture<Reply<ReceiptView>> checkout(const CoreHandle& core, const std::optional<QString>& table_id, const CheckoutInput& input);
+// 78 classify_loyalty_input (sync)
+Reply<LoyaltyScanInput> classify_loyalty_input(const CoreHandle& core, const QString& text);
+// 79 clear_device_config (worker, fails)
+QFuture<Reply<Unit>> clear_device_config(const CoreHandle& core);
 // 80 clear_logs (worker)
 QFuture<Reply<Unit>> clear_logs(const CoreHandle& core);
+// 82 clear_table (async, fails)
+QFuture<Reply<Unit>> clear_table(const CoreHandle& core, const QString& table_id);
 // 83 clock_skew_minutes (sync)
 Reply<qint32> clock_skew_minutes(const CoreHandle& core);
+// 84 close_count_check (sync)
+Reply<CloseCountCheck> close_count_check(const CoreHandle& core, qint64 expected_minor, const std::optional<qint64>& counted_minor);
+// 86 close_preflight (sync)
+Reply<ClosePreflightView> close_preflight(const CoreHandle& core);
+// 87 close_till (async, fails)
+QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 counted_minor, const std::optional<QString>& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open);
+// 88 close_till_preview (async, fails)
+QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core);
+// 89 combo_detail (sync)
+Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id);
+// 90 combo_new_draft (sync)
+Reply<std::optional<ComboDraft>> combo_new_draft(const CoreHandle& core, const QString& combo_id);
+// 91 combo_one_tap_draft (sync)
+Reply<std::optional<ComboDraft>> combo_one_tap_draft(const CoreHandle& core, const QString& combo_id);
+// 92 combo_quote (worker, fails)
+QFuture<Reply<ComboQuoteView>> combo_quote(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty);
+// 93 complete_draft (worker, fails)
+QFuture<Reply<Unit>> complete_draft(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id);
+// 94 compute_recipe (worker, fails)
+QFuture<Reply<QList<ComputedRecipeLineView>>> compute_recipe(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+// 95 create_customer (sync, fails)
+Reply<CustomerView> create_customer(const CoreHandle& core, const QString& name, const std::optional<QString>& phone);
+// 96 create_transfer (worker, fails)
+QFuture<Reply<Unit>> create_transfer(const CoreHandle& core, const QString& occupant_kind, const QString& occupant_id, const std::optional<QString>& target_section_id, const std::optional<QString>& target_table_id, const std::optional<QString>& note);
+// 98 current_session (sync)
+Reply<std::optional<SessionSnapshot>> current_session(const CoreHandle& core);
+// 99 current_till_view (worker, fails)
+QFuture<Reply<std::optional<TillView>>> current_till_view(const CoreHandle& core);
+// 100 customer_addresses (async, fails)
+QFuture<Reply<QList<CustomerAddressView>>> customer_addresses(const CoreHandle& core, const QString& customer_id);
+// 101 customer_by_id (sync, fails)
+Reply<std::optional<CustomerView>> customer_by_id(const CoreHandle& core, const QString& customer_id);
+// 102 customer_for_member (sync, fails)
+Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, const QString& member_id);
+// 106 decide_bill_discount (sync)
+Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
+// 107 decide_discount (sync)
+Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
+// 110 delivery_advance (async, fails)
+QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status);
+// 112 delivery_finalize (async, fails)
+QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id);
+// 116 delivery_set_status (async, fails)
+QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status);
 // 119 device_config (sync)
 Reply<DeviceConfigView> device_config(const CoreHandle& core);
+// 121 discard_draft (worker, fails)
+QFuture<Reply<Unit>> discard_draft(const CoreHandle& core, const QString& held_id, const std::optional<ApprovalView>& approval);
 // 122 discard_outbox_item (worker, fails)
 QFuture<Reply<bool>> discard_outbox_item(const CoreHandle& core, const QString& outbox_id);
+// 123 drop_staff_marks_for_bill (sync)
+Reply<QList<QString>> drop_staff_marks_for_bill(const CoreHandle& core, const std::optional<QString>& table_id);
+// 124 edit_staff_drink_note (worker, fails)
+QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note);
+// 128 floor_layout (worker, fails)
+QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
+// 129 force_close_till (async, fails)
+QFuture<Reply<Unit>> force_close_till(const CoreHandle& core, const QString& till_id, const QString& reason);
+// 131 format_elapsed_since (sync)
+Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since);
 // 134 format_time (sync)
 Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnums::TimeStyle style);
+// 135 fulfill_transfer (async, fails)
+QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& transfer_id, const QString& table_id);
 // 137 has_permission (sync)
 Reply<bool> has_permission(const CoreHandle& core, const QString& resource, const QString& action);
+// 138 hold_cart (worker, fails)
+QFuture<Reply<Unit>> hold_cart(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at);
+// 139 hold_cart_on_table (worker, fails)
+QFuture<Reply<bool>> hold_cart_on_table(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at, const std::optional<QString>& target_table_id);
+// 140 is_authz_loaded (sync)
+Reply<bool> is_authz_loaded(const CoreHandle& core);
 // 141 is_realtime_subscribed (sync)
 Reply<bool> is_realtime_subscribed(const CoreHandle& core);
 // 142 is_rtl (sync)
 Reply<bool> is_rtl(const CoreHandle& core);
+// 151 lan_active (sync)
+Reply<bool> lan_active(const CoreHandle& core);
+// 152 lan_advert (sync)
+Reply<std::optional<LanAdvertView>> lan_advert(const CoreHandle& core);
+// 153 lan_has_peers (sync)
+Reply<bool> lan_has_peers(const CoreHandle& core);
+// 154 lan_note_peer (sync)
+Reply<bool> lan_note_peer(const CoreHandle& core, const QString& device_id, const QString& branch_id, const QString& host, quint16 tcp_port, const QString& role, const std::optional<QString>& station_id, const std::optional<QString>& device_code);
+// 155 lan_peer_count (sync)
+Reply<quint32> lan_peer_count(const CoreHandle& core);
+// 156 lan_start (async, fails)
+QFuture<Reply<Unit>> lan_start(const CoreHandle& core);
+// 157 lan_status (sync)
+Reply<LanStatusView> lan_status(const CoreHandle& core);
+// 158 lan_stop (worker)
+QFuture<Reply<Unit>> lan_stop(const CoreHandle& core);
+// 159 last_item_config (sync)
+Reply<std::optional<LastItemConfig>> last_item_config(const CoreHandle& core, const QString& item_id);
 // 160 list_addon_items (worker, fails)
 QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core);
+// 161 list_arrivals (worker, fails)
+QFuture<Reply<QList<BookingView>>> list_arrivals(const CoreHandle& core);
+// 163 list_cash_movements (async, fails)
+QFuture<Reply<QList<LedgerCashMovementView>>> list_cash_movements(const CoreHandle& core);
 // 164 list_categories (worker, fails)
 QFuture<Reply<QList<CategoryView>>> list_categories(const CoreHandle& core);
+// 165 list_delivery_orders (async, fails)
+QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& core, const std::optional<QString>& statuses);
 // 167 list_discounts (worker, fails)
 QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core);
+// 168 list_drafts (worker, fails)
+QFuture<Reply<QList<DraftView>>> list_drafts(const CoreHandle& core);
+// 169 list_item_addons (worker, fails)
+QFuture<Reply<QList<ItemAddonView>>> list_item_addons(const CoreHandle& core, const QString& item_id);
+// 170 list_item_modifier_groups (worker, fails)
+QFuture<Reply<QList<ModifierGroupView>>> list_item_modifier_groups(const CoreHandle& core, const QString& item_id);
 // 171 list_menu_items (worker, fails)
 QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core);
+// 172 list_open_tickets (async, fails)
+QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core);
+// 174 list_order_refunds (async, fails)
+QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id);
+// 176 list_outbox (worker, fails)
+QFuture<Reply<QList<OutboxItemView>>> list_outbox(const CoreHandle& core);
+// 177 list_payment_methods (worker, fails)
+QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& core);
+// 178 list_till_orders (async, fails)
+QFuture<Reply<QList<OrderSummaryView>>> list_till_orders(const CoreHandle& core);
+// 180 list_till_refunds (async, fails)
+QFuture<Reply<TillRefundsView>> list_till_refunds(const CoreHandle& core, const QString& till_id);
+// 181 list_tills (async, fails)
+QFuture<Reply<QList<TillSummaryView>>> list_tills(const CoreHandle& core);
+// 182 list_transfer_queue (worker, fails)
+QFuture<Reply<QList<TransferQueueView>>> list_transfer_queue(const CoreHandle& core);
+// 185 logout (worker, fails)
+QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox);
+// 186 loyalty_award (async, fails)
+QFuture<Reply<LoyaltyAwardOutcome>> loyalty_award(const CoreHandle& core, const std::optional<QString>& order_id, const std::optional<QString>& order_key, const QString& sold_at, const std::optional<QString>& token, const std::optional<QString>& phone, const std::optional<QString>& customer_id);
+// 187 loyalty_award_window_open (sync)
+Reply<bool> loyalty_award_window_open(const CoreHandle& core, const QString& sold_at, const QString& now);
+// 188 loyalty_lookup (async, fails)
+QFuture<Reply<LoyaltyScanView>> loyalty_lookup(const CoreHandle& core, const std::optional<QString>& token, const std::optional<QString>& phone);
+// 189 loyalty_refresh (async, fails)
+QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QString& customer_id);
+// 191 loyalty_settings (async, fails)
+QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
+// 192 mark_staff_drink (worker, fails)
+QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval);
+// 194 meal_offer_for (sync)
+Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+// 195 mirror_table_status (worker, fails)
+QFuture<Reply<Unit>> mirror_table_status(const CoreHandle& core, const QString& table_id, const QString& status);
 // 196 new (worker, fails)
 QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config);
+// 197 no_show_booking (worker, fails)
+QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& booking_id);
+// 199 open_till (async, fails)
+QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening_cash_minor, const std::optional<QString>& reason);
+// 200 order_customer (sync, fails)
+Reply<std::optional<CustomerView>> order_customer(const CoreHandle& core, const QString& order_id);
+// 202 order_receipt_view (async, fails)
+QFuture<Reply<ReceiptView>> order_receipt_view(const CoreHandle& core, const QString& order_id);
+// 203 org_logo_local_path (sync)
+Reply<std::optional<QString>> org_logo_local_path(const CoreHandle& core);
+// 205 own_open_till (sync)
+Reply<std::optional<TillView>> own_open_till(const CoreHandle& core);
+// 206 payment_method_label (sync)
+Reply<QString> payment_method_label(const CoreHandle& core, const QString& code);
+// 207 pending_manager_actions (sync)
+Reply<ManagerActionsView> pending_manager_actions(const CoreHandle& core);
+// 208 pending_outbox_count (worker, fails)
+QFuture<Reply<quint32>> pending_outbox_count(const CoreHandle& core);
 // 209 pin_wait_seconds (sync)
 Reply<quint32> pin_wait_seconds(const CoreHandle& core);
+// 214 preview_configured_line (worker, fails)
+QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
+// 216 preview_waste (sync, fails)
+Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input);
 // 220 recent_logs (worker)
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core);
+// 222 reconfigure_readiness (sync)
+Reply<ReconfigureReadinessView> reconfigure_readiness(const CoreHandle& core);
+// 223 record_cash_movement (async, fails)
+QFuture<Reply<CashMovementView>> record_cash_movement(const CoreHandle& core, qint64 amount_minor, const QString& note, const std::optional<QString>& kind, const std::optional<QString>& corrects_id);
+// 224 record_cash_spot_print (async, fails)
+QFuture<Reply<SpotViewLineView>> record_cash_spot_print(const CoreHandle& core, const QString& view_id);
+// 225 record_expense_advance (async, fails)
+QFuture<Reply<CashMovementView>> record_expense_advance(const CoreHandle& core, qint64 amount_minor, const QString& note, const QString& advance_to);
+// 226 record_staff_drink (async, fails)
+QFuture<Reply<StaffDrinkRecordedView>> record_staff_drink(const CoreHandle& core, const StaffDrinkInput& input, const std::optional<ApprovalView>& approval);
+// 227 record_waste (worker, fails)
+QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const WasteInput& input, const std::optional<ApprovalView>& approval);
 // 229 refresh_catalog (async, fails)
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core);
+// 232 refresh_review_flags (async, fails)
+QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core);
+// 233 refresh_till (async, fails)
+QFuture<Reply<std::optional<TillView>>> refresh_till(const CoreHandle& core);
+// 234 refund_method_plan (sync, fails)
+Reply<RefundMethodPlan> refund_method_plan(const CoreHandle& core, const QString& sale_payment_method, const QString& sale_created_at);
+// 235 refund_order (async, fails)
+QFuture<Reply<Unit>> refund_order(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note);
+// 236 refund_order_approved (async, fails)
+QFuture<Reply<Unit>> refund_order_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const std::optional<ApprovalView>& approval);
+// 237 refund_order_lines_approved (async, fails)
+QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval);
+// 239 release_draft (worker, fails)
+QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id);
+// 245 repair_assets (async, fails)
+QFuture<Reply<AssetSyncView>> repair_assets(const CoreHandle& core);
+// 246 restore_draft (worker, fails)
+QFuture<Reply<QList<CartLineView>>> restore_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& held_id);
+// 247 restore_session (worker)
+QFuture<Reply<std::optional<SessionSnapshot>>> restore_session(const CoreHandle& core, const QByteArray& blob);
 // 248 restore_session_cached (sync)
 Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& core);
+// 254 search_customers (sync, fails)
+Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query);
+// 256 seat_booking (async, fails)
+QFuture<Reply<Unit>> seat_booking(const CoreHandle& core, const QString& booking_id, const std::optional<QString>& table_id);
+// 257 seat_table (async, fails)
+QFuture<Reply<Unit>> seat_table(const CoreHandle& core, const QString& table_id, const std::optional<qint32>& party_size);
+// 259 set_device_branch (worker, fails)
+QFuture<Reply<Unit>> set_device_branch(const CoreHandle& core, const QString& branch_id, const std::optional<QString>& branch_name);
+// 260 set_device_code (sync)
+Reply<Unit> set_device_code(const CoreHandle& core, const QString& code);
+// 261 set_device_lan_hub (worker, fails)
+QFuture<Reply<Unit>> set_device_lan_hub(const CoreHandle& core, const std::optional<QString>& hub);
+// 262 set_device_printer (worker, fails)
+QFuture<Reply<Unit>> set_device_printer(const CoreHandle& core, const std::optional<QString>& host, const std::optional<quint16>& port, const std::optional<QString>& brand);
+// 263 set_device_printer_bt (worker, fails)
+QFuture<Reply<Unit>> set_device_printer_bt(const CoreHandle& core, const std::optional<QString>& address, const std::optional<QString>& name);
+// 264 set_device_printer_paper (worker, fails)
+QFuture<Reply<Unit>> set_device_printer_paper(const CoreHandle& core, const std::optional<quint32>& dots);
+// 265 set_device_printer_transport (worker, fails)
+QFuture<Reply<Unit>> set_device_printer_transport(const CoreHandle& core, const QString& transport);
+// 266 set_device_receipt_get_velto (worker, fails)
+QFuture<Reply<Unit>> set_device_receipt_get_velto(const CoreHandle& core, bool show);
+// 267 set_device_receipt_stub (worker, fails)
+QFuture<Reply<Unit>> set_device_receipt_stub(const CoreHandle& core, bool show);
+// 268 set_device_scan_camera (worker, fails)
+QFuture<Reply<Unit>> set_device_scan_camera(const CoreHandle& core, const std::optional<QString>& camera);
+// 269 set_device_station (worker, fails)
+QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optional<QString>& station_id);
 // 271 set_locale (sync)
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale);
+// 274 settle_ticket (async, fails)
+QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id);
+// 276 split_auto_fill (sync)
+Reply<std::optional<CheckoutSplit>> split_auto_fill(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method);
+// 277 split_rest_here (sync)
+Reply<qint64> split_rest_here(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QString& method);
+// 278 staff_drink_access (sync)
+Reply<ActDecisionView> staff_drink_access(const CoreHandle& core);
+// 279 staff_drinks_today (sync, fails)
+Reply<QList<StaffDrinkDayView>> staff_drinks_today(const CoreHandle& core);
+// 280 staff_pool_note (sync)
+Reply<std::optional<QString>> staff_pool_note(const CoreHandle& core, const QString& order_id);
+// 281 staff_pool_status (sync, fails)
+Reply<StaffPoolStatusView> staff_pool_status(const CoreHandle& core);
+// 283 start_reconfigure (worker, fails)
+QFuture<Reply<Unit>> start_reconfigure(const CoreHandle& core);
+// 284 suggested_opening_cash_minor (worker, fails)
+QFuture<Reply<qint64>> suggested_opening_cash_minor(const CoreHandle& core);
+// 285 swap_floor_tables (async, fails)
+QFuture<Reply<Unit>> swap_floor_tables(const CoreHandle& core, const QString& table_a, const QString& table_b);
+// 286 switch_to_draft (worker, fails)
+QFuture<Reply<DraftSwitchView>> switch_to_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& held_id, const std::optional<HeldParkInput>& park_active, const std::optional<HeldParkInput>& park_target, const std::optional<ApprovalView>& approval);
+// 287 sync_full (async, fails)
+QFuture<Reply<SyncStatusView>> sync_full(const CoreHandle& core);
+// 288 sync_now (async, fails)
+QFuture<Reply<SyncStatusView>> sync_now(const CoreHandle& core);
+// 289 sync_on_till_open_status (sync)
+Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core);
+// 290 sync_status (sync)
+Reply<SyncStatusView> sync_status(const CoreHandle& core);
+// 292 take_deal_notices (worker)
+QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id);
+// 293 take_pay_out_notices (sync)
+Reply<QList<QString>> take_pay_out_notices(const CoreHandle& core);
+// 294 take_staff_drink_notices (sync)
+Reply<QList<QString>> take_staff_drink_notices(const CoreHandle& core, const std::optional<QString>& table_id);
+// 296 ticket_reward_lines (sync)
+Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id);
+// 297 till_cash_sales_minor (sync)
+Reply<qint64> till_cash_sales_minor(const CoreHandle& core, const TillReportView& report);
+// 298 till_wenra_on (sync)
+Reply<bool> till_wenra_on(const CoreHandle& core);
+// 300 till_lock (sync)
+Reply<TillLockView> till_lock(const CoreHandle& core);
+// 301 till_punch (async, fails)
+QFuture<Reply<TillPunchView>> till_punch(const CoreHandle& core, const QString& pin);
+// 302 till_report (async, fails)
+QFuture<Reply<TillReportView>> till_report(const CoreHandle& core);
+// 306 till_stats_checked (worker, fails)
+QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders);
 // 308 tr (sync)
 Reply<QString> tr(const CoreHandle& core, const QString& key);
+// 309 unlock_offline (worker, fails)
+QFuture<Reply<SessionSnapshot>> unlock_offline(const CoreHandle& core, const QString& name, const QString& pin, const QString& branch_id);
+// 310 unmark_staff_drink (worker, fails)
+QFuture<Reply<QList<CartLineView>>> unmark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+// 311 unseat_table (async, fails)
+QFuture<Reply<Unit>> unseat_table(const CoreHandle& core, const QString& table_id);
+// 312 unsubscribe_realtime (sync)
+Reply<Unit> unsubscribe_realtime(const CoreHandle& core);
+// 313 validate_item_selections (worker, fails)
+QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+// 315 void_order (async, fails)
+QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory);
+// 316 void_order_approved (async, fails)
+QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval);
+// 319 waste_ingredients (sync, fails)
+Reply<QList<WasteIngredientView>> waste_ingredients(const CoreHandle& core, const QString& query);
+// 320 waste_items (sync, fails)
+Reply<QList<WasteItemView>> waste_items(const CoreHandle& core, const QString& query);
+// 321 waste_reasons (sync)
+Reply<QList<WasteReasonView>> waste_reasons(const CoreHandle& core);
 // 323 core_version (sync)
 Reply<QString> core_version();
 // 324 ffi_surface_version (sync)
