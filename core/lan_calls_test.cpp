@@ -209,11 +209,26 @@ TEST_F(LanCalls, TheTillCallsReadTheRunningNodeAndItsBeaconCarriesTheTillsOpenHe
   };
   EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{{"T9", "lan"}, {"T1", "both"}}));
   EXPECT_TRUE(lan_has_peers(*core));
+  // With a bill open, the close warns of the last till only while no peer announces another.
+  ASSERT_TRUE(core->store().kv_set("till:active_user", "U1"));
+  {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().exec(
+        R"(INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('open_ticket', 'K1', )"
+        R"('8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', 1, '{"status":"open","opened_at":"2024-07-15T08:00:00Z","subtotal":700}'))"));
+  }
+  const auto warned = [&] {
+    auto figures = till_close_figures(*core);
+    EXPECT_TRUE(figures) << figures.error().display();
+    return figures && figures->last_till_warning.has_value();
+  };
+  EXPECT_FALSE(warned());
 
   // Stopped: no peer is read any more.
   lan_stop(*core);
   EXPECT_EQ(till_act_env(*core).lan, nullptr);
   EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{{"T1", "both"}}));
+  EXPECT_TRUE(warned());
 }
 
 TEST_F(LanCalls, ReconfiguringTheTerminalStopsTheLan) {
