@@ -25,7 +25,6 @@ class BeaconSocket {
 
 namespace {
 
-constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr auto kBeaconPeriod = std::chrono::seconds(3);
 constexpr auto kRecvErrorPause = std::chrono::milliseconds(200);
 

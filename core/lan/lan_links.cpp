@@ -19,7 +19,6 @@ namespace {
 
 using asio::awaitable;
 using asio::ip::tcp;
-constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 
 // The lines of one connection: what was received and not yet handed out stays for the next line.
 class LineReader {
