@@ -437,6 +437,15 @@ def ui_enumerator(name):
     return c[:1].upper() + c[1:]
 
 
+# Field names that Qt defines as macros (or moc reads as keywords) get a trailing underscore on the
+# UI's side, in the member and in the property QML reads.
+UI_RESERVED = {"slots", "signals", "emit", "foreach", "forever"}
+
+
+def ui_member(name):
+    return name + "_" if name in UI_RESERVED else name
+
+
 def ui_camel(name):
     head, *rest = name.split("_")
     return head + "".join(p[:1].upper() + p[1:] for p in rest)
@@ -511,8 +520,8 @@ def ui_list_records(m):
 
 def ui_property(m, f):
     """The Q_PROPERTY line of a field and, for an optional, its reader."""
-    name, t = f[0], f[1]
-    prop = ui_camel(name)
+    name, t = ui_member(f[0]), f[1]
+    prop = ui_member(ui_camel(f[0]))
     if t.startswith("opt<"):
         return (f"  Q_PROPERTY(QVariant {prop} READ qml_{name})\n",
                 f"  QVariant qml_{name}() const {{ return {name} ? qml_value(*{name}) : QVariant(); }}\n")
@@ -560,15 +569,15 @@ def gen_ui_records(m):
         h += props
         h.append(" public:\n")
         for f in rec["fields"]:
-            h.append(f"  {ui_cpp(m, f[1])} {f[0]}{{}};\n")
+            h.append(f"  {ui_cpp(m, f[1])} {ui_member(f[0])}{{}};\n")
         h += [r for r in readers if r]
         h.append(f"  bool operator==(const {name}&) const = default;\n}};\n")
         h.append(f"void put(WireWriter& w, const {name}& v);\nbool get(WireReader& r, {name}& v);\n\n")
         c.append(f"\nvoid put(WireWriter& w, const {name}& v) {{\n")
         for f in rec["fields"]:
-            c.append(f"  put(w, v.{f[0]});\n")
+            c.append(f"  put(w, v.{ui_member(f[0])});\n")
         c.append(f"}}\nbool get(WireReader& r, {name}& v) {{\n  return ")
-        c.append(" &&\n         ".join(f"get(r, v.{f[0]})" for f in rec["fields"]) or "true")
+        c.append(" &&\n         ".join(f"get(r, v.{ui_member(f[0])})" for f in rec["fields"]) or "true")
         c.append(";\n}\n")
     h.append("// Lists of records reach QML as arrays.\n")
     for name in ui_list_records(m):
@@ -726,7 +735,7 @@ def gen_ui_cases(m):
             out.append(f"  {'if' if k == 0 else 'else if'} (k == {k}) {{\n")
             for f in rec["fields"]:
                 t = "opt<text>" if f[2:] and f[2].get("absent_as_empty") and False else f[1]
-                out.append(f"    v.{f[0]} = {ui_sample(m, t, k)};\n")
+                out.append(f"    v.{ui_member(f[0])} = {ui_sample(m, t, k)};\n")
             out.append("  }\n")
         out.append("  return v;\n}\n")
     out.append("\n// A record by name: its sample k encoded, and bytes decoded and encoded again (nullopt and `why`\n"

@@ -1235,7 +1235,7 @@ inline ComboDetail sample_ComboDetail(int k) {
     v.fixed = false;
     v.sellable = false;
     v.reason = std::nullopt;
-    v.slots = QList<ComboSlotDetail>{};
+    v.slots_ = QList<ComboSlotDetail>{};
   }
   else if (k == 1) {
     v.combo_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -1246,7 +1246,7 @@ inline ComboDetail sample_ComboDetail(int k) {
     v.fixed = true;
     v.sellable = true;
     v.reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.slots = QList<ComboSlotDetail>{sample_ComboSlotDetail(1)};
+    v.slots_ = QList<ComboSlotDetail>{sample_ComboSlotDetail(1)};
   }
   else if (k == 2) {
     v.combo_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -1257,7 +1257,7 @@ inline ComboDetail sample_ComboDetail(int k) {
     v.fixed = true;
     v.sellable = true;
     v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.slots = QList<ComboSlotDetail>{sample_ComboSlotDetail(0), sample_ComboSlotDetail(1), sample_ComboSlotDetail(2)};
+    v.slots_ = QList<ComboSlotDetail>{sample_ComboSlotDetail(0), sample_ComboSlotDetail(1), sample_ComboSlotDetail(2)};
   }
   return v;
 }

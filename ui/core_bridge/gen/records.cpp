@@ -816,7 +816,7 @@ void put(WireWriter& w, const ComboDetail& v) {
   put(w, v.fixed);
   put(w, v.sellable);
   put(w, v.reason);
-  put(w, v.slots);
+  put(w, v.slots_);
 }
 bool get(WireReader& r, ComboDetail& v) {
   return get(r, v.combo_id) &&
@@ -827,7 +827,7 @@ bool get(WireReader& r, ComboDetail& v) {
          get(r, v.fixed) &&
          get(r, v.sellable) &&
          get(r, v.reason) &&
-         get(r, v.slots);
+         get(r, v.slots_);
 }
 
 void put(WireWriter& w, const ComboPickInput& v) {

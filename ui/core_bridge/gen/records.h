@@ -981,7 +981,7 @@ struct ComboDetail {
   Q_PROPERTY(bool fixed MEMBER fixed)
   Q_PROPERTY(bool sellable MEMBER sellable)
   Q_PROPERTY(QVariant reason READ qml_reason)
-  Q_PROPERTY(QList<ComboSlotDetail> slots MEMBER slots)
+  Q_PROPERTY(QList<ComboSlotDetail> slots_ MEMBER slots_)
  public:
   QString combo_id{};
   QString name{};
@@ -991,7 +991,7 @@ struct ComboDetail {
   bool fixed{};
   bool sellable{};
   std::optional<QString> reason{};
-  QList<ComboSlotDetail> slots{};
+  QList<ComboSlotDetail> slots_{};
   QVariant qml_description() const { return description ? qml_value(*description) : QVariant(); }
   QVariant qml_image() const { return image ? qml_value(*image) : QVariant(); }
   QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
