@@ -427,6 +427,8 @@ UI_PRIMITIVES = {
     "u32": "quint32", "i64": "qint64", "u64": "quint64", "f64": "double",
 }
 UI_NS = "velto::ui::core_bridge"
+# Secrets the UI sends but never shows: no QML property (and no text form) for them.
+UI_SECRET_FIELDS = {("LoginRequest", "pin"), ("LoginRequest", "password")}
 # What the QML object does after a successful call of these functions, besides returning.
 UI_AFTER_CALL = {"set_locale": "CoreBridge::instance().note_locale_changed();"}
 
@@ -561,6 +563,8 @@ def gen_ui_records(m):
         name = rec["name"]
         props, readers = [], []
         for f in rec["fields"]:
+            if (name, f[0]) in UI_SECRET_FIELDS:
+                continue
             p, rd = ui_property(m, f)
             props.append(p)
             readers.append(rd)

@@ -91,7 +91,8 @@ std::optional<Fault> CoreBridge::init(const QString& path) {
     router_->moveToThread(QThread::currentThread());
   }
   lib->set_reply_poster(&CoreBridge::post, this);
-  library_ = lib.release();  // never unloaded
+  library_ = lib.get();
+  loaded_.push_back(std::move(lib));  // never unloaded
   return std::nullopt;
 }
 

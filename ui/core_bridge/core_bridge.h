@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include <QByteArray>
 #include <QPointer>
@@ -79,6 +80,7 @@ class CoreBridge {
 
   // Written by init on the GUI thread; read by the stubs on the same thread.
   const CoreLibrary* library_ = nullptr;
+  std::vector<std::unique_ptr<CoreLibrary>> loaded_;  // every library loaded, kept for the process
   QPointer<QObject> router_;  // lives on the GUI thread; replies are queued to it
   std::function<void()> locale_listener_;
 

@@ -97,6 +97,20 @@ TEST_F(FakeCoreTest, LoadingChecksTheLibraryFirst) {
   EXPECT_EQ(fake.stats().last_args_len, 7);
 }
 
+// By full path: dlopen would not search the executable's folder for a bare file name.
+TEST(CoreLibraryPathTest, TheSettingElseTheFileBesideTheExecutable) {
+  const QByteArray saved = qgetenv("VELTO_CORE_LIBRARY");
+  qunsetenv("VELTO_CORE_LIBRARY");
+  EXPECT_EQ(default_library_path(), QCoreApplication::applicationDirPath() + QStringLiteral("/libvelto_core.so"));
+  qputenv("VELTO_CORE_LIBRARY", "/opt/velto/lib/libvelto_core.so");
+  EXPECT_EQ(default_library_path(), QStringLiteral("/opt/velto/lib/libvelto_core.so"));
+  if (saved.isEmpty()) {
+    qunsetenv("VELTO_CORE_LIBRARY");
+  } else {
+    qputenv("VELTO_CORE_LIBRARY", saved);
+  }
+}
+
 TEST_F(FakeCoreTest, EveryReplyHasItsOutcome) {
   const CoreHandle core = start();
   const QByteArray offline_error = bytes({0, 0, 0, 0, 1, 0, 0, 0, 'x'});
