@@ -8,6 +8,8 @@
 #include "base/uuid.h"
 #include "core/lansync/lan_log.h"
 #include "core/lansync/lansync_test_fixture.h"
+#include "core/lan/lan_frames.h"
+#include "core/lan/lan_links.h"
 #include "core/lansync/peer_rows.h"
 #include "core/store/outbox.h"
 
@@ -213,8 +215,13 @@ TEST_F(CatchupTest, PagesOfQuoteDenseRowsStayUnderTheLineLimitAndTheWindowComple
     auto locked = b.store->store_lock();
     auto page = serve_rows_page(locked.conn(), kBranch, RowsWant{0, since, 450}).value();
     ASSERT_TRUE(page.has_value());
-    const std::string body = json::to_string(encode_sync_body(*page));
-    EXPECT_LE(json_escaped_size(body), kMaxFramedBody);
+    // The whole line as the links would send it back.
+    const lan::SyncEnvelope envelope{std::string(kBranch), b.device_id, a.device_id, now(), encode_sync_body(*page)};
+    const std::string line = "SYNC " + lan::encode_signed_frame(lan::lan_sign_frame(
+                                           lan::lan_frame_key("00112233445566778899aabbccddeeff", kBranch),
+                                           lan::encode_sync_envelope(envelope)));
+    EXPECT_LT(line.size(), lan::kMaxLineBytes);
+    if (!page->done) EXPECT_GT(line.size(), lan::kMaxLineBytes / 2);  // not cut far below the limit
     EXPECT_FALSE(page->rows.empty());
     ASSERT_GT(page->next_since, since);
     since = page->next_since;
