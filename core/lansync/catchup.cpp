@@ -119,25 +119,42 @@ struct Item {
   std::string type;
   std::string id;
   std::string data;
+  std::optional<std::string> doc_id;  // a ledger document's text "id"
 };
 
-// The framed cost of an item once written into the page.
+// The bytes `text` takes in the framed line when it stands as a JSON string in the page: escaped
+// once in the page, and that escaped again in the frame's string.
+std::size_t framed_text_size(std::string_view text) {
+  std::size_t n = 4;  // its two quotes, each escaped
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      n += 4;
+    } else if (c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+      n += 3;
+    } else if (c < 0x20) {
+      n += 7;
+    } else {
+      n += 1;
+    }
+  }
+  return n;
+}
+
+// The framed cost of an item once written into the page: its members' names, quotes and
+// separators (escaped) and its texts.
 std::size_t framed_cost(const Item& item) {
-  json::Object o;
-  o.set("type", json::Value(item.type));
-  o.set("id", json::Value(item.id));
-  o.set("seq", json::Value(item.e));
-  if (item.row) o.set("data", json::Value(item.data));
-  return json_escaped_size(json::to_string(json::Value(std::move(o)))) + 1;
+  constexpr std::size_t kMembers = 96;
+  return kMembers + framed_text_size(item.type) + framed_text_size(item.id) + (item.row ? framed_text_size(item.data) : 0);
 }
 
 Result<void> gather(sqlite::Connection& conn, std::string_view sql, std::string_view branch_id, std::int64_t since,
                     std::int64_t lim, std::string_view type, std::vector<Item>& out) {
-  auto rows = conn.query_all<std::int64_t, std::string, std::string, std::optional<std::string>>(sql, branch_id, since,
-                                                                                                lim, kPerSource);
+  auto rows = conn.query_all<std::int64_t, std::string, std::string, std::optional<std::string>,
+                             std::optional<std::string>>(sql, branch_id, since, lim, kPerSource);
   if (!rows) return fail(db(rows.error()));
-  for (auto& [e, t, id, data] : *rows) {
+  for (auto& [e, t, id, data, doc_id] : *rows) {
     Item item;
+    item.doc_id = std::move(doc_id);
     item.e = e;
     item.type = type.empty() ? std::move(t) : std::string(type);
     item.id = std::move(id);
@@ -158,22 +175,28 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
 
   std::vector<Item> items;
   constexpr std::string_view kSynced =
-      "SELECT CASE WHEN seq > 0 THEN seq ELSE peer_seq END AS e, type, id, data FROM sync_rows "
+      "SELECT CASE WHEN seq > 0 THEN seq ELSE peer_seq END AS e, type, id, data, NULL FROM sync_rows "
       "WHERE branch_id=?1 AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END > ?2 "
       "AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END <= ?3 ORDER BY e LIMIT ?4";
   if (auto r = gather(conn, kSynced, branch_id, want.since, lim, {}, items); !r) return fail(std::move(r.error()));
   struct LedgerSource {
     std::string_view type, table, key, branch;
   };
+  // The branch tests are written "+column" so that the planner walks the feed-position index (made
+  // at store open) in order instead of every row of the branch's index and a sort.
   constexpr LedgerSource kLedger[] = {
-      {"till", "ledger_tills", "id", "branch_id=?1"},
-      {"order", "ledger_orders", "okey", "branch_id=?1"},
-      {"cash_movement", "ledger_cash", "ckey", "till_id IN (SELECT id FROM ledger_tills WHERE branch_id=?1)"},
-      {"refund", "ledger_refunds", "rkey", "till_id IN (SELECT id FROM ledger_tills WHERE branch_id=?1)"},
+      {"till", "ledger_tills", "id", "+branch_id=?1"},
+      {"order", "ledger_orders", "okey", "+branch_id=?1"},
+      {"cash_movement", "ledger_cash", "ckey", "+till_id IN (SELECT id FROM ledger_tills WHERE branch_id=?1)"},
+      {"refund", "ledger_refunds", "rkey", "+till_id IN (SELECT id FROM ledger_tills WHERE branch_id=?1)"},
   };
   for (const LedgerSource& s : kLedger) {
     const std::string pos = "CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END";
-    const std::string sql = "SELECT " + pos + " AS e, '', " + std::string(s.key) + ", COALESCE(srv_raw, raw) FROM " +
+    // The document's own text "id" is read by SQLite's JSON functions (a key stays the id otherwise).
+    const std::string doc = "COALESCE(srv_raw, raw)";
+    const std::string sql = "SELECT " + pos + " AS e, '', " + std::string(s.key) + ", " + doc + ", CASE WHEN json_valid(" +
+                            doc + ") AND json_type(" + doc + ", '$.id') = 'text' THEN json_extract(" + doc +
+                            ", '$.id') END FROM " +
                             std::string(s.table) + " WHERE " + std::string(s.branch) +
                             " AND (origin <> 'local' OR srv_seq > 0) AND " + pos + " > ?2 AND " + pos +
                             " <= ?3 ORDER BY e LIMIT ?4";
@@ -236,12 +259,7 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
       page.tombstones.push_back(Tombstone{std::move(item.type), std::move(item.id), item.e});
       continue;
     }
-    std::string id = std::move(item.id);
-    if (ledger::ledger_table_for(item.type)) {
-      if (auto doc = json::parse(item.data); doc && doc->is_object()) {
-        if (const json::Value* v = doc->find("id"); v != nullptr && v->is_string()) id = *v->as_string();
-      }
-    }
+    std::string id = item.doc_id ? std::move(*item.doc_id) : std::move(item.id);
     page.rows.push_back(PeerRow{std::move(item.type), std::move(id), item.e, std::move(item.data)});
   }
   return std::optional<Rows>(std::move(page));

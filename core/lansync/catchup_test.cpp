@@ -8,7 +8,11 @@
 #include "base/uuid.h"
 #include "core/lansync/lan_log.h"
 #include "core/lansync/lansync_test_fixture.h"
+#include "core/lan/lan_frames.h"
+#include "core/lan/lan_links.h"
 #include "core/lansync/peer_rows.h"
+#include "core/ledger/writer.h"
+#include "base/sqlite/transaction.h"
 #include "core/store/outbox.h"
 
 namespace velto::lansync {
@@ -213,8 +217,13 @@ TEST_F(CatchupTest, PagesOfQuoteDenseRowsStayUnderTheLineLimitAndTheWindowComple
     auto locked = b.store->store_lock();
     auto page = serve_rows_page(locked.conn(), kBranch, RowsWant{0, since, 450}).value();
     ASSERT_TRUE(page.has_value());
-    const std::string body = json::to_string(encode_sync_body(*page));
-    EXPECT_LE(json_escaped_size(body), kMaxFramedBody);
+    // The whole line as the links would send it back.
+    const lan::SyncEnvelope envelope{std::string(kBranch), b.device_id, a.device_id, now(), encode_sync_body(*page)};
+    const std::string line = "SYNC " + lan::encode_signed_frame(lan::lan_sign_frame(
+                                           lan::lan_frame_key("00112233445566778899aabbccddeeff", kBranch),
+                                           lan::encode_sync_envelope(envelope)));
+    EXPECT_LT(line.size(), lan::kMaxLineBytes);
+    if (!page->done) EXPECT_GT(line.size(), lan::kMaxLineBytes / 2);  // not cut far below the limit
     EXPECT_FALSE(page->rows.empty());
     ASSERT_GT(page->next_since, since);
     since = page->next_since;
@@ -274,6 +283,29 @@ TEST_F(CatchupTest, ServingStopsAtTheServersCompletionAndTiesAtTheCutStayTogethe
   EXPECT_EQ(rest->tombstones.size(), 2u);
   EXPECT_TRUE(rest->done);
   EXPECT_EQ(rest->next_since, 300);
+}
+
+TEST_F(CatchupTest, ALedgerRowTravelsUnderItsDocumentsIdAndAnUnconfirmedLocalRowIsNeverServed) {
+  {
+    auto locked = b.store->store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn()).value();
+    const auto lc = ledger::ledger_conn(locked);
+    const auto order = [](const std::string& id) {
+      return json::parse(R"({"id":")" + id + R"(","status":"completed","total_amount":5,"till_id":"t9",)"
+                         R"("created_at":"2024-07-15T09:00:00Z"})").value();
+    };
+    ASSERT_TRUE(ledger::ledger_upsert(lc, "order", "local-key", order("srv-id"), ledger::LedgerWriteOrigin::ServerFeed(5)));
+    ASSERT_TRUE(ledger::ledger_upsert(lc, "order", "mine", order("mine"), ledger::LedgerWriteOrigin::Local()));
+    ASSERT_TRUE(locked.conn().exec("UPDATE ledger_orders SET branch_id='8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', peer_seq=6"));
+    ASSERT_TRUE(locked.conn().exec("INSERT INTO kv(k,v,updated_at) VALUES('sync:next:8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10','10','x')"));
+    ASSERT_TRUE(tx.commit());
+  }
+  auto locked = b.store->store_lock();
+  auto page = serve_rows_page(locked.conn(), kBranch, RowsWant{0, 0, 10}).value();
+  ASSERT_TRUE(page.has_value());
+  ASSERT_EQ(page->rows.size(), 1u);
+  EXPECT_EQ(page->rows[0].id, "srv-id");
+  EXPECT_EQ(page->rows[0].seq, 5);
 }
 
 // The intake's tests, one row each, on one page.

@@ -196,8 +196,12 @@ TEST_F(LanLogTest, OffersAreCutByRawCostAndByTheirFramedSize) {
   for (std::string k : {"a", "b", "c"}) quotes.push_back(with_data(k, 40'000, '"'));
   offers = lan_log_offer_batches(quotes);
   for (const Offer& o : offers) {
-    const std::string body = json::to_string(encode_sync_body(o));
-    EXPECT_LE(json_escaped_size(body), kMaxFramedBody);
+    // The framed line: the body inside the envelope, the envelope as a JSON string in the frame.
+    json::Object envelope;
+    envelope.set("body", encode_sync_body(o));
+    std::string framed;
+    json::append_quoted(framed, json::to_string(json::Value(std::move(envelope))));
+    EXPECT_LT(framed.size(), 262'144u - 512u);
     EXPECT_GE(o.entries.size(), 1u);
   }
   EXPECT_EQ(offers.size(), 3u);

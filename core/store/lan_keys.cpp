@@ -1,5 +1,9 @@
 #include "core/store/lan_keys.h"
 
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
 #include "base/crypto.h"
 #include "base/json/reader.h"
 
@@ -70,7 +74,21 @@ std::int64_t lan_key_hash(std::string_view key) { return static_cast<std::int64_
 
 std::uint64_t lan_bucket_contribution(std::int64_t hash, std::int64_t ver) {
   if (ver == 0) return static_cast<std::uint64_t>(hash);
-  return sha256_prefix64(std::to_string(hash) + ":" + std::to_string(ver));
+  // A toggle's contribution is asked for at every digest while the toggle stays: remembered, so a
+  // digest costs a hash per toggle only when it changed. Bounded: cleared whole when full.
+  static std::mutex mutex;
+  static std::unordered_map<std::uint64_t, std::pair<std::pair<std::int64_t, std::int64_t>, std::uint64_t>> memo;
+  const std::uint64_t slot = static_cast<std::uint64_t>(hash) ^ (static_cast<std::uint64_t>(ver) * 0x9e3779b97f4a7c15ULL);
+  {
+    std::lock_guard lock(mutex);
+    auto it = memo.find(slot);
+    if (it != memo.end() && it->second.first == std::pair{hash, ver}) return it->second.second;
+  }
+  const std::uint64_t value = sha256_prefix64(std::to_string(hash) + ":" + std::to_string(ver));
+  std::lock_guard lock(mutex);
+  if (memo.size() >= 65'536) memo.clear();
+  memo[slot] = {{hash, ver}, value};
+  return value;
 }
 
 }  // namespace velto::store

@@ -416,16 +416,28 @@ CREATE TABLE wenra_work_shifts (
 )
 -- index lan_log_branch ON lan_log
 CREATE INDEX lan_log_branch ON lan_log(branch_id, received_at_ms)
+-- index lan_log_branch_sent ON lan_log
+CREATE INDEX lan_log_branch_sent ON lan_log(branch_id, sent_at_ms)
+-- index lan_log_bucket ON lan_log
+CREATE INDEX lan_log_bucket ON lan_log(branch_id, (hash & 31), key)
+-- index lan_log_sent ON lan_log
+CREATE INDEX lan_log_sent ON lan_log(sent_at_ms)
+-- index ledger_cash_feed_position ON ledger_cash
+CREATE INDEX ledger_cash_feed_position ON ledger_cash((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END))
 -- index ledger_cash_till ON ledger_cash
 CREATE INDEX ledger_cash_till ON ledger_cash(till_id, created_at)
 -- index ledger_orders_branch ON ledger_orders
 CREATE INDEX ledger_orders_branch ON ledger_orders(branch_id, created_at DESC)
+-- index ledger_orders_feed_position ON ledger_orders
+CREATE INDEX ledger_orders_feed_position ON ledger_orders((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END))
 -- index ledger_orders_newest ON ledger_orders
 CREATE INDEX ledger_orders_newest ON ledger_orders(julianday(created_at) DESC, local_updated_at DESC)
 -- index ledger_orders_ref ON ledger_orders
 CREATE INDEX ledger_orders_ref ON ledger_orders(order_ref)
 -- index ledger_orders_till ON ledger_orders
 CREATE INDEX ledger_orders_till ON ledger_orders(till_id, created_at DESC)
+-- index ledger_refunds_feed_position ON ledger_refunds
+CREATE INDEX ledger_refunds_feed_position ON ledger_refunds((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END))
 -- index ledger_refunds_order ON ledger_refunds
 CREATE INDEX ledger_refunds_order ON ledger_refunds(order_id)
 -- index ledger_refunds_till ON ledger_refunds
@@ -436,6 +448,8 @@ CREATE INDEX ledger_spot_views_till ON ledger_spot_views(till_id, viewed_at)
 CREATE INDEX ledger_staff_drinks_day ON ledger_staff_drinks(branch_id, business_date, recorded_at)
 -- index ledger_tills_branch ON ledger_tills
 CREATE INDEX ledger_tills_branch ON ledger_tills(branch_id, opened_at DESC)
+-- index ledger_tills_feed_position ON ledger_tills
+CREATE INDEX ledger_tills_feed_position ON ledger_tills((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END))
 -- index outbox_due ON outbox
 CREATE INDEX outbox_due ON outbox(status, next_attempt_at, seq)
 -- index outbox_entity ON outbox
@@ -532,6 +546,8 @@ CREATE INDEX sentry_outbox_due ON sentry_outbox(next_attempt_at, id)
 (made by SQLite)
 -- index sqlite_autoindex_wenra_work_shifts_1 ON wenra_work_shifts
 (made by SQLite)
+-- index sync_rows_feed_position ON sync_rows
+CREATE INDEX sync_rows_feed_position ON sync_rows(branch_id, (CASE WHEN seq > 0 THEN seq ELSE peer_seq END))
 -- index sync_rows_type ON sync_rows
 CREATE INDEX sync_rows_type ON sync_rows(branch_id, type)
 -- index wenra_adjustments_user ON wenra_adjustments
