@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <tuple>
 
 #include "core/print/embedded_assets.h"
 #include "core/print/logo.h"
@@ -136,6 +139,36 @@ void totals(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels&
   }
 }
 
+// The badge at the cursor. It is the same picture on every receipt, so its black-and-white form
+// is made once per paper width and bounds for the process and copied in after that.
+void draw_badge(PrintCanvas& canvas, std::uint32_t max_w, std::uint32_t max_h) {
+  static std::mutex mutex;
+  static std::map<std::tuple<std::int32_t, std::uint32_t, std::uint32_t>, GreyRaster> made;  // GUARDED_BY(mutex)
+  const auto key = std::tuple{canvas.width, max_w, max_h};
+  GreyRaster badge;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = made.find(key); it != made.end()) badge = it->second;
+  }
+  if (badge.width == 0) {
+    PrintCanvas scratch;
+    scratch.width = canvas.width;
+    scratch.ink.width = static_cast<std::size_t>(canvas.width);
+    const auto png = receipt_badge_png();
+    draw_logo(scratch, {png.data(), png.size()}, max_w, max_h);
+    scratch.ink.bytes.resize(static_cast<std::size_t>(scratch.y) * scratch.ink.width, 0);
+    badge = std::move(scratch.ink);
+    std::lock_guard lock(mutex);
+    made.emplace(key, badge);
+  }
+  const std::size_t rows = badge.rows();
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t x = 0; x < badge.width; ++x)
+      if (const std::uint8_t v = badge.bytes[r * badge.width + x]; v != 0)
+        raise_ink(canvas.ink, static_cast<std::int32_t>(x), canvas.y + static_cast<std::int32_t>(r), v);
+  canvas.y += static_cast<std::int32_t>(rows);
+}
+
 void qr_code(PrintCanvas& canvas) {
   std::int32_t k = canvas.scaled(7);
   if (k < 3) k = 2;
@@ -250,9 +283,8 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
   draw_centered(canvas, "Cairo", labels.footer, 29, 700);
   if (labels.show_stub) {
     canvas.y += canvas.scaled(20);
-    const auto badge = receipt_badge_png();
-    draw_logo(canvas, {badge.data(), badge.size()}, static_cast<std::uint32_t>(std::max(canvas.scaled(480), 0)),
-              static_cast<std::uint32_t>(std::max(canvas.scaled(149), 0)));
+    draw_badge(canvas, static_cast<std::uint32_t>(std::max(canvas.scaled(480), 0)),
+               static_cast<std::uint32_t>(std::max(canvas.scaled(149), 0)));
     if (labels.show_promotion) {
       canvas.y += canvas.scaled(20);
       draw_centered(canvas, "Cairo", kReceiptSloganEn, 30, 700);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "core/print/text_draw.h"
 #include "testing/mono_png.h"
@@ -259,6 +260,20 @@ TEST(ReceiptLayout, ExtremeAmountsPrintInFullWithoutWrapping) {
   EXPECT_EQ(money_text_wide(static_cast<__int128>(INT64_MAX) * INT64_MAX, ""),
             "850705917302346158473969077842325012.49");
   EXPECT_EQ(money_text_wide(-static_cast<__int128>(INT64_MIN), ""), "92233720368547758.08");
+}
+
+TEST(ReceiptLayout, ReceiptsRenderedAtOnceOnSeveralThreadsMatchOneRenderedAlone) {
+  // The canvases share the glyph images and the badge; each still gets its own exact raster.
+  const MonoRaster en = render(rewards_receipt(), "en", 576);
+  const MonoRaster ar = render(combo_receipt(), "ar", 384);
+  std::vector<MonoRaster> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    threads.emplace_back([&got, i] {
+      got[i] = i % 2 == 0 ? render(rewards_receipt(), "en", 576) : render(combo_receipt(), "ar", 384);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], i % 2 == 0 ? en : ar) << i;
 }
 
 TEST(ReceiptLayout, OrderNumberPrefersTheReferenceThenTheNumberThenTheLocalId) {

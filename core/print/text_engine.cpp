@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <tuple>
 
@@ -101,6 +103,10 @@ struct TextEngine::Impl {
   std::vector<Face> faces;
   std::map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, GlyphImage> cache;
   hb_buffer_t* buffer = nullptr;
+  // One line and one grapheme break iterator for every paragraph of this engine (opening one costs
+  // far more than pointing it at a new text).
+  UBreakIterator* line_breaks = nullptr;
+  UBreakIterator* grapheme_breaks = nullptr;
   hb_language_t language = hb_language_from_string("en-US", -1);
 
   Impl() {
@@ -139,7 +145,25 @@ struct TextEngine::Impl {
       FT_Done_Face(f.ft);
     }
     hb_buffer_destroy(buffer);
+    if (line_breaks) ubrk_close(line_breaks);
+    if (grapheme_breaks) ubrk_close(grapheme_breaks);
     FT_Done_FreeType(library);
+  }
+
+  // The iterator of `kind` over `text`, opened once and reset for each paragraph; null on failure.
+  static UBreakIterator* breaks_over(UBreakIterator*& held, UBreakIteratorType kind, const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto n = static_cast<std::int32_t>(text.size());
+    if (held == nullptr) {
+      held = ubrk_open(kind, "", text.data(), n, &status);
+      if (U_FAILURE(status)) {
+        if (held) ubrk_close(held);
+        held = nullptr;
+      }
+      return held;
+    }
+    ubrk_setText(held, text.data(), n, &status);
+    return U_SUCCESS(status) ? held : nullptr;
   }
 
   // The face of `family` nearest to `weight`; -1 when the family has none.
@@ -183,10 +207,40 @@ struct TextEngine::Impl {
     }
   }
 
+  using GlyphKey = std::tuple<int, std::uint32_t, FT_F26Dot6, int>;
+
+  // Glyph images are pure data of the embedded faces (every engine opens the same files in the same
+  // order), so the documents of a process share them: made once, never changed or removed, so a
+  // reference stays valid. Held to a bound; past it an engine keeps further images to itself.
+  struct SharedGlyphs {
+    std::shared_mutex mutex;
+    std::map<GlyphKey, GlyphImage> images;  // GUARDED_BY(mutex)
+  };
+  static SharedGlyphs& shared_glyphs() {
+    static SharedGlyphs glyphs;
+    return glyphs;
+  }
+  static constexpr std::size_t kSharedGlyphLimit = 16384;
+
   const GlyphImage& image(int face, std::uint32_t glyph, float font_size, int bin) {
     const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(font_size * 64.0f));
     auto key = std::make_tuple(face, glyph, size, bin);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    SharedGlyphs& shared = shared_glyphs();
+    {
+      std::shared_lock lock(shared.mutex);
+      if (auto it = shared.images.find(key); it != shared.images.end()) return it->second;
+    }
+    GlyphImage made = render_glyph(face, glyph, font_size, bin);
+    {
+      std::unique_lock lock(shared.mutex);
+      if (auto it = shared.images.find(key); it != shared.images.end()) return it->second;
+      if (shared.images.size() < kSharedGlyphLimit) return shared.images.emplace(key, std::move(made)).first->second;
+    }
+    return cache.emplace(key, std::move(made)).first->second;
+  }
+
+  GlyphImage render_glyph(int face, std::uint32_t glyph, float font_size, int bin) {
     GlyphImage img;
     Face& f = faces[static_cast<std::size_t>(face)];
     set_size(f, font_size);
@@ -207,7 +261,7 @@ struct TextEngine::Impl {
       }
     }
     FT_Set_Transform(f.ft, nullptr, nullptr);
-    return cache.emplace(key, std::move(img)).first->second;
+    return img;
   }
 
   // Splits [start, end) of a paragraph into runs of one bidi level, face and script.
@@ -268,14 +322,9 @@ struct TextEngine::Impl {
                                                                  const std::vector<float>& advance, float wrap) {
     std::vector<std::pair<std::int32_t, std::int32_t>> lines;
     const auto n = static_cast<std::int32_t>(para.size());
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* lb = ubrk_open(UBRK_LINE, "", para.data(), n, &status);
-    UBreakIterator* gb = ubrk_open(UBRK_CHARACTER, "", para.data(), n, &status);
-    if (U_FAILURE(status)) {
-      if (lb) ubrk_close(lb);
-      if (gb) ubrk_close(gb);
-      return {{0, n}};
-    }
+    UBreakIterator* lb = breaks_over(line_breaks, UBRK_LINE, para);
+    UBreakIterator* gb = breaks_over(grapheme_breaks, UBRK_CHARACTER, para);
+    if (lb == nullptr || gb == nullptr) return {{0, n}};
     auto width_of = [&](std::int32_t a, std::int32_t b, bool trim) {
       if (trim) {
         while (b > a) {
@@ -323,8 +372,6 @@ struct TextEngine::Impl {
       prev = b;
     }
     if (line_start < n || lines.empty()) lines.emplace_back(line_start, n);
-    ubrk_close(lb);
-    ubrk_close(gb);
     return lines;
   }
 
@@ -468,11 +515,26 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       if (bin == subpixel_bins) bin = 0, ++px;
       const std::int32_t py = round_i32(g.y_offset);
       const GlyphImage& img = impl_->image(g.face, g.glyph, block.font_size, bin);
-      for (std::int32_t r = 0; r < img.rows; ++r)
-        for (std::int32_t c = 0; c < img.width; ++c) {
-          const std::uint8_t v = img.coverage[static_cast<std::size_t>(r * img.width + c)];
-          if (v > 0) raise_ink(canvas.ink, x + px + img.left + c, base + py - img.top + r, v);
-        }
+      // The glyph's rows and columns clipped to the paper (and the row limit) once, then each row
+      // raised directly: the same result as raise_ink per dot.
+      const std::int64_t left = static_cast<std::int64_t>(x) + px + img.left;
+      const std::int64_t top = static_cast<std::int64_t>(base) + py - img.top;
+      const std::int64_t c0 = std::max<std::int64_t>(0, -left);
+      const std::int64_t c1 = std::min<std::int64_t>(img.width, static_cast<std::int64_t>(canvas.ink.width) - left);
+      const std::int64_t r0 = std::max<std::int64_t>(0, -top);
+      const std::int64_t r1 = std::min<std::int64_t>(img.rows, static_cast<std::int64_t>(max_rows) - top);
+      if (c0 >= c1 || r0 >= r1) continue;
+      for (std::int64_t r = r1 - 1; r >= r0; --r) {
+        const std::uint8_t* src = img.coverage.data() + r * img.width;
+        bool any = false;
+        for (std::int64_t c = c0; c < c1 && !any; ++c) any = src[c] != 0;
+        if (!any) continue;
+        // The lowest inked row first, so the raster grows once per glyph.
+        raise_ink(canvas.ink, static_cast<std::int32_t>(left + c0), static_cast<std::int32_t>(top + r), 0);
+        std::uint8_t* dst =
+            canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width + static_cast<std::size_t>(left + c0);
+        for (std::int64_t c = c0; c < c1; ++c) dst[c - c0] = std::max(dst[c - c0], src[c]);
+      }
     }
   }
 }

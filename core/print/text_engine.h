@@ -2,8 +2,10 @@
 // printed documents.
 //
 // The engine holds its own FreeType library, one face and one HarfBuzz font per embedded file
-// (over the read-only embedded bytes) and a glyph image cache keyed by (face, glyph, size,
-// subpixel bin). It reads no system font. Faces are found by typographic family (name ID 16, else
+// (over the read-only embedded bytes), and its line and grapheme break iterators. Glyph images,
+// keyed by (face, glyph, size, subpixel bin), are pure data of the embedded faces and are shared
+// by the engines of the process (made once under a lock, never changed, at most 16,384 of them;
+// past that an engine keeps its own). It reads no system font. Faces are found by typographic family (name ID 16, else
 // 1) and OS/2 weight; "Cairo" + 600 is the SemiBold file.
 //
 // layout_text turns a UTF-8 text into a TextBlock:
