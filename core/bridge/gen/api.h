@@ -149,12 +149,12 @@ Result<void> clear_table(Core& core, std::string table_id);
 std::int32_t clock_skew_minutes(Core& core);
 // 84 close_count_check (sync): 40.202
 ::velto::till_ops::CloseCountCheck close_count_check(Core& core, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor);
+// 85 close_figures (async): 40.202
+Result<::velto::ledger_ops::CloseTillPreviewView> close_figures(Core& core, std::optional<::velto::api::ApprovalView> approval);
 // 86 close_preflight (sync): 40.202
 ::velto::till_ops::ClosePreflightView close_preflight(Core& core);
 // 87 close_till (async): 40.202
 Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note, std::vector<::velto::till_ops::ReconciliationEntry> reconciliation, bool allow_held_open);
-// 88 close_till_preview (async): 40.202
-Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
 // 89 combo_detail (sync): 36.105
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
 // 90 combo_new_draft (sync): 36.105

@@ -1023,6 +1023,19 @@ bool decode_84([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 85 close_figures
+bool decode_85([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<::velto::api::ApprovalView> a0{};
+  r.set_context("argument 1 (approval)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(85);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_figures(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 86 close_preflight
 bool decode_86([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1050,16 +1063,6 @@ bool decode_87([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
     note_body(87);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 88 close_till_preview
-bool decode_88([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  call = [b = std::move(b)]() mutable -> Bytes {
-    note_body(88);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till_preview(core); });
     return result_reply(result);
   };
   return true;
@@ -3375,9 +3378,9 @@ constexpr FunctionRow kRows[] = {
     {82, "clear_table", Mode::async, true, true, &decode_82},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
     {84, "close_count_check", Mode::sync, true, false, &decode_84},
+    {85, "close_figures", Mode::async, true, true, &decode_85},
     {86, "close_preflight", Mode::sync, true, false, &decode_86},
     {87, "close_till", Mode::async, true, true, &decode_87},
-    {88, "close_till_preview", Mode::async, true, true, &decode_88},
     {89, "combo_detail", Mode::sync, true, false, &decode_89},
     {90, "combo_new_draft", Mode::sync, true, false, &decode_90},
     {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
@@ -3539,6 +3542,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x7D403E88u; }
+std::uint32_t manifest_hash() { return 0x56F65E07u; }
 
 }  // namespace velto::bridge

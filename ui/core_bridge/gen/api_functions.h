@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x7D403E88u;
+inline constexpr std::uint32_t kContentHash = 0x56F65E07u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -86,9 +86,9 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {82, "clear_table", CallMode::port, true, true},
     {83, "clock_skew_minutes", CallMode::sync, true, false},
     {84, "close_count_check", CallMode::sync, true, false},
+    {85, "close_figures", CallMode::port, true, true},
     {86, "close_preflight", CallMode::sync, true, false},
     {87, "close_till", CallMode::port, true, true},
-    {88, "close_till_preview", CallMode::port, true, true},
     {89, "combo_detail", CallMode::sync, true, false},
     {90, "combo_new_draft", CallMode::sync, true, false},
     {91, "combo_one_tap_draft", CallMode::sync, true, false},
