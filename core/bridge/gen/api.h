@@ -265,6 +265,8 @@ Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
 // 174 list_order_refunds (async): 37.104
 Result<::velto::ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id);
+// 175 list_orders_for_till (async): 40.205
+Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_orders_for_till(Core& core, std::string till_id);
 // 176 list_outbox (worker): 35.101
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
 // 177 list_payment_methods (worker): 37.101
@@ -431,12 +433,16 @@ std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std:
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 // 298 till_wenra_on (sync): 40.204
 bool till_wenra_on(Core& core);
+// 299 till_figures_visible (sync): 40.205
+bool till_figures_visible(Core& core);
 // 300 till_lock (sync): 40.203
 ::velto::till_ops::TillLockView till_lock(Core& core);
 // 301 till_punch (async): 40.204
 Result<::velto::staff::TillPunchView> till_punch(Core& core, std::string pin);
 // 302 till_report (async): 40.205
 Result<::velto::till::TillReportView> till_report(Core& core);
+// 303 till_report_for (async): 40.205
+Result<::velto::till::TillReportView> till_report_for(Core& core, std::string till_id);
 // 306 till_stats_checked (worker): 40.205
 Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 // 308 tr (sync): 34.206

@@ -1843,6 +1843,19 @@ bool decode_174([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 175 list_orders_for_till
+bool decode_175([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(175);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_orders_for_till(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 176 list_outbox
 bool decode_176([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -3059,6 +3072,16 @@ bool decode_298([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 299 till_figures_visible
+bool decode_299([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(299);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_figures_visible(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 300 till_lock
 bool decode_300([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -3087,6 +3110,19 @@ bool decode_302([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(302);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_report(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 303 till_report_for
+bool decode_303([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(303);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_report_for(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -3436,6 +3472,7 @@ constexpr FunctionRow kRows[] = {
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
     {172, "list_open_tickets", Mode::async, true, true, &decode_172},
     {174, "list_order_refunds", Mode::async, true, true, &decode_174},
+    {175, "list_orders_for_till", Mode::async, true, true, &decode_175},
     {176, "list_outbox", Mode::worker, true, true, &decode_176},
     {177, "list_payment_methods", Mode::worker, true, true, &decode_177},
     {178, "list_till_orders", Mode::async, true, true, &decode_178},
@@ -3519,9 +3556,11 @@ constexpr FunctionRow kRows[] = {
     {296, "ticket_reward_lines", Mode::sync, true, false, &decode_296},
     {297, "till_cash_sales_minor", Mode::sync, true, false, &decode_297},
     {298, "till_wenra_on", Mode::sync, true, false, &decode_298},
+    {299, "till_figures_visible", Mode::sync, true, false, &decode_299},
     {300, "till_lock", Mode::sync, true, false, &decode_300},
     {301, "till_punch", Mode::async, true, true, &decode_301},
     {302, "till_report", Mode::async, true, true, &decode_302},
+    {303, "till_report_for", Mode::async, true, true, &decode_303},
     {306, "till_stats_checked", Mode::worker, true, true, &decode_306},
     {308, "tr", Mode::sync, true, false, &decode_308},
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
@@ -3542,6 +3581,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x56F65E07u; }
+std::uint32_t manifest_hash() { return 0x0B9162A5u; }
 
 }  // namespace velto::bridge
