@@ -341,6 +341,60 @@ def sample(m, t, k, depth=0):
     raise ManifestError(t)
 
 
+TEXT_SAMPLES = [b"", "\u0645\u0631\u062d\u0628\u0627 Ana".encode("utf-8"), "\U0001F600\U0001D11E".encode("utf-8")]
+INT_RANGES = {"u16": (2, False), "i32": (4, True), "u32": (4, False), "i64": (8, True), "u64": (8, False)}
+
+
+def sample_bytes(m, t, k):
+    """The wire bytes of sample(m, t, k), computed apart from the C++ codec."""
+    if t == "text":
+        s = TEXT_SAMPLES[k]
+        return len(s).to_bytes(4, "little") + s
+    if t == "bytes":
+        b = [b"", b"\x00", b"\x00\xff\x80"][k]
+        return len(b).to_bytes(4, "little") + b
+    if t == "bool":
+        return bytes([[0, 1, 1][k]])
+    if t in INT_RANGES:
+        size, signed = INT_RANGES[t]
+        lo, hi = (-(1 << (8 * size - 1)), (1 << (8 * size - 1)) - 1) if signed else (0, (1 << (8 * size)) - 1)
+        v = ([lo, -1, hi] if signed else [0, 1, hi])[k]
+        return v.to_bytes(size, "little", signed=signed)
+    if t == "f64":
+        return [0x8000000000000000, 0x3FF8000000000000, 0x7FF8000000000000][k].to_bytes(8, "little")
+    if t.startswith("opt<"):
+        return b"\x00" if k == 0 else b"\x01" + sample_bytes(m, t[4:-1], k)
+    if t.startswith("pair<"):
+        a, b = split_pair(t)
+        return sample_bytes(m, a, k) + sample_bytes(m, b, k)
+    if t.startswith("list<"):
+        inner = t[5:-1]
+        items = [] if k == 0 else [1] if k == 1 else [0, 1, 2]
+        return len(items).to_bytes(4, "little") + b"".join(sample_bytes(m, inner, j) for j in items)
+    if t in m.enums:
+        vals = m.enums[t]["values"]
+        return vals[min(k, len(vals) - 1)][0].to_bytes(4, "little", signed=True)
+    if t in m.records:
+        out = b""
+        for f in m.records[t]["fields"]:
+            if flag(f, "absent_as_empty"):
+                out += sample_bytes(m, "text", k)
+            elif flag(f, "empty_as_absent"):
+                out += b"\x00" if k == 0 else b"\x01" + sample_bytes(m, "text", k)
+            else:
+                out += sample_bytes(m, f[1], k)
+        return out
+    raise ManifestError(t)
+
+
+def byte_rows(m):
+    """(record name, k, its sample's bytes as C++ initialiser text) for every record and sample."""
+    for rec in m.records.values():
+        for k in range(3):
+            b = sample_bytes(m, rec["name"], k)
+            yield rec["name"], k, ", ".join(f"0x{x:02X}" for x in b)
+
+
 def gen_cases(m):
     out = [BANNER, "// Test cases of the codec and the dispatch: sample values of every record, compared\n"
            "// by bits, and valid arguments of every function.\n#pragma once\n\n#include <bit>\n#include <functional>\n"
@@ -377,8 +431,12 @@ def gen_cases(m):
         for f in rec["fields"]:
             out.append(f" &&\n         same(a.{member(f)}, b.{member(f)})")
         out.append(";\n}\n")
-    out.append("\n// One record's round trip: encodes sample k and decodes it back.\nstruct RecordCase {\n  std::string name;\n"
-               "  std::function<bool(int k, std::string& why)> round_trip;\n};\n\n")
+    out.append("\n// One record's round trip: encodes sample k and decodes it back; its sample's encoding; and the\n"
+               "// bytes the generator computes for each sample on its own (the same bytes the UI's half checks).\n"
+               "struct RecordCase {\n  std::string name;\n"
+               "  std::function<bool(int k, std::string& why)> round_trip;\n  std::function<Bytes(int k)> encoded;\n"
+               "  std::vector<Bytes> expected;\n};\n\n")
+    out.append("template <class T>\nBytes encoded_sample(const T& value) {\n  Writer w;\n  put(w, value);\n  return w.take();\n}\n\n")
     out.append("template <class T>\nbool round_trip(const T& value, std::string& why) {\n  Writer w;\n  put(w, value);\n"
                "  Bytes bytes = w.take();\n  Reader r(bytes);\n  T back{};\n  if (!get(r, back)) { why = r.error(); return false; }\n"
                "  if (!r.at_end()) { why = \"bytes left over\"; return false; }\n"
@@ -386,8 +444,14 @@ def gen_cases(m):
                "  Writer again;\n  put(again, back);\n  if (again.bytes() != bytes) { why = \"encoded again differs\"; return false; }\n"
                "  return true;\n}\n\n")
     out.append("inline std::vector<RecordCase> record_cases() {\n  return {\n")
+    rows = {}
+    for name, k, text in byte_rows(m):
+        rows.setdefault(name, []).append(text)
     for rec in m.records.values():
-        out.append(f"      {{\"{rec['name']}\", [](int k, std::string& why) {{ return round_trip(sample_{rec['name']}(k), why); }}}},\n")
+        n = rec["name"]
+        expected = ", ".join(f"Bytes{{{b}}}" for b in rows[n])
+        out.append(f"      {{\"{n}\", [](int k, std::string& why) {{ return round_trip(sample_{n}(k), why); }},\n"
+                   f"       [](int k) {{ return encoded_sample(sample_{n}(k)); }},\n       {{{expected}}}}},\n")
     out.append("  };\n}\n\n")
     out.append("// Valid arguments of each function (after the handle).\nstruct FunctionCase {\n  std::int32_t number;\n"
                "  std::function<Bytes()> args;\n};\n\ninline std::vector<FunctionCase> function_cases() {\n  return {\n")
@@ -796,6 +860,26 @@ def generate_ui(m):
     }
 
 
+def gen_ui_record_bytes(m):
+    out = [BANNER, "// The wire bytes of every record's three samples (0: empty, absent and lowest; 1: one item,\n"
+           "// present, Arabic; 2: three items, four-byte UTF-8, highest, NaN), for the UI's codec tests:\n"
+           "// decode(bytes) then encode must give the bytes back. The core's codec is checked against the\n"
+           "// same bytes.\n#pragma once\n\n#include <cstdint>\n#include <span>\n#include <string_view>\n\n"
+           "namespace velto::ui::core_bridge::cases {\n\n"]
+    names = []
+    for name, k, text in byte_rows(m):
+        ident = f"k{name}{k}"
+        names.append((name, k, ident, bool(text)))
+        out.append(f"inline constexpr std::uint8_t {ident}[] = {{{text if text else '0'}}};\n")
+    out.append("\nstruct RecordBytes {\n  std::string_view record;\n  int sample;\n  std::span<const std::uint8_t> bytes;\n};\n\n")
+    out.append("inline constexpr RecordBytes kRecordBytes[] = {\n")
+    for name, k, ident, nonempty in names:
+        span = f"std::span<const std::uint8_t>({ident})" if nonempty else "std::span<const std::uint8_t>()"
+        out.append(f"    {{\"{name}\", {k}, {span}}},\n")
+    out.append("};\n\n}  // namespace velto::ui::core_bridge::cases\n")
+    return "".join(out)
+
+
 def generate():
     files = load()
     m = Model(files)
@@ -808,6 +892,7 @@ def generate():
         os.path.join(CORE_GEN, "dispatch_table.cpp"): gen_dispatch(m, digest),
         os.path.join(CORE_GEN, "cases.h"): gen_cases(m),
         os.path.join(UI_GEN, "api_functions.h"): gen_ui(m, digest),
+        os.path.join(UI_GEN, "record_cases.h"): gen_ui_record_bytes(m),
     }
     outputs.update(generate_ui(m))
     return outputs

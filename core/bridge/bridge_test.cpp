@@ -14,6 +14,7 @@
 #include "core/bridge/handles.h"
 #include "core/bridge/runtime.h"
 #include "core/core.h"
+#include "core/store/store.h"
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
 
@@ -187,6 +188,61 @@ TEST_F(BridgeTest, MalformedCallsAreRefusedAndNothingRuns) {
     EXPECT_EQ(refusal_text(call(number, Bytes{1, 2, 3})), "unknown API function " + std::to_string(number));
   }
   EXPECT_TRUE(runs().empty());
+}
+
+// A refused cart call changes nothing: the store's key-value rows (the carts live there) are as
+// they were before it.
+TEST_F(BridgeTest, RefusedCartCallsLeaveTheCartsRowsAsTheyWere) {
+  Writer note;
+  note.u8(1);
+  note.text("T1");
+  note.u8(1);
+  note.text("no onions");
+  ASSERT_EQ(call(65, note.bytes()), (Bytes{0}));  // cart_set_note on table T1
+  core_bridge_retain(handle_);
+  std::shared_ptr<Core> core = HandleTable::instance().take(handle_)->core;
+  auto before = core->store().kv_scan_prefix("");
+  ASSERT_TRUE(before.has_value());
+  ASSERT_FALSE(before->empty());
+  clear_runs();
+
+  auto with_table = [](auto&& rest) {
+    Writer w;
+    w.u8(1);
+    w.text("T1");
+    rest(w);
+    return w.take();
+  };
+  const Bytes refused[] = {
+      // cart_set_note: a note that is not UTF-8
+      with_table([](Writer& w) {
+        w.u8(1);
+        w.fixed(std::int32_t{2});
+        w.raw(Bytes{0xC0, 0x80});
+      }),
+      // cart_set_note: the note's presence byte and nothing after it
+      with_table([](Writer& w) { w.u8(1); }),
+      // cart_set_note: a note and one byte too many
+      with_table([](Writer& w) {
+        w.u8(1);
+        w.text("onions");
+        w.u8(0);
+      }),
+  };
+  for (const Bytes& args : refused) EXPECT_EQ(call(65, args).at(0), kReplyRefused);
+  // cart_clear_all with an argument it does not take; cart_add with its price cut short
+  EXPECT_EQ(call(38, Bytes{0}).at(0), kReplyRefused);
+  Bytes add = with_table([](Writer& w) {
+    w.text("item-1");
+    w.text("Tea");
+    w.fixed(std::int32_t{250});
+  });
+  EXPECT_EQ(call(31, add).at(0), kReplyRefused);
+
+  EXPECT_TRUE(runs().empty());
+  auto after = core->store().kv_scan_prefix("");
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(*after, *before);
 }
 
 // For every function: every prefix of a valid call and the call with one byte too many.

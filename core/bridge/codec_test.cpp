@@ -64,6 +64,25 @@ TEST(BridgeCodecTest, AnAbsentApproverNameTravelsAsEmptyText) {
   EXPECT_FALSE(back.approver_name.has_value());
 }
 
+// The receipt's wire has plain text for the order reference (the core may lack one) and an
+// optional text for the display number (the core keeps "" for none).
+TEST(BridgeCodecTest, TheReceiptsReferenceAndNumberTravelInTheirWireForms) {
+  api::ReceiptView receipt;
+  receipt.local_order_id = "L";
+  Bytes bytes = encode(receipt);
+  // local id "L"; order number absent; the absent reference as ""; the empty display number absent.
+  ASSERT_GE(bytes.size(), 11u);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 11), (Bytes{1, 0, 0, 0, 'L', 0, 0, 0, 0, 0, 0}));
+  receipt.order_ref = "BR-1";
+  receipt.display_number = "17";
+  Bytes numbered = encode(receipt);
+  Reader r(numbered);
+  api::ReceiptView back;
+  ASSERT_TRUE(get(r, back));
+  EXPECT_EQ(back.order_ref, std::optional<std::string>("BR-1"));
+  EXPECT_EQ(back.display_number, "17");
+}
+
 TEST(BridgeCodecTest, ReadsAreStrict) {
   struct Case {
     Bytes bytes;
@@ -108,6 +127,15 @@ TEST(BridgeCodecTest, EveryRecordRoundTrips) {
       std::string why;
       EXPECT_TRUE(c.round_trip(k, why)) << c.name << " sample " << k << ": " << why;
     }
+  }
+}
+
+// Each sample encodes to the bytes the generator works out on its own from the manifest: the bytes
+// the UI's codec is tested against, so the two halves agree field by field.
+TEST(BridgeCodecTest, EveryRecordEncodesToTheBytesTheUiExpects) {
+  for (const cases::RecordCase& c : cases::record_cases()) {
+    ASSERT_EQ(c.expected.size(), 3u) << c.name;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(c.encoded(k), c.expected[static_cast<std::size_t>(k)]) << c.name << " sample " << k;
   }
 }
 

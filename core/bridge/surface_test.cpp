@@ -80,8 +80,9 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       {R"({"number": 326, "name": "zzz"})", "zzz: number 326 is outside 1..325"},
       {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
       {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
-      {R"({"number": 5, "name": "zebra"})", "branch_timezone (22) is not after zebra (5) in byte order"},
-      {R"({"number": 298, "name": "till_wenra_on"}, {"number": 299, "name": "till_figures_visible"})", ""},
+      {R"({"number": 17, "name": "zebra"})", "bill_discount_preview (18) is not after zebra (17) in byte order"},
+      // 299 follows the manifest's 298 till_wenra_on, the one name out of byte order.
+      {R"({"number": 299, "name": "till_figures_visible"})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);

@@ -5,6 +5,7 @@
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/cash_movements.h"
 #include "core/ledger_ops/order_summaries.h"
+#include "core/ledger_ops/till_parity_check.h"
 #include "core/review_calls.h"
 #include "core/till/cash_spot.h"
 #include "core/till/current_till.h"
@@ -45,18 +46,31 @@ Result<till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t count
                                                           allow_held_open});
 }
 
-Result<ledger_ops::CloseTillPreviewView> close_till_preview(Core& core) { return till_close_figures(core); }
+// The expected figures only for a holder of the cash spot check, or with a manager's one-time
+// approval for it (spent here).
+Result<ledger_ops::CloseTillPreviewView> close_figures(Core& core, std::optional<::velto::api::ApprovalView> approval) {
+  if (auto admitted = till::consume_cash_spot_approval(core.session(), core.store(), core.current_locale(), approval);
+      !admitted) {
+    return fail(admitted.error());
+  }
+  return till_close_figures(core);
+}
 
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason) {
   return velto::force_close_till(core, till_id, reason);
 }
 
-// The cash movements of this terminal's current till; none without one.
+// The cash movements of this terminal's current till, once the ledger is asked to hold its rows.
 Result<std::vector<ledger_ops::CashMovementView>> list_cash_movements(Core& core) {
-  auto till = till::current_till(core.store());
+  auto till = till::require_current_till(core.store());
   if (!till) return fail(till.error());
-  if (!*till) return std::vector<ledger_ops::CashMovementView>{};
-  return ledger_ops::till_cash_movements_local(core.store(), (*till)->id);
+  ensure_till_ledger(core, till->id);
+  return ledger_ops::till_cash_movements_local(core.store(), till->id);
+}
+
+Result<std::vector<ledger_ops::OrderSummaryView>> list_orders_for_till(Core& core, std::string till_id) {
+  ensure_till_ledger(core, till_id);
+  return ledger_ops::ledger_orders_of_till(core.store(), till_id);
 }
 
 Result<std::vector<ledger_ops::OrderSummaryView>> list_till_orders(Core& core) {
@@ -112,7 +126,33 @@ till_ops::TillLockView till_lock(Core& core) { return velto::till_lock(core); }
 
 Result<staff::TillPunchView> till_punch(Core& core, std::string pin) { return velto::till_punch(core, pin); }
 
-Result<till::TillReportView> till_report(Core& core) { return till_report_local(core); }
+bool till_figures_visible(Core& core) { return till::can_cash_spot_check(core.session()); }
+
+namespace {
+
+// A report of a till still open is blind to someone without the cash spot check.
+Result<till::TillReportView> unless_blind(Core& core, till::TillReportView report) {
+  if (auto seen = till::blind_report_refusal(core.session(), core.current_locale(), report.is_open); !seen) {
+    return fail(seen.error());
+  }
+  return report;
+}
+
+}  // namespace
+
+Result<till::TillReportView> till_report(Core& core) {
+  auto report = till_report_local(core);
+  if (!report) return report;
+  return unless_blind(core, std::move(*report));
+}
+
+Result<till::TillReportView> till_report_for(Core& core, std::string till_id) {
+  auto report = ledger_ops::check_till_parity(core.store(), core.event_log(), till_history_ask(core), payment_label(core),
+                                              till_id);
+  if (!report) return fail(report.error());
+  if (!*report) return fail(VeltoError::validation("till", "this till is not on this device yet"));
+  return unless_blind(core, std::move(**report));
+}
 
 Result<till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<ledger_ops::OrderSummaryView> orders) {
   return till_ops::till_stats_checked(core.session(), core.current_locale(), std::move(orders));

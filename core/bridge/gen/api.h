@@ -149,12 +149,12 @@ Result<void> clear_table(Core& core, std::string table_id);
 std::int32_t clock_skew_minutes(Core& core);
 // 84 close_count_check (sync): 40.202
 ::velto::till_ops::CloseCountCheck close_count_check(Core& core, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor);
+// 85 close_figures (async): 40.202
+Result<::velto::ledger_ops::CloseTillPreviewView> close_figures(Core& core, std::optional<::velto::api::ApprovalView> approval);
 // 86 close_preflight (sync): 40.202
 ::velto::till_ops::ClosePreflightView close_preflight(Core& core);
 // 87 close_till (async): 40.202
 Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note, std::vector<::velto::till_ops::ReconciliationEntry> reconciliation, bool allow_held_open);
-// 88 close_till_preview (async): 40.202
-Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
 // 89 combo_detail (sync): 36.105
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
 // 90 combo_new_draft (sync): 36.105
@@ -265,6 +265,8 @@ Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
 // 174 list_order_refunds (async): 37.104
 Result<::velto::ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id);
+// 175 list_orders_for_till (async): 40.205
+Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_orders_for_till(Core& core, std::string till_id);
 // 176 list_outbox (worker): 35.101
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
 // 177 list_payment_methods (worker): 37.101
@@ -431,12 +433,16 @@ std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std:
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 // 298 till_wenra_on (sync): 40.204
 bool till_wenra_on(Core& core);
+// 299 till_figures_visible (sync): 40.205
+bool till_figures_visible(Core& core);
 // 300 till_lock (sync): 40.203
 ::velto::till_ops::TillLockView till_lock(Core& core);
 // 301 till_punch (async): 40.204
 Result<::velto::staff::TillPunchView> till_punch(Core& core, std::string pin);
 // 302 till_report (async): 40.205
 Result<::velto::till::TillReportView> till_report(Core& core);
+// 303 till_report_for (async): 40.205
+Result<::velto::till::TillReportView> till_report_for(Core& core, std::string till_id);
 // 306 till_stats_checked (worker): 40.205
 Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 // 308 tr (sync): 34.206

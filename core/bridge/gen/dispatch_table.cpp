@@ -1023,6 +1023,19 @@ bool decode_84([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 85 close_figures
+bool decode_85([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<::velto::api::ApprovalView> a0{};
+  r.set_context("argument 1 (approval)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(85);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_figures(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 86 close_preflight
 bool decode_86([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1050,16 +1063,6 @@ bool decode_87([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
     note_body(87);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 88 close_till_preview
-bool decode_88([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  call = [b = std::move(b)]() mutable -> Bytes {
-    note_body(88);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till_preview(core); });
     return result_reply(result);
   };
   return true;
@@ -1835,6 +1838,19 @@ bool decode_174([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(174);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_order_refunds(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 175 list_orders_for_till
+bool decode_175([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(175);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_orders_for_till(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -3056,6 +3072,16 @@ bool decode_298([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 299 till_figures_visible
+bool decode_299([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(299);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_figures_visible(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 300 till_lock
 bool decode_300([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -3084,6 +3110,19 @@ bool decode_302([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(302);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_report(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 303 till_report_for
+bool decode_303([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(303);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_report_for(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -3375,9 +3414,9 @@ constexpr FunctionRow kRows[] = {
     {82, "clear_table", Mode::async, true, true, &decode_82},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
     {84, "close_count_check", Mode::sync, true, false, &decode_84},
+    {85, "close_figures", Mode::async, true, true, &decode_85},
     {86, "close_preflight", Mode::sync, true, false, &decode_86},
     {87, "close_till", Mode::async, true, true, &decode_87},
-    {88, "close_till_preview", Mode::async, true, true, &decode_88},
     {89, "combo_detail", Mode::sync, true, false, &decode_89},
     {90, "combo_new_draft", Mode::sync, true, false, &decode_90},
     {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
@@ -3433,6 +3472,7 @@ constexpr FunctionRow kRows[] = {
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
     {172, "list_open_tickets", Mode::async, true, true, &decode_172},
     {174, "list_order_refunds", Mode::async, true, true, &decode_174},
+    {175, "list_orders_for_till", Mode::async, true, true, &decode_175},
     {176, "list_outbox", Mode::worker, true, true, &decode_176},
     {177, "list_payment_methods", Mode::worker, true, true, &decode_177},
     {178, "list_till_orders", Mode::async, true, true, &decode_178},
@@ -3516,9 +3556,11 @@ constexpr FunctionRow kRows[] = {
     {296, "ticket_reward_lines", Mode::sync, true, false, &decode_296},
     {297, "till_cash_sales_minor", Mode::sync, true, false, &decode_297},
     {298, "till_wenra_on", Mode::sync, true, false, &decode_298},
+    {299, "till_figures_visible", Mode::sync, true, false, &decode_299},
     {300, "till_lock", Mode::sync, true, false, &decode_300},
     {301, "till_punch", Mode::async, true, true, &decode_301},
     {302, "till_report", Mode::async, true, true, &decode_302},
+    {303, "till_report_for", Mode::async, true, true, &decode_303},
     {306, "till_stats_checked", Mode::worker, true, true, &decode_306},
     {308, "tr", Mode::sync, true, false, &decode_308},
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
@@ -3539,6 +3581,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x7D403E88u; }
+std::uint32_t manifest_hash() { return 0x0B9162A5u; }
 
 }  // namespace velto::bridge

@@ -4917,8 +4917,8 @@ static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView:
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::expected_cash), std::int64_t>, "CloseTillPreviewView.expected_cash_minor");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::methods), std::vector<::velto::ledger_ops::CloseTillMethodView>>, "CloseTillPreviewView.methods");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::last_till_warning), std::optional<::velto::ledger_ops::LastTillWarningView>>, "CloseTillPreviewView.last_till_warning");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::server_report_current), bool>, "CloseTillPreviewView.synced");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::from_server), bool>, "CloseTillPreviewView.blind");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::server_report_current), bool>, "CloseTillPreviewView.server_report_current");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::from_server), bool>, "CloseTillPreviewView.from_server");
 struct MirrorOfCloseTillPreviewView {
   ::velto::till::TillView m0;
   std::int64_t m1;

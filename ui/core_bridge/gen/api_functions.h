@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x7D403E88u;
+inline constexpr std::uint32_t kContentHash = 0x0B9162A5u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -86,9 +86,9 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {82, "clear_table", CallMode::port, true, true},
     {83, "clock_skew_minutes", CallMode::sync, true, false},
     {84, "close_count_check", CallMode::sync, true, false},
+    {85, "close_figures", CallMode::port, true, true},
     {86, "close_preflight", CallMode::sync, true, false},
     {87, "close_till", CallMode::port, true, true},
-    {88, "close_till_preview", CallMode::port, true, true},
     {89, "combo_detail", CallMode::sync, true, false},
     {90, "combo_new_draft", CallMode::sync, true, false},
     {91, "combo_one_tap_draft", CallMode::sync, true, false},
@@ -144,6 +144,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {171, "list_menu_items", CallMode::port, true, true},
     {172, "list_open_tickets", CallMode::port, true, true},
     {174, "list_order_refunds", CallMode::port, true, true},
+    {175, "list_orders_for_till", CallMode::port, true, true},
     {176, "list_outbox", CallMode::port, true, true},
     {177, "list_payment_methods", CallMode::port, true, true},
     {178, "list_till_orders", CallMode::port, true, true},
@@ -227,9 +228,11 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {296, "ticket_reward_lines", CallMode::sync, true, false},
     {297, "till_cash_sales_minor", CallMode::sync, true, false},
     {298, "till_wenra_on", CallMode::sync, true, false},
+    {299, "till_figures_visible", CallMode::sync, true, false},
     {300, "till_lock", CallMode::sync, true, false},
     {301, "till_punch", CallMode::port, true, true},
     {302, "till_report", CallMode::port, true, true},
+    {303, "till_report_for", CallMode::port, true, true},
     {306, "till_stats_checked", CallMode::port, true, true},
     {308, "tr", CallMode::sync, true, false},
     {309, "unlock_offline", CallMode::port, true, true},

@@ -1097,24 +1097,24 @@ inline CloseTillPreviewView sample_CloseTillPreviewView(int k) {
     v.expected_cash_minor = std::numeric_limits<qint64>::min();
     v.methods = QList<CloseTillMethodView>{};
     v.last_till_warning = std::nullopt;
-    v.synced = false;
-    v.blind = false;
+    v.server_report_current = false;
+    v.from_server = false;
   }
   else if (k == 1) {
     v.till = sample_TillView(1);
     v.expected_cash_minor = qint64{-1};
     v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(1)};
     v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(1));
-    v.synced = true;
-    v.blind = true;
+    v.server_report_current = true;
+    v.from_server = true;
   }
   else if (k == 2) {
     v.till = sample_TillView(2);
     v.expected_cash_minor = std::numeric_limits<qint64>::max();
     v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(0), sample_CloseTillMethodView(1), sample_CloseTillMethodView(2)};
     v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(2));
-    v.synced = true;
-    v.blind = true;
+    v.server_report_current = true;
+    v.from_server = true;
   }
   return v;
 }

@@ -299,6 +299,10 @@ SyncReply Core::closeCountCheck(qint64 expected_minor, const QVariant& counted_m
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::closeFigures(const QVariant& approval) {
+  return PendingReply::watch(api::close_figures(VeltoCore::current(), qml_optional<ApprovalView>(approval)));
+}
+
 SyncReply Core::closePreflight() {
   auto reply = api::close_preflight(VeltoCore::current());
   return SyncReply::of(reply);
@@ -306,10 +310,6 @@ SyncReply Core::closePreflight() {
 
 PendingReply* Core::closeTill(qint64 counted_minor, const QVariant& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open) {
   return PendingReply::watch(api::close_till(VeltoCore::current(), counted_minor, qml_optional<QString>(cash_note), reconciliation, allow_held_open));
-}
-
-PendingReply* Core::closeTillPreview() {
-  return PendingReply::watch(api::close_till_preview(VeltoCore::current()));
 }
 
 SyncReply Core::comboDetail(const QString& combo_id) {
@@ -554,6 +554,10 @@ PendingReply* Core::listOpenTickets() {
 
 PendingReply* Core::listOrderRefunds(const QString& order_id) {
   return PendingReply::watch(api::list_order_refunds(VeltoCore::current(), order_id));
+}
+
+PendingReply* Core::listOrdersForTill(const QString& till_id) {
+  return PendingReply::watch(api::list_orders_for_till(VeltoCore::current(), till_id));
 }
 
 PendingReply* Core::listOutbox() {
@@ -913,6 +917,11 @@ SyncReply Core::tillWenraOn() {
   return SyncReply::of(reply);
 }
 
+SyncReply Core::tillFiguresVisible() {
+  auto reply = api::till_figures_visible(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::tillLock() {
   auto reply = api::till_lock(VeltoCore::current());
   return SyncReply::of(reply);
@@ -924,6 +933,10 @@ PendingReply* Core::tillPunch(const QString& pin) {
 
 PendingReply* Core::tillReport() {
   return PendingReply::watch(api::till_report(VeltoCore::current()));
+}
+
+PendingReply* Core::tillReportFor(const QString& till_id) {
+  return PendingReply::watch(api::till_report_for(VeltoCore::current(), till_id));
 }
 
 PendingReply* Core::tillStatsChecked(const QList<OrderSummaryView>& orders) {

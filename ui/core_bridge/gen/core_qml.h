@@ -89,9 +89,9 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearTable(const QString& table_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply clockSkewMinutes();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply closeCountCheck(qint64 expected_minor, const QVariant& counted_minor);
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeFigures(const QVariant& approval);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply closePreflight();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeTill(qint64 counted_minor, const QVariant& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open);
-  Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeTillPreview();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboDetail(const QString& combo_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboNewDraft(const QString& combo_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboOneTapDraft(const QString& combo_id);
@@ -147,6 +147,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listMenuItems();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOpenTickets();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOrderRefunds(const QString& order_id);
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOrdersForTill(const QString& till_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOutbox();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listPaymentMethods();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillOrders();
@@ -229,9 +230,11 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ticketRewardLines(const QString& ticket_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillCashSalesMinor(const TillReportView& report);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillWenraOn();
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply tillFiguresVisible();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillLock();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillPunch(const QString& pin);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReport();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReportFor(const QString& till_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillStatsChecked(const QList<OrderSummaryView>& orders);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tr(const QString& key);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* unlockOffline(const QString& name, const QString& pin, const QString& branch_id);

@@ -732,16 +732,16 @@ void put(WireWriter& w, const CloseTillPreviewView& v) {
   put(w, v.expected_cash_minor);
   put(w, v.methods);
   put(w, v.last_till_warning);
-  put(w, v.synced);
-  put(w, v.blind);
+  put(w, v.server_report_current);
+  put(w, v.from_server);
 }
 bool get(WireReader& r, CloseTillPreviewView& v) {
   return get(r, v.till) &&
          get(r, v.expected_cash_minor) &&
          get(r, v.methods) &&
          get(r, v.last_till_warning) &&
-         get(r, v.synced) &&
-         get(r, v.blind);
+         get(r, v.server_report_current) &&
+         get(r, v.from_server);
 }
 
 void put(WireWriter& w, const ComboSizeOption& v) {

@@ -875,15 +875,15 @@ struct CloseTillPreviewView {
   Q_PROPERTY(qint64 expectedCashMinor MEMBER expected_cash_minor)
   Q_PROPERTY(QList<CloseTillMethodView> methods MEMBER methods)
   Q_PROPERTY(QVariant lastTillWarning READ qml_last_till_warning)
-  Q_PROPERTY(bool synced MEMBER synced)
-  Q_PROPERTY(bool blind MEMBER blind)
+  Q_PROPERTY(bool serverReportCurrent MEMBER server_report_current)
+  Q_PROPERTY(bool fromServer MEMBER from_server)
  public:
   TillView till{};
   qint64 expected_cash_minor{};
   QList<CloseTillMethodView> methods{};
   std::optional<LastTillWarningView> last_till_warning{};
-  bool synced{};
-  bool blind{};
+  bool server_report_current{};
+  bool from_server{};
   QVariant qml_last_till_warning() const { return last_till_warning ? qml_value(*last_till_warning) : QVariant(); }
   bool operator==(const CloseTillPreviewView&) const = default;
 };

@@ -267,16 +267,16 @@ Reply<CloseCountCheck> close_count_check(const CoreHandle& core, qint64 expected
   return call_sync<CloseCountCheck>(84, &core, false, [&](WireWriter& w) { put(w, expected_minor); put(w, counted_minor); });
 }
 
+QFuture<Reply<CloseTillPreviewView>> close_figures(const CoreHandle& core, const std::optional<ApprovalView>& approval) {
+  return call_port<CloseTillPreviewView>(85, &core, true, [&](WireWriter& w) { put(w, approval); });
+}
+
 Reply<ClosePreflightView> close_preflight(const CoreHandle& core) {
   return call_sync<ClosePreflightView>(86, &core, false, [&](WireWriter&) {});
 }
 
 QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 counted_minor, const std::optional<QString>& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open) {
   return call_port<CloseTillOutcomeView>(87, &core, true, [&](WireWriter& w) { put(w, counted_minor); put(w, cash_note); put(w, reconciliation); put(w, allow_held_open); });
-}
-
-QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core) {
-  return call_port<CloseTillPreviewView>(88, &core, true, [&](WireWriter&) {});
 }
 
 Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id) {
@@ -497,6 +497,10 @@ QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core) {
 
 QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id) {
   return call_port<OrderRefundsView>(174, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+QFuture<Reply<QList<OrderSummaryView>>> list_orders_for_till(const CoreHandle& core, const QString& till_id) {
+  return call_port<QList<OrderSummaryView>>(175, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 QFuture<Reply<QList<OutboxItemView>>> list_outbox(const CoreHandle& core) {
@@ -831,6 +835,10 @@ Reply<bool> till_wenra_on(const CoreHandle& core) {
   return call_sync<bool>(298, &core, false, [&](WireWriter&) {});
 }
 
+Reply<bool> till_figures_visible(const CoreHandle& core) {
+  return call_sync<bool>(299, &core, false, [&](WireWriter&) {});
+}
+
 Reply<TillLockView> till_lock(const CoreHandle& core) {
   return call_sync<TillLockView>(300, &core, false, [&](WireWriter&) {});
 }
@@ -841,6 +849,10 @@ QFuture<Reply<TillPunchView>> till_punch(const CoreHandle& core, const QString& 
 
 QFuture<Reply<TillReportView>> till_report(const CoreHandle& core) {
   return call_port<TillReportView>(302, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QString& till_id) {
+  return call_port<TillReportView>(303, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders) {

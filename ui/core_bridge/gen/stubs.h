@@ -143,12 +143,12 @@ QFuture<Reply<Unit>> clear_table(const CoreHandle& core, const QString& table_id
 Reply<qint32> clock_skew_minutes(const CoreHandle& core);
 // 84 close_count_check (sync)
 Reply<CloseCountCheck> close_count_check(const CoreHandle& core, qint64 expected_minor, const std::optional<qint64>& counted_minor);
+// 85 close_figures (async, fails)
+QFuture<Reply<CloseTillPreviewView>> close_figures(const CoreHandle& core, const std::optional<ApprovalView>& approval);
 // 86 close_preflight (sync)
 Reply<ClosePreflightView> close_preflight(const CoreHandle& core);
 // 87 close_till (async, fails)
 QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 counted_minor, const std::optional<QString>& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open);
-// 88 close_till_preview (async, fails)
-QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core);
 // 89 combo_detail (sync)
 Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id);
 // 90 combo_new_draft (sync)
@@ -259,6 +259,8 @@ QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core);
 QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core);
 // 174 list_order_refunds (async, fails)
 QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id);
+// 175 list_orders_for_till (async, fails)
+QFuture<Reply<QList<OrderSummaryView>>> list_orders_for_till(const CoreHandle& core, const QString& till_id);
 // 176 list_outbox (worker, fails)
 QFuture<Reply<QList<OutboxItemView>>> list_outbox(const CoreHandle& core);
 // 177 list_payment_methods (worker, fails)
@@ -425,12 +427,16 @@ Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const 
 Reply<qint64> till_cash_sales_minor(const CoreHandle& core, const TillReportView& report);
 // 298 till_wenra_on (sync)
 Reply<bool> till_wenra_on(const CoreHandle& core);
+// 299 till_figures_visible (sync)
+Reply<bool> till_figures_visible(const CoreHandle& core);
 // 300 till_lock (sync)
 Reply<TillLockView> till_lock(const CoreHandle& core);
 // 301 till_punch (async, fails)
 QFuture<Reply<TillPunchView>> till_punch(const CoreHandle& core, const QString& pin);
 // 302 till_report (async, fails)
 QFuture<Reply<TillReportView>> till_report(const CoreHandle& core);
+// 303 till_report_for (async, fails)
+QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QString& till_id);
 // 306 till_stats_checked (worker, fails)
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders);
 // 308 tr (sync)
