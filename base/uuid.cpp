@@ -1,6 +1,8 @@
 #include "base/uuid.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/crypto.h"
@@ -94,20 +96,31 @@ std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   }
 }
 
-void Uuid::append_to(std::string& out) const {
+namespace {
+
+// The 36 characters of the hyphenated lower-case form, written into `text` in one pass.
+void hyphenated(const std::array<std::uint8_t, 16>& bytes, char (&text)[36]) {
   static constexpr char digits[] = "0123456789abcdef";
+  std::size_t at = 0;
   for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(digits[bytes[i] >> 4]);
-    out.push_back(digits[bytes[i] & 15]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+    text[at++] = digits[bytes[i] >> 4];
+    text[at++] = digits[bytes[i] & 15];
   }
 }
 
+}  // namespace
+
+void Uuid::append_to(std::string& out) const {
+  char text[36];
+  hyphenated(bytes, text);
+  out.append(text, sizeof text);
+}
+
 std::string Uuid::to_string() const {
-  std::string out;
-  out.reserve(36);
-  append_to(out);
-  return out;
+  char text[36];
+  hyphenated(bytes, text);
+  return std::string(text, sizeof text);
 }
 
 bool Uuid::is_nil() const {

@@ -85,6 +85,7 @@ TEST_F(DeliveryRowsTest, TheMergeReadsTheStoredTextAsParseDoes) {
   const std::string_view cases[] = {
       R"({"zz":1,"zz":{"b":2,"a":1},"status":"x","status":"y"})",  // repeated keys: the last stays
       R"({ "cart" : [ {"deep":[[[1]]]} ] , "b" : "\u00e9" })",      // spacing and escapes
+      R"({"":0,"carts":2,"a":1,"\u00e9":3,"id":7})",                  // kept keys before, among and after the reply's
       R"({"cart":[1,2,}")",                                          // broken inside a replaced member
       R"({"status":"x"} trailing)",
       R"({"status":1e999})",

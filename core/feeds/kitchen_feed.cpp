@@ -77,35 +77,39 @@ bool closed(const json::Value& row) {
 }
 
 // The LAN cache less the tickets the sync has, pruned in one transaction; what is left to show.
+// A cache that holds none of them is only read: nothing is written, so no write lock is taken.
 std::vector<tables::KdsTicketView> lan_tickets_pruned(store::Store& store,
                                                       const std::unordered_set<std::string>& synced) {
-  std::vector<tables::KdsTicketView> left;
+  const auto held = [&](const tables::KdsTicketView& t) { return synced.contains(t.id); };
+  std::vector<tables::KdsTicketView> left = tables::read_lan_kitchen_cache(store);
+  if (std::ranges::none_of(left, held)) return left;
   auto pruned = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&)
                                                     -> Result<void> {
     left = tables::read_lan_kitchen_cache(locked);
-    if (left.empty() || synced.empty()) return {};
     const std::size_t before = left.size();
-    std::erase_if(left, [&](const tables::KdsTicketView& t) { return synced.contains(t.id); });
+    std::erase_if(left, held);
     if (left.size() == before) return {};
     return tables::write_lan_kitchen_cache(locked, left, store.now_stamp());
   });
   if (!pruned) {
     // The cache stays as it was; the board still shows it, less what the sync already has.
     left = tables::read_lan_kitchen_cache(store);
-    std::erase_if(left, [&](const tables::KdsTicketView& t) { return synced.contains(t.id); });
+    std::erase_if(left, held);
   }
   return left;
 }
 
 // Line id to its last queued bump state; none when the outbox cannot be read.
 std::unordered_map<std::string, bool> pending_bumps(store::Store& store) {
+  static constexpr std::string_view kOps[] = {store::op::bump_kitchen, store::op::unbump_kitchen};
   std::unordered_map<std::string, bool> bumps;
-  auto pending = store::outbox_list_pending(store);
+  auto pending = [&] {
+    auto locked = store.store_lock();
+    return store::outbox_pending_payloads_of_types(locked, kOps);
+  }();
   if (!pending) return bumps;
-  for (const store::OutboxEntry& entry : *pending) {
-    const bool bump = entry.op_type == store::op::bump_kitchen;
-    if (!bump && entry.op_type != store::op::unbump_kitchen) continue;
-    if (auto command = api::decode_item_command(entry.payload)) bumps[command->item_id] = bump;
+  for (const auto& [op_type, payload] : *pending) {
+    if (auto command = api::decode_item_command(payload)) bumps[command->item_id] = op_type == store::op::bump_kitchen;
   }
   return bumps;
 }
