@@ -81,8 +81,9 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
       {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
       {R"({"number": 17, "name": "zebra"})", "bill_discount_preview (18) is not after zebra (17) in byte order"},
-      // 299 follows the manifest's 298 till_wenra_on, the one name out of byte order.
-      {R"({"number": 299, "name": "till_figures_visible"})", ""},
+      // A free number in its place in byte order (the manifest itself holds 298 till_wenra_on, the
+      // one name out of byte order, before 299 till_figures_visible).
+      {R"({"number": 305, "name": "till_stats"})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
