@@ -11,6 +11,7 @@
 #include "base/sqlite/transaction.h"
 #include "base/time/datetime.h"
 #include "base/uuid.h"
+#include "core/lansync/json_fields.h"
 #include "core/lansync/lan_log.h"
 #include "core/lansync/peer_rows.h"
 #include "core/ledger/local.h"
@@ -32,13 +33,6 @@ namespace {
 using json::Value;
 using tables::KdsTicketView;
 
-VeltoError db(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
-
-const std::string* text_of(const Value* v, std::string_view key) {
-  if (v == nullptr) return nullptr;
-  const Value* m = v->find(key);
-  return m != nullptr ? m->as_string() : nullptr;
-}
 Value text_or_null(const Value* v, std::string_view key) {
   const std::string* s = text_of(v, key);
   return s != nullptr ? Value(*s) : Value();
@@ -106,7 +100,7 @@ Result<void> apply_staff_drink(const store::StoreLock& locked, const LogEntry& e
   if (id != nullptr) {
     // A server or local row wins over a peer's copy.
     auto origin = locked.conn().query_optional<std::string>("SELECT origin FROM ledger_staff_drinks WHERE id=?1", *id);
-    if (!origin) return fail(db(origin.error()));
+    if (!origin) return fail(sqlite::to_velto_error(origin.error()));
     if (*origin && **origin != "peer") return {};
   }
   store::StoreLock& held = const_cast<store::StoreLock&>(locked);
@@ -168,7 +162,7 @@ Result<std::optional<ledger::VoidChange>> logged_void_of(sqlite::Connection& con
   auto rows = conn.query_all<std::string>(
       "SELECT replay_op FROM lan_log WHERE event_type='order.voided' AND replay_op IS NOT NULL "
       "ORDER BY sent_at_ms DESC");
-  if (!rows) return fail(db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   for (const std::string& text : *rows) {
     auto cmd = json::parse(text);
     if (!cmd) continue;

@@ -14,8 +14,6 @@
 namespace velto::lansync {
 namespace {
 
-VeltoError db(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
-
 constexpr std::size_t kKeysPerMessage = 1000;
 constexpr std::int64_t kPerSource = 201;
 constexpr std::size_t kPageItems = 200;
@@ -151,7 +149,7 @@ Result<void> gather(sqlite::Connection& conn, std::string_view sql, std::string_
                     std::int64_t lim, std::string_view type, std::vector<Item>& out) {
   auto rows = conn.query_all<std::int64_t, std::string, std::string, std::optional<std::string>,
                              std::optional<std::string>>(sql, branch_id, since, lim, kPerSource);
-  if (!rows) return fail(db(rows.error()));
+  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   for (auto& [e, t, id, data, doc_id] : *rows) {
     Item item;
     item.doc_id = std::move(doc_id);
@@ -206,7 +204,7 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
     auto rows = conn.query_all<std::int64_t, std::string, std::string>(
         "SELECT seq, type, id FROM sync_tombstones WHERE branch_id=?1 AND seq > ?2 AND seq <= ?3 ORDER BY seq LIMIT ?4",
         branch_id, want.since, lim, kPerSource);
-    if (!rows) return fail(db(rows.error()));
+    if (!rows) return fail(sqlite::to_velto_error(rows.error()));
     for (auto& [seq, type, id] : *rows) items.push_back(Item{seq, false, false, std::move(type), std::move(id), {}});
   }
   const std::size_t count = items.size();

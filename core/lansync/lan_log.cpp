@@ -12,8 +12,6 @@
 namespace velto::lansync {
 namespace {
 
-VeltoError db(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
-
 constexpr std::string_view kMarkPrefix = "lan:complete_through:";
 
 std::optional<std::int64_t> signed_decimal(std::string_view text) {
@@ -63,7 +61,7 @@ Result<bool> lan_log_record(sqlite::Connection& conn, std::string_view branch_id
   static const std::string kPlain = std::string(kInsert) + "ON CONFLICT(key) DO NOTHING";
   auto n = conn.execute(toggle ? kToggle : kPlain, e.key, branch_id, e.topic, e.event_type, e.data, e.replay_op,
                         e.origin, e.sent_at_ms, received_at_ms, hash, ver);
-  if (!n) return fail(db(n.error()));
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
   return *n > 0;
 }
 
@@ -72,10 +70,10 @@ Result<bool> lan_log_accept(sqlite::Connection& conn, std::string_view branch_id
   if (e.sent_at_ms < now_ms - kLogAcceptAgeMs) return false;
   auto oldest = conn.query_one<std::optional<std::int64_t>>(
       "SELECT MIN(sent_at_ms) FROM lan_log WHERE branch_id=?1", branch_id);
-  if (!oldest) return fail(db(oldest.error()));
+  if (!oldest) return fail(sqlite::to_velto_error(oldest.error()));
   if (const std::optional<std::int64_t>& min = *oldest; min && e.sent_at_ms < *min) {
     auto count = conn.query_one<std::int64_t>("SELECT COUNT(*) FROM lan_log WHERE branch_id=?1", branch_id);
-    if (!count) return fail(db(count.error()));
+    if (!count) return fail(sqlite::to_velto_error(count.error()));
     if (*count >= kLogRowCap) return false;
   }
   return lan_log_record(conn, branch_id, e, now_ms);
@@ -84,7 +82,7 @@ Result<bool> lan_log_accept(sqlite::Connection& conn, std::string_view branch_id
 Result<void> lan_log_forget(sqlite::Connection& conn, const LogEntry& e) {
   auto n = conn.execute("DELETE FROM lan_log WHERE key=?1 AND origin=?2 AND sent_at_ms=?3", e.key, e.origin,
                         e.sent_at_ms);
-  if (!n) return fail(db(n.error()));
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
   return {};
 }
 
@@ -96,7 +94,7 @@ Result<std::vector<LogEntry>> lan_log_entries_for_keys(sqlite::Connection& conn,
                                    std::string, std::int64_t>(
         "SELECT key, topic, event_type, data, replay_op, origin, sent_at_ms FROM lan_log WHERE branch_id=?1 AND key=?2",
         branch_id, key);
-    if (!row) return fail(db(row.error()));
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
     if (!*row) continue;
     auto& [k, topic, event_type, data, replay_op, origin, sent] = **row;
     out.push_back(LogEntry{std::move(k), std::move(topic), std::move(event_type), std::move(data),
@@ -114,7 +112,7 @@ Result<std::vector<std::pair<std::string, std::int64_t>>> lan_log_keys_in_bucket
     // The bucket index (branch_id, hash & 31, key) serves each bucket in key order.
     auto rows = conn.query_all<std::string, std::int64_t>(
         "SELECT key, ver FROM lan_log WHERE branch_id=?1 AND (hash & 31)=?2 ORDER BY key", branch_id, b);
-    if (!rows) return fail(db(rows.error()));
+    if (!rows) return fail(sqlite::to_velto_error(rows.error()));
     for (auto& [key, ver] : *rows) out.emplace_back(std::move(key), ver);
   }
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -126,7 +124,7 @@ Result<std::int64_t> lan_complete_through(sqlite::Connection& conn, std::string_
   if (!cursor) return fail(std::move(cursor.error()));
   auto mark = conn.query_optional<std::optional<std::string>>("SELECT v FROM kv WHERE k=?1",
                                                               std::string(kMarkPrefix) + std::string(branch_id));
-  if (!mark) return fail(db(mark.error()));
+  if (!mark) return fail(sqlite::to_velto_error(mark.error()));
   std::int64_t m = 0;
   if (*mark && **mark) m = signed_decimal(***mark).value_or(0);
   return std::max(*cursor, m);
@@ -138,7 +136,7 @@ Result<void> lan_set_complete_through(sqlite::Connection& conn, std::string_view
       "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3) "
       "ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at",
       std::string(kMarkPrefix) + std::string(branch_id), std::to_string(position), stamp);
-  if (!n) return fail(db(n.error()));
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
   return {};
 }
 
@@ -146,14 +144,14 @@ Result<Digest> lan_log_digest(sqlite::Connection& conn, std::string_view branch_
   std::array<std::uint64_t, store::kDigestBuckets> acc{};
   std::int64_t count = 0;
   auto st = conn.prepare_cached("SELECT hash, ver FROM lan_log WHERE branch_id=?1");
-  if (!st) return fail(db(st.error()));
-  if (auto b = st->bind_all(branch_id); !b) return fail(db(b.error()));
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind_all(branch_id); !b) return fail(sqlite::to_velto_error(b.error()));
   for (;;) {
     auto s = st->step();
-    if (!s) return fail(db(s.error()));
+    if (!s) return fail(sqlite::to_velto_error(s.error()));
     if (*s == sqlite::Step::done) break;
     auto row = st->row<std::int64_t, std::int64_t>();
-    if (!row) return fail(db(row.error()));
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
     const auto [hash, ver] = *row;
     acc[store::lan_key_bucket(hash)] ^= store::lan_bucket_contribution(hash, ver);
     ++count;
@@ -198,17 +196,17 @@ std::vector<Offer> lan_log_offer_batches(std::vector<LogEntry> entries) {
 
 Result<void> lan_log_prune(sqlite::Connection& conn, std::int64_t now_ms) {
   if (auto r = conn.execute("DELETE FROM lan_log WHERE sent_at_ms < ?1", now_ms - kLogRetentionMs); !r) {
-    return fail(db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   }
   if (auto r = conn.execute(
           "DELETE FROM lan_log WHERE sent_at_ms < (SELECT sent_at_ms FROM lan_log ORDER BY sent_at_ms DESC "
           "LIMIT 1 OFFSET ?1)",
           kLogRowCap - 1);
       !r) {
-    return fail(db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   }
   if (auto r = conn.execute("DELETE FROM sync_tombstones WHERE recorded_at < ?1", now_ms - kTombstoneRetentionMs); !r) {
-    return fail(db(r.error()));
+    return fail(sqlite::to_velto_error(r.error()));
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "base/time/datetime.h"
+#include "core/lansync/json_fields.h"
 #include "core/lansync/lan_log.h"
 #include "core/print/kitchen_ids.h"
 #include "core/store/lan_keys.h"
@@ -37,12 +38,6 @@ const Mirrored* mirrored(std::string_view op_type) {
     if (m.op_type == op_type) return &m;
   }
   return nullptr;
-}
-
-const std::string* text_of(const json::Value* v, std::string_view key) {
-  if (v == nullptr) return nullptr;
-  const json::Value* m = v->find(key);
-  return m != nullptr ? m->as_string() : nullptr;
 }
 
 std::string kitchen_data(const store::OutboxEntry& item, const json::Value& command, const MirrorPassEnv& env) {

@@ -15,8 +15,6 @@
 namespace velto::lansync {
 namespace {
 
-VeltoError db(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }
-
 constexpr std::array<std::string_view, 22> kSyncedTypes{
     "bundle",        "device",         "teller",          "booking",       "category",        "discount",
     "delivery",      "customer",       "menu_item",       "deal_rule",     "ingredient",      "addon_item",
@@ -47,7 +45,7 @@ Result<bool> store_ledger_row(sqlite::Connection& conn, std::string_view branch_
   const ledger::LedgerConn lc{conn, SystemClock::instance()};
   if (const std::string* till = text_of(doc, "till_id")) {
     auto b = conn.query_optional<std::optional<std::string>>("SELECT branch_id FROM ledger_tills WHERE id=?1", *till);
-    if (!b) return fail(db(b.error()));
+    if (!b) return fail(sqlite::to_velto_error(b.error()));
     if (*b && **b && ***b != branch_id) return false;
   }
   auto key = ledger::ledger_client_key(row.type, doc);
@@ -75,17 +73,17 @@ Result<bool> store_synced_row(sqlite::Connection& conn, std::string_view branch_
   if (*held) return false;
   auto current = conn.query_optional<std::int64_t, std::optional<std::int64_t>>(
       "SELECT seq, peer_seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, row.type, row.id);
-  if (!current) return fail(db(current.error()));
+  if (!current) return fail(sqlite::to_velto_error(current.error()));
   if (*current && row.seq <= version_of(std::get<0>(**current), std::get<1>(**current))) return false;
   auto deleted = conn.query_optional<std::int64_t>(
       "SELECT seq FROM sync_tombstones WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, row.type, row.id);
-  if (!deleted) return fail(db(deleted.error()));
+  if (!deleted) return fail(sqlite::to_velto_error(deleted.error()));
   if (*deleted && **deleted >= row.seq) return false;
   auto w = conn.execute(
       "INSERT INTO sync_rows(type, id, branch_id, seq, data, peer_seq) VALUES(?1,?2,?3,0,?4,?5) "
       "ON CONFLICT(branch_id,type,id) DO UPDATE SET seq=0, data=excluded.data, peer_seq=excluded.peer_seq",
       row.type, row.id, branch_id, row.data, row.seq);
-  if (!w) return fail(db(w.error()));
+  if (!w) return fail(sqlite::to_velto_error(w.error()));
   return true;
 }
 
@@ -115,7 +113,7 @@ Result<bool> store_one_deletion(sqlite::Connection& conn, std::string_view branc
                             std::string(table->table) + " WHERE server_id=?1 OR " + std::string(table->key_column) +
                             "=?1 LIMIT 1";
     auto found = conn.query_optional<std::string, std::int64_t, std::optional<std::int64_t>, std::string>(sql, t.id);
-    if (!found) return fail(db(found.error()));
+    if (!found) return fail(sqlite::to_velto_error(found.error()));
     if (*found) {
       const auto& [key, srv_seq, peer_seq, origin] = **found;
       const ledger::LedgerConn lc{conn, SystemClock::instance()};
@@ -132,10 +130,10 @@ Result<bool> store_one_deletion(sqlite::Connection& conn, std::string_view branc
   } else {
     auto current = conn.query_optional<std::int64_t, std::optional<std::int64_t>>(
         "SELECT seq, peer_seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, t.type, t.id);
-    if (!current) return fail(db(current.error()));
+    if (!current) return fail(sqlite::to_velto_error(current.error()));
     if (*current && version_of(std::get<0>(**current), std::get<1>(**current)) < t.seq) {
       auto n = conn.execute("DELETE FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, t.type, t.id);
-      if (!n) return fail(db(n.error()));
+      if (!n) return fail(sqlite::to_velto_error(n.error()));
       deleted = *n > 0;
     }
   }
@@ -143,7 +141,7 @@ Result<bool> store_one_deletion(sqlite::Connection& conn, std::string_view branc
       "INSERT INTO sync_tombstones(branch_id, type, id, seq, peer, recorded_at) VALUES(?1,?2,?3,?4,1,?5) "
       "ON CONFLICT(branch_id,type,id) DO UPDATE SET seq=MAX(seq, excluded.seq)",
       branch_id, t.type, t.id, t.seq, now_ms);
-  if (!r) return fail(db(r.error()));
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
   return deleted;
 }
 
@@ -198,10 +196,10 @@ Result<void> check_peer_write(sqlite::Connection& conn, std::string_view branch_
   if (!author) return {};
   auto record = conn.query_optional<std::string>(
       "SELECT data FROM sync_rows WHERE branch_id=?1 AND type='teller' AND id=?2", branch_id, *author);
-  if (!record) return fail(db(record.error()));
+  if (!record) return fail(sqlite::to_velto_error(record.error()));
   auto any = conn.query_optional<std::int64_t>("SELECT 1 FROM sync_rows WHERE branch_id=?1 AND type='teller' LIMIT 1",
                                                branch_id);
-  if (!any) return fail(db(any.error()));
+  if (!any) return fail(sqlite::to_velto_error(any.error()));
   std::optional<std::string_view> reason;
   std::optional<json::Value> teller;
   if (*record) {
@@ -225,7 +223,7 @@ Result<void> check_peer_write(sqlite::Connection& conn, std::string_view branch_
       "INSERT OR REPLACE INTO lan_authz_flags (branch_id, type, id, author, cell, reason, recorded_at) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'))",
       branch_id, type, id, *author, cell, *reason);
-  if (!w) return fail(db(w.error()));
+  if (!w) return fail(sqlite::to_velto_error(w.error()));
   return {};
 }
 
