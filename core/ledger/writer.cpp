@@ -248,11 +248,12 @@ namespace {
 // server order read whole.
 Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::string_view given_key,
                                const json::Value& record, LedgerWriteOrigin origin,
-                               const std::optional<json::Value>& server_version, const ServerOrderRow* order) {
+                               const std::optional<json::Value>& server_version, const ServerOrderRow* order,
+                               bool resolved = false) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
 
-  auto key = ledger_resolve_key(db, type_word, record, given_key);
+  auto key = resolved ? Result<std::string>(std::string(given_key)) : ledger_resolve_key(db, type_word, record, given_key);
   if (!key) return key;
 
   {
@@ -295,10 +296,10 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
   return upsert_row(db, type_word, given_key, record, origin, server_version, nullptr);
 }
 
-Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view given_key, const ServerOrderRow& order,
+Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view resolved_key, const ServerOrderRow& order,
                                                const json::Value& record, LedgerWriteOrigin origin) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
-  return upsert_row(db, kOrder, given_key, record, origin, std::nullopt, &order);
+  return upsert_row(db, kOrder, resolved_key, record, origin, std::nullopt, &order, true);
 }
 
 }  // namespace velto::ledger

@@ -105,8 +105,11 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
                                   const std::optional<json::Value>& server_version = std::nullopt);
 
 // ledger_upsert of a server order that was read whole: its columns and payment legs come from
-// `order`; `record` is kept as raw. Never a Local write.
-Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view given_key, const ServerOrderRow& order,
+// `order`; `record` is kept as raw. Never a Local write. `resolved_key` is the key
+// ledger_resolve_key returned for `record` earlier in the same transaction, with no write between:
+// the row is written under it without resolving the record again (a second resolution finds that
+// one row and returns the same key).
+Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view resolved_key, const ServerOrderRow& order,
                                                const json::Value& record, LedgerWriteOrigin origin);
 
 // The server_id column of an order, refund or cash movement: the record's "id" unless Local.
