@@ -10,15 +10,7 @@
 namespace velto::lan {
 namespace {
 
-// Polls `done` (datagrams have no clock to drive); false after 5 s.
-template <class F>
-bool eventually(F done) {
-  for (int i = 0; i < 5000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
+using test::eventually;
 
 // Sends one datagram to 127.0.0.1:port.
 void send_datagram(std::uint16_t port, std::string_view bytes) {

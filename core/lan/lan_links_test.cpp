@@ -9,17 +9,8 @@
 namespace velto::lan {
 namespace {
 
+using test::eventually;
 using test::RawClient;
-
-// Polls `done` (network delivery has no clock to drive); false after 5 s.
-template <class F>
-bool eventually(F done) {
-  for (int i = 0; i < 5000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 class LanLinks : public ::testing::Test {
  protected:
