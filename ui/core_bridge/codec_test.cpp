@@ -53,7 +53,8 @@ TEST(UiCodecTest, Reads) {
   EXPECT_EQ(decode<bool>(bytes({2})), true);
   EXPECT_EQ(decode<quint64>(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})), 18446744073709551615ull);
   // A count of -1 is an empty list that took its four bytes.
-  WireReader r(bytes({0xFF, 0xFF, 0xFF, 0xFF, 9}));
+  const QByteArray counted = bytes({0xFF, 0xFF, 0xFF, 0xFF, 9});
+  WireReader r(counted);
   QList<CategoryView> list{CategoryView{}};
   ASSERT_TRUE(get(r, list));
   EXPECT_TRUE(list.isEmpty());

@@ -80,6 +80,8 @@ class WireReader {
  public:
   WireReader(const char* data, qsizetype size) : data_(data), size_(size) {}
   explicit WireReader(const QByteArray& bytes) : WireReader(bytes.constData(), bytes.size()) {}
+  // The reader keeps a view of the bytes: a temporary would be gone before the first read.
+  explicit WireReader(QByteArray&&) = delete;
 
   bool u8(quint8& v) {
     if (!need(1)) return false;
