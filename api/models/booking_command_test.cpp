@@ -24,7 +24,9 @@ TEST(BookingCommandTest, ANoShowPayloadReadsAsAnObjectOrAOneElementArray) {
                                          {"  ", false}}) {
     auto read = parse_booking_command(c.payload);
     EXPECT_EQ(read.has_value(), c.reads) << c.payload;
-    if (read) EXPECT_EQ(read->booking_id, "b1");
+    if (read) {
+      EXPECT_EQ(read->booking_id, "b1");
+    }
   }
 }
 
