@@ -29,12 +29,6 @@ constexpr std::array<OpEvent, 7> kSalesEvents{{
     {"settle_open_ticket", {"ticket.settled", "tickets"}},
 }};
 
-const std::string* text_member(const json::Value* object, std::string_view key) {
-  if (object == nullptr) return nullptr;
-  const json::Value* v = object->find(key);
-  return v != nullptr ? v->as_string() : nullptr;
-}
-
 }  // namespace
 
 std::optional<LanEvent> lan_event_of_op(std::string_view op_type) {
