@@ -1,4 +1,4 @@
-// Terminals as processes: velto_lan_terminal children on 127.0.0.1, each with its own store file,
+// Terminals as processes: velto_test_worker lan_terminal children on 127.0.0.1, each with its own store file,
 // told of each other as the UI's DNS-SD would tell them.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Terminals as processes: a velto_lan_terminal child with its own store file, driven by commands
+// Terminals as processes: a velto_test_worker lan_terminal child with its own store file, driven by commands
 // on its standard input; its output lines are read with a limit, so a test never hangs.
 #pragma once
 
@@ -38,7 +38,7 @@ class Terminal {
       ::close(to_child[1]);
       ::close(from_child[0]);
       std::vector<std::string> args = prefix_;
-      for (const char* a : {VELTO_LAN_TERMINAL, db_.c_str(), device_.c_str()}) args.emplace_back(a);
+      for (const char* a : {VELTO_TEST_WORKER, "lan_terminal", db_.c_str(), device_.c_str()}) args.emplace_back(a);
       if (real_) args.emplace_back("--real");
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());

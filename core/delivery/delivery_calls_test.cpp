@@ -293,7 +293,7 @@ TEST_F(DeliveryCallsTest, AFinaliseKilledWhileTheServiceHoldsItsReplyLeavesNothi
   store.reset();  // one core per store file: the worker's
   const pid_t child = ::fork();
   if (child == 0) {
-    ::execl(VELTO_DELIVERY_FINALIZE_WORKER, VELTO_DELIVERY_FINALIZE_WORKER, db.c_str(), url.c_str(),
+    ::execl(VELTO_TEST_WORKER, VELTO_TEST_WORKER, "delivery_finalize", db.c_str(), url.c_str(),
             std::string(test::kOrderId).c_str(), std::string(kCashId).c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

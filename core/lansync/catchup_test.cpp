@@ -223,7 +223,9 @@ TEST_F(CatchupTest, PagesOfQuoteDenseRowsStayUnderTheLineLimitAndTheWindowComple
                                            lan::lan_frame_key("00112233445566778899aabbccddeeff", kBranch),
                                            lan::encode_sync_envelope(envelope)));
     EXPECT_LT(line.size(), lan::kMaxLineBytes);
-    if (!page->done) EXPECT_GT(line.size(), lan::kMaxLineBytes / 2);  // not cut far below the limit
+    if (!page->done) {
+      EXPECT_GT(line.size(), lan::kMaxLineBytes / 2);  // not cut far below the limit
+    }
     EXPECT_FALSE(page->rows.empty());
     ASSERT_GT(page->next_since, since);
     since = page->next_since;

@@ -47,7 +47,7 @@ struct Worker {
       ::dup2(out_pipe[1], STDOUT_FILENO);
       ::dup2(in_pipe[0], STDIN_FILENO);
       for (int fd : {out_pipe[0], out_pipe[1], in_pipe[0], in_pipe[1]}) ::close(fd);
-      ::execl(VELTO_PUBLISH_WORKER, VELTO_PUBLISH_WORKER, db.c_str(), url.c_str(), mode, static_cast<char*>(nullptr));
+      ::execl(VELTO_TEST_WORKER, VELTO_TEST_WORKER, "publish", db.c_str(), url.c_str(), mode, static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out_pipe[1]);

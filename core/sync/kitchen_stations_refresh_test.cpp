@@ -122,7 +122,7 @@ TEST(StationsCacheTest, TheListReaderTakesAMissingTranslationAsNullAndRefusesABa
 pid_t start_worker(const std::string& db, const std::string& url) {
   const pid_t child = ::fork();
   if (child == 0) {
-    ::execl(VELTO_STATIONS_REFRESH_WORKER, VELTO_STATIONS_REFRESH_WORKER, db.c_str(), url.c_str(),
+    ::execl(VELTO_TEST_WORKER, VELTO_TEST_WORKER, "stations_refresh", db.c_str(), url.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -36,7 +36,7 @@ pid_t start_worker(const std::string& db, const std::string& url, std::int64_t s
   const pid_t child = ::fork();
   if (child == 0) {
     const std::string start = std::to_string(start_nanos);
-    ::execl(VELTO_OUTBOX_DRAIN_WORKER, VELTO_OUTBOX_DRAIN_WORKER, db.c_str(), url.c_str(), start.c_str(),
+    ::execl(VELTO_TEST_WORKER, VELTO_TEST_WORKER, "outbox_drain", db.c_str(), url.c_str(), start.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
   }

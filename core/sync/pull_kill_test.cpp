@@ -102,7 +102,7 @@ testing::ReplyHandler feed() {
 pid_t start_worker(const std::string& db, const std::string& url) {
   const pid_t child = ::fork();
   if (child == 0) {
-    ::execl(VELTO_PULL_WORKER, VELTO_PULL_WORKER, db.c_str(), url.c_str(), std::string(kBranch).c_str(),
+    ::execl(VELTO_TEST_WORKER, VELTO_TEST_WORKER, "pull", db.c_str(), url.c_str(), std::string(kBranch).c_str(),
             std::string(kLastPosition).c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

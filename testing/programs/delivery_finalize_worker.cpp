@@ -1,4 +1,4 @@
-// delivery_finalize_worker DB_FILE BASE_URL ORDER_ID METHOD_ID: finalises one delivery order of
+// velto_test_worker delivery_finalize DB_FILE BASE_URL ORDER_ID METHOD_ID: finalises one delivery order of
 // branch "B1" on the store file against the service at BASE_URL (127.0.0.1 only), once.
 // Exit codes: 0 finalised, 2 bad arguments, 3 the core did not open, 4 the finalise failed.
 // Tests kill it while the service holds its reply, to show that the terminal then holds no sale
@@ -11,11 +11,14 @@
 #include "core/delivery/delivery_calls.h"
 #include "core/sync/scheduler.h"
 #include "testing/manual_clock.h"
+#include "testing/programs/programs.h"
 
-int main(int argc, char** argv) {
+namespace velto::testing::delivery_finalize_program {
+
+int run(int argc, char** argv) {
   using namespace velto;
   if (argc != 5 || !std::string_view(argv[2]).starts_with("http://127.0.0.1:")) {
-    std::fprintf(stderr, "usage: delivery_finalize_worker DB_FILE http://127.0.0.1:PORT ORDER_ID METHOD_ID\n");
+    std::fprintf(stderr, "usage: velto_test_worker delivery_finalize DB_FILE http://127.0.0.1:PORT ORDER_ID METHOD_ID\n");
     return 2;
   }
   testing::ManualClock clock;
@@ -36,3 +39,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace velto::testing::delivery_finalize_program

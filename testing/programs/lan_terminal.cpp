@@ -1,4 +1,4 @@
-// lan_terminal DB_FILE DEVICE_ID [--real]: one terminal's LAN for tests that run terminals as
+// velto_test_worker lan_terminal DB_FILE DEVICE_ID [--real]: one terminal's LAN for tests that run terminals as
 // processes. Opens its own store, seeds a signed-in teller of one branch and the branch's offline
 // bundle (the LAN secret), starts the LAN on an OS port with the beacon off and a manual clock, or
 // with --real on the system clock with the production ports, deadlines and beacon (only inside a
@@ -37,6 +37,9 @@
 #include "core/session/session.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
+#include "testing/programs/programs.h"
+
+namespace velto::testing::lan_terminal_program {
 
 namespace {
 
@@ -81,11 +84,11 @@ bool put_till(velto::Core& core, const std::string& till_id, std::string_view st
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   using namespace velto;
   const bool real = argc == 4 && std::string_view(argv[3]) == "--real";
   if (argc != 3 && !real) {
-    std::fprintf(stderr, "usage: lan_terminal DB_FILE DEVICE_ID [--real]\n");
+    std::fprintf(stderr, "usage: velto_test_worker lan_terminal DB_FILE DEVICE_ID [--real]\n");
     return 2;
   }
   testing::ManualClock manual_clock;
@@ -192,3 +195,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace velto::testing::lan_terminal_program

@@ -1,4 +1,4 @@
-// outbox_drain_worker DB_FILE BASE_URL START_UNIX_NANOS: drains the outbox of the store file to
+// velto_test_worker outbox_drain DB_FILE BASE_URL START_UNIX_NANOS: drains the outbox of the store file to
 // the service at BASE_URL (127.0.0.1 only) as teller "U1", on a manual clock that starts at
 // START_UNIX_NANOS and moves 15 s after every pass, until nothing is pending.
 // Exit codes: 0 drained, 2 bad arguments, 3 the core did not open, 4 a pass failed.
@@ -13,11 +13,14 @@
 #include "core/store/outbox_queries.h"
 #include "core/wiring/outbox_wiring.h"
 #include "testing/manual_clock.h"
+#include "testing/programs/programs.h"
 
-int main(int argc, char** argv) {
+namespace velto::testing::outbox_drain_program {
+
+int run(int argc, char** argv) {
   using namespace velto;
   if (argc != 4 || !std::string_view(argv[2]).starts_with("http://127.0.0.1:")) {
-    std::fprintf(stderr, "usage: outbox_drain_worker DB_FILE http://127.0.0.1:PORT START_UNIX_NANOS\n");
+    std::fprintf(stderr, "usage: velto_test_worker outbox_drain DB_FILE http://127.0.0.1:PORT START_UNIX_NANOS\n");
     return 2;
   }
   testing::ManualClock clock(std::strtoll(argv[3], nullptr, 10));
@@ -46,3 +49,5 @@ int main(int argc, char** argv) {
     clock.advance(std::chrono::seconds(15));
   }
 }
+
+}  // namespace velto::testing::outbox_drain_program

@@ -1,4 +1,4 @@
-// publish_worker DB_FILE BASE_URL MODE: one cash sale of one menu item on the store file, signed in
+// velto_test_worker publish DB_FILE BASE_URL MODE: one cash sale of one menu item on the store file, signed in
 // online as a teller of an open till, the service at BASE_URL (127.0.0.1 only), on a manual clock.
 // Once the sale is committed its outbox item's id is written to standard output as one line.
 // - MODE "commit": the sale is committed, then the worker waits for standard input to close and
@@ -30,6 +30,9 @@
 #include "core/wiring/outbox_wiring.h"
 #include "testing/generated_catalog.h"
 #include "testing/manual_clock.h"
+#include "testing/programs/programs.h"
+
+namespace velto::testing::publish_program {
 
 namespace {
 
@@ -44,12 +47,12 @@ int step_failed(const char* what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   using namespace velto;
   const std::string_view mode = argc == 4 ? argv[3] : "";
   if (argc != 4 || !std::string_view(argv[2]).starts_with("http://127.0.0.1:") ||
       (mode != "commit" && mode != "charge")) {
-    std::fprintf(stderr, "usage: publish_worker DB_FILE http://127.0.0.1:PORT commit|charge\n");
+    std::fprintf(stderr, "usage: velto_test_worker publish DB_FILE http://127.0.0.1:PORT commit|charge\n");
     return 2;
   }
   testing::ManualClock clock(DateTime::parse_rfc3339("2025-01-14T10:00:00Z").value());
@@ -114,3 +117,5 @@ int main(int argc, char** argv) {
   if (!core.publisher().wait_idle(std::chrono::seconds(60))) return step_failed("publisher still busy");
   return 0;
 }
+
+}  // namespace velto::testing::publish_program

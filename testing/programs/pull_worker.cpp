@@ -1,4 +1,4 @@
-// pull_worker DB_FILE BASE_URL BRANCH_ID LAST_POSITION: pulls the branch's rows from the service at
+// velto_test_worker pull DB_FILE BASE_URL BRANCH_ID LAST_POSITION: pulls the branch's rows from the service at
 // BASE_URL (127.0.0.1 only) into the store file, one pull after another (at most 10), until the
 // stored feed position is LAST_POSITION. The clock stands still, so every run writes the same times.
 // Exit codes: 0 pulled, 2 bad arguments, 3 the core did not open, 4 a pull failed or never got there.
@@ -14,11 +14,14 @@
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/pull_wiring.h"
 #include "testing/manual_clock.h"
+#include "testing/programs/programs.h"
 
-int main(int argc, char** argv) {
+namespace velto::testing::pull_program {
+
+int run(int argc, char** argv) {
   using namespace velto;
   if (argc != 5 || !std::string_view(argv[2]).starts_with("http://127.0.0.1:")) {
-    std::fprintf(stderr, "usage: pull_worker DB_FILE http://127.0.0.1:PORT BRANCH_ID LAST_POSITION\n");
+    std::fprintf(stderr, "usage: velto_test_worker pull DB_FILE http://127.0.0.1:PORT BRANCH_ID LAST_POSITION\n");
     return 2;
   }
   const std::string branch = argv[3];
@@ -53,3 +56,5 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "pull_worker: the position never reached %s\n", last.c_str());
   return 4;
 }
+
+}  // namespace velto::testing::pull_program

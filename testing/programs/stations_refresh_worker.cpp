@@ -1,4 +1,4 @@
-// stations_refresh_worker DB_FILE BASE_URL: refreshes the kitchen stations cache of the store file
+// velto_test_worker stations_refresh DB_FILE BASE_URL: refreshes the kitchen stations cache of the store file
 // from the service at BASE_URL (127.0.0.1 only) again and again, 200 times.
 // Exit codes: 0 done, 2 bad arguments, 3 the core did not open, 4 a refresh failed.
 // Tests kill it at random points to show that a refresh cut short leaves the old list or the new.
@@ -10,11 +10,14 @@
 #include "core/sync/kitchen_stations_refresh.h"
 #include "core/sync/scheduler.h"
 #include "testing/manual_clock.h"
+#include "testing/programs/programs.h"
 
-int main(int argc, char** argv) {
+namespace velto::testing::stations_refresh_program {
+
+int run(int argc, char** argv) {
   using namespace velto;
   if (argc != 3 || !std::string_view(argv[2]).starts_with("http://127.0.0.1:")) {
-    std::fprintf(stderr, "usage: stations_refresh_worker DB_FILE http://127.0.0.1:PORT\n");
+    std::fprintf(stderr, "usage: velto_test_worker stations_refresh DB_FILE http://127.0.0.1:PORT\n");
     return 2;
   }
   testing::ManualClock clock;
@@ -38,3 +41,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace velto::testing::stations_refresh_program
