@@ -30,8 +30,14 @@ LIST_ITEM = re.compile(r"^- `([A-Za-z0-9_.]+)`: (?:English )?(no English (?:text
 PROSE = re.compile(r"`([A-Za-z0-9_.]+)` \(English (\"[^\"]*\"), Arabic (\"[^\"]*\")\)")
 
 # The attendance sections.
-SECTION = re.compile(r"^# Part (\S+): (.*)$")
-STAFF_SECTIONS = {"32.130": "staff.err_", "32.131": "staff.n_", "32.132": "staff.a-m", "32.133": "staff.n-y"}
+# A first-level heading opens a section: "# <word> <number>: <title>"; sections are known by title.
+SECTION = re.compile(r"^# \S+ \S+: (.*)$")
+STAFF_SECTIONS = {
+    "Attendance error texts": "staff.err_",
+    "Attendance notification texts and label vocabularies": "staff.n_",
+    "Attendance screen texts A to M": "staff.a-m",
+    "Attendance screen texts N to Y": "staff.n-y",
+}
 STAFF_KEY_LIST = re.compile(r"^(?:- `staff\.[a-z]`: )?(`staff\.[a-z0-9_]+`(?: \{[a-z0-9_]+\})*(?:, `staff\..*)?)\.?$")
 STATED_COUNT = re.compile(r"(?:Size: |Keys \(|Notification keys \()(\d+) (?:keys )?in (?:both|each) table")
 FAMILY_ROW = re.compile(r"^\| `(staff\.[a-z0-9_]+)` \| \{([a-z0-9_]+)\} \| ([^|]*) \| ([^|]*) \|$")
@@ -99,7 +105,7 @@ def main():
             line = line.rstrip("\n")
             m = SECTION.match(line)
             if m:
-                section = STAFF_SECTIONS.get(m.group(1)) if "staff" not in skip else None
+                section = STAFF_SECTIONS.get(m.group(1).strip()) if "staff" not in skip else None
                 vocabulary = None
                 continue
             m = FAMILY_ROW.match(line)
