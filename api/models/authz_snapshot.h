@@ -148,3 +148,10 @@ struct velto::json::Codec<velto::api::CapabilitySet> {
     w.end_array();
   }
 };
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::OrgPolicy);
+VELTO_JSON_EXTERN_CODEC(velto::api::EffectiveSet);
+VELTO_JSON_EXTERN_CODEC(velto::api::SnapshotUser);
+VELTO_JSON_EXTERN_CODEC(velto::api::SnapshotBody);
+VELTO_JSON_EXTERN_CODEC(velto::api::SignedSnapshot);

@@ -70,3 +70,6 @@ static_assert(json::field_count<BookingView>() == 29);
 static_assert(json::keys_in_byte_order<BookingView>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::BookingView);

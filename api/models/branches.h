@@ -81,3 +81,6 @@ static_assert(json::field_count<Branch>() == 26);
 static_assert(json::keys_in_byte_order<Branch>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::Branch);

@@ -57,3 +57,6 @@ static_assert(json::field_count<CustomerAddress>() == 17 && json::keys_in_byte_o
 json::JsonResult<std::vector<CustomerAddress>> customer_addresses_from_json(std::string_view text);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::CustomerAddress);

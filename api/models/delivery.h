@@ -220,3 +220,8 @@ json::JsonResult<BranchDeliverySettings> branch_delivery_settings_from_json(std:
 json::Value write_branch_delivery_settings_json(const BranchDeliverySettings& settings);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::DeliveryOrder);
+VELTO_JSON_EXTERN_CODEC(velto::api::FinalizeResponse);
+VELTO_JSON_EXTERN_CODEC(velto::api::BranchDeliverySettings);

@@ -73,3 +73,7 @@ struct Device {
 static_assert(json::keys_in_byte_order<Device>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::RegisterDeviceRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::Device);

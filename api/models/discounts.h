@@ -42,3 +42,6 @@ static_assert(json::field_count<Discount>() == 10);
 static_assert(json::keys_in_byte_order<Discount>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::Discount);

@@ -233,3 +233,18 @@ json::JsonResult<NoShowBookingCommand> parse_booking_command(std::string_view pa
 json::JsonResult<CreateTransferCommand> decode_create_transfer_payload(std::string_view payload);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::BumpCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::SwapCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::TableStateCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::TransferOpCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::AddRoundCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::FireTicketCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::VoidTicketCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::SettleTicketCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::VoidTicketLineCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::SeatBookingCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::NoShowBookingCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::CreateTransferRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::CreateTransferCommand);

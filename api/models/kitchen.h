@@ -66,3 +66,7 @@ static_assert(json::field_count<KitchenStation>() == 13);
 static_assert(json::keys_in_byte_order<KitchenStation>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::RoutingModeResponse);
+VELTO_JSON_EXTERN_CODEC(velto::api::KitchenStation);

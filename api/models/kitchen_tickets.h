@@ -50,3 +50,6 @@ static_assert(json::field_count<KitchenTicketView>() == 12);
 static_assert(json::keys_in_byte_order<KitchenTicketView>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::KitchenTicketView);

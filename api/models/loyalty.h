@@ -250,3 +250,13 @@ struct ScanResult {
 static_assert(json::field_count<ScanResult>() == 6);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::AwardRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::RewardItem);
+VELTO_JSON_EXTERN_CODEC(velto::api::LedgerEntry);
+VELTO_JSON_EXTERN_CODEC(velto::api::MemberView);
+VELTO_JSON_EXTERN_CODEC(velto::api::AwardResult);
+VELTO_JSON_EXTERN_CODEC(velto::api::LoyaltySettings);
+VELTO_JSON_EXTERN_CODEC(velto::api::LoyaltyLookupRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::ScanResult);

@@ -44,3 +44,6 @@ static_assert(json::field_count<Category>() == 11);
 static_assert(json::keys_in_byte_order<Category>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::Category);

@@ -110,3 +110,9 @@ struct AssetGroupRef {
 };
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::VariantRef);
+VELTO_JSON_EXTERN_CODEC(velto::api::VariantSet);
+VELTO_JSON_EXTERN_CODEC(velto::api::ProcessingGroupRef);
+VELTO_JSON_EXTERN_CODEC(velto::api::ReadyGroupRef);

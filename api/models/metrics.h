@@ -146,3 +146,9 @@ static_assert(json::field_count<PosMetricsReport>() == 19);
 static_assert(json::keys_in_byte_order<PosMetricsReport>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::PosMetricsHour);
+VELTO_JSON_EXTERN_CODEC(velto::api::PosMetricsItem);
+VELTO_JSON_EXTERN_CODEC(velto::api::PosMetricsTender);
+VELTO_JSON_EXTERN_CODEC(velto::api::PosMetricsReport);

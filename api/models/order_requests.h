@@ -485,3 +485,21 @@ static_assert(json::field_count<CreateRefundRequest>() == 11);
 static_assert(json::keys_in_byte_order<CreateRefundRequest>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::PaymentSplitInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::ApprovalView);
+VELTO_JSON_EXTERN_CODEC(velto::api::ReplayApproval);
+VELTO_JSON_EXTERN_CODEC(velto::api::LoyaltyRedemptionInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::DealLineInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::DealApplicationInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::AddonInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::StaffDrinkLine);
+VELTO_JSON_EXTERN_CODEC(velto::api::ComboPickInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::ComboInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderItemInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::CreateOrderRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::SettleOpenTicketRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::VoidOrderRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::RefundLineInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::CreateRefundRequest);

@@ -513,3 +513,16 @@ json::JsonResult<std::vector<Order>> decode_order_list(json::TextReader& reader)
 json::JsonResult<std::vector<Order>> order_list_from_json(std::string_view text);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::PaymentLeg);
+VELTO_JSON_EXTERN_CODEC(velto::api::Order);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderItemAddon);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderItemOptional);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderItemFull);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderDealLine);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderDeal);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderDeliveryInfo);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderFull);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderSummary);
+VELTO_JSON_EXTERN_CODEC(velto::api::PaginatedOrders);

@@ -187,3 +187,12 @@ json::JsonResult<CloseTillCommand> decode_close_till_payload(std::string_view pa
 json::JsonResult<CashMovementCommand> decode_cash_movement_payload(std::string_view payload);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderDeviceStamp);
+VELTO_JSON_EXTERN_CODEC(velto::api::CheckoutCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::VoidOrderCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::RefundOrderCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::OpenTillCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::CloseTillCommand);
+VELTO_JSON_EXTERN_CODEC(velto::api::CashMovementCommand);

@@ -222,3 +222,11 @@ static_assert(json::field_count<ReceiptView>() == 39);
 json::JsonResult<ReceiptView> receipt_view_from_value(const json::Value& value);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptModifierView);
+VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptPartView);
+VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptLineView);
+VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptDealView);
+VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptPaymentView);
+VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptView);

@@ -104,3 +104,8 @@ static_assert(json::field_count<OrderRefunds>() == 8);
 json::JsonResult<OrderRefunds> order_refunds_from_json(std::string_view text);
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::RefundLine);
+VELTO_JSON_EXTERN_CODEC(velto::api::RefundFull);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderRefunds);

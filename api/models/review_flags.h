@@ -39,3 +39,6 @@ struct CachedFlag {
 };
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::CachedFlag);

@@ -230,3 +230,14 @@ static_assert(json::field_count<MyAuthz>() == 11);
 static_assert(json::keys_in_byte_order<MyAuthz>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::UserPublic);
+VELTO_JSON_EXTERN_CODEC(velto::api::TaxPolicyPublic);
+VELTO_JSON_EXTERN_CODEC(velto::api::OfflineTellerCredential);
+VELTO_JSON_EXTERN_CODEC(velto::api::OfflineAuthBundle);
+VELTO_JSON_EXTERN_CODEC(velto::api::UserPermissionItem);
+VELTO_JSON_EXTERN_CODEC(velto::api::LimitsView);
+VELTO_JSON_EXTERN_CODEC(velto::api::Limits);
+VELTO_JSON_EXTERN_CODEC(velto::api::AuthPermissionsResponse);
+VELTO_JSON_EXTERN_CODEC(velto::api::MyAuthz);

@@ -51,3 +51,8 @@ struct StationRoutes {
 };
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::CategoryRoute);
+VELTO_JSON_EXTERN_CODEC(velto::api::ItemRoute);
+VELTO_JSON_EXTERN_CODEC(velto::api::StationRoutes);

@@ -117,3 +117,11 @@ struct PullResponse {
 };
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::TypeChecksum);
+VELTO_JSON_EXTERN_CODEC(velto::api::PullChange);
+VELTO_JSON_EXTERN_CODEC(velto::api::LedgerWindow);
+VELTO_JSON_EXTERN_CODEC(velto::api::SnapshotCursor);
+VELTO_JSON_EXTERN_CODEC(velto::api::AssetBundleRef);
+VELTO_JSON_EXTERN_CODEC(velto::api::PullResponse);

@@ -80,3 +80,7 @@ static_assert(json::field_count<TableHistory>() == 11);
 static_assert(json::keys_in_byte_order<TableHistory>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::TableSitting);
+VELTO_JSON_EXTERN_CODEC(velto::api::TableHistory);

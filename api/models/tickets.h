@@ -151,3 +151,9 @@ static_assert(json::field_count<OpenTicketView>() == 27);
 static_assert(json::keys_in_byte_order<OpenTicketView>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::TicketBill);
+VELTO_JSON_EXTERN_CODEC(velto::api::OpenTicketItemView);
+VELTO_JSON_EXTERN_CODEC(velto::api::KitchenTicketItemView);
+VELTO_JSON_EXTERN_CODEC(velto::api::OpenTicketView);

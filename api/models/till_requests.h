@@ -141,3 +141,10 @@ static_assert(json::field_count<OpenTillRequest>() == 7);
 static_assert(json::keys_in_byte_order<OpenTillRequest>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::ReconciliationInput);
+VELTO_JSON_EXTERN_CODEC(velto::api::CloseTillRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::ForceCloseTillRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::CashMovementRequest);
+VELTO_JSON_EXTERN_CODEC(velto::api::OpenTillRequest);

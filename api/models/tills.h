@@ -550,3 +550,20 @@ static_assert(json::field_count<TillPreFill>() == 7);
 static_assert(json::keys_in_byte_order<TillPreFill>());
 
 }  // namespace velto::api
+
+// Compiled once, in api/models/record_codecs.cpp.
+VELTO_JSON_EXTERN_CODEC(velto::api::Till);
+VELTO_JSON_EXTERN_CODEC(velto::api::PaginatedTills);
+VELTO_JSON_EXTERN_CODEC(velto::api::TillRecord);
+VELTO_JSON_EXTERN_CODEC(velto::api::TillBrief);
+VELTO_JSON_EXTERN_CODEC(velto::api::LoginOpenTill);
+VELTO_JSON_EXTERN_CODEC(velto::api::PaymentSummaryRow);
+VELTO_JSON_EXTERN_CODEC(velto::api::CashMovementSummaryRow);
+VELTO_JSON_EXTERN_CODEC(velto::api::TillReconciliationLine);
+VELTO_JSON_EXTERN_CODEC(velto::api::OrderNumberRange);
+VELTO_JSON_EXTERN_CODEC(velto::api::TillSpotView);
+VELTO_JSON_EXTERN_CODEC(velto::api::TillReportResponse);
+VELTO_JSON_EXTERN_CODEC(velto::api::LastTillWarning);
+VELTO_JSON_EXTERN_CODEC(velto::api::CloseTillResponse);
+VELTO_JSON_EXTERN_CODEC(velto::api::OpenBillsNotice);
+VELTO_JSON_EXTERN_CODEC(velto::api::TillPreFill);

@@ -631,8 +631,8 @@ struct Codec<std::map<K, T>> {
   }
 };
 
-template <WordEnum E>
-struct Codec<E> {
+template <class E>
+struct EnumCodec {
   static constexpr const auto& words = EnumWords<E>::words;
 
   template <class Src>
@@ -853,8 +853,8 @@ std::size_t field_index(std::string_view key) {
   return slot < Table::size ? slot : slot - Table::size;  // an alias names its field
 }
 
-template <Record T>
-struct Codec<T> {
+template <class T>
+struct RecordCodec {
   using Table = detail::RecordTable<T>;
   static constexpr std::size_t N = Table::size;
 
@@ -1005,8 +1005,8 @@ struct Codec<T> {
 
 // ---- untagged choices ----
 
-template <UntaggedChoice T>
-struct Codec<T> {
+template <class T>
+struct ChoiceCodec {
   using Shape = std::remove_cvref_t<decltype(std::declval<const T&>().*(T::json_untagged))>;
 
   template <class Src>
@@ -1038,6 +1038,21 @@ struct Codec<T> {
     return true;
   }
 };
+
+// ---- the codec of every other type ----
+
+// A type with no JSON form: naming its reader or writer fails to compile.
+struct NoCodec {};
+
+// A record, an enumeration with words or an untagged choice. One primary template choosing
+// among plain class templates, not a constrained partial specialisation for each: GCC gives the
+// members of partial specialisations that differ only in their constraints internal linkage, and
+// then a record's codec could not be compiled in one file and called from the others.
+template <class T>
+struct Codec
+    : std::conditional_t<Record<T>, RecordCodec<T>,
+                         std::conditional_t<WordEnum<T>, EnumCodec<T>,
+                                            std::conditional_t<UntaggedChoice<T>, ChoiceCodec<T>, NoCodec>>> {};
 
 // ---- entry points ----
 
@@ -1080,3 +1095,18 @@ Value to_value(const T& v) {
 }
 
 }  // namespace velto::json
+
+// A record's codec compiled in one file only. Every file that includes a record's header would
+// otherwise compile the record's readers and writers again (and, under the sanitizers, that is most
+// of their build time). The header, after its namespace, declares
+//   VELTO_JSON_EXTERN_CODEC(ns::Record);
+// and one source file of its library defines them with
+//   VELTO_JSON_CODEC(ns::Record);
+// Both name the two readers (text, parsed value) and the two writers (text, value).
+#define VELTO_JSON_CODEC_ROADS_(prefix, T)                                                                 \
+  prefix bool ::velto::json::RecordCodec<T>::read<::velto::json::TextReader>(::velto::json::TextReader&, T&);   \
+  prefix bool ::velto::json::RecordCodec<T>::read<::velto::json::ValueReader>(::velto::json::ValueReader&, T&); \
+  prefix void ::velto::json::RecordCodec<T>::write<::velto::json::Writer>(::velto::json::Writer&, const T&);    \
+  prefix void ::velto::json::RecordCodec<T>::write<::velto::json::ValueWriter>(::velto::json::ValueWriter&, const T&)
+#define VELTO_JSON_EXTERN_CODEC(T) VELTO_JSON_CODEC_ROADS_(extern template, T)
+#define VELTO_JSON_CODEC(T) VELTO_JSON_CODEC_ROADS_(template, T)
