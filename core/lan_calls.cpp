@@ -36,7 +36,7 @@ lan::LanOptions production_options() {
 // A part of the core, held weakly: it locks to null once the core is gone.
 template <class T>
 std::weak_ptr<const T> weak_part(Core& core, const T& part) {
-  return std::shared_ptr<const T>(core.shared_from_this(), &part);
+  return std::shared_ptr<const T>(core.self_ref().lock(), &part);
 }
 
 // The sync protocol's hooks for the node's branch.
