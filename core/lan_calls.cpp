@@ -7,18 +7,14 @@
 #include "core/lan/lan_links.h"
 #include "core/lan/lan_send.h"
 #include "core/lansync/sync_hooks.h"
-#include "core/net/net_state.h"
-#include "core/net/realtime_state.h"
 #include "core/obs/report.h"
 #include "core/session/device_config.h"
 #include "core/session/device_settings.h"
 #include "core/session/offline_pin.h"
 #include "core/session/session.h"
 #include "core/session/session_can.h"
-#include "core/store/sync_rows.h"
 #include "core/till_calls.h"
 #include "core/till_ops/open_tills.h"
-#include "core/wiring/outbox_wiring.h"
 
 namespace velto {
 namespace {
@@ -37,47 +33,21 @@ lan::LanOptions production_options() {
   return options;
 }
 
-// The sync protocol's hooks for the node's branch, bound to the core through a weak reference.
+// A part of the core, held weakly: it locks to null once the core is gone.
+template <class T>
+std::weak_ptr<const T> weak_part(Core& core, const T& part) {
+  return std::shared_ptr<const T>(core.self_ref().lock(), &part);
+}
+
+// The sync protocol's hooks for the node's branch.
 std::shared_ptr<lan::LanSyncHooks> protocol_hooks(Core& core, const std::string& branch_id, const std::string& device_id) {
-  const std::weak_ptr<Core> weak = core.self_ref();
-  lansync::ProtocolHooks::Host host;
-  host.store = core.store_ptr();
-  host.branch_id = branch_id;
-  host.device_id = device_id;
-  host.clock = &core.clock();
-  host.now_ms = [&clock = core.clock(), skew = core.clock_skew()] { return clock.now_unix_millis() + skew->load() * 1000; };
-  host.session_branch = [weak]() -> std::optional<std::string> {
-    const auto c = weak.lock();
-    if (!c) return std::nullopt;
-    auto branch = c->session_branch_id();
-    if (!branch) return std::nullopt;
-    return std::move(*branch);
-  };
-  host.replay_env = [weak, store = core.store_ptr()]() {
-    const auto c = weak.lock();
-    const sync::DrainValues values = c ? drain_values(*c) : sync::DrainValues{};
-    const std::int64_t skew = c ? c->clock_skew()->load() : 0;
-    return sync::ReplayBodyEnv{*store, skew, values.lan_device_id, values.device_code,
-                               c ? c->now_with_clock_skew() : DateTime::from_unix_millis(0)};
-  };
-  host.kitchen_names = [store = core.store_ptr(), branch_id]() {
-    tables::KitchenNames names;
-    for (const json::Value& item : store::sync_rows_read_type(*store, branch_id, "menu_item")) {
-      const json::Value* id = item.find("id");
-      const json::Value* name = item.find("name");
-      if (id != nullptr && id->is_string() && name != nullptr && name->is_string()) names[*id->as_string()] = *name->as_string();
-    }
-    return names;
-  };
-  host.listener = [weak](const std::string& event_type, const std::string& data) {
-    const auto c = weak.lock();
-    if (!c) return;
-    if (auto sink = c->realtime().sink()) sink->on_event(event_type, data);
-  };
-  host.report = [](std::string_view code, obs::ReportLevel level, std::string detail) {
-    obs::report_background_error(code, level, std::move(detail));
-  };
-  return std::make_shared<lansync::ProtocolHooks>(std::move(host));
+  lansync::ProtocolHooks::Host host{.store = core.store_ptr(),
+                                    .branch_id = branch_id,
+                                    .device_id = device_id,
+                                    .clock_skew = core.clock_skew(),
+                                    .session = weak_part(core, core.session()),
+                                    .realtime = weak_part(core, core.realtime())};
+  return std::make_shared<lansync::ProtocolHooks>(std::move(host), core.clock());
 }
 
 Result<void> start_node(Core& core) {

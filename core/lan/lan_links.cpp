@@ -177,6 +177,19 @@ awaitable<void> exchange_task(std::shared_ptr<LanNodeState> state, HubAddress ta
   }
 }
 
+// An upkeep's conversation with one target: marked running (by the pass that starts it) until its
+// last nested exchange has ended.
+struct ConversationSlot {
+  std::shared_ptr<LanNodeState> state;
+  HubAddress target;
+  ~ConversationSlot() { state->end_conversation(target); }
+};
+
+awaitable<void> conversation_task(std::shared_ptr<LanNodeState> state, HubAddress target, std::string line) {
+  ConversationSlot slot{state, target};
+  co_await exchange_task(std::move(state), std::move(target), std::move(line), 0);
+}
+
 }  // namespace
 
 Result<std::function<void()>> lan_start_listener(const std::shared_ptr<LanNodeState>& state) {
@@ -300,7 +313,10 @@ void lan_link_upkeep(const std::shared_ptr<LanNodeState>& state, const std::opti
   } else {
     targets = state->link_targets();
   }
-  for (HubAddress& t : targets) lan_exchange(state, std::move(t), *line);
+  for (HubAddress& t : targets) {
+    if (!state->try_begin_conversation(t)) continue;
+    asio::co_spawn(io_context(state->loop()), conversation_task(state, std::move(t), *line), asio::detached);
+  }
 }
 
 void spawn_link_upkeep(const std::shared_ptr<LanNodeState>& state, std::optional<std::string> target) {

@@ -56,7 +56,8 @@ void lan_fan_out(const std::shared_ptr<LanNodeState>& state, std::string line);
 void lan_send_line(const std::shared_ptr<LanNodeState>& state, HubAddress target, std::string line);
 void lan_exchange(const std::shared_ptr<LanNodeState>& state, HubAddress target, std::string line);
 // One pass of the digest push: to `target` when given (when it is a live peer), else to every live
-// peer and hub.
+// peer and hub; a target whose conversation from an earlier pass still runs is skipped (nested
+// exchanges can take 64 deadlines, and a second conversation would fetch the same pages again).
 void lan_link_upkeep(const std::shared_ptr<LanNodeState>& state, const std::optional<std::string>& target);
 // The same pass as a task of its own on the event loop.
 void spawn_link_upkeep(const std::shared_ptr<LanNodeState>& state, std::optional<std::string> target);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/lan/lan_test_fixture.h"
+#include "testing/printer_sink.h"
 
 namespace velto::lan {
 namespace {
@@ -244,6 +245,39 @@ TEST_F(LanLinks, UpkeepPushesTheDigestToLivePeersAndHubsOnce) {
   ASSERT_EQ(b_hooks->bodies.size(), 1u);
   EXPECT_EQ(b_hooks->bodies[0], json::Value("digest-a"));
   EXPECT_EQ(a_hooks->bodies[0], json::Value("have"));
+}
+
+// The held peer takes the line and never answers, so the conversation with it runs until the
+// exchange deadline closes it.
+TEST_F(LanLinks, UpkeepSkipsATargetWhoseConversationStillRunsAndNoOther) {
+  auto a_hooks = std::make_shared<test::RecordingHooks>();
+  a_hooks->digest = json::Value("digest-a");
+  LanOptions options = test::test_options(reports);
+  options.exchange_deadline = std::chrono::seconds(2);
+  auto a = start("dev-a", a_hooks, options);
+  auto c_hooks = std::make_shared<test::RecordingHooks>();
+  auto c = start("dev-c", c_hooks, test::test_options(reports));
+  velto::testing::PrinterSink held;
+  const HubAddress slow{"127.0.0.1", static_cast<std::uint16_t>(held.port())};
+  const HubAddress quick{"127.0.0.1", c->bound_port()};
+  a->add_hub(slow);
+  a->add_hub(quick);
+  const auto pushes_at_c = [&] {
+    std::lock_guard lock(c_hooks->mutex);
+    return c_hooks->bodies.size();
+  };
+  const auto lines_held = [&] { return held.received().size(); };
+
+  lan_link_upkeep(a, std::nullopt);
+  ASSERT_TRUE(eventually([&] { return lines_held() == 1 && pushes_at_c() == 1 && !a->conversation_running(quick); }));
+  lan_link_upkeep(a, std::nullopt);  // the held peer still talks: only c hears this push
+  ASSERT_TRUE(eventually([&] { return pushes_at_c() == 2; }));
+  EXPECT_TRUE(a->conversation_running(slow));
+
+  ASSERT_TRUE(eventually([&] { return !a->conversation_running(slow); }));  // the deadline ended it
+  EXPECT_EQ(lines_held(), 1u);
+  lan_link_upkeep(a, std::nullopt);  // its conversation over, the next pass talks to it again
+  EXPECT_TRUE(eventually([&] { return lines_held() == 2 && pushes_at_c() == 3; }));
 }
 
 }  // namespace

@@ -265,6 +265,23 @@ void LanNodeState::release_connection() {
   --connections_;
 }
 
+bool LanNodeState::try_begin_conversation(const HubAddress& target) {
+  std::lock_guard lock(conversations_mutex_);
+  if (std::ranges::find(conversations_, target) != conversations_.end()) return false;
+  conversations_.push_back(target);
+  return true;
+}
+
+void LanNodeState::end_conversation(const HubAddress& target) {
+  std::lock_guard lock(conversations_mutex_);
+  if (auto it = std::ranges::find(conversations_, target); it != conversations_.end()) conversations_.erase(it);
+}
+
+bool LanNodeState::conversation_running(const HubAddress& target) const {
+  std::lock_guard lock(conversations_mutex_);
+  return std::ranges::find(conversations_, target) != conversations_.end();
+}
+
 LanNode::LanNode(std::shared_ptr<LanNodeState> state) : state_(std::move(state)) {}
 
 LanNode::~LanNode() { stop(); }

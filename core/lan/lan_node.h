@@ -187,6 +187,12 @@ class LanNodeState : public std::enable_shared_from_this<LanNodeState> {
   bool try_take_connection();
   void release_connection();
 
+  // The targets whose catch-up conversation (an upkeep's exchange with its nested ones) still
+  // runs: false from try_begin_conversation when one to that target does.
+  bool try_begin_conversation(const HubAddress& target);
+  void end_conversation(const HubAddress& target);
+  bool conversation_running(const HubAddress& target) const;
+
  private:
   const LanIdentity identity_;
   const LanOptions options_;
@@ -214,6 +220,8 @@ class LanNodeState : public std::enable_shared_from_this<LanNodeState> {
   std::uint16_t bound_port_ = 0;  // GUARDED_BY(port_mutex_)
   mutable std::mutex connections_mutex_;
   std::size_t connections_ = 0;  // GUARDED_BY(connections_mutex_)
+  mutable std::mutex conversations_mutex_;
+  std::vector<HubAddress> conversations_;  // GUARDED_BY(conversations_mutex_)
 };
 
 // The DNS-SD responder's shut-down, held by the node while it runs.

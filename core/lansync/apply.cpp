@@ -424,7 +424,7 @@ void tell(const ApplyEnv& env, const LogEntry& e, std::vector<std::string>& view
   std::sort(views.begin(), views.end());
   views.erase(std::unique(views.begin(), views.end()), views.end());
   env.store.publish_view_changes(views);
-  if (env.listener) env.listener(e.event_type, e.data);
+  if (env.sink) env.sink->on_event(e.event_type, e.data);
 }
 
 }  // namespace

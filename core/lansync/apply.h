@@ -26,11 +26,12 @@
 //   apply leaves it unlogged and the next relay or offer brings it again; apply_offered applies an
 //   entry the catch-up logged and, when that fails, removes its log row for the same reason.
 // - The kitchen LAN cache's read, change and write happen under one hold of the store lock.
-// - The listener hears of an applied entry after the commit, never under the store lock.
+// - The realtime sink hears of an applied entry (its event type and data) after the commit, never
+//   under the store lock.
 // - A duplicate (already logged, or too old: lan_log.h) is never applied.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,17 +39,15 @@
 #include "base/error.h"
 #include "core/lan/lan_send.h"
 #include "core/lansync/sync_body.h"
+#include "core/net/realtime_sink.h"
 #include "core/store/store.h"
 
 namespace velto::lansync {
 
-// The core's listener of applied LAN events (event type, data); empty: nobody listens.
-using EventListener = std::function<void(const std::string& event_type, const std::string& data)>;
-
 struct ApplyEnv {
   store::Store& store;
   std::string branch_id;
-  EventListener listener;
+  std::shared_ptr<net::RealtimeSink> sink;  // the core's realtime sink chain; null: nobody listens
 };
 
 // The entry of a relayed message: its key (lan_dedup_key of the message id and replay_op) and the

@@ -131,9 +131,7 @@ TEST_F(ApplyTest, TheMirroringPassLogsEachQueuedCommandOnceAndSkipsDeadItems) {
   queue("q1", "i1", "pending");
   queue("q2", "i2", "dead");
   MirrorPass pass;
-  const MirrorPassEnv env{*a.store, std::string(kBranch), a.device_id,
-                          [&] { return sync::ReplayBodyEnv{*a.store, 0, a.device_id, "A3F", DateTime::from_unix_millis(now())}; },
-                          {}, now()};
+  const MirrorPassEnv env{*a.store, std::string(kBranch), a.device_id, 0, DateTime::from_unix_millis(now()), now()};
   EXPECT_EQ(pass.run(env), 1u);
   EXPECT_EQ(pass.run(env), 0u);
   EXPECT_EQ(a.text("SELECT data || ' ' || origin || ' ' || event_type FROM lan_log WHERE key='kline:i1'"),

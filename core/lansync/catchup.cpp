@@ -1,6 +1,8 @@
 #include "core/lansync/catchup.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
 
 #include "base/json/reader.h"
@@ -29,6 +31,37 @@ std::vector<std::vector<T>> slices(const std::vector<T>& all, std::size_t n) {
   return out;
 }
 
+// The haves answering a digest: every differing bucket named once, with all my keys there,
+// ascending by key, at most 1000 keys a have. Buckets share a have while their keys fit; a bucket
+// of more than 1000 keys goes alone, in haves of 1000. The peer answers a have by the buckets it
+// names (wanting what it lacks of the keys listed, offering what it holds there and I lack), so a
+// have listing only a slice of all my keys under all the buckets would bring the peer's entries
+// once a slice.
+std::vector<Have> have_answers(const std::vector<std::uint8_t>& differ,
+                               std::vector<std::pair<std::string, std::int64_t>> keys) {
+  std::array<std::vector<std::pair<std::string, std::int64_t>>, store::kDigestBuckets> by_bucket;
+  for (auto& k : keys) by_bucket[store::lan_key_bucket(store::lan_key_hash(k.first))].push_back(std::move(k));
+  std::vector<Have> out;
+  Have group;
+  const auto close_group = [&] {
+    std::ranges::sort(group.keys);
+    out.push_back(std::move(group));
+    group = Have{};
+  };
+  for (std::uint8_t b : differ) {
+    auto& mine = by_bucket[b];
+    if (mine.size() > kKeysPerMessage) {
+      for (auto& slice : slices(mine, kKeysPerMessage)) out.push_back(Have{{b}, std::move(slice)});
+      continue;
+    }
+    if (!group.keys.empty() && group.keys.size() + mine.size() > kKeysPerMessage) close_group();
+    group.buckets.push_back(b);
+    std::ranges::move(mine, std::back_inserter(group.keys));
+  }
+  if (!group.buckets.empty()) close_group();
+  return out;
+}
+
 Result<void> answer_digest(sqlite::Connection& conn, const AnswerContext& ctx, const Digest& theirs,
                            std::vector<SyncBody>& out) {
   auto mine = lan_log_digest(conn, ctx.branch_id);
@@ -44,11 +77,7 @@ Result<void> answer_digest(sqlite::Connection& conn, const AnswerContext& ctx, c
   if (!differ.empty()) {
     auto keys = lan_log_keys_in_buckets(conn, ctx.branch_id, mask);
     if (!keys) return fail(std::move(keys.error()));
-    if (keys->empty()) {
-      out.emplace_back(Have{differ, {}});
-    } else {
-      for (auto& slice : slices(*keys, kKeysPerMessage)) out.emplace_back(Have{differ, std::move(slice)});
-    }
+    for (Have& h : have_answers(differ, std::move(*keys))) out.emplace_back(std::move(h));
   }
   if (theirs.complete_through > mine->complete_through) {
     out.emplace_back(RowsWant{mine->complete_through, mine->complete_through, theirs.complete_through});

@@ -3,8 +3,10 @@
 // and answers nothing).
 //
 //   received    answers
-//   digest      have{differing buckets, my keys there} in slices of 1000 (one with no keys when I
-//               hold none there); rows_want{from = since = my completion, until = theirs} when
+//   digest      have{differing buckets, my keys there} (one with no keys when I hold none there);
+//               over 1000 keys, haves of at most 1000 that each name only the buckets whose keys
+//               they list (a bucket of more than 1000 alone), so the peer offers each of its
+//               entries there once; rows_want{from = since = my completion, until = theirs} when
 //               theirs is ahead
 //   have        want{their keys (<= 200 bytes) I lack or hold older} in slices of 1000, then
 //               offers of my keys there that they lack or hold older

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "base/uuid.h"
@@ -193,6 +195,48 @@ TEST_F(CatchupTest, TerminalsThatSoldApartConvergeOnOneDialogue) {
   EXPECT_NE(cache_a.find(R"("status":"ready")"), std::string::npos);
   // A second push trades nothing more.
   EXPECT_EQ(test::converse(a, b), 1);
+}
+
+// B holds 2,500 entries A lacks and A 40 that B lacks: B answers A's digest with haves of at most
+// 1000 keys, and A offers each of its own 40 once over all of them (not once a have), wanting each
+// of B's once.
+TEST_F(CatchupTest, OverAThousandDifferingKeysEachEntryIsOfferedAndWantedOnce) {
+  const auto note = [&](std::string_view side, int i) {
+    return LogEntry{"note:" + std::string(side) + std::to_string(i), "orders", "order.noted", "{}", std::nullopt,
+                    "dev-" + std::string(side), now()};
+  };
+  {
+    auto locked = b.store->store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
+    ASSERT_TRUE(tx);
+    for (int i = 0; i < 2500; ++i) ASSERT_TRUE(lan_log_record(locked.conn(), kBranch, note("b", i), now()).value());
+    ASSERT_TRUE(tx->commit());
+  }
+  for (int i = 0; i < 40; ++i) log(a, note("a", i), now());
+
+  const auto haves = b.hooks->handle_sync(*a.hooks->lan_sync_tick());
+  ASSERT_GE(haves.size(), 3u);
+  std::map<std::string, int> offered, wanted;
+  for (const json::Value& have : haves) {
+    const auto h = std::get<Have>(decode_sync_body(have).value());
+    EXPECT_LE(h.keys.size(), 1000u);
+    for (const json::Value& answer : a.hooks->handle_sync(have)) {
+      const SyncBody body = decode_sync_body(answer).value();
+      if (const auto* o = std::get_if<Offer>(&body)) {
+        for (const LogEntry& e : o->entries) ++offered[e.key];
+      } else {
+        for (const std::string& k : std::get<Want>(body).keys) ++wanted[k];
+      }
+    }
+  }
+  EXPECT_EQ(offered.size(), 40u);
+  EXPECT_EQ(wanted.size(), 2500u);
+  for (const auto& [key, n] : offered) EXPECT_EQ(n, 1) << key;
+  for (const auto& [key, n] : wanted) EXPECT_EQ(n, 1) << key;
+
+  test::converse(a, b);
+  EXPECT_EQ(a.digest(), b.digest());
+  EXPECT_EQ(a.digest().log_count, 2540);
 }
 
 // A server row of quote-dense JSON: every page of the window stays under the line limit.

@@ -12,6 +12,8 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "core/lansync/sync_hooks.h"
+#include "core/net/realtime_sink.h"
+#include "core/net/realtime_state.h"
 #include "core/schema/migrate.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
@@ -26,17 +28,27 @@ struct Heard {
   std::string data;
 };
 
-// One terminal: its store, its hooks and what its listener heard.
+// The realtime sink of a terminal: what it heard, in order.
+class HeardSink final : public net::RealtimeSink {
+ public:
+  explicit HeardSink(std::vector<Heard>& heard) : heard_(heard) {}
+  void on_event(std::string event_type, std::string data) override {
+    heard_.push_back({std::move(event_type), std::move(data)});
+  }
+  void on_connection(bool) override {}
+
+ private:
+  std::vector<Heard>& heard_;
+};
+
+// One terminal: its store, its hooks (no session: no mirroring pass) and what its realtime sink heard.
 struct Terminal {
   Terminal(velto::testing::TempDir& dir, velto::testing::ManualClock& clock, std::string name)
       : device_id("dev-" + name), store(schema::open_store(dir.file(name + ".db"), clock).value()) {
-    ProtocolHooks::Host host;
-    host.store = store;
-    host.branch_id = std::string(kBranch);
-    host.device_id = device_id;
-    host.clock = &clock;
-    host.listener = [this](const std::string& type, const std::string& data) { heard.push_back({type, data}); };
-    hooks = std::make_shared<ProtocolHooks>(std::move(host));
+    realtime->set_sink(std::make_shared<HeardSink>(heard));
+    hooks = std::make_shared<ProtocolHooks>(
+        ProtocolHooks::Host{.store = store, .branch_id = std::string(kBranch), .device_id = device_id, .realtime = realtime},
+        clock);
   }
 
   void exec(std::string_view sql) {
@@ -60,8 +72,9 @@ struct Terminal {
 
   std::string device_id;
   std::shared_ptr<store::Store> store;
-  std::shared_ptr<ProtocolHooks> hooks;
   std::vector<Heard> heard;
+  std::shared_ptr<net::RealtimeState> realtime = std::make_shared<net::RealtimeState>();
+  std::shared_ptr<ProtocolHooks> hooks;
 };
 
 // `from` pushes its digest to `to`; every answer goes back to the other side, as nested exchanges

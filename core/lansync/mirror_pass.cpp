@@ -8,8 +8,12 @@
 #include "core/lansync/json_fields.h"
 #include "core/lansync/lan_log.h"
 #include "core/print/kitchen_ids.h"
+#include "core/session/device_code.h"
 #include "core/store/lan_keys.h"
 #include "core/store/outbox_queries.h"
+#include "core/store/sync_rows.h"
+#include "core/sync/replay_body.h"
+#include "core/tables/kitchen_ticket.h"
 
 namespace velto::lansync {
 namespace {
@@ -40,6 +44,17 @@ const Mirrored* mirrored(std::string_view op_type) {
   return nullptr;
 }
 
+// The branch's synced menu items, id to name.
+tables::KitchenNames menu_item_names(store::Store& store, std::string_view branch_id) {
+  tables::KitchenNames names;
+  for (const json::Value& item : store::sync_rows_read_type(store, branch_id, "menu_item")) {
+    const std::string* id = text_of(&item, "id");
+    const std::string* name = text_of(&item, "name");
+    if (id != nullptr && name != nullptr) names[*id] = *name;
+  }
+  return names;
+}
+
 std::string kitchen_data(const store::OutboxEntry& item, const json::Value& command, const MirrorPassEnv& env) {
   const json::Value* request = command.find("request");
   const std::string* key = text_of(request, "round_idempotency_key");
@@ -48,7 +63,7 @@ std::string kitchen_data(const store::OutboxEntry& item, const json::Value& comm
   auto id = kitchen_id_for_key(*key);
   const json::Value* lines = request->find("items");
   if (!id || lines == nullptr || !lines->is_array()) return "{}";
-  const tables::KitchenNames names = env.kitchen_names ? env.kitchen_names() : tables::KitchenNames{};
+  const tables::KitchenNames names = menu_item_names(env.store, env.branch_id);
   tables::KdsTicketView ticket;
   ticket.id = *id;
   const std::string* op = text_of(&command, "op");
@@ -98,8 +113,10 @@ std::size_t MirrorPass::run(const MirrorPassEnv& env) {
       std::lock_guard lock(mutex_);
       if (seen_.contains(item.seq)) continue;
     }
-    if (!env.replay_env) continue;
-    if (!replay) replay.emplace(env.replay_env());
+    if (!replay) {
+      replay.emplace(sync::ReplayBodyEnv{env.store, env.clock_skew_secs, env.device_id,
+                                         session::ensure_device_code(env.store), env.now_with_skew});
+    }
     auto body = sync::build_replay_body(*replay, item);
     if (!body) continue;
     auto key = store::lan_dedup_key_from_payload(body->body);

@@ -15,21 +15,23 @@
 //
 // The entry's key is the command's (lan_dedup_key_from_payload; an item whose command yields none
 // is skipped), replay_op the command's compact text, origin this terminal, sent_at_ms the item's
-// event time (the pass's start when it does not read). A key already logged (of any branch) is
+// event time (the pass's start when it does not read). The commands are built as the outbox drain
+// would build them now (sync/replay_body.h; this terminal's device code is made when it has none),
+// a round's ticket names its lines by the branch's synced menu items ("Item" for one not there).
+// A key already logged (of any branch) is
 // skipped; the pass remembers the items it has looked at, so an item costs its command's building
 // once. Pending and inflight items only. Never fails: a failure skips the item, and the next pass
 // looks again.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "base/time/datetime.h"
 #include "core/store/store.h"
-#include "core/sync/replay_body.h"
-#include "core/tables/kitchen_ticket.h"
 
 namespace velto::lansync {
 
@@ -37,9 +39,9 @@ struct MirrorPassEnv {
   store::Store& store;
   std::string branch_id;  // the signed-in session's branch
   std::string device_id;  // this terminal's LAN device id
-  std::function<sync::ReplayBodyEnv()> replay_env;  // how the drain would build a body now
-  std::function<tables::KitchenNames()> kitchen_names;  // menu item id to name; empty: "Item"
-  std::int64_t now_ms = 0;
+  std::int64_t clock_skew_secs = 0;  // the server clock skew known now
+  DateTime now_with_skew;            // the corrected clock now
+  std::int64_t now_ms = 0;           // the system clock now
 };
 
 class MirrorPass {

@@ -198,10 +198,38 @@ Value text_array(const std::vector<std::string>& texts) {
   return a;
 }
 
-Value kind_object(std::string_view kind) {
+// The writer's one shape: an object of named members (a json::Value object keeps them in byte
+// order of their names), each value moved in.
+struct Member {
+  std::string_view name;
+  Value value;
+};
+
+template <std::size_t N>
+Value object_of(Member (&&members)[N]) {
   json::Object o;
-  o.set("kind", Value(kind));
+  for (Member& m : members) o.set(std::string(m.name), std::move(m.value));
   return o;
+}
+
+template <class T, class F>
+Value array_of(const std::vector<T>& items, F&& each) {
+  json::Array a;
+  a.reserve(items.size());
+  for (const T& item : items) a.push_back(each(item));
+  return a;
+}
+
+Value encode_peer_row(const PeerRow& p) {
+  return object_of({{"type", p.type}, {"id", p.id}, {"seq", p.seq}, {"data", p.data}});
+}
+
+Value encode_tombstone(const Tombstone& t) { return object_of({{"type", t.type}, {"id", t.id}, {"seq", t.seq}}); }
+
+Value encode_bucket(std::uint8_t b) { return Value(static_cast<std::uint64_t>(b)); }
+
+Value encode_key_pair(const std::pair<std::string, std::int64_t>& k) {
+  return json::Array{Value(k.first), Value(k.second)};
 }
 
 }  // namespace
@@ -262,86 +290,44 @@ Read<SyncBody> decode_sync_body(const Value& v) {
 }
 
 Value encode_log_entry(const LogEntry& e) {
-  json::Object o;
-  o.set("key", Value(e.key));
-  o.set("topic", Value(e.topic));
-  o.set("event_type", Value(e.event_type));
-  o.set("data", Value(e.data));
-  o.set("replay_op", e.replay_op ? Value(*e.replay_op) : Value());
-  o.set("origin", Value(e.origin));
-  o.set("sent_at_ms", Value(e.sent_at_ms));
-  return o;
+  return object_of({{"key", e.key},
+                    {"topic", e.topic},
+                    {"event_type", e.event_type},
+                    {"data", e.data},
+                    {"replay_op", e.replay_op ? Value(*e.replay_op) : Value()},
+                    {"origin", e.origin},
+                    {"sent_at_ms", e.sent_at_ms}});
 }
 
 Value encode_sync_body(const SyncBody& body) {
   struct Encode {
     Value operator()(const Digest& d) const {
-      Value o = kind_object("digest");
-      o.set("complete_through", Value(d.complete_through));
-      o.set("log_count", Value(d.log_count));
-      o.set("buckets", text_array(d.buckets));
-      return o;
+      return object_of({{"kind", "digest"},
+                        {"complete_through", d.complete_through},
+                        {"log_count", d.log_count},
+                        {"buckets", text_array(d.buckets)}});
     }
     Value operator()(const Have& h) const {
-      Value o = kind_object("have");
-      json::Array buckets;
-      for (std::uint8_t b : h.buckets) buckets.emplace_back(static_cast<std::uint64_t>(b));
-      json::Array keys;
-      keys.reserve(h.keys.size());
-      for (const auto& [key, ver] : h.keys) keys.emplace_back(json::Array{Value(key), Value(ver)});
-      o.set("buckets", std::move(buckets));
-      o.set("keys", std::move(keys));
-      return o;
+      return object_of({{"kind", "have"},
+                        {"buckets", array_of(h.buckets, encode_bucket)},
+                        {"keys", array_of(h.keys, encode_key_pair)}});
     }
-    Value operator()(const Want& w) const {
-      Value o = kind_object("want");
-      o.set("keys", text_array(w.keys));
-      return o;
-    }
+    Value operator()(const Want& w) const { return object_of({{"kind", "want"}, {"keys", text_array(w.keys)}}); }
     Value operator()(const Offer& f) const {
-      Value o = kind_object("offer");
-      json::Array entries;
-      entries.reserve(f.entries.size());
-      for (const LogEntry& e : f.entries) entries.push_back(encode_log_entry(e));
-      o.set("entries", std::move(entries));
-      return o;
+      return object_of({{"kind", "offer"}, {"entries", array_of(f.entries, encode_log_entry)}});
     }
     Value operator()(const RowsWant& w) const {
-      Value o = kind_object("rows_want");
-      o.set("from", Value(w.from));
-      o.set("since", Value(w.since));
-      o.set("until", Value(w.until));
-      return o;
+      return object_of({{"kind", "rows_want"}, {"from", w.from}, {"since", w.since}, {"until", w.until}});
     }
     Value operator()(const Rows& r) const {
-      Value o = kind_object("rows");
-      o.set("from", Value(r.from));
-      o.set("since", Value(r.since));
-      o.set("until", Value(r.until));
-      json::Array rows;
-      rows.reserve(r.rows.size());
-      for (const PeerRow& p : r.rows) {
-        json::Object row;
-        row.set("type", Value(p.type));
-        row.set("id", Value(p.id));
-        row.set("seq", Value(p.seq));
-        row.set("data", Value(p.data));
-        rows.emplace_back(std::move(row));
-      }
-      json::Array tombstones;
-      tombstones.reserve(r.tombstones.size());
-      for (const Tombstone& t : r.tombstones) {
-        json::Object row;
-        row.set("type", Value(t.type));
-        row.set("id", Value(t.id));
-        row.set("seq", Value(t.seq));
-        tombstones.emplace_back(std::move(row));
-      }
-      o.set("rows", std::move(rows));
-      o.set("tombstones", std::move(tombstones));
-      o.set("next_since", Value(r.next_since));
-      o.set("done", Value(r.done));
-      return o;
+      return object_of({{"kind", "rows"},
+                        {"from", r.from},
+                        {"since", r.since},
+                        {"until", r.until},
+                        {"rows", array_of(r.rows, encode_peer_row)},
+                        {"tombstones", array_of(r.tombstones, encode_tombstone)},
+                        {"next_since", r.next_since},
+                        {"done", r.done}});
     }
   };
   return std::visit(Encode{}, body);

@@ -5,32 +5,41 @@
 #include "base/sqlite/transaction.h"
 #include "core/lansync/catchup.h"
 #include "core/lansync/lan_log.h"
+#include "core/net/net_state.h"
+#include "core/obs/report.h"
 #include "core/store/lan_keys.h"
 
 namespace velto::lansync {
 
-ProtocolHooks::ProtocolHooks(Host host) : host_(std::move(host)) {}
+ProtocolHooks::ProtocolHooks(Host host, const Clock& clock) : host_(std::move(host)), clock_(clock) {}
+
+ApplyEnv ProtocolHooks::apply_env() const {
+  const auto realtime = host_.realtime.lock();
+  return ApplyEnv{*host_.store, host_.branch_id, realtime ? realtime->sink() : nullptr};
+}
 
 void ProtocolHooks::on_message(const lan::LanMessage& message) {
   (void)apply_relayed(apply_env(), entry_of_message(message), system_ms());
 }
 
-std::int64_t ProtocolHooks::now_ms() { return host_.now_ms ? host_.now_ms() : system_ms(); }
+std::int64_t ProtocolHooks::now_ms() { return system_ms() + skew_secs() * 1000; }
 
 void ProtocolHooks::report_clock_skew(std::string_view from, std::int64_t skew_ms) {
-  if (!host_.session_branch || !host_.report) return;
-  host_.report("lan.peer_clock_skew", obs::ReportLevel::warning,
-               "peer " + std::string(from) + " catch-up stamp is " + std::to_string(skew_ms / 60'000) +
-                   "m out of step");
+  obs::report_background_error("lan.peer_clock_skew", obs::ReportLevel::warning,
+                               "peer " + std::string(from) + " catch-up stamp is " +
+                                   std::to_string(skew_ms / 60'000) + "m out of step");
   host_.store->publish_view_change("sync");
 }
 
 void ProtocolHooks::mirror_outbox() {
-  if (!host_.session_branch) return;
-  const std::optional<std::string> branch = host_.session_branch();
+  std::optional<std::string> branch;  // the session is not held during the pass
+  if (const auto session = host_.session.lock()) {
+    if (auto b = session->branch_id()) branch = std::move(*b);
+  }
   if (!branch) return;
-  mirror_.run(MirrorPassEnv{*host_.store, *branch, host_.device_id, host_.replay_env, host_.kitchen_names,
-                            system_ms()});
+  const std::int64_t skew = skew_secs();
+  mirror_.run(MirrorPassEnv{*host_.store, std::move(*branch), host_.device_id, skew,
+                            net::now_with_clock_skew(clock_, skew), system_ms()});
 }
 
 std::optional<json::Value> ProtocolHooks::lan_sync_tick() {

@@ -12,13 +12,14 @@
 //   record_own         a message this terminal sends: logged under its key, a toggle's tap time
 //                      raised above the logged one
 //
-// What needs the core (the session's branch, the replay bodies, the menu, the listener, reports)
-// comes through the Host's functions, which the root binds to the core through a weak reference:
-// once the core is gone they answer none and the hooks do only the store's part. Thread-safe: the
-// node's tasks call the hooks at once; the store's lock serialises their store work.
+// What belongs to the core (the signed-in session and the realtime sink chain) is held weakly:
+// once the core is gone the hooks do only the store's part. The session's branch runs the
+// mirroring pass; the realtime sink hears each applied entry. Thread-safe: the node's tasks call
+// the hooks at once; the store's lock serialises their store work.
 #pragma once
 
-#include <functional>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@
 #include "core/lan/lan_node.h"
 #include "core/lansync/apply.h"
 #include "core/lansync/mirror_pass.h"
-#include "core/obs/report_event.h"
+#include "core/net/realtime_state.h"
+#include "core/session/session.h"
 
 namespace velto::lansync {
 
@@ -36,17 +38,15 @@ class ProtocolHooks final : public lan::LanSyncHooks {
     std::shared_ptr<store::Store> store;
     std::string branch_id;
     std::string device_id;
-    const Clock* clock = nullptr;                  // the system clock of the terminal (tests: manual)
-    std::function<std::int64_t()> now_ms;          // skew-corrected; empty: the clock
-    // The signed-in session's branch; none when nobody is signed in or the core is gone.
-    std::function<std::optional<std::string>()> session_branch;
-    std::function<sync::ReplayBodyEnv()> replay_env;
-    std::function<tables::KitchenNames()> kitchen_names;
-    EventListener listener;
-    std::function<void(std::string_view code, obs::ReportLevel level, std::string detail)> report;
+    // The server clock skew in seconds, kept current by the network state; null: none.
+    std::shared_ptr<const std::atomic<std::int64_t>> clock_skew;
+    // Null once the core is gone (or, in tests, when there is none): no pass, nobody hears.
+    std::weak_ptr<const session::SessionSlot> session;
+    std::weak_ptr<const net::RealtimeState> realtime;
   };
 
-  explicit ProtocolHooks(Host host);
+  // `clock` is the terminal's system clock (tests: manual); it outlives the hooks.
+  ProtocolHooks(Host host, const Clock& clock);
 
   void on_message(const lan::LanMessage& message) override;
   std::int64_t now_ms() override;
@@ -59,10 +59,12 @@ class ProtocolHooks final : public lan::LanSyncHooks {
   void mirror_outbox();
 
  private:
-  std::int64_t system_ms() const { return host_.clock->now_unix_millis(); }
-  ApplyEnv apply_env() const { return ApplyEnv{*host_.store, host_.branch_id, host_.listener}; }
+  std::int64_t system_ms() const { return clock_.now_unix_millis(); }
+  std::int64_t skew_secs() const { return host_.clock_skew ? host_.clock_skew->load() : 0; }
+  ApplyEnv apply_env() const;
 
   const Host host_;
+  const Clock& clock_;
   MirrorPass mirror_;  // provides its own synchronisation
 };
 
