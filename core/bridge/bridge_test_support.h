@@ -39,8 +39,13 @@ class Inbox {
   // The posts `port` refused once `n` have come (empty after 30 s without them).
   std::vector<Bytes> wait_refused(std::int64_t port, std::size_t n) {
     std::unique_lock lock(mutex_);
-    if (!arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return closed_[port].size() >= n; })) return {};
-    return closed_[port];
+    if (!arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return refused_locked(port).size() >= n; })) return {};
+    return refused_locked(port);
+  }
+  // Whether `port` has had `n` posts, taken or refused, within `timeout`.
+  bool wait_posts(std::int64_t port, std::size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return replies_[port].size() + refused_locked(port).size() >= n; });
   }
   // What `port` holds now, without waiting.
   std::vector<Bytes> replies(std::int64_t port) {
@@ -49,7 +54,7 @@ class Inbox {
   }
   std::vector<Bytes> refused(std::int64_t port) {
     std::lock_guard lock(mutex_);
-    return closed_[port];
+    return refused_locked(port);
   }
   std::size_t total() {
     std::lock_guard lock(mutex_);
@@ -59,6 +64,12 @@ class Inbox {
   }
 
  private:
+  // The posts a closed port refused; none for a port still open (and it stays open).
+  const std::vector<Bytes>& refused_locked(std::int64_t port) const {
+    static const std::vector<Bytes> none;
+    auto it = closed_.find(port);
+    return it == closed_.end() ? none : it->second;
+  }
   static bool post(std::int64_t port, const std::uint8_t* bytes, std::int32_t len, void* context) {
     auto* self = static_cast<Inbox*>(context);
     bool open = true;

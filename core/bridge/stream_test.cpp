@@ -73,10 +73,22 @@ class StreamTest : public ::testing::Test {
     for (int i = 0; i < 10000 && !weak_.expired(); ++i) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(weak_.expired());
   }
-  // Lets a forwarder that opened its window on a change post its batch.
-  void close_window() {
-    ASSERT_TRUE(sleeper_.wait_for_sleeper_due(clock_.monotonic_nanos() + std::chrono::nanoseconds(50ms).count()));
-    clock_.advance(50ms);
+  // Lets every forwarder that opened its window on a change post its batch: `want` names each
+  // port and the number of posts (taken or refused) it holds by then. One forwarder may enter its
+  // window a moment after another, so the clock moves a window at a time until all have posted.
+  void close_windows(std::initializer_list<std::pair<std::int64_t, std::size_t>> want) {
+    auto done = [&] {
+      for (const auto& [port, n] : want) {
+        if (inbox_.replies(port).size() + inbox_.refused(port).size() < n) return false;
+      }
+      return true;
+    };
+    for (int round = 0; round < 20 && !done(); ++round) {
+      const auto deadline = clock_.monotonic_nanos() + std::chrono::nanoseconds(50ms).count();
+      if (sleeper_.wait_for_sleeper_due(deadline, 2s)) clock_.advance(50ms);
+      for (const auto& [port, n] : want) inbox_.wait_posts(port, n, 500ms);
+    }
+    ASSERT_TRUE(done());
   }
   void sign_in_as(std::string role) {
     session::SessionState s;
@@ -210,13 +222,13 @@ TEST_F(StreamTest, WatchTablesPostsEachChangeAsOneSortedBatch) {
   published.erase(std::unique(published.begin(), published.end()), published.end());
   EXPECT_EQ(published, (Names{"floor", "outbox"}));
   EXPECT_TRUE(inbox_.replies(port).empty());  // the window is still open
-  close_window();
+  close_windows({{port, 1}, {other, 1}});
   EXPECT_EQ(item_of<Names>(inbox_.wait(port).at(0)), published);
   EXPECT_EQ(item_of<Names>(inbox_.wait(other).at(0)), published);
 
   // A receiver that fell behind the broadcast learns that anything may have changed.
   for (int i = 0; i < 600; ++i) core_->store().publish_view_change("v" + std::to_string(i));
-  close_window();
+  close_windows({{port, 2}, {other, 2}});
   EXPECT_EQ(item_of<Names>(inbox_.wait(port, 2).at(1)), Names{"*"});
   EXPECT_EQ(item_of<Names>(inbox_.wait(other, 2).at(1)), Names{"*"});
 
@@ -224,14 +236,14 @@ TEST_F(StreamTest, WatchTablesPostsEachChangeAsOneSortedBatch) {
   // (a post the UI refuses too); the other stream goes on.
   inbox_.close(port);
   core_->store().publish_view_change("orders");
-  close_window();
+  close_windows({{port, 4}, {other, 3}});  // the port's two taken, and the batch and the end refused
   auto refused = inbox_.wait_refused(port, 2);
   ASSERT_EQ(refused.size(), 2u);
   EXPECT_EQ(item_of<Names>(refused[0]), Names{"orders"});
   EXPECT_EQ(refused[1], kEnd);
   EXPECT_EQ(item_of<Names>(inbox_.wait(other, 3).at(2)), Names{"orders"});
   core_->store().publish_view_change("tills");
-  close_window();
+  close_windows({{other, 4}});
   EXPECT_EQ(item_of<Names>(inbox_.wait(other, 4).at(3)), Names{"tills"});
   EXPECT_EQ(inbox_.refused(port).size(), 2u);  // nothing more from the ended forwarder
 
