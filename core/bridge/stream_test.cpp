@@ -295,20 +295,24 @@ TEST_F(StreamTest, RealtimeCarriesEventsConnectionChangesAndAlertsOnTheirOwnPort
   EXPECT_EQ(item_of<AlertCommand>(alerted[1]), AlertCommand(AlertNotify{"Order ready", "T4", "ticket.ready:T1"}));
   EXPECT_EQ(alerted[2], (Bytes{0, 2, 0, 0, 0}));
 
+  // The service's stream drops: the connection change says so.
+  stream->end();
+  EXPECT_EQ(item_of<RealtimeMessage>(inbox_.wait(messages, 3).at(2)), RealtimeMessage(RealtimeConnectionChanged{false}));
+
   // Unsubscribing aborts the task; the chain stays installed, so the streams stay open.
   auto task = core_->realtime().task();
   ASSERT_TRUE(task);
   ASSERT_EQ(call(312), Bytes{kReplyOk});
   EXPECT_EQ(call(141), (Bytes{0, 0}));
   EXPECT_TRUE(task->wait_exited(10s));
-  EXPECT_EQ(inbox_.replies(messages).size(), 2u);
+  EXPECT_EQ(inbox_.replies(messages).size(), 3u);
   EXPECT_EQ(inbox_.replies(alerts).size(), 3u);
 
   // The core goes: each stream ends exactly once.
   release();
-  EXPECT_EQ(inbox_.wait(messages, 3).at(2), kEnd);
+  EXPECT_EQ(inbox_.wait(messages, 4).at(3), kEnd);
   EXPECT_EQ(inbox_.wait(alerts, 4).at(3), kEnd);
-  EXPECT_EQ(inbox_.replies(messages).size(), 3u);
+  EXPECT_EQ(inbox_.replies(messages).size(), 4u);
   EXPECT_EQ(inbox_.replies(alerts).size(), 4u);
 }
 
