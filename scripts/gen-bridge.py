@@ -12,8 +12,11 @@ byte order of their numbers but the one known exception).
 A field may carry "member" (the struct's member when its name differs), "absent_as_empty" (an
 optional text in the core that the wire carries as plain text, absent as "") or "empty_as_absent"
 (plain text in the core that the wire carries as an optional text, "" as absent). Types: text,
-bytes, bool, u16, i32, u32, i64, u64, f64, opt<T>, list<T>, pair<A,B> and the manifest's records and
-enumerations.
+bytes, bool, u16, i32, u32, i64, u64, f64, opt<T>, list<T>, pair<A,B>, the manifest's records,
+enumerations and unions, and (as an argument only) sink<T>: a stream the core feeds with items of T
+after the call has replied, on the wire the decimal number of the UI's port as text. A union names
+its alternatives, records, in tag order from 0; on the wire an int32 tag and the alternative's
+fields; in C++ a std::variant of their structs in the same order.
 
     scripts/gen-bridge.py            write the generated files
     scripts/gen-bridge.py --check    fail when a generated file differs from what it would write
@@ -66,7 +69,7 @@ def content_hash(files):
 
 class Model:
     def __init__(self, files):
-        self.functions, self.records, self.enums, self.includes = [], {}, {}, []
+        self.functions, self.records, self.enums, self.unions, self.includes = [], {}, {}, {}, []
         for fname, doc in files.items():
             group = fname[:-5]
             for inc in doc.get("includes", []):
@@ -80,6 +83,10 @@ class Model:
                 if en["name"] in self.records or en["name"] in self.enums:
                     raise ManifestError(f"{fname}: type {en['name']} declared twice")
                 self.enums[en["name"]] = en
+            for un in doc.get("unions", []):
+                if un["name"] in self.records or un["name"] in self.enums or un["name"] in self.unions:
+                    raise ManifestError(f"{fname}: type {un['name']} declared twice")
+                self.unions[un["name"]] = un
             for fn in doc.get("functions", []):
                 fn = dict(fn)
                 fn["group"] = group
@@ -108,7 +115,7 @@ class Model:
             elif fn.get("free"):
                 raise ManifestError(f"{name}: only {', '.join(FREE_FUNCTIONS.values())} are free functions")
             for arg in fn.get("args", []):
-                self.cpp(arg[1], f"{name} argument {arg[0]}")
+                self.cpp(arg[1], f"{name} argument {arg[0]}", sink_ok=True)
             if fn["result"] not in ("unit", "handle"):
                 self.cpp(fn["result"], f"{name} result")
         methods = [f for f in self.functions if f["number"] not in FREE_FUNCTIONS and f["number"] not in ORDER_EXCEPTIONS]
@@ -118,10 +125,23 @@ class Model:
         for rec in self.records.values():
             for field in rec["fields"] + rec.get("internal", []):
                 self.cpp(field[1], f"{rec['name']}.{field[0]}")
+        for un in self.unions.values():
+            tags = [v[0] for v in un["variants"]]
+            if tags != list(range(len(tags))):
+                raise ManifestError(f"{un['name']}: tags are 0, 1, ... in order")
+            for _, alt in un["variants"]:
+                if alt not in self.records:
+                    raise ManifestError(f"{un['name']}: alternative {alt} is not a record")
 
-    def cpp(self, t, where="type"):
+    def cpp(self, t, where="type", sink_ok=False):
         if t in PRIMITIVES:
             return PRIMITIVES[t]
+        if t.startswith("sink<") and t.endswith(">"):
+            if not sink_ok:
+                raise ManifestError(f"{where}: a sink is an argument of a function only")
+            return f"::velto::bridge::Sink<{self.cpp(t[5:-1], where)}>"
+        if t in self.unions:
+            return "::velto::" + self.unions[t]["binds"]
         if t.startswith("opt<") and t.endswith(">"):
             return f"std::optional<{self.cpp(t[4:-1], where)}>"
         if t.startswith("list<") and t.endswith(">"):
@@ -167,12 +187,12 @@ def member(field):
 
 
 def gen_records(m):
-    h = [BANNER, "// The wire forms of the API's records and enumerations.\n#pragma once\n\n",
-         '#include "core/bridge/codec.h"\n']
+    h = [BANNER, "// The wire forms of the API's records, enumerations and unions.\n#pragma once\n\n",
+         '#include "core/bridge/codec.h"\n#include "core/bridge/stream_sink.h"\n']
     for inc in m.includes:
         h.append(f'#include "{inc}"\n')
     h.append("\nnamespace velto::bridge {\n\n")
-    c = [BANNER, '#include "core/bridge/gen/records.h"\n\n#include <tuple>\n#include <type_traits>\n\n',
+    c = [BANNER, '#include "core/bridge/gen/records.h"\n\n#include <tuple>\n#include <type_traits>\n#include <variant>\n\n',
          "namespace velto::bridge {\n"]
     for en in m.enums.values():
         t = "::velto::" + en["binds"]
@@ -206,7 +226,8 @@ def gen_records(m):
             c.append(f"  {m.cpp(f[1])} internal{i};\n")
         c.append(f"}};\nstatic_assert(lists_every_member<{t}>({len(fields) + len(internal)}, sizeof(MirrorOf{rec['name']})),\n"
                  f"              \"{rec['name']} has members the manifest does not list\");\n")
-        c.append(f"void put(Writer& w, const {t}& v) {{\n")
+        unused = "" if fields else "[[maybe_unused]] "
+        c.append(f"void put({unused}Writer& w, {unused}const {t}& v) {{\n")
         for f in fields:
             if flag(f, "absent_as_empty"):
                 c.append(f"  w.text(v.{member(f)}.value_or(\"\"));\n")
@@ -215,7 +236,7 @@ def gen_records(m):
             else:
                 c.append(f"  put(w, v.{member(f)});\n")
         c.append("}\n")
-        c.append(f"bool get(Reader& r, {t}& v) {{\n")
+        c.append(f"bool get({unused}Reader& r, {unused}{t}& v) {{\n")
         for f in fields:
             if f[2:] and f[2].get("absent_as_empty"):
                 c.append(f"  {{\n    std::string text;\n    if (!r.text(text)) return false;\n"
@@ -226,13 +247,25 @@ def gen_records(m):
             else:
                 c.append(f"  if (!get(r, v.{member(f)})) return false;\n")
         c.append("  return true;\n}\n")
+    for un in m.unions.values():
+        t = "::velto::" + un["binds"]
+        alts = [m.cpp(alt) for _, alt in un["variants"]]
+        h.append(f"void put(Writer& w, const {t}& v);\nbool get(Reader& r, {t}& v);\n")
+        c.append(f"\n// {un['name']}: the tag, then the alternative's fields.\n"
+                 f"static_assert(std::is_same_v<{t}, std::variant<{', '.join(alts)}>>, \"{un['name']}\");\n")
+        c.append(f"void put(Writer& w, const {t}& v) {{\n  w.fixed(static_cast<std::int32_t>(v.index()));\n"
+                 "  std::visit([&w](const auto& alternative) { put(w, alternative); }, v);\n}\n")
+        c.append(f"bool get(Reader& r, {t}& v) {{\n  std::int32_t tag = 0;\n  if (!r.fixed(tag)) return false;\n  switch (tag) {{\n")
+        for (num, _), alt in zip(un["variants"], alts):
+            c.append(f"    case {num}: {{\n      {alt} a{{}};\n      if (!get(r, a)) return false;\n      v = std::move(a);\n      return true;\n    }}\n")
+        c.append(f"  }}\n  return r.fail(\"{un['name']} tag \" + std::to_string(tag) + \" is not one of its alternatives\");\n}}\n")
     h.append("\n}  // namespace velto::bridge\n")
     c.append("\n}  // namespace velto::bridge\n")
     return "".join(h), "".join(c)
 
 
 def arg_sig(m, fn):
-    args = [f"{m.cpp(t)} {n}" for n, t in fn.get("args", [])]
+    args = [f"{m.cpp(t, sink_ok=True)} {n}" for n, t in fn.get("args", [])]
     if not fn.get("free") and fn["result"] != "handle":
         args.insert(0, "Core& core")
     return ", ".join(args)
@@ -270,7 +303,7 @@ def gen_dispatch(m, digest):
         args = fn.get("args", [])
         out.append(f"\n// {n} {fn['name']}\nbool decode_{n}([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {{\n")
         for i, (name, t) in enumerate(args):
-            out.append(f"  {m.cpp(t)} a{i}{{}};\n  r.set_context(\"argument {i + 1} ({name})\");\n"
+            out.append(f"  {m.cpp(t, sink_ok=True)} a{i}{{}};\n  r.set_context(\"argument {i + 1} ({name})\");\n"
                        f"  if (!get(r, a{i})) return false;\n")
         caps = "".join(f", a{i} = std::move(a{i})" for i in range(len(args)))
         moved = ", ".join(f"std::move(a{i})" for i in range(len(args)))
@@ -341,6 +374,8 @@ def sample(m, t, k, depth=0):
     raise ManifestError(t)
 
 
+# The ports that the function cases' stream sinks name: far above the ports tests open.
+SAMPLE_PORT = 9000000000000000001
 TEXT_SAMPLES = [b"", "\u0645\u0631\u062d\u0628\u0627 Ana".encode("utf-8"), "\U0001F600\U0001D11E".encode("utf-8")]
 INT_RANGES = {"u16": (2, False), "i32": (4, True), "u32": (4, False), "i64": (8, True), "u64": (8, False)}
 
@@ -427,7 +462,8 @@ def gen_cases(m):
                 out.append(f"    v.{member(f)} = {val};\n")
             out.append("  }\n")
         out.append("  return v;\n}\n")
-        out.append(f"inline bool same(const {t}& a, const {t}& b) {{\n  return true")
+        unused = "" if rec["fields"] else "[[maybe_unused]] "
+        out.append(f"inline bool same({unused}const {t}& a, {unused}const {t}& b) {{\n  return true")
         for f in rec["fields"]:
             out.append(f" &&\n         same(a.{member(f)}, b.{member(f)})")
         out.append(";\n}\n")
@@ -458,8 +494,10 @@ def gen_cases(m):
     for fn in m.functions:
         overrides = fn.get("sample_args", {})
         puts = []
-        for name, t in fn.get("args", []):
-            if name in overrides:
+        for i, (name, t) in enumerate(fn.get("args", [])):
+            if t.startswith("sink<"):
+                puts.append(f"w.text(\"{SAMPLE_PORT + i}\");")
+            elif name in overrides:
                 puts.append(f"put(w, {m.cpp(t)}({overrides[name]}));")
             else:
                 puts.append(f"put(w, {sample(m, t, 1)});")
@@ -493,6 +531,13 @@ UI_PRIMITIVES = {
 UI_NS = "velto::ui::core_bridge"
 # Secrets the UI sends but never shows: no QML property (and no text form) for them.
 UI_SECRET_FIELDS = {("LoginRequest", "pin"), ("LoginRequest", "password")}
+# The UI's stream class of each kind of sink (ui/core_bridge/streams.h).
+UI_SINKS = {"list<text>": "ChangeStream", "RealtimeMessage": "RealtimeMessageStream", "AlertCommand": "AlertStream"}
+# Functions whose QML form is written by hand (ui/core_bridge/streams.h): QML cannot make sinks.
+UI_QML_BY_HAND = {
+    "start_realtime": ("velto::ui::core_bridge::PendingReply*", "startRealtime", "return RealtimeSession::start_for_qml();"),
+    "watch_tables": ("velto::ui::core_bridge::ChangeStream*", "watchTables", "return ChangeStream::watch_for_qml();"),
+}
 # What the QML object does after a successful call of these functions, besides returning.
 UI_AFTER_CALL = {"set_locale": "CoreBridge::instance().note_locale_changed();"}
 
@@ -520,6 +565,12 @@ def ui_camel(name):
 def ui_cpp(m, t):
     if t in UI_PRIMITIVES:
         return UI_PRIMITIVES[t]
+    if t.startswith("sink<"):
+        if t[5:-1] not in UI_SINKS:
+            raise ManifestError(f"UI: no stream class for {t}")
+        return UI_SINKS[t[5:-1]] + "*"
+    if t in m.unions:
+        return t
     if t.startswith("opt<"):
         return f"std::optional<{ui_cpp(m, t[4:-1])}>"
     if t.startswith("list<"):
@@ -600,7 +651,7 @@ def ui_property(m, f):
 def gen_ui_records(m):
     h = [BANNER, "// The API's records and enumerations as the UI holds them: value types QML reads, compared\n"
          "// field by field, with their wire codec (ui/core_bridge/wire.h).\n#pragma once\n\n",
-         "#include <optional>\n\n#include <QByteArray>\n#include <QList>\n#include <QMetaType>\n#include <QString>\n"
+         "#include <optional>\n#include <variant>\n\n#include <QByteArray>\n#include <QList>\n#include <QMetaType>\n#include <QString>\n"
          "#include <QVariant>\n#include <QtQml/qqml.h>\n#include <QtQml/qqmlregistration.h>\n\n#include \"core_bridge/wire.h\"\n\n",
          f"namespace {UI_NS} {{\n\n"]
     h.append("// The enumerations; each enumerator's value is its wire number.\nnamespace CoreEnums {\nQ_NAMESPACE\nQML_ELEMENT\n\n")
@@ -641,12 +692,24 @@ def gen_ui_records(m):
         h += [r for r in readers if r]
         h.append(f"  bool operator==(const {name}&) const = default;\n}};\n")
         h.append(f"void put(WireWriter& w, const {name}& v);\nbool get(WireReader& r, {name}& v);\n\n")
-        c.append(f"\nvoid put(WireWriter& w, const {name}& v) {{\n")
+        unused = "" if rec["fields"] else "[[maybe_unused]] "
+        c.append(f"\nvoid put({unused}WireWriter& w, {unused}const {name}& v) {{\n")
         for f in rec["fields"]:
             c.append(f"  put(w, v.{ui_member(f[0])});\n")
-        c.append(f"}}\nbool get(WireReader& r, {name}& v) {{\n  return ")
+        c.append(f"}}\nbool get({unused}WireReader& r, {unused}{name}& v) {{\n  return ")
         c.append(" &&\n         ".join(f"get(r, v.{ui_member(f[0])})" for f in rec["fields"]) or "true")
         c.append(";\n}\n")
+    for un in m.unions.values():
+        name = un["name"]
+        alts = [alt for _, alt in un["variants"]]
+        h.append(f"// {name}: one of its alternatives, by tag.\nusing {name} = std::variant<{', '.join(alts)}>;\n"
+                 f"void put(WireWriter& w, const {name}& v);\nbool get(WireReader& r, {name}& v);\n\n")
+        c.append(f"\nvoid put(WireWriter& w, const {name}& v) {{\n  w.fixed(static_cast<qint32>(v.index()));\n"
+                 "  std::visit([&w](const auto& alternative) { put(w, alternative); }, v);\n}\n")
+        c.append(f"bool get(WireReader& r, {name}& v) {{\n  qint32 tag = 0;\n  if (!r.fixed(tag)) return false;\n  switch (tag) {{\n")
+        for (num, _), alt in zip(un["variants"], alts):
+            c.append(f"    case {num}: {{\n      {alt} a;\n      if (!get(r, a)) return false;\n      v = std::move(a);\n      return true;\n    }}\n")
+        c.append(f"  }}\n  return r.fail(QStringLiteral(\"{name} tag %1 is not one of its alternatives\").arg(tag));\n}}\n")
     h.append("// Lists of records reach QML as arrays.\n")
     for name in ui_list_records(m):
         h.append(f"struct {name}List {{\n  Q_GADGET\n  QML_FOREIGN(QList<{UI_NS}::{name}>)\n  QML_ANONYMOUS\n"
@@ -666,7 +729,8 @@ def ui_takes_handle(fn):
 
 def ui_stub_sig(m, fn):
     args = [f"const {ui_cpp(m, t)}& {n}" if ui_cpp(m, t) not in ("bool", "quint16", "qint32", "quint32", "qint64",
-            "quint64", "double") and not t in m.enums else f"{ui_cpp(m, t)} {n}" for n, t in fn.get("args", [])]
+            "quint64", "double") and not t in m.enums and not t.startswith("sink<") else f"{ui_cpp(m, t)} {n}"
+            for n, t in fn.get("args", [])]
     if ui_takes_handle(fn):
         args.insert(0, "const CoreHandle& core")
     return ", ".join(args)
@@ -681,7 +745,8 @@ def gen_ui_stubs(m):
     h = [BANNER, "// One call stub per API function: it encodes the handle and the arguments in wire order, calls\n"
          "// the core in the function's mode and decodes the reply (ui/core_bridge/call.h says how). A sync\n"
          "// stub returns its Reply; a port stub a future completed on the GUI thread. Nothing throws.\n",
-         "#pragma once\n\n#include <QFuture>\n\n#include \"core_bridge/call.h\"\n#include \"core_bridge/gen/records.h\"\n\n",
+         "#pragma once\n\n#include <QFuture>\n\n#include \"core_bridge/call.h\"\n#include \"core_bridge/gen/records.h\"\n"
+         "#include \"core_bridge/streams.h\"\n\n",
          f"namespace {UI_NS}::api {{\n\n"]
     c = [BANNER, '#include "core_bridge/gen/stubs.h"\n\n', f"namespace {UI_NS}::api {{\n"]
     for fn in m.functions:
@@ -727,7 +792,7 @@ def gen_ui_qml(m):
     h = [BANNER, "// The core as QML sees it: one invokable per API function on the core started last\n"
          "// (VeltoCore::start). A sync call returns a SyncReply; a port call a PendingReply that QML owns.\n",
          "#pragma once\n\n#include <QObject>\n#include <QVariant>\n#include <QtQml/qqmlregistration.h>\n\n",
-         '#include "core_bridge/gen/records.h"\n#include "core_bridge/qml_replies.h"\n\n',
+         '#include "core_bridge/gen/records.h"\n#include "core_bridge/qml_replies.h"\n#include "core_bridge/streams.h"\n\n',
          "class QQmlEngine;\nclass QJSEngine;\n\n",
          f"namespace {UI_NS} {{\n\nclass Core : public QObject {{\n  Q_OBJECT\n  QML_ELEMENT\n  QML_SINGLETON\n\n public:\n",
          "  static Core* create(QQmlEngine*, QJSEngine*);\n\n"]
@@ -736,6 +801,13 @@ def gen_ui_qml(m):
          f"namespace {UI_NS} {{\n\nCore* Core::create(QQmlEngine*, QJSEngine*) {{\n  static Core* core = new Core;\n"
          "  QJSEngine::setObjectOwnership(core, QJSEngine::CppOwnership);\n  return core;\n}\n"]
     for fn in fns:
+        if fn["name"] in UI_QML_BY_HAND:
+            ret, name, body = UI_QML_BY_HAND[fn["name"]]
+            h.append(f"  Q_INVOKABLE {ret} {name}();\n")
+            c.append(f"\n{ret.replace('velto::ui::core_bridge::', '')} Core::{name}() {{ {body} }}\n")
+            continue
+        if any(t.startswith("sink<") for _, t in fn.get("args", [])):
+            raise ManifestError(f"UI: {fn['name']} takes a sink; its QML form is written by hand")
         ret = "velto::ui::core_bridge::SyncReply" if fn["mode"] == "sync" else "velto::ui::core_bridge::PendingReply*"
         params = ", ".join(f"{ui_qml_arg(m, t)} {n}" for n, t in fn.get("args", []))
         h.append(f"  Q_INVOKABLE {ret} {ui_camel(fn['name'])}({params});\n")

@@ -17,7 +17,8 @@
 
 namespace velto::bridge::testing {
 
-// Collects every port reply; counts them per port.
+// Collects every port reply; counts them per port. A port the test closed refuses what comes
+// (the poster answers false, as the UI's does for a port it closed) and keeps it apart.
 class Inbox {
  public:
   Inbox() { core_set_reply_poster(&Inbox::post, this); }
@@ -30,6 +31,31 @@ class Inbox {
     if (!arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return replies_[port].size() >= n; })) return {};
     return replies_[port];
   }
+  // Refuses every later post to `port`.
+  void close(std::int64_t port) {
+    std::lock_guard lock(mutex_);
+    closed_[port];
+  }
+  // The posts `port` refused once `n` have come (empty after 30 s without them).
+  std::vector<Bytes> wait_refused(std::int64_t port, std::size_t n) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return refused_locked(port).size() >= n; })) return {};
+    return refused_locked(port);
+  }
+  // Whether `port` has had `n` posts, taken or refused, within `timeout`.
+  bool wait_posts(std::int64_t port, std::size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return replies_[port].size() + refused_locked(port).size() >= n; });
+  }
+  // What `port` holds now, without waiting.
+  std::vector<Bytes> replies(std::int64_t port) {
+    std::lock_guard lock(mutex_);
+    return replies_[port];
+  }
+  std::vector<Bytes> refused(std::int64_t port) {
+    std::lock_guard lock(mutex_);
+    return refused_locked(port);
+  }
   std::size_t total() {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
@@ -38,20 +64,30 @@ class Inbox {
   }
 
  private:
+  // The posts a closed port refused; none for a port still open (and it stays open).
+  const std::vector<Bytes>& refused_locked(std::int64_t port) const {
+    static const std::vector<Bytes> none;
+    auto it = closed_.find(port);
+    return it == closed_.end() ? none : it->second;
+  }
   static bool post(std::int64_t port, const std::uint8_t* bytes, std::int32_t len, void* context) {
     auto* self = static_cast<Inbox*>(context);
+    bool open = true;
     {
       std::lock_guard lock(self->mutex_);
-      self->replies_[port].emplace_back(bytes, bytes + len);
+      auto closed = self->closed_.find(port);
+      open = closed == self->closed_.end();
+      (open ? self->replies_[port] : closed->second).emplace_back(bytes, bytes + len);
     }
     self->arrived_.notify_all();
-    return true;
+    return open;
   }
 
   std::atomic<std::int64_t> next_port_{1};
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::map<std::int64_t, std::vector<Bytes>> replies_;  // GUARDED_BY(mutex_)
+  std::map<std::int64_t, std::vector<Bytes>> closed_;   // GUARDED_BY(mutex_): refused posts per port
 };
 
 // A call through the entry point its mode names; the reply bytes.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/bridge/runtime.h"
+#include "core/bridge/stream_sink.h"
 
 namespace velto::bridge {
 
@@ -23,16 +24,7 @@ PosterSlot& poster_slot() {
   return *slot;
 }
 
-void post_reply(std::int64_t port, const Bytes& reply) noexcept {
-  PosterSlot& slot = poster_slot();
-  std::shared_lock lock(slot.mutex);
-  if (slot.poster == nullptr) return;
-  try {
-    slot.poster(port, reply.data(), static_cast<std::int32_t>(reply.size()), slot.context);
-  } catch (...) {
-    // The UI's poster must not throw; if it does, the reply is lost rather than the process.
-  }
-}
+void post_reply(std::int64_t port, const Bytes& reply) noexcept { (void)post_to_port(port, reply); }
 
 std::string function_label(const FunctionRow& row) {
   return "API function " + std::to_string(row.number) + " " + std::string(row.name);
@@ -79,6 +71,18 @@ Bytes run_call(const FunctionRow& row, Call& call) noexcept {
 }
 
 }  // namespace
+
+bool post_to_port(std::int64_t port, const Bytes& reply) noexcept {
+  PosterSlot& slot = poster_slot();
+  std::shared_lock lock(slot.mutex);
+  if (slot.poster == nullptr) return false;
+  try {
+    return slot.poster(port, reply.data(), static_cast<std::int32_t>(reply.size()), slot.context);
+  } catch (...) {
+    // The UI's poster must not throw; if it does, the reply is lost rather than the process.
+    return false;
+  }
+}
 
 const FunctionRow* find_function(std::int32_t number) {
   auto rows = function_rows();

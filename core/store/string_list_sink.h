@@ -1,8 +1,6 @@
 // StringListSink: the UI's end of a stream of text lists (the view-change stream of
-// watch_tables). The bridge implements it over its reply port; tests collect the lists.
-//
-// This minimal version is only the interface and the one call the store needs; the bridge's
-// port-backed sink arrives with the bridge itself.
+// watch_tables). The bridge implements it over the UI's port (core/bridge/port_sinks.h); tests
+// collect the lists.
 #pragma once
 
 #include <string>

@@ -11,8 +11,8 @@
 // (sync::note_realtime_event, sync::note_realtime_connection), only while the core still exists (it holds the core weakly); the event or change always goes on down
 // the chain, so the UI keeps hearing the stream after the core is gone.
 //
-// Small version of the bridge's call: the UI's stream sinks are given as RealtimeSink and
-// AlertSink objects; the bridge that wraps the UI's reply ports arrives with the bridge.
+// The UI's stream sinks come as RealtimeSink and AlertSink objects: the bridge's call wraps the
+// UI's ports in them (core/bridge/port_sinks.h), tests hand in recorders.
 #pragma once
 
 #include <memory>

@@ -11,5 +11,6 @@ namespace delivery_finalize_program { int run(int argc, char** argv); }
 namespace pull_program { int run(int argc, char** argv); }
 namespace publish_program { int run(int argc, char** argv); }
 namespace lan_terminal_program { int run(int argc, char** argv); }
+namespace quick_store_program { int run(int argc, char** argv); }
 
 }  // namespace velto::testing

@@ -1,5 +1,5 @@
 // velto_test_worker ROLE ARGS...: runs one of the test programs (testing/programs/programs.h):
-// outbox_drain, stations_refresh, delivery_finalize, pull, publish or lan_terminal.
+// outbox_drain, stations_refresh, delivery_finalize, pull, publish, lan_terminal or quick_store.
 // Exit code 2 for an unknown role; otherwise the program's own.
 #include <cstdio>
 #include <string_view>
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
       {"outbox_drain", outbox_drain_program::run},   {"stations_refresh", stations_refresh_program::run},
       {"delivery_finalize", delivery_finalize_program::run}, {"pull", pull_program::run},
       {"publish", publish_program::run},             {"lan_terminal", lan_terminal_program::run},
+      {"quick_store", quick_store_program::run},
   };
   if (argc >= 2) {
     for (const Role& role : kRoles) {
@@ -23,6 +24,6 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "usage: velto_test_worker ROLE ARGS... (roles: outbox_drain, stations_refresh, "
-                       "delivery_finalize, pull, publish, lan_terminal)\n");
+                       "delivery_finalize, pull, publish, lan_terminal, quick_store)\n");
   return 2;
 }

@@ -101,7 +101,14 @@ const CoreLibrary* CoreBridge::library() const { return library_; }
 std::int64_t CoreBridge::open_port(std::function<void(const QByteArray&)> on_reply) {
   std::lock_guard lock(mutex_);
   const std::int64_t port = next_port_++;
-  ports_.emplace(port, std::move(on_reply));
+  ports_.emplace(port, Port{std::move(on_reply), false});
+  return port;
+}
+
+std::int64_t CoreBridge::open_stream_port(std::function<void(const QByteArray&)> on_message) {
+  std::lock_guard lock(mutex_);
+  const std::int64_t port = next_port_++;
+  ports_.emplace(port, Port{std::move(on_message), true});
   return port;
 }
 
@@ -134,8 +141,12 @@ void CoreBridge::deliver(std::int64_t port, const QByteArray& bytes) {
     std::lock_guard lock(mutex_);
     auto it = ports_.find(port);
     if (it == ports_.end()) return;  // closed meanwhile: dropped
-    handler = std::move(it->second);
-    ports_.erase(it);
+    if (it->second.stream) {
+      handler = it->second.handler;
+    } else {
+      handler = std::move(it->second.handler);
+      ports_.erase(it);
+    }
   }
   handler(bytes);
 }

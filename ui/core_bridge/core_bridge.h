@@ -8,7 +8,8 @@
 // - Until init succeeds every stub returns the not-initialised fault and sends nothing.
 // - Each port call has its own port, numbered from a 64-bit counter, never reused. Its reply is
 //   handed to the call's handler on the thread that ran init (the GUI thread), once; a reply for
-//   a port nobody waits for is dropped (the core is told the port is closed).
+//   a port nobody waits for is dropped (the core is told the port is closed). A stream's port
+//   takes every message until it is closed, each handed over in the order the core posted it.
 //
 //   if (auto fault = CoreBridge::instance().init()) show_boot_error(fault->message);
 //
@@ -62,6 +63,8 @@ class CoreBridge {
 
   // A new port whose one reply goes to `on_reply` (GUI thread).
   std::int64_t open_port(std::function<void(const QByteArray&)> on_reply);
+  // A port for a stream: every message goes to `on_message` (GUI thread) until it is closed.
+  std::int64_t open_stream_port(std::function<void(const QByteArray&)> on_message);
   // Forgets a port; its reply, if one still comes, is dropped.
   void close_port(std::int64_t port);
   std::size_t open_ports() const;
@@ -69,6 +72,10 @@ class CoreBridge {
   // Called after the core's language changed; runs the listener (the text kit's revision).
   void note_locale_changed();
   void set_locale_listener(std::function<void()> listener) { locale_listener_ = std::move(listener); }
+
+  // The poster init registers with the library (its context is this object). A program that
+  // links the core's side itself (the benchmarks) registers it there too.
+  static VeltoReplyPoster reply_poster() { return &CoreBridge::post; }
 
   // Forgets the loaded library and every port, as before init (the library stays loaded). Tests only.
   void reset_for_testing();
@@ -86,7 +93,11 @@ class CoreBridge {
 
   mutable std::mutex mutex_;
   std::int64_t next_port_ = 1;                                                    // GUARDED_BY(mutex_)
-  std::unordered_map<std::int64_t, std::function<void(const QByteArray&)>> ports_;  // GUARDED_BY(mutex_)
+  struct Port {
+    std::function<void(const QByteArray&)> handler;
+    bool stream = false;
+  };
+  std::unordered_map<std::int64_t, Port> ports_;  // GUARDED_BY(mutex_)
 };
 
 // One counted reference to the core object. Copies share the reference; the last copy to go

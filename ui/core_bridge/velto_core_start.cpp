@@ -1,6 +1,7 @@
 #include "core_bridge/velto_core_start.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "core_bridge/streams.h"
 #include "core_bridge/ui_text.h"
 
 namespace velto::ui::core_bridge {
@@ -22,7 +23,10 @@ QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
   }
   current_handle().reset();
   return api::new_core(config).then(QtFuture::Launch::Sync, [](Reply<CoreHandle> reply) {
-    if (reply.ok()) current_handle() = reply.value();
+    if (reply.ok()) {
+      current_handle() = reply.value();
+      (void)api::unsubscribe_realtime(reply.value());  // no subscription outlives a start
+    }
     return reply;
   });
 }
@@ -30,6 +34,10 @@ QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
 CoreHandle VeltoCore::current() { return current_handle(); }
 
 void VeltoCore::stop() { current_handle().reset(); }
+
+QFuture<Reply<std::shared_ptr<RealtimeSession>>> VeltoCore::start_realtime() {
+  return RealtimeSession::start(current_handle());
+}
 
 QString core_tr(const QString& key) {
   Reply<QString> r = api::tr(current_handle(), key);

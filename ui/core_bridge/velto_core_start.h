@@ -2,9 +2,14 @@
 //
 // VeltoCore::start: initialises the bridge if this process has not yet, releases the core started
 // before (one core per store file: the old one lets go of the store first), then makes a new one
-// with `new`. The reply holds the new handle, which is also the current one from then on, or the
-// VeltoError of `new`, or the fault of the bridge's init. GUI thread only.
+// with `new`, and drops any realtime subscription the new core holds (unsubscribe_realtime). The
+// reply holds the new handle, which is also the current one from then on, or the VeltoError of
+// `new`, or the fault of the bridge's init. GUI thread only.
+//
+// VeltoCore::start_realtime: the realtime session of the current core (ui/core_bridge/streams.h).
 #pragma once
+
+#include <memory>
 
 #include <QFuture>
 #include <QString>
@@ -15,6 +20,8 @@
 
 namespace velto::ui::core_bridge {
 
+class RealtimeSession;
+
 class VeltoCore {
  public:
   static QFuture<Reply<CoreHandle>> start(const VeltoConfig& config);
@@ -22,6 +29,8 @@ class VeltoCore {
   static CoreHandle current();
   // Releases the current core.
   static void stop();
+  // Starts the realtime streams of the current core; fails with start_realtime's VeltoError.
+  static QFuture<Reply<std::shared_ptr<RealtimeSession>>> start_realtime();
 };
 
 // The catalog's text of `key` in the core's language; the key itself when no core answers.

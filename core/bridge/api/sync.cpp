@@ -1,9 +1,14 @@
 // Bodies of the synchronisation, outbox and diagnostics calls.
+#include <memory>
+
 #include "core/bridge/gen/api.h"
+#include "core/bridge/port_sinks.h"
 #include "core/core.h"
 #include "core/lan_calls.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/dead_items.h"
+#include "core/store/store.h"
+#include "core/store/view_changes.h"
 #include "core/sync/queue_views.h"
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/realtime_wiring.h"
@@ -63,6 +68,29 @@ sync::TillOpenSyncView sync_on_till_open_status(Core& core) {
 
 sync::SyncStatusView sync_status(Core& core) { return velto::sync_status(core); }
 
+// The two streams become the UI ends of the realtime chain. Whatever path the call takes (a
+// supervisor already running, no session, a chain replaced later), each stream ends when the
+// last holder of its sink lets it go.
+Result<void> start_realtime(Core& core, Sink<RealtimeMessage> message_sink, Sink<AlertCommand> alert_sink) {
+  return velto::start_realtime(core, std::make_shared<PortRealtimeSink>(std::move(message_sink)),
+                               std::make_shared<PortAlertSink>(std::move(alert_sink)));
+}
+
 void unsubscribe_realtime(Core& core) { realtime_unsubscribe(core); }
+
+// One forwarding task per call on the core's own tasks: it holds the receiver and the sink, not
+// the core, and ends (ending the stream) when the UI closes its port, the store closes or the
+// core stops.
+Result<void> watch_tables(Core& core, Sink<std::vector<std::string>> change_sink) {
+  auto receiver = std::make_shared<store::ChangeReceiver>(core.store().store_subscribe_changes());
+  auto sink = std::make_shared<PortStringListSink>(std::move(change_sink));
+  Sleeper& sleeper = core.sleeper();
+  const bool started = core.spawn_task("velto-watch-tables", [receiver, sink, &sleeper](std::stop_token stop) mutable {
+    store::forward_view_changes(std::move(*receiver), *sink, std::chrono::milliseconds(50), sleeper, stop);
+    sink.reset();  // the stream ends here, not when the thread is joined
+  });
+  if (!started) return fail(VeltoError::internal("watch_tables needs the async runtime"));
+  return {};
+}
 
 }  // namespace velto::bridge::api

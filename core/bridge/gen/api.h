@@ -405,6 +405,8 @@ Result<std::vector<::velto::staff::StaffDrinkDayView>> staff_drinks_today(Core& 
 std::optional<std::string> staff_pool_note(Core& core, std::string order_id);
 // 281 staff_pool_status (sync): 41.102
 Result<::velto::staff::StaffPoolStatusView> staff_pool_status(Core& core);
+// 282 start_realtime (async): 35.105
+Result<void> start_realtime(Core& core, ::velto::bridge::Sink<::velto::bridge::RealtimeMessage> message_sink, ::velto::bridge::Sink<::velto::bridge::AlertCommand> alert_sink);
 // 283 start_reconfigure (worker): 34.203
 Result<void> start_reconfigure(Core& core);
 // 284 suggested_opening_cash_minor (worker): 40.203
@@ -467,6 +469,8 @@ Result<std::vector<::velto::waste::WasteIngredientView>> waste_ingredients(Core&
 Result<std::vector<::velto::waste::WasteItemView>> waste_items(Core& core, std::string query);
 // 321 waste_reasons (sync): 41.103
 std::vector<::velto::waste::WasteReasonView> waste_reasons(Core& core);
+// 322 watch_tables (async): 35.105
+Result<void> watch_tables(Core& core, ::velto::bridge::Sink<std::vector<std::string>> change_sink);
 // 323 core_version (sync): 34.206
 std::string core_version();
 // 324 ffi_surface_version (sync): 34.206

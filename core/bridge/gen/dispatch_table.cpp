@@ -2899,6 +2899,22 @@ bool decode_281([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 282 start_realtime
+bool decode_282([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::bridge::Sink<::velto::bridge::RealtimeMessage> a0{};
+  r.set_context("argument 1 (message_sink)");
+  if (!get(r, a0)) return false;
+  ::velto::bridge::Sink<::velto::bridge::AlertCommand> a1{};
+  r.set_context("argument 2 (alert_sink)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(282);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::start_realtime(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 283 start_reconfigure
 bool decode_283([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -3314,6 +3330,19 @@ bool decode_321([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 322 watch_tables
+bool decode_322([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::bridge::Sink<std::vector<std::string>> a0{};
+  r.set_context("argument 1 (change_sink)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(322);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::watch_tables(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 323 core_version
 bool decode_323([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = []() mutable -> Bytes {
@@ -3542,6 +3571,7 @@ constexpr FunctionRow kRows[] = {
     {279, "staff_drinks_today", Mode::sync, true, true, &decode_279},
     {280, "staff_pool_note", Mode::sync, true, false, &decode_280},
     {281, "staff_pool_status", Mode::sync, true, true, &decode_281},
+    {282, "start_realtime", Mode::async, true, true, &decode_282},
     {283, "start_reconfigure", Mode::worker, true, true, &decode_283},
     {284, "suggested_opening_cash_minor", Mode::worker, true, true, &decode_284},
     {285, "swap_floor_tables", Mode::async, true, true, &decode_285},
@@ -3573,6 +3603,7 @@ constexpr FunctionRow kRows[] = {
     {319, "waste_ingredients", Mode::sync, true, true, &decode_319},
     {320, "waste_items", Mode::sync, true, true, &decode_320},
     {321, "waste_reasons", Mode::sync, true, false, &decode_321},
+    {322, "watch_tables", Mode::async, true, true, &decode_322},
     {323, "core_version", Mode::sync, false, false, &decode_323},
     {324, "ffi_surface_version", Mode::sync, false, false, &decode_324},
     {325, "hello", Mode::sync, false, false, &decode_325},
@@ -3581,6 +3612,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x0B9162A5u; }
+std::uint32_t manifest_hash() { return 0x27387A21u; }
 
 }  // namespace velto::bridge

@@ -3,6 +3,7 @@
 
 #include <tuple>
 #include <type_traits>
+#include <variant>
 
 namespace velto::bridge {
 
@@ -4004,6 +4005,85 @@ bool get(Reader& r, ::velto::sync::TillOpenSyncView& v) {
   return true;
 }
 
+// RealtimeEvent
+static_assert(std::is_same_v<decltype(::velto::bridge::RealtimeEvent::event_type), std::string>, "RealtimeEvent.event_type");
+static_assert(std::is_same_v<decltype(::velto::bridge::RealtimeEvent::data), std::string>, "RealtimeEvent.data");
+struct MirrorOfRealtimeEvent {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::bridge::RealtimeEvent>(2, sizeof(MirrorOfRealtimeEvent)),
+              "RealtimeEvent has members the manifest does not list");
+void put(Writer& w, const ::velto::bridge::RealtimeEvent& v) {
+  put(w, v.event_type);
+  put(w, v.data);
+}
+bool get(Reader& r, ::velto::bridge::RealtimeEvent& v) {
+  if (!get(r, v.event_type)) return false;
+  if (!get(r, v.data)) return false;
+  return true;
+}
+
+// RealtimeConnectionChanged
+static_assert(std::is_same_v<decltype(::velto::bridge::RealtimeConnectionChanged::connected), bool>, "RealtimeConnectionChanged.connected");
+struct MirrorOfRealtimeConnectionChanged {
+  bool m0;
+};
+static_assert(lists_every_member<::velto::bridge::RealtimeConnectionChanged>(1, sizeof(MirrorOfRealtimeConnectionChanged)),
+              "RealtimeConnectionChanged has members the manifest does not list");
+void put(Writer& w, const ::velto::bridge::RealtimeConnectionChanged& v) {
+  put(w, v.connected);
+}
+bool get(Reader& r, ::velto::bridge::RealtimeConnectionChanged& v) {
+  if (!get(r, v.connected)) return false;
+  return true;
+}
+
+// AlertPing
+struct MirrorOfAlertPing {
+};
+static_assert(lists_every_member<::velto::bridge::AlertPing>(0, sizeof(MirrorOfAlertPing)),
+              "AlertPing has members the manifest does not list");
+void put([[maybe_unused]] Writer& w, [[maybe_unused]] const ::velto::bridge::AlertPing& v) {
+}
+bool get([[maybe_unused]] Reader& r, [[maybe_unused]] ::velto::bridge::AlertPing& v) {
+  return true;
+}
+
+// AlertNotify
+static_assert(std::is_same_v<decltype(::velto::bridge::AlertNotify::title), std::string>, "AlertNotify.title");
+static_assert(std::is_same_v<decltype(::velto::bridge::AlertNotify::body), std::string>, "AlertNotify.body");
+static_assert(std::is_same_v<decltype(::velto::bridge::AlertNotify::tag), std::string>, "AlertNotify.tag");
+struct MirrorOfAlertNotify {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+};
+static_assert(lists_every_member<::velto::bridge::AlertNotify>(3, sizeof(MirrorOfAlertNotify)),
+              "AlertNotify has members the manifest does not list");
+void put(Writer& w, const ::velto::bridge::AlertNotify& v) {
+  put(w, v.title);
+  put(w, v.body);
+  put(w, v.tag);
+}
+bool get(Reader& r, ::velto::bridge::AlertNotify& v) {
+  if (!get(r, v.title)) return false;
+  if (!get(r, v.body)) return false;
+  if (!get(r, v.tag)) return false;
+  return true;
+}
+
+// AlertHaptic
+struct MirrorOfAlertHaptic {
+};
+static_assert(lists_every_member<::velto::bridge::AlertHaptic>(0, sizeof(MirrorOfAlertHaptic)),
+              "AlertHaptic has members the manifest does not list");
+void put([[maybe_unused]] Writer& w, [[maybe_unused]] const ::velto::bridge::AlertHaptic& v) {
+}
+bool get([[maybe_unused]] Reader& r, [[maybe_unused]] ::velto::bridge::AlertHaptic& v) {
+  return true;
+}
+
 // DraftView
 static_assert(std::is_same_v<decltype(::velto::cart::DraftView::id), std::string>, "DraftView.id");
 static_assert(std::is_same_v<decltype(::velto::cart::DraftView::name), std::string>, "DraftView.name");
@@ -5494,6 +5574,64 @@ bool get(Reader& r, ::velto::ledger_ops::TillSummaryView& v) {
   if (!get(r, v.opened_while_another_open)) return false;
   if (!get(r, v.reconciliation_status)) return false;
   return true;
+}
+
+// RealtimeMessage: the tag, then the alternative's fields.
+static_assert(std::is_same_v<::velto::bridge::RealtimeMessage, std::variant<::velto::bridge::RealtimeEvent, ::velto::bridge::RealtimeConnectionChanged>>, "RealtimeMessage");
+void put(Writer& w, const ::velto::bridge::RealtimeMessage& v) {
+  w.fixed(static_cast<std::int32_t>(v.index()));
+  std::visit([&w](const auto& alternative) { put(w, alternative); }, v);
+}
+bool get(Reader& r, ::velto::bridge::RealtimeMessage& v) {
+  std::int32_t tag = 0;
+  if (!r.fixed(tag)) return false;
+  switch (tag) {
+    case 0: {
+      ::velto::bridge::RealtimeEvent a{};
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+    case 1: {
+      ::velto::bridge::RealtimeConnectionChanged a{};
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+  }
+  return r.fail("RealtimeMessage tag " + std::to_string(tag) + " is not one of its alternatives");
+}
+
+// AlertCommand: the tag, then the alternative's fields.
+static_assert(std::is_same_v<::velto::bridge::AlertCommand, std::variant<::velto::bridge::AlertPing, ::velto::bridge::AlertNotify, ::velto::bridge::AlertHaptic>>, "AlertCommand");
+void put(Writer& w, const ::velto::bridge::AlertCommand& v) {
+  w.fixed(static_cast<std::int32_t>(v.index()));
+  std::visit([&w](const auto& alternative) { put(w, alternative); }, v);
+}
+bool get(Reader& r, ::velto::bridge::AlertCommand& v) {
+  std::int32_t tag = 0;
+  if (!r.fixed(tag)) return false;
+  switch (tag) {
+    case 0: {
+      ::velto::bridge::AlertPing a{};
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+    case 1: {
+      ::velto::bridge::AlertNotify a{};
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+    case 2: {
+      ::velto::bridge::AlertHaptic a{};
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+  }
+  return r.fail("AlertCommand tag " + std::to_string(tag) + " is not one of its alternatives");
 }
 
 }  // namespace velto::bridge

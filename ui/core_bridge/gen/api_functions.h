@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x0B9162A5u;
+inline constexpr std::uint32_t kContentHash = 0x27387A21u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -214,6 +214,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {279, "staff_drinks_today", CallMode::sync, true, true},
     {280, "staff_pool_note", CallMode::sync, true, false},
     {281, "staff_pool_status", CallMode::sync, true, true},
+    {282, "start_realtime", CallMode::port, true, true},
     {283, "start_reconfigure", CallMode::port, true, true},
     {284, "suggested_opening_cash_minor", CallMode::port, true, true},
     {285, "swap_floor_tables", CallMode::port, true, true},
@@ -245,6 +246,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {319, "waste_ingredients", CallMode::sync, true, true},
     {320, "waste_items", CallMode::sync, true, true},
     {321, "waste_reasons", CallMode::sync, true, false},
+    {322, "watch_tables", CallMode::port, true, true},
     {323, "core_version", CallMode::sync, false, false},
     {324, "ffi_surface_version", CallMode::sync, false, false},
     {325, "hello", CallMode::sync, false, false},

@@ -127,6 +127,48 @@ inline AddonSlotView sample_AddonSlotView(int k) {
   return v;
 }
 
+inline AlertHaptic sample_AlertHaptic(int k) {
+  AlertHaptic v;
+  if (k == 0) {
+  }
+  else if (k == 1) {
+  }
+  else if (k == 2) {
+  }
+  return v;
+}
+
+inline AlertNotify sample_AlertNotify(int k) {
+  AlertNotify v;
+  if (k == 0) {
+    v.title = QString();
+    v.body = QString();
+    v.tag = QString();
+  }
+  else if (k == 1) {
+    v.title = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.body = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.tag = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.title = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.body = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.tag = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline AlertPing sample_AlertPing(int k) {
+  AlertPing v;
+  if (k == 0) {
+  }
+  else if (k == 1) {
+  }
+  else if (k == 2) {
+  }
+  return v;
+}
+
 inline AppliedDealView sample_AppliedDealView(int k) {
   AppliedDealView v;
   if (k == 0) {
@@ -3030,6 +3072,37 @@ inline PaymentMethodView sample_PaymentMethodView(int k) {
   return v;
 }
 
+inline RealtimeConnectionChanged sample_RealtimeConnectionChanged(int k) {
+  RealtimeConnectionChanged v;
+  if (k == 0) {
+    v.connected = false;
+  }
+  else if (k == 1) {
+    v.connected = true;
+  }
+  else if (k == 2) {
+    v.connected = true;
+  }
+  return v;
+}
+
+inline RealtimeEvent sample_RealtimeEvent(int k) {
+  RealtimeEvent v;
+  if (k == 0) {
+    v.event_type = QString();
+    v.data = QString();
+  }
+  else if (k == 1) {
+    v.event_type = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.data = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.event_type = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.data = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
 inline ReceiptDealView sample_ReceiptDealView(int k) {
   ReceiptDealView v;
   if (k == 0) {
@@ -4469,6 +4542,9 @@ inline std::vector<RecordCase> record_cases() {
       {"AddonItemView", [](int k) { return encode(sample_AddonItemView(k)); }, &reencode<AddonItemView>},
       {"AddonSelection", [](int k) { return encode(sample_AddonSelection(k)); }, &reencode<AddonSelection>},
       {"AddonSlotView", [](int k) { return encode(sample_AddonSlotView(k)); }, &reencode<AddonSlotView>},
+      {"AlertHaptic", [](int k) { return encode(sample_AlertHaptic(k)); }, &reencode<AlertHaptic>},
+      {"AlertNotify", [](int k) { return encode(sample_AlertNotify(k)); }, &reencode<AlertNotify>},
+      {"AlertPing", [](int k) { return encode(sample_AlertPing(k)); }, &reencode<AlertPing>},
       {"AppliedDealView", [](int k) { return encode(sample_AppliedDealView(k)); }, &reencode<AppliedDealView>},
       {"ApprovalView", [](int k) { return encode(sample_ApprovalView(k)); }, &reencode<ApprovalView>},
       {"AssetSyncView", [](int k) { return encode(sample_AssetSyncView(k)); }, &reencode<AssetSyncView>},
@@ -4563,6 +4639,8 @@ inline std::vector<RecordCase> record_cases() {
       {"OutboxItemView", [](int k) { return encode(sample_OutboxItemView(k)); }, &reencode<OutboxItemView>},
       {"PaymentMethodChoice", [](int k) { return encode(sample_PaymentMethodChoice(k)); }, &reencode<PaymentMethodChoice>},
       {"PaymentMethodView", [](int k) { return encode(sample_PaymentMethodView(k)); }, &reencode<PaymentMethodView>},
+      {"RealtimeConnectionChanged", [](int k) { return encode(sample_RealtimeConnectionChanged(k)); }, &reencode<RealtimeConnectionChanged>},
+      {"RealtimeEvent", [](int k) { return encode(sample_RealtimeEvent(k)); }, &reencode<RealtimeEvent>},
       {"ReceiptDealView", [](int k) { return encode(sample_ReceiptDealView(k)); }, &reencode<ReceiptDealView>},
       {"ReceiptModifierView", [](int k) { return encode(sample_ReceiptModifierView(k)); }, &reencode<ReceiptModifierView>},
       {"ReceiptPartView", [](int k) { return encode(sample_ReceiptPartView(k)); }, &reencode<ReceiptPartView>},

@@ -854,6 +854,8 @@ SyncReply Core::staffPoolStatus() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::startRealtime() { return RealtimeSession::start_for_qml(); }
+
 PendingReply* Core::startReconfigure() {
   return PendingReply::watch(api::start_reconfigure(VeltoCore::current()));
 }
@@ -991,6 +993,8 @@ SyncReply Core::wasteReasons() {
   auto reply = api::waste_reasons(VeltoCore::current());
   return SyncReply::of(reply);
 }
+
+ChangeStream* Core::watchTables() { return ChangeStream::watch_for_qml(); }
 
 SyncReply Core::coreVersion() {
   auto reply = api::core_version();

@@ -9,6 +9,7 @@
 
 #include "core_bridge/gen/records.h"
 #include "core_bridge/qml_replies.h"
+#include "core_bridge/streams.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -216,6 +217,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffDrinksToday();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffPoolNote(const QString& order_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffPoolStatus();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* startRealtime();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* startReconfigure();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* suggestedOpeningCashMinor();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* swapFloorTables(const QString& table_a, const QString& table_b);
@@ -247,6 +249,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply wasteIngredients(const QString& query);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply wasteItems(const QString& query);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply wasteReasons();
+  Q_INVOKABLE velto::ui::core_bridge::ChangeStream* watchTables();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply coreVersion();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ffiSurfaceVersion();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply hello(const QString& name);

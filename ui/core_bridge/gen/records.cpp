@@ -162,6 +162,29 @@ bool get(WireReader& r, AddonSlotView& v) {
          get(r, v.max_selections);
 }
 
+void put([[maybe_unused]] WireWriter& w, [[maybe_unused]] const AlertHaptic& v) {
+}
+bool get([[maybe_unused]] WireReader& r, [[maybe_unused]] AlertHaptic& v) {
+  return true;
+}
+
+void put(WireWriter& w, const AlertNotify& v) {
+  put(w, v.title);
+  put(w, v.body);
+  put(w, v.tag);
+}
+bool get(WireReader& r, AlertNotify& v) {
+  return get(r, v.title) &&
+         get(r, v.body) &&
+         get(r, v.tag);
+}
+
+void put([[maybe_unused]] WireWriter& w, [[maybe_unused]] const AlertPing& v) {
+}
+bool get([[maybe_unused]] WireReader& r, [[maybe_unused]] AlertPing& v) {
+  return true;
+}
+
 void put(WireWriter& w, const AppliedDealView& v) {
   put(w, v.id);
   put(w, v.deal_id);
@@ -1878,6 +1901,22 @@ bool get(WireReader& r, PaymentMethodView& v) {
          get(r, v.color);
 }
 
+void put(WireWriter& w, const RealtimeConnectionChanged& v) {
+  put(w, v.connected);
+}
+bool get(WireReader& r, RealtimeConnectionChanged& v) {
+  return get(r, v.connected);
+}
+
+void put(WireWriter& w, const RealtimeEvent& v) {
+  put(w, v.event_type);
+  put(w, v.data);
+}
+bool get(WireReader& r, RealtimeEvent& v) {
+  return get(r, v.event_type) &&
+         get(r, v.data);
+}
+
 void put(WireWriter& w, const ReceiptDealView& v) {
   put(w, v.name);
   put(w, v.discount_minor);
@@ -2716,6 +2755,60 @@ bool get(WireReader& r, WasteRecordedView& v) {
          get(r, v.quantity) &&
          get(r, v.unit) &&
          get(r, v.value_minor);
+}
+
+void put(WireWriter& w, const RealtimeMessage& v) {
+  w.fixed(static_cast<qint32>(v.index()));
+  std::visit([&w](const auto& alternative) { put(w, alternative); }, v);
+}
+bool get(WireReader& r, RealtimeMessage& v) {
+  qint32 tag = 0;
+  if (!r.fixed(tag)) return false;
+  switch (tag) {
+    case 0: {
+      RealtimeEvent a;
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+    case 1: {
+      RealtimeConnectionChanged a;
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+  }
+  return r.fail(QStringLiteral("RealtimeMessage tag %1 is not one of its alternatives").arg(tag));
+}
+
+void put(WireWriter& w, const AlertCommand& v) {
+  w.fixed(static_cast<qint32>(v.index()));
+  std::visit([&w](const auto& alternative) { put(w, alternative); }, v);
+}
+bool get(WireReader& r, AlertCommand& v) {
+  qint32 tag = 0;
+  if (!r.fixed(tag)) return false;
+  switch (tag) {
+    case 0: {
+      AlertPing a;
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+    case 1: {
+      AlertNotify a;
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+    case 2: {
+      AlertHaptic a;
+      if (!get(r, a)) return false;
+      v = std::move(a);
+      return true;
+    }
+  }
+  return r.fail(QStringLiteral("AlertCommand tag %1 is not one of its alternatives").arg(tag));
 }
 
 }  // namespace velto::ui::core_bridge

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <variant>
 
 #include <QByteArray>
 #include <QList>
@@ -129,6 +130,39 @@ struct AddonSlotView {
 };
 void put(WireWriter& w, const AddonSlotView& v);
 bool get(WireReader& r, AddonSlotView& v);
+
+struct AlertHaptic {
+  Q_GADGET
+  QML_VALUE_TYPE(alertHaptic)
+ public:
+  bool operator==(const AlertHaptic&) const = default;
+};
+void put(WireWriter& w, const AlertHaptic& v);
+bool get(WireReader& r, AlertHaptic& v);
+
+struct AlertNotify {
+  Q_GADGET
+  QML_VALUE_TYPE(alertNotify)
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString body MEMBER body)
+  Q_PROPERTY(QString tag MEMBER tag)
+ public:
+  QString title{};
+  QString body{};
+  QString tag{};
+  bool operator==(const AlertNotify&) const = default;
+};
+void put(WireWriter& w, const AlertNotify& v);
+bool get(WireReader& r, AlertNotify& v);
+
+struct AlertPing {
+  Q_GADGET
+  QML_VALUE_TYPE(alertPing)
+ public:
+  bool operator==(const AlertPing&) const = default;
+};
+void put(WireWriter& w, const AlertPing& v);
+bool get(WireReader& r, AlertPing& v);
 
 struct AppliedDealView {
   Q_GADGET
@@ -2370,6 +2404,30 @@ struct PaymentMethodView {
 void put(WireWriter& w, const PaymentMethodView& v);
 bool get(WireReader& r, PaymentMethodView& v);
 
+struct RealtimeConnectionChanged {
+  Q_GADGET
+  QML_VALUE_TYPE(realtimeConnectionChanged)
+  Q_PROPERTY(bool connected MEMBER connected)
+ public:
+  bool connected{};
+  bool operator==(const RealtimeConnectionChanged&) const = default;
+};
+void put(WireWriter& w, const RealtimeConnectionChanged& v);
+bool get(WireReader& r, RealtimeConnectionChanged& v);
+
+struct RealtimeEvent {
+  Q_GADGET
+  QML_VALUE_TYPE(realtimeEvent)
+  Q_PROPERTY(QString eventType MEMBER event_type)
+  Q_PROPERTY(QString data MEMBER data)
+ public:
+  QString event_type{};
+  QString data{};
+  bool operator==(const RealtimeEvent&) const = default;
+};
+void put(WireWriter& w, const RealtimeEvent& v);
+bool get(WireReader& r, RealtimeEvent& v);
+
 struct ReceiptDealView {
   Q_GADGET
   QML_VALUE_TYPE(receiptDealView)
@@ -3460,6 +3518,16 @@ struct WasteRecordedView {
 };
 void put(WireWriter& w, const WasteRecordedView& v);
 bool get(WireReader& r, WasteRecordedView& v);
+
+// RealtimeMessage: one of its alternatives, by tag.
+using RealtimeMessage = std::variant<RealtimeEvent, RealtimeConnectionChanged>;
+void put(WireWriter& w, const RealtimeMessage& v);
+bool get(WireReader& r, RealtimeMessage& v);
+
+// AlertCommand: one of its alternatives, by tag.
+using AlertCommand = std::variant<AlertPing, AlertNotify, AlertHaptic>;
+void put(WireWriter& w, const AlertCommand& v);
+bool get(WireReader& r, AlertCommand& v);
 
 // Lists of records reach QML as arrays.
 struct AddonIngredientViewList {

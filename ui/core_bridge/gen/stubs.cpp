@@ -779,6 +779,10 @@ Reply<StaffPoolStatusView> staff_pool_status(const CoreHandle& core) {
   return call_sync<StaffPoolStatusView>(281, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<Unit>> start_realtime(const CoreHandle& core, RealtimeMessageStream* message_sink, AlertStream* alert_sink) {
+  return call_port<Unit>(282, &core, true, [&](WireWriter& w) { put(w, message_sink); put(w, alert_sink); });
+}
+
 QFuture<Reply<Unit>> start_reconfigure(const CoreHandle& core) {
   return call_port<Unit>(283, &core, true, [&](WireWriter&) {});
 }
@@ -901,6 +905,10 @@ Reply<QList<WasteItemView>> waste_items(const CoreHandle& core, const QString& q
 
 Reply<QList<WasteReasonView>> waste_reasons(const CoreHandle& core) {
   return call_sync<QList<WasteReasonView>>(321, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> watch_tables(const CoreHandle& core, ChangeStream* change_sink) {
+  return call_port<Unit>(322, &core, true, [&](WireWriter& w) { put(w, change_sink); });
 }
 
 Reply<QString> core_version() {

@@ -8,6 +8,7 @@
 
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
+#include "core_bridge/streams.h"
 
 namespace velto::ui::core_bridge::api {
 
@@ -399,6 +400,8 @@ Reply<QList<StaffDrinkDayView>> staff_drinks_today(const CoreHandle& core);
 Reply<std::optional<QString>> staff_pool_note(const CoreHandle& core, const QString& order_id);
 // 281 staff_pool_status (sync, fails)
 Reply<StaffPoolStatusView> staff_pool_status(const CoreHandle& core);
+// 282 start_realtime (async, fails)
+QFuture<Reply<Unit>> start_realtime(const CoreHandle& core, RealtimeMessageStream* message_sink, AlertStream* alert_sink);
 // 283 start_reconfigure (worker, fails)
 QFuture<Reply<Unit>> start_reconfigure(const CoreHandle& core);
 // 284 suggested_opening_cash_minor (worker, fails)
@@ -461,6 +464,8 @@ Reply<QList<WasteIngredientView>> waste_ingredients(const CoreHandle& core, cons
 Reply<QList<WasteItemView>> waste_items(const CoreHandle& core, const QString& query);
 // 321 waste_reasons (sync)
 Reply<QList<WasteReasonView>> waste_reasons(const CoreHandle& core);
+// 322 watch_tables (async, fails)
+QFuture<Reply<Unit>> watch_tables(const CoreHandle& core, ChangeStream* change_sink);
 // 323 core_version (sync)
 Reply<QString> core_version();
 // 324 ffi_surface_version (sync)

@@ -23,6 +23,8 @@ std::vector<std::uint8_t> script;
 FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
+bool holding = false;
+std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> held;
 
 bool takes_handle(std::int32_t function) {
   for (const auto& f : velto::ui::core_bridge::kApiFunctions) {
@@ -81,6 +83,10 @@ VELTO_EXPORT void core_dispatch_port(int32_t function, int64_t port, const uint8
     reply = answer(function, args, len);
     p = poster;
     context = poster_context;
+    if (holding) {
+      held.emplace_back(port, std::move(reply));
+      return;
+    }
   }
   if (p != nullptr) p(port, reply.data(), static_cast<int32_t>(reply.size()), context);
 }
@@ -120,8 +126,37 @@ VELTO_EXPORT void fake_core_stats(FakeCoreStats* out) {
   *out = stats;
 }
 
+VELTO_EXPORT bool fake_core_post(std::int64_t port, const std::uint8_t* bytes, std::int32_t len) {
+  VeltoReplyPoster p = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard lock(mutex);
+    p = poster;
+    context = poster_context;
+  }
+  return p != nullptr && p(port, bytes, len, context);
+}
+
+VELTO_EXPORT void fake_core_hold(int hold) {
+  std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> out;
+  VeltoReplyPoster p = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard lock(mutex);
+    holding = hold != 0;
+    if (!holding) out.swap(held);
+    p = poster;
+    context = poster_context;
+  }
+  for (auto& [port, reply] : out) {
+    if (p != nullptr) p(port, reply.data(), static_cast<int32_t>(reply.size()), context);
+  }
+}
+
 VELTO_EXPORT void fake_core_reset(void) {
   std::lock_guard lock(mutex);
+  holding = false;
+  held.clear();
   scripted = false;
   script.clear();
   stats = FakeCoreStats{};

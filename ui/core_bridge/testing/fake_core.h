@@ -3,7 +3,8 @@
 //
 // Every call answers with the scripted reply (sync: returned; port: posted at once from the
 // calling thread), or, with none scripted, success with nothing after the action byte; `new`
-// unscripted answers handle 7 with one reference. A call to a method consumes the reference lent
+// unscripted answers handle 7 with one reference. A test feeds streams through fake_core_post and
+// may hold port replies back (fake_core_hold) to post them after a stream's messages. A call to a method consumes the reference lent
 // with its handle, as the core does. Built twice: with the UI's content hash, and with another.
 #pragma once
 
@@ -28,4 +29,9 @@ struct FakeCoreStats {
 typedef void (*FakeCoreScript)(const std::uint8_t* reply, std::int32_t len);
 typedef void (*FakeCoreStatsOf)(FakeCoreStats* out);
 typedef void (*FakeCoreReset)(void);
+// Posts `bytes` to `port` through the UI's poster, as the core feeds a stream; its answer.
+typedef bool (*FakeCorePost)(std::int64_t port, const std::uint8_t* bytes, std::int32_t len);
+// 1: replies to port calls are kept back; 0: the kept ones are posted, in order, and replies go
+// out at once again.
+typedef void (*FakeCoreHold)(int hold);
 }

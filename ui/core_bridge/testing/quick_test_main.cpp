@@ -1,7 +1,9 @@
 // The runner of the bridge client's Qt Quick tests: the real libvelto_core.so (VELTO_CORE_LIBRARY)
-// started on a store in a temporary folder, the kit's texts answered by the core, and sample
-// records as the context property `samples`.
+// started on a store in a temporary folder (seeded first by `velto_test_worker quick_store`
+// with a teller's session to restore and one table), the kit's texts answered by the core, and sample records as the
+// context property `samples`.
 #include <QObject>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -46,6 +48,11 @@ class Setup : public QObject {
   void start() {
     if (auto fault = CoreBridge::instance().init()) {
       qWarning("core bridge: %s", qPrintable(fault->message));
+      return;
+    }
+    if (QProcess::execute(QStringLiteral(VELTO_TEST_WORKER),
+                          {QStringLiteral("quick_store"), dir_.filePath(QStringLiteral("velto.db"))}) != 0) {
+      qWarning("core bridge: the store could not be seeded");
       return;
     }
     VeltoConfig config;
