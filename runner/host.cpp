@@ -1,0 +1,100 @@
+#include "host.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <cstdio>
+#include <memory>
+
+#ifdef _WIN32
+#include "windows/theme_follower.h"
+#endif
+
+namespace velto::runner {
+
+namespace host {
+
+void print_errors(const QList<QQmlError>& errors) {
+  for (const QQmlError& error : errors) std::fprintf(stderr, "velto: %s\n", qPrintable(error.toString()));
+}
+
+void after_first_frame(QQuickWindow& window, std::function<void(QQuickWindow&)> then) {
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(
+      &window, &QQuickWindow::frameSwapped, &window,
+      [&window, then = std::move(then), done] {
+        if (*done) return;
+        *done = true;
+        then(window);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace host
+
+void save_frame_and_close(QQuickWindow& window, const QString& file) {
+  if (!window.grabWindow().save(file)) std::fprintf(stderr, "velto: could not write %s\n", qPrintable(file));
+  window.close();
+}
+
+int run_host(const QStringList& arguments, const NativeServiceMakers& makers, const HostOptions& options) {
+  QQuickView view;
+  view.setTitle(QStringLiteral("velto"));
+  QQmlEngine& engine = *view.engine();
+  engine.addImportPath(QDir(options.data_dir).filePath(QStringLiteral("qml")));
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QObject::connect(&engine, &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  QObject::connect(&engine, &QQmlEngine::exit, QCoreApplication::instance(), &QCoreApplication::exit,
+                   Qt::QueuedConnection);
+
+  register_native_services(engine, makers);
+
+  // The component is the view's from here on (a child of it), as one made by setSource would be.
+  auto* component = new QQmlComponent(&engine, &view);
+  const QUrl root_url = QUrl::fromLocalFile(QDir(options.data_dir).filePath(QStringLiteral("velto-root.qml")));
+  component->setData("import Velto.App\nVeltoApp {}\n", root_url);
+  if (component->isError()) {
+    host::print_errors(component->errors());
+    return 1;
+  }
+  std::unique_ptr<QObject> root(component->createWithInitialProperties({{QStringLiteral("arguments"), arguments}}));
+  if (!root) {
+    host::print_errors(component->errors());
+    return 1;
+  }
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  if (item == nullptr) {
+    std::fprintf(stderr, "velto: VeltoApp is a %s, not an item a window can show\n", root->metaObject()->className());
+    return 1;
+  }
+  root.release();
+  view.setResizeMode(QQuickView::SizeRootObjectToView);
+  view.setContent(root_url, component, item);
+
+  int scene_graph_failed = 0;
+  QObject::connect(&view, &QQuickWindow::sceneGraphError, &view,
+                   [&scene_graph_failed](QQuickWindow::SceneGraphError, const QString& message) {
+                     std::fprintf(stderr, "velto: the window cannot draw: %s\n", qPrintable(message));
+                     scene_graph_failed = 1;
+                     QCoreApplication::exit(1);
+                   });
+  if (options.first_frame) host::after_first_frame(view, options.first_frame);
+
+  view.setPosition(10, 10);
+  view.resize(1280, 720);
+  view.show();
+#ifdef _WIN32
+  const windows::ThemeFollower title_bar(view);
+#endif
+  const int code = QCoreApplication::exec();
+  return scene_graph_failed != 0 ? 1 : code;
+}
+
+}  // namespace velto::runner

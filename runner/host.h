@@ -1,0 +1,42 @@
+// The host program's one window: a QQuickView titled "velto" at (10, 10), 1280 x 720
+// device-independent pixels (Qt scales both for the screen), whose root is `VeltoApp` of the UI
+// program `Velto.App`, loaded from data/qml (the folder "data" beside the executable in velto).
+//
+// run_host, in this order:
+//   1. the engine's import paths: data/qml, then the app's own resources;
+//   2. the native services (native_registration.h);
+//   3. the root from `import Velto.App` and `VeltoApp`, its `arguments` set as it is made;
+//   4. the window shown, now that the root exists (a hidden Qt Quick window draws no frame, so
+//      "after the first frame" is "after the root");
+//   5. the event loop, until the window closes (or the app quits).
+//
+// Exit codes: 0 once the window closed; 1 when the root cannot be made (no `Velto.App` in data/,
+// a QML error, a root that is not an item) or the window cannot draw: the errors go to standard
+// error and no window is shown. A QGuiApplication must exist; GUI thread only.
+//
+// `first_frame`, when set, runs once on the GUI thread after the window's first frame (main.cpp's
+// VELTO_FIRST_FRAME_PNG writes the frame to a file with it; the start-up benchmark stops its clock).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "native_registration.h"
+
+class QQuickWindow;
+
+namespace velto::runner {
+
+struct HostOptions {
+  QString data_dir;  // the folder "data" beside the executable
+  std::function<void(QQuickWindow&)> first_frame;
+};
+
+int run_host(const QStringList& arguments, const NativeServiceMakers& makers, const HostOptions& options);
+
+// The first frame into `file`, then the window closes: a `first_frame` for HostOptions.
+void save_frame_and_close(QQuickWindow& window, const QString& file);
+
+}  // namespace velto::runner

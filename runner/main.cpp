@@ -1,0 +1,45 @@
+// velto: the program staff start at the till. It opens the one window, hosts the QML engine,
+// registers the native services and shows the UI program `Velto.App` from data/ beside it
+// (host.h). Every command-line argument after the program name goes to the app; the host has no
+// options of its own, and Qt sees none of them either.
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+#include "entry_arguments.h"
+#include "host.h"
+#include "native/linux_services.h"
+#include "version.h"
+
+#ifdef _WIN32
+#include "windows/com_apartment.h"
+#include "windows/command_line.h"
+#include "windows/console.h"
+#endif
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  velto::runner::windows::attach_console();
+  // Before QGuiApplication, so the UI thread is a single-threaded apartment from the start.
+  const velto::runner::windows::ComApartment apartment;
+  QStringList arguments;
+  for (const std::string& text : velto::runner::windows::command_line_arguments())
+    arguments.append(QString::fromStdString(text));
+#else
+  const QStringList arguments = velto::runner::entry_arguments(argc, argv);
+#endif
+  // Qt gets the program name only: no argument of the app's may be taken as a Qt option.
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QGuiApplication application(qt_argc, qt_argv);
+  QCoreApplication::setApplicationName(QStringLiteral("velto"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
+  velto::runner::HostOptions options;
+  options.data_dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+  // For the tests and screenshots: the first frame into this file, then the window closes.
+  const QString shot = qEnvironmentVariable("VELTO_FIRST_FRAME_PNG");
+  if (!shot.isEmpty())
+    options.first_frame = [shot](QQuickWindow& window) { velto::runner::save_frame_and_close(window, shot); };
+  return velto::runner::run_host(arguments, velto::runner::native::platform_services(), options);
+}

@@ -1,0 +1,17 @@
+#include "avahi_dns_sd.h"
+#include "linux_services.h"
+
+namespace velto::runner::native {
+
+NativeServiceMakers platform_services() {
+  NativeServiceMakers makers;
+  makers.chime = [] { return std::make_unique<SoundEffectChime>(); };
+  makers.dns_sd = [] { return std::make_unique<AvahiDnsSd>(); };
+  makers.connectivity = [] { return std::make_unique<NetworkChangeWatch>(); };
+  makers.permissions = [] { return std::make_unique<DesktopPermissions>(); };
+  makers.bluetooth_printing = [] { return std::make_unique<RfcommPrinting>(); };
+  makers.link_opening = [] { return std::make_unique<DesktopLinks>(); };
+  return makers;
+}
+
+}  // namespace velto::runner::native

@@ -1,0 +1,34 @@
+// Registering the native services on the QML engine, before the app's root exists.
+//
+// The services start in this order, each registered as soon as it started: audio playback (the
+// order chime), DNS-SD, connectivity, permissions, Bluetooth printing, link opening. Two services of
+// the platform's list register nothing here: push messaging (the app only keeps an empty background
+// handler, and the terminal has no push service) and the crash reporter (reporting is off without
+// its endpoint, and the app reaches it without a native registration).
+//
+// A maker that is empty means the platform has no such service; one that throws did not start: its
+// name and the reason go to standard error as one line and start-up goes on. Either way the app
+// gets the do-nothing version of that service (ui/app/native_services.h).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/native_services.h"
+
+class QQmlEngine;
+
+namespace velto::runner {
+
+struct NativeServiceMakers {
+  std::function<std::unique_ptr<ui::app::Chime>()> chime;
+  std::function<std::unique_ptr<ui::app::DnsSd>()> dns_sd;
+  std::function<std::unique_ptr<ui::app::Connectivity>()> connectivity;
+  std::function<std::unique_ptr<ui::app::Permissions>()> permissions;
+  std::function<std::unique_ptr<ui::app::BluetoothPrinting>()> bluetooth_printing;
+  std::function<std::unique_ptr<ui::app::LinkOpener>()> link_opening;
+};
+
+void register_native_services(QQmlEngine& engine, const NativeServiceMakers& makers);
+
+}  // namespace velto::runner

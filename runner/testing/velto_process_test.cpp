@@ -1,0 +1,259 @@
+// velto as staff start it: a child process, on the offscreen platform or under an Xvfb of the
+// test's own (a display found with -displayfd, never a display of the machine).
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "ui_test_support.h"
+
+namespace velto::runner {
+namespace {
+
+struct Outcome {
+  int exit_code = -1;
+  bool crashed = false;
+  QString out;
+  QString err;
+};
+
+QProcessEnvironment offscreen_environment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+  env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
+  env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(VELTO_FONTS_CONF));
+  env.remove(QStringLiteral("VELTO_FIRST_FRAME_PNG"));
+  return env;
+}
+
+Outcome run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(program, arguments);
+  Outcome r;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    r.err = QStringLiteral("(did not end within 120 s) ");
+  }
+  r.exit_code = process.exitCode();
+  r.crashed = process.exitStatus() != QProcess::NormalExit;
+  r.out = QString::fromUtf8(process.readAllStandardOutput());
+  r.err += QString::fromUtf8(process.readAllStandardError());
+  return r;
+}
+
+bool copy_folder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& name : QDir(from).entryList(QDir::Files)) {
+    if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name))) return false;
+  }
+  return true;
+}
+
+// A copy of velto in a temporary folder, with whatever data/ a test gives it.
+class HostFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    velto = dir.filePath(QStringLiteral("velto"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTO_EXE), velto));
+    app_dir = dir.filePath(QStringLiteral("data/qml/Velto/App"));
+    shot = dir.filePath(QStringLiteral("first-frame.png"));
+  }
+  void write(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  Outcome run_with_shot(const QStringList& arguments) {
+    QProcessEnvironment env = offscreen_environment();
+    env.insert(QStringLiteral("VELTO_FIRST_FRAME_PNG"), shot);
+    return run(velto, arguments, env);
+  }
+  QTemporaryDir dir;
+  QString velto, app_dir, shot;
+};
+
+TEST_F(HostFolderTest, HandsTheArgumentsToTheRootInOrderAndEndsWithZeroWhenTheWindowCloses) {
+  ASSERT_TRUE(copy_folder(QStringLiteral(VELTO_TEST_APP_DIR), app_dir));
+  const struct {
+    QStringList arguments;
+    QString expected;
+  } cases[] = {
+      {{"a", "b c"}, "exposed before root: no\narguments: 2\nargument: a\nargument: b c\n"},
+      {{}, "exposed before root: no\narguments: 0\n"},
+      // Qt's own options are the app's arguments too: the host gives Qt none of them.
+      {{"-platform", "xcb", "--", "\xd9\x85"}, "exposed before root: no\narguments: 4\nargument: -platform\n"
+                                               "argument: xcb\nargument: --\nargument: \xd9\x85\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(velto, c.arguments, offscreen_environment());
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, c.expected);
+  }
+}
+
+TEST_F(HostFolderTest, WithoutAnAppOrWithABrokenRootEndsWithOneBeforeAnyWindowDraws) {
+  // No Velto.App in data/.
+  Outcome r = run_with_shot({});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Velto.App"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(shot));
+  EXPECT_TRUE(r.out.isEmpty());
+
+  // A Velto.App whose root does not parse.
+  write(app_dir + QStringLiteral("/qmldir"), "module Velto.App\nVeltoApp 1.0 VeltoApp.qml\n");
+  write(app_dir + QStringLiteral("/VeltoApp.qml"), "import QtQuick\nItem {\n    width: (\n}\n");
+  r = run_with_shot({QStringLiteral("a")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("VeltoApp.qml:4"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(shot));
+
+  // A root that is no item.
+  write(app_dir + QStringLiteral("/VeltoApp.qml"), "import QtQml\nQtObject {}\n");
+  r = run_with_shot({});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("not an item"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(shot));
+}
+
+// The real folder's first page, against the committed screenshot.
+void expect_first_page(const QString& folder, const QString& shot) {
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("libvelto_core.so")))) << folder.toStdString();
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("data/qml/Velto/App/qmldir"))));
+  QProcessEnvironment env = offscreen_environment();
+  env.insert(QStringLiteral("VELTO_FIRST_FRAME_PNG"), shot);
+  const Outcome r = run(QDir(folder).filePath(QStringLiteral("velto")), {}, env);
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  const QImage image(shot);
+  const QString reference_path = QStringLiteral(VELTO_RUNNER_TESTDATA "/first-page.png");
+  const QImage reference(reference_path);
+  ASSERT_FALSE(reference.isNull()) << "no reference; the shot is " << shot.toStdString();
+  const ui::ScreenshotDifference d = ui::screenshot_difference(image, reference);
+  EXPECT_TRUE(d.same()) << d.pixels << " pixel(s) differ from " << reference_path.toStdString() << " in x "
+                        << d.box.left() << ".." << d.box.right() << ", y " << d.box.top() << ".." << d.box.bottom()
+                        << "; the shot: " << shot.toStdString();
+}
+
+TEST(RuntimeFolderTest, TheBuildTreesFolderShowsTheFirstPage) {
+  QTemporaryDir dir;
+  dir.setAutoRemove(!::testing::Test::HasFailure());
+  expect_first_page(QStringLiteral(VELTO_RUNTIME_DIR), dir.filePath(QStringLiteral("build-tree.png")));
+  dir.setAutoRemove(!::testing::Test::HasFailure());
+}
+
+TEST(RuntimeFolderTest, AnInstallMovedElsewhereShowsTheFirstPage) {
+  QTemporaryDir dir;
+  const QString installed = dir.filePath(QStringLiteral("installed"));
+  const Outcome install = run(QStringLiteral(VELTO_CMAKE),
+                          {"--install", VELTO_BINARY_DIR, "--prefix", installed, "--component", "velto"},
+                          QProcessEnvironment::systemEnvironment());
+  ASSERT_EQ(install.exit_code, 0) << install.err.toStdString();
+  const QString moved = dir.filePath(QStringLiteral("moved/elsewhere"));
+  QDir().mkpath(dir.filePath(QStringLiteral("moved")));
+  ASSERT_TRUE(QDir().rename(installed, moved));
+  expect_first_page(moved, dir.filePath(QStringLiteral("moved.png")));
+  EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList{"data", "libvelto_core.so", "velto"}));
+  dir.setAutoRemove(!::testing::Test::HasFailure());
+}
+
+// An Xvfb of the test's own, on a display number it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty()) return;
+    // -displayfd 1: the server writes its display number to standard output once it listens.
+    server_.start(program, {"-displayfd", "1", "-screen", "0", "2560x1600x24", "-nolisten", "tcp", "-noreset"});
+    if (!server_.waitForStarted(10000)) return;
+    QByteArray number;
+    while (!number.contains('\n') && server_.waitForReadyRead(20000)) number += server_.readAllStandardOutput();
+    if (number.trimmed().isEmpty()) return;
+    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+  }
+  ~Xvfb() {
+    if (server_.state() == QProcess::NotRunning) return;
+    server_.terminate();
+    if (!server_.waitForFinished(10000)) server_.kill();
+    server_.waitForFinished();
+  }
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess server_;
+  QString display_;
+};
+
+struct Geometry {
+  int x, y, width, height;
+};
+
+// xwininfo's view of the window titled "velto", once it is mapped.
+std::optional<Geometry> window_geometry(const QString& display, QProcess& velto) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  for (int attempt = 0; attempt < 600 && velto.state() == QProcess::Running; ++attempt) {
+    const Outcome r = run(QStringLiteral("xwininfo"), {"-display", display, "-name", "velto"}, env);
+    if (r.exit_code == 0 && r.out.contains(QStringLiteral("IsViewable"))) {
+      auto number = [&](const char* label) {
+        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(r.out).captured(1).toInt();
+      };
+      return Geometry{number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
+    }
+    velto.waitForFinished(50);  // gives the child time to map its window, and notices its end
+  }
+  return std::nullopt;
+}
+
+TEST(WindowTest, OpensTitledVeltoAtTenTenInTwelveEightyBySevenTwentyScaledForTheScreen) {
+  Xvfb xvfb;
+  if (xvfb.display().isEmpty()) GTEST_SKIP() << "Xvfb did not start";
+  const struct {
+    QString scale;
+    Geometry expected;
+  } cases[] = {
+      {"1", {10, 10, 1280, 720}},
+      {"1.25", {13, 13, 1600, 900}},  // Qt rounds the scaled origin (12.5)
+  };
+  for (const auto& c : cases) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), xvfb.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), c.scale);
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(VELTO_FONTS_CONF));
+    env.remove(QStringLiteral("VELTO_FIRST_FRAME_PNG"));
+    QProcess velto;
+    velto.setProcessEnvironment(env);
+    velto.start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), {});
+    ASSERT_TRUE(velto.waitForStarted(10000));
+    const std::optional<Geometry> g = window_geometry(xvfb.display(), velto);
+    velto.terminate();
+    if (!velto.waitForFinished(10000)) velto.kill();
+    velto.waitForFinished();
+    ASSERT_TRUE(g.has_value()) << "no window titled velto at scale " << c.scale.toStdString() << ": "
+                               << velto.readAllStandardError().toStdString();
+    EXPECT_EQ(g->x, c.expected.x) << "scale " << c.scale.toStdString();
+    EXPECT_EQ(g->y, c.expected.y) << "scale " << c.scale.toStdString();
+    EXPECT_EQ(g->width, c.expected.width) << "scale " << c.scale.toStdString();
+    EXPECT_EQ(g->height, c.expected.height) << "scale " << c.scale.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace velto::runner

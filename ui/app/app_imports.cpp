@@ -1,0 +1,7 @@
+// The static QML modules linked into the app: registered with Qt's plugin list when this library
+// loads, so `import Velto.DesignSystem` and `import Velto.CoreBridge` resolve from the app's own
+// resources.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_CoreBridgePlugin)
