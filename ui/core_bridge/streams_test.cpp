@@ -21,21 +21,10 @@ namespace {
 using testing::wait;
 
 // The fake library with the stream controls.
-struct StreamFake {
-  StreamFake() : dl(dlopen(VELTO_FAKE_CORE, RTLD_NOW | RTLD_LOCAL)) {
-    script = reinterpret_cast<FakeCoreScript>(dlsym(dl, "fake_core_script"));
-    stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
+struct StreamFake : testing::FakeCoreLibrary {
+  StreamFake() : FakeCoreLibrary(VELTO_FAKE_CORE) {
     post_to = reinterpret_cast<FakeCorePost>(dlsym(dl, "fake_core_post"));
     hold = reinterpret_cast<FakeCoreHold>(dlsym(dl, "fake_core_hold"));
-    reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
-  }
-  FakeCoreStats stats() const {
-    FakeCoreStats s{};
-    stats_of(&s);
-    return s;
-  }
-  void reply(const QByteArray& b) const {
-    script(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
   }
   bool post(std::int64_t port, const QByteArray& b) const {
     return post_to(port, reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
@@ -52,9 +41,6 @@ struct StreamFake {
     while (!r.at_end() && r.text(text)) ports.push_back(text.toLongLong());
     return ports;
   }
-  void* dl;
-  FakeCoreScript script;
-  FakeCoreStatsOf stats_of;
   FakeCorePost post_to;
   FakeCoreHold hold;
 };

@@ -22,25 +22,7 @@ QByteArray bytes(std::initializer_list<int> b) {
   return out;
 }
 
-// One of the fake libraries, held open by the test so its counters outlive the bridge's dlclose.
-struct Fake {
-  explicit Fake(const char* path) : dl(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-    script = reinterpret_cast<FakeCoreScript>(dlsym(dl, "fake_core_script"));
-    stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
-    reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
-  }
-  FakeCoreStats stats() const {
-    FakeCoreStats s{};
-    stats_of(&s);
-    return s;
-  }
-  void reply(const QByteArray& b) const {
-    script(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
-  }
-  void* dl;
-  FakeCoreScript script;
-  FakeCoreStatsOf stats_of;
-};
+using Fake = testing::FakeCoreLibrary;
 
 class FakeCoreTest : public ::testing::Test {
  protected:

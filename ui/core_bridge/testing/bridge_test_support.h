@@ -1,12 +1,17 @@
-// Test support of the bridge client: waiting for a port reply on the event loop, and the core's
-// texts as "<key>".
+// Test support of the bridge client: waiting for a port reply on the event loop, the core's texts
+// as "<key>", and a fake core library held open.
 #pragma once
+
+#include <dlfcn.h>
 
 #include <optional>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
+
+#include "core_bridge/testing/fake_core.h"
 
 namespace velto::ui::core_bridge::testing {
 
@@ -22,5 +27,27 @@ std::optional<T> wait(QFuture<T> future) {
 }
 
 inline QString key_text(const QString& key) { return QLatin1Char('<') + key + QLatin1Char('>'); }
+
+// One of the fake core libraries, held open by the test so its counters outlive the bridge's
+// dlclose; reset when opened.
+struct FakeCoreLibrary {
+  explicit FakeCoreLibrary(const char* path) : dl(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
+    script = reinterpret_cast<FakeCoreScript>(dlsym(dl, "fake_core_script"));
+    stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
+    reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
+  }
+  FakeCoreStats stats() const {
+    FakeCoreStats s{};
+    stats_of(&s);
+    return s;
+  }
+  // The reply the fake gives to its next call.
+  void reply(const QByteArray& b) const {
+    script(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
+  }
+  void* dl;
+  FakeCoreScript script;
+  FakeCoreStatsOf stats_of;
+};
 
 }  // namespace velto::ui::core_bridge::testing
