@@ -82,23 +82,6 @@ void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_v
   canvas.y += ceil_i32(std::max(name_block.height(), price.height()));
 }
 
-std::string money_text(std::int64_t amount_minor, std::string_view currency) {
-  // Negate into an unsigned magnitude: -INT64_MIN does not fit an int64.
-  const bool negative = amount_minor < 0;
-  const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(amount_minor) : static_cast<std::uint64_t>(amount_minor);
-  const std::uint64_t cents = m % 100;
-  std::string out = negative ? "-" : "";
-  out += std::to_string(m / 100);
-  out += '.';
-  out += static_cast<char>('0' + cents / 10);
-  out += static_cast<char>('0' + cents % 10);
-  if (!currency.empty()) {
-    out += ' ';
-    out += currency;
-  }
-  return out;
-}
-
 std::string money_text_wide(__int128 amount_minor, std::string_view currency) {
   const bool negative = amount_minor < 0;
   unsigned __int128 m = negative ? 0 - static_cast<unsigned __int128>(amount_minor)
@@ -120,6 +103,10 @@ std::string money_text_wide(__int128 amount_minor, std::string_view currency) {
     out += currency;
   }
   return out;
+}
+
+std::string money_text(std::int64_t amount_minor, std::string_view currency) {
+  return money_text_wide(amount_minor, currency);
 }
 
 std::string name_with_size(std::string_view name, std::optional<std::string_view> size) {
