@@ -207,31 +207,21 @@ std::pair<std::vector<std::string>, std::vector<std::string>> recipe_chit_lines(
   return {std::move(recipe), std::move(steps)};
 }
 
-// A chit's record for the cart of `table_id` (or the walk-in cart): who and when, the cart's two
-// notes, no items yet.
-Result<KitchenSlip> cart_slip(Core& core, const ChitContext& context, const std::optional<std::string>& table_id,
-                              const std::optional<std::string>& table_label,
-                              const std::optional<std::string>& ticket_ref, std::string service_mode) {
-  auto notes = cart_notes(core.store(), context_id(table_id));
-  if (!notes) return fail(notes.error());
-  return KitchenSlip{.table_label = table_label,
-                     .ticket_ref = ticket_ref,
-                     .printed_at = context.printed_at,
-                     .staff_name = context.staff_name,
-                     .notes = print::chit_notes(notes->note, notes->kitchen_note),
-                     .service_mode = std::move(service_mode)};
-}
-
 Result<print::CartLineChit> build_line_chit(Core& core, const cart::CartLineView& line,
                                             const std::optional<std::string>& table_id,
                                             const std::optional<std::string>& table_label,
                                             const std::optional<std::string>& ticket_ref, std::string service_mode,
                                             std::uint32_t columns, print::PrinterBrand brand, bool recipe_flag) {
   const ChitContext context = chit_context(core);
-  auto slip = cart_slip(core, context, table_id, table_label, ticket_ref, std::move(service_mode));
-  if (!slip) return fail(slip.error());
-  KitchenSlip record = std::move(*slip);
-  record.items = printable_lines(line, context.language);
+  auto notes = cart_notes(core.store(), context_id(table_id));
+  if (!notes) return fail(notes.error());
+  KitchenSlip record{.table_label = table_label,
+                     .ticket_ref = ticket_ref,
+                     .printed_at = context.printed_at,
+                     .staff_name = context.staff_name,
+                     .notes = print::chit_notes(notes->note, notes->kitchen_note),
+                     .items = printable_lines(line, context.language),
+                     .service_mode = std::move(service_mode)};
   ChitTexts texts = chit_texts_in(context.language);
   // The menu (catalog items, recipes) once for the recipe and the routing; none when it cannot be read.
   auto menu = load_menu_items(core);
@@ -397,9 +387,14 @@ Result<print::CartKitchenChit> cart_kitchen_chit(Core& core, const std::optional
   auto lines = cart_lines(core.store(), context_id(table_id));
   if (!lines) return fail(lines.error());
   const ChitContext context = chit_context(core);
-  auto slip = cart_slip(core, context, table_id, table_label, ticket_ref, dine_in ? "dine_in" : "takeaway");
-  if (!slip) return fail(slip.error());
-  KitchenSlip record = std::move(*slip);
+  auto notes = cart_notes(core.store(), context_id(table_id));
+  if (!notes) return fail(notes.error());
+  KitchenSlip record{.table_label = table_label,
+                     .ticket_ref = ticket_ref,
+                     .printed_at = context.printed_at,
+                     .staff_name = context.staff_name,
+                     .notes = print::chit_notes(notes->note, notes->kitchen_note),
+                     .service_mode = dine_in ? "dine_in" : "takeaway"};
   for (const cart::CartLineView& line : *lines)
     for (KitchenSlipItem& item : printable_lines(line, context.language)) record.items.push_back(std::move(item));
   const ChitTexts texts = chit_texts_in(context.language);
