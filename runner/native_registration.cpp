@@ -14,7 +14,7 @@ void start_one(QQmlEngine& engine, const std::function<std::unique_ptr<T>()>& ma
   if (!make) return;
   try {
     std::unique_ptr<T> service = make();
-    if (service) ui::app::set_native_service<T>(engine, std::move(service));
+    if (service) ui::frame::set_native_service<T>(engine, std::move(service));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velto: the %s service did not start (%s); the app goes on without it\n", T::kName, e.what());
   } catch (...) {

@@ -8,25 +8,25 @@
 //
 // A maker that is empty means the platform has no such service; one that throws did not start: its
 // name and the reason go to standard error as one line and start-up goes on. Either way the app
-// gets the do-nothing version of that service (ui/app/native_services.h).
+// gets the do-nothing version of that service (ui/frame/native_services.h).
 #pragma once
 
 #include <functional>
 #include <memory>
 
-#include "app/native_services.h"
+#include "frame/native_services.h"
 
 class QQmlEngine;
 
 namespace velto::runner {
 
 struct NativeServiceMakers {
-  std::function<std::unique_ptr<ui::app::Chime>()> chime;
-  std::function<std::unique_ptr<ui::app::DnsSd>()> dns_sd;
-  std::function<std::unique_ptr<ui::app::Connectivity>()> connectivity;
-  std::function<std::unique_ptr<ui::app::Permissions>()> permissions;
-  std::function<std::unique_ptr<ui::app::BluetoothPrinting>()> bluetooth_printing;
-  std::function<std::unique_ptr<ui::app::LinkOpener>()> link_opening;
+  std::function<std::unique_ptr<ui::frame::Chime>()> chime;
+  std::function<std::unique_ptr<ui::frame::DnsSd>()> dns_sd;
+  std::function<std::unique_ptr<ui::frame::Connectivity>()> connectivity;
+  std::function<std::unique_ptr<ui::frame::Permissions>()> permissions;
+  std::function<std::unique_ptr<ui::frame::BluetoothPrinting>()> bluetooth_printing;
+  std::function<std::unique_ptr<ui::frame::LinkOpener>()> link_opening;
 };
 
 void register_native_services(QQmlEngine& engine, const NativeServiceMakers& makers);

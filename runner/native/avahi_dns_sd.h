@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/native_services.h"
+#include "frame/native_services.h"
 
 struct AvahiClient;
 struct AvahiEntryGroup;
@@ -30,7 +30,7 @@ namespace velto::runner::native {
 
 struct QtAvahiPoll;
 
-class AvahiDnsSd final : public ui::app::DnsSd {
+class AvahiDnsSd final : public ui::frame::DnsSd {
  public:
   AvahiDnsSd();
   ~AvahiDnsSd() override;

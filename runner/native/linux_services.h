@@ -16,12 +16,12 @@
 
 #include <memory>
 
-#include "app/native_services.h"
+#include "frame/native_services.h"
 #include "native_registration.h"
 
 namespace velto::runner::native {
 
-class SoundEffectChime final : public ui::app::Chime {
+class SoundEffectChime final : public ui::frame::Chime {
  public:
   void play(const QUrl& sound) override;
 
@@ -29,17 +29,17 @@ class SoundEffectChime final : public ui::app::Chime {
   QSoundEffect effect_;
 };
 
-class NetworkChangeWatch final : public ui::app::Connectivity {
+class NetworkChangeWatch final : public ui::frame::Connectivity {
  public:
   NetworkChangeWatch();  // throws std::runtime_error when no network information backend loads
 };
 
-class DesktopPermissions final : public ui::app::Permissions {
+class DesktopPermissions final : public ui::frame::Permissions {
  public:
   bool ensureBluetooth() override { return true; }
 };
 
-class RfcommPrinting final : public ui::app::BluetoothPrinting {
+class RfcommPrinting final : public ui::frame::BluetoothPrinting {
  public:
   bool isEnabled() override;
   QVariantList pairedDevices() override;
@@ -52,7 +52,7 @@ class RfcommPrinting final : public ui::app::BluetoothPrinting {
   std::unique_ptr<QBluetoothSocket> socket_;
 };
 
-class DesktopLinks final : public ui::app::LinkOpener {
+class DesktopLinks final : public ui::frame::LinkOpener {
  public:
   bool open(const QUrl& url) override;
 };

@@ -11,7 +11,7 @@
 namespace velto::runner {
 namespace {
 
-using namespace ui::app;
+using namespace ui::frame;
 
 // Recording fakes: each notes its name in the shared log when it starts.
 std::vector<std::string>* start_log = nullptr;
@@ -80,13 +80,13 @@ TEST_F(NativeRegistrationTest, AServiceThatThrowsIsNamedAndTheOthersStillStart) 
   EXPECT_NE(dynamic_cast<Recording<LinkOpener>*>(&native_service<LinkOpener>(engine)), nullptr);
   // The app gets the do-nothing versions of the two missing ones.
   BluetoothPrinting& printing = native_service<BluetoothPrinting>(engine);
-  EXPECT_STREQ(printing.metaObject()->className(), "velto::ui::app::BluetoothPrinting");
+  EXPECT_STREQ(printing.metaObject()->className(), "velto::ui::frame::BluetoothPrinting");
   EXPECT_FALSE(printing.isEnabled());
   EXPECT_TRUE(printing.pairedDevices().isEmpty());
   EXPECT_FALSE(printing.connectTo(QStringLiteral("00:11:22:33:44:55")).result());
   EXPECT_EQ(&printing, &native_service<BluetoothPrinting>(engine));  // made once, kept
   DnsSd& dns_sd = native_service<DnsSd>(engine);
-  EXPECT_STREQ(dns_sd.metaObject()->className(), "velto::ui::app::DnsSd");
+  EXPECT_STREQ(dns_sd.metaObject()->className(), "velto::ui::frame::DnsSd");
   EXPECT_FALSE(dns_sd.browse(QStringLiteral("_velto._tcp")));
 }
 
@@ -95,7 +95,7 @@ TEST_F(NativeRegistrationTest, AnObjectOfAnotherClassUnderAServicesKeyIsNotHande
   engine.setProperty(Chime::kKey, QVariant::fromValue<QObject*>(stranger));
   Chime& chime = native_service<Chime>(engine);
   EXPECT_NE(static_cast<QObject*>(&chime), stranger);
-  EXPECT_STREQ(chime.metaObject()->className(), "velto::ui::app::Chime");
+  EXPECT_STREQ(chime.metaObject()->className(), "velto::ui::frame::Chime");
 }
 
 }  // namespace

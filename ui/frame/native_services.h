@@ -34,7 +34,7 @@
 
 #include <memory>
 
-namespace velto::ui::app {
+namespace velto::ui::frame {
 
 // The order chime: plays one of the program's sounds.
 class Chime : public QObject {
@@ -164,4 +164,4 @@ T& native_service(QQmlEngine& engine) {
   return ref;
 }
 
-}  // namespace velto::ui::app
+}  // namespace velto::ui::frame

@@ -1,0 +1,195 @@
+// The shared state of the signed-in program that several parts of the frame move or watch: the
+// view ticks, the alert slot, the realtime flag, the connectivity pulse and refresh action, the
+// device reset action and the re-authentication request. One `SharedState` per ready scope owns
+// them all (a device reset makes a new one); QML reads them as properties and binds to them.
+//
+// Everything here changes on the GUI thread, synchronously.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "core_bridge/gen/records.h"
+#include "core_bridge/velto_error.h"
+
+namespace velto::ui::frame {
+
+// A counter that screens watch: every bump is a change, even to a value seen before.
+class TickNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+  Q_PROPERTY(int value READ value NOTIFY changed)
+ public:
+  using QObject::QObject;
+  int value() const { return value_; }
+  // Adds one; returns the value before.
+  Q_INVOKABLE int bump();
+
+ signals:
+  void changed();
+
+ private:
+  int value_ = 0;
+};
+
+// The ticks that move screens' re-reads (which view names move which tick is the realtime
+// armer's table).
+class ViewTicks : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+  Q_PROPERTY(velto::ui::frame::TickNotifier* kitchen READ kitchen CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* sync READ sync CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* catalog READ catalog CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* ticket READ ticket CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* delivery READ delivery CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* floor READ floor CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* booking READ booking CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* drawer READ drawer CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* cartsCleared READ carts_cleared CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* tillAlreadyOpen READ till_already_open CONSTANT)
+ public:
+  explicit ViewTicks(QObject* parent = nullptr);
+  TickNotifier* kitchen() { return &kitchen_; }
+  TickNotifier* sync() { return &sync_; }
+  TickNotifier* catalog() { return &catalog_; }
+  TickNotifier* ticket() { return &ticket_; }
+  TickNotifier* delivery() { return &delivery_; }
+  TickNotifier* floor() { return &floor_; }
+  TickNotifier* booking() { return &booking_; }
+  TickNotifier* drawer() { return &drawer_; }
+  TickNotifier* carts_cleared() { return &carts_cleared_; }
+  TickNotifier* till_already_open() { return &till_already_open_; }
+
+ private:
+  TickNotifier kitchen_, sync_, catalog_, ticket_, delivery_, floor_, booking_, drawer_, carts_cleared_,
+      till_already_open_;
+};
+
+// The last realtime alert command with its own sequence number, so two equal commands in a row are
+// two changes (the first command gets 1).
+class AlertNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+  Q_PROPERTY(int sequence READ sequence NOTIFY changed)
+ public:
+  using QObject::QObject;
+  // ("emit" is a Qt keyword.)
+  void emit_alert(core_bridge::AlertCommand command);
+  int sequence() const { return sequence_; }
+  // None until the first command.
+  const std::optional<std::pair<int, core_bridge::AlertCommand>>& state() const { return state_; }
+
+ signals:
+  void changed();
+
+ private:
+  int sequence_ = 0;
+  std::optional<std::pair<int, core_bridge::AlertCommand>> state_;
+};
+
+// A flag (the realtime connection: true at first).
+class FlagNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+  Q_PROPERTY(bool value READ value NOTIFY changed)
+ public:
+  explicit FlagNotifier(bool start, QObject* parent = nullptr) : QObject(parent), value_(start) {}
+  bool value() const { return value_; }
+  // Signals only on a change.
+  void set(bool value);
+
+ signals:
+  void changed();
+
+ private:
+  bool value_;
+};
+
+// An action that the ready scope installs once it is armed, or none before that.
+class ActionNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+  Q_PROPERTY(bool isSet READ is_set NOTIFY changed)
+ public:
+  using QObject::QObject;
+  bool is_set() const { return static_cast<bool>(action_); }
+  void set(std::function<void()> action);
+  // Runs the action when one is set; false when none is.
+  bool run() const;
+
+ signals:
+  void changed();
+
+ private:
+  std::function<void()> action_;
+};
+
+// The connectivity refresh of the running connectivity service. Every screen's notifier hands it
+// the failures of its core calls; only offline and transient ones start a refresh.
+class ConnectivityRefreshNotifier : public ActionNotifier {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+ public:
+  using ActionNotifier::ActionNotifier;
+  void report_error(const core_bridge::VeltoError& error) const;
+};
+
+// The device reset of the ready scope; before the scope is armed, a reset refreshes the shell
+// (the fallback the scope sets at once).
+class DeviceResetNotifier : public ActionNotifier {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+ public:
+  using ActionNotifier::ActionNotifier;
+  void set_fallback(std::function<void()> fallback) { fallback_ = std::move(fallback); }
+  Q_INVOKABLE void reset() const;
+
+ private:
+  std::function<void()> fallback_;
+};
+
+// The shared state of one ready scope.
+class SharedState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+  Q_PROPERTY(velto::ui::frame::ViewTicks* ticks READ ticks CONSTANT)
+  Q_PROPERTY(velto::ui::frame::AlertNotifier* alert READ alert CONSTANT)
+  Q_PROPERTY(velto::ui::frame::FlagNotifier* realtimeConnected READ realtime_connected CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* connectivityPulse READ connectivity_pulse CONSTANT)
+  Q_PROPERTY(velto::ui::frame::ConnectivityRefreshNotifier* connectivityRefresh READ connectivity_refresh CONSTANT)
+  Q_PROPERTY(velto::ui::frame::DeviceResetNotifier* deviceReset READ device_reset CONSTANT)
+  Q_PROPERTY(velto::ui::frame::TickNotifier* reauthRequest READ reauth_request CONSTANT)
+ public:
+  explicit SharedState(QObject* parent = nullptr);
+  ViewTicks* ticks() { return &ticks_; }
+  AlertNotifier* alert() { return &alert_; }
+  FlagNotifier* realtime_connected() { return &realtime_connected_; }
+  TickNotifier* connectivity_pulse() { return &connectivity_pulse_; }
+  ConnectivityRefreshNotifier* connectivity_refresh() { return &connectivity_refresh_; }
+  DeviceResetNotifier* device_reset() { return &device_reset_; }
+  TickNotifier* reauth_request() { return &reauth_request_; }
+
+ private:
+  ViewTicks ticks_;
+  AlertNotifier alert_;
+  FlagNotifier realtime_connected_{true};
+  TickNotifier connectivity_pulse_;
+  ConnectivityRefreshNotifier connectivity_refresh_;
+  DeviceResetNotifier device_reset_;
+  TickNotifier reauth_request_;
+};
+
+}  // namespace velto::ui::frame
