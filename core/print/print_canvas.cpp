@@ -1,12 +1,32 @@
 #include "core/print/print_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "core/print/text_engine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velto::print {
+
+namespace {
+
+// kReversedBits[b]: b with its bit order reversed (bit 0 becomes bit 7).
+constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned r = 0;
+    for (unsigned i = 0; i < 8; ++i) r |= ((b >> i) & 1u) << (7 - i);
+    t[b] = static_cast<std::uint8_t>(r);
+  }
+  return t;
+}();
+
+}  // namespace
 
 std::int32_t sat_i32(float v) {
   if (std::isnan(v)) return 0;
@@ -42,13 +62,59 @@ PrintCanvas new_print_canvas(std::uint32_t width) {
   return c;
 }
 
+void raise_dots(std::uint8_t* dst, const std::uint8_t* values, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_max_epu8(a, b));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = std::max(dst[i], values[i]);
+}
+
+bool all_bare(const std::uint8_t* values, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+#endif
+  for (; i < n; ++i)
+    if (values[i] != 0) return false;
+  return true;
+}
+
+bool ensure_ink_rows(GreyRaster& ink, std::size_t rows) {
+  if (rows > max_rows || ink.width == 0) return false;
+  if (rows > ink.rows()) ink.bytes.resize(rows * ink.width, 0);
+  return true;
+}
+
 void raise_ink(GreyRaster& ink, std::int32_t x, std::int32_t y, std::uint8_t value) {
   if (x < 0 || y < 0 || static_cast<std::size_t>(x) >= ink.width) return;
   const auto row = static_cast<std::size_t>(y);
-  if (row >= max_rows) return;
-  if (row >= ink.rows()) ink.bytes.resize((row + 1) * ink.width, 0);
+  if (!ensure_ink_rows(ink, row + 1)) return;
   auto& dot = ink.bytes[row * ink.width + static_cast<std::size_t>(x)];
   dot = std::max(dot, value);
+}
+
+void raise_ink_row(GreyRaster& ink, std::int32_t x, std::int32_t y, const std::uint8_t* values, std::size_t n) {
+  if (y < 0) return;
+  // Clipped to the paper; only the part from the first to the last inked dot counts, so a row of
+  // bare paper never grows the raster (as with raise_ink per dot).
+  std::int64_t c0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(x));
+  std::int64_t c1 = std::min<std::int64_t>(static_cast<std::int64_t>(n),
+                                           static_cast<std::int64_t>(ink.width) - static_cast<std::int64_t>(x));
+  while (c0 < c1 && values[c0] == 0) ++c0;
+  while (c1 > c0 && values[c1 - 1] == 0) --c1;
+  if (c0 >= c1) return;
+  const auto row = static_cast<std::size_t>(y);
+  if (!ensure_ink_rows(ink, row + 1)) return;
+  std::uint8_t* dst = ink.bytes.data() + row * ink.width + static_cast<std::size_t>(static_cast<std::int64_t>(x) + c0);
+  raise_dots(dst, values + c0, static_cast<std::size_t>(c1 - c0));
 }
 
 void fill_black(GreyRaster& ink, std::int32_t x0, std::int32_t x1, std::int32_t y, std::int32_t h) {
@@ -58,9 +124,12 @@ void fill_black(GreyRaster& ink, std::int32_t x0, std::int32_t x1, std::int32_t 
   const std::int64_t cx1 = std::min<std::int64_t>(x1, static_cast<std::int64_t>(ink.width));
   const std::int64_t cy0 = std::max<std::int64_t>(y, 0);
   const std::int64_t cy1 = std::min<std::int64_t>(static_cast<std::int64_t>(y) + h, max_rows);
-  for (std::int64_t r = cy0; r < cy1; ++r)
-    for (std::int64_t c = cx0; c < cx1; ++c)
-      raise_ink(ink, static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), 255);
+  if (cx0 >= cx1 || cy0 >= cy1) return;
+  if (!ensure_ink_rows(ink, static_cast<std::size_t>(cy1))) return;
+  for (std::int64_t r = cy0; r < cy1; ++r) {
+    std::uint8_t* row = ink.bytes.data() + static_cast<std::size_t>(r) * ink.width;
+    std::fill(row + cx0, row + cx1, std::uint8_t{255});
+  }
 }
 
 void draw_rule(PrintCanvas& canvas) {
@@ -76,7 +145,19 @@ MonoRaster to_mono_raster(GreyRaster ink) {
   for (std::size_t r = 0; r < out.rows; ++r) {
     const std::uint8_t* src = ink.bytes.data() + r * ink.width;
     std::uint8_t* dst = out.bytes.data() + r * bpr;
-    for (std::size_t x = 0; x < ink.width; ++x)
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen dots at a time: the top bit of each byte, then each half's bits put in paper order
+    // (the first dot the most significant bit).
+    for (; x + 16 <= ink.width; x += 16) {
+      const auto bits = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x))));
+      if (bits == 0) continue;  // bare paper, most of a document
+      dst[x >> 3] = kReversedBits[bits & 0xFF];
+      dst[(x >> 3) + 1] = kReversedBits[bits >> 8];
+    }
+#endif
+    for (; x < ink.width; ++x)
       if (src[x] & 0x80) dst[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
   }
   return out;

@@ -78,6 +78,14 @@ PrintCanvas new_print_canvas(std::uint32_t width);
 
 // The one drawing primitive (above).
 void raise_ink(GreyRaster& ink, std::int32_t x, std::int32_t y, std::uint8_t value);
+// raise_ink of `n` dots from (x, y) rightwards, values[i] at x + i: the same result, one row at a time.
+void raise_ink_row(GreyRaster& ink, std::int32_t x, std::int32_t y, const std::uint8_t* values, std::size_t n);
+// dst[i] = max(dst[i], values[i]) for i < n.
+void raise_dots(std::uint8_t* dst, const std::uint8_t* values, std::size_t n);
+// Whether all n values are 0.
+bool all_bare(const std::uint8_t* values, std::size_t n);
+// Grows the raster with rows of 0 to at least `rows`; false when that passes max_rows.
+bool ensure_ink_rows(GreyRaster& ink, std::size_t rows);
 // Columns x0..x1-1 of rows y..y+h-1 to 255; nothing when h <= 0 or x0 >= x1.
 void fill_black(GreyRaster& ink, std::int32_t x0, std::int32_t x1, std::int32_t y, std::int32_t h);
 // A horizontal rule two rows thick (at every width) across the text area at y; y is not moved.

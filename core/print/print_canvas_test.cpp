@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace velto::print {
 namespace {
@@ -71,6 +73,34 @@ TEST(PrintCanvas, MonoRasterThresholdsAt128WithTheLeftmostDotInTheTopBit) {
   EXPECT_EQ(mono.bytes[1], 0x40);
   EXPECT_EQ(mono.bytes[63 + 62], 0x10);  // dots 496..499 fill the top nibble; the low 4 bits are pad
   EXPECT_TRUE(to_mono_raster(GreyRaster{{}, 576}).bytes.empty());
+}
+
+// The row-at-a-time paths (sixteen dots per step, then the rest one by one) against the same
+// drawing made dot by dot, at widths around the step.
+TEST(PrintCanvas, RowPathsMatchDrawingDotByDot) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const std::size_t width : {64u, 65u, 79u, 80u, 81u, 127u, 500u, 576u}) {
+    GreyRaster by_dot{{}, width}, by_row{{}, width};
+    std::vector<std::uint8_t> values(width + 40);
+    for (std::int32_t y = 0; y < 12; ++y) {
+      // Rows with bare paper at both ends, one wholly bare, and spans running off either edge.
+      for (auto& v : values) v = (next() >> 24) % 3 == 0 ? 0 : static_cast<std::uint8_t>(next() >> 24);
+      if (y == 5) std::fill(values.begin(), values.end(), 0);
+      const std::int32_t x = static_cast<std::int32_t>(next() % 60) - 20;
+      for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0) raise_ink(by_dot, x + static_cast<std::int32_t>(i), y, values[i]);
+      raise_ink_row(by_row, x, y, values.data(), values.size());
+    }
+    ASSERT_EQ(by_row.bytes, by_dot.bytes) << width;
+    MonoRaster expected{std::vector<std::uint8_t>(by_dot.rows() * ((width + 7) / 8), 0),
+                        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(by_dot.rows())};
+    for (std::size_t r = 0; r < by_dot.rows(); ++r)
+      for (std::size_t c = 0; c < width; ++c)
+        if (by_dot.bytes[r * width + c] >= 128)
+          expected.bytes[r * expected.bytes_per_row() + c / 8] |= static_cast<std::uint8_t>(0x80u >> (c % 8));
+    EXPECT_EQ(to_mono_raster(by_dot), expected) << width;
+  }
 }
 
 TEST(PrintCanvas, RuleIsTwoRowsOverTheTextAreaAtEveryWidth) {

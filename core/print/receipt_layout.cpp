@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <tuple>
@@ -143,29 +144,29 @@ void totals(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels&
 // is made once per paper width and bounds for the process and copied in after that.
 void draw_badge(PrintCanvas& canvas, std::uint32_t max_w, std::uint32_t max_h) {
   static std::mutex mutex;
-  static std::map<std::tuple<std::int32_t, std::uint32_t, std::uint32_t>, GreyRaster> made;  // GUARDED_BY(mutex)
+  static std::map<std::tuple<std::int32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const GreyRaster>>
+      made;  // GUARDED_BY(mutex)
   const auto key = std::tuple{canvas.width, max_w, max_h};
-  GreyRaster badge;
+  std::shared_ptr<const GreyRaster> badge;
   {
     std::lock_guard lock(mutex);
     if (auto it = made.find(key); it != made.end()) badge = it->second;
   }
-  if (badge.width == 0) {
+  if (!badge) {
     PrintCanvas scratch;
     scratch.width = canvas.width;
     scratch.ink.width = static_cast<std::size_t>(canvas.width);
     const auto png = receipt_badge_png();
     draw_logo(scratch, {png.data(), png.size()}, max_w, max_h);
     scratch.ink.bytes.resize(static_cast<std::size_t>(scratch.y) * scratch.ink.width, 0);
-    badge = std::move(scratch.ink);
+    badge = std::make_shared<const GreyRaster>(std::move(scratch.ink));
     std::lock_guard lock(mutex);
     made.emplace(key, badge);
   }
-  const std::size_t rows = badge.rows();
+  const std::size_t rows = badge->rows();
   for (std::size_t r = 0; r < rows; ++r)
-    for (std::size_t x = 0; x < badge.width; ++x)
-      if (const std::uint8_t v = badge.bytes[r * badge.width + x]; v != 0)
-        raise_ink(canvas.ink, static_cast<std::int32_t>(x), canvas.y + static_cast<std::int32_t>(r), v);
+    raise_ink_row(canvas.ink, 0, canvas.y + static_cast<std::int32_t>(r), badge->bytes.data() + r * badge->width,
+                  badge->width);
   canvas.y += static_cast<std::int32_t>(rows);
 }
 

@@ -41,8 +41,9 @@ namespace text_detail {
 constexpr int subpixel_bins = 4;
 
 struct Face {
-  FT_Face ft = nullptr;
-  hb_font_t* hb = nullptr;
+  std::size_t file = 0;    // index into embedded_fonts()
+  FT_Face ft = nullptr;    // opened on first use
+  hb_font_t* hb = nullptr; // shared by the process, not owned
   std::string family;
   std::uint16_t weight = 400;
   bool fallback_only = false;
@@ -98,7 +99,63 @@ bool attaches_to_previous(UChar32 c) {
 
 using namespace text_detail;
 
+// The embedded faces as every engine sees them: their HarfBuzz fonts (immutable, so shaping may run
+// on any thread at once) and their metrics, read once for the process. A file FreeType cannot open
+// has no entry, so face numbers are the same in every engine.
+struct SharedFace {
+  std::size_t file = 0;  // index into embedded_fonts()
+  hb_font_t* hb = nullptr;
+  std::string family;
+  std::uint16_t weight = 400;
+  bool fallback_only = false;
+  float units_per_em = 1000;
+  float ascender = 0;
+  float descender = 0;
+};
+
+const std::vector<SharedFace>& shared_faces() {
+  static const std::vector<SharedFace> faces = [] {
+    std::vector<SharedFace> out;
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    const auto files = embedded_fonts();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const EmbeddedFile& file = files[i];
+      FT_Face ft = nullptr;
+      if (FT_New_Memory_Face(library, file.bytes.data(), static_cast<FT_Long>(file.bytes.size()), 0, &ft) != 0)
+        continue;
+      SharedFace f;
+      f.file = i;
+      hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(file.bytes.data()),
+                                       static_cast<unsigned int>(file.bytes.size()), HB_MEMORY_MODE_READONLY,
+                                       nullptr, nullptr);
+      hb_face_t* hb_face = hb_face_create(blob, 0);
+      hb_blob_destroy(blob);
+      f.hb = hb_font_create(hb_face);
+      hb_ot_font_set_funcs(f.hb);
+      f.units_per_em = static_cast<float>(hb_face_get_upem(hb_face));
+      hb_font_set_scale(f.hb, static_cast<int>(f.units_per_em), static_cast<int>(f.units_per_em));
+      hb_font_make_immutable(f.hb);
+      f.family = name_of(hb_face, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
+      if (f.family.empty()) f.family = name_of(hb_face, HB_OT_NAME_ID_FONT_FAMILY);
+      hb_face_destroy(hb_face);
+      if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) f.weight = os2->usWeightClass;
+      f.ascender = static_cast<float>(ft->ascender);
+      f.descender = static_cast<float>(-ft->descender);
+      // The last file is the symbol face: it never answers to a family, only to fallback.
+      f.fallback_only = i + 1 == files.size();
+      FT_Done_Face(ft);
+      out.push_back(std::move(f));
+    }
+    FT_Done_FreeType(library);
+    return out;
+  }();
+  return faces;
+}
+
 struct TextEngine::Impl {
+  // FreeType draws glyph images only; the library and a face are opened on the first image this
+  // engine has to draw itself (most come from the shared glyph images).
   FT_Library library = nullptr;
   std::vector<Face> faces;
   std::map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, GlyphImage> cache;
@@ -110,44 +167,41 @@ struct TextEngine::Impl {
   hb_language_t language = hb_language_from_string("en-US", -1);
 
   Impl() {
-    FT_Init_FreeType(&library);
     buffer = hb_buffer_create();
-    const auto files = embedded_fonts();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const EmbeddedFile& file = files[i];
+    for (const SharedFace& shared : shared_faces()) {
       Face f;
-      if (FT_New_Memory_Face(library, file.bytes.data(), static_cast<FT_Long>(file.bytes.size()), 0, &f.ft) != 0)
-        continue;
-      hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(file.bytes.data()),
-                                       static_cast<unsigned int>(file.bytes.size()), HB_MEMORY_MODE_READONLY,
-                                       nullptr, nullptr);
-      hb_face_t* hb_face = hb_face_create(blob, 0);
-      hb_blob_destroy(blob);
-      f.hb = hb_font_create(hb_face);
-      hb_ot_font_set_funcs(f.hb);
-      f.units_per_em = static_cast<float>(hb_face_get_upem(hb_face));
-      hb_font_set_scale(f.hb, static_cast<int>(f.units_per_em), static_cast<int>(f.units_per_em));
-      f.family = name_of(hb_face, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
-      if (f.family.empty()) f.family = name_of(hb_face, HB_OT_NAME_ID_FONT_FAMILY);
-      hb_face_destroy(hb_face);
-      if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2))) f.weight = os2->usWeightClass;
-      f.ascender = static_cast<float>(f.ft->ascender);
-      f.descender = static_cast<float>(-f.ft->descender);
-      // The last file is the symbol face: it never answers to a family, only to fallback.
-      f.fallback_only = i + 1 == files.size();
+      f.file = shared.file;
+      f.hb = shared.hb;
+      f.family = shared.family;
+      f.weight = shared.weight;
+      f.fallback_only = shared.fallback_only;
+      f.units_per_em = shared.units_per_em;
+      f.ascender = shared.ascender;
+      f.descender = shared.descender;
       faces.push_back(std::move(f));
     }
   }
 
   ~Impl() {
-    for (Face& f : faces) {
-      hb_font_destroy(f.hb);
-      FT_Done_Face(f.ft);
-    }
+    for (Face& f : faces)
+      if (f.ft) FT_Done_Face(f.ft);
     hb_buffer_destroy(buffer);
     if (line_breaks) ubrk_close(line_breaks);
     if (grapheme_breaks) ubrk_close(grapheme_breaks);
-    FT_Done_FreeType(library);
+    if (library) FT_Done_FreeType(library);
+  }
+
+  // The FreeType face of `f`, opened on first use; null when it cannot be opened.
+  FT_Face ft_of(Face& f) {
+    if (f.ft) return f.ft;
+    if (!library && FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      return nullptr;
+    }
+    const EmbeddedFile& file = embedded_fonts()[f.file];
+    if (FT_New_Memory_Face(library, file.bytes.data(), static_cast<FT_Long>(file.bytes.size()), 0, &f.ft) != 0)
+      f.ft = nullptr;
+    return f.ft;
   }
 
   // The iterator of `kind` over `text`, opened once and reset for each paragraph; null on failure.
@@ -178,7 +232,11 @@ struct TextEngine::Impl {
     return best;
   }
 
-  bool holds(int face, UChar32 c) const { return face >= 0 && FT_Get_Char_Index(faces[face].ft, c) != 0; }
+  bool holds(int face, UChar32 c) const {
+    hb_codepoint_t glyph = 0;
+    return face >= 0 && hb_font_get_nominal_glyph(faces[static_cast<std::size_t>(face)].hb,
+                                                  static_cast<hb_codepoint_t>(c), &glyph) && glyph != 0;
+  }
 
   std::vector<int> fallback_order(std::string_view family, std::uint16_t weight) const {
     std::vector<int> order;
@@ -243,6 +301,7 @@ struct TextEngine::Impl {
   GlyphImage render_glyph(int face, std::uint32_t glyph, float font_size, int bin) {
     GlyphImage img;
     Face& f = faces[static_cast<std::size_t>(face)];
+    if (!ft_of(f)) return img;  // drawn as nothing, like a glyph FreeType cannot load
     set_size(f, font_size);
     FT_Vector delta{bin * 64 / subpixel_bins, 0};
     FT_Set_Transform(f.ft, nullptr, &delta);
@@ -524,16 +583,18 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       const std::int64_t r0 = std::max<std::int64_t>(0, -top);
       const std::int64_t r1 = std::min<std::int64_t>(img.rows, static_cast<std::int64_t>(max_rows) - top);
       if (c0 >= c1 || r0 >= r1) continue;
+      // Rows of bare paper are skipped; the raster grows once per glyph, to its lowest inked row.
+      bool grown = false;
       for (std::int64_t r = r1 - 1; r >= r0; --r) {
         const std::uint8_t* src = img.coverage.data() + r * img.width;
-        bool any = false;
-        for (std::int64_t c = c0; c < c1 && !any; ++c) any = src[c] != 0;
-        if (!any) continue;
-        // The lowest inked row first, so the raster grows once per glyph.
-        raise_ink(canvas.ink, static_cast<std::int32_t>(left + c0), static_cast<std::int32_t>(top + r), 0);
+        if (all_bare(src + c0, static_cast<std::size_t>(c1 - c0))) continue;
+        if (!grown) {
+          if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + r) + 1)) break;
+          grown = true;
+        }
         std::uint8_t* dst =
             canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width + static_cast<std::size_t>(left + c0);
-        for (std::int64_t c = c0; c < c1; ++c) dst[c - c0] = std::max(dst[c - c0], src[c]);
+        raise_dots(dst, src + c0, static_cast<std::size_t>(c1 - c0));
       }
     }
   }
