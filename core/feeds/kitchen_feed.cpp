@@ -22,58 +22,54 @@ namespace {
 
 constexpr std::string_view kKitchenTicketType = "kitchen_ticket";
 
-const std::string* text_member(const json::Object& fields, std::string_view key) {
-  const json::Value* v = fields.find(key);
+std::string* text_member(json::Object& fields, std::string_view key) {
+  json::Value* v = fields.find(key);
   return v ? v->as_string() : nullptr;
 }
 
-tables::KdsLineView line_view(const api::KitchenTicketItemView& item) {
+// The views take the ticket's texts over: the ticket is not used after.
+tables::KdsLineView line_view(api::KitchenTicketItemView&& item) {
   tables::KdsLineView line;
   line.id = item.id.to_string();
   line.name = "Item";
   line.qty = item.qty;
   if (item.station_id.has_value()) line.station_id = item.station_id.value().to_string();
-  if (item.station_name.has_value()) line.station_name = item.station_name.value();
+  if (item.station_name.has_value()) line.station_name = std::move(item.station_name.value());
   line.bumped = item.bumped;
-  const json::Object* fields = item.line.as_object();
+  json::Object* fields = item.line.as_object();
   if (!fields) return line;
-  if (const std::string* name = text_member(*fields, "name")) line.name = *name;
-  if (const std::string* size = text_member(*fields, "size_label");
+  if (std::string* name = text_member(*fields, "name")) line.name = std::move(*name);
+  if (std::string* size = text_member(*fields, "size_label");
       size && !rules::trim_white_space(*size).empty() && !menu::is_one_size(*size)) {
-    line.size_label = *size;
+    line.size_label = std::move(*size);
   }
-  if (const json::Value* modifiers = fields->find("modifiers"); modifiers && modifiers->is_array()) {
-    for (const json::Value& m : *modifiers->as_array()) {
-      if (m.is_string()) line.modifiers.push_back(*m.as_string());
+  if (json::Value* modifiers = fields->find("modifiers"); modifiers && modifiers->is_array()) {
+    for (json::Value& m : *modifiers->as_array()) {
+      if (m.is_string()) line.modifiers.push_back(std::move(*m.as_string()));
     }
   }
-  if (const std::string* notes = text_member(*fields, "notes")) line.notes = *notes;
-  if (const json::Value* combo = fields->find("combo"); combo && combo->is_object()) {
-    if (const std::string* line_id = text_member(*combo->as_object(), "line_id")) {
-      const std::string* name = text_member(*combo->as_object(), "name");
-      line.combo = tables::KdsComboTag{*line_id, name ? *name : std::string()};
+  if (std::string* notes = text_member(*fields, "notes")) line.notes = std::move(*notes);
+  if (json::Value* combo = fields->find("combo"); combo && combo->is_object()) {
+    if (std::string* line_id = text_member(*combo->as_object(), "line_id")) {
+      std::string* name = text_member(*combo->as_object(), "name");
+      line.combo = tables::KdsComboTag{std::move(*line_id), name ? std::move(*name) : std::string()};
     }
   }
   return line;
 }
 
-tables::KdsTicketView ticket_view(const api::KitchenTicketView& ticket) {
+tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket) {
   tables::KdsTicketView view;
   view.id = ticket.id.to_string();
-  if (ticket.kitchen_ref.has_value()) view.kitchen_ref = ticket.kitchen_ref.value();
-  if (ticket.table_label.has_value()) view.table_label = ticket.table_label.value();
+  if (ticket.kitchen_ref.has_value()) view.kitchen_ref = std::move(ticket.kitchen_ref.value());
+  if (ticket.table_label.has_value()) view.table_label = std::move(ticket.table_label.value());
   view.round_number = ticket.round_number;
-  view.source_type = ticket.source_type;
-  view.status = ticket.status;
+  view.source_type = std::move(ticket.source_type);
+  view.status = std::move(ticket.status);
   view.created_at = view_time(ticket.created_at);
   view.items.reserve(ticket.items.size());
-  for (const api::KitchenTicketItemView& item : ticket.items) view.items.push_back(line_view(item));
+  for (api::KitchenTicketItemView& item : ticket.items) view.items.push_back(line_view(std::move(item)));
   return view;
-}
-
-bool closed(const json::Value& row) {
-  const json::Value* at = row.find("closed_at");
-  return at && !at->is_null();
 }
 
 // The LAN cache less the tickets the sync has, pruned in one transaction; what is left to show.
@@ -126,11 +122,13 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
     if (auto id = Uuid::parse(*station)) filter = *id;
   }
 
+  // Each row is read straight into its record (an unreadable table reads as no rows; a row that
+  // does not read, or is closed, is left out).
   std::vector<api::KitchenTicketView> kept;
-  for (const json::Value& row : store::sync_rows_read_type(store, *branch, kKitchenTicketType)) {
-    if (closed(row)) continue;
-    auto ticket = json::from_value<api::KitchenTicketView>(row);
-    if (!ticket || ticket->status == "voided") continue;
+  auto texts = store::sync_row_texts_of_type(store, *branch, kKitchenTicketType);
+  for (const std::string& text : texts ? *texts : std::vector<std::string>{}) {
+    auto ticket = json::from_json<api::KitchenTicketView>(text);
+    if (!ticket || ticket->closed_at.has_value() || ticket->status == "voided") continue;
     if (filter && std::ranges::none_of(ticket->items, [&](const api::KitchenTicketItemView& item) {
           return !item.bumped && item.station_id.has_value() && item.station_id.value() == *filter;
         })) {
@@ -145,8 +143,8 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
   std::vector<tables::KdsTicketView> board;
   board.reserve(kept.size());
   std::unordered_set<std::string> synced;
-  for (const api::KitchenTicketView& ticket : kept) {
-    board.push_back(ticket_view(ticket));
+  for (api::KitchenTicketView& ticket : kept) {
+    board.push_back(ticket_view(std::move(ticket)));
     synced.insert(board.back().id);
   }
   for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {

@@ -6,11 +6,18 @@
 
 namespace velto::store {
 
-Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id, std::string_view type) {
+Result<std::vector<std::string>> sync_row_texts_of_type(Store& store, std::string_view branch_id,
+                                                       std::string_view type) {
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string>(
       "SELECT data FROM sync_rows WHERE branch_id=?1 AND type=?2 ORDER BY id", branch_id, type);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  return std::move(*rows);
+}
+
+Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id, std::string_view type) {
+  auto rows = sync_row_texts_of_type(store, branch_id, type);
+  if (!rows) return fail(std::move(rows.error()));
   std::vector<json::Value> out;
   out.reserve(rows->size());
   for (const auto& data : *rows) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,10 @@ namespace velto::store {
 class Store;
 
 Result<std::vector<json::Value>> sync_rows_of_type(Store& store, std::string_view branch_id, std::string_view type);
+
+// The stored data texts of those rows, unparsed, for a reader that reads them straight into records.
+Result<std::vector<std::string>> sync_row_texts_of_type(Store& store, std::string_view branch_id,
+                                                       std::string_view type);
 
 // sync_rows_of_type with a failure read as no rows.
 std::vector<json::Value> sync_rows_read_type(Store& store, std::string_view branch_id, std::string_view type);
