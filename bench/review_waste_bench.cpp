@@ -149,7 +149,11 @@ void BM_SignOff10Actions(benchmark::State& state) {
     refuse_all(c);
     state.ResumeTiming();
     auto r = velto::authorize_manager_actions(c, pin, {});
-    if (!r || r->cleared.size() != 10) state.SkipWithError("sign-off did not clear the ten");
+    if (!r || r->cleared.size() != 10) {
+      const std::string why = !r ? r.error().display() : "cleared " + std::to_string(r->cleared.size()) + " of ten";
+      state.SkipWithError(("sign-off did not clear the ten: " + why).c_str());
+      break;  // no timing calls after an error
+    }
     benchmark::DoNotOptimize(r);
   }
 }
