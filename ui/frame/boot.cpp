@@ -77,15 +77,13 @@ BootNotifier::BootNotifier(QObject* parent)
     : QObject(parent),
       settings_(BootSettings::platform_defaults()),
       own_timers_(std::make_unique<QtTimerSource>()),
-      timers_(*own_timers_),
-      recompute_(timers_, this),
+      timers_(own_timers_.get()),
       orientation_(OrientationController::instance()) {}
 
 BootNotifier::BootNotifier(BootSettings settings, TimerSource& timers, QObject* parent)
     : QObject(parent),
       settings_(std::move(settings)),
-      timers_(timers),
-      recompute_(timers_, this),
+      timers_(&timers),
       orientation_(OrientationController::instance()) {}
 
 BootNotifier::~BootNotifier() = default;
@@ -107,11 +105,12 @@ void BootNotifier::componentComplete() {
 void BootNotifier::start() {
   if (started_) return;
   started_ = true;
+  recompute_.emplace(*timers_, this);
   attempt();
 }
 
 void BootNotifier::retry() {
-  if (status_ != Status::failed || running_) return;
+  if (status_ != Status::Failed || running_) return;
   attempt();
 }
 
@@ -165,7 +164,7 @@ void BootNotifier::core_started(core_bridge::CoreHandle core, std::shared_ptr<Ho
   orientation_->restore_mode(vault->orientation_mode());
 
   data_ = BootData{std::move(core), std::move(vault)};
-  status_ = Status::ready;
+  status_ = Status::Ready;
   running_ = false;
   message_.clear();
   retry_label_.clear();
@@ -183,11 +182,11 @@ void BootNotifier::fail(Failure failure) {
     if (label.ok() && !label.value().isEmpty() && label.value() != key) retry_label_ = label.value();
   }
   // Behind the splash while the series lasts; a retry from the error page shows its failure at once.
-  if (status_ == Status::loading && recompute_.schedule([this] { attempt(); })) {
+  if (status_ == Status::Loading && recompute_->schedule([this] { attempt(); })) {
     emit changed();
     return;
   }
-  status_ = Status::failed;
+  status_ = Status::Failed;
   emit changed();
 }
 

@@ -101,7 +101,8 @@ class BootNotifier : public QObject, public QQmlParserStatus {
   // From QML: false to start by `start()` instead of once the element is complete.
   Q_PROPERTY(bool autoStart MEMBER auto_start_)
  public:
-  enum class Status { loading, failed, ready };
+  // Capitalised for QML.
+  enum class Status { Loading, Failed, Ready };
   Q_ENUM(Status)
 
   // For QML: settings from the engine, timers on QTimer.
@@ -119,7 +120,9 @@ class BootNotifier : public QObject, public QQmlParserStatus {
   QString message() const { return message_; }
   QString retry_label() const { return retry_label_; }
   const BootData& data() const { return data_; }
-  int retries_made() const { return recompute_.retries_made(); }
+  int retries_made() const { return recompute_ ? recompute_->retries_made() : 0; }
+  // The timers of the retries, before the start (a test host's manual ones).
+  void set_timers(TimerSource& timers) { timers_ = &timers; }
   const BootSettings& boot_settings() const { return settings_; }
   void set_orientation(OrientationController* orientation) { orientation_ = orientation; }
 
@@ -144,13 +147,13 @@ class BootNotifier : public QObject, public QQmlParserStatus {
   BootSettings settings_;
   QVariantMap qml_settings_;
   std::unique_ptr<TimerSource> own_timers_;
-  TimerSource& timers_;
-  Recompute recompute_;
+  TimerSource* timers_;
+  std::optional<Recompute> recompute_;  // made at the start, on the timers then in force
   OrientationController* orientation_;
   bool auto_start_ = true;
   bool started_ = false;
   bool running_ = false;
-  Status status_ = Status::loading;
+  Status status_ = Status::Loading;
   QString message_;
   QString retry_label_;
   BootData data_;

@@ -76,7 +76,7 @@ TEST_F(BootTest, StartsTheCoreOnTheStoreInACreatedFolderAndRestoresOrientation) 
   QObject::connect(b.get(), &BootNotifier::ready, [&](const BootData& d) { said = d; });
   const auto config = start_and_take_config(*b);
 
-  ASSERT_EQ(b->status(), BootNotifier::Status::ready);
+  ASSERT_EQ(b->status(), BootNotifier::Status::Ready);
   EXPECT_TRUE(said.valid());
   EXPECT_EQ(said, b->data());
   const QString folder = path(QStringLiteral("support/velto"));
@@ -103,7 +103,7 @@ TEST_F(BootTest, AnEmptyStoredLocaleAndVersionStartTheCoreInEnglishWithoutAVersi
   }
   auto b = boot();
   const auto config = start_and_take_config(*b);
-  ASSERT_EQ(b->status(), BootNotifier::Status::ready);
+  ASSERT_EQ(b->status(), BootNotifier::Status::Ready);
   EXPECT_EQ(config.locale, QStringLiteral("en"));
   EXPECT_FALSE(config.app_version.has_value());
   EXPECT_TRUE(config.base_url.isEmpty());  // offline
@@ -122,7 +122,7 @@ TEST_F(BootTest, AFailingNewRetriesBehindTheSplashFor38Point2SecondsThenShowsIts
 
   std::vector<std::int64_t> waits;
   std::int64_t splash = 0;
-  while (b->status() == BootNotifier::Status::loading) {
+  while (b->status() == BootNotifier::Status::Loading) {
     const std::int64_t due = timers.next_due_in_ms();
     ASSERT_GT(due, 0);
     waits.push_back(due);
@@ -132,7 +132,7 @@ TEST_F(BootTest, AFailingNewRetriesBehindTheSplashFor38Point2SecondsThenShowsIts
   }
   EXPECT_EQ(waits, (std::vector<std::int64_t>{200, 400, 800, 1600, 3200, 6400, 6400, 6400, 6400, 6400}));
   EXPECT_EQ(splash, 38200);
-  EXPECT_EQ(b->status(), BootNotifier::Status::failed);
+  EXPECT_EQ(b->status(), BootNotifier::Status::Failed);
   EXPECT_EQ(b->message(), error.text_form());
   EXPECT_EQ(b->retry_label(), QStringLiteral("Retry"));
   EXPECT_EQ(fake.stats().port_calls, 11);  // eleven `new`s
@@ -141,15 +141,15 @@ TEST_F(BootTest, AFailingNewRetriesBehindTheSplashFor38Point2SecondsThenShowsIts
   // The error page's retry is one more `new` on the same bridge, and its failure shows at once.
   b->retry();
   testing::settle();
-  EXPECT_EQ(b->status(), BootNotifier::Status::failed);
+  EXPECT_EQ(b->status(), BootNotifier::Status::Failed);
   EXPECT_EQ(fake.stats().port_calls, 12);
   EXPECT_EQ(timers.pending(), 0);
 
   fake.script_for(kNew, nullptr, -1);  // unscripted again: `new` answers
   b->retry();
-  EXPECT_EQ(b->status(), BootNotifier::Status::failed);  // the error page stays while it runs
+  EXPECT_EQ(b->status(), BootNotifier::Status::Failed);  // the error page stays while it runs
   testing::settle();
-  EXPECT_EQ(b->status(), BootNotifier::Status::ready);
+  EXPECT_EQ(b->status(), BootNotifier::Status::Ready);
   EXPECT_EQ(ready, 1);
   EXPECT_EQ(core_bridge::CoreBridge::instance().library(), library);  // initialised once
 }
@@ -164,11 +164,11 @@ TEST_F(BootTest, OneFailureCostsOneSplashOf200MsAndNoErrorPage) {
   fake.script_for(kNew, nullptr, -1);
   timers.advance(milliseconds(199));
   testing::settle();
-  EXPECT_EQ(b->status(), BootNotifier::Status::loading);
+  EXPECT_EQ(b->status(), BootNotifier::Status::Loading);
   timers.advance(milliseconds(1));
   testing::settle();
-  EXPECT_EQ(b->status(), BootNotifier::Status::ready);
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), BootNotifier::Status::failed), 0);
+  EXPECT_EQ(b->status(), BootNotifier::Status::Ready);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), BootNotifier::Status::Failed), 0);
 }
 
 TEST_F(BootTest, FailureTextsByWhereTheBootStopped) {
@@ -214,11 +214,11 @@ TEST_F(BootTest, FailureTextsByWhereTheBootStopped) {
     BootNotifier b(s, timers);
     b.set_orientation(&orientation);
     b.start();
-    for (int i = 0; i < 11 && b.status() == BootNotifier::Status::loading; ++i) {
+    for (int i = 0; i < 11 && b.status() == BootNotifier::Status::Loading; ++i) {
       testing::settle();
       timers.advance(milliseconds(6400));
     }
-    ASSERT_EQ(b.status(), BootNotifier::Status::failed);
+    ASSERT_EQ(b.status(), BootNotifier::Status::Failed);
     EXPECT_TRUE(b.message().contains(c.message_has)) << b.message().toStdString();
     EXPECT_EQ(b.retry_label(), c.retry_label);
   }
