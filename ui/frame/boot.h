@@ -16,12 +16,12 @@
 // A failed attempt is run again by itself (frame/recompute.h: 200 ms doubling to 6,400 ms, ten
 // times, 38.2 s of splash in all) while `status` stays `loading`; then `status` is `failed` with
 // `message` and `retryLabel`:
-// | failure                                      | message                | retryLabel             |
-// |----------------------------------------------|------------------------|------------------------|
-// | before the core started (store, folder, new) | the error's text form  | "Retry" ("إعادة        |
-// |                                              |                        | المحاولة" in Arabic)   |
-// | after it started, a VeltoError               | its human message      | the core's "sync.retry"|
-// | after it started, a bridge fault             | the fault's text       | (else as above)        |
+// | failure                                      | message                | retryLabel               |
+// |----------------------------------------------|------------------------|--------------------------|
+// | before the core started (store, folder,      | the error's text form  | "Retry" ("إعادة المحاولة" |
+// | library, new)                                | (a fault: its text)    | when the platform is Arabic)|
+// | after it started (the cached session's read  | the fault's text       | the core's "sync.retry"  |
+// | faulted: the only step left that can)        |                        | unless untranslated      |
 // `retry` (the error page's button) runs one attempt while the error stays shown; it counts on in
 // the same series, so its failure shows at once. Success is final: `status` is `ready` and
 // `ready` is signalled once with the data.

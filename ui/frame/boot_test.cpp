@@ -13,8 +13,7 @@
 #include "core_bridge/wire.h"
 #include "frame/testing/frame_test_fixture.h"
 
-namespace velto::ui::frame {
-namespace {
+namespace velto::ui::frame::boot_test {
 
 using core_bridge::VeltoError;
 using std::chrono::milliseconds;
@@ -238,5 +237,4 @@ TEST(BootSettingsTest, TheHostsSettingsReachTheBootOverThePlatformDefaults) {
   EXPECT_EQ(over.app_support_dir, handed.app_support_dir);
 }
 
-}  // namespace
-}  // namespace velto::ui::frame
+}  // namespace velto::ui::frame::boot_test

@@ -10,8 +10,7 @@
 #include "frame/boot.h"
 #include "frame/testing/frame_test_fixture.h"
 
-namespace velto::ui::frame {
-namespace {
+namespace velto::ui::frame::boot_view_test {
 
 using std::chrono::milliseconds;
 
@@ -79,5 +78,4 @@ TEST_F(BootViewTest, SplashThroughTheRetriesThenTheErrorPageWhoseRetryReachesRea
   EXPECT_EQ(boot->status(), BootNotifier::Status::Ready);
 }
 
-}  // namespace
-}  // namespace velto::ui::frame
+}  // namespace velto::ui::frame::boot_view_test

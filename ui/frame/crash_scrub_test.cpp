@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velto::ui::frame {
-namespace {
+namespace velto::ui::frame::crash_scrub_test {
 
 TEST(CrashScrub, TextsLoseTheirPersonalData) {
   struct Case {
@@ -115,5 +114,4 @@ TEST(CrashScrub, BeforeSendScrubsEveryPartIncludingTheMessageAndContexts) {
   EXPECT_EQ(before_breadcrumb(CrashBreadcrumb{QStringLiteral("pin=9"), {}, {}})->message, QStringLiteral("pin=[redacted]"));
 }
 
-}  // namespace
-}  // namespace velto::ui::frame
+}  // namespace velto::ui::frame::crash_scrub_test

@@ -8,8 +8,7 @@
 
 #include "frame/display_choices.h"
 
-namespace velto::ui::frame {
-namespace {
+namespace velto::ui::frame::host_vault_test {
 
 class HostVaultTest : public ::testing::Test {
  protected:
@@ -123,5 +122,4 @@ TEST_F(HostVaultTest, ChoicesStartFromTheVaultAndStoreEachSetByName) {
   EXPECT_EQ(bare.theme()->choice(), ThemeChoice::dark);
 }
 
-}  // namespace
-}  // namespace velto::ui::frame
+}  // namespace velto::ui::frame::host_vault_test

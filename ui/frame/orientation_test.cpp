@@ -6,8 +6,7 @@
 
 #include <vector>
 
-namespace velto::ui::frame {
-namespace {
+namespace velto::ui::frame::orientation_test {
 
 struct Recorded {
   std::vector<OrientationMode> modes;
@@ -99,5 +98,4 @@ TEST(OrientationController, ThresholdChangesStoreOnceAndRestoringStoresNothing) 
   EXPECT_GT(changes, 0);
 }
 
-}  // namespace
-}  // namespace velto::ui::frame
+}  // namespace velto::ui::frame::orientation_test

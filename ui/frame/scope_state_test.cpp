@@ -9,8 +9,7 @@
 #include "frame/recompute.h"
 #include "frame/testing/frame_test_fixture.h"
 
-namespace velto::ui::frame {
-namespace {
+namespace velto::ui::frame::scope_state_test {
 
 using core_bridge::VeltoError;
 using std::chrono::milliseconds;
@@ -131,5 +130,4 @@ TEST(Recompute, TenRetriesOnTheDoublingWaitsAndNoneAfterTheOwnerIsGone) {
   EXPECT_EQ(runs, 10);
 }
 
-}  // namespace
-}  // namespace velto::ui::frame
+}  // namespace velto::ui::frame::scope_state_test

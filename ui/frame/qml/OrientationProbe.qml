@@ -1,15 +1,17 @@
 import QtQuick
+import Velto.DesignSystem
 import Velto.Frame
 
 // The wrapper every application frame puts around its pages: it tells the orientation controller
-// the screen's logical size whenever it changes, and a tap anywhere outside a text field takes the
-// keyboard focus away, so the on-screen keyboard closes. Taps still reach the page.
+// the screen's logical size whenever it changes, and a press anywhere outside the text field being
+// typed in takes the keyboard focus away, so the on-screen keyboard closes. The press still
+// reaches what lies under it (the kit's window filter never takes it).
 Item {
     id: root
     default property alias page: holder.data
 
     function tell() {
-        OrientationController.setDeviceClass(Qt.size(Window.width, Window.height))
+        OrientationController.setDeviceClass(Qt.size(root.Window.width, root.Window.height))
     }
     Component.onCompleted: tell()
     Connections {
@@ -23,17 +25,13 @@ Item {
         anchors.fill: parent
     }
 
-    TapHandler {
-        // Passive: the page's own handlers get the tap too.
-        grabPermissions: PointerHandler.ApprovesTakeOverByAnything
-        gesturePolicy: TapHandler.DragThreshold
-        onTapped: {
-            const focused = root.Window.activeFocusItem
-            if (!focused || !(focused instanceof TextInput || focused instanceof TextEdit))
-                return
-            const inField = focused.mapFromItem(root, point.position.x, point.position.y)
-            if (!focused.contains(inField))
-                focused.focus = false
-        }
+    readonly property Item typing: {
+        const focused = root.Window.activeFocusItem
+        return focused && (focused instanceof TextInput || focused instanceof TextEdit) ? focused : null
+    }
+    VeltoOutsidePress {
+        enabled: root.typing !== null
+        target: root.typing
+        onPressedOutside: if (root.typing) root.typing.focus = false
     }
 }
