@@ -65,6 +65,17 @@ TEST_F(RealCoreTest, TextsFollowTheCoresLanguage) {
             QString::fromUtf8("ليس لديك صلاحية للقيام بذلك."));
 }
 
+TEST_F(RealCoreTest, TheLanguageCodeAndTheKitchenRoutingModeBeforeSignIn) {
+  const CoreHandle core = start();
+  EXPECT_EQ(api::locale(core).value(), QStringLiteral("en"));
+  ASSERT_TRUE(api::set_locale(core, QStringLiteral("ar-EG")).ok());
+  EXPECT_EQ(api::locale(core).value(), QStringLiteral("ar-EG"));
+  // The branch's settings need a session's branch.
+  auto mode = wait(api::kitchen_routing_mode(core));
+  ASSERT_TRUE(mode && mode->error());
+  EXPECT_EQ(mode->error()->kind, VeltoError::Kind::Unauthenticated) << mode->error()->text_form().toStdString();
+}
+
 TEST_F(RealCoreTest, PortCallsBeforeSignIn) {
   const CoreHandle core = start();
   auto categories = wait(api::list_categories(core));

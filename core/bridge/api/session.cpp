@@ -37,6 +37,8 @@ bool has_permission(Core& core, std::string resource, std::string action) {
 
 bool is_rtl(Core& core) { return core.is_rtl(); }
 
+std::string locale(Core& core) { return core.current_locale(); }
+
 Result<std::shared_ptr<Core>> new_bridge(VeltoConfig config) { return core_new(std::move(config)); }
 
 std::uint32_t pin_wait_seconds(Core& core) { return velto::pin_wait_seconds(core); }

@@ -7,8 +7,10 @@
 #include "core/feeds/open_ticket_feed.h"
 #include "core/floor_calls.h"
 #include "core/ledger_ops/floor_layout.h"
+#include "core/session/settings_refresh.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/held_order_wiring.h"
+#include "core/wiring/settings_wiring.h"
 #include "core/wiring/settle_wiring.h"
 #include "core/wiring/ticket_bill_wiring.h"
 
@@ -62,6 +64,16 @@ Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id,
                                 std::optional<std::string> held_id, std::optional<std::string> started_at,
                                 std::optional<std::string> target_table_id) {
   return velto::hold_cart_on_table(core, table_id.value_or(""), name, held_id, started_at, target_table_id);
+}
+
+// The branch's routing mode word from the synced settings or their cached copy; a value that is
+// not a JSON string (null, absent, anything else) is no mode.
+Result<std::optional<std::string>> kitchen_routing_mode(Core& core) {
+  auto read = read_setting_with_refresh(core, session::kRoutingModeSettings);
+  if (!read) return fail(std::move(read.error()));
+  const std::string* mode = read->value ? read->value->as_string() : nullptr;
+  if (mode == nullptr) return std::optional<std::string>();
+  return std::optional<std::string>(*mode);
 }
 
 Result<std::vector<feeds::BookingView>> list_arrivals(Core& core) {

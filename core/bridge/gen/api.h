@@ -223,6 +223,8 @@ bool is_authz_loaded(Core& core);
 bool is_realtime_subscribed(Core& core);
 // 142 is_rtl (sync): 34.206
 bool is_rtl(Core& core);
+// 150 kitchen_routing_mode (async): 38.111
+Result<std::optional<std::string>> kitchen_routing_mode(Core& core);
 // 151 lan_active (sync): 35.106
 bool lan_active(Core& core);
 // 152 lan_advert (sync): 35.106
@@ -279,6 +281,8 @@ Result<::velto::ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::
 Result<std::vector<::velto::ledger_ops::TillSummaryView>> list_tills(Core& core);
 // 182 list_transfer_queue (worker): 38.109
 Result<std::vector<::velto::tables::TransferQueueView>> list_transfer_queue(Core& core);
+// 183 locale (sync): 34.206
+std::string locale(Core& core);
 // 185 logout (worker): 34.201
 Result<void> logout(Core& core, bool discard_outbox);
 // 186 loyalty_award (async): 37.106

@@ -1597,6 +1597,16 @@ bool decode_142([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 150 kitchen_routing_mode
+bool decode_150([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(150);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kitchen_routing_mode(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 151 lan_active
 bool decode_151([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1915,6 +1925,16 @@ bool decode_182([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(182);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_transfer_queue(core); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 183 locale
+bool decode_183([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(183);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::locale(core); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -3480,6 +3500,7 @@ constexpr FunctionRow kRows[] = {
     {140, "is_authz_loaded", Mode::sync, true, false, &decode_140},
     {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
+    {150, "kitchen_routing_mode", Mode::async, true, true, &decode_150},
     {151, "lan_active", Mode::sync, true, false, &decode_151},
     {152, "lan_advert", Mode::sync, true, false, &decode_152},
     {153, "lan_has_peers", Mode::sync, true, false, &decode_153},
@@ -3508,6 +3529,7 @@ constexpr FunctionRow kRows[] = {
     {180, "list_till_refunds", Mode::async, true, true, &decode_180},
     {181, "list_tills", Mode::async, true, true, &decode_181},
     {182, "list_transfer_queue", Mode::worker, true, true, &decode_182},
+    {183, "locale", Mode::sync, true, false, &decode_183},
     {185, "logout", Mode::worker, true, true, &decode_185},
     {186, "loyalty_award", Mode::async, true, true, &decode_186},
     {187, "loyalty_award_window_open", Mode::sync, true, false, &decode_187},
@@ -3612,6 +3634,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x27387A21u; }
+std::uint32_t manifest_hash() { return 0xC123F7F6u; }
 
 }  // namespace velto::bridge

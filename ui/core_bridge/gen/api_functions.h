@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x27387A21u;
+inline constexpr std::uint32_t kContentHash = 0xC123F7F6u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -123,6 +123,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {140, "is_authz_loaded", CallMode::sync, true, false},
     {141, "is_realtime_subscribed", CallMode::sync, true, false},
     {142, "is_rtl", CallMode::sync, true, false},
+    {150, "kitchen_routing_mode", CallMode::port, true, true},
     {151, "lan_active", CallMode::sync, true, false},
     {152, "lan_advert", CallMode::sync, true, false},
     {153, "lan_has_peers", CallMode::sync, true, false},
@@ -151,6 +152,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {180, "list_till_refunds", CallMode::port, true, true},
     {181, "list_tills", CallMode::port, true, true},
     {182, "list_transfer_queue", CallMode::port, true, true},
+    {183, "locale", CallMode::sync, true, false},
     {185, "logout", CallMode::port, true, true},
     {186, "loyalty_award", CallMode::port, true, true},
     {187, "loyalty_award_window_open", CallMode::sync, true, false},

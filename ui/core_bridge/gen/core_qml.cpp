@@ -465,6 +465,10 @@ SyncReply Core::isRtl() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::kitchenRoutingMode() {
+  return PendingReply::watch(api::kitchen_routing_mode(VeltoCore::current()));
+}
+
 SyncReply Core::lanActive() {
   auto reply = api::lan_active(VeltoCore::current());
   return SyncReply::of(reply);
@@ -582,6 +586,11 @@ PendingReply* Core::listTills() {
 
 PendingReply* Core::listTransferQueue() {
   return PendingReply::watch(api::list_transfer_queue(VeltoCore::current()));
+}
+
+SyncReply Core::locale() {
+  auto reply = api::locale(VeltoCore::current());
+  return SyncReply::of(reply);
 }
 
 PendingReply* Core::logout(bool discard_outbox) {

@@ -127,6 +127,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isAuthzLoaded();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isRealtimeSubscribed();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isRtl();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kitchenRoutingMode();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanActive();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanAdvert();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanHasPeers();
@@ -155,6 +156,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillRefunds(const QString& till_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTills();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTransferQueue();
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply locale();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* logout(bool discard_outbox);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyAward(const QVariant& order_id, const QVariant& order_key, const QString& sold_at, const QVariant& token, const QVariant& phone, const QVariant& customer_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply loyaltyAwardWindowOpen(const QString& sold_at, const QString& now);

@@ -415,6 +415,10 @@ Reply<bool> is_rtl(const CoreHandle& core) {
   return call_sync<bool>(142, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<std::optional<QString>>> kitchen_routing_mode(const CoreHandle& core) {
+  return call_port<std::optional<QString>>(150, &core, true, [&](WireWriter&) {});
+}
+
 Reply<bool> lan_active(const CoreHandle& core) {
   return call_sync<bool>(151, &core, false, [&](WireWriter&) {});
 }
@@ -525,6 +529,10 @@ QFuture<Reply<QList<TillSummaryView>>> list_tills(const CoreHandle& core) {
 
 QFuture<Reply<QList<TransferQueueView>>> list_transfer_queue(const CoreHandle& core) {
   return call_port<QList<TransferQueueView>>(182, &core, true, [&](WireWriter&) {});
+}
+
+Reply<QString> locale(const CoreHandle& core) {
+  return call_sync<QString>(183, &core, false, [&](WireWriter&) {});
 }
 
 QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox) {

@@ -218,6 +218,8 @@ Reply<bool> is_authz_loaded(const CoreHandle& core);
 Reply<bool> is_realtime_subscribed(const CoreHandle& core);
 // 142 is_rtl (sync)
 Reply<bool> is_rtl(const CoreHandle& core);
+// 150 kitchen_routing_mode (async, fails)
+QFuture<Reply<std::optional<QString>>> kitchen_routing_mode(const CoreHandle& core);
 // 151 lan_active (sync)
 Reply<bool> lan_active(const CoreHandle& core);
 // 152 lan_advert (sync)
@@ -274,6 +276,8 @@ QFuture<Reply<TillRefundsView>> list_till_refunds(const CoreHandle& core, const 
 QFuture<Reply<QList<TillSummaryView>>> list_tills(const CoreHandle& core);
 // 182 list_transfer_queue (worker, fails)
 QFuture<Reply<QList<TransferQueueView>>> list_transfer_queue(const CoreHandle& core);
+// 183 locale (sync)
+Reply<QString> locale(const CoreHandle& core);
 // 185 logout (worker, fails)
 QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox);
 // 186 loyalty_award (async, fails)

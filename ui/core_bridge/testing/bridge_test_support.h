@@ -33,6 +33,7 @@ inline QString key_text(const QString& key) { return QLatin1Char('<') + key + QL
 struct FakeCoreLibrary {
   explicit FakeCoreLibrary(const char* path) : dl(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
     script = reinterpret_cast<FakeCoreScript>(dlsym(dl, "fake_core_script"));
+    script_for = reinterpret_cast<FakeCoreScriptFor>(dlsym(dl, "fake_core_script_for"));
     stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
     reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
   }
@@ -45,8 +46,13 @@ struct FakeCoreLibrary {
   void reply(const QByteArray& b) const {
     script(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
   }
+  // The reply of every call of `function` from now on, ahead of `reply`'s.
+  void reply_to(std::int32_t function, const QByteArray& b) const {
+    script_for(function, reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
+  }
   void* dl;
   FakeCoreScript script;
+  FakeCoreScriptFor script_for;
   FakeCoreStatsOf stats_of;
 };
 

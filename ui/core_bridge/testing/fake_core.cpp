@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,7 @@ constexpr std::uint64_t kHandle = 7;
 std::mutex mutex;
 bool scripted = false;
 std::vector<std::uint8_t> script;
+std::map<std::int32_t, std::vector<std::uint8_t>> function_scripts;  // ahead of `script`
 FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
@@ -43,6 +45,7 @@ std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int
     std::memcpy(&h, args, 8);
     if (h == kHandle) --stats.references;
   }
+  if (auto it = function_scripts.find(function); it != function_scripts.end()) return it->second;
   if (scripted) return script;
   if (function == 196) {
     stats.references = 1;
@@ -121,6 +124,15 @@ VELTO_EXPORT void fake_core_script(const std::uint8_t* reply, std::int32_t len) 
   script.assign(reply, reply + std::max(len, 0));
 }
 
+VELTO_EXPORT void fake_core_script_for(std::int32_t function, const std::uint8_t* reply, std::int32_t len) {
+  std::lock_guard lock(mutex);
+  if (len < 0) {
+    function_scripts.erase(function);
+  } else {
+    function_scripts[function].assign(reply, reply + len);
+  }
+}
+
 VELTO_EXPORT void fake_core_stats(FakeCoreStats* out) {
   std::lock_guard lock(mutex);
   *out = stats;
@@ -159,6 +171,7 @@ VELTO_EXPORT void fake_core_reset(void) {
   held.clear();
   scripted = false;
   script.clear();
+  function_scripts.clear();
   stats = FakeCoreStats{};
 }
 

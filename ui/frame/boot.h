@@ -1,0 +1,162 @@
+// The boot: opening the preference store, starting the core and restoring the session and the
+// orientation settings, behind the splash, until the ready scope can take over with `BootData`.
+//
+// One attempt, each step waiting for the one before:
+//   1. `HostVault` over the settings file of `BootSettings` (the platform's store when empty).
+//   2. The application-support folder, created when missing; the store's path is that folder
+//      joined with the platform's separator and "velto.db".
+//   3. The locale: "velto.locale" when set and not empty, else "en".
+//   4. `VeltoConfig`: the build's cloud base URL (empty: the terminal starts offline), "prod", the
+//      store's path, the locale, the app version (none when empty).
+//   5. `VeltoCore::start` (the bridge is initialised once per process; a retry only calls `new`).
+//   6. `restore_session_cached` (its answer is the shell's to read; a bridge fault fails the boot).
+//   7. The orientation controller's persisters (through the vault) and its three settings, in the
+//      order flip, threshold, mode.
+//
+// A failed attempt is run again by itself (frame/recompute.h: 200 ms doubling to 6,400 ms, ten
+// times, 38.2 s of splash in all) while `status` stays `loading`; then `status` is `failed` with
+// `message` and `retryLabel`:
+// | failure                                      | message                | retryLabel               |
+// |----------------------------------------------|------------------------|--------------------------|
+// | before the core started (store, folder,      | the error's text form  | "Retry" ("إعادة المحاولة" |
+// | library, new)                                | (a fault: its text)    | when the platform is Arabic)|
+// | after it started (the cached session's read  | the fault's text       | the core's "sync.retry"  |
+// | faulted: the only step left that can)        |                        | unless untranslated      |
+// `retry` (the error page's button) runs one attempt while the error stays shown; it counts on in
+// the same series, so its failure shows at once. Success is final: `status` is `ready` and
+// `ready` is signalled once with the data.
+//
+// GUI thread only; a reply that arrives after the notifier is gone is dropped.
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+#include "core_bridge/core_bridge.h"
+#include "frame/host_vault.h"
+#include "frame/orientation.h"
+#include "frame/recompute.h"
+#include "frame/timer_source.h"
+
+class QQmlEngine;
+
+namespace velto::ui::frame {
+
+// What the program hosting the app hands the boot. A test host gives a temporary folder and the
+// address of its fake cloud.
+struct BootSettings {
+  QString app_support_dir;  // where velto.db lives; created when missing
+  QString settings_file;    // the preference store's INI file; empty: the platform's store
+  QString base_url;         // the cloud service; empty: offline
+  QString app_version;      // empty: none
+  QString platform_language;  // "ar", "en", ...: the fallback retry label's language
+
+  // The product's: the platform's application-support folder and store, the build's
+  // VELTO_CLOUD_BASE_URL, the application's version and the system's language.
+  static BootSettings platform_defaults();
+  QVariantMap to_map() const;
+  // Keys absent from `map` keep `base`'s value.
+  static BootSettings from_map(const QVariantMap& map, BootSettings base);
+};
+
+// Hands `settings` to the boot of the app on `engine` (before the app's root is made).
+void set_boot_settings(QQmlEngine& engine, const BootSettings& settings);
+// The settings handed to `engine`'s app, else the platform's defaults.
+BootSettings boot_settings(QQmlEngine* engine);
+
+// The result of a successful boot: the started core and the open vault. The ready scope keeps both
+// for its life, across device resets.
+struct BootData {
+  Q_GADGET
+  QML_VALUE_TYPE(bootData)
+  Q_PROPERTY(bool valid READ valid)
+ public:
+  core_bridge::CoreHandle core;
+  std::shared_ptr<HostVault> vault;
+  bool valid() const { return core.valid() && vault != nullptr; }
+  bool operator==(const BootData& o) const { return core == o.core && vault == o.vault; }
+};
+
+// The fallback retry label in the platform's language.
+QString boot_retry_fallback(const QString& language);
+
+class BootNotifier : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  QML_ELEMENT
+  Q_PROPERTY(Status status READ status NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(QString message READ message NOTIFY changed)
+  Q_PROPERTY(QString retryLabel READ retry_label NOTIFY changed)
+  Q_PROPERTY(velto::ui::frame::BootData data READ data NOTIFY changed)
+  // From QML: the settings over the host's (keys of BootSettings::to_map), before the start.
+  Q_PROPERTY(QVariantMap settings READ settings_map WRITE set_settings_map)
+
+  // From QML: false to start by `start()` instead of once the element is complete.
+  Q_PROPERTY(bool autoStart MEMBER auto_start_)
+ public:
+  // Capitalised for QML.
+  enum class Status { Loading, Failed, Ready };
+  Q_ENUM(Status)
+
+  // For QML: settings from the engine, timers on QTimer.
+  explicit BootNotifier(QObject* parent = nullptr);
+  BootNotifier(BootSettings settings, TimerSource& timers, QObject* parent = nullptr);
+  ~BootNotifier() override;
+
+  // The first attempt; does nothing once started.
+  Q_INVOKABLE void start();
+  // One more attempt from the error page; nothing unless failed and idle.
+  Q_INVOKABLE void retry();
+
+  Status status() const { return status_; }
+  bool busy() const { return running_; }
+  QString message() const { return message_; }
+  QString retry_label() const { return retry_label_; }
+  const BootData& data() const { return data_; }
+  int retries_made() const { return recompute_ ? recompute_->retries_made() : 0; }
+  // The timers of the retries, before the start (a test host's manual ones).
+  void set_timers(TimerSource& timers) { timers_ = &timers; }
+  const BootSettings& boot_settings() const { return settings_; }
+  void set_orientation(OrientationController* orientation) { orientation_ = orientation; }
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void changed();
+  void ready(const velto::ui::frame::BootData& data);
+
+ private:
+  struct Failure {
+    QString message;
+    core_bridge::CoreHandle core;  // valid once the core had started
+  };
+  void attempt();
+  void core_started(core_bridge::CoreHandle core, std::shared_ptr<HostVault> vault);
+  void fail(Failure failure);
+  QVariantMap settings_map() const { return settings_.to_map(); }
+  void set_settings_map(const QVariantMap& map);
+
+  BootSettings settings_;
+  QVariantMap qml_settings_;
+  std::unique_ptr<TimerSource> own_timers_;
+  TimerSource* timers_;
+  std::optional<Recompute> recompute_;  // made at the start, on the timers then in force
+  OrientationController* orientation_;
+  bool auto_start_ = true;
+  bool started_ = false;
+  bool running_ = false;
+  Status status_ = Status::Loading;
+  QString message_;
+  QString retry_label_;
+  BootData data_;
+};
+
+}  // namespace velto::ui::frame
