@@ -93,7 +93,14 @@ Item {
             stack.pushPage(billPage, { ticketId: ticketId, teller: true })
     }
 
-    Component.onCompleted: markBuilt()
+    function afterFirstFrame() {
+        if (shell.outbox)
+            shell.outbox.refresh()
+    }
+    Component.onCompleted: {
+        markBuilt()
+        Qt.callLater(afterFirstFrame)
+    }
     Connections {
         target: shell.model
         function onTabsChanged() { shell.markBuilt() }
