@@ -96,7 +96,6 @@ void RoleShellModel::set_chrome(ChromeNotifier* chrome) {
 
 void RoleShellModel::pull_from_shell() {
   if (!shell_) return;
-  const QString before = active_tab();
   teller_ = shell_->teller();
   till_locked_ = shell_->till_locked();
   require_table_ = shell_->require_table();
@@ -110,16 +109,15 @@ void RoleShellModel::pull_from_shell() {
   if (open_till && !open_till_route_) selected_ = kTill;
   open_till_route_ = open_till;
   emit inputsChanged();
-  retab(before);
+  retab();
 }
 
 #define VELTO_SHELL_SETTER(name, member)   \
   void RoleShellModel::name(bool v) {      \
     if (member == v) return;               \
-    const QString before = active_tab();   \
     member = v;                            \
     emit inputsChanged();                  \
-    retab(before);                         \
+    retab();                               \
   }
 VELTO_SHELL_SETTER(set_teller, teller_)
 VELTO_SHELL_SETTER(set_has_floor, has_floor_)
@@ -131,11 +129,10 @@ VELTO_SHELL_SETTER(set_queue_built, queue_built_)
 
 void RoleShellModel::set_open_till_route(bool v) {
   if (open_till_route_ == v) return;
-  const QString before = active_tab();
   if (v) selected_ = kTill;
   open_till_route_ = v;
   emit inputsChanged();
-  retab(before);
+  retab();
 }
 
 QString RoleShellModel::branch_name() const {
@@ -202,18 +199,16 @@ QVariantList RoleShellModel::tabs() const {
   return out;
 }
 
-void RoleShellModel::retab(const QString& before_active) {
-  // The alert tab coming on screen shows every alert so far: nothing stays unseen.
-  if (active_tab() == alert_tab() && before_active != active_tab()) unseen_alerts_ = 0;
+void RoleShellModel::retab() {
+  // The alert tab on screen shows every alert so far: nothing stays unseen.
   if (active_tab() == alert_tab()) unseen_alerts_ = 0;
   emit tabsChanged();
 }
 
 bool RoleShellModel::select(const QString& tab) {
-  const QString before = active_tab();
-  if (tab == before) return true;
+  if (tab == active_tab()) return true;
   selected_ = tab;
-  retab(before);
+  retab();
   return false;
 }
 
@@ -239,7 +234,6 @@ void RoleShellModel::set_queue_segment(const QString& segment) {
 
 void RoleShellModel::viewIncoming() {
   chrome()->markIncomingSeen();
-  const QString before = active_tab();
   unseen_alerts_ = 0;
   if (teller_) {
     set_queue_segment(QStringLiteral("online"));
@@ -247,7 +241,7 @@ void RoleShellModel::viewIncoming() {
   } else {
     selected_ = kBills;
   }
-  retab(before);
+  retab();
 }
 
 void RoleShellModel::chime() {

@@ -149,7 +149,7 @@ class RoleShellModel : public QObject {
 
  private:
   void pull_from_shell();
-  void retab(const QString& before_active);
+  void retab();
   void chime();
   void haptic();
 

@@ -2,8 +2,13 @@
 // pages, the unseen alert mark, the alerts' toast and chime, re-authentication and sign-out.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
+#include "frame/native_services.h"
 #include "frame/providers.h"
 #include "shell/role_shell_model.h"
 #include "shell/shell_test_support.h"
@@ -166,6 +171,31 @@ TEST(ShellAlerts, PingOnlyChimesAndHapticOnlyBuzzes) {
   EXPECT_EQ(m.chimes(), 1);
   EXPECT_EQ(Haptics::instance()->calls().size(), 1);
   EXPECT_EQ(m.unseen_alerts(), 0);
+}
+
+class CountingChime : public frame::Chime {
+ public:
+  void play(const QUrl& sound) override { played << sound; }
+  QList<QUrl> played;
+};
+
+TEST(ShellAlerts, TheChimePlaysTheModulesSoundThroughTheHostsService) {
+  QFile sound(chime_sound().toString().mid(3));  // "qrc:/..." as ":/..."
+  ASSERT_TRUE(sound.open(QIODevice::ReadOnly)) << sound.fileName().toStdString();
+  EXPECT_TRUE(sound.read(4) == "RIFF");
+
+  QQmlEngine engine;
+  auto chime = std::make_unique<CountingChime>();
+  CountingChime* raw = chime.get();
+  frame::set_native_service<frame::Chime>(engine, std::move(chime));
+  QQmlComponent component(&engine);
+  component.setData("import Velto.Shell\nRoleShellModel {}\n", QUrl::fromLocalFile(QStringLiteral("/chime_test.qml")));
+  std::unique_ptr<QObject> made(component.create());
+  auto* model = qobject_cast<RoleShellModel*>(made.get());
+  ASSERT_NE(model, nullptr) << component.errorString().toStdString();
+  model->handle_alert(core_bridge::AlertPing{});
+  model->handle_alert(core_bridge::AlertHaptic{});
+  EXPECT_EQ(raw->played, QList<QUrl>{chime_sound()});
 }
 
 TEST(ShellAlerts, TheSharedAlertSlotReachesTheShellOncePerCommand) {

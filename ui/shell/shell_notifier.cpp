@@ -27,10 +27,10 @@ core_bridge::TillLockView unlocked_till_lock() {
 ShellState read_shell_state(const core_bridge::CoreHandle& core, const ShellState* previous) {
   ShellState next;
   auto lock = api::till_lock(core);
-  next.till_lock = lock.ok() ? lock.value() : unlocked_till_lock();
+  next.till_lock = lock.ok() ? std::move(lock.value()) : unlocked_till_lock();
   auto till = api::own_open_till(core);
   if (till.ok()) {
-    next.own_open_till = till.value();
+    next.own_open_till = std::move(till.value());
   } else if (previous != nullptr) {
     next.own_open_till = previous->own_open_till;
   }
@@ -43,7 +43,7 @@ ShellState read_shell_state(const core_bridge::CoreHandle& core, const ShellStat
   }
   auto session = api::current_session(core);
   if (session.ok()) {
-    next.session = session.value();
+    next.session = std::move(session.value());
   } else {
     qWarning("shell: the session could not be read; the session before stays");
     if (previous != nullptr) next.session = previous->session;
