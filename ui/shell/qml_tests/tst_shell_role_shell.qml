@@ -157,6 +157,39 @@ Item {
             compare(find(f, "tab-stack-settings").depth, 2)
         }
 
+        function test_arabic_mirrors_the_shell_without_rebuilding_it() {
+            const f = createTemporaryObject(frameC, root)
+            f.model.teller = true
+            wait(0)
+            const rail = find(f, "shell-rail")
+            const page = find(f, "screen-sell")
+            compare(rail.mapToItem(null, 0, 0).x, 0)
+            VeltoLocale.set("ar")
+            compare(rail.mapToItem(null, 0, 0).x, root.width - rail.width)
+            // The same page, now right to left.
+            compare(find(f, "screen-sell"), page)
+            verify(page.LayoutMirroring.enabled)
+        }
+
+        function test_escape_pops_the_active_tab_unless_a_sheet_is_open() {
+            const f = createTemporaryObject(frameC, root)
+            f.model.teller = true
+            wait(0)
+            f.model.openOwned("sync")
+            const stack = find(f, "tab-stack-settings")
+            tryCompare(stack, "depth", 2)
+            mouseClick(find(f, "rail-person"))
+            tryVerify(() => find(f, "person-sheet") !== null)
+            testClock.advance(1000)
+            keyClick(Qt.Key_Escape)
+            testClock.advance(1000)
+            // The sheet took it.
+            tryVerify(() => find(f, "person-sheet") === null)
+            compare(stack.depth, 2)
+            keyClick(Qt.Key_Escape)
+            tryCompare(stack, "depth", 1)
+        }
+
         function test_a_device_reset_builds_a_new_generation() {
             const s = createTemporaryObject(scopeC, root)
             s.scope.start()
