@@ -25,6 +25,13 @@ bool can_ask_manager(Core& core, std::string capability) { return velto::can_ask
 
 std::string branch_timezone(Core& core) { return core.branch_timezone(); }
 
+// The stored code only: reading it never makes one (the drain and the till opening do), and a
+// store that does not read shows as no code.
+std::string device_code(Core& core) {
+  auto code = core.store().kv_get("device_code");
+  return code && *code ? **code : std::string();
+}
+
 session::DeviceConfigView device_config(Core& core) { return session::device_config_view(core.store()); }
 
 std::string format_time(Core& core, std::string stamp, print::TimeStyle style) {

@@ -10,6 +10,7 @@
 #include "core/store/store.h"
 #include "core/store/view_changes.h"
 #include "core/sync/queue_views.h"
+#include "core/wiring/outbox_wiring.h"
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/realtime_wiring.h"
 
@@ -57,6 +58,9 @@ Result<sync::AssetSyncView> repair_assets(Core& core) {
   if (auto repaired = velto::repair_assets(core); !repaired) return fail(repaired.error());
   return velto::sync_status(core).assets;
 }
+
+// One pass of the drain now; the replay's own failure (offline, refused) is the reply.
+Result<void> retry_outbox(Core& core) { return flush_outbox(core); }
 
 Result<sync::SyncStatusView> sync_full(Core& core) { return velto::sync_full(core); }
 

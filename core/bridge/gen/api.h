@@ -191,6 +191,8 @@ Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::s
 Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string order_id, std::string payment_method_id);
 // 116 delivery_set_status (async): 39.102
 Result<::velto::delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status);
+// 118 device_code (sync): 34.203
+std::string device_code(Core& core);
 // 119 device_config (sync): 34.203
 ::velto::session::DeviceConfigView device_config(Core& core);
 // 121 discard_draft (worker): 38.114
@@ -365,6 +367,8 @@ Result<std::vector<::velto::cart::CartLineView>> restore_draft(Core& core, std::
 std::optional<::velto::session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob);
 // 248 restore_session_cached (sync): 34.201
 std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
+// 249 retry_outbox (async): 35.101
+Result<void> retry_outbox(Core& core);
 // 254 search_customers (sync): 37.105
 Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
 // 256 seat_booking (async): 38.110

@@ -1362,6 +1362,16 @@ bool decode_116([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 118 device_code
+bool decode_118([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(118);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::device_code(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 119 device_config
 bool decode_119([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2567,6 +2577,16 @@ bool decode_248([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 249 retry_outbox
+bool decode_249([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(249);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::retry_outbox(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 254 search_customers
 bool decode_254([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3484,6 +3504,7 @@ constexpr FunctionRow kRows[] = {
     {110, "delivery_advance", Mode::async, true, true, &decode_110},
     {112, "delivery_finalize", Mode::async, true, true, &decode_112},
     {116, "delivery_set_status", Mode::async, true, true, &decode_116},
+    {118, "device_code", Mode::sync, true, false, &decode_118},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {121, "discard_draft", Mode::worker, true, true, &decode_121},
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
@@ -3571,6 +3592,7 @@ constexpr FunctionRow kRows[] = {
     {246, "restore_draft", Mode::worker, true, true, &decode_246},
     {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
+    {249, "retry_outbox", Mode::async, true, true, &decode_249},
     {254, "search_customers", Mode::sync, true, true, &decode_254},
     {256, "seat_booking", Mode::async, true, true, &decode_256},
     {257, "seat_table", Mode::async, true, true, &decode_257},
@@ -3634,6 +3656,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xC123F7F6u; }
+std::uint32_t manifest_hash() { return 0xBEDE1E5Eu; }
 
 }  // namespace velto::bridge

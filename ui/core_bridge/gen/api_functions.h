@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xC123F7F6u;
+inline constexpr std::uint32_t kContentHash = 0xBEDE1E5Eu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -107,6 +107,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {110, "delivery_advance", CallMode::port, true, true},
     {112, "delivery_finalize", CallMode::port, true, true},
     {116, "delivery_set_status", CallMode::port, true, true},
+    {118, "device_code", CallMode::sync, true, false},
     {119, "device_config", CallMode::sync, true, false},
     {121, "discard_draft", CallMode::port, true, true},
     {122, "discard_outbox_item", CallMode::port, true, true},
@@ -194,6 +195,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {246, "restore_draft", CallMode::port, true, true},
     {247, "restore_session", CallMode::port, true, false},
     {248, "restore_session_cached", CallMode::sync, true, false},
+    {249, "retry_outbox", CallMode::port, true, true},
     {254, "search_customers", CallMode::sync, true, true},
     {256, "seat_booking", CallMode::port, true, true},
     {257, "seat_table", CallMode::port, true, true},

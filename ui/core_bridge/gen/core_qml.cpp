@@ -393,6 +393,11 @@ PendingReply* Core::deliverySetStatus(const QString& order_id, const QString& st
   return PendingReply::watch(api::delivery_set_status(VeltoCore::current(), order_id, status));
 }
 
+SyncReply Core::deviceCode() {
+  auto reply = api::device_code(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::deviceConfig() {
   auto reply = api::device_config(VeltoCore::current());
   return SyncReply::of(reply);
@@ -763,6 +768,10 @@ PendingReply* Core::restoreSession(const QByteArray& blob) {
 SyncReply Core::restoreSessionCached() {
   auto reply = api::restore_session_cached(VeltoCore::current());
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::retryOutbox() {
+  return PendingReply::watch(api::retry_outbox(VeltoCore::current()));
 }
 
 SyncReply Core::searchCustomers(const QString& query) {

@@ -111,6 +111,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryAdvance(const QString& order_id, const QString& current_status);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryFinalize(const QString& order_id, const QString& payment_method_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetStatus(const QString& order_id, const QString& status);
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceCode();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceConfig();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* discardDraft(const QString& held_id, const QVariant& approval);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* discardOutboxItem(const QString& outbox_id);
@@ -197,6 +198,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* restoreDraft(const QVariant& table_id, const QString& held_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* restoreSession(const QByteArray& blob);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply restoreSessionCached();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryOutbox();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply searchCustomers(const QString& query);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatBooking(const QString& booking_id, const QVariant& table_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatTable(const QString& table_id, const QVariant& party_size);

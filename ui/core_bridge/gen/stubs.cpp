@@ -351,6 +351,10 @@ QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, co
   return call_port<DeliveryOrderView>(116, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, status); });
 }
 
+Reply<QString> device_code(const CoreHandle& core) {
+  return call_sync<QString>(118, &core, false, [&](WireWriter&) {});
+}
+
 Reply<DeviceConfigView> device_config(const CoreHandle& core) {
   return call_sync<DeviceConfigView>(119, &core, false, [&](WireWriter&) {});
 }
@@ -697,6 +701,10 @@ QFuture<Reply<std::optional<SessionSnapshot>>> restore_session(const CoreHandle&
 
 Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& core) {
   return call_sync<std::optional<SessionSnapshot>>(248, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core) {
+  return call_port<Unit>(249, &core, true, [&](WireWriter&) {});
 }
 
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query) {

@@ -186,6 +186,8 @@ QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const
 QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id);
 // 116 delivery_set_status (async, fails)
 QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status);
+// 118 device_code (sync)
+Reply<QString> device_code(const CoreHandle& core);
 // 119 device_config (sync)
 Reply<DeviceConfigView> device_config(const CoreHandle& core);
 // 121 discard_draft (worker, fails)
@@ -360,6 +362,8 @@ QFuture<Reply<QList<CartLineView>>> restore_draft(const CoreHandle& core, const 
 QFuture<Reply<std::optional<SessionSnapshot>>> restore_session(const CoreHandle& core, const QByteArray& blob);
 // 248 restore_session_cached (sync)
 Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& core);
+// 249 retry_outbox (async, fails)
+QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core);
 // 254 search_customers (sync, fails)
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query);
 // 256 seat_booking (async, fails)

@@ -33,8 +33,9 @@ inline QString key_text(const QString& key) { return QLatin1Char('<') + key + QL
 struct FakeCoreLibrary {
   explicit FakeCoreLibrary(const char* path) : dl(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
     script = reinterpret_cast<FakeCoreScript>(dlsym(dl, "fake_core_script"));
-    script_for = reinterpret_cast<FakeCoreScriptFor>(dlsym(dl, "fake_core_script_for"));
     stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
+    script_for = reinterpret_cast<FakeCoreScriptFor>(dlsym(dl, "fake_core_script_for"));
+    calls_of_fn = reinterpret_cast<FakeCoreCallsOf>(dlsym(dl, "fake_core_calls_of"));
     reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
   }
   FakeCoreStats stats() const {
@@ -46,13 +47,16 @@ struct FakeCoreLibrary {
   void reply(const QByteArray& b) const {
     script(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
   }
-  // The reply of every call of `function` from now on, ahead of `reply`'s.
+  // The reply of every later call of `function`.
   void reply_to(std::int32_t function, const QByteArray& b) const {
     script_for(function, reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
   }
+  void forget(std::int32_t function) const { script_for(function, nullptr, -1); }
+  std::int64_t calls_of(std::int32_t function) const { return calls_of_fn(function); }
   void* dl;
   FakeCoreScript script;
   FakeCoreScriptFor script_for;
+  FakeCoreCallsOf calls_of_fn;
   FakeCoreStatsOf stats_of;
 };
 

@@ -21,7 +21,8 @@ constexpr std::uint64_t kHandle = 7;
 std::mutex mutex;
 bool scripted = false;
 std::vector<std::uint8_t> script;
-std::map<std::int32_t, std::vector<std::uint8_t>> function_scripts;  // ahead of `script`
+std::map<std::int32_t, std::vector<std::uint8_t>> scripts_for;
+std::map<std::int32_t, std::int64_t> calls_of;
 FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
@@ -38,6 +39,7 @@ bool takes_handle(std::int32_t function) {
 // Records the call and consumes the reference lent with its handle; the reply to give.
 std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int32_t len) {
   stats.last_function = function;
+  ++calls_of[function];
   stats.last_args_len = len;
   std::memcpy(stats.last_args, args, static_cast<std::size_t>(std::clamp(len, 0, 512)));
   if (takes_handle(function) && len >= 8) {
@@ -45,7 +47,7 @@ std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int
     std::memcpy(&h, args, 8);
     if (h == kHandle) --stats.references;
   }
-  if (auto it = function_scripts.find(function); it != function_scripts.end()) return it->second;
+  if (auto own = scripts_for.find(function); own != scripts_for.end()) return own->second;
   if (scripted) return script;
   if (function == 196) {
     stats.references = 1;
@@ -127,10 +129,16 @@ VELTO_EXPORT void fake_core_script(const std::uint8_t* reply, std::int32_t len) 
 VELTO_EXPORT void fake_core_script_for(std::int32_t function, const std::uint8_t* reply, std::int32_t len) {
   std::lock_guard lock(mutex);
   if (len < 0) {
-    function_scripts.erase(function);
-  } else {
-    function_scripts[function].assign(reply, reply + len);
+    scripts_for.erase(function);
+    return;
   }
+  scripts_for[function].assign(reply, reply + len);
+}
+
+VELTO_EXPORT std::int64_t fake_core_calls_of(std::int32_t function) {
+  std::lock_guard lock(mutex);
+  auto it = calls_of.find(function);
+  return it == calls_of.end() ? 0 : it->second;
 }
 
 VELTO_EXPORT void fake_core_stats(FakeCoreStats* out) {
@@ -171,7 +179,8 @@ VELTO_EXPORT void fake_core_reset(void) {
   held.clear();
   scripted = false;
   script.clear();
-  function_scripts.clear();
+  scripts_for.clear();
+  calls_of.clear();
   stats = FakeCoreStats{};
 }
 

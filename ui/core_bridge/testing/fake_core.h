@@ -1,9 +1,10 @@
 // A stand-in for libvelto_core.so in the bridge client's tests: the seven entry points over
 // scripted replies, with counters of what the UI did, and controls the tests reach by dlsym.
 //
-// Every call answers with its function's scripted reply, else the scripted reply (sync: returned; port: posted at once from the
+// Every call answers with the scripted reply (sync: returned; port: posted at once from the
 // calling thread), or, with none scripted, success with nothing after the action byte; `new`
-// unscripted answers handle 7 with one reference. A test feeds streams through fake_core_post and
+// unscripted answers handle 7 with one reference. A function's own script comes before the script
+// of every call, so one fake can play several functions. A test feeds streams through fake_core_post and
 // may hold port replies back (fake_core_hold) to post them after a stream's messages. A call to a method consumes the reference lent
 // with its handle, as the core does. Built twice: with the UI's content hash, and with another.
 #pragma once
@@ -27,9 +28,11 @@ struct FakeCoreStats {
 
 // The next replies (until scripted again); a negative length removes the script.
 typedef void (*FakeCoreScript)(const std::uint8_t* reply, std::int32_t len);
-// The replies of one function number from now on, ahead of the script above (until scripted
-// again); a negative length removes them.
+// The replies of one function (until scripted again), ahead of the script of every call; a
+// negative length removes it.
 typedef void (*FakeCoreScriptFor)(std::int32_t function, const std::uint8_t* reply, std::int32_t len);
+// How often a function was called since the last reset.
+typedef std::int64_t (*FakeCoreCallsOf)(std::int32_t function);
 typedef void (*FakeCoreStatsOf)(FakeCoreStats* out);
 typedef void (*FakeCoreReset)(void);
 // Posts `bytes` to `port` through the UI's poster, as the core feeds a stream; its answer.

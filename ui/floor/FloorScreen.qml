@@ -1,0 +1,10 @@
+import QtQuick
+import Velto.Shell
+
+// The floor plan. Least version: no plan, list or worklist, no table inspector or its actions.
+LeastScreen {
+    objectName: "screen-floor"
+    property bool teller: false
+    titleKey: "floor.title"
+    glyph: "table"
+}

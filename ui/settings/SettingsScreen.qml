@@ -1,0 +1,10 @@
+import QtQuick
+import Velto.Shell
+
+// Settings. Least version: no appearance, language, layout, device, printer or diagnostics
+// sections; sign-out lives in the person menu meanwhile.
+LeastScreen {
+    objectName: "screen-settings"
+    titleKey: "settings.title"
+    glyph: "settings"
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import Velto.Shell
+
+// What the ready scope shows: the route host over its container, made anew for every generation
+// (a device reset rebuilds every screen and notifier).
+Item {
+    id: view
+    objectName: "ready-scope-view"
+    required property ReadyScope scope
+    property Component loginScreen: null
+    property Component kitchenAccountScreen: null
+    property Component reauthSheet: null
+    signal languageChosen(string code)
+
+    Repeater {
+        model: view.scope.container ? [view.scope.container] : []
+        RouteHost {
+            required property ScopeContainer modelData
+            objectName: "route-host-" + modelData.generation
+            anchors.fill: parent
+            container: modelData
+            loginScreen: view.loginScreen
+            kitchenAccountScreen: view.kitchenAccountScreen
+            reauthSheet: view.reauthSheet
+            onLanguageChosen: (code) => view.languageChosen(code)
+        }
+    }
+}

@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Templates as T
+import Velto.DesignSystem
+import Velto.Shell
+
+// The signed-in frame: the tabs of the teller or the waiter, one page stack per tab (built the
+// first time the tab is active, then kept), the top bar with the branch, the device code and the
+// outbox pill, the banners (paused session, wrong clock, stale data), the person menu, alerts and
+// Escape. Every decision is the model's; this file lays out and binds.
+Item {
+    id: shell
+    objectName: "role-shell"
+    required property RoleShellModel model
+    required property OutboxNotifier outbox
+    // The re-authentication sheet of the sign-in screens, shown in a sheet; it closes with its
+    // outcome ("resumed", "switchTeller") or is dismissed. None: a request answers "dismissed".
+    property Component reauthSheet: null
+    property string locale: VeltoLocale.code
+    signal languageChosen(string code)
+
+    readonly property var allTabs: ["sell", "floor", "queue", "orders", "till", "bills", "me", "settings"]
+    readonly property string personName: model.shell ? model.shell.displayName : ""
+    readonly property var person: ({
+        name: personName,
+        initial: personName === "" ? "\u00B7" : personName.charAt(0).toUpperCase(),
+        online: outbox.online
+    })
+    readonly property var barTabs: {
+        const rev = Texts.revision
+        return model.tabs.map(t => ({ name: t.name, label: Texts.tr(t.labelKey), glyph: t.glyph,
+                                      badge: t.badge, ringCount: t.ringCount }))
+    }
+    // Tab name -> true once its page was built.
+    property var built: ({})
+    readonly property bool phone: VeltoLayout.isPhone(width, height)
+
+    function markBuilt() {
+        const tab = model.activeTab
+        if (built[tab] === true)
+            return
+        const next = Object.assign({}, built)
+        next[tab] = true
+        built = next
+    }
+    function stackOf(tab) {
+        const loader = stacks.itemAt(allTabs.indexOf(tab))
+        return loader ? loader.item : null
+    }
+    function popToRoot(stack) {
+        if (stack && stack.depth > 1)
+            stack.pop(null, T.StackView.Immediate)
+    }
+    function selectTab(tab) {
+        if (model.select(tab))
+            popToRoot(stackOf(tab))
+    }
+    readonly property var ownedScreens: ({
+        settings: { objectName: "screen-settings", component: settingsPage },
+        sync: { objectName: "screen-sync", component: syncPage },
+        orders: { objectName: "screen-orders", component: ordersPage },
+        closeTill: { objectName: "screen-close-till", component: closeTillPage }
+    })
+    function showOwned(page, owner) {
+        const stack = stackOf(owner)
+        if (!stack) {
+            // The owner's page is built with this frame; show the page after it.
+            Qt.callLater(showOwned, page, owner)
+            return
+        }
+        if (page === "settings" && owner === "settings") {
+            popToRoot(stack)
+            return
+        }
+        const wanted = ownedScreens[page]
+        while (stack.depth > 1 && stack.currentItem && stack.currentItem.objectName !== wanted.objectName)
+            stack.pop(T.StackView.Immediate)
+        if (!stack.currentItem || stack.currentItem.objectName !== wanted.objectName)
+            stack.pushPage(wanted.component)
+    }
+    function openPerson() {
+        if (!model.teller) {
+            selectTab("me")
+            return
+        }
+        Overlays.showVeltoSheet(shell, personSheet, { size: "hug", maxWidth: 540 })
+    }
+    function confirmThenSignOut() {
+        confirmSignOut.ask(shell).answered.connect(yes => { if (yes === true) model.signOut() })
+    }
+    function openBill(ticketId) {
+        const stack = stackOf(model.activeTab)
+        if (stack)
+            stack.pushPage(billPage, { ticketId: ticketId, teller: true })
+    }
+
+    function afterFirstFrame() {
+        if (shell.outbox)
+            shell.outbox.refresh()
+    }
+    Component.onCompleted: {
+        markBuilt()
+        Qt.callLater(afterFirstFrame)
+    }
+    Connections {
+        target: shell.model
+        function onTabsChanged() { shell.markBuilt() }
+        function onOwnedPageRequested(page, owner) { shell.showOwned(page, owner) }
+        function onReauthSheetRequested() {
+            if (!shell.reauthSheet) {
+                shell.model.finishReauth("")
+                return
+            }
+            const answer = Overlays.showVeltoSheet(shell, shell.reauthSheet, { size: "hug", maxWidth: 440 })
+            answer.answered.connect(outcome => shell.model.finishReauth(outcome === undefined ? "" : String(outcome)))
+        }
+    }
+    ConfirmSignOut { id: confirmSignOut }
+
+    // Escape pops the active tab's stack when nothing of the root navigator stands above the shell.
+    Shortcut {
+        sequence: "Escape"
+        enabled: {
+            const stack = shell.stackOf(shell.model.activeTab)
+            const host = Overlays.hostOf(shell)
+            return stack !== null && stack.depth > 1 && (host === null || host.depth === 0)
+        }
+        onActivated: shell.stackOf(shell.model.activeTab).popPage()
+    }
+
+    VeltoShellScaffold {
+        id: scaffold
+        anchors.fill: parent
+        tabs: shell.barTabs
+        selectedIndex: shell.model.barIndex
+        person: shell.person
+        personTappable: true
+        branchName: shell.model.branchName
+        deviceCode: shell.model.deviceCode
+        outboxState: shell.outbox.state
+        outboxLabel: Texts.revision >= 0 ? Texts.tr(shell.outbox.labelKey) : ""
+        outboxCount: shell.outbox.count
+        onSelect: (i) => shell.selectTab(shell.model.barTabs[i])
+        onPersonTapped: shell.openPerson()
+        onOutboxTapped: shell.model.openOwned("sync")
+
+        Column {
+            id: banners
+            readonly property real side: shell.phone ? 16 : 24
+            x: side
+            y: visibleChildren.length > 0 ? 8 : 0
+            width: parent.width - 2 * side
+            spacing: 8
+            NoticeBanner {
+                objectName: "banner-auth-paused"
+                visible: shell.outbox.authPaused
+                width: parent.width
+                tone: "warning"
+                glyph: "lock"
+                text: Texts.revision >= 0 ? Texts.tr("chrome.auth_paused") : ""
+                tappable: true
+                trailing: Component {
+                    Text {
+                        text: Texts.revision >= 0 ? Texts.tr("chrome.auth_paused_action") : ""
+                        textFormat: Text.PlainText
+                        font: VeltoType.label
+                        color: Theme.text
+                    }
+                }
+                onTapped: shell.model.requestReauth()
+            }
+            NoticeBanner {
+                objectName: "banner-clock-skew"
+                visible: shell.outbox.clockBanner
+                width: parent.width
+                tone: "warning"
+                glyph: "clock"
+                text: Texts.revision >= 0 ? Texts.tr("chrome.clock_skew") : ""
+            }
+            FreshnessBanner {
+                objectName: "banner-freshness"
+                visible: shell.outbox.freshnessKey !== ""
+                width: parent.width
+                text: Texts.revision >= 0 && shell.outbox.freshnessKey !== "" ? Texts.tr(shell.outbox.freshnessKey) : ""
+            }
+        }
+        Item {
+            id: stackArea
+            y: banners.visibleChildren.length > 0 ? banners.y + banners.height + 8 : 0
+            width: parent.width
+            height: parent.height - y
+            Repeater {
+                id: stacks
+                model: shell.allTabs
+                Loader {
+                    required property string modelData
+                    objectName: "stack-" + modelData
+                    anchors.fill: parent
+                    active: shell.built[modelData] === true && shell.model.reachableTabs.indexOf(modelData) >= 0
+                    visible: shell.model.activeTab === modelData
+                    sourceComponent: VeltoTabStack {
+                        objectName: "tab-stack-" + modelData
+                        active: shell.model.activeTab === modelData
+                        rootPage: shell.pageOf(modelData)
+                    }
+                }
+            }
+        }
+    }
+
+    function pageOf(tab) {
+        switch (tab) {
+        case "sell": return sellPage
+        case "floor": return floorPage
+        case "queue": return queuePage
+        case "orders": return ordersPage
+        case "till": return tillPage
+        case "bills": return billsPage
+        case "me": return mePage
+        default: return settingsPage
+        }
+    }
+    Component { id: sellPage; SellScreen {} }
+    Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
+    Component {
+        id: queuePage
+        QueueScreen {
+            segment: shell.model.queueSegment
+            onOpenBill: (ticketId) => shell.openBill(ticketId)
+            Component.onCompleted: shell.model.queueBuilt = true
+        }
+    }
+    Component { id: ordersPage; OrderHistoryScreen { thisTill: true } }
+    Component { id: tillPage; TillScreen { onShowOrders: shell.selectTab("orders") } }
+    Component { id: billsPage; BillsScreen {} }
+    Component { id: mePage; MeScreen {} }
+    Component { id: settingsPage; SettingsScreen {} }
+    Component { id: syncPage; SyncScreen {} }
+    Component { id: closeTillPage; CloseTillScreen {} }
+    Component { id: billPage; BillScreen {} }
+    Component {
+        id: personSheet
+        PersonSheet {
+            id: sheet
+            objectName: "person-sheet"
+            person: shell.person
+            role: shell.model.shell ? shell.model.shell.role : ""
+            signOutBlocked: shell.model.hasOwnOpenTill
+            locale: shell.locale
+            onLanguageChosen: (code) => shell.languageChosen(code)
+            onSettingsChosen: {
+                Overlays.close(sheet)
+                shell.model.openOwned("settings")
+            }
+            onSignOutChosen: {
+                Overlays.close(sheet)
+                shell.confirmThenSignOut()
+            }
+        }
+    }
+}

@@ -1,0 +1,127 @@
+#include "shell/ready_scope.h"
+
+#include <chrono>
+
+#include "core_bridge/velto_core_start.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+
+namespace velto::ui::shell {
+
+namespace {
+// "After the next frame": one frame at 60 Hz from now, so a step that asks for the frame after
+// comes one frame later again (on the manual source too).
+constexpr std::chrono::milliseconds kScopeNextFrame{16};
+}  // namespace
+
+ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
+                               const CapabilityTest& can, ArmerFactory armer_factory, QObject* parent)
+    : QObject(parent),
+      generation_(generation),
+      core_(core),
+      armer_factory_(std::move(armer_factory)),
+      state_(new frame::SharedState(this)) {
+  QPointer<ScopeContainer> self(this);
+  shell_ = new ShellNotifier(core_, state_->ticks()->drawer(), [self] { if (self) self->rearm(); }, can, this);
+  outbox_ = new OutboxNotifier(core_, state_, timers, this);
+  chrome_ = new ChromeNotifier(state_->ticks(), this);
+  connect(shell_, &ShellNotifier::changed, outbox_, &OutboxNotifier::refresh);
+  // Until the scope is armed a device reset refreshes the shell.
+  state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });
+}
+
+ScopeContainer::~ScopeContainer() {
+  // The armer goes first: it may still reach the shared state while it stops its streams.
+  armer_.armer.reset();
+}
+
+void ScopeContainer::rearm() {
+  if (!armer_made_) {
+    armer_made_ = true;
+    if (armer_factory_) armer_ = armer_factory_(core_, *state_);
+  }
+  if (armer_.rearm) armer_.rearm();
+}
+
+void ScopeContainer::set_armed() {
+  armed_ = true;
+  emit armedChanged();
+}
+
+ReadyScope::ReadyScope(QObject* parent) : QObject(parent) {}
+
+ReadyScope::~ReadyScope() {
+  dispose_connectivity();
+  delete container_;
+  container_ = nullptr;
+}
+
+void ReadyScope::start() {
+  Config config = config_;
+  config.core = core_bridge::VeltoCore::current();
+  start_with(std::move(config));
+}
+
+void ReadyScope::start_with(Config config) {
+  config_ = std::move(config);
+  if (config_.timers != nullptr) {
+    timers_ = config_.timers;
+  } else if (!own_timers_) {
+    own_timers_ = std::make_unique<frame::QtTimerSource>();
+    timers_ = own_timers_.get();
+  }
+  can_ = config_.capabilities ? config_.capabilities(config_.core) : CapabilityTest();
+  started_ = true;
+  // A new boot result: the service and the container go, a new container comes at once.
+  dispose_connectivity();
+  ScopeContainer* old = container_;
+  container_ = nullptr;
+  make_container();
+  delete old;
+}
+
+void ReadyScope::make_container() {
+  container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, this);
+  QPointer<ScopeContainer> made(container_);
+  timers_->start(this, kScopeNextFrame, [this, made] { arm(made); });
+  emit containerChanged();
+}
+
+void ReadyScope::arm(QPointer<ScopeContainer> container) {
+  if (!container || container != container_) return;
+  container->rearm();
+  dispose_connectivity();
+  if (config_.connectivity) {
+    QPointer<ScopeContainer> c(container);
+    ConnectivityHooks hooks;
+    hooks.on_network_event = [c] { if (c) c->rearm(); };
+    hooks.on_back_online = [c] { if (c) c->rearm(); };
+    hooks.after_probe = [c] { if (c) c->state()->connectivity_pulse()->bump(); };
+    connectivity_ = config_.connectivity(config_.core, std::move(hooks));
+    emit connectivityChanged();
+  }
+  if (connectivity_.refresh) container->state()->connectivity_refresh()->set(connectivity_.refresh);
+  QPointer<ReadyScope> self(this);
+  container->state()->device_reset()->set([self] { if (self) self->deviceReset(); });
+  container->set_armed();
+}
+
+void ReadyScope::dispose_connectivity() {
+  if (!connectivity_.service && !connectivity_.refresh) return;
+  connectivity_ = ConnectivityHandle{};
+  emit connectivityChanged();
+}
+
+void ReadyScope::deviceReset() {
+  if (!started_) return;
+  timers_->start(this, kScopeNextFrame, [this] {
+    QPointer<ScopeContainer> old(container_);
+    dispose_connectivity();
+    ++generation_;
+    make_container();
+    // The old screens are gone one frame later; their container goes then.
+    timers_->start(this, kScopeNextFrame, [old] { delete old.data(); });
+  });
+}
+
+}  // namespace velto::ui::shell

@@ -1,0 +1,162 @@
+// The ready scope: the container of the signed-in program's shared state for one generation, and
+// its rebuild in place (device reset) without starting the core again.
+//
+// A container (`ScopeContainer`) owns the shared state (ticks, alert slot, realtime flag,
+// connectivity pulse and refresh, device reset, re-authentication request), the shell state, the
+// outbox summary, the chrome's bookkeeping and, once armed, the realtime armer. The scope keeps the
+// running connectivity service beside it.
+//
+// Order of life:
+//   1. A container is made (at the start, on a new core, at each device reset) and shown; the
+//      device reset falls back to a shell refresh until the scope is armed.
+//   2. After the next frame (the arming step, skipped when the scope or that container is gone):
+//      the armer is made and armed (its re-arm action), the connectivity service before is
+//      disposed, a new one made and started over the core (a network event and coming back online
+//      re-arm, each probe bumps the connectivity pulse), its refresh and the scope's device reset
+//      installed in the shared state.
+//   3. Device reset: after the next frame, the connectivity service is disposed, `generation`
+//      goes up by one and a new container is made (step 1 again); the old container, with its
+//      armer and notifiers, is deleted one frame after that (its screens are gone by then). The
+//      core handle and the stored preferences are kept.
+//   4. Disposal: the connectivity service first, then the containers.
+//
+// The armer and the connectivity service come from factories the scope is given; without one the
+// re-arm action does nothing and no service runs (the refresh stays unset).
+// GUI thread only; every "after the next frame" step runs on the scope's timer source, 16 ms on.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+#include "core_bridge/call.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+#include "shell/chrome_notifier.h"
+#include "shell/outbox_notifier.h"
+#include "shell/roles.h"
+#include "shell/shell_notifier.h"
+
+namespace velto::ui::shell {
+
+// The realtime armer of one container and its re-arm action.
+struct ArmerHandle {
+  std::unique_ptr<QObject> armer;
+  std::function<void()> rearm;
+};
+using ArmerFactory = std::function<ArmerHandle(const core_bridge::CoreHandle& core, frame::SharedState& shared)>;
+
+// What the connectivity service tells the scope.
+struct ConnectivityHooks {
+  std::function<void()> on_network_event;
+  std::function<void()> after_probe;
+  std::function<void()> on_back_online;
+};
+// A started connectivity service (stopped by its destructor) and its refresh.
+struct ConnectivityHandle {
+  std::unique_ptr<QObject> service;
+  std::function<void()> refresh;
+};
+using ConnectivityFactory =
+    std::function<ConnectivityHandle(const core_bridge::CoreHandle& core, ConnectivityHooks hooks)>;
+// The roles' capability test over a core (the core's `can`).
+using CapabilityFactory = std::function<CapabilityTest(const core_bridge::CoreHandle& core)>;
+
+class ScopeContainer : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the ready scope")
+  Q_PROPERTY(int generation READ generation CONSTANT)
+  Q_PROPERTY(velto::ui::frame::SharedState* state READ state CONSTANT)
+  Q_PROPERTY(velto::ui::shell::ShellNotifier* shell READ shell CONSTANT)
+  Q_PROPERTY(velto::ui::shell::OutboxNotifier* outbox READ outbox CONSTANT)
+  Q_PROPERTY(velto::ui::shell::ChromeNotifier* chrome READ chrome CONSTANT)
+  Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
+ public:
+  ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
+                 const CapabilityTest& can, ArmerFactory armer_factory, QObject* parent);
+  ~ScopeContainer() override;
+
+  int generation() const { return generation_; }
+  frame::SharedState* state() const { return state_; }
+  ShellNotifier* shell() const { return shell_; }
+  OutboxNotifier* outbox() const { return outbox_; }
+  ChromeNotifier* chrome() const { return chrome_; }
+  bool armed() const { return armed_; }
+  QObject* armer() const { return armer_.armer.get(); }
+  // Makes the armer on first use, then runs its re-arm action.
+  void rearm();
+  void set_armed();
+
+ signals:
+  void armedChanged();
+
+ private:
+  int generation_;
+  core_bridge::CoreHandle core_;
+  ArmerFactory armer_factory_;
+  ArmerHandle armer_;
+  bool armer_made_ = false;
+  bool armed_ = false;
+  frame::SharedState* state_;
+  ShellNotifier* shell_ = nullptr;
+  OutboxNotifier* outbox_ = nullptr;
+  ChromeNotifier* chrome_ = nullptr;
+};
+
+class ReadyScope : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int generation READ generation NOTIFY containerChanged)
+  Q_PROPERTY(velto::ui::shell::ScopeContainer* container READ container NOTIFY containerChanged)
+  Q_PROPERTY(bool connectivityRunning READ connectivity_running NOTIFY connectivityChanged)
+ public:
+  struct Config {
+    core_bridge::CoreHandle core;
+    frame::TimerSource* timers = nullptr;  // none: a QtTimerSource of the scope's own
+    CapabilityFactory capabilities;
+    ArmerFactory armer;
+    ConnectivityFactory connectivity;
+  };
+  // Made from QML: nothing runs until `start` (or `start_with`).
+  explicit ReadyScope(QObject* parent = nullptr);
+  ~ReadyScope() override;
+
+  // Starts on the current core with the factories set so far (the product's wiring).
+  Q_INVOKABLE void start();
+  // Starts, or on a new core replaces the container at once.
+  void start_with(Config config);
+  void set_capability_factory(CapabilityFactory f) { config_.capabilities = std::move(f); }
+  void set_armer_factory(ArmerFactory f) { config_.armer = std::move(f); }
+  void set_connectivity_factory(ConnectivityFactory f) { config_.connectivity = std::move(f); }
+
+  int generation() const { return generation_; }
+  ScopeContainer* container() const { return container_; }
+  bool connectivity_running() const { return static_cast<bool>(connectivity_.service); }
+  QObject* connectivity_service() const { return connectivity_.service.get(); }
+  // The reset the shared state's device reset runs once armed.
+  Q_INVOKABLE void deviceReset();
+
+ signals:
+  void containerChanged();
+  void connectivityChanged();
+
+ private:
+  void make_container();
+  void arm(QPointer<ScopeContainer> container);
+  void dispose_connectivity();
+
+  Config config_;
+  std::unique_ptr<frame::TimerSource> own_timers_;
+  frame::TimerSource* timers_ = nullptr;
+  CapabilityTest can_;
+  int generation_ = 0;
+  bool started_ = false;
+  ScopeContainer* container_ = nullptr;
+  ConnectivityHandle connectivity_;
+};
+
+}  // namespace velto::ui::shell

@@ -1,0 +1,150 @@
+// The ready scope on manual timers over the fake core: the arming step after the first frame, the
+// device reset a frame later with a new generation, and the order things are let go in.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+#include "shell/ready_scope.h"
+#include "shell/shell_test_support.h"
+
+namespace velto::ui::shell {
+namespace ready_scope_test {
+
+namespace fn = testing::fn;
+using std::chrono::milliseconds;
+constexpr milliseconds kFrame{16};
+
+// Factories that count what the scope made and log when it let go of it.
+struct Watchers {
+  int armers = 0;
+  int rearms = 0;
+  int services = 0;
+  int refreshes = 0;
+  ConnectivityHooks hooks;
+  QStringList gone;
+  QPointer<QObject> service;
+
+  ReadyScope::Config config(const core_bridge::CoreHandle& core, frame::TimerSource* timers) {
+    ReadyScope::Config c;
+    c.core = core;
+    c.timers = timers;
+    c.armer = [this](const core_bridge::CoreHandle&, frame::SharedState&) {
+      ++armers;
+      auto armer = std::make_unique<QObject>();
+      QObject::connect(armer.get(), &QObject::destroyed, [this] { gone << QStringLiteral("armer"); });
+      return ArmerHandle{std::move(armer), [this] { ++rearms; }};
+    };
+    c.connectivity = [this](const core_bridge::CoreHandle&, ConnectivityHooks h) {
+      ++services;
+      hooks = std::move(h);
+      auto made = std::make_unique<QObject>();
+      service = made.get();
+      QObject::connect(made.get(), &QObject::destroyed, [this] { gone << QStringLiteral("service"); });
+      return ConnectivityHandle{std::move(made), [this] { ++refreshes; }};
+    };
+    return c;
+  }
+};
+
+using ReadyScopeLife = testing::ShellCoreTest;
+
+TEST_F(ReadyScopeLife, TheWatchersArmOnlyAfterTheFirstFrame) {
+  frame::ManualTimerSource timers;
+  Watchers w;
+  ReadyScope scope;
+  scope.start_with(w.config(core, &timers));
+  ScopeContainer* c = scope.container();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->shell()->route(), QStringLiteral("order"));
+  EXPECT_EQ(w.armers, 0);
+  EXPECT_FALSE(c->state()->connectivity_refresh()->is_set());
+
+  // Before the scope is armed a device reset refreshes the shell.
+  const int reads = c->shell()->reads();
+  c->state()->device_reset()->reset();
+  EXPECT_EQ(c->shell()->reads(), reads + 1);
+  EXPECT_EQ(scope.generation(), 0);
+
+  timers.advance(kFrame);
+  EXPECT_TRUE(c->armed());
+  EXPECT_EQ(w.armers, 1);
+  EXPECT_EQ(w.services, 1);
+  // The device reset's fallback already re-armed through the shell refresh; the arming step once more.
+  EXPECT_EQ(w.rearms, 2);
+  EXPECT_TRUE(c->state()->connectivity_refresh()->is_set());
+  c->state()->connectivity_refresh()->report_error(core_bridge::VeltoError::offline("x"));
+  EXPECT_EQ(w.refreshes, 1);
+
+  // The service's hooks: a probe moves the pulse; a network event and coming back online re-arm.
+  w.hooks.after_probe();
+  EXPECT_EQ(c->state()->connectivity_pulse()->value(), 1);
+  w.hooks.on_network_event();
+  w.hooks.on_back_online();
+  EXPECT_EQ(w.rearms, 4);
+  EXPECT_EQ(w.armers, 1);
+}
+
+TEST_F(ReadyScopeLife, ADeviceResetGivesANewGenerationAFrameLaterAndKeepsTheCore) {
+  frame::ManualTimerSource timers;
+  Watchers w;
+  ReadyScope scope;
+  scope.start_with(w.config(core, &timers));
+  timers.advance(kFrame);
+  QPointer<ScopeContainer> first(scope.container());
+  QPointer<QObject> first_service(w.service);
+  const auto starts = fake.calls_of(fn::new_bridge);
+
+  first->state()->device_reset()->reset();
+  EXPECT_EQ(scope.generation(), 0);  // not before the next frame
+  timers.advance(kFrame);
+  // The frame of the reset: the service went, a new container stands, the old one still lives
+  // (its screens go with this frame) and is deleted a frame later.
+  EXPECT_EQ(scope.generation(), 1);
+  EXPECT_FALSE(first_service);
+  ASSERT_NE(scope.container(), first.data());
+  EXPECT_EQ(scope.container()->generation(), 1);
+  EXPECT_FALSE(scope.container()->armed());
+  EXPECT_TRUE(first);
+  timers.advance(kFrame);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(scope.container()->armed());
+  EXPECT_EQ(w.services, 2);
+  EXPECT_EQ(w.armers, 2);
+  EXPECT_EQ(w.gone, (QStringList{QStringLiteral("service"), QStringLiteral("armer")}));
+  EXPECT_EQ(fake.calls_of(fn::new_bridge), starts);
+  EXPECT_TRUE(scope.container()->shell()->core().valid());
+}
+
+TEST_F(ReadyScopeLife, AnArmingStepOfAReplacedContainerDoesNothingAndDisposalStopsTheServiceFirst) {
+  frame::ManualTimerSource timers;
+  Watchers w;
+  auto scope = std::make_unique<ReadyScope>();
+  scope->start_with(w.config(core, &timers));
+  // A new boot result before the first frame: the first container's arming step is skipped.
+  scope->start_with(w.config(core, &timers));
+  timers.advance(kFrame);
+  EXPECT_EQ(w.armers, 1);
+  EXPECT_EQ(w.services, 1);
+  scope.reset();
+  EXPECT_EQ(w.gone, (QStringList{QStringLiteral("service"), QStringLiteral("armer")}));
+}
+
+TEST_F(ReadyScopeLife, WithoutFactoriesNothingRunsAndTheResetStillRebuilds) {
+  frame::ManualTimerSource timers;
+  ReadyScope scope;
+  ReadyScope::Config config;
+  config.core = core;
+  config.timers = &timers;
+  scope.start_with(config);
+  timers.advance(kFrame);
+  EXPECT_FALSE(scope.connectivity_running());
+  EXPECT_FALSE(scope.container()->state()->connectivity_refresh()->is_set());
+  scope.container()->state()->device_reset()->reset();
+  timers.advance(kFrame);
+  EXPECT_EQ(scope.generation(), 1);
+}
+
+}  // namespace ready_scope_test
+}  // namespace velto::ui::shell

@@ -1,0 +1,325 @@
+#include "shell/role_shell_model.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <type_traits>
+#include <variant>
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/motion.h"
+#include "design_system/texts.h"
+#include "frame/native_services.h"
+#include "frame/providers.h"
+
+namespace velto::ui::shell {
+
+namespace api = core_bridge::api;
+
+namespace {
+
+const QString kSell = QStringLiteral("sell");
+const QString kFloor = QStringLiteral("floor");
+const QString kQueue = QStringLiteral("queue");
+const QString kOrders = QStringLiteral("orders");
+const QString kTill = QStringLiteral("till");
+const QString kBills = QStringLiteral("bills");
+const QString kMe = QStringLiteral("me");
+const QString kSettings = QStringLiteral("settings");
+
+struct TabLook {
+  const char* name;
+  const char* label_key;
+  const char* glyph;
+};
+constexpr TabLook kTabLooks[] = {
+    {"sell", "nav.sell", "bag"},         {"floor", "nav.floor", "table"}, {"queue", "nav.queue", "inbox"},
+    {"orders", "nav.orders", "receipt"}, {"till", "nav.till", "wallet"},  {"bills", "nav.bills", "list"},
+    {"me", "nav.me", "user"},            {"settings", "settings.title", "settings"},
+};
+
+QString tr_key(const QString& key) { return Texts::instance()->tr(key); }
+
+}  // namespace
+
+QUrl chime_sound() { return QUrl(QStringLiteral("qrc:/qt/qml/Velto/Shell/sounds/new_order.wav")); }
+
+RoleShellModel::RoleShellModel(QObject* parent) : QObject(parent) {}
+
+ChromeNotifier* RoleShellModel::chrome() const {
+  if (chrome_) return chrome_;
+  if (own_chrome_ == nullptr) {
+    auto* self = const_cast<RoleShellModel*>(this);
+    self->own_chrome_ = new ChromeNotifier(shared_ ? shared_->ticks() : nullptr, self);
+  }
+  return own_chrome_;
+}
+
+void RoleShellModel::set_shell(ShellNotifier* shell) {
+  if (shell == shell_) return;
+  disconnect(shell_link_);
+  shell_ = shell;
+  if (shell_) shell_link_ = connect(shell_, &ShellNotifier::changed, this, &RoleShellModel::pull_from_shell);
+  pull_from_shell();
+}
+
+void RoleShellModel::set_shared(frame::SharedState* shared) {
+  if (shared == shared_) return;
+  disconnect(alert_link_);
+  disconnect(reauth_link_);
+  disconnect(already_open_link_);
+  shared_ = shared;
+  if (shared_) {
+    frame::AlertNotifier* alerts = shared_->alert();
+    alert_link_ = connect(alerts, &frame::AlertNotifier::changed, this, [this, alerts] {
+      if (alerts->state()) handle_alert(alerts->state()->second);
+    });
+    reauth_link_ = connect(shared_->reauth_request(), &frame::TickNotifier::changed, this, &RoleShellModel::requestReauth);
+    already_open_link_ = connect(shared_->ticks()->till_already_open(), &frame::TickNotifier::changed, this, [this] {
+      chrome()->showToast(tr_key(QStringLiteral("till.already_open")), QStringLiteral("lock.open"), QStringLiteral("info"));
+    });
+  }
+  emit inputsChanged();
+}
+
+void RoleShellModel::set_outbox(OutboxNotifier* outbox) {
+  if (outbox == outbox_) return;
+  outbox_ = outbox;
+  emit inputsChanged();
+}
+
+void RoleShellModel::set_chrome(ChromeNotifier* chrome) {
+  if (chrome == chrome_) return;
+  chrome_ = chrome;
+  emit inputsChanged();
+}
+
+void RoleShellModel::pull_from_shell() {
+  if (!shell_) return;
+  teller_ = shell_->teller();
+  till_locked_ = shell_->till_locked();
+  require_table_ = shell_->require_table();
+  has_own_open_till_ = shell_->has_own_open_till();
+  const core_bridge::CoreHandle& core = shell_->core();
+  auto config = api::device_config(core);
+  branch_name_ = config.ok() ? config.value().branch_name.value_or(QString()).trimmed() : QString();
+  auto code = api::device_code(core);
+  device_code_ = code.ok() ? code.value() : QString();
+  const bool open_till = shell_->route() == QStringLiteral("open_till");
+  if (open_till && !open_till_route_) selected_ = kTill;
+  open_till_route_ = open_till;
+  emit inputsChanged();
+  retab();
+}
+
+#define VELTO_SHELL_SETTER(name, member)   \
+  void RoleShellModel::name(bool v) {      \
+    if (member == v) return;               \
+    member = v;                            \
+    emit inputsChanged();                  \
+    retab();                               \
+  }
+VELTO_SHELL_SETTER(set_teller, teller_)
+VELTO_SHELL_SETTER(set_has_floor, has_floor_)
+VELTO_SHELL_SETTER(set_till_locked, till_locked_)
+VELTO_SHELL_SETTER(set_require_table, require_table_)
+VELTO_SHELL_SETTER(set_has_own_open_till, has_own_open_till_)
+VELTO_SHELL_SETTER(set_queue_built, queue_built_)
+#undef VELTO_SHELL_SETTER
+
+void RoleShellModel::set_open_till_route(bool v) {
+  if (open_till_route_ == v) return;
+  if (v) selected_ = kTill;
+  open_till_route_ = v;
+  emit inputsChanged();
+  retab();
+}
+
+QString RoleShellModel::branch_name() const {
+  return branch_name_.isEmpty() ? tr_key(QStringLiteral("login.branch")) : branch_name_;
+}
+
+QStringList RoleShellModel::bar_tabs() const {
+  if (!teller_) {
+    QStringList out;
+    if (has_floor_) out << kFloor;
+    out << kBills << kMe;
+    return out;
+  }
+  if (till_locked_) return {kTill};
+  QStringList out{kSell};
+  if (has_floor_) out << kFloor;
+  out << kQueue << kOrders << kTill;
+  return out;
+}
+
+QStringList RoleShellModel::reachable_tabs() const {
+  QStringList out = bar_tabs();
+  if (teller_) out << kSettings;
+  return out;
+}
+
+QString RoleShellModel::default_tab() const {
+  if (teller_) {
+    if (till_locked_ || open_till_route_) return kTill;
+    if (require_table_ && has_floor_) return kFloor;
+    return kSell;
+  }
+  return has_floor_ ? kFloor : kBills;
+}
+
+QString RoleShellModel::active_tab() const {
+  if (!selected_.isEmpty() && reachable_tabs().contains(selected_)) return selected_;
+  return default_tab();
+}
+
+int RoleShellModel::bar_index() const { return static_cast<int>(bar_tabs().indexOf(active_tab())); }
+
+QString RoleShellModel::alert_tab() const {
+  if (!teller_) return kBills;
+  return queue_built_ ? kQueue : kBills;
+}
+
+int RoleShellModel::alertMarkOf(const QString& tab) const {
+  return tab == alert_tab() && active_tab() != tab ? unseen_alerts_ : 0;
+}
+
+QVariantList RoleShellModel::tabs() const {
+  QVariantList out;
+  for (const QString& name : bar_tabs()) {
+    for (const TabLook& look : kTabLooks) {
+      if (name != QLatin1String(look.name)) continue;
+      out << QVariantMap{{QStringLiteral("name"), name},
+                         {QStringLiteral("labelKey"), QString::fromLatin1(look.label_key)},
+                         {QStringLiteral("glyph"), QString::fromLatin1(look.glyph)},
+                         {QStringLiteral("badge"), 0},
+                         {QStringLiteral("ringCount"), alertMarkOf(name)}};
+    }
+  }
+  return out;
+}
+
+void RoleShellModel::retab() {
+  // The alert tab on screen shows every alert so far: nothing stays unseen.
+  if (active_tab() == alert_tab()) unseen_alerts_ = 0;
+  emit tabsChanged();
+}
+
+bool RoleShellModel::select(const QString& tab) {
+  if (tab == active_tab()) return true;
+  selected_ = tab;
+  retab();
+  return false;
+}
+
+QString RoleShellModel::openOwned(const QString& page) {
+  QString owner;
+  if (page == kOrders) {
+    owner = kOrders;
+  } else if (page == QStringLiteral("closeTill")) {
+    owner = kTill;
+  } else {
+    owner = teller_ ? kSettings : kMe;
+  }
+  if (active_tab() != owner) select(owner);
+  emit ownedPageRequested(page, owner);
+  return owner;
+}
+
+void RoleShellModel::set_queue_segment(const QString& segment) {
+  if (segment == queue_segment_) return;
+  queue_segment_ = segment;
+  emit queueSegmentChanged();
+}
+
+void RoleShellModel::viewIncoming() {
+  chrome()->markIncomingSeen();
+  unseen_alerts_ = 0;
+  if (teller_) {
+    set_queue_segment(QStringLiteral("online"));
+    selected_ = kQueue;
+  } else {
+    selected_ = kBills;
+  }
+  retab();
+}
+
+void RoleShellModel::chime() {
+  ++chimes_;
+  if (QQmlEngine* engine = qmlEngine(this)) frame::native_service<frame::Chime>(*engine).play(chime_sound());
+  emit chimed();
+}
+
+void RoleShellModel::haptic() { Haptics::instance()->impact(); }
+
+void RoleShellModel::handle_alert(const core_bridge::AlertCommand& command) {
+  std::visit(
+      [this](const auto& c) {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, core_bridge::AlertNotify>) {
+          // Seen at once while the alert tab is on screen.
+          if (active_tab() != alert_tab()) ++unseen_alerts_;
+          emit tabsChanged();
+          const QString message = c.body.isEmpty() ? c.title : c.title + QStringLiteral(" \u2014 ") + c.body;
+          QPointer<RoleShellModel> self(this);
+          chrome()->show_alert(message, tr_key(QStringLiteral("chrome.view")), [self] {
+            if (self) self->viewIncoming();
+          });
+          chime();
+          haptic();
+          emit notificationRequested(c.title, c.body, c.tag);
+        } else if constexpr (std::is_same_v<T, core_bridge::AlertPing>) {
+          chime();
+        } else {
+          haptic();
+        }
+      },
+      command);
+}
+
+bool RoleShellModel::signOut() {
+  if (has_own_open_till_) {
+    chrome()->showToast(tr_key(QStringLiteral("settings.sign_out_shift_open")), QStringLiteral("lock"),
+                        QStringLiteral("danger"));
+    return false;
+  }
+  if (!shell_) return true;
+  const core_bridge::CoreHandle core = shell_->core();
+  QPointer<ShellNotifier> shell = shell_.data();
+  // Each step's failure is ignored: sign-out always reaches the sign-in screen.
+  (void)api::unsubscribe_realtime(core);
+  // Replies come on the GUI thread; each step runs where its reply comes, guarded by `shell`.
+  api::lan_stop(core).then([core, shell](const core_bridge::Reply<core_bridge::Unit>&) {
+    if (!shell) return;
+    api::logout(core, false).then([shell](const core_bridge::Reply<core_bridge::Unit>&) {
+      if (shell) shell->refresh();
+    });
+  });
+  return true;
+}
+
+void RoleShellModel::requestReauth() {
+  if (reauth_running_) return;
+  if (outbox_ && !outbox_->online()) return;
+  reauth_running_ = true;
+  emit reauthRunningChanged();
+  emit reauthSheetRequested();
+}
+
+void RoleShellModel::finishReauth(const QString& outcome) {
+  if (outcome == QStringLiteral("resumed")) {
+    if (outbox_) outbox_->refresh();
+    chrome()->showToast(tr_key(QStringLiteral("chrome.sync_resumed")), QStringLiteral("checkmark.circle"),
+                        QStringLiteral("success"));
+  } else if (outcome == QStringLiteral("switchTeller")) {
+    if (has_own_open_till_) {
+      openOwned(QStringLiteral("closeTill"));
+    } else {
+      signOut();
+    }
+  }
+  reauth_running_ = false;
+  emit reauthRunningChanged();
+}
+
+}  // namespace velto::ui::shell

@@ -1,0 +1,305 @@
+// The role shell's decisions: tab sets and default tabs, selection across the till lock, owned
+// pages, the unseen alert mark, the alerts' toast and chime, re-authentication and sign-out.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include "design_system/motion.h"
+#include "design_system/toasts.h"
+#include "frame/native_services.h"
+#include "frame/providers.h"
+#include "shell/role_shell_model.h"
+#include "shell/shell_test_support.h"
+
+namespace velto::ui::shell {
+namespace role_shell_test {
+
+using testing::ok;
+namespace fn = testing::fn;
+
+core_bridge::AlertNotify notify(const QString& title, const QString& body) {
+  core_bridge::AlertNotify n;
+  n.title = title;
+  n.body = body;
+  n.tag = QStringLiteral("order-1");
+  return n;
+}
+
+TEST(ShellTabs, EachRoleGetsItsTabsAndDefaultTab) {
+  struct Case {
+    bool teller, locked, floor, require_table, open_till_route;
+    QStringList bar;
+    QString default_tab;
+  } cases[] = {
+      {false, false, true, false, false, {"floor", "bills", "me"}, "floor"},
+      {false, false, false, false, false, {"bills", "me"}, "bills"},
+      {false, true, true, false, false, {"floor", "bills", "me"}, "floor"},  // the lock is a teller's
+      {true, true, true, false, false, {"till"}, "till"},
+      {true, false, false, false, false, {"sell", "queue", "orders", "till"}, "sell"},
+      {true, false, true, false, false, {"sell", "floor", "queue", "orders", "till"}, "sell"},
+      {true, false, true, true, false, {"sell", "floor", "queue", "orders", "till"}, "floor"},
+      {true, false, false, true, false, {"sell", "queue", "orders", "till"}, "sell"},
+      {true, false, true, true, true, {"sell", "floor", "queue", "orders", "till"}, "till"},
+  };
+  for (const auto& c : cases) {
+    RoleShellModel m;
+    m.set_teller(c.teller);
+    m.set_till_locked(c.locked);
+    m.set_has_floor(c.floor);
+    m.set_require_table(c.require_table);
+    m.set_open_till_route(c.open_till_route);
+    EXPECT_EQ(m.bar_tabs(), c.bar) << c.teller << c.locked << c.floor << c.require_table;
+    EXPECT_EQ(m.active_tab(), c.default_tab);
+    // Settings is reachable for a teller, never in the bar.
+    EXPECT_EQ(m.reachable_tabs().contains(QStringLiteral("settings")), c.teller);
+  }
+}
+
+TEST(ShellTabs, TheChoiceSurvivesTheTillLockAndSettingsHasNoBarIndex) {
+  RoleShellModel m;
+  m.set_teller(true);
+  EXPECT_FALSE(m.select(QStringLiteral("queue")));
+  EXPECT_TRUE(m.select(QStringLiteral("queue")));  // the active tab again: back to its root
+  m.set_till_locked(true);
+  EXPECT_EQ(m.active_tab(), QStringLiteral("till"));
+  m.set_till_locked(false);
+  EXPECT_EQ(m.active_tab(), QStringLiteral("queue"));
+
+  EXPECT_EQ(m.openOwned(QStringLiteral("settings")), QStringLiteral("settings"));
+  EXPECT_EQ(m.bar_index(), -1);
+  EXPECT_EQ(m.openOwned(QStringLiteral("closeTill")), QStringLiteral("till"));
+  EXPECT_EQ(m.bar_index(), 3);
+  EXPECT_EQ(m.openOwned(QStringLiteral("orders")), QStringLiteral("orders"));
+
+  RoleShellModel waiter;
+  EXPECT_EQ(waiter.openOwned(QStringLiteral("sync")), QStringLiteral("me"));
+  EXPECT_EQ(waiter.active_tab(), QStringLiteral("me"));
+}
+
+TEST(ShellTabs, ComingToTheOpenTillRouteSelectsTheTill) {
+  RoleShellModel m;
+  m.set_teller(true);
+  m.select(QStringLiteral("orders"));
+  m.set_open_till_route(true);
+  EXPECT_EQ(m.active_tab(), QStringLiteral("till"));
+  // Staying there does not take the user's next choice away.
+  m.select(QStringLiteral("sell"));
+  m.set_open_till_route(true);
+  EXPECT_EQ(m.active_tab(), QStringLiteral("sell"));
+}
+
+TEST(ShellAlerts, TheMarkGoesWhenTheAlertTabComesOnScreenAndDoesNotComeBack) {
+  RoleShellModel waiter;
+  waiter.set_has_floor(true);
+  ASSERT_EQ(waiter.active_tab(), QStringLiteral("floor"));
+  waiter.handle_alert(notify(QStringLiteral("New order"), QString()));
+  waiter.handle_alert(notify(QStringLiteral("New order"), QString()));
+  EXPECT_EQ(waiter.alertMarkOf(QStringLiteral("bills")), 2);
+  EXPECT_EQ(waiter.alertMarkOf(QStringLiteral("floor")), 0);
+
+  waiter.select(QStringLiteral("bills"));
+  EXPECT_EQ(waiter.alertMarkOf(QStringLiteral("bills")), 0);
+  waiter.select(QStringLiteral("floor"));
+  EXPECT_EQ(waiter.alertMarkOf(QStringLiteral("bills")), 0);
+
+  // The other order: an alert that arrives while its tab is on screen is seen there.
+  waiter.select(QStringLiteral("bills"));
+  waiter.handle_alert(notify(QStringLiteral("New order"), QString()));
+  waiter.select(QStringLiteral("floor"));
+  EXPECT_EQ(waiter.alertMarkOf(QStringLiteral("bills")), 0);
+
+  // And the incoming view takes it away as well.
+  waiter.handle_alert(notify(QStringLiteral("New order"), QString()));
+  EXPECT_EQ(waiter.alertMarkOf(QStringLiteral("bills")), 1);
+  waiter.viewIncoming();
+  EXPECT_EQ(waiter.unseen_alerts(), 0);
+  EXPECT_EQ(waiter.active_tab(), QStringLiteral("bills"));
+}
+
+TEST(ShellAlerts, ATellerIsMarkedOnTheQueueOnceItsPageExists) {
+  RoleShellModel teller;
+  teller.set_teller(true);
+  teller.handle_alert(notify(QStringLiteral("Online order"), QString()));
+  // Before the queue page is built the alert tab is bills, which a teller does not have.
+  EXPECT_EQ(teller.alert_tab(), QStringLiteral("bills"));
+  for (const QString& tab : teller.bar_tabs()) EXPECT_EQ(teller.alertMarkOf(tab), 0) << tab.toStdString();
+  teller.set_queue_built(true);
+  EXPECT_EQ(teller.alertMarkOf(QStringLiteral("queue")), 1);
+}
+
+TEST(ShellAlerts, ANotifyShowsTheStickyToastWhoseActionOpensTheIncomingView) {
+  auto* toasts = AppToastNotifier::instance();
+  Haptics::instance()->clear();
+  RoleShellModel teller;
+  teller.set_teller(true);
+  QStringList notifications;
+  QObject::connect(&teller, &RoleShellModel::notificationRequested,
+                   [&](const QString&, const QString& body, const QString& tag) { notifications << body + "|" + tag; });
+  teller.handle_alert(notify(QStringLiteral("New order"), QStringLiteral("Table 4")));
+  ASSERT_TRUE(toasts->current());
+  EXPECT_EQ(toasts->current()->message, QStringLiteral("New order \u2014 Table 4"));
+  EXPECT_TRUE(toasts->current()->sticky);
+  EXPECT_EQ(toasts->current()->glyph, QStringLiteral("bell"));
+  EXPECT_EQ(toasts->current()->tone, QStringLiteral("accent"));
+  EXPECT_EQ(toasts->current()->action_label, QStringLiteral("chrome.view"));
+  EXPECT_EQ(teller.chimes(), 1);
+  EXPECT_EQ(Haptics::instance()->calls(), QStringList{QStringLiteral("impact")});
+  EXPECT_EQ(notifications, QStringList{QStringLiteral("Table 4|order-1")});
+
+  toasts->runAction();
+  EXPECT_EQ(teller.active_tab(), QStringLiteral("queue"));
+  EXPECT_EQ(teller.queue_segment(), QStringLiteral("online"));
+  EXPECT_FALSE(toasts->current());
+
+  // An empty body: the title alone.
+  teller.handle_alert(notify(QStringLiteral("New order"), QString()));
+  EXPECT_EQ(toasts->current()->message, QStringLiteral("New order"));
+  // The incoming view takes the alert toast away.
+  teller.viewIncoming();
+  EXPECT_FALSE(toasts->current());
+}
+
+TEST(ShellAlerts, PingOnlyChimesAndHapticOnlyBuzzes) {
+  Haptics::instance()->clear();
+  RoleShellModel m;
+  m.handle_alert(core_bridge::AlertPing{});
+  EXPECT_EQ(m.chimes(), 1);
+  EXPECT_TRUE(Haptics::instance()->calls().isEmpty());
+  m.handle_alert(core_bridge::AlertHaptic{});
+  EXPECT_EQ(m.chimes(), 1);
+  EXPECT_EQ(Haptics::instance()->calls().size(), 1);
+  EXPECT_EQ(m.unseen_alerts(), 0);
+}
+
+class CountingChime : public frame::Chime {
+ public:
+  void play(const QUrl& sound) override { played << sound; }
+  QList<QUrl> played;
+};
+
+TEST(ShellAlerts, TheChimePlaysTheModulesSoundThroughTheHostsService) {
+  QFile sound(chime_sound().toString().mid(3));  // "qrc:/..." as ":/..."
+  ASSERT_TRUE(sound.open(QIODevice::ReadOnly)) << sound.fileName().toStdString();
+  EXPECT_TRUE(sound.read(4) == "RIFF");
+
+  QQmlEngine engine;
+  auto chime = std::make_unique<CountingChime>();
+  CountingChime* raw = chime.get();
+  frame::set_native_service<frame::Chime>(engine, std::move(chime));
+  QQmlComponent component(&engine);
+  component.setData("import Velto.Shell\nRoleShellModel {}\n", QUrl::fromLocalFile(QStringLiteral("/chime_test.qml")));
+  std::unique_ptr<QObject> made(component.create());
+  auto* model = qobject_cast<RoleShellModel*>(made.get());
+  ASSERT_NE(model, nullptr) << component.errorString().toStdString();
+  model->handle_alert(core_bridge::AlertPing{});
+  model->handle_alert(core_bridge::AlertHaptic{});
+  EXPECT_EQ(raw->played, QList<QUrl>{chime_sound()});
+}
+
+TEST(ShellAlerts, TheSharedAlertSlotReachesTheShellOncePerCommand) {
+  frame::SharedState shared;
+  RoleShellModel m;
+  m.set_shared(&shared);
+  shared.alert()->emit_alert(core_bridge::AlertPing{});
+  shared.alert()->emit_alert(core_bridge::AlertPing{});
+  EXPECT_EQ(m.chimes(), 2);
+}
+
+TEST(ShellReauth, OneSheetAtATimeNoneOfflineAndEachOutcomeDoesItsPart) {
+  frame::SharedState shared;
+  OutboxNotifier outbox;
+  RoleShellModel m;
+  m.set_teller(true);
+  m.set_shared(&shared);
+  m.set_outbox(&outbox);
+  int sheets = 0;
+  QObject::connect(&m, &RoleShellModel::reauthSheetRequested, [&] { ++sheets; });
+  QStringList owned;
+  QObject::connect(&m, &RoleShellModel::ownedPageRequested, [&](const QString& page, const QString&) { owned << page; });
+
+  outbox.set_online(false);
+  shared.reauth_request()->bump();
+  EXPECT_EQ(sheets, 0);
+  outbox.set_online(true);
+  shared.reauth_request()->bump();
+  shared.reauth_request()->bump();
+  EXPECT_EQ(sheets, 1);
+
+  m.finishReauth(QStringLiteral("resumed"));
+  ASSERT_TRUE(AppToastNotifier::instance()->current());
+  EXPECT_EQ(AppToastNotifier::instance()->current()->message, QStringLiteral("chrome.sync_resumed"));
+  EXPECT_EQ(AppToastNotifier::instance()->current()->tone, QStringLiteral("success"));
+
+  // Switching teller with an own open till goes to closing it.
+  m.set_has_own_open_till(true);
+  m.requestReauth();
+  m.finishReauth(QStringLiteral("switchTeller"));
+  EXPECT_EQ(owned, QStringList{QStringLiteral("closeTill")});
+  EXPECT_EQ(m.active_tab(), QStringLiteral("till"));
+  // A dismissed sheet only ends the run.
+  m.requestReauth();
+  m.finishReauth(QString());
+  EXPECT_FALSE(m.reauth_running());
+  EXPECT_EQ(sheets, 3);
+}
+
+using ShellSignOut = testing::ShellCoreTest;
+
+TEST_F(ShellSignOut, WithAnOwnOpenTillItIsRefusedAndNothingIsCalled) {
+  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of("t1"))));
+  ShellNotifier shell(core, nullptr, {}, {});
+  RoleShellModel m;
+  m.set_shell(&shell);
+  ASSERT_TRUE(m.has_own_open_till());
+  const auto unsubscribes = fake.calls_of(fn::unsubscribe_realtime);
+  const auto reads = shell.reads();
+  EXPECT_FALSE(m.signOut());
+  ASSERT_TRUE(AppToastNotifier::instance()->current());
+  EXPECT_EQ(AppToastNotifier::instance()->current()->message, QStringLiteral("settings.sign_out_shift_open"));
+  EXPECT_EQ(AppToastNotifier::instance()->current()->tone, QStringLiteral("danger"));
+  EXPECT_EQ(AppToastNotifier::instance()->current()->glyph, QStringLiteral("lock"));
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(fake.calls_of(fn::unsubscribe_realtime), unsubscribes);
+  EXPECT_EQ(fake.calls_of(fn::lan_stop), 0);
+  EXPECT_EQ(fake.calls_of(fn::logout), 0);
+  EXPECT_EQ(shell.reads(), reads);
+}
+
+TEST_F(ShellSignOut, WithoutOneItStopsTheStreamsLogsOutAndRereadsEvenWhenTheStepsFail) {
+  fake.reply_to(fn::logout, testing::broken());
+  ShellNotifier shell(core, nullptr, {}, {});
+  RoleShellModel m;
+  m.set_shell(&shell);
+  const auto unsubscribes = fake.calls_of(fn::unsubscribe_realtime);
+  fake.reply_to(fn::app_route, ok(core_bridge::CoreEnums::AppRoute::Login));
+  EXPECT_TRUE(m.signOut());
+  for (int i = 0; i < 50 && shell.route() != QStringLiteral("login"); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_EQ(fake.calls_of(fn::unsubscribe_realtime), unsubscribes + 1);
+  EXPECT_EQ(fake.calls_of(fn::lan_stop), 1);
+  EXPECT_EQ(fake.calls_of(fn::logout), 1);
+  EXPECT_EQ(shell.route(), QStringLiteral("login"));
+}
+
+TEST_F(ShellSignOut, TheBranchNameFallsBackAndTheDeviceCodeIsTheCoresOwn) {
+  core_bridge::DeviceConfigView config;
+  config.branch_name = QStringLiteral("  Zamalek  ");
+  fake.reply_to(fn::device_config, ok(config));
+  fake.reply_to(fn::device_code, ok(QStringLiteral("T03")));
+  ShellNotifier shell(core, nullptr, {}, {});
+  RoleShellModel m;
+  m.set_shell(&shell);
+  EXPECT_EQ(m.branch_name(), QStringLiteral("Zamalek"));
+  EXPECT_EQ(m.device_code(), QStringLiteral("T03"));
+
+  fake.reply_to(fn::device_config, testing::broken());
+  RoleShellModel fallback;
+  fallback.set_shell(&shell);
+  EXPECT_EQ(fallback.branch_name(), QStringLiteral("login.branch"));
+}
+
+}  // namespace role_shell_test
+}  // namespace velto::ui::shell

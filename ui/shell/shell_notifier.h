@@ -1,0 +1,118 @@
+// The shell state of the signed-in program: the core's route, the session, the till lock and the
+// user's own open till, read from the core in that order by four sync calls, and the roles derived
+// from the session. The route host and the role shell watch it; every act that can change it asks
+// for `refresh` (sign-in, sign-out, a charge, a refund, a void, a cash movement, a till close, an
+// outbox retry), and the drawer tick re-reads it.
+//
+// Reading, with the state before when there is one:
+// | Step | Call          | When it fails                                                         |
+// |------|---------------|-----------------------------------------------------------------------|
+// | 1    | till_lock     | a lock that does not lock: false, three empty texts, true, false, none |
+// | 2    | own_open_till | none at first; afterwards the till known before is kept               |
+// | 3    | app_route     | the route before is kept (login at first), with a warning in the log  |
+// | 4    | current_session | the session before is kept, with a warning in the log               |
+//
+// Guarantees:
+//   - A re-read that finds the four fields equal to the ones before keeps the state: no signal, so
+//     no screen rebuilds.
+//   - `reconcile_till` ignores every failure of the server refresh and re-reads only while this
+//     object is alive.
+//   - GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "shell/roles.h"
+
+namespace velto::ui::frame {
+class TickNotifier;
+}
+
+namespace velto::ui::shell {
+
+struct ShellState {
+  core_bridge::CoreEnums::AppRoute route = core_bridge::CoreEnums::AppRoute::Login;
+  std::optional<core_bridge::SessionSnapshot> session;
+  core_bridge::TillLockView till_lock;
+  std::optional<core_bridge::TillView> own_open_till;
+};
+
+// Equal route, session, till lock and own open till (the records' value equality).
+bool same_shell_state(const ShellState& a, const ShellState& b);
+// The till lock used when the core's read fails: it never blocks the shell.
+core_bridge::TillLockView unlocked_till_lock();
+ShellState read_shell_state(const core_bridge::CoreHandle& core, const ShellState* previous);
+// The route's wire word: "device_setup", "login", "open_till", "order", "waiter_tickets".
+QString route_name(core_bridge::CoreEnums::AppRoute route);
+
+class ShellNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope")
+  Q_PROPERTY(QString route READ route NOTIFY changed)
+  // The three signed-in routes (open till, order, waiter tickets) all show the role shell.
+  Q_PROPERTY(bool signedIn READ signed_in NOTIFY changed)
+  Q_PROPERTY(QVariant session READ session_value NOTIFY changed)
+  Q_PROPERTY(QString userId READ user_id NOTIFY changed)
+  Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
+  Q_PROPERTY(QString role READ role NOTIFY changed)
+  Q_PROPERTY(bool requireTable READ require_table NOTIFY changed)
+  Q_PROPERTY(bool tillLocked READ till_locked NOTIFY changed)
+  Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till NOTIFY changed)
+  Q_PROPERTY(bool teller READ teller NOTIFY changed)
+  Q_PROPERTY(bool kitchenOnly READ kitchen_only NOTIFY changed)
+  Q_PROPERTY(int reads READ reads NOTIFY readsChanged)
+ public:
+  // Reads the first state at once. `drawer_tick` (may be null) re-reads on every bump; `rearm`
+  // (may be empty) runs after every refresh; `can` answers the roles (none: no capability).
+  ShellNotifier(core_bridge::CoreHandle core, frame::TickNotifier* drawer_tick, std::function<void()> rearm,
+                CapabilityTest can, QObject* parent = nullptr);
+
+  const ShellState& state() const { return state_; }
+  const core_bridge::CoreHandle& core() const { return core_; }
+  QString route() const { return route_name(state_.route); }
+  bool signed_in() const;
+  QVariant session_value() const;
+  QString user_id() const { return state_.session ? state_.session->user_id : QString(); }
+  QString display_name() const { return state_.session ? state_.session->display_name : QString(); }
+  QString role() const { return state_.session ? state_.session->role : QString(); }
+  bool require_table() const { return state_.session && state_.session->require_table_for_orders; }
+  bool till_locked() const { return state_.till_lock.locked; }
+  bool has_own_open_till() const { return state_.own_open_till.has_value(); }
+  bool teller() const { return teller_; }
+  bool kitchen_only() const { return kitchen_only_; }
+  // How many times the state was read (the first read included); for the benchmarks and tests.
+  int reads() const { return reads_; }
+
+  // Re-reads, then re-arms the realtime watchers.
+  Q_INVOKABLE void refresh();
+  // Asks the core to refresh the open till from the server, then re-reads.
+  Q_INVOKABLE void reconcileTill();
+  // Re-reads without re-arming (the drawer tick).
+  void reread();
+
+ signals:
+  void changed();
+  void readsChanged();
+
+ private:
+  void derive_roles();
+
+  core_bridge::CoreHandle core_;
+  std::function<void()> rearm_;
+  CapabilityTest can_;
+  ShellState state_;
+  bool teller_ = false;
+  bool kitchen_only_ = false;
+  int reads_ = 0;
+};
+
+}  // namespace velto::ui::shell
