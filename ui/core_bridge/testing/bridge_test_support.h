@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QList>
 
 #include "core_bridge/testing/fake_core.h"
 
@@ -34,6 +35,8 @@ struct FakeCoreLibrary {
   explicit FakeCoreLibrary(const char* path) : dl(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
     script = reinterpret_cast<FakeCoreScript>(dlsym(dl, "fake_core_script"));
     stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
+    script_for = reinterpret_cast<FakeCoreScriptFor>(dlsym(dl, "fake_core_script_for"));
+    call_log = reinterpret_cast<FakeCoreCallLog>(dlsym(dl, "fake_core_call_log"));
     reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
   }
   FakeCoreStats stats() const {
@@ -45,8 +48,21 @@ struct FakeCoreLibrary {
   void reply(const QByteArray& b) const {
     script(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
   }
+  // The reply the fake gives to every call of `function` from now on; an empty array removes it.
+  void reply_to(std::int32_t function, const QByteArray& b) const {
+    script_for(function, reinterpret_cast<const std::uint8_t*>(b.constData()),
+               b.isEmpty() ? -1 : static_cast<std::int32_t>(b.size()));
+  }
+  // The function numbers called since the fake was reset, in order.
+  QList<std::int32_t> calls() const {
+    QList<std::int32_t> out(call_log(nullptr, 0));
+    call_log(out.data(), static_cast<std::int32_t>(out.size()));
+    return out;
+  }
   void* dl;
   FakeCoreScript script;
+  FakeCoreScriptFor script_for;
+  FakeCoreCallLog call_log;
   FakeCoreStatsOf stats_of;
 };
 

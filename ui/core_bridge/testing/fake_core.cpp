@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,8 @@ constexpr std::uint64_t kHandle = 7;
 std::mutex mutex;
 bool scripted = false;
 std::vector<std::uint8_t> script;
+std::map<std::int32_t, std::vector<std::uint8_t>> scripts_by_function;
+std::vector<std::int32_t> call_log;
 FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
@@ -36,6 +39,7 @@ bool takes_handle(std::int32_t function) {
 // Records the call and consumes the reference lent with its handle; the reply to give.
 std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int32_t len) {
   stats.last_function = function;
+  call_log.push_back(function);
   stats.last_args_len = len;
   std::memcpy(stats.last_args, args, static_cast<std::size_t>(std::clamp(len, 0, 512)));
   if (takes_handle(function) && len >= 8) {
@@ -43,6 +47,7 @@ std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int
     std::memcpy(&h, args, 8);
     if (h == kHandle) --stats.references;
   }
+  if (auto own = scripts_by_function.find(function); own != scripts_by_function.end()) return own->second;
   if (scripted) return script;
   if (function == 196) {
     stats.references = 1;
@@ -121,6 +126,22 @@ VELTO_EXPORT void fake_core_script(const std::uint8_t* reply, std::int32_t len) 
   script.assign(reply, reply + std::max(len, 0));
 }
 
+VELTO_EXPORT void fake_core_script_for(std::int32_t function, const std::uint8_t* reply, std::int32_t len) {
+  std::lock_guard lock(mutex);
+  if (len < 0) {
+    scripts_by_function.erase(function);
+  } else {
+    scripts_by_function[function].assign(reply, reply + len);
+  }
+}
+
+VELTO_EXPORT std::int32_t fake_core_call_log(std::int32_t* out, std::int32_t capacity) {
+  std::lock_guard lock(mutex);
+  const auto n = static_cast<std::int32_t>(call_log.size());
+  for (std::int32_t i = 0; i < std::min(n, capacity); ++i) out[i] = call_log[static_cast<std::size_t>(i)];
+  return n;
+}
+
 VELTO_EXPORT void fake_core_stats(FakeCoreStats* out) {
   std::lock_guard lock(mutex);
   *out = stats;
@@ -159,6 +180,8 @@ VELTO_EXPORT void fake_core_reset(void) {
   held.clear();
   scripted = false;
   script.clear();
+  scripts_by_function.clear();
+  call_log.clear();
   stats = FakeCoreStats{};
 }
 

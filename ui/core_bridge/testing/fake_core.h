@@ -1,8 +1,9 @@
 // A stand-in for libvelto_core.so in the bridge client's tests: the seven entry points over
 // scripted replies, with counters of what the UI did, and controls the tests reach by dlsym.
 //
-// Every call answers with the scripted reply (sync: returned; port: posted at once from the
-// calling thread), or, with none scripted, success with nothing after the action byte; `new`
+// Every call answers with the reply scripted for its function number (fake_core_script_for),
+// else with the scripted reply (sync: returned; port: posted at once from the calling thread), or,
+// with none scripted, success with nothing after the action byte; `new`
 // unscripted answers handle 7 with one reference. A test feeds streams through fake_core_post and
 // may hold port replies back (fake_core_hold) to post them after a stream's messages. A call to a method consumes the reference lent
 // with its handle, as the core does. Built twice: with the UI's content hash, and with another.
@@ -29,6 +30,11 @@ struct FakeCoreStats {
 typedef void (*FakeCoreScript)(const std::uint8_t* reply, std::int32_t len);
 typedef void (*FakeCoreStatsOf)(FakeCoreStats* out);
 typedef void (*FakeCoreReset)(void);
+// The replies to calls of `function` (until scripted again); a negative length removes them.
+typedef void (*FakeCoreScriptFor)(std::int32_t function, const std::uint8_t* reply, std::int32_t len);
+// The function numbers called since the reset, in order: copies at most `capacity` of them and
+// answers how many there were.
+typedef std::int32_t (*FakeCoreCallLog)(std::int32_t* out, std::int32_t capacity);
 // Posts `bytes` to `port` through the UI's poster, as the core feeds a stream; its answer.
 typedef bool (*FakeCorePost)(std::int64_t port, const std::uint8_t* bytes, std::int32_t len);
 // 1: replies to port calls are kept back; 0: the kept ones are posted, in order, and replies go
