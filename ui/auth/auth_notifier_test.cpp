@@ -15,7 +15,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"
 
-namespace velto::ui::auth {
+namespace velto::ui::auth::auth_notifier_test {
 namespace {
 
 using core_bridge::BranchView;
@@ -401,4 +401,4 @@ TEST_F(AuthNotifierTest, FailuresReachTheScopeAsTheConventionsSay) {
 }
 
 }  // namespace
-}  // namespace velto::ui::auth
+}  // namespace velto::ui::auth::auth_notifier_test

@@ -12,7 +12,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"
 
-namespace velto::ui::auth {
+namespace velto::ui::auth::reconfigure_model_test {
 namespace {
 
 using core_bridge::ReconfigureBlockerView;
@@ -158,4 +158,4 @@ TEST_F(ReconfigureModelTest, ARefusedStartShowsItsErrorAndReadsAgainAStartedOneR
 }
 
 }  // namespace
-}  // namespace velto::ui::auth
+}  // namespace velto::ui::auth::reconfigure_model_test

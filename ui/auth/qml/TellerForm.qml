@@ -14,6 +14,8 @@ FocusScope {
     property bool showLogo: false
     readonly property bool waiting: auth.pinWaitSeconds > 0
     property int lastFailCount: 0
+    // The shake's horizontal offset now (0 at rest).
+    readonly property alias shakeOffset: nudge.x
     readonly property string branchLabel: {
         const name = config && config.branchName !== undefined ? String(config.branchName).trim() : ""
         return name !== "" ? name : t("login.branch")

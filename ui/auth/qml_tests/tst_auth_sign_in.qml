@@ -26,6 +26,14 @@ Item {
             LoginScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
         }
     }
+    Component {
+        id: kitchenC
+        Item {
+            property alias screen: screen
+            property AuthNotifier auth: AuthNotifier {}
+            KitchenAccountScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
+        }
+    }
     Component { id: fieldC; VeltoField { width: 200; height: 52 } }
     Component {
         id: mirroredPadC
@@ -100,6 +108,7 @@ Item {
             const form = find(s.screen, "teller-form")
             verify(form)
             tryVerify(() => form.activeFocus)
+            Haptics.clear()
             fakeCore.hold(true)
             for (const k of [Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4, Qt.Key_5, Qt.Key_6])
                 keyClick(k)
@@ -113,6 +122,14 @@ Item {
             compare(s.auth.failCount, 1)
             compare(s.auth.pinLength, 0)
             verify(find(s.screen, "teller-error").visible)
+            // The one failure: one warning, one shake of 0, -8, 8, -6, 6, 0 over 300 ms.
+            compare(Haptics.calls.filter(c => c === "warning").length, 1)
+            const offsets = []
+            for (let i = 0; i < 5; ++i) {
+                testClock.advance(60)
+                offsets.push(Math.round(form.shakeOffset))
+            }
+            compare(offsets, [-8, 8, -6, 6, 0])
         }
 
         function test_enter_held_submits_once_and_backspace_repeats() {
@@ -192,6 +209,19 @@ Item {
             compare(find(form, "setup-code").text, "AB12")
             mouseClick(find(form, "setup-switch-mode"))
             compare(find(form, "setup-email").text, "boss@x.eg")
+        }
+
+        function test_the_kitchen_account_screen_only_signs_out() {
+            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1" }))
+            let host = createTemporaryObject(kitchenC, root)
+            verify(!find(host.screen, "kitchen-branch").visible)
+            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
+            host = createTemporaryObject(kitchenC, root)
+            compare(find(host.screen, "kitchen-branch").label, "Zamalek")
+            fakeCore.replyTo(185, fakeCore.okUnit())
+            mouseClick(find(host.screen, "kitchen-sign-out"))
+            tryVerify(() => fakeCore.calls(185) === 1)
+            compare(fakeCore.calls(312), 1)
         }
 
         function test_a_terminal_being_reconfigured_shows_set_up_with_cancel() {
