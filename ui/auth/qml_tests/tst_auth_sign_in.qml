@@ -211,6 +211,32 @@ Item {
             compare(find(form, "setup-email").text, "boss@x.eg")
         }
 
+        function test_a_manager_picks_the_one_branch_with_a_tap() {
+            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({}))
+            fakeCore.replyTo(184, fakeCore.signedIn("Boss"))
+            fakeCore.replyTo(162, fakeCore.branches(["Zamalek"]))
+            fakeCore.replyTo(259, fakeCore.okUnit())
+            fakeCore.replyTo(185, fakeCore.okUnit())
+            const s = login()
+            const form = find(s.screen, "setup-form")
+            mouseClick(find(form, "setup-switch-mode"))
+            find(form, "setup-email").text = " boss@x.eg "
+            find(form, "setup-password").text = "secret"
+            mouseClick(find(form, "setup-continue"))
+            tryCompare(s.auth, "phase", AuthEnums.PickBranch)
+            compare(find(form, "setup-title").text, "setup.choose_branch")
+            verify(find(form, "setup-cancel").visible)
+            verify(!find(form, "setup-switch-mode").visible)
+            const row = find(form, "setup-branch-0")
+            compare(row.title, "Zamalek")
+            verify(!find(form, "setup-branch-1"))
+            compare(fakeCore.calls(259), 0)
+            mouseClick(row)
+            tryCompare(s.auth, "configVersion", 1)
+            compare(fakeCore.calls(259), 1)
+            compare(fakeCore.calls(185), 1)
+        }
+
         function test_the_kitchen_account_screen_only_signs_out() {
             fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1" }))
             let host = createTemporaryObject(kitchenC, root)
