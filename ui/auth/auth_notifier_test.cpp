@@ -348,6 +348,18 @@ TEST_F(AuthNotifierTest, NothingSubmitsWhileACallRuns) {
   EXPECT_EQ(fake.calls().count(kLogin), 1);
   EXPECT_EQ(auth.state().fail_count, 2);
 
+  // Enter on the password field while the manager's sign-in runs signs in once.
+  fake.reply_to(kListBranches, ok(QList<BranchView>{branch("b1")}));
+  fake.reply_to(kLogin, ok(mona()));
+  const qsizetype logins = fake.calls().count(kLogin);
+  hold(1);
+  QFuture<void> manager = auth.authenticate_manager(QStringLiteral("boss@x.eg"), QStringLiteral("pw"));
+  auth.authenticate_manager(QStringLiteral("boss@x.eg"), QStringLiteral("pw"));
+  hold(0);
+  ASSERT_TRUE(wait_done(manager));
+  EXPECT_EQ(fake.calls().count(kLogin) - logins, 1);
+  EXPECT_EQ(auth.state().phase, SetupPhase::PickBranch);
+
   // A second branch tapped while the first binds, or while the manager is signed out after it,
   // binds nothing.
   fake.reply_to(kSetDeviceBranch, ok_unit());
