@@ -1,5 +1,6 @@
 // The runner of the Qt Quick tests: the kit's module, its fonts only, and a manual animation clock
-// that tests move through the context property `testClock`.
+// that tests move through the context property `testClock`. The app frame's runner also imports
+// the frame's modules and gives the fake core library as the context property `fakeCore`.
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -10,6 +11,10 @@
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+#ifdef VELTO_APP_QUICK_TESTS
+#include "app_quick_imports.h"
+#include "fake_core_control.h"
+#endif
 
 namespace {
 
@@ -30,14 +35,25 @@ class Setup : public QObject {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!clock_) clock_ = new TestClock;
     engine->rootContext()->setContextProperty(QStringLiteral("testClock"), clock_);
+#ifdef VELTO_APP_QUICK_TESTS
+    if (!fake_core_) fake_core_ = new velto::ui::testing::FakeCoreControl;
+    engine->rootContext()->setContextProperty(QStringLiteral("fakeCore"), fake_core_);
+#endif
   }
   void cleanupTestCase() {
     delete clock_;
     clock_ = nullptr;
+#ifdef VELTO_APP_QUICK_TESTS
+    delete fake_core_;
+    fake_core_ = nullptr;
+#endif
   }
 
  private:
   TestClock* clock_ = nullptr;
+#ifdef VELTO_APP_QUICK_TESTS
+  velto::ui::testing::FakeCoreControl* fake_core_ = nullptr;
+#endif
 };
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "core/print/time_format.h"
 #include "core/session/manager_approval.h"
 #include "core/session/core_version.h"
+#include "core/session/core_can.h"
 #include "core/session/device_settings.h"
 #include "core/sign_in.h"
 #include "core/till_calls.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/device_wiring.h"
+#include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/reconfigure_wiring.h"
 
 namespace velto::bridge::api {
@@ -149,5 +151,17 @@ std::uint32_t ffi_surface_version() { return 6; }
 std::string hello(std::string name) {
   return "Velto core v" + std::string(session::core_version_text()) + " says hello, " + name;
 }
+
+Result<session::BranchView> activate_device(Core& core, std::string code) { return velto::activate_device(core, code); }
+
+bool can(Core& core, std::string capability) { return session::core_can(core.session(), capability); }
+
+Result<std::vector<session::BranchView>> list_branches(Core& core) { return velto::list_branches(core); }
+
+Result<session::SessionSnapshot> login(Core& core, net::LoginRequest request) { return velto::login(core, request); }
+
+session::ReconfigureReadinessView reconfigure_push_now(Core& core) { return velto::reconfigure_push_now(core); }
+
+Result<session::SessionSnapshot> sign_in(Core& core, net::LoginRequest request) { return velto::sign_in(core, request); }
 
 }  // namespace velto::bridge::api

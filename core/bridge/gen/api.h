@@ -17,6 +17,8 @@ class Core;
 
 namespace velto::bridge::api {
 
+// 1 activate_device (async): 34.201
+Result<::velto::session::BranchView> activate_device(Core& core, std::string code);
 // 3 app_route (sync): 34.201
 ::velto::session::AppRoute app_route(Core& core);
 // 4 apply_discount (worker): 36.102
@@ -51,6 +53,8 @@ Result<std::vector<::velto::till_ops::BranchOpenTillView>> branch_open_tills(Cor
 Result<std::vector<::velto::staff::BranchPersonView>> branch_people(Core& core);
 // 22 branch_timezone (sync): 34.206
 std::string branch_timezone(Core& core);
+// 23 can (sync): 34.201
+bool can(Core& core, std::string capability);
 // 24 can_apply_deals (sync): 34.201
 bool can_apply_deals(Core& core);
 // 25 can_ask_manager (sync): 34.201
@@ -249,6 +253,8 @@ std::optional<::velto::ledger_ops::LastItemConfig> last_item_config(Core& core, 
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 // 161 list_arrivals (worker): 38.110
 Result<std::vector<::velto::feeds::BookingView>> list_arrivals(Core& core);
+// 162 list_branches (async): 34.201
+Result<std::vector<::velto::session::BranchView>> list_branches(Core& core);
 // 163 list_cash_movements (async): 40.206
 Result<std::vector<::velto::ledger_ops::CashMovementView>> list_cash_movements(Core& core);
 // 164 list_categories (worker): 36.104
@@ -285,6 +291,8 @@ Result<std::vector<::velto::ledger_ops::TillSummaryView>> list_tills(Core& core)
 Result<std::vector<::velto::tables::TransferQueueView>> list_transfer_queue(Core& core);
 // 183 locale (sync): 34.206
 std::string locale(Core& core);
+// 184 login (async): 34.201
+Result<::velto::session::SessionSnapshot> login(Core& core, ::velto::net::LoginRequest request);
 // 185 logout (worker): 34.201
 Result<void> logout(Core& core, bool discard_outbox);
 // 186 loyalty_award (async): 37.106
@@ -331,6 +339,8 @@ Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::
 Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
 // 220 recent_logs (worker): 35.103
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
+// 221 reconfigure_push_now (async): 34.203
+::velto::session::ReconfigureReadinessView reconfigure_push_now(Core& core);
 // 222 reconfigure_readiness (sync): 34.203
 ::velto::session::ReconfigureReadinessView reconfigure_readiness(Core& core);
 // 223 record_cash_movement (async): 40.206
@@ -401,6 +411,8 @@ Result<void> set_device_station(Core& core, std::optional<std::string> station_i
 void set_locale(Core& core, std::string locale);
 // 274 settle_ticket (async): 38.103
 Result<std::optional<std::string>> settle_ticket(Core& core, std::string ticket_id, std::string till_id, std::string payment_method, std::optional<std::int64_t> amount_tendered, std::optional<std::int64_t> tip_amount, std::optional<std::string> tip_payment_method, std::optional<std::string> discount_id, std::optional<std::string> discount_kind, std::optional<double> discount_value, std::optional<std::string> loyalty_customer_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::vector<::velto::checkout::CheckoutSplit> payment_splits, bool waive_service_charge, std::optional<::velto::api::ApprovalView> approval, std::optional<std::string> customer_id);
+// 275 sign_in (async): 34.201
+Result<::velto::session::SessionSnapshot> sign_in(Core& core, ::velto::net::LoginRequest request);
 // 276 split_auto_fill (sync): 38.106
 std::optional<::velto::checkout::CheckoutSplit> split_auto_fill(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::vector<std::string> touched_methods, std::string edited_method);
 // 277 split_rest_here (sync): 38.106

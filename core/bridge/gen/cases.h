@@ -180,6 +180,10 @@ inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(in
 inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b);
 inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessView(int k);
 inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b);
+inline ::velto::net::LoginRequest sample_LoginRequest(int k);
+inline bool same(const ::velto::net::LoginRequest& a, const ::velto::net::LoginRequest& b);
+inline ::velto::session::BranchView sample_BranchView(int k);
+inline bool same(const ::velto::session::BranchView& a, const ::velto::session::BranchView& b);
 inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k);
 inline bool same(const ::velto::cart::CartStaffSummary& a, const ::velto::cart::CartStaffSummary& b);
 inline ::velto::waste::WasteInput sample_WasteInput(int k);
@@ -3608,6 +3612,78 @@ inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::ve
          same(a.queued, b.queued);
 }
 
+inline ::velto::net::LoginRequest sample_LoginRequest(int k) {
+  ::velto::net::LoginRequest v{};
+  if (k == 0) {
+    v.mode = ::velto::net::LoginMode::pin;
+    v.name = std::nullopt;
+    v.pin = std::nullopt;
+    v.branch_id = std::nullopt;
+    v.email = std::nullopt;
+    v.password = std::nullopt;
+    v.org_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.mode = ::velto::net::LoginMode::email;
+    v.name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.pin = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.branch_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.email = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.password = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.org_id = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.mode = ::velto::net::LoginMode::email;
+    v.name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.pin = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.branch_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.email = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.password = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.org_id = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::net::LoginRequest& a, const ::velto::net::LoginRequest& b) {
+  return true &&
+         same(a.mode, b.mode) &&
+         same(a.name, b.name) &&
+         same(a.pin, b.pin) &&
+         same(a.branch_id, b.branch_id) &&
+         same(a.email, b.email) &&
+         same(a.password, b.password) &&
+         same(a.org_id, b.org_id);
+}
+
+inline ::velto::session::BranchView sample_BranchView(int k) {
+  ::velto::session::BranchView v{};
+  if (k == 0) {
+    v.id = std::string();
+    v.name = std::string();
+    v.active = false;
+    v.detail = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.active = true;
+    v.detail = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.active = true;
+    v.detail = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+inline bool same(const ::velto::session::BranchView& a, const ::velto::session::BranchView& b) {
+  return true &&
+         same(a.id, b.id) &&
+         same(a.name, b.name) &&
+         same(a.active, b.active) &&
+         same(a.detail, b.detail);
+}
+
 inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k) {
   ::velto::cart::CartStaffSummary v{};
   if (k == 0) {
@@ -6490,6 +6566,12 @@ inline std::vector<RecordCase> record_cases() {
       {"ReconfigureReadinessView", [](int k, std::string& why) { return round_trip(sample_ReconfigureReadinessView(k), why); },
        [](int k) { return encoded_sample(sample_ReconfigureReadinessView(k)); },
        {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Bytes{0x01, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x00, 0x00, 0x00}, Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0xFF, 0xFF, 0xFF, 0xFF}}},
+      {"LoginRequest", [](int k, std::string& why) { return round_trip(sample_LoginRequest(k), why); },
+       [](int k) { return encoded_sample(sample_LoginRequest(k)); },
+       {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Bytes{0x01, 0x00, 0x00, 0x00, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61}, Bytes{0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E}}},
+      {"BranchView", [](int k, std::string& why) { return round_trip(sample_BranchView(k), why); },
+       [](int k) { return encoded_sample(sample_BranchView(k)); },
+       {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Bytes{0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61}, Bytes{0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E}}},
       {"CartStaffSummary", [](int k, std::string& why) { return round_trip(sample_CartStaffSummary(k), why); },
        [](int k) { return encoded_sample(sample_CartStaffSummary(k)); },
        {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80}, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}},
@@ -6693,6 +6775,7 @@ struct FunctionCase {
 
 inline std::vector<FunctionCase> function_cases() {
   return {
+      {1, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {3, [] { Writer w;  return w.take(); }},
       {4, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {5, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<bool>(true)); return w.take(); }},
@@ -6710,6 +6793,7 @@ inline std::vector<FunctionCase> function_cases() {
       {20, [] { Writer w;  return w.take(); }},
       {21, [] { Writer w;  return w.take(); }},
       {22, [] { Writer w;  return w.take(); }},
+      {23, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {24, [] { Writer w;  return w.take(); }},
       {25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {26, [] { Writer w;  return w.take(); }},
@@ -6809,6 +6893,7 @@ inline std::vector<FunctionCase> function_cases() {
       {159, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {160, [] { Writer w;  return w.take(); }},
       {161, [] { Writer w;  return w.take(); }},
+      {162, [] { Writer w;  return w.take(); }},
       {163, [] { Writer w;  return w.take(); }},
       {164, [] { Writer w;  return w.take(); }},
       {165, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
@@ -6827,6 +6912,7 @@ inline std::vector<FunctionCase> function_cases() {
       {181, [] { Writer w;  return w.take(); }},
       {182, [] { Writer w;  return w.take(); }},
       {183, [] { Writer w;  return w.take(); }},
+      {184, [] { Writer w; put(w, sample_LoginRequest(1)); return w.take(); }},
       {185, [] { Writer w; put(w, true); return w.take(); }},
       {186, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {187, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -6850,6 +6936,7 @@ inline std::vector<FunctionCase> function_cases() {
       {214, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); return w.take(); }},
       {216, [] { Writer w; put(w, sample_WasteInput(1)); return w.take(); }},
       {220, [] { Writer w;  return w.take(); }},
+      {221, [] { Writer w;  return w.take(); }},
       {222, [] { Writer w;  return w.take(); }},
       {223, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {224, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -6885,6 +6972,7 @@ inline std::vector<FunctionCase> function_cases() {
       {269, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {271, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {274, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {275, [] { Writer w; put(w, sample_LoginRequest(1)); return w.take(); }},
       {276, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {277, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::vector<::velto::checkout::CheckoutSplit>{sample_CheckoutSplit(1)}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {278, [] { Writer w;  return w.take(); }},

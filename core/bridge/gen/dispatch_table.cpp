@@ -6,6 +6,19 @@ namespace velto::bridge {
 
 namespace {
 
+// 1 activate_device
+bool decode_1([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (code)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(1);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::activate_device(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 3 app_route
 bool decode_3([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -303,6 +316,19 @@ bool decode_22([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(22);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::branch_timezone(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 23 can
+bool decode_23([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (capability)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(23);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can(core, std::move(a0)); });
     return ok_reply(result);
   };
   return true;
@@ -1751,6 +1777,16 @@ bool decode_161([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 162 list_branches
+bool decode_162([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(162);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_branches(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 163 list_cash_movements
 bool decode_163([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1945,6 +1981,19 @@ bool decode_183([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(183);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::locale(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 184 login
+bool decode_184([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::net::LoginRequest a0{};
+  r.set_context("argument 1 (request)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(184);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::login(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -2284,6 +2333,16 @@ bool decode_220([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(220);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::recent_logs(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 221 reconfigure_push_now
+bool decode_221([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(221);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::reconfigure_push_now(core); });
     return ok_reply(result);
   };
   return true;
@@ -2855,6 +2914,19 @@ bool decode_274([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 275 sign_in
+bool decode_275([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::net::LoginRequest a0{};
+  r.set_context("argument 1 (request)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(275);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sign_in(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 276 split_auto_fill
 bool decode_276([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::int64_t a0{};
@@ -3417,6 +3489,7 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
 }
 
 constexpr FunctionRow kRows[] = {
+    {1, "activate_device", Mode::async, true, true, &decode_1},
     {3, "app_route", Mode::sync, true, false, &decode_3},
     {4, "apply_discount", Mode::worker, true, true, &decode_4},
     {5, "approve", Mode::worker, true, true, &decode_5},
@@ -3434,6 +3507,7 @@ constexpr FunctionRow kRows[] = {
     {20, "branch_open_tills", Mode::async, true, true, &decode_20},
     {21, "branch_people", Mode::async, true, true, &decode_21},
     {22, "branch_timezone", Mode::sync, true, false, &decode_22},
+    {23, "can", Mode::sync, true, false, &decode_23},
     {24, "can_apply_deals", Mode::sync, true, false, &decode_24},
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
     {26, "can_record_staff_drink", Mode::sync, true, false, &decode_26},
@@ -3533,6 +3607,7 @@ constexpr FunctionRow kRows[] = {
     {159, "last_item_config", Mode::sync, true, false, &decode_159},
     {160, "list_addon_items", Mode::worker, true, true, &decode_160},
     {161, "list_arrivals", Mode::worker, true, true, &decode_161},
+    {162, "list_branches", Mode::async, true, true, &decode_162},
     {163, "list_cash_movements", Mode::async, true, true, &decode_163},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
     {165, "list_delivery_orders", Mode::async, true, true, &decode_165},
@@ -3551,6 +3626,7 @@ constexpr FunctionRow kRows[] = {
     {181, "list_tills", Mode::async, true, true, &decode_181},
     {182, "list_transfer_queue", Mode::worker, true, true, &decode_182},
     {183, "locale", Mode::sync, true, false, &decode_183},
+    {184, "login", Mode::async, true, true, &decode_184},
     {185, "logout", Mode::worker, true, true, &decode_185},
     {186, "loyalty_award", Mode::async, true, true, &decode_186},
     {187, "loyalty_award_window_open", Mode::sync, true, false, &decode_187},
@@ -3574,6 +3650,7 @@ constexpr FunctionRow kRows[] = {
     {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
     {216, "preview_waste", Mode::sync, true, true, &decode_216},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
+    {221, "reconfigure_push_now", Mode::async, true, false, &decode_221},
     {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
     {223, "record_cash_movement", Mode::async, true, true, &decode_223},
     {224, "record_cash_spot_print", Mode::async, true, true, &decode_224},
@@ -3609,6 +3686,7 @@ constexpr FunctionRow kRows[] = {
     {269, "set_device_station", Mode::worker, true, true, &decode_269},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
     {274, "settle_ticket", Mode::async, true, true, &decode_274},
+    {275, "sign_in", Mode::async, true, true, &decode_275},
     {276, "split_auto_fill", Mode::sync, true, false, &decode_276},
     {277, "split_rest_here", Mode::sync, true, false, &decode_277},
     {278, "staff_drink_access", Mode::sync, true, false, &decode_278},
@@ -3656,6 +3734,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xBEDE1E5Eu; }
+std::uint32_t manifest_hash() { return 0x1EA1568Fu; }
 
 }  // namespace velto::bridge

@@ -93,6 +93,25 @@ bool get(Reader& r, ::velto::session::AppRoute& v) {
   return r.fail("AppRoute " + std::to_string(n) + " is not one of its values");
 }
 
+// LoginMode: the wire numbers, not the declaration order.
+void put(Writer& w, ::velto::net::LoginMode v) {
+  std::int32_t n = -1;
+  switch (v) {
+    case ::velto::net::LoginMode::pin: n = 0; break;
+    case ::velto::net::LoginMode::email: n = 1; break;
+  }
+  w.fixed(n);
+}
+bool get(Reader& r, ::velto::net::LoginMode& v) {
+  std::int32_t n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0: v = ::velto::net::LoginMode::pin; return true;
+    case 1: v = ::velto::net::LoginMode::email; return true;
+  }
+  return r.fail("LoginMode " + std::to_string(n) + " is not one of its values");
+}
+
 // CatStyleView
 static_assert(std::is_same_v<decltype(::velto::menu::CatStyleView::style_key), std::string>, "CatStyleView.style_key");
 static_assert(std::is_same_v<decltype(::velto::menu::CatStyleView::background), std::string>, "CatStyleView.background");
@@ -3155,6 +3174,72 @@ bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v) {
   if (!get(r, v.ready)) return false;
   if (!get(r, v.blockers)) return false;
   if (!get(r, v.queued)) return false;
+  return true;
+}
+
+// LoginRequest
+static_assert(std::is_same_v<decltype(::velto::net::LoginRequest::mode), ::velto::net::LoginMode>, "LoginRequest.mode");
+static_assert(std::is_same_v<decltype(::velto::net::LoginRequest::name), std::optional<std::string>>, "LoginRequest.name");
+static_assert(std::is_same_v<decltype(::velto::net::LoginRequest::pin), std::optional<std::string>>, "LoginRequest.pin");
+static_assert(std::is_same_v<decltype(::velto::net::LoginRequest::branch_id), std::optional<std::string>>, "LoginRequest.branch_id");
+static_assert(std::is_same_v<decltype(::velto::net::LoginRequest::email), std::optional<std::string>>, "LoginRequest.email");
+static_assert(std::is_same_v<decltype(::velto::net::LoginRequest::password), std::optional<std::string>>, "LoginRequest.password");
+static_assert(std::is_same_v<decltype(::velto::net::LoginRequest::org_id), std::optional<std::string>>, "LoginRequest.org_id");
+struct MirrorOfLoginRequest {
+  ::velto::net::LoginMode m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::net::LoginRequest>(7, sizeof(MirrorOfLoginRequest)),
+              "LoginRequest has members the manifest does not list");
+void put(Writer& w, const ::velto::net::LoginRequest& v) {
+  put(w, v.mode);
+  put(w, v.name);
+  put(w, v.pin);
+  put(w, v.branch_id);
+  put(w, v.email);
+  put(w, v.password);
+  put(w, v.org_id);
+}
+bool get(Reader& r, ::velto::net::LoginRequest& v) {
+  if (!get(r, v.mode)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.pin)) return false;
+  if (!get(r, v.branch_id)) return false;
+  if (!get(r, v.email)) return false;
+  if (!get(r, v.password)) return false;
+  if (!get(r, v.org_id)) return false;
+  return true;
+}
+
+// BranchView
+static_assert(std::is_same_v<decltype(::velto::session::BranchView::id), std::string>, "BranchView.id");
+static_assert(std::is_same_v<decltype(::velto::session::BranchView::name), std::string>, "BranchView.name");
+static_assert(std::is_same_v<decltype(::velto::session::BranchView::active), bool>, "BranchView.active");
+static_assert(std::is_same_v<decltype(::velto::session::BranchView::detail), std::optional<std::string>>, "BranchView.detail");
+struct MirrorOfBranchView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  std::optional<std::string> m3;
+};
+static_assert(lists_every_member<::velto::session::BranchView>(4, sizeof(MirrorOfBranchView)),
+              "BranchView has members the manifest does not list");
+void put(Writer& w, const ::velto::session::BranchView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.active);
+  put(w, v.detail);
+}
+bool get(Reader& r, ::velto::session::BranchView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.active)) return false;
+  if (!get(r, v.detail)) return false;
   return true;
 }
 

@@ -49,6 +49,8 @@
 #include "core/core.h"
 #include "core/session/session.h"
 #include "core/session/reconfigure_gate.h"
+#include "core/net/login_body.h"
+#include "core/session/branch_view.h"
 #include "core/cart/staff_drinks.h"
 #include "core/staff/staff_pool.h"
 #include "core/staff/staff_drink_record.h"
@@ -95,6 +97,8 @@ void put(Writer& w, ::velto::print::TimeStyle v);
 bool get(Reader& r, ::velto::print::TimeStyle& v);
 void put(Writer& w, ::velto::session::AppRoute v);
 bool get(Reader& r, ::velto::session::AppRoute& v);
+void put(Writer& w, ::velto::net::LoginMode v);
+bool get(Reader& r, ::velto::net::LoginMode& v);
 void put(Writer& w, const ::velto::menu::CatStyleView& v);
 bool get(Reader& r, ::velto::menu::CatStyleView& v);
 void put(Writer& w, const ::velto::menu::CategoryView& v);
@@ -255,6 +259,10 @@ void put(Writer& w, const ::velto::session::ReconfigureBlockerView& v);
 bool get(Reader& r, ::velto::session::ReconfigureBlockerView& v);
 void put(Writer& w, const ::velto::session::ReconfigureReadinessView& v);
 bool get(Reader& r, ::velto::session::ReconfigureReadinessView& v);
+void put(Writer& w, const ::velto::net::LoginRequest& v);
+bool get(Reader& r, ::velto::net::LoginRequest& v);
+void put(Writer& w, const ::velto::session::BranchView& v);
+bool get(Reader& r, ::velto::session::BranchView& v);
 void put(Writer& w, const ::velto::cart::CartStaffSummary& v);
 bool get(Reader& r, ::velto::cart::CartStaffSummary& v);
 void put(Writer& w, const ::velto::waste::WasteInput& v);

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xBEDE1E5Eu;
+inline constexpr std::uint32_t kContentHash = 0x1EA1568Fu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -20,6 +20,7 @@ struct ApiFunction {
 };
 
 inline constexpr ApiFunction kApiFunctions[] = {
+    {1, "activate_device", CallMode::port, true, true},
     {3, "app_route", CallMode::sync, true, false},
     {4, "apply_discount", CallMode::port, true, true},
     {5, "approve", CallMode::port, true, true},
@@ -37,6 +38,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {20, "branch_open_tills", CallMode::port, true, true},
     {21, "branch_people", CallMode::port, true, true},
     {22, "branch_timezone", CallMode::sync, true, false},
+    {23, "can", CallMode::sync, true, false},
     {24, "can_apply_deals", CallMode::sync, true, false},
     {25, "can_ask_manager", CallMode::sync, true, false},
     {26, "can_record_staff_drink", CallMode::sync, true, false},
@@ -136,6 +138,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {159, "last_item_config", CallMode::sync, true, false},
     {160, "list_addon_items", CallMode::port, true, true},
     {161, "list_arrivals", CallMode::port, true, true},
+    {162, "list_branches", CallMode::port, true, true},
     {163, "list_cash_movements", CallMode::port, true, true},
     {164, "list_categories", CallMode::port, true, true},
     {165, "list_delivery_orders", CallMode::port, true, true},
@@ -154,6 +157,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {181, "list_tills", CallMode::port, true, true},
     {182, "list_transfer_queue", CallMode::port, true, true},
     {183, "locale", CallMode::sync, true, false},
+    {184, "login", CallMode::port, true, true},
     {185, "logout", CallMode::port, true, true},
     {186, "loyalty_award", CallMode::port, true, true},
     {187, "loyalty_award_window_open", CallMode::sync, true, false},
@@ -177,6 +181,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {214, "preview_configured_line", CallMode::port, true, true},
     {216, "preview_waste", CallMode::sync, true, true},
     {220, "recent_logs", CallMode::port, true, false},
+    {221, "reconfigure_push_now", CallMode::port, true, false},
     {222, "reconfigure_readiness", CallMode::sync, true, false},
     {223, "record_cash_movement", CallMode::port, true, true},
     {224, "record_cash_spot_print", CallMode::port, true, true},
@@ -212,6 +217,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {269, "set_device_station", CallMode::port, true, true},
     {271, "set_locale", CallMode::sync, true, false},
     {274, "settle_ticket", CallMode::port, true, true},
+    {275, "sign_in", CallMode::port, true, true},
     {276, "split_auto_fill", CallMode::sync, true, false},
     {277, "split_rest_here", CallMode::sync, true, false},
     {278, "staff_drink_access", CallMode::sync, true, false},

@@ -442,6 +442,29 @@ inline BranchPersonView sample_BranchPersonView(int k) {
   return v;
 }
 
+inline BranchView sample_BranchView(int k) {
+  BranchView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.active = false;
+    v.detail = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.active = true;
+    v.detail = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.active = true;
+    v.detail = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
 inline CartAddonView sample_CartAddonView(int k) {
   CartAddonView v;
   if (k == 0) {
@@ -2318,6 +2341,38 @@ inline LinePreviewView sample_LinePreviewView(int k) {
     v.size_delta_minor = std::numeric_limits<qint64>::max();
     v.price_rows = QList<LinePriceRowView>{sample_LinePriceRowView(0), sample_LinePriceRowView(1), sample_LinePriceRowView(2)};
     v.parts = QList<LineSummaryPartView>{sample_LineSummaryPartView(0), sample_LineSummaryPartView(1), sample_LineSummaryPartView(2)};
+  }
+  return v;
+}
+
+inline LoginRequest sample_LoginRequest(int k) {
+  LoginRequest v;
+  if (k == 0) {
+    v.mode = CoreEnums::LoginMode::Pin;
+    v.name = std::nullopt;
+    v.pin = std::nullopt;
+    v.branch_id = std::nullopt;
+    v.email = std::nullopt;
+    v.password = std::nullopt;
+    v.org_id = std::nullopt;
+  }
+  else if (k == 1) {
+    v.mode = CoreEnums::LoginMode::Email;
+    v.name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.pin = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.branch_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.email = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.password = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.org_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.mode = CoreEnums::LoginMode::Email;
+    v.name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.pin = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.branch_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.email = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.password = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.org_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
   }
   return v;
 }
@@ -4554,6 +4609,7 @@ inline std::vector<RecordCase> record_cases() {
       {"BookingView", [](int k) { return encode(sample_BookingView(k)); }, &reencode<BookingView>},
       {"BranchOpenTillView", [](int k) { return encode(sample_BranchOpenTillView(k)); }, &reencode<BranchOpenTillView>},
       {"BranchPersonView", [](int k) { return encode(sample_BranchPersonView(k)); }, &reencode<BranchPersonView>},
+      {"BranchView", [](int k) { return encode(sample_BranchView(k)); }, &reencode<BranchView>},
       {"CartAddonView", [](int k) { return encode(sample_CartAddonView(k)); }, &reencode<CartAddonView>},
       {"CartDiscountView", [](int k) { return encode(sample_CartDiscountView(k)); }, &reencode<CartDiscountView>},
       {"CartOptionalView", [](int k) { return encode(sample_CartOptionalView(k)); }, &reencode<CartOptionalView>},
@@ -4615,6 +4671,7 @@ inline std::vector<RecordCase> record_cases() {
       {"LinePriceRowView", [](int k) { return encode(sample_LinePriceRowView(k)); }, &reencode<LinePriceRowView>},
       {"LineSummaryPartView", [](int k) { return encode(sample_LineSummaryPartView(k)); }, &reencode<LineSummaryPartView>},
       {"LinePreviewView", [](int k) { return encode(sample_LinePreviewView(k)); }, &reencode<LinePreviewView>},
+      {"LoginRequest", [](int k) { return encode(sample_LoginRequest(k)); }, &reencode<LoginRequest>},
       {"LoyaltyMemberView", [](int k) { return encode(sample_LoyaltyMemberView(k)); }, &reencode<LoyaltyMemberView>},
       {"LoyaltyAwardOutcome", [](int k) { return encode(sample_LoyaltyAwardOutcome(k)); }, &reencode<LoyaltyAwardOutcome>},
       {"LoyaltyLedgerView", [](int k) { return encode(sample_LoyaltyLedgerView(k)); }, &reencode<LoyaltyLedgerView>},

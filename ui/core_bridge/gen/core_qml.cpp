@@ -15,6 +15,10 @@ Core* Core::create(QQmlEngine*, QJSEngine*) {
   return core;
 }
 
+PendingReply* Core::activateDevice(const QString& code) {
+  return PendingReply::watch(api::activate_device(VeltoCore::current(), code));
+}
+
 SyncReply Core::appRoute() {
   auto reply = api::app_route(VeltoCore::current());
   return SyncReply::of(reply);
@@ -85,6 +89,11 @@ PendingReply* Core::branchPeople() {
 
 SyncReply Core::branchTimezone() {
   auto reply = api::branch_timezone(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::can(const QString& capability) {
+  auto reply = api::can(VeltoCore::current(), capability);
   return SyncReply::of(reply);
 }
 
@@ -525,6 +534,10 @@ PendingReply* Core::listArrivals() {
   return PendingReply::watch(api::list_arrivals(VeltoCore::current()));
 }
 
+PendingReply* Core::listBranches() {
+  return PendingReply::watch(api::list_branches(VeltoCore::current()));
+}
+
 PendingReply* Core::listCashMovements() {
   return PendingReply::watch(api::list_cash_movements(VeltoCore::current()));
 }
@@ -596,6 +609,10 @@ PendingReply* Core::listTransferQueue() {
 SyncReply Core::locale() {
   auto reply = api::locale(VeltoCore::current());
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::login(const LoginRequest& request) {
+  return PendingReply::watch(api::login(VeltoCore::current(), request));
 }
 
 PendingReply* Core::logout(bool discard_outbox) {
@@ -693,6 +710,10 @@ SyncReply Core::previewWaste(const WasteInput& input) {
 
 PendingReply* Core::recentLogs() {
   return PendingReply::watch(api::recent_logs(VeltoCore::current()));
+}
+
+PendingReply* Core::reconfigurePushNow() {
+  return PendingReply::watch(api::reconfigure_push_now(VeltoCore::current()));
 }
 
 SyncReply Core::reconfigureReadiness() {
@@ -840,6 +861,10 @@ SyncReply Core::setLocale(const QString& locale) {
 
 PendingReply* Core::settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id) {
   return PendingReply::watch(api::settle_ticket(VeltoCore::current(), ticket_id, till_id, payment_method, qml_optional<qint64>(amount_tendered), qml_optional<qint64>(tip_amount), qml_optional<QString>(tip_payment_method), qml_optional<QString>(discount_id), qml_optional<QString>(discount_kind), qml_optional<double>(discount_value), qml_optional<QString>(loyalty_customer_id), redemptions, payment_splits, waive_service_charge, qml_optional<ApprovalView>(approval), qml_optional<QString>(customer_id)));
+}
+
+PendingReply* Core::signIn(const LoginRequest& request) {
+  return PendingReply::watch(api::sign_in(VeltoCore::current(), request));
 }
 
 SyncReply Core::splitAutoFill(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method) {

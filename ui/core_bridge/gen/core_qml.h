@@ -24,6 +24,7 @@ class Core : public QObject {
  public:
   static Core* create(QQmlEngine*, QJSEngine*);
 
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* activateDevice(const QString& code);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply appRoute();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* applyDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps, const QVariant& approval);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approve(const QString& pin, const QString& capability, const QVariant& amount_minor, const QVariant& age_minutes, const QVariant& own);
@@ -41,6 +42,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* branchOpenTills();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* branchPeople();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply branchTimezone();
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply can(const QString& capability);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canApplyDeals();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canAskManager(const QString& capability);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canRecordStaffDrink();
@@ -140,6 +142,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lastItemConfig(const QString& item_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listAddonItems();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listArrivals();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listBranches();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listCashMovements();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listCategories();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDeliveryOrders(const QVariant& statuses);
@@ -158,6 +161,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTills();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTransferQueue();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply locale();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* login(const LoginRequest& request);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* logout(bool discard_outbox);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyAward(const QVariant& order_id, const QVariant& order_key, const QString& sold_at, const QVariant& token, const QVariant& phone, const QVariant& customer_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply loyaltyAwardWindowOpen(const QString& sold_at, const QString& now);
@@ -180,6 +184,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply previewWaste(const WasteInput& input);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recentLogs();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* reconfigurePushNow();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply reconfigureReadiness();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordCashMovement(qint64 amount_minor, const QString& note, const QVariant& kind, const QVariant& corrects_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordCashSpotPrint(const QString& view_id);
@@ -215,6 +220,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceStation(const QVariant& station_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply setLocale(const QString& locale);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id);
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* signIn(const LoginRequest& request);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply splitAutoFill(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply splitRestHere(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QString& method);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffDrinkAccess();

@@ -97,6 +97,27 @@ bool get(WireReader& r, CoreEnums::AppRoute& v) {
   return r.fail(QStringLiteral("AppRoute %1 is out of range").arg(n));
 }
 
+void put(WireWriter& w, CoreEnums::LoginMode v) {
+  switch (v) {
+    case CoreEnums::LoginMode::Pin:
+    case CoreEnums::LoginMode::Email:
+      w.fixed(static_cast<qint32>(v));
+      return;
+  }
+  w.fail(QStringLiteral("LoginMode %1 is not one of its values").arg(static_cast<qint32>(v)));
+}
+bool get(WireReader& r, CoreEnums::LoginMode& v) {
+  qint32 n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0:
+    case 1:
+      v = static_cast<CoreEnums::LoginMode>(n);
+      return true;
+  }
+  return r.fail(QStringLiteral("LoginMode %1 is out of range").arg(n));
+}
+
 void put(WireWriter& w, const ActDecisionView& v) {
   put(w, v.decision);
   put(w, v.reason);
@@ -344,6 +365,19 @@ void put(WireWriter& w, const BranchPersonView& v) {
 bool get(WireReader& r, BranchPersonView& v) {
   return get(r, v.employee_id) &&
          get(r, v.name);
+}
+
+void put(WireWriter& w, const BranchView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.active);
+  put(w, v.detail);
+}
+bool get(WireReader& r, BranchView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.active) &&
+         get(r, v.detail);
 }
 
 void put(WireWriter& w, const CartAddonView& v) {
@@ -1455,6 +1489,25 @@ bool get(WireReader& r, LinePreviewView& v) {
          get(r, v.size_delta_minor) &&
          get(r, v.price_rows) &&
          get(r, v.parts);
+}
+
+void put(WireWriter& w, const LoginRequest& v) {
+  put(w, v.mode);
+  put(w, v.name);
+  put(w, v.pin);
+  put(w, v.branch_id);
+  put(w, v.email);
+  put(w, v.password);
+  put(w, v.org_id);
+}
+bool get(WireReader& r, LoginRequest& v) {
+  return get(r, v.mode) &&
+         get(r, v.name) &&
+         get(r, v.pin) &&
+         get(r, v.branch_id) &&
+         get(r, v.email) &&
+         get(r, v.password) &&
+         get(r, v.org_id);
 }
 
 void put(WireWriter& w, const LoyaltyMemberView& v) {

@@ -31,6 +31,8 @@ enum class TimeStyle : qint32 { Time = 0, Date = 1, DateTime = 2, Receipt = 3 };
 Q_ENUM_NS(TimeStyle)
 enum class AppRoute : qint32 { DeviceSetup = 0, Login = 1, OpenTill = 2, Order = 3, WaiterTickets = 4 };
 Q_ENUM_NS(AppRoute)
+enum class LoginMode : qint32 { Pin = 0, Email = 1 };
+Q_ENUM_NS(LoginMode)
 
 }  // namespace CoreEnums
 
@@ -42,6 +44,8 @@ void put(WireWriter& w, CoreEnums::TimeStyle v);
 bool get(WireReader& r, CoreEnums::TimeStyle& v);
 void put(WireWriter& w, CoreEnums::AppRoute v);
 bool get(WireReader& r, CoreEnums::AppRoute& v);
+void put(WireWriter& w, CoreEnums::LoginMode v);
+bool get(WireReader& r, CoreEnums::LoginMode& v);
 
 struct ActDecisionView {
   Q_GADGET
@@ -370,6 +374,24 @@ struct BranchPersonView {
 };
 void put(WireWriter& w, const BranchPersonView& v);
 bool get(WireReader& r, BranchPersonView& v);
+
+struct BranchView {
+  Q_GADGET
+  QML_VALUE_TYPE(branchView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(bool active MEMBER active)
+  Q_PROPERTY(QVariant detail READ qml_detail)
+ public:
+  QString id{};
+  QString name{};
+  bool active{};
+  std::optional<QString> detail{};
+  QVariant qml_detail() const { return detail ? qml_value(*detail) : QVariant(); }
+  bool operator==(const BranchView&) const = default;
+};
+void put(WireWriter& w, const BranchView& v);
+bool get(WireReader& r, BranchView& v);
 
 struct CartAddonView {
   Q_GADGET
@@ -1831,6 +1853,32 @@ struct LinePreviewView {
 };
 void put(WireWriter& w, const LinePreviewView& v);
 bool get(WireReader& r, LinePreviewView& v);
+
+struct LoginRequest {
+  Q_GADGET
+  QML_VALUE_TYPE(loginRequest)
+  Q_PROPERTY(int mode READ qml_mode)
+  Q_PROPERTY(QVariant name READ qml_name)
+  Q_PROPERTY(QVariant branchId READ qml_branch_id)
+  Q_PROPERTY(QVariant email READ qml_email)
+  Q_PROPERTY(QVariant orgId READ qml_org_id)
+ public:
+  CoreEnums::LoginMode mode{};
+  std::optional<QString> name{};
+  std::optional<QString> pin{};
+  std::optional<QString> branch_id{};
+  std::optional<QString> email{};
+  std::optional<QString> password{};
+  std::optional<QString> org_id{};
+  int qml_mode() const { return static_cast<int>(mode); }
+  QVariant qml_name() const { return name ? qml_value(*name) : QVariant(); }
+  QVariant qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
+  QVariant qml_email() const { return email ? qml_value(*email) : QVariant(); }
+  QVariant qml_org_id() const { return org_id ? qml_value(*org_id) : QVariant(); }
+  bool operator==(const LoginRequest&) const = default;
+};
+void put(WireWriter& w, const LoginRequest& v);
+bool get(WireReader& r, LoginRequest& v);
 
 struct LoyaltyMemberView {
   Q_GADGET
@@ -3577,6 +3625,12 @@ struct BranchPersonViewList {
   QML_FOREIGN(QList<velto::ui::core_bridge::BranchPersonView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::BranchPersonView)
+};
+struct BranchViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::BranchView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::BranchView)
 };
 struct CartAddonViewList {
   Q_GADGET

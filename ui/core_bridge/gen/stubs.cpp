@@ -3,6 +3,10 @@
 
 namespace velto::ui::core_bridge::api {
 
+QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString& code) {
+  return call_port<BranchView>(1, &core, true, [&](WireWriter& w) { put(w, code); });
+}
+
 Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core) {
   return call_sync<CoreEnums::AppRoute>(3, &core, false, [&](WireWriter&) {});
 }
@@ -69,6 +73,10 @@ QFuture<Reply<QList<BranchPersonView>>> branch_people(const CoreHandle& core) {
 
 Reply<QString> branch_timezone(const CoreHandle& core) {
   return call_sync<QString>(22, &core, false, [&](WireWriter&) {});
+}
+
+Reply<bool> can(const CoreHandle& core, const QString& capability) {
+  return call_sync<bool>(23, &core, false, [&](WireWriter& w) { put(w, capability); });
 }
 
 Reply<bool> can_apply_deals(const CoreHandle& core) {
@@ -467,6 +475,10 @@ QFuture<Reply<QList<BookingView>>> list_arrivals(const CoreHandle& core) {
   return call_port<QList<BookingView>>(161, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<QList<BranchView>>> list_branches(const CoreHandle& core) {
+  return call_port<QList<BranchView>>(162, &core, true, [&](WireWriter&) {});
+}
+
 QFuture<Reply<QList<LedgerCashMovementView>>> list_cash_movements(const CoreHandle& core) {
   return call_port<QList<LedgerCashMovementView>>(163, &core, true, [&](WireWriter&) {});
 }
@@ -537,6 +549,10 @@ QFuture<Reply<QList<TransferQueueView>>> list_transfer_queue(const CoreHandle& c
 
 Reply<QString> locale(const CoreHandle& core) {
   return call_sync<QString>(183, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<SessionSnapshot>> login(const CoreHandle& core, const LoginRequest& request) {
+  return call_port<SessionSnapshot>(184, &core, true, [&](WireWriter& w) { put(w, request); });
 }
 
 QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox) {
@@ -629,6 +645,10 @@ Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& 
 
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core) {
   return call_port<QList<DiagLogView>>(220, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<ReconfigureReadinessView>> reconfigure_push_now(const CoreHandle& core) {
+  return call_port<ReconfigureReadinessView>(221, &core, false, [&](WireWriter&) {});
 }
 
 Reply<ReconfigureReadinessView> reconfigure_readiness(const CoreHandle& core) {
@@ -769,6 +789,10 @@ Reply<Unit> set_locale(const CoreHandle& core, const QString& locale) {
 
 QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id) {
   return call_port<std::optional<QString>>(274, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, till_id); put(w, payment_method); put(w, amount_tendered); put(w, tip_amount); put(w, tip_payment_method); put(w, discount_id); put(w, discount_kind); put(w, discount_value); put(w, loyalty_customer_id); put(w, redemptions); put(w, payment_splits); put(w, waive_service_charge); put(w, approval); put(w, customer_id); });
+}
+
+QFuture<Reply<SessionSnapshot>> sign_in(const CoreHandle& core, const LoginRequest& request) {
+  return call_port<SessionSnapshot>(275, &core, true, [&](WireWriter& w) { put(w, request); });
 }
 
 Reply<std::optional<CheckoutSplit>> split_auto_fill(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method) {

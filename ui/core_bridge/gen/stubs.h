@@ -12,6 +12,8 @@
 
 namespace velto::ui::core_bridge::api {
 
+// 1 activate_device (async, fails)
+QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString& code);
 // 3 app_route (sync)
 Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core);
 // 4 apply_discount (worker, fails)
@@ -46,6 +48,8 @@ QFuture<Reply<QList<BranchOpenTillView>>> branch_open_tills(const CoreHandle& co
 QFuture<Reply<QList<BranchPersonView>>> branch_people(const CoreHandle& core);
 // 22 branch_timezone (sync)
 Reply<QString> branch_timezone(const CoreHandle& core);
+// 23 can (sync)
+Reply<bool> can(const CoreHandle& core, const QString& capability);
 // 24 can_apply_deals (sync)
 Reply<bool> can_apply_deals(const CoreHandle& core);
 // 25 can_ask_manager (sync)
@@ -244,6 +248,8 @@ Reply<std::optional<LastItemConfig>> last_item_config(const CoreHandle& core, co
 QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core);
 // 161 list_arrivals (worker, fails)
 QFuture<Reply<QList<BookingView>>> list_arrivals(const CoreHandle& core);
+// 162 list_branches (async, fails)
+QFuture<Reply<QList<BranchView>>> list_branches(const CoreHandle& core);
 // 163 list_cash_movements (async, fails)
 QFuture<Reply<QList<LedgerCashMovementView>>> list_cash_movements(const CoreHandle& core);
 // 164 list_categories (worker, fails)
@@ -280,6 +286,8 @@ QFuture<Reply<QList<TillSummaryView>>> list_tills(const CoreHandle& core);
 QFuture<Reply<QList<TransferQueueView>>> list_transfer_queue(const CoreHandle& core);
 // 183 locale (sync)
 Reply<QString> locale(const CoreHandle& core);
+// 184 login (async, fails)
+QFuture<Reply<SessionSnapshot>> login(const CoreHandle& core, const LoginRequest& request);
 // 185 logout (worker, fails)
 QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox);
 // 186 loyalty_award (async, fails)
@@ -326,6 +334,8 @@ QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, 
 Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input);
 // 220 recent_logs (worker)
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core);
+// 221 reconfigure_push_now (async)
+QFuture<Reply<ReconfigureReadinessView>> reconfigure_push_now(const CoreHandle& core);
 // 222 reconfigure_readiness (sync)
 Reply<ReconfigureReadinessView> reconfigure_readiness(const CoreHandle& core);
 // 223 record_cash_movement (async, fails)
@@ -396,6 +406,8 @@ QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optio
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale);
 // 274 settle_ticket (async, fails)
 QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id);
+// 275 sign_in (async, fails)
+QFuture<Reply<SessionSnapshot>> sign_in(const CoreHandle& core, const LoginRequest& request);
 // 276 split_auto_fill (sync)
 Reply<std::optional<CheckoutSplit>> split_auto_fill(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method);
 // 277 split_rest_here (sync)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QList>
 
 #include "core_bridge/testing/fake_core.h"
 
@@ -36,6 +37,7 @@ struct FakeCoreLibrary {
     stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
     script_for = reinterpret_cast<FakeCoreScriptFor>(dlsym(dl, "fake_core_script_for"));
     calls_of_fn = reinterpret_cast<FakeCoreCallsOf>(dlsym(dl, "fake_core_calls_of"));
+    call_log = reinterpret_cast<FakeCoreCallLog>(dlsym(dl, "fake_core_call_log"));
     reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
   }
   FakeCoreStats stats() const {
@@ -47,16 +49,24 @@ struct FakeCoreLibrary {
   void reply(const QByteArray& b) const {
     script(reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
   }
-  // The reply of every later call of `function`.
+  // The reply of every later call of `function`; an empty array removes it.
   void reply_to(std::int32_t function, const QByteArray& b) const {
-    script_for(function, reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
+    script_for(function, reinterpret_cast<const std::uint8_t*>(b.constData()),
+               b.isEmpty() ? -1 : static_cast<std::int32_t>(b.size()));
   }
   void forget(std::int32_t function) const { script_for(function, nullptr, -1); }
   std::int64_t calls_of(std::int32_t function) const { return calls_of_fn(function); }
+  // The function numbers called since the fake was reset, in order.
+  QList<std::int32_t> calls() const {
+    QList<std::int32_t> out(call_log(nullptr, 0));
+    call_log(out.data(), static_cast<std::int32_t>(out.size()));
+    return out;
+  }
   void* dl;
   FakeCoreScript script;
   FakeCoreScriptFor script_for;
   FakeCoreCallsOf calls_of_fn;
+  FakeCoreCallLog call_log;
   FakeCoreStatsOf stats_of;
 };
 

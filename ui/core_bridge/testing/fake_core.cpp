@@ -22,7 +22,7 @@ std::mutex mutex;
 bool scripted = false;
 std::vector<std::uint8_t> script;
 std::map<std::int32_t, std::vector<std::uint8_t>> scripts_for;
-std::map<std::int32_t, std::int64_t> calls_of;
+std::vector<std::int32_t> call_log;  // the function numbers called, in order
 FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
@@ -39,7 +39,7 @@ bool takes_handle(std::int32_t function) {
 // Records the call and consumes the reference lent with its handle; the reply to give.
 std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int32_t len) {
   stats.last_function = function;
-  ++calls_of[function];
+  call_log.push_back(function);
   stats.last_args_len = len;
   std::memcpy(stats.last_args, args, static_cast<std::size_t>(std::clamp(len, 0, 512)));
   if (takes_handle(function) && len >= 8) {
@@ -137,8 +137,14 @@ VELTO_EXPORT void fake_core_script_for(std::int32_t function, const std::uint8_t
 
 VELTO_EXPORT std::int64_t fake_core_calls_of(std::int32_t function) {
   std::lock_guard lock(mutex);
-  auto it = calls_of.find(function);
-  return it == calls_of.end() ? 0 : it->second;
+  return std::ranges::count(call_log, function);
+}
+
+VELTO_EXPORT std::int32_t fake_core_call_log(std::int32_t* out, std::int32_t capacity) {
+  std::lock_guard lock(mutex);
+  const auto n = static_cast<std::int32_t>(call_log.size());
+  for (std::int32_t i = 0; i < std::min(n, capacity); ++i) out[i] = call_log[static_cast<std::size_t>(i)];
+  return n;
 }
 
 VELTO_EXPORT void fake_core_stats(FakeCoreStats* out) {
@@ -180,7 +186,7 @@ VELTO_EXPORT void fake_core_reset(void) {
   scripted = false;
   script.clear();
   scripts_for.clear();
-  calls_of.clear();
+  call_log.clear();
   stats = FakeCoreStats{};
 }
 

@@ -33,6 +33,9 @@ typedef void (*FakeCoreScript)(const std::uint8_t* reply, std::int32_t len);
 typedef void (*FakeCoreScriptFor)(std::int32_t function, const std::uint8_t* reply, std::int32_t len);
 // How often a function was called since the last reset.
 typedef std::int64_t (*FakeCoreCallsOf)(std::int32_t function);
+// The function numbers called since the reset, in order: copies at most `capacity` of them and
+// answers how many there were.
+typedef std::int32_t (*FakeCoreCallLog)(std::int32_t* out, std::int32_t capacity);
 typedef void (*FakeCoreStatsOf)(FakeCoreStats* out);
 typedef void (*FakeCoreReset)(void);
 // Posts `bytes` to `port` through the UI's poster, as the core feeds a stream; its answer.

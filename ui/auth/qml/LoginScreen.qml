@@ -1,0 +1,35 @@
+import QtQuick
+import Velto.CoreBridge
+import Velto.DesignSystem
+import Velto.Auth
+
+// The screen of the device set-up and login routes: the teller's PIN form on a terminal bound to a
+// branch and not being reconfigured, else the device set-up form. A change of the route or a reset
+// of set-up (configVersion) re-reads the device configuration.
+AuthSplitScaffold {
+    id: screen
+    objectName: "login-screen"
+    required property AuthNotifier auth
+    property var shared: null
+    property int route: 0
+    readonly property var config: {
+        screen.route
+        screen.auth.configVersion
+        const read = Core.deviceConfig()
+        return read.ok ? read.value : ({})
+    }
+    readonly property bool bound: config.branchId !== undefined && String(config.branchId) !== ""
+    readonly property bool tellerForm: bound && !config.reconfiguring
+    brandShare: 0.55
+    formWidth: 400
+    form: tellerForm ? tellerC : setupC
+
+    Component {
+        id: tellerC
+        TellerForm { auth: screen.auth; config: screen.config; shared: screen.shared }
+    }
+    Component {
+        id: setupC
+        DeviceSetupForm { auth: screen.auth; config: screen.config }
+    }
+}
