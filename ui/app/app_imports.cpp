@@ -6,3 +6,4 @@
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Velto_CoreBridgePlugin)
 Q_IMPORT_QML_PLUGIN(Velto_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_WatchPlugin)

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x27387A21u;
+inline constexpr std::uint32_t kContentHash = 0x74B68C1Au;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -173,6 +173,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {209, "pin_wait_seconds", CallMode::sync, true, false},
     {214, "preview_configured_line", CallMode::port, true, true},
     {216, "preview_waste", CallMode::sync, true, true},
+    {218, "probe_connectivity", CallMode::port, true, false},
     {220, "recent_logs", CallMode::port, true, false},
     {222, "reconfigure_readiness", CallMode::sync, true, false},
     {223, "record_cash_movement", CallMode::port, true, true},
@@ -181,6 +182,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {226, "record_staff_drink", CallMode::port, true, true},
     {227, "record_waste", CallMode::port, true, true},
     {229, "refresh_catalog", CallMode::port, true, true},
+    {230, "refresh_connectivity", CallMode::port, true, false},
     {232, "refresh_review_flags", CallMode::port, true, true},
     {233, "refresh_till", CallMode::port, true, true},
     {234, "refund_method_plan", CallMode::sync, true, true},
@@ -195,6 +197,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {254, "search_customers", CallMode::sync, true, true},
     {256, "seat_booking", CallMode::port, true, true},
     {257, "seat_table", CallMode::port, true, true},
+    {258, "send_to_printer", CallMode::port, true, true},
     {259, "set_device_branch", CallMode::port, true, true},
     {260, "set_device_code", CallMode::sync, true, false},
     {261, "set_device_lan_hub", CallMode::port, true, true},

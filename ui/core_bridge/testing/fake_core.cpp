@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,8 @@ constexpr std::uint64_t kHandle = 7;
 std::mutex mutex;
 bool scripted = false;
 std::vector<std::uint8_t> script;
+std::map<std::int32_t, std::vector<std::uint8_t>> function_scripts;  // before the common script
+std::map<std::int32_t, std::int64_t> calls_by_function;
 FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
@@ -43,6 +46,8 @@ std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int
     std::memcpy(&h, args, 8);
     if (h == kHandle) --stats.references;
   }
+  ++calls_by_function[function];
+  if (auto it = function_scripts.find(function); it != function_scripts.end()) return it->second;
   if (scripted) return script;
   if (function == 196) {
     stats.references = 1;
@@ -121,6 +126,21 @@ VELTO_EXPORT void fake_core_script(const std::uint8_t* reply, std::int32_t len) 
   script.assign(reply, reply + std::max(len, 0));
 }
 
+VELTO_EXPORT void fake_core_script_for(std::int32_t function, const std::uint8_t* reply, std::int32_t len) {
+  std::lock_guard lock(mutex);
+  if (len < 0) {
+    function_scripts.erase(function);
+    return;
+  }
+  function_scripts[function].assign(reply, reply + len);
+}
+
+VELTO_EXPORT std::int64_t fake_core_calls_to(std::int32_t function) {
+  std::lock_guard lock(mutex);
+  auto it = calls_by_function.find(function);
+  return it == calls_by_function.end() ? 0 : it->second;
+}
+
 VELTO_EXPORT void fake_core_stats(FakeCoreStats* out) {
   std::lock_guard lock(mutex);
   *out = stats;
@@ -159,6 +179,8 @@ VELTO_EXPORT void fake_core_reset(void) {
   held.clear();
   scripted = false;
   script.clear();
+  function_scripts.clear();
+  calls_by_function.clear();
   stats = FakeCoreStats{};
 }
 
