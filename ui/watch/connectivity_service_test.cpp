@@ -1,4 +1,5 @@
 #include "watch/connectivity_service.h"
+#include "watch/pull.h"
 
 #include "watch/watch_test_support.h"
 
@@ -141,6 +142,19 @@ TEST_F(WatchConnectivity, TheSignalFollowsTheStatusOnEveryPulseAndKeepsItsStateO
   fake.reply_to(kSyncStatus, testing::error_reply(cb::VeltoError::internal("store")));
   pulse.bump();
   EXPECT_TRUE(signal.online());
+}
+
+TEST_F(WatchConnectivity, PullRefreshesThenSyncsThenMovesThePulseEvenWhenBothFail) {
+  fake.reply_to(kRefresh, testing::error_reply(cb::VeltoError::offline("down")));
+  fake.reply_to(288, testing::error_reply(cb::VeltoError::offline("down")));
+  frame::TickNotifier pulse;
+  auto pulled = pull_from_server(core, pulse);
+  for (int i = 0; i < 100 && !pulled.isFinished(); ++i) settle();
+  EXPECT_TRUE(pulled.isFinished());
+  EXPECT_EQ(fake.calls_to(kRefresh), 1);
+  EXPECT_EQ(fake.calls_to(288), 1);
+  EXPECT_EQ(fake.stats().last_function, 288);  // the sync came after the refresh
+  EXPECT_EQ(pulse.value(), 1);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// Printing through the real libvelto_core.so: the bytes reach a printer stand-in on 127.0.0.1
-// through send_to_printer, and a printer that refuses the connection gives failed with the
-// core's error in the transport's text.
-#include "watch/printer_service.h"
-
+// The watchers through the real libvelto_core.so: printing reaches a printer stand-in on 127.0.0.1
+// through send_to_printer (a refusing printer gives failed with the core's error in the text), and
+// the connectivity probes answer as a service on 127.0.0.1 does.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include "frame/timer_source.h"
+#include "watch/connectivity_service.h"
+#include "watch/printer_service.h"
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
@@ -21,7 +25,7 @@ namespace {
 
 namespace cb = core_bridge;
 
-class WatchPrinterRealCore : public ::testing::Test {
+class WatchRealCore : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifndef VELTO_CORE_LIBRARY_PATH
@@ -31,7 +35,19 @@ class WatchPrinterRealCore : public ::testing::Test {
     cb::CoreBridge::instance().reset_for_testing();
     ASSERT_FALSE(cb::CoreBridge::instance().init(QStringLiteral(VELTO_CORE_LIBRARY_PATH)));
     cb::VeltoConfig config;
-    config.base_url = QStringLiteral("http://127.0.0.1:9");
+    ASSERT_TRUE(service.listen(QHostAddress::LocalHost));
+    // Every request gets an empty 200 and the connection closed.
+    QObject::connect(&service, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = service.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+          socket->readAll();
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+          socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    config.base_url = QStringLiteral("http://127.0.0.1:%1").arg(service.serverPort());
     config.environment = QStringLiteral("test");
     config.db_path = dir.filePath(QStringLiteral("velto.db"));
     config.locale = QStringLiteral("en");
@@ -52,13 +68,14 @@ class WatchPrinterRealCore : public ::testing::Test {
     ASSERT_TRUE(set && set->ok());
   }
 
+  QTcpServer service;  // the cloud service's stand-in
   QTemporaryDir dir;
   cb::CoreHandle core;
   frame::BluetoothPrinting bluetooth;
 };
 
 #ifdef VELTO_CORE_LIBRARY_PATH
-TEST_F(WatchPrinterRealCore, ThePrinterGetsTheSameBytes) {
+TEST_F(WatchRealCore, ThePrinterGetsTheSameBytes) {
   velto::testing::PrinterSink sink;
   use_printer(sink.port());
   QByteArray doc;
@@ -72,7 +89,7 @@ TEST_F(WatchPrinterRealCore, ThePrinterGetsTheSameBytes) {
   EXPECT_EQ(QByteArray::fromStdString(sink.received()[0]), doc);
 }
 
-TEST_F(WatchPrinterRealCore, ARefusingPrinterIsFailedWithTheCoresText) {
+TEST_F(WatchRealCore, ARefusingPrinterIsFailedWithTheCoresText) {
   velto::testing::PrinterSink sink(velto::testing::PrinterSink::Options{.listening = false});
   use_printer(sink.port());
   PrinterService service(core, bluetooth);
@@ -87,6 +104,27 @@ TEST_F(WatchPrinterRealCore, ARefusingPrinterIsFailedWithTheCoresText) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, PrintOutcome::failed);
   EXPECT_TRUE(sink.received().empty());
+}
+
+TEST_F(WatchRealCore, ProbesAnswerAsTheServiceDoesAndAnOfflineTerminalIsProbedAgainIn20s) {
+  auto probe = cb::testing::wait(cb::api::probe_connectivity(core));
+  auto refresh = cb::testing::wait(cb::api::refresh_connectivity(core));
+  ASSERT_TRUE(probe && probe->ok() && refresh && refresh->ok());
+  EXPECT_TRUE(probe->value());
+  EXPECT_TRUE(refresh->value());
+
+  service.close();  // the port now refuses
+  frame::ManualTimerSource timers;
+  frame::Connectivity system;
+  int probed = 0;
+  ConnectivityService watch(timers, core, system, ConnectivityService::Actions{{}, [&] { ++probed; }, {}});
+  watch.start();
+  for (int i = 0; i < 3000 && watch.checking(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_FALSE(watch.checking());
+  EXPECT_FALSE(watch.online());
+  EXPECT_EQ(probed, 1);
+  EXPECT_TRUE(watch.probe_scheduled());
+  EXPECT_EQ(timers.next_due_in_ms(), 20000);
 }
 #endif
 
