@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <functional>
 
 namespace velto::ui::watch {

@@ -9,14 +9,19 @@ using core_bridge::Reply;
 
 ConnectivityService::ConnectivityService(frame::TimerSource& timers, core_bridge::CoreHandle core,
                                          frame::Connectivity& connectivity, Actions actions, QObject* parent)
-    : QObject(parent), timers_(timers), core_(std::move(core)), connectivity_(&connectivity), actions_(std::move(actions)) {}
+    : QObject(parent),
+      timers_(timers),
+      core_(std::move(core)),
+      connectivity_(&connectivity),
+      actions_(std::move(actions)) {}
 
 ConnectivityService::~ConnectivityService() { dispose(); }
 
 void ConnectivityService::start() {
   if (disposed_ || started_) return;
   started_ = true;
-  lifecycle_ = std::make_unique<LifecycleObserver>([this](AppLifecycle state) { did_change_app_lifecycle_state(state); });
+  lifecycle_ =
+      std::make_unique<LifecycleObserver>([this](AppLifecycle state) { did_change_app_lifecycle_state(state); });
   if (connectivity_) {
     changes_ = connect(connectivity_, &frame::Connectivity::changed, this, &ConnectivityService::network_changed);
   }

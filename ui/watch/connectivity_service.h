@@ -23,10 +23,10 @@
 // Nothing here is ever shown as an error. GUI thread only; timers through the TimerSource.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <cstdint>
 #include <functional>

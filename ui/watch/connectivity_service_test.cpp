@@ -1,9 +1,9 @@
 #include "watch/connectivity_service.h"
-#include "watch/pull.h"
 
+#include "watch/pull.h"
 #include "watch/watch_test_support.h"
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::connectivity_service_test {
 namespace {
 
 namespace cb = core_bridge;
@@ -41,9 +41,9 @@ class WatchConnectivity : public testing::WatchTest {
   frame::ManualTimerSource timers;
   frame::Connectivity system;
   int network_events = 0, probed = 0, back_online = 0;
-  ConnectivityService service{timers, core, system,
-                              ConnectivityService::Actions{[this] { ++network_events; }, [this] { ++probed; },
-                                                           [this] { ++back_online; }}};
+  ConnectivityService service{
+      timers, core, system,
+      ConnectivityService::Actions{[this] { ++network_events; }, [this] { ++probed; }, [this] { ++back_online; }}};
 };
 
 TEST_F(WatchConnectivity, ProbesEvery20sOfflineEvery60sWithUnsentWorkAndNeverOtherwise) {
@@ -158,4 +158,4 @@ TEST_F(WatchConnectivity, PullRefreshesThenSyncsThenMovesThePulseEvenWhenBothFai
 }
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::connectivity_service_test

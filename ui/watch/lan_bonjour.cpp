@@ -1,7 +1,6 @@
 #include "watch/lan_bonjour.h"
 
 #include <QHostAddress>
-
 #include <chrono>
 
 #include "core_bridge/gen/stubs.h"
@@ -55,7 +54,7 @@ void LanBonjour::advertise(const core_bridge::LanAdvertView& advert) {
       {QStringLiteral("tcp_port"), QString::number(advert.tcp_port)},
   };
   if (!dns_sd_->advertise(QLatin1String(kServiceType), QStringLiteral("velto-n-") + advert.device_id, advert.tcp_port,
-                         attributes)) {
+                          attributes)) {
     advertised_.reset();
   }
 }

@@ -27,7 +27,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <cstdint>
 #include <optional>
 

@@ -1,7 +1,6 @@
 #include "watch/lan_retrier.h"
 
 #include <QPointer>
-
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"

@@ -1,9 +1,8 @@
 #include "watch/lan_bonjour.h"
 #include "watch/lan_retrier.h"
-
 #include "watch/watch_test_support.h"
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::lan_test {
 namespace {
 
 namespace cb = core_bridge;
@@ -21,7 +20,8 @@ TEST(WatchLanPickHost, TheFirstIPv4ElseTheFirstRoutableIPv6) {
       {{"fe80::2", "2001:db8::5", "2001:db8::6"}, "2001:db8::5"},
       {{}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(LanBonjour::pick_host(c.addresses), c.host) << c.addresses.join(',').toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(LanBonjour::pick_host(c.addresses), c.host) << c.addresses.join(',').toStdString();
 }
 
 class WatchLanRetrier : public testing::WatchTest {
@@ -143,15 +143,19 @@ TEST_F(WatchLanBonjour, AnnouncesTheAdvertOnceAndNotesResolvedPeersEvery4s) {
   EXPECT_EQ(a.type, "_velto._tcp");
   EXPECT_EQ(a.name, "velto-n-dev-1");
   EXPECT_EQ(a.port, 47001);
-  EXPECT_EQ(a.attributes, (QVariantMap{{"device_id", "dev-1"}, {"branch_id", "br-9"}, {"role", "till"},
-                                       {"station_id", ""}, {"device_code", "AB12"}, {"tcp_port", "47001"}}));
+  EXPECT_EQ(a.attributes, (QVariantMap{{"device_id", "dev-1"},
+                                       {"branch_id", "br-9"},
+                                       {"role", "till"},
+                                       {"station_id", ""},
+                                       {"device_code", "AB12"},
+                                       {"tcp_port", "47001"}}));
 
   emit dns.serviceFound("velto-n-dev-2");
   EXPECT_EQ(dns.resolves, QStringList{"velto-n-dev-2"});
   // "tcp_port" that is not a number: the record's own port.
-  emit dns.serviceResolved("velto-n-dev-2", {"fe80::1", "192.168.1.20"}, 47002,
-                           {{"device_id", "dev-2"}, {"branch_id", "br-9"}, {"role", "kds"}, {"tcp_port", "abc"},
-                            {"station_id", "grill"}});
+  emit dns.serviceResolved(
+      "velto-n-dev-2", {"fe80::1", "192.168.1.20"}, 47002,
+      {{"device_id", "dev-2"}, {"branch_id", "br-9"}, {"role", "kds"}, {"tcp_port", "abc"}, {"station_id", "grill"}});
   Note n = last_note();
   EXPECT_EQ(n.device_id, "dev-2");
   EXPECT_EQ(n.host, "192.168.1.20");
@@ -198,4 +202,4 @@ TEST_F(WatchLanBonjour, NoAdvertOrStopEndsAnnouncingBrowsingAndNotes) {
 }
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::lan_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::notification_service_test {
 namespace {
 
 class RecordingNotifications : public frame::Notifications {
@@ -50,4 +50,4 @@ TEST(WatchNotifications, OneIdPerTagTapsCarryTheTagAndRenamesOnlyOnAChange) {
 }
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::notification_service_test

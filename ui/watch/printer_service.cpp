@@ -13,8 +13,8 @@ namespace {
 constexpr quint16 kDefaultPort = 9100;
 
 const char* const kPrinterNameFragments[] = {
-    "print", "pos", "receipt", "thermal", "xprinter", "xp-", "p300", "p323", "rpp", "mpt", "mtp",
-    "ppt", "spp-r", "bixolon", "gprinter", "goojprt", "zjiang", "sunmi", "btp", "znt", "escpos", "esc/pos",
+    "print", "pos",   "receipt", "thermal",  "xprinter", "xp-",    "p300",  "p323", "rpp", "mpt",    "mtp",
+    "ppt",   "spp-r", "bixolon", "gprinter", "goojprt",  "zjiang", "sunmi", "btp",  "znt", "escpos", "esc/pos",
 };
 
 // The value of a finished future, or `otherwise` when it holds none (cancelled, failed).
@@ -80,19 +80,18 @@ QFuture<PrinterSendResult> TcpPrinterTransport::send(const QByteArray& bytes) {
     promise->finish();
   };
   using Reply = core_bridge::Reply<core_bridge::Unit>;
-  when_done(api::send_to_printer(core_, host_, port_, bytes),
-            Reply::failed(core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
-            [finish, prefix](const Reply& reply) {
-              if (reply.ok()) return finish(std::nullopt);
-              const QString cause = reply.error() ? reply.error()->text_form() : reply.fault()->message;
-              finish(PrinterTransportError{prefix + cause});
-            });
+  when_done(
+      api::send_to_printer(core_, host_, port_, bytes),
+      Reply::failed(core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+      [finish, prefix](const Reply& reply) {
+        if (reply.ok()) return finish(std::nullopt);
+        const QString cause = reply.error() ? reply.error()->text_form() : reply.fault()->message;
+        finish(PrinterTransportError{prefix + cause});
+      });
   return out;
 }
 
-QString TcpPrinterTransport::queue_key() const {
-  return QStringLiteral("tcp:%1:%2").arg(host_.toLower()).arg(port_);
-}
+QString TcpPrinterTransport::queue_key() const { return QStringLiteral("tcp:%1:%2").arg(host_.toLower()).arg(port_); }
 
 QFuture<PrinterSendResult> BluetoothPrinterTransport::send(const QByteArray& bytes) {
   static const QString kConnect =
@@ -158,6 +157,15 @@ std::vector<BtDevice> paired_printers(const QVariantList& devices) {
 
 PrinterService::PrinterService(core_bridge::CoreHandle core, frame::BluetoothPrinting& bluetooth, QObject* parent)
     : QObject(parent), core_(std::move(core)), bluetooth_(&bluetooth) {}
+
+PrinterService::~PrinterService() {
+  for (auto& queue : queues_) {
+    for (std::size_t i = 1; i < queue.size(); ++i) {
+      queue[i].promise->addResult(PrintOutcome::failed);
+      queue[i].promise->finish();
+    }
+  }
+}
 
 std::unique_ptr<PrinterTransport> PrinterService::active_transport() const {
   auto config = api::device_config(core_);

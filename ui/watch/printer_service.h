@@ -33,7 +33,6 @@
 #include <QPromise>
 #include <QString>
 #include <QVariantList>
-
 #include <deque>
 #include <memory>
 #include <optional>
@@ -109,6 +108,9 @@ class PrinterService : public QObject {
   Q_OBJECT
  public:
   PrinterService(core_bridge::CoreHandle core, frame::BluetoothPrinting& bluetooth, QObject* parent = nullptr);
+  // Jobs still waiting for their turn end as failed (nothing of them was sent); a running job
+  // ends as its transport says.
+  ~PrinterService() override;
 
   std::unique_ptr<PrinterTransport> active_transport() const;
   QFuture<PrintOutcome> print_bytes(const QByteArray& bytes);

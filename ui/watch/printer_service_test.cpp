@@ -4,7 +4,7 @@
 
 #include "watch/watch_test_support.h"
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::printer_service_test {
 namespace {
 
 namespace cb = core_bridge;
@@ -139,8 +139,8 @@ TEST_F(WatchPrinter, TwoJobsToOneBluetoothPrinterNeverInterleave) {
   EXPECT_EQ(outcome(first), PrintOutcome::printed);
   EXPECT_EQ(outcome(second), PrintOutcome::printed);
   ASSERT_EQ(bluetooth.writes.size(), 4u);
-  const QByteArray order = QByteArray(1, bluetooth.writes[0][0]) + bluetooth.writes[1][0] + bluetooth.writes[2][0] +
-                           bluetooth.writes[3][0];
+  const QByteArray order =
+      QByteArray(1, bluetooth.writes[0][0]) + bluetooth.writes[1][0] + bluetooth.writes[2][0] + bluetooth.writes[3][0];
   EXPECT_EQ(order, "aabb");
 
   // The mirror image: the first job fails; the second still runs, after it.
@@ -153,6 +153,18 @@ TEST_F(WatchPrinter, TwoJobsToOneBluetoothPrinterNeverInterleave) {
   bluetooth.answer(true);
   EXPECT_EQ(outcome(failing), PrintOutcome::failed);
   EXPECT_EQ(outcome(next), PrintOutcome::printed);
+
+  // The service goes with a job waiting its turn: that job fails and nothing of it is sent; the
+  // running one ends as its printer says.
+  bluetooth.writes.clear();
+  auto local = std::make_unique<PrinterService>(core, bluetooth);
+  auto running = local->print_bytes(QByteArray(10, 'e'));
+  auto waiting = local->print_bytes(QByteArray(10, 'f'));
+  local.reset();
+  EXPECT_EQ(outcome(waiting), PrintOutcome::failed);
+  bluetooth.answer(true);
+  EXPECT_EQ(outcome(running), PrintOutcome::printed);
+  EXPECT_EQ(bluetooth.writes.size(), 1u);
 }
 
 TEST_F(WatchPrinter, ATcpFailureIsFailedWithTheCoresErrorInItsText) {
@@ -162,9 +174,8 @@ TEST_F(WatchPrinter, ATcpFailureIsFailedWithTheCoresErrorInItsText) {
   auto sent = tcp.send("x");
   settle();
   ASSERT_TRUE(sent.isFinished() && sent.result());
-  EXPECT_EQ(sent.result()->text_form(),
-            "PrinterTransportException: TCP send to 10.0.0.9:9100 failed: " +
-                cb::VeltoError::transient("printer connect: refused").text_form());
+  EXPECT_EQ(sent.result()->text_form(), "PrinterTransportException: TCP send to 10.0.0.9:9100 failed: " +
+                                            cb::VeltoError::transient("printer connect: refused").text_form());
   EXPECT_EQ(outcome(service.print_bytes("x")), PrintOutcome::failed);
 }
 
@@ -184,4 +195,4 @@ TEST_F(WatchPrinter, PairedDevicesThatLookLikePrintersElseAllAndNoneWhileBluetoo
 }
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::printer_service_test

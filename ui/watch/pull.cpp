@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QPromise>
-
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"

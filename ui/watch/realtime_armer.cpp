@@ -74,8 +74,7 @@ void RealtimeArmer::start_realtime() {
   const std::uint64_t epoch = epoch_;
   QPointer<RealtimeArmer> self(this);
   core_bridge::RealtimeSession::start(core_).then(
-      QtFuture::Launch::Sync,
-      [self, epoch](core_bridge::Reply<std::shared_ptr<core_bridge::RealtimeSession>> reply) {
+      QtFuture::Launch::Sync, [self, epoch](core_bridge::Reply<std::shared_ptr<core_bridge::RealtimeSession>> reply) {
         if (!reply.ok()) {
           if (self) self->starting_ = false;
           return;
@@ -104,7 +103,8 @@ void RealtimeArmer::adopt(std::shared_ptr<core_bridge::RealtimeSession> session)
   auto* alerts = session_->alerts();
   connect(messages, &core_bridge::RealtimeMessageStream::connectionChanged, this,
           [this](bool connected) { shared_.realtime_connected()->set(connected); });
-  connect(alerts, &core_bridge::AlertStream::ping, this, [this] { shared_.alert()->emit_alert(core_bridge::AlertPing{}); });
+  connect(alerts, &core_bridge::AlertStream::ping, this,
+          [this] { shared_.alert()->emit_alert(core_bridge::AlertPing{}); });
   connect(alerts, &core_bridge::AlertStream::haptic, this,
           [this] { shared_.alert()->emit_alert(core_bridge::AlertHaptic{}); });
   connect(alerts, &core_bridge::AlertStream::notify, this,
@@ -113,10 +113,9 @@ void RealtimeArmer::adopt(std::shared_ptr<core_bridge::RealtimeSession> session)
           });
   // The session ends (its message stream ended): forget it, so the next call starts one.
   connect(messages, &core_bridge::CoreStream::ended, this, [this, raw = session_.get()] {
-    if (session_.get() == raw) {
-      session_->alerts()->cancel();
-      session_.reset();
-    }
+    if (session_.get() != raw) return;
+    session_->alerts()->cancel();
+    retire(std::move(session_));
   });
   messages->listen();
   alerts->listen();
@@ -133,6 +132,14 @@ void RealtimeArmer::stop_realtime() {
   session->messages()->cancel();
   session->alerts()->cancel();
   session->stop();
+  retire(std::move(session));
+}
+
+// Let go of a session once the event loop is back: the stream whose signal is running may be one
+// of its children.
+void RealtimeArmer::retire(std::shared_ptr<core_bridge::RealtimeSession> session) {
+  QMetaObject::invokeMethod(
+      this, [session = std::move(session)] {}, Qt::QueuedConnection);
 }
 
 void RealtimeArmer::suspend() { stop_realtime(); }

@@ -22,7 +22,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -93,6 +92,7 @@ class RealtimeArmer : public QObject {
   void start_realtime();
   void adopt(std::shared_ptr<core_bridge::RealtimeSession> session);
   void stop_realtime();
+  void retire(std::shared_ptr<core_bridge::RealtimeSession> session);
   void suspend();
 
   frame::SharedState& shared_;

@@ -2,7 +2,7 @@
 
 #include "watch/watch_test_support.h"
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::realtime_armer_test {
 namespace {
 
 namespace cb = core_bridge;
@@ -126,4 +126,4 @@ TEST_F(WatchRealtimeArmer, AResumeWithoutAPauseDoesNothingAndResumesReReadAtMost
 }
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::realtime_armer_test

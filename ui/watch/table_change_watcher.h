@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>

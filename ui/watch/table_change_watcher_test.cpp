@@ -2,7 +2,7 @@
 
 #include "watch/watch_test_support.h"
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::table_change_watcher_test {
 namespace {
 
 using testing::settle;
@@ -28,8 +28,8 @@ class WatchTableChanges : public testing::WatchTest {
   }
   frame::ManualTimerSource timers;
   std::vector<QStringList> batches;
-  std::unique_ptr<TableChangeWatcher> watcher = std::make_unique<TableChangeWatcher>(
-      timers, core, [this](const QStringList& b) { batches.push_back(b); });
+  std::unique_ptr<TableChangeWatcher> watcher =
+      std::make_unique<TableChangeWatcher>(timers, core, [this](const QStringList& b) { batches.push_back(b); });
 };
 
 TEST_F(WatchTableChanges, BatchesRunTheActionAndALostStreamPollsAndReattachesWithGrowingDelays) {
@@ -88,4 +88,4 @@ TEST_F(WatchTableChanges, AFailingWatchCountsAsALostStreamAndDisposeStopsEveryth
 }
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::table_change_watcher_test

@@ -1,7 +1,6 @@
 #include "watch/view_ticks.h"
 
 #include <QSet>
-
 #include <initializer_list>
 
 namespace velto::ui::watch {

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <QStringList>
-
 #include <vector>
 
 #include "frame/providers.h"

@@ -2,20 +2,26 @@
 
 #include <gtest/gtest.h>
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::view_ticks_test {
 namespace {
 
 // The ticks moved by one batch, by name, in the order they moved.
 QStringList moved_by(const QStringList& batch) {
   frame::ViewTicks ticks;
-  const std::pair<frame::TickNotifier*, const char*> names[] = {
-      {ticks.drawer(), "drawer"},     {ticks.ticket(), "ticket"},   {ticks.kitchen(), "kitchen"},
-      {ticks.delivery(), "delivery"}, {ticks.booking(), "booking"}, {ticks.floor(), "floor"},
-      {ticks.catalog(), "catalog"},   {ticks.sync(), "sync"},       {ticks.carts_cleared(), "carts_cleared"},
-      {ticks.till_already_open(), "till_already_open"}};
+  const std::pair<frame::TickNotifier*, const char*> names[] = {{ticks.drawer(), "drawer"},
+                                                                {ticks.ticket(), "ticket"},
+                                                                {ticks.kitchen(), "kitchen"},
+                                                                {ticks.delivery(), "delivery"},
+                                                                {ticks.booking(), "booking"},
+                                                                {ticks.floor(), "floor"},
+                                                                {ticks.catalog(), "catalog"},
+                                                                {ticks.sync(), "sync"},
+                                                                {ticks.carts_cleared(), "carts_cleared"},
+                                                                {ticks.till_already_open(), "till_already_open"}};
   QStringList order;
   for (auto [tick, name] : names) {
-    QObject::connect(tick, &frame::TickNotifier::changed, [&order, name = QString::fromLatin1(name)] { order << name; });
+    QObject::connect(tick, &frame::TickNotifier::changed,
+                     [&order, name = QString::fromLatin1(name)] { order << name; });
   }
   apply_table_changes(ticks, batch);
   return order;
@@ -40,4 +46,4 @@ TEST(WatchViewTicks, EachBatchMovesItsTicksOnceInTableOrder) {
 }
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::view_ticks_test

@@ -7,20 +7,19 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include "frame/timer_source.h"
-#include "watch/connectivity_service.h"
-#include "watch/printer_service.h"
-
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
+#include "frame/timer_source.h"
+#include "watch/connectivity_service.h"
+#include "watch/printer_service.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "testing/printer_sink.h"
 #endif
 
-namespace velto::ui::watch {
+namespace velto::ui::watch::watch_real_core_test {
 namespace {
 
 namespace cb = core_bridge;
@@ -63,8 +62,8 @@ class WatchRealCore : public ::testing::Test {
   }
   // Sets the terminal's network printer in the core's device settings.
   void use_printer(int port) {
-    auto set = cb::testing::wait(cb::api::set_device_printer(core, QStringLiteral(" 127.0.0.1 "),
-                                                             static_cast<quint16>(port), std::nullopt));
+    auto set = cb::testing::wait(
+        cb::api::set_device_printer(core, QStringLiteral(" 127.0.0.1 "), static_cast<quint16>(port), std::nullopt));
     ASSERT_TRUE(set && set->ok());
   }
 
@@ -97,7 +96,8 @@ TEST_F(WatchRealCore, ARefusingPrinterIsFailedWithTheCoresText) {
   ASSERT_TRUE(transport);
   auto sent = cb::testing::wait(transport->send("x"));
   ASSERT_TRUE(sent && *sent);
-  const QString prefix = QStringLiteral("PrinterTransportException: TCP send to 127.0.0.1:%1 failed: ").arg(sink.port());
+  const QString prefix =
+      QStringLiteral("PrinterTransportException: TCP send to 127.0.0.1:%1 failed: ").arg(sink.port());
   EXPECT_TRUE((*sent)->text_form().startsWith(prefix)) << (*sent)->text_form().toStdString();
   EXPECT_GT((*sent)->text_form().size(), prefix.size());
   auto outcome = cb::testing::wait(service.print_bytes("x"));
@@ -129,4 +129,4 @@ TEST_F(WatchRealCore, ProbesAnswerAsTheServiceDoesAndAnOfflineTerminalIsProbedAg
 #endif
 
 }  // namespace
-}  // namespace velto::ui::watch
+}  // namespace velto::ui::watch::watch_real_core_test

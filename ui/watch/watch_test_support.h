@@ -3,11 +3,9 @@
 #pragma once
 
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-
 #include <optional>
 #include <vector>
 
@@ -64,7 +62,8 @@ struct WatchFake : cb::testing::FakeCoreLibrary {
     post_to = reinterpret_cast<FakeCorePost>(dlsym(dl, "fake_core_post"));
   }
   void reply_to(int function, const QByteArray& reply) const {
-    script_for(function, reinterpret_cast<const std::uint8_t*>(reply.constData()), static_cast<std::int32_t>(reply.size()));
+    script_for(function, reinterpret_cast<const std::uint8_t*>(reply.constData()),
+               static_cast<std::int32_t>(reply.size()));
   }
   std::int64_t calls_to(int function) const { return calls(function); }
   bool post(std::int64_t port, const QByteArray& b) const {
