@@ -1,5 +1,5 @@
 // The native services the host program registers for the app: the order chime, DNS-SD, network
-// connectivity changes, permissions, Bluetooth printing and link opening.
+// connectivity changes, permissions, Bluetooth printing, link opening and desktop notifications.
 //
 // Each service is a QObject class here whose own methods do nothing (a chime that stays silent, a
 // browse that finds nothing, a permission never given, no paired printer, no link opened). A host
@@ -140,6 +140,34 @@ class LinkOpener : public QObject {
     (void)url;
     return false;
   }
+};
+
+// Desktop notifications of the app, all in one channel (a named group where the platform has
+// channels).
+class Notifications : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kName = "desktop notifications";
+  static constexpr const char* kKey = "velto.native.notifications";
+  using QObject::QObject;
+  // Prepares posting under `channel`, asking for permission where the platform asks. False when
+  // nothing can be posted.
+  Q_INVOKABLE virtual bool initialize(const QString& channel) {
+    (void)channel;
+    return false;
+  }
+  // Shows `body` as the notification `id` (a later post with that id replaces it); a tap on it
+  // emits `tapped` with `payload`. False when it could not be shown.
+  Q_INVOKABLE virtual bool post(quint32 id, const QString& body, const QString& payload) {
+    (void)id, (void)body, (void)payload;
+    return false;
+  }
+  Q_INVOKABLE virtual void renameChannel(const QString& channel) { (void)channel; }
+  // The payload of the notification the program was started from; empty when none.
+  Q_INVOKABLE virtual QString launchPayload() { return {}; }
+
+ signals:
+  void tapped(const QString& payload);
 };
 
 // Registers `service` as the engine's T, owned by the engine from now on. Registering a T again

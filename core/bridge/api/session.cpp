@@ -5,6 +5,7 @@
 #include "core/cart/cart_deals.h"
 #include "core/core.h"
 #include "core/menu/org_logo.h"
+#include "core/net/printer_send.h"
 #include "core/print/elapsed.h"
 #include "core/print/printer_encoding.h"
 #include "core/print/time_format.h"
@@ -72,6 +73,11 @@ bool can_apply_deals(Core& core) { return cart::may_apply_deals(cart_env(core));
   std::string bytes = print::drawer_kick_bytes(brand == ::velto::api::PrinterBrand::star ? print::PrinterBrand::star
                                                                                  : print::PrinterBrand::epson);
   return ::velto::bridge::Bytes(bytes.begin(), bytes.end());
+}
+
+// Raw TCP to the printer; the printer's host and port come from the device settings.
+Result<void> send_to_printer(Core&, std::string host, std::uint16_t port, ::velto::bridge::Bytes bytes) {
+  return net::send_to_network_printer(host, port, std::string(bytes.begin(), bytes.end()));
 }
 
 Result<void> clear_device_config(Core& core) { return session::clear_device_config(core.store()); }

@@ -5,6 +5,9 @@
 #include "core/bridge/port_sinks.h"
 #include "core/core.h"
 #include "core/lan_calls.h"
+#include "core/net/json_calls.h"
+#include "core/net/session_token.h"
+#include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/dead_items.h"
 #include "core/store/store.h"
@@ -42,6 +45,25 @@ bool lan_note_peer(Core& core, std::string device_id, std::string branch_id, std
 }
 
 std::uint32_t lan_peer_count(Core& core) { return velto::lan_peer_count(core); }
+
+// The service's health endpoint answered (any status). When it did, the items that were deferred
+// without ever being tried become due at once; a store failure there is dropped (the drain's
+// own timing picks them up later).
+bool probe_connectivity(Core& core) {
+  const bool answered = net::probe_health(core.net()).has_value();
+  if (answered) (void)store::outbox_release_untried(core.store());
+  return answered;
+}
+
+// The probe, then the session marked online or offline; online with a signed-in session, the
+// token, permissions, outbox and pull of sync now. Its failure does not make the link offline:
+// the service answered.
+bool refresh_connectivity(Core& core) {
+  const bool online = probe_connectivity(core);
+  net::session_set_reachable(core.session(), online);
+  if (online && core.is_signed_in()) (void)velto::sync_now(core);
+  return online;
+}
 
 Result<void> lan_start(Core& core) { return velto::lan_start(core); }
 

@@ -337,6 +337,8 @@ std::uint32_t pin_wait_seconds(Core& core);
 Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
 // 216 preview_waste (sync): 41.103
 Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
+// 218 probe_connectivity (async): 35.101
+bool probe_connectivity(Core& core);
 // 220 recent_logs (worker): 35.103
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 // 221 reconfigure_push_now (async): 34.203
@@ -355,6 +357,8 @@ Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::
 Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
+// 230 refresh_connectivity (async): 35.101
+bool refresh_connectivity(Core& core);
 // 232 refresh_review_flags (async): 40.204
 Result<std::uint32_t> refresh_review_flags(Core& core);
 // 233 refresh_till (async): 40.203
@@ -385,6 +389,8 @@ Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& cor
 Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id);
 // 257 seat_table (async): 38.107
 Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size);
+// 258 send_to_printer (async): 34.205
+Result<void> send_to_printer(Core& core, std::string host, std::uint16_t port, ::velto::bridge::Bytes bytes);
 // 259 set_device_branch (worker): 34.203
 Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name);
 // 260 set_device_code (sync): 34.203

@@ -2328,6 +2328,16 @@ bool decode_216([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 218 probe_connectivity
+bool decode_218([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(218);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::probe_connectivity(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 220 recent_logs
 bool decode_220([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2450,6 +2460,16 @@ bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(229);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_catalog(core); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 230 refresh_connectivity
+bool decode_230([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(230);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_connectivity(core); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -2686,6 +2706,25 @@ bool decode_257([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(257);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::seat_table(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 258 send_to_printer
+bool decode_258([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (host)");
+  if (!get(r, a0)) return false;
+  std::uint16_t a1{};
+  r.set_context("argument 2 (port)");
+  if (!get(r, a1)) return false;
+  ::velto::bridge::Bytes a2{};
+  r.set_context("argument 3 (bytes)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(258);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::send_to_printer(core, std::move(a0), std::move(a1), std::move(a2)); });
     return result_reply(result);
   };
   return true;
@@ -3649,6 +3688,7 @@ constexpr FunctionRow kRows[] = {
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
     {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
     {216, "preview_waste", Mode::sync, true, true, &decode_216},
+    {218, "probe_connectivity", Mode::async, true, false, &decode_218},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
     {221, "reconfigure_push_now", Mode::async, true, false, &decode_221},
     {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
@@ -3658,6 +3698,7 @@ constexpr FunctionRow kRows[] = {
     {226, "record_staff_drink", Mode::async, true, true, &decode_226},
     {227, "record_waste", Mode::worker, true, true, &decode_227},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
+    {230, "refresh_connectivity", Mode::async, true, false, &decode_230},
     {232, "refresh_review_flags", Mode::async, true, true, &decode_232},
     {233, "refresh_till", Mode::async, true, true, &decode_233},
     {234, "refund_method_plan", Mode::sync, true, true, &decode_234},
@@ -3673,6 +3714,7 @@ constexpr FunctionRow kRows[] = {
     {254, "search_customers", Mode::sync, true, true, &decode_254},
     {256, "seat_booking", Mode::async, true, true, &decode_256},
     {257, "seat_table", Mode::async, true, true, &decode_257},
+    {258, "send_to_printer", Mode::async, true, true, &decode_258},
     {259, "set_device_branch", Mode::worker, true, true, &decode_259},
     {260, "set_device_code", Mode::sync, true, false, &decode_260},
     {261, "set_device_lan_hub", Mode::worker, true, true, &decode_261},
@@ -3734,6 +3776,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x1EA1568Fu; }
+std::uint32_t manifest_hash() { return 0xEAE44457u; }
 
 }  // namespace velto::bridge

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x1EA1568Fu;
+inline constexpr std::uint32_t kContentHash = 0xEAE44457u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -180,6 +180,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {209, "pin_wait_seconds", CallMode::sync, true, false},
     {214, "preview_configured_line", CallMode::port, true, true},
     {216, "preview_waste", CallMode::sync, true, true},
+    {218, "probe_connectivity", CallMode::port, true, false},
     {220, "recent_logs", CallMode::port, true, false},
     {221, "reconfigure_push_now", CallMode::port, true, false},
     {222, "reconfigure_readiness", CallMode::sync, true, false},
@@ -189,6 +190,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {226, "record_staff_drink", CallMode::port, true, true},
     {227, "record_waste", CallMode::port, true, true},
     {229, "refresh_catalog", CallMode::port, true, true},
+    {230, "refresh_connectivity", CallMode::port, true, false},
     {232, "refresh_review_flags", CallMode::port, true, true},
     {233, "refresh_till", CallMode::port, true, true},
     {234, "refund_method_plan", CallMode::sync, true, true},
@@ -204,6 +206,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {254, "search_customers", CallMode::sync, true, true},
     {256, "seat_booking", CallMode::port, true, true},
     {257, "seat_table", CallMode::port, true, true},
+    {258, "send_to_printer", CallMode::port, true, true},
     {259, "set_device_branch", CallMode::port, true, true},
     {260, "set_device_code", CallMode::sync, true, false},
     {261, "set_device_lan_hub", CallMode::port, true, true},

@@ -708,6 +708,10 @@ SyncReply Core::previewWaste(const WasteInput& input) {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::probeConnectivity() {
+  return PendingReply::watch(api::probe_connectivity(VeltoCore::current()));
+}
+
 PendingReply* Core::recentLogs() {
   return PendingReply::watch(api::recent_logs(VeltoCore::current()));
 }
@@ -743,6 +747,10 @@ PendingReply* Core::recordWaste(const WasteInput& input, const QVariant& approva
 
 PendingReply* Core::refreshCatalog() {
   return PendingReply::watch(api::refresh_catalog(VeltoCore::current()));
+}
+
+PendingReply* Core::refreshConnectivity() {
+  return PendingReply::watch(api::refresh_connectivity(VeltoCore::current()));
 }
 
 PendingReply* Core::refreshReviewFlags() {
@@ -806,6 +814,10 @@ PendingReply* Core::seatBooking(const QString& booking_id, const QVariant& table
 
 PendingReply* Core::seatTable(const QString& table_id, const QVariant& party_size) {
   return PendingReply::watch(api::seat_table(VeltoCore::current(), table_id, qml_optional<qint32>(party_size)));
+}
+
+PendingReply* Core::sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes) {
+  return PendingReply::watch(api::send_to_printer(VeltoCore::current(), host, port, bytes));
 }
 
 PendingReply* Core::setDeviceBranch(const QString& branch_id, const QVariant& branch_name) {

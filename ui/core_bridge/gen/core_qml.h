@@ -183,6 +183,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply pinWaitSeconds();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply previewWaste(const WasteInput& input);
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* probeConnectivity();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recentLogs();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* reconfigurePushNow();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply reconfigureReadiness();
@@ -192,6 +193,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordStaffDrink(const StaffDrinkInput& input, const QVariant& approval);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordWaste(const WasteInput& input, const QVariant& approval);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshCatalog();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshConnectivity();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshReviewFlags();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshTill();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply refundMethodPlan(const QString& sale_payment_method, const QString& sale_created_at);
@@ -207,6 +209,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply searchCustomers(const QString& query);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatBooking(const QString& booking_id, const QVariant& table_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatTable(const QString& table_id, const QVariant& party_size);
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceBranch(const QString& branch_id, const QVariant& branch_name);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply setDeviceCode(const QString& code);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceLanHub(const QVariant& hub);

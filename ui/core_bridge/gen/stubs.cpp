@@ -643,6 +643,10 @@ Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& 
   return call_sync<WastePreviewView>(216, &core, true, [&](WireWriter& w) { put(w, input); });
 }
 
+QFuture<Reply<bool>> probe_connectivity(const CoreHandle& core) {
+  return call_port<bool>(218, &core, false, [&](WireWriter&) {});
+}
+
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core) {
   return call_port<QList<DiagLogView>>(220, &core, false, [&](WireWriter&) {});
 }
@@ -677,6 +681,10 @@ QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const Was
 
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core) {
   return call_port<Unit>(229, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core) {
+  return call_port<bool>(230, &core, false, [&](WireWriter&) {});
 }
 
 QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core) {
@@ -737,6 +745,10 @@ QFuture<Reply<Unit>> seat_booking(const CoreHandle& core, const QString& booking
 
 QFuture<Reply<Unit>> seat_table(const CoreHandle& core, const QString& table_id, const std::optional<qint32>& party_size) {
   return call_port<Unit>(257, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, party_size); });
+}
+
+QFuture<Reply<Unit>> send_to_printer(const CoreHandle& core, const QString& host, quint16 port, const QByteArray& bytes) {
+  return call_port<Unit>(258, &core, true, [&](WireWriter& w) { put(w, host); put(w, port); put(w, bytes); });
 }
 
 QFuture<Reply<Unit>> set_device_branch(const CoreHandle& core, const QString& branch_id, const std::optional<QString>& branch_name) {

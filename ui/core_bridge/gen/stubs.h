@@ -332,6 +332,8 @@ Reply<quint32> pin_wait_seconds(const CoreHandle& core);
 QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
 // 216 preview_waste (sync, fails)
 Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input);
+// 218 probe_connectivity (async)
+QFuture<Reply<bool>> probe_connectivity(const CoreHandle& core);
 // 220 recent_logs (worker)
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core);
 // 221 reconfigure_push_now (async)
@@ -350,6 +352,8 @@ QFuture<Reply<StaffDrinkRecordedView>> record_staff_drink(const CoreHandle& core
 QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const WasteInput& input, const std::optional<ApprovalView>& approval);
 // 229 refresh_catalog (async, fails)
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core);
+// 230 refresh_connectivity (async)
+QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core);
 // 232 refresh_review_flags (async, fails)
 QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core);
 // 233 refresh_till (async, fails)
@@ -380,6 +384,8 @@ Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QStrin
 QFuture<Reply<Unit>> seat_booking(const CoreHandle& core, const QString& booking_id, const std::optional<QString>& table_id);
 // 257 seat_table (async, fails)
 QFuture<Reply<Unit>> seat_table(const CoreHandle& core, const QString& table_id, const std::optional<qint32>& party_size);
+// 258 send_to_printer (async, fails)
+QFuture<Reply<Unit>> send_to_printer(const CoreHandle& core, const QString& host, quint16 port, const QByteArray& bytes);
 // 259 set_device_branch (worker, fails)
 QFuture<Reply<Unit>> set_device_branch(const CoreHandle& core, const QString& branch_id, const std::optional<QString>& branch_name);
 // 260 set_device_code (sync)

@@ -1,7 +1,7 @@
 // A stand-in for libvelto_core.so in the bridge client's tests: the seven entry points over
 // scripted replies, with counters of what the UI did, and controls the tests reach by dlsym.
 //
-// Every call answers with the scripted reply (sync: returned; port: posted at once from the
+// Every call answers with the reply scripted for its function number, else the common scripted reply (sync: returned; port: posted at once from the
 // calling thread), or, with none scripted, success with nothing after the action byte; `new`
 // unscripted answers handle 7 with one reference. A function's own script comes before the script
 // of every call, so one fake can play several functions. A test feeds streams through fake_core_post and
@@ -37,6 +37,11 @@ typedef std::int64_t (*FakeCoreCallsOf)(std::int32_t function);
 // answers how many there were.
 typedef std::int32_t (*FakeCoreCallLog)(std::int32_t* out, std::int32_t capacity);
 typedef void (*FakeCoreStatsOf)(FakeCoreStats* out);
+// The reply of every call to `function` from now on, before the common script; a negative length
+// removes it.
+typedef void (*FakeCoreScriptFor)(std::int32_t function, const std::uint8_t* reply, std::int32_t len);
+// The calls to `function` since the last reset.
+typedef std::int64_t (*FakeCoreCallsTo)(std::int32_t function);
 typedef void (*FakeCoreReset)(void);
 // Posts `bytes` to `port` through the UI's poster, as the core feeds a stream; its answer.
 typedef bool (*FakeCorePost)(std::int64_t port, const std::uint8_t* bytes, std::int32_t len);
