@@ -1,6 +1,6 @@
 // The role shells as staff see them, compared pixel for pixel with the committed references in
 // ui/testdata/shell/: a teller on a tablet (1280x800) with the three banners and an alert toast,
-// a waiter on a phone (390x844), each light and dark, English and Arabic, with the catalog's texts.
+// a waiter on a phone (390x844), the teller's person sheet with sign-out refused, each light and dark, English and Arabic, with the catalog's texts.
 // VELTO_WRITE_SHELL_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -65,6 +65,7 @@ struct Scene {
   const char* name;
   int width, height;
   bool teller;
+  bool person_sheet;
 };
 
 TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
@@ -80,7 +81,9 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
   if (!write_dir.isEmpty()) QDir().mkpath(write_dir);
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/shell");
 
-  const Scene scenes[] = {{"teller-tablet", 1280, 800, true}, {"waiter-phone", 390, 844, false}};
+  const Scene scenes[] = {{"teller-tablet", 1280, 800, true, false},
+                          {"waiter-phone", 390, 844, false, false},
+                          {"person-sheet-tablet", 1280, 800, true, true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -99,10 +102,13 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
         QObject* shell = root->property("shell").value<QObject*>();
         model->set_teller(scene.teller);
         model->set_has_floor(!scene.teller);
-        shell->setProperty("personName", scene.teller ? QStringLiteral("Sara Adel") : QStringLiteral("Omar Nabil"));
         outbox->set_state(scene.teller ? QStringLiteral("queued") : QStringLiteral("stuck"));
         outbox->set_count(scene.teller ? 3 : 1);
-        if (scene.teller) {
+        if (scene.person_sheet) {
+          // The terminal holds the teller's own open till: sign-out is off, with its hint.
+          model->set_has_own_open_till(true);
+          QMetaObject::invokeMethod(shell, "openPerson");
+        } else if (scene.teller) {
           outbox->set_auth_paused(true);
           outbox->set_clock_skew_minutes(7);
           outbox->set_freshness_key(QStringLiteral("sync.freshness_stale"));
@@ -111,6 +117,8 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
           alert.body = QStringLiteral("2 items");
           model->handle_alert(alert);
         }
+        // Last: a change of the model's inputs would bring the name back to the session's.
+        shell->setProperty("personName", scene.teller ? QStringLiteral("Sara Adel") : QStringLiteral("Omar Nabil"));
         clock.advance(1000);
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
