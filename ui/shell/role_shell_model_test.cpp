@@ -198,11 +198,21 @@ TEST(ShellAlerts, TheChimePlaysTheModulesSoundThroughTheHostsService) {
   EXPECT_EQ(raw->played, QList<QUrl>{chime_sound()});
 }
 
-TEST(ShellAlerts, TheSharedAlertSlotReachesTheShellOncePerCommand) {
+TEST(ShellAlerts, TheSharedSlotsReachTheShellOncePerChange) {
   frame::SharedState shared;
   RoleShellModel m;
   m.set_shared(&shared);
   shared.alert()->emit_alert(core_bridge::AlertPing{});
+  shared.alert()->emit_alert(core_bridge::AlertPing{});
+  EXPECT_EQ(m.chimes(), 2);
+  // A till found open elsewhere: an info toast each time.
+  shared.ticks()->till_already_open()->bump();
+  ASSERT_TRUE(AppToastNotifier::instance()->current());
+  EXPECT_EQ(AppToastNotifier::instance()->current()->message, QStringLiteral("till.already_open"));
+  EXPECT_EQ(AppToastNotifier::instance()->current()->tone, QStringLiteral("info"));
+  EXPECT_EQ(AppToastNotifier::instance()->current()->glyph, QStringLiteral("lock.open"));
+  // A shell no longer shown hears nothing.
+  m.set_shared(nullptr);
   shared.alert()->emit_alert(core_bridge::AlertPing{});
   EXPECT_EQ(m.chimes(), 2);
 }

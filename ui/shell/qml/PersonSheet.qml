@@ -46,6 +46,8 @@ Item {
                     width: parent.width
                     text: root.person.name
                     textFormat: Text.PlainText
+                    // Start-aligned in both directions (mirrored in Arabic), whatever the name's script.
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: VeltoType.title
@@ -54,8 +56,10 @@ Item {
                 Text {
                     objectName: "person-role"
                     visible: root.roleText !== ""
+                    width: parent.width
                     text: root.roleText
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     font: VeltoType.bodySm
                     color: Theme.textSecondary
                 }
@@ -97,6 +101,7 @@ Item {
             width: parent.width
             text: Texts.revision >= 0 ? Texts.tr("settings.sign_out_shift_open") : ""
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.WordWrap
             font: VeltoType.bodySm
             color: Theme.textSecondary

@@ -19,7 +19,7 @@ Item {
     signal languageChosen(string code)
 
     readonly property var allTabs: ["sell", "floor", "queue", "orders", "till", "bills", "me", "settings"]
-    readonly property string personName: model.shell ? model.shell.displayName : ""
+    property string personName: model.shell ? model.shell.displayName : ""
     readonly property var person: ({
         name: personName,
         initial: personName === "" ? "\u00B7" : personName.charAt(0).toUpperCase(),

@@ -1,0 +1,148 @@
+// The role shells as staff see them, compared pixel for pixel with the committed references in
+// ui/testdata/shell/: a teller on a tablet (1280x800) with the three banners and an alert toast,
+// a waiter on a phone (390x844), the teller's person sheet with sign-out refused, each light and dark, English and Arabic, with the catalog's texts.
+// VELTO_WRITE_SHELL_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "core_bridge/gen/records.h"
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/toasts.h"
+#include "shell/role_shell_model.h"
+#include "ui_test_support.h"
+
+namespace velto::ui::shell {
+namespace shell_screens_test {
+
+// key -> {en, ar} from the text catalog's data file.
+QHash<QString, QPair<QString, QString>> catalog() {
+  QHash<QString, QPair<QString, QString>> out;
+  QFile f(QStringLiteral(VELTO_UI_TESTDATA_DIR "/../../assets/texts/catalog.tsv"));
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QList<QByteArray> cols = line.split('\t');
+    if (cols.size() >= 3) out.insert(QString::fromUtf8(cols[0]), {QString::fromUtf8(cols[1]), QString::fromUtf8(cols[2])});
+  }
+  return out;
+}
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Shell
+Window {
+    id: window
+    property alias model: shellModel
+    property alias outbox: outboxNotifier
+    property alias shell: roleShell
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        OutboxNotifier { id: outboxNotifier }
+        RoleShell {
+            id: roleShell
+            anchors.fill: parent
+            model: RoleShellModel { id: shellModel }
+            outbox: outboxNotifier
+        }
+    }
+}
+)";
+
+struct Scene {
+  const char* name;
+  int width, height;
+  bool teller;
+  bool person_sheet;
+};
+
+TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
+  ManualAnimationClock clock;
+  const auto texts = catalog();
+  ASSERT_FALSE(texts.isEmpty());
+  Texts::instance()->set_provider([texts](const QString& key) {
+    auto it = texts.find(key);
+    if (it == texts.end()) return key;
+    return VeltoLocale::instance()->code().startsWith(QStringLiteral("ar")) ? it->second : it->first;
+  });
+  const QString write_dir = qEnvironmentVariable("VELTO_WRITE_SHELL_SCREENS");
+  if (!write_dir.isEmpty()) QDir().mkpath(write_dir);
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/shell");
+
+  const Scene scenes[] = {{"teller-tablet", 1280, 800, true, false},
+                          {"waiter-phone", 390, 844, false, false},
+                          {"person-sheet-tablet", 1280, 800, true, true}};
+  for (const Scene& scene : scenes) {
+    for (const char* theme : {"light", "dark"}) {
+      for (const char* lang : {"en", "ar"}) {
+        Theme::instance()->setChoice(QString::fromLatin1(theme));
+        VeltoLocale::instance()->set(QString::fromLatin1(lang));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/shell_screens_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->resize(scene.width, scene.height);
+        auto* model = root->property("model").value<RoleShellModel*>();
+        auto* outbox = root->property("outbox").value<OutboxNotifier*>();
+        QObject* shell = root->property("shell").value<QObject*>();
+        model->set_teller(scene.teller);
+        model->set_has_floor(!scene.teller);
+        outbox->set_state(scene.teller ? QStringLiteral("queued") : QStringLiteral("stuck"));
+        outbox->set_count(scene.teller ? 3 : 1);
+        if (scene.person_sheet) {
+          // The terminal holds the teller's own open till: sign-out is off, with its hint.
+          model->set_has_own_open_till(true);
+          QMetaObject::invokeMethod(shell, "openPerson");
+        } else if (scene.teller) {
+          outbox->set_auth_paused(true);
+          outbox->set_clock_skew_minutes(7);
+          outbox->set_freshness_key(QStringLiteral("sync.freshness_stale"));
+          core_bridge::AlertNotify alert;
+          alert.title = QStringLiteral("Online order #4821");
+          alert.body = QStringLiteral("2 items");
+          model->handle_alert(alert);
+        }
+        // Last: a change of the model's inputs would bring the name back to the session's.
+        shell->setProperty("personName", scene.teller ? QStringLiteral("Sara Adel") : QStringLiteral("Omar Nabil"));
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
+                                                               QLatin1StringView(lang));
+        const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        if (!write_dir.isEmpty()) shot.save(write_dir + u'/' + name);
+        const QImage reference(refs + u'/' + name);
+        const ScreenshotDifference d = screenshot_difference(shot, reference);
+        EXPECT_FALSE(reference.isNull()) << "no reference " << name.toStdString();
+        EXPECT_TRUE(reference.isNull() || d.same()) << name.toStdString() << ": " << d.pixels << " pixel(s) differ within x "
+                              << d.box.left() << ".." << d.box.right() << ", y " << d.box.top() << ".."
+                              << d.box.bottom();
+        AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()
+                                                  ? AppToastNotifier::instance()->current()->id
+                                                  : 0);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      }
+    }
+  }
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace shell_screens_test
+}  // namespace velto::ui::shell
