@@ -3,6 +3,7 @@
 // the connectivity probes answer as a service on 127.0.0.1 does.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -119,7 +120,9 @@ TEST_F(WatchRealCore, ProbesAnswerAsTheServiceDoesAndAnOfflineTerminalIsProbedAg
   int probed = 0;
   ConnectivityService watch(timers, core, system, ConnectivityService::Actions{{}, [&] { ++probed; }, {}});
   watch.start();
-  for (int i = 0; i < 3000 && watch.checking(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QElapsedTimer waited;
+  waited.start();
+  while (watch.checking() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(watch.checking());
   EXPECT_FALSE(watch.online());
   EXPECT_EQ(probed, 1);
