@@ -105,6 +105,12 @@ TEST_F(WatchRealCore, ARefusingPrinterIsFailedWithTheCoresText) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, PrintOutcome::failed);
   EXPECT_TRUE(sink.received().empty());
+
+  // A host that is no address is refused by the core before any name is looked up.
+  TcpPrinterTransport odd(core, QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627 Ana"), 9100);
+  auto refused = cb::testing::wait(odd.send("x"));
+  ASSERT_TRUE(refused && *refused);
+  EXPECT_TRUE((*refused)->message.contains(QStringLiteral("not a printer address"))) << (*refused)->message.toStdString();
 }
 
 TEST_F(WatchRealCore, ProbesAnswerAsTheServiceDoesAndAnOfflineTerminalIsProbedAgainIn20s) {
