@@ -3,6 +3,7 @@
 // the connectivity probes answer as a service on 127.0.0.1 does.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -104,6 +105,12 @@ TEST_F(WatchRealCore, ARefusingPrinterIsFailedWithTheCoresText) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, PrintOutcome::failed);
   EXPECT_TRUE(sink.received().empty());
+
+  // A host that is no address is refused by the core before any name is looked up.
+  TcpPrinterTransport odd(core, QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627 Ana"), 9100);
+  auto refused = cb::testing::wait(odd.send("x"));
+  ASSERT_TRUE(refused && *refused);
+  EXPECT_TRUE((*refused)->message.contains(QStringLiteral("not a printer address"))) << (*refused)->message.toStdString();
 }
 
 TEST_F(WatchRealCore, ProbesAnswerAsTheServiceDoesAndAnOfflineTerminalIsProbedAgainIn20s) {
@@ -119,7 +126,9 @@ TEST_F(WatchRealCore, ProbesAnswerAsTheServiceDoesAndAnOfflineTerminalIsProbedAg
   int probed = 0;
   ConnectivityService watch(timers, core, system, ConnectivityService::Actions{{}, [&] { ++probed; }, {}});
   watch.start();
-  for (int i = 0; i < 3000 && watch.checking(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QElapsedTimer waited;
+  waited.start();
+  while (watch.checking() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(watch.checking());
   EXPECT_FALSE(watch.online());
   EXPECT_EQ(probed, 1);

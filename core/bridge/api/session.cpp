@@ -75,8 +75,25 @@ bool can_apply_deals(Core& core) { return cart::may_apply_deals(cart_env(core));
   return ::velto::bridge::Bytes(bytes.begin(), bytes.end());
 }
 
+namespace {
+// A printer's address as the device settings hold it: a host name of ASCII letters, digits, "-"
+// and "." or an IP literal (IPv6 with ":"), at most 253 characters. Anything else is refused here,
+// before the resolver is asked about it.
+bool is_printer_host(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == ':';
+    if (!ok) return false;
+  }
+  return true;
+}
+}  // namespace
+
 // Raw TCP to the printer; the printer's host and port come from the device settings.
 Result<void> send_to_printer(Core&, std::string host, std::uint16_t port, ::velto::bridge::Bytes bytes) {
+  if (!is_printer_host(host)) return fail(VeltoError::validation("host", "not a printer address"));
+  if (port == 0) return fail(VeltoError::validation("port", "not a printer port"));
   return net::send_to_network_printer(host, port, std::string(bytes.begin(), bytes.end()));
 }
 
