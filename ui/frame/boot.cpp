@@ -147,14 +147,14 @@ void BootNotifier::attempt() {
           // No core exists yet to put it in words: its text form.
           self->fail({error->text_form(), {}});
         } else {
-          self->fail({made.fault()->message, {}});
+          self->fail(of_fault(*made.fault(), {}));
         }
       });
 }
 
 void BootNotifier::core_started(core_bridge::CoreHandle core, std::shared_ptr<HostVault> vault) {
   const auto restored = core_bridge::api::restore_session_cached(core);
-  if (const auto* fault = restored.fault()) return fail({fault->message, core});
+  if (const auto* fault = restored.fault()) return fail(of_fault(*fault, core));
 
   orientation_->set_persisters({[vault](OrientationMode m) { vault->set_orientation_mode(m); },
                                 [vault](double inches) { vault->set_tablet_threshold_inches(inches); },
@@ -172,6 +172,13 @@ void BootNotifier::core_started(core_bridge::CoreHandle core, std::shared_ptr<Ho
   emit ready(data_);
 }
 
+BootNotifier::Failure BootNotifier::of_fault(const core_bridge::Fault& fault, core_bridge::CoreHandle core) {
+  using Kind = core_bridge::Fault::Kind;
+  // A core body that failed may pass; a library, a reply or a call that is wrong stays wrong.
+  const bool retryable = fault.kind == Kind::panic || fault.kind == Kind::disposed;
+  return {fault.message, std::move(core), retryable};
+}
+
 void BootNotifier::fail(Failure failure) {
   running_ = false;
   message_ = failure.message;
@@ -182,7 +189,7 @@ void BootNotifier::fail(Failure failure) {
     if (label.ok() && !label.value().isEmpty() && label.value() != key) retry_label_ = label.value();
   }
   // Behind the splash while the series lasts; a retry from the error page shows its failure at once.
-  if (status_ == Status::Loading && recompute_->schedule([this] { attempt(); })) {
+  if (status_ == Status::Loading && failure.retryable && recompute_->schedule([this] { attempt(); })) {
     emit changed();
     return;
   }

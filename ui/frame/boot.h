@@ -14,8 +14,9 @@
 //      order flip, threshold, mode.
 //
 // A failed attempt is run again by itself (frame/recompute.h: 200 ms doubling to 6,400 ms, ten
-// times, 38.2 s of splash in all) while `status` stays `loading`; then `status` is `failed` with
-// `message` and `retryLabel`:
+// times, 38.2 s of splash in all) while `status` stays `Loading`; then `status` is `Failed` with
+// `message` and `retryLabel`. A failure that trying again cannot mend (the library is missing or
+// was built for another bridge, a reply that does not decode) shows at once:
 // | failure                                      | message                | retryLabel               |
 // |----------------------------------------------|------------------------|--------------------------|
 // | before the core started (store, folder,      | the error's text form  | "Retry" ("إعادة المحاولة" |
@@ -23,7 +24,7 @@
 // | after it started (the cached session's read  | the fault's text       | the core's "sync.retry"  |
 // | faulted: the only step left that can)        |                        | unless untranslated      |
 // `retry` (the error page's button) runs one attempt while the error stays shown; it counts on in
-// the same series, so its failure shows at once. Success is final: `status` is `ready` and
+// the same series, so its failure shows at once. Success is final: `status` is `Ready` and
 // `ready` is signalled once with the data.
 //
 // GUI thread only; a reply that arrives after the notifier is gone is dropped.
@@ -137,7 +138,9 @@ class BootNotifier : public QObject, public QQmlParserStatus {
   struct Failure {
     QString message;
     core_bridge::CoreHandle core;  // valid once the core had started
+    bool retryable = true;
   };
+  static Failure of_fault(const core_bridge::Fault& fault, core_bridge::CoreHandle core);
   void attempt();
   void core_started(core_bridge::CoreHandle core, std::shared_ptr<HostVault> vault);
   void fail(Failure failure);

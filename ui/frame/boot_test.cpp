@@ -220,6 +220,8 @@ TEST_F(BootTest, FailureTextsByWhereTheBootStopped) {
     ASSERT_EQ(b.status(), BootNotifier::Status::Failed);
     EXPECT_TRUE(b.message().contains(c.message_has)) << b.message().toStdString();
     EXPECT_EQ(b.retry_label(), c.retry_label);
+    // A missing library is not found by trying again: the error page comes at once.
+    EXPECT_EQ(b.retries_made(), c.missing_library ? 0 : kMaxRecomputes);
   }
 }
 
