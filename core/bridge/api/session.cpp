@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "core/menu/org_logo.h"
 #include "core/net/printer_send.h"
+#include "core/print/display_format.h"
 #include "core/print/elapsed.h"
 #include "core/print/printer_encoding.h"
 #include "core/print/time_format.h"
@@ -36,6 +37,10 @@ std::string device_code(Core& core) {
 }
 
 session::DeviceConfigView device_config(Core& core) { return session::device_config_view(core.store()); }
+
+std::string format_money(Core& core, std::int64_t amount_minor, std::string currency_code, bool plus_sign) {
+  return print::format_money_minor(amount_minor, currency_code, core.current_locale(), plus_sign);
+}
 
 std::string format_time(Core& core, std::string stamp, print::TimeStyle style) {
   return print::format_branch_time(core.store(), stamp, style, core.current_locale());

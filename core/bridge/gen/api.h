@@ -213,6 +213,8 @@ Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
 // 131 format_elapsed_since (sync): 34.206
 std::string format_elapsed_since(Core& core, std::string since);
+// 132 format_money (sync): 34.206
+std::string format_money(Core& core, std::int64_t amount_minor, std::string currency_code, bool plus_sign);
 // 134 format_time (sync): 34.206
 std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle style);
 // 135 fulfill_transfer (async): 38.109

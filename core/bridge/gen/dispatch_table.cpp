@@ -1508,6 +1508,25 @@ bool decode_131([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 132 format_money
+bool decode_132([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (amount_minor)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (currency_code)");
+  if (!get(r, a1)) return false;
+  bool a2{};
+  r.set_context("argument 3 (plus_sign)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(132);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::format_money(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 134 format_time
 bool decode_134([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3626,6 +3645,7 @@ constexpr FunctionRow kRows[] = {
     {128, "floor_layout", Mode::worker, true, true, &decode_128},
     {129, "force_close_till", Mode::async, true, true, &decode_129},
     {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
+    {132, "format_money", Mode::sync, true, false, &decode_132},
     {134, "format_time", Mode::sync, true, false, &decode_134},
     {135, "fulfill_transfer", Mode::async, true, true, &decode_135},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
@@ -3776,6 +3796,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xEAE44457u; }
+std::uint32_t manifest_hash() { return 0xBDBCF098u; }
 
 }  // namespace velto::bridge

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xEAE44457u;
+inline constexpr std::uint32_t kContentHash = 0xBDBCF098u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -118,6 +118,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {128, "floor_layout", CallMode::port, true, true},
     {129, "force_close_till", CallMode::port, true, true},
     {131, "format_elapsed_since", CallMode::sync, true, false},
+    {132, "format_money", CallMode::sync, true, false},
     {134, "format_time", CallMode::sync, true, false},
     {135, "fulfill_transfer", CallMode::port, true, true},
     {137, "has_permission", CallMode::sync, true, false},

@@ -442,6 +442,11 @@ SyncReply Core::formatElapsedSince(const QString& since) {
   return SyncReply::of(reply);
 }
 
+SyncReply Core::formatMoney(qint64 amount_minor, const QString& currency_code, bool plus_sign) {
+  auto reply = api::format_money(VeltoCore::current(), amount_minor, currency_code, plus_sign);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::formatTime(const QString& stamp, int style) {
   auto reply = api::format_time(VeltoCore::current(), stamp, static_cast<CoreEnums::TimeStyle>(style));
   return SyncReply::of(reply);

@@ -122,6 +122,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* floorLayout();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* forceCloseTill(const QString& till_id, const QString& reason);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply formatElapsedSince(const QString& since);
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply formatMoney(qint64 amount_minor, const QString& currency_code, bool plus_sign);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply formatTime(const QString& stamp, int style);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* fulfillTransfer(const QString& transfer_id, const QString& table_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply hasPermission(const QString& resource, const QString& action);

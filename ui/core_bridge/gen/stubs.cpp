@@ -395,6 +395,10 @@ Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since
   return call_sync<QString>(131, &core, false, [&](WireWriter& w) { put(w, since); });
 }
 
+Reply<QString> format_money(const CoreHandle& core, qint64 amount_minor, const QString& currency_code, bool plus_sign) {
+  return call_sync<QString>(132, &core, false, [&](WireWriter& w) { put(w, amount_minor); put(w, currency_code); put(w, plus_sign); });
+}
+
 Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnums::TimeStyle style) {
   return call_sync<QString>(134, &core, false, [&](WireWriter& w) { put(w, stamp); put(w, style); });
 }

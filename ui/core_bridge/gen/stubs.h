@@ -208,6 +208,8 @@ QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
 QFuture<Reply<Unit>> force_close_till(const CoreHandle& core, const QString& till_id, const QString& reason);
 // 131 format_elapsed_since (sync)
 Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since);
+// 132 format_money (sync)
+Reply<QString> format_money(const CoreHandle& core, qint64 amount_minor, const QString& currency_code, bool plus_sign);
 // 134 format_time (sync)
 Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnums::TimeStyle style);
 // 135 fulfill_transfer (async, fails)

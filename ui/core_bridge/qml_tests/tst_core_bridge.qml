@@ -38,7 +38,11 @@ TestCase {
         verify(Core.setLocale("ar_EG").ok)
         verify(Texts.revision > revision)
         compare(Texts.tr("err.generic"), "حدث خطأ ما.")
+        compare(Core.formatMoney(2500, "EGP", false).value, "\u206625.00\u2069 ج.م")
+        compare(Core.formatMoney(-2500, "EGP", true).value, "\u2066\u221225.00\u2069 ج.م")
         verify(Core.setLocale("en").ok)
+        compare(Core.formatMoney(2500, "EGP", true).value, "+EGP 25.00")
+        compare(Core.formatMoney(0, "EGP", true).value, "EGP 0.00")
         compare(Texts.tr("err.generic"), "Something went wrong.")
     }
 
