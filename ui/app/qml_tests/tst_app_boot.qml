@@ -14,6 +14,8 @@ Item {
     readonly property int fnCan: 23
     readonly property int fnCurrentSession: 98
     readonly property int fnDeviceConfig: 119
+    readonly property int fnLanStop: 158
+    readonly property int fnLogout: 185
     readonly property int fnPinWait: 209
     readonly property int fnRestoreSessionCached: 248
 
@@ -89,6 +91,36 @@ Item {
             // After the first frame the scope arms its container and starts the connectivity service.
             const scope = app.appScope.scope
             tryVerify(() => scope.container.armed && scope.connectivityRunning, 5000, "armed")
+        }
+
+        // The sign-in area's sheet answers with its own outcomes; the role shell acts on them: switching
+        // the teller signs out, closing the sheet does not.
+        function test_the_reauthentication_sheets_answer_reaches_the_role_shell_data() {
+            return [
+                { tag: "switch teller", button: "reauth-switch", logouts: 1 },
+                { tag: "closed", button: "reauth-close", logouts: 0 }
+            ]
+        }
+        function test_the_reauthentication_sheets_answer_reaches_the_role_shell(data) {
+            const app = bootApp("reauth " + data.tag, 3, "Sara Adel", true)
+            const shell = find(app, "role-shell")
+            verify(shell)
+            tryVerify(() => app.appScope.scope.container.armed, 5000)
+            app.appScope.scope.container.state.reauthRequest.bump()
+            tryVerify(() => shell.model.reauthRunning, 5000, "the sheet was asked for")
+            // The sheet comes in on the test's animation clock.
+            testClock.advance(600)
+            let button = null
+            tryVerify(() => (button = find(app, data.button)) !== null && shown(button), 5000, data.button)
+            fakeCore.mark()
+            mouseClick(button)
+            // The sheet answers once its exit has run on the test's animation clock.
+            testClock.advance(600)
+            tryVerify(() => !shell.model.reauthRunning, 5000, "the sheet answered")
+            // The sign-out's first step is called as the answer is taken, the logout on its reply.
+            compare(fakeCore.calls(fnLanStop), data.logouts)
+            if (data.logouts > 0)
+                tryVerify(() => fakeCore.calls(fnLogout) === 1, 5000, "signed out")
         }
     }
 }
