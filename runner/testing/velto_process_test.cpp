@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -136,6 +137,11 @@ void expect_first_page(const QString& folder, const QString& shot) {
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("data/qml/Velto/App/qmldir"))));
   QProcessEnvironment env = offscreen_environment();
   env.insert(QStringLiteral("VELTO_FIRST_FRAME_PNG"), shot);
+  // The app boots the core: its store and preferences go beside the shot, never into the user's.
+  const QString home = QFileInfo(shot).absoluteDir().filePath(QStringLiteral("home"));
+  env.insert(QStringLiteral("HOME"), home);
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
   const Outcome r = run(QDir(folder).filePath(QStringLiteral("velto")), {}, env);
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   const QImage image(shot);

@@ -1,29 +1,60 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
+import Velto.Auth
 import Velto.Shell
+import Velto.AppScope
 
 // The app's root, hosted by `velto`: the kit's frame (theme ground, mirroring, overlays, keyboard
-// strip, toasts) around the ready scope, and the brand on the ground until the boot is done.
+// strip, toasts) around the boot's page, then the ready scope over the boot's core and vault with
+// the sign-in screens in the route host's slots.
 VeltoShell {
     id: root
     // The command-line arguments after the program name, in order (texts; one the host could not
     // convert arrives as an empty text in its place).
     property var arguments: []
-    // Set by the boot once the core has started and the session was restored; the ready scope
-    // runs from then on the boot's core.
-    property bool booted: false
-    onBootedChanged: if (booted) readyScope.start()
+    // The boot's settings over the host's (BootSettings keys), for a test host; before the start.
+    property alias bootSettings: boot.settings
+    readonly property alias appScope: appScope
+    // True once the boot is done and the ready scope runs on its core.
+    readonly property bool booted: appScope.started
+    // The shell's route names in the order of the core's route numbers.
+    readonly property var routes: ["device_setup", "login", "open_till", "order", "waiter_tickets"]
 
-    ReadyScope { id: readyScope }
-
-    VeltoLockup {
+    BootView {
+        id: boot
+        objectName: "boot-view"
+        anchors.fill: parent
         visible: !root.booted
-        anchors.centerIn: parent
-        width: 320
+        onReady: data => appScope.start(data)
     }
     ReadyScopeView {
         anchors.fill: parent
         visible: root.booted
-        scope: readyScope
+        scope: appScope.scope
+        // Each screen keeps its sign-in state for as long as it is shown, over the shared state of
+        // the scope's current generation.
+        loginScreen: Component {
+            LoginScreen {
+                auth: AuthNotifier { shared: appScope.scope.container ? appScope.scope.container.state : null }
+                shared: appScope.scope.container ? appScope.scope.container.state : null
+                // The core's route as its number (a change re-reads the device configuration).
+                route: appScope.scope.container ? root.routes.indexOf(appScope.scope.container.shell.route) : 0
+            }
+        }
+        kitchenAccountScreen: Component {
+            KitchenAccountScreen {
+                auth: AuthNotifier { shared: appScope.scope.container ? appScope.scope.container.state : null }
+            }
+        }
+        // The re-authentication sheet answers the sign-in area's outcomes; the role shell takes names.
+        reauthOutcomes: ({ [AuthEnums.Resumed]: "resumed", [AuthEnums.SwitchTeller]: "switchTeller" })
+        reauthSheet: Component {
+            ReauthSheet {
+                auth: AuthNotifier { shared: appScope.scope.container ? appScope.scope.container.state : null }
+            }
+        }
     }
+    // Last, so it goes after the screens bound to its containers.
+    AppScope { id: appScope }
 }

@@ -38,6 +38,11 @@ std::optional<QString> text_of(const QVariantMap& map, const char* key) {
 FakeCoreControl::FakeCoreControl(QObject* parent) : QObject(parent) {}
 FakeCoreControl::~FakeCoreControl() = default;
 
+QString FakeCoreControl::scratchPath(const QString& name) {
+  if (!scratch_) scratch_ = std::make_unique<QTemporaryDir>();
+  return scratch_->isValid() ? scratch_->filePath(name) : QString();
+}
+
 bool FakeCoreControl::start() {
   library_ = std::make_unique<Library>();
   if (CoreBridge::instance().init(QStringLiteral(VELTO_FAKE_CORE))) return false;
@@ -62,6 +67,7 @@ void FakeCoreControl::hold(bool hold) { library_->hold(hold ? 1 : 0); }
 QByteArray FakeCoreControl::okUnit() const { return QByteArray(1, '\0'); }
 
 QByteArray FakeCoreControl::okU32(int value) const { return ok_of(static_cast<quint32>(value)); }
+QByteArray FakeCoreControl::okBool(bool value) const { return ok_of(value); }
 
 QByteArray FakeCoreControl::failed(int kind, const QString& detail) const {
   VeltoError e = VeltoError::internal(detail);

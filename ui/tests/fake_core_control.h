@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -33,6 +34,7 @@ class FakeCoreControl : public QObject {
   // Replies.
   Q_INVOKABLE QByteArray okUnit() const;
   Q_INVOKABLE QByteArray okU32(int value) const;
+  Q_INVOKABLE QByteArray okBool(bool value) const;
   // A VeltoError of kind (CoreErrors) with its detail.
   Q_INVOKABLE QByteArray failed(int kind, const QString& detail) const;
   // {branchId, branchName, reconfiguring}: absent keys are absent fields.
@@ -50,10 +52,13 @@ class FakeCoreControl : public QObject {
   // `deviceResets`.
   Q_INVOKABLE QObject* newSharedState();
   Q_INVOKABLE int deviceResets() const { return device_resets_; }
+  // A path named `name` in a folder of this object's, removed with it (empty when none could be made).
+  Q_INVOKABLE QString scratchPath(const QString& name);
 
  private:
   struct Library;
   std::unique_ptr<Library> library_;
+  std::unique_ptr<QTemporaryDir> scratch_;
   int device_resets_ = 0;
   qsizetype mark_ = 0;
 };

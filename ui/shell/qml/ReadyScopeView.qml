@@ -10,6 +10,8 @@ Item {
     property Component loginScreen: null
     property Component kitchenAccountScreen: null
     property Component reauthSheet: null
+    // The sheet's answers by the outcome names the role shell takes (see RoleShell).
+    property var reauthOutcomes: ({})
     signal languageChosen(string code)
 
     Repeater {
@@ -22,6 +24,7 @@ Item {
             loginScreen: view.loginScreen
             kitchenAccountScreen: view.kitchenAccountScreen
             reauthSheet: view.reauthSheet
+            reauthOutcomes: view.reauthOutcomes
             onLanguageChosen: (code) => view.languageChosen(code)
         }
     }

@@ -15,6 +15,9 @@ Item {
     // The re-authentication sheet of the sign-in screens, shown in a sheet; it closes with its
     // outcome ("resumed", "switchTeller") or is dismissed. None: a request answers "dismissed".
     property Component reauthSheet: null
+    // The outcome names above by the sheet's own answers, for a sheet that answers otherwise
+    // (an answer found here is replaced by its name; any other is taken as it is).
+    property var reauthOutcomes: ({})
     property string locale: VeltoLocale.code
     signal languageChosen(string code)
 
@@ -93,6 +96,12 @@ Item {
             stack.pushPage(billPage, { ticketId: ticketId, teller: true })
     }
 
+    function reauthOutcomeName(outcome) {
+        if (outcome === undefined || outcome === null)
+            return ""
+        const named = shell.reauthOutcomes[outcome]
+        return named !== undefined ? String(named) : String(outcome)
+    }
     function afterFirstFrame() {
         if (shell.outbox)
             shell.outbox.refresh()
@@ -111,7 +120,7 @@ Item {
                 return
             }
             const answer = Overlays.showVeltoSheet(shell, shell.reauthSheet, { size: "hug", maxWidth: 440 })
-            answer.answered.connect(outcome => shell.model.finishReauth(outcome === undefined ? "" : String(outcome)))
+            answer.answered.connect(outcome => shell.model.finishReauth(shell.reauthOutcomeName(outcome)))
         }
     }
     ConfirmSignOut { id: confirmSignOut }

@@ -18,6 +18,8 @@ Item {
     property Component kitchenAccountScreen: null
     // The re-authentication sheet the role shell opens.
     property Component reauthSheet: null
+    // The sheet's answers by the outcome names the role shell takes (see RoleShell).
+    property var reauthOutcomes: ({})
     signal languageChosen(string code)
 
     readonly property string screen: container.shell.signedIn ? "role"
@@ -54,6 +56,7 @@ Item {
             }
             outbox: host.container.outbox
             reauthSheet: host.reauthSheet
+            reauthOutcomes: host.reauthOutcomes
             onLanguageChosen: (code) => host.languageChosen(code)
         }
     }

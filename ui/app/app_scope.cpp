@@ -1,0 +1,67 @@
+#include "app/app_scope.h"
+
+#include <QQmlEngine>
+
+#include "core_bridge/gen/stubs.h"
+#include "frame/native_services.h"
+#include "watch/connectivity_service.h"
+#include "watch/realtime_armer.h"
+
+namespace velto::ui::app {
+
+AppScope::AppScope(QObject* parent) : QObject(parent) {
+  // Owned here as a member: QML must never collect it.
+  QQmlEngine::setObjectOwnership(&scope_, QQmlEngine::CppOwnership);
+}
+
+AppScope::~AppScope() = default;
+
+bool AppScope::start(const QVariant& boot_data) {
+  if (!boot_data.canConvert<frame::BootData>()) return false;
+  return start(boot_data.value<frame::BootData>());
+}
+
+bool AppScope::start(const frame::BootData& data) {
+  if (!data.valid()) return false;
+  QQmlEngine* engine = qmlEngine(this);
+  // Without an engine (a scope made from C++) the host registered no services: the do-nothing
+  // ones of a private engine would die with it, so none runs and the watchers get none.
+  frame::DnsSd* dns_sd = engine != nullptr ? &frame::native_service<frame::DnsSd>(*engine) : nullptr;
+  frame::Connectivity* network = engine != nullptr ? &frame::native_service<frame::Connectivity>(*engine) : nullptr;
+  frame::TimerSource* timers = &timers_;
+
+  shell::ReadyScope::Config config;
+  config.core = data.core;
+  config.timers = timers;
+  config.capabilities = [](const core_bridge::CoreHandle& core) -> shell::CapabilityTest {
+    return [core](const QString& capability) {
+      const auto held = core_bridge::api::can(core, capability);
+      return held.ok() && held.value();
+    };
+  };
+  if (dns_sd != nullptr) {
+    config.armer = [timers, dns_sd](const core_bridge::CoreHandle& core, frame::SharedState& shared) {
+      auto armer = std::make_unique<watch::RealtimeArmer>(shared, *timers, core, *dns_sd);
+      watch::RealtimeArmer* made = armer.get();
+      return shell::ArmerHandle{std::move(armer), [made] { made->call(); }};
+    };
+  }
+  if (network != nullptr) {
+    config.connectivity = [timers, network](const core_bridge::CoreHandle& core, shell::ConnectivityHooks hooks) {
+      auto service = std::make_unique<watch::ConnectivityService>(
+          *timers, core, *network,
+          watch::ConnectivityService::Actions{std::move(hooks.on_network_event), std::move(hooks.after_probe),
+                                              std::move(hooks.on_back_online)});
+      watch::ConnectivityService* made = service.get();
+      made->start();
+      return shell::ConnectivityHandle{std::move(service), [made] { made->refresh(); }};
+    };
+  }
+  const bool was_started = started();
+  vault_ = data.vault;
+  scope_.start_with(std::move(config));
+  if (!was_started) emit startedChanged();
+  return true;
+}
+
+}  // namespace velto::ui::app
