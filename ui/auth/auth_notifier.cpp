@@ -84,6 +84,13 @@ void AuthNotifier::set_shared(frame::SharedState* shared) {
   emit sharedChanged();
 }
 
+void AuthNotifier::set_busy() {
+  AuthState next = state_;
+  next.busy = true;
+  next.error.reset();
+  set_state(std::move(next));
+}
+
 void AuthNotifier::set_state(AuthState next) {
   if (next == state_) return;
   state_ = std::move(next);
@@ -163,10 +170,7 @@ QFuture<void> AuthNotifier::sign_in_teller() {
 
 QFuture<bool> AuthNotifier::sign_in_pin() {
   auto promise = d::started_promise<bool>();
-  AuthState next = state_;
-  next.busy = true;
-  next.error.reset();
-  set_state(std::move(next));
+  set_busy();
 
   LoginRequest request;
   request.mode = CoreEnums::LoginMode::Pin;
@@ -195,10 +199,7 @@ QFuture<bool> AuthNotifier::sign_in_pin() {
 QFuture<void> AuthNotifier::authenticate_manager(const QString& email, const QString& password) {
   if (state_.busy) return d::done_now();
   auto promise = d::started_promise<void>();
-  AuthState next = state_;
-  next.busy = true;
-  next.error.reset();
-  set_state(std::move(next));
+  set_busy();
 
   // The end of the act, success or failure: the shell re-reads, then one state change.
   auto settle = [this, promise](std::optional<UiText> failure, QList<BranchView> branches) {
@@ -237,10 +238,7 @@ QFuture<void> AuthNotifier::authenticate_manager(const QString& email, const QSt
 QFuture<void> AuthNotifier::activate_device(const QString& code) {
   if (state_.busy) return d::done_now();
   auto promise = d::started_promise<void>();
-  AuthState next = state_;
-  next.busy = true;
-  next.error.reset();
-  set_state(std::move(next));
+  set_busy();
   d::after(api::activate_device(VeltoCore::current(), code), this, [this, promise](Reply<BranchView> reply) {
     AuthState out = state_;
     out.busy = false;
@@ -261,10 +259,7 @@ QFuture<void> AuthNotifier::activate_device(const QString& code) {
 QFuture<void> AuthNotifier::bind_branch(const BranchView& branch) {
   if (state_.busy) return d::done_now();
   auto promise = d::started_promise<void>();
-  AuthState next = state_;
-  next.busy = true;
-  next.error.reset();
-  set_state(std::move(next));
+  set_busy();
   d::after(api::set_device_branch(VeltoCore::current(), branch.id, branch.name), this,
            [this, promise](Reply<core_bridge::Unit> reply) {
              if (!reply.ok()) {
@@ -336,10 +331,7 @@ QFuture<bool> AuthNotifier::reauthenticate() {
   Reply<std::optional<core_bridge::SessionSnapshot>> session = api::current_session(VeltoCore::current());
   const QString name = session.ok() && session.value() ? session.value()->display_name : QString();
 
-  AuthState next = state_;
-  next.busy = true;
-  next.error.reset();
-  set_state(std::move(next));
+  set_busy();
 
   LoginRequest request;
   request.mode = CoreEnums::LoginMode::Pin;

@@ -165,6 +165,8 @@ class AuthNotifier : public QObject {
   void reset_setup();
   void refresh_shell() { emit shellRefreshRequested(); }
   void set_state(AuthState next);
+  // A call starts: busy, and the last failure cleared.
+  void set_busy();
   std::optional<QString> device_branch_id() const;
 
   AuthState state_;
