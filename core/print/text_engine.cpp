@@ -113,8 +113,10 @@ struct SharedFace {
   float descender = 0;
 };
 
+// Made once and kept for the life of the process (never destroyed, so no engine can outlive them and
+// they stay reachable to the leak checker).
 const std::vector<SharedFace>& shared_faces() {
-  static const std::vector<SharedFace> faces = [] {
+  static const std::vector<SharedFace>* const faces = new std::vector<SharedFace>([] {
     std::vector<SharedFace> out;
     FT_Library library = nullptr;
     FT_Init_FreeType(&library);
@@ -149,8 +151,8 @@ const std::vector<SharedFace>& shared_faces() {
     }
     FT_Done_FreeType(library);
     return out;
-  }();
-  return faces;
+  }());
+  return *faces;
 }
 
 struct TextEngine::Impl {
