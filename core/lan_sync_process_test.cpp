@@ -14,10 +14,10 @@
 #include "testing/replay_standin.h"
 #include "testing/temp_dir.h"
 
-namespace velto {
+namespace velto::lan_sync_process_test {
 namespace {
 
-using test::Terminal;
+using velto::test::Terminal;
 
 constexpr std::string_view kBranchId = "8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10";
 // Terminals' LAN device ids are UUIDs, as the core makes them: a mirrored sale names its device by it.
@@ -264,4 +264,4 @@ TEST_F(LanSyncKills, TheServingTerminalKilledMidWindowIsResumedFromTheMarkOnceBa
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::lan_sync_process_test
