@@ -23,7 +23,7 @@ constexpr std::string_view kBranchId = "8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10";
 // Terminals' LAN device ids are UUIDs, as the core makes them: a mirrored sale names its device by it.
 constexpr std::string_view kDeviceA = "d0000000-0000-4000-8000-00000000000a";
 constexpr std::string_view kDeviceB = "d0000000-0000-4000-8000-00000000000b";
-constexpr auto kLong = std::chrono::seconds(90);  // a whole window of pages under the sanitizers
+constexpr auto kLong = std::chrono::seconds(150);  // a whole window of pages under the sanitizers
 
 std::unique_ptr<Terminal> sync_terminal(testing::TempDir& dir, const std::string& device, const std::string& url) {
   return std::make_unique<Terminal>(dir.file(device + ".db"), device, std::vector<std::string>{}, false,

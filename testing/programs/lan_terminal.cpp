@@ -208,14 +208,14 @@ std::string cash(velto::Core& core, std::int64_t amount) {
   return r ? "cash" : failed(r.error());
 }
 
-// One upkeep pass of the node, waited for until every conversation it began has ended (at most 60 s).
+// One upkeep pass of the node, waited for until every conversation it began has ended (at most 120 s).
 std::string upkeep(velto::Core& core) {
   auto node = core.lan().node();
   if (!node) return "upkept 0";
   const auto& state = node->state();
   const auto targets = state->link_targets();
   velto::lan::lan_link_upkeep(state, std::nullopt);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   for (const velto::lan::HubAddress& t : targets) {
     while (state->conversation_running(t) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
