@@ -39,17 +39,6 @@ std::weak_ptr<const T> weak_part(Core& core, const T& part) {
   return std::shared_ptr<const T>(core.self_ref().lock(), &part);
 }
 
-// The sync protocol's hooks for the node's branch.
-std::shared_ptr<lan::LanSyncHooks> protocol_hooks(Core& core, const std::string& branch_id, const std::string& device_id) {
-  lansync::ProtocolHooks::Host host{.store = core.store_ptr(),
-                                    .branch_id = branch_id,
-                                    .device_id = device_id,
-                                    .clock_skew = core.clock_skew(),
-                                    .session = weak_part(core, core.session()),
-                                    .realtime = weak_part(core, core.realtime())};
-  return std::make_shared<lansync::ProtocolHooks>(std::move(host), core.clock());
-}
-
 Result<void> start_node(Core& core) {
   if (core.lan().node()) return {};
   const auto state = core.session().state();
@@ -73,7 +62,7 @@ Result<void> start_node(Core& core) {
   const lan::LanOptions options = kept ? *kept : production_options();
   std::shared_ptr<lan::LanSyncHooks> hooks;
   if (options.make_hooks) hooks = options.make_hooks(identity.branch_id);
-  if (!hooks) hooks = protocol_hooks(core, identity.branch_id, identity.device_id);
+  if (!hooks) hooks = lan_protocol_hooks(core, identity.branch_id, identity.device_id);
   const auto loop = core.lan().loop([] { return std::make_shared<lan::EventLoop>(); });
   auto state_ptr = std::make_shared<lan::LanNodeState>(std::move(identity), options, std::move(hooks), core.clock(),
                                                        core.sleeper(), *loop);
@@ -101,6 +90,17 @@ Result<void> start_node(Core& core) {
 }
 
 }  // namespace
+
+std::shared_ptr<lan::LanSyncHooks> lan_protocol_hooks(Core& core, const std::string& branch_id,
+                                                      const std::string& device_id) {
+  lansync::ProtocolHooks::Host host{.store = core.store_ptr(),
+                                    .branch_id = branch_id,
+                                    .device_id = device_id,
+                                    .clock_skew = core.clock_skew(),
+                                    .session = weak_part(core, core.session()),
+                                    .realtime = weak_part(core, core.realtime())};
+  return std::make_shared<lansync::ProtocolHooks>(std::move(host), core.clock());
+}
 
 bool lan_active(Core& core) { return core.lan().node() != nullptr; }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,5 +51,10 @@ std::uint32_t lan_peer_count(Core& core);
 Result<void> lan_start(Core& core);
 LanStatusView lan_status(Core& core);
 void lan_stop(Core& core);
+
+// The sync protocol's hooks (core/lansync/sync_hooks.h) for `branch_id` on this core: what the start
+// builds when its options name none. Test programs wrap them to watch what the node hands over.
+std::shared_ptr<lan::LanSyncHooks> lan_protocol_hooks(Core& core, const std::string& branch_id,
+                                                      const std::string& device_id);
 
 }  // namespace velto

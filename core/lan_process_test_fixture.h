@@ -20,9 +20,10 @@ namespace velto::test {
 class Terminal {
  public:
   // `prefix` runs the program through another one ("ip netns exec NAME"); `real` starts it with
-  // the production constants.
-  Terminal(std::string db, std::string device, std::vector<std::string> prefix = {}, bool real = false)
-      : db_(std::move(db)), device_(std::move(device)), prefix_(std::move(prefix)), real_(real) {
+  // the production constants; `args` go after the program's own (e.g. {"--sync", URL}).
+  Terminal(std::string db, std::string device, std::vector<std::string> prefix = {}, bool real = false,
+           std::vector<std::string> args = {})
+      : db_(std::move(db)), device_(std::move(device)), prefix_(std::move(prefix)), real_(real), args_(std::move(args)) {
     start();
   }
   ~Terminal() { kill_now(); }
@@ -40,6 +41,7 @@ class Terminal {
       std::vector<std::string> args = prefix_;
       for (const char* a : {VELTO_TEST_WORKER, "lan_terminal", db_.c_str(), device_.c_str()}) args.emplace_back(a);
       if (real_) args.emplace_back("--real");
+      args.insert(args.end(), args_.begin(), args_.end());
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -65,15 +67,21 @@ class Terminal {
   }
 
   // Sends one command and gives its answer (the next line starting with `answer`).
-  std::optional<std::string> ask(const std::string& command, std::string_view answer) {
+  std::optional<std::string> ask(const std::string& command, std::string_view answer,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    if (!send(command)) return std::nullopt;
+    return next_line_starting(answer, limit);
+  }
+  // Sends one command without waiting for its answer.
+  bool send(const std::string& command) {
     const std::string line = command + "\n";
-    if (::write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return std::nullopt;
-    return next_line_starting(answer);
+    return ::write(in_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   }
 
-  // The next output line starting with `prefix` within 10 s; other lines are kept in `seen`.
-  std::optional<std::string> next_line_starting(std::string_view prefix) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The next output line starting with `prefix` within `limit`; other lines are kept in `seen`.
+  std::optional<std::string> next_line_starting(std::string_view prefix,
+                                                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
       for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
         std::string line = buffer_.substr(0, nl);
@@ -107,6 +115,7 @@ class Terminal {
   std::string device_;
   std::vector<std::string> prefix_;
   bool real_ = false;
+  std::vector<std::string> args_;
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;

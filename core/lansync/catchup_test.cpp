@@ -16,6 +16,8 @@
 #include "core/ledger/writer.h"
 #include "base/sqlite/transaction.h"
 #include "core/store/outbox.h"
+#include "core/lansync/mirror_pass.h"
+#include "core/store/lan_keys.h"
 
 namespace velto::lansync {
 namespace {
@@ -89,6 +91,20 @@ TEST_F(CatchupTest, EntriesEachSideLacksAreOfferedLoggedAndAppliedOnce) {
   // Nothing more to trade: a second push applies nothing again.
   EXPECT_EQ(test::converse(b, a), 1);
   EXPECT_EQ(a.heard.size(), 1u);
+}
+
+// A sale's command exactly as the mirroring pass builds it from the checkout's queued item.
+TEST_F(CatchupTest, ASaleAsTheCheckoutQueuesItIsWrittenAsALocalOrderOnThePeer) {
+  const std::string okey = Uuid::v4().to_string();
+  const std::string cmd =
+      R"({"device_code":null,"device_id":"d0000000-0000-4000-8000-00000000000c","op":"create_order","request":{"amount_tendered":100000,"branch_id":")" +
+      std::string(kBranch) + R"(","change_given":98500,"created_at":"2024-07-15T09:00:00Z","device_id":"d0000000-0000-4000-8000-00000000000c",)"
+      R"("idempotency_key":")" + okey + R"(","items":[{"addons":[],"menu_item_id":"00000001-0000-4000-8000-000000000000",)"
+      R"("optional_field_ids":[],"quantity":1,"unit_price":1500}],"payment_method":"cash","subtotal":1500,"tax_amount":0,)"
+      R"("till_id":")" + std::string(kTill) + R"(","total_amount":1500},"teller_id":"90000000-0000-4000-8000-0000000000a1"})";
+  a.hooks->on_message(message_of(LogEntry{"create_order:" + okey, "orders", "order.created", "{}", cmd, "dev-x", now()}));
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM ledger_orders WHERE okey='" + okey + "' AND origin='local'"), 1);
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror'"), 1);
 }
 
 // One side pruned an old entry, the other still offers it: it is neither logged nor applied again.
@@ -237,6 +253,82 @@ TEST_F(CatchupTest, OverAThousandDifferingKeysEachEntryIsOfferedAndWantedOnce) {
   test::converse(a, b);
   EXPECT_EQ(a.digest(), b.digest());
   EXPECT_EQ(a.digest().log_count, 2540);
+}
+
+// One bucket holding more than 1000 keys on each side goes in haves of 1000 keys of that bucket
+// alone; the peer offers what it holds there against each slice, so entries the other holds come
+// again and are refused by the log: after one dialogue both hold every entry once, each applied
+// once, and the digests are equal.
+TEST_F(CatchupTest, ABucketOfMoreThanAThousandKeysConvergesWithEachEntryAppliedOnce) {
+  const auto keys_in_bucket = [](std::string_view prefix, int n, std::uint32_t bucket) {
+    std::vector<std::string> out;
+    for (int i = 0; static_cast<int>(out.size()) < n; ++i) {
+      std::string key = std::string(prefix) + std::to_string(i);
+      if (store::lan_key_bucket(store::lan_key_hash(key)) == bucket) out.push_back(std::move(key));
+    }
+    return out;
+  };
+  const auto entry = [&](const std::string& key) {
+    return LogEntry{key, "orders", "order.noted", "{}", std::nullopt, "dev-x", now()};
+  };
+  const auto log_all = [&](Terminal& t, const std::vector<std::string>& keys) {
+    auto locked = t.store->store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
+    ASSERT_TRUE(tx);
+    for (const std::string& k : keys) ASSERT_TRUE(lan_log_record(locked.conn(), kBranch, entry(k), now()).value());
+    ASSERT_TRUE(tx->commit());
+  };
+  const std::vector<std::string> shared = keys_in_bucket("note:both", 1500, 5);
+  const std::vector<std::string> only_a = keys_in_bucket("note:a", 30, 5);
+  const std::vector<std::string> only_b = keys_in_bucket("note:b", 20, 5);
+  log_all(a, shared);
+  log_all(b, shared);
+  log_all(a, only_a);
+  log_all(b, only_b);
+
+  test::converse(a, b);
+  EXPECT_EQ(a.digest(), b.digest());
+  EXPECT_EQ(a.digest().log_count, 1550);
+  EXPECT_EQ(a.heard.size(), 20u);
+  EXPECT_EQ(b.heard.size(), 30u);
+  EXPECT_EQ(a.count("SELECT COUNT(*) - COUNT(DISTINCT key) FROM lan_log"), 0);
+  EXPECT_EQ(test::converse(b, a), 1);  // nothing more to trade
+}
+
+// A command queued here more than 35 h ago is logged by the mirroring pass but refused by a peer
+// (the age rule): it never reaches the peer, and stays queued here for the service, which is what
+// carries it. A younger one reaches the peer.
+TEST_F(CatchupTest, AQueuedCommandPastTheAgeRuleStaysQueuedForTheServiceAndOnlyAYoungerOneReachesPeers) {
+  struct Case {
+    std::string queued_at;
+    bool reaches_peer;
+  };
+  const Case cases[] = {{"2024-07-13T21:30:00Z", false},   // 35 h 30 min before the clock's now
+                        {"2024-07-13T23:30:00Z", true}};   // 33 h 30 min before
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queued_at);
+    const std::string id = Uuid::v4().to_string();
+    {
+      store::NewOutboxEntry e;
+      e.id = id;
+      e.op_type = "bump_kitchen";
+      e.idempotency_key = id;
+      e.payload = R"({"item_id":")" + id + "\"}";
+      e.event_at = c.queued_at;
+      e.user_id = "u1";
+      auto locked = a.store->store_lock();
+      ASSERT_TRUE(store::outbox_insert(locked, e));
+    }
+    MirrorPass pass;
+    ASSERT_EQ(pass.run(MirrorPassEnv{*a.store, std::string(kBranch), a.device_id, 0, DateTime::from_unix_millis(now()),
+                                     now()}),
+              1u);
+    test::converse(a, b);
+    EXPECT_EQ(b.count("SELECT COUNT(*) FROM lan_log WHERE key='kline:" + id + "'"), c.reaches_peer ? 1 : 0);
+    EXPECT_EQ(b.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror' AND id LIKE '%" + id + "'"),
+              c.reaches_peer ? 1 : 0);
+    EXPECT_EQ(a.text("SELECT status FROM outbox WHERE id='" + id + "'"), "pending");
+  }
 }
 
 // A server row of quote-dense JSON: every page of the window stays under the line limit.
