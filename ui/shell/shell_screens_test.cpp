@@ -1,7 +1,7 @@
 // The role shells as staff see them, compared pixel for pixel with the committed references in
 // ui/testdata/shell/: both roles on a tablet (1280x800) and a phone (390x844), the teller's on
 // both and the waiter's tablet with the three banners and an alert toast, and the teller's person
-// sheet with sign-out refused; each light and dark, English and Arabic, with the catalog's texts.
+// sheet with sign-out refused on both; each light and dark, English and Arabic, with the catalog's texts.
 // VELTO_WRITE_SHELL_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
                           {"waiter-phone", 390, 844, false, false, false},
                           {"person-sheet-tablet", 1280, 800, true, true, false},
                           {"teller-phone", 390, 844, true, false, true},
-                          {"waiter-tablet", 1280, 800, false, false, true}};
+                          {"waiter-tablet", 1280, 800, false, false, true},
+                          {"person-sheet-phone", 390, 844, true, true, false}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
