@@ -33,6 +33,7 @@ bool AppScope::start(const frame::BootData& data) {
   shell::ReadyScope::Config config;
   config.core = data.core;
   config.timers = timers;
+  config.vault = data.vault;
   config.capabilities = [](const core_bridge::CoreHandle& core) -> shell::CapabilityTest {
     return [core](const QString& capability) {
       const auto held = core_bridge::api::can(core, capability);

@@ -47,6 +47,9 @@ class AppToastNotifier : public QObject {
   QML_SINGLETON
   // The current toast as {id, message, tone, actionLabel, seconds, glyph, sticky}, or undefined.
   Q_PROPERTY(QVariant current READ currentValue NOTIFY currentChanged)
+  // How far the bottom bar of the screen shown (a phone's tab bar) rises from the window's bottom
+  // edge: the toast sits 40 above it. 0 when none; the shell scaffold sets it while its bar shows.
+  Q_PROPERTY(qreal bottomInset READ bottom_inset WRITE set_bottom_inset NOTIFY bottomInsetChanged)
  public:
   static AppToastNotifier* instance();
   static AppToastNotifier* create(QQmlEngine*, QJSEngine*);
@@ -66,15 +69,23 @@ class AppToastNotifier : public QObject {
 
   const std::optional<ToastData>& current() const { return current_; }
   QVariant currentValue() const;
+  qreal bottom_inset() const { return bottom_inset_; }
+  void set_bottom_inset(qreal inset) {
+    if (inset == bottom_inset_) return;
+    bottom_inset_ = inset;
+    emit bottomInsetChanged();
+  }
 
  signals:
   void currentChanged();
+  void bottomInsetChanged();
 
  private:
   AppToastNotifier() = default;
   int next_id_ = 0;
   std::optional<ToastData> current_;
   std::function<void()> action_;
+  qreal bottom_inset_ = 0;
 };
 
 }  // namespace velto::ui

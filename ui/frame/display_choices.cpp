@@ -1,6 +1,8 @@
 #include "frame/display_choices.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/motion.h"
+#include "design_system/theme.h"
 
 namespace velto::ui::frame {
 
@@ -60,6 +62,12 @@ DisplayChoices::DisplayChoices(core_bridge::CoreHandle core, const std::shared_p
       theme_(vault ? vault->theme_mode() : ThemeChoice::light, persisters_.theme),
       motion_(vault ? vault->motion() : MotionChoice::full, persisters_.motion),
       sell_layout_(vault ? vault->sell_layout() : SellLayout::standard, persisters_.sell_layout),
-      locale_(std::move(core), persisters_.locale) {}
+      locale_(std::move(core), persisters_.locale) {
+  // The kit's look follows this scope's choices: their start values now, every change after.
+  Theme::instance()->setChoice(theme_.choice());
+  Motion::instance()->setChoice(motion_.choice());
+  connect(&theme_, &ThemeChoiceNotifier::changed, this, [this] { Theme::instance()->setChoice(theme_.choice()); });
+  connect(&motion_, &MotionChoiceNotifier::changed, this, [this] { Motion::instance()->setChoice(motion_.choice()); });
+}
 
 }  // namespace velto::ui::frame

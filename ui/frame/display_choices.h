@@ -135,7 +135,9 @@ class LocaleNotifier : public QObject {
   LocaleGeneration generation_;
 };
 
-// The four choices of one ready scope over the boot's core and vault.
+// The four choices of one ready scope over the boot's core and vault. The kit's `Theme` and
+// `Motion` follow its theme and motion: both take the start values when it is made (a device
+// reset's new scope sets them again from the vault) and every change after.
 class DisplayChoices : public QObject {
   Q_OBJECT
   QML_ELEMENT

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "design_system/motion.h"
+#include "design_system/theme.h"
 #include "frame/display_choices.h"
 
 namespace velto::ui::frame::host_vault_test {
@@ -120,6 +122,35 @@ TEST_F(HostVaultTest, ChoicesStartFromTheVaultAndStoreEachSetByName) {
   EXPECT_EQ(bare.sell_layout()->layout(), SellLayout::standard);
   bare.theme()->set(ThemeChoice::dark);
   EXPECT_EQ(bare.theme()->choice(), ThemeChoice::dark);
+  Theme::instance()->setChoice(ThemeChoice::light);  // the kit follows the scope: the process's other tests start light
+}
+
+// The kit's look follows the scope's choices: the stored ones when the scope is made (also the
+// scope a device reset makes), every set after; a scope's later choices move it, not an older one.
+TEST_F(HostVaultTest, TheKitsThemeAndMotionFollowTheScopesChoices) {
+  store(QStringLiteral("velto.theme"), QStringLiteral("dark"));
+  store(QStringLiteral("velto.motion"), QStringLiteral("reduced"));
+  const auto vault = open();
+  auto* theme = Theme::instance();
+  auto* motion = Motion::instance();
+  {
+    DisplayChoices choices(core_bridge::CoreHandle(), vault);
+    EXPECT_EQ(theme->choice(), ThemeChoice::dark);
+    EXPECT_EQ(motion->choice(), MotionChoice::reduced);
+    EXPECT_TRUE(motion->reduced());
+    choices.theme()->set(ThemeChoice::system);
+    choices.motion()->set(QStringLiteral("full"));
+    EXPECT_EQ(theme->choice(), ThemeChoice::system);
+    EXPECT_EQ(motion->choice(), MotionChoice::full);
+    choices.theme()->set(QStringLiteral("light"));
+    EXPECT_EQ(theme->choice(), ThemeChoice::light);
+  }
+  // After a device reset the new scope starts from what the old one stored.
+  store(QStringLiteral("velto.theme"), QStringLiteral("dark"));
+  DisplayChoices after_reset(core_bridge::CoreHandle(), open());
+  EXPECT_EQ(theme->choice(), ThemeChoice::dark);
+  EXPECT_EQ(motion->choice(), MotionChoice::full);
+  theme->setChoice(ThemeChoice::light);  // the process's other tests start light
 }
 
 }  // namespace velto::ui::frame::host_vault_test

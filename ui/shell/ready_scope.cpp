@@ -15,7 +15,8 @@ constexpr std::chrono::milliseconds kScopeNextFrame{16};
 }  // namespace
 
 ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
-                               const CapabilityTest& can, ArmerFactory armer_factory, QObject* parent)
+                               const CapabilityTest& can, ArmerFactory armer_factory,
+                               const std::shared_ptr<frame::HostVault>& vault, QObject* parent)
     : QObject(parent),
       generation_(generation),
       core_(core),
@@ -25,6 +26,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   shell_ = new ShellNotifier(core_, state_->ticks()->drawer(), [self] { if (self) self->rearm(); }, can, this);
   outbox_ = new OutboxNotifier(core_, state_, timers, this);
   chrome_ = new ChromeNotifier(state_->ticks(), this);
+  choices_ = new frame::DisplayChoices(core_, vault, this);
   connect(shell_, &ShellNotifier::changed, outbox_, &OutboxNotifier::refresh);
   // Until the scope is armed a device reset refreshes the shell.
   state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });
@@ -81,7 +83,7 @@ void ReadyScope::start_with(Config config) {
 }
 
 void ReadyScope::make_container() {
-  container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, this);
+  container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, config_.vault, this);
   QPointer<ScopeContainer> made(container_);
   timers_->start(this, kScopeNextFrame, [this, made] { arm(made); });
   emit containerChanged();

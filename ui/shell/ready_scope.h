@@ -3,7 +3,8 @@
 //
 // A container (`ScopeContainer`) owns the shared state (ticks, alert slot, realtime flag,
 // connectivity pulse and refresh, device reset, re-authentication request), the shell state, the
-// outbox summary, the chrome's bookkeeping and, once armed, the realtime armer. The scope keeps the
+// outbox summary, the chrome's bookkeeping, the display choices (started from the stored
+// preferences, which the kit's theme and motion follow) and, once armed, the realtime armer. The scope keeps the
 // running connectivity service beside it.
 //
 // Order of life:
@@ -33,6 +34,8 @@
 #include <memory>
 
 #include "core_bridge/call.h"
+#include "frame/display_choices.h"
+#include "frame/host_vault.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "shell/chrome_notifier.h"
@@ -74,10 +77,13 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::shell::ShellNotifier* shell READ shell CONSTANT)
   Q_PROPERTY(velto::ui::shell::OutboxNotifier* outbox READ outbox CONSTANT)
   Q_PROPERTY(velto::ui::shell::ChromeNotifier* chrome READ chrome CONSTANT)
+  Q_PROPERTY(velto::ui::frame::DisplayChoices* choices READ choices CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
+  // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
   ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
-                 const CapabilityTest& can, ArmerFactory armer_factory, QObject* parent);
+                 const CapabilityTest& can, ArmerFactory armer_factory,
+                 const std::shared_ptr<frame::HostVault>& vault, QObject* parent);
   ~ScopeContainer() override;
 
   int generation() const { return generation_; }
@@ -85,6 +91,7 @@ class ScopeContainer : public QObject {
   ShellNotifier* shell() const { return shell_; }
   OutboxNotifier* outbox() const { return outbox_; }
   ChromeNotifier* chrome() const { return chrome_; }
+  frame::DisplayChoices* choices() const { return choices_; }
   bool armed() const { return armed_; }
   QObject* armer() const { return armer_.armer.get(); }
   // Makes the armer on first use, then runs its re-arm action.
@@ -105,6 +112,7 @@ class ScopeContainer : public QObject {
   ShellNotifier* shell_ = nullptr;
   OutboxNotifier* outbox_ = nullptr;
   ChromeNotifier* chrome_ = nullptr;
+  frame::DisplayChoices* choices_ = nullptr;
 };
 
 class ReadyScope : public QObject {
@@ -120,6 +128,7 @@ class ReadyScope : public QObject {
     CapabilityFactory capabilities;
     ArmerFactory armer;
     ConnectivityFactory connectivity;
+    std::shared_ptr<frame::HostVault> vault;  // the stored preferences (kept across device resets)
   };
   // Made from QML: nothing runs until `start` (or `start_with`).
   explicit ReadyScope(QObject* parent = nullptr);

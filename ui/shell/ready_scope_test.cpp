@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTemporaryDir>
 
+#include "design_system/theme.h"
+#include "frame/host_vault.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
@@ -115,6 +118,33 @@ TEST_F(ReadyScopeLife, ADeviceResetGivesANewGenerationAFrameLaterAndKeepsTheCore
   EXPECT_EQ(w.gone, (QStringList{QStringLiteral("service"), QStringLiteral("armer")}));
   EXPECT_EQ(fake.calls_of(fn::new_bridge), starts);
   EXPECT_TRUE(scope.container()->shell()->core().valid());
+}
+
+// The display choices start from the stored preferences, the kit's look with them; a choice made
+// in one generation is what the next one (after a device reset) starts from.
+TEST_F(ReadyScopeLife, TheDisplayChoicesStartFromTheVaultAndTheNextGenerationFromWhatWasStored) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto opened = frame::HostVault::open(dir.filePath(QStringLiteral("prefs.ini")));
+  ASSERT_TRUE(opened.vault);
+  opened.vault->set_theme_mode(ThemeChoice::dark);
+  frame::ManualTimerSource timers;
+  Watchers w;
+  ReadyScope scope;
+  auto config = w.config(core, &timers);
+  config.vault = opened.vault;
+  scope.start_with(std::move(config));
+  ASSERT_NE(scope.container()->choices(), nullptr);
+  EXPECT_EQ(scope.container()->choices()->theme()->choice(), ThemeChoice::dark);
+  EXPECT_EQ(Theme::instance()->choice(), ThemeChoice::dark);
+  timers.advance(kFrame);
+  scope.container()->choices()->theme()->set(ThemeChoice::system);
+  scope.container()->state()->device_reset()->reset();
+  timers.advance(kFrame);
+  EXPECT_EQ(scope.generation(), 1);
+  EXPECT_EQ(scope.container()->choices()->theme()->choice(), ThemeChoice::system);
+  EXPECT_EQ(Theme::instance()->choice(), ThemeChoice::system);
+  Theme::instance()->setChoice(ThemeChoice::light);  // the process's other tests start light
 }
 
 TEST_F(ReadyScopeLife, AnArmingStepOfAReplacedContainerDoesNothingAndDisposalStopsTheServiceFirst) {

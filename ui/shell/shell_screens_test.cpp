@@ -1,14 +1,11 @@
 // The role shells as staff see them, compared pixel for pixel with the committed references in
-// ui/testdata/shell/: a teller on a tablet (1280x800) with the three banners and an alert toast,
-// a waiter on a phone (390x844), the teller's person sheet with sign-out refused, each light and dark, English and Arabic, with the catalog's texts.
+// ui/testdata/shell/: both roles on a tablet (1280x800) and a phone (390x844), the teller's on
+// both and the waiter's tablet with the three banners and an alert toast, and the teller's person
+// sheet with sign-out refused on both; each light and dark, English and Arabic, with the catalog's texts.
 // VELTO_WRITE_SHELL_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QHash>
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,22 +18,10 @@
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
 #include "shell/role_shell_model.h"
-#include "ui_test_support.h"
+#include "screen_references.h"
 
 namespace velto::ui::shell {
 namespace shell_screens_test {
-
-// key -> {en, ar} from the text catalog's data file.
-QHash<QString, QPair<QString, QString>> catalog() {
-  QHash<QString, QPair<QString, QString>> out;
-  QFile f(QStringLiteral(VELTO_UI_TESTDATA_DIR "/../../assets/texts/catalog.tsv"));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    const QList<QByteArray> cols = line.split('\t');
-    if (cols.size() >= 3) out.insert(QString::fromUtf8(cols[0]), {QString::fromUtf8(cols[1]), QString::fromUtf8(cols[2])});
-  }
-  return out;
-}
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -66,24 +51,21 @@ struct Scene {
   int width, height;
   bool teller;
   bool person_sheet;
+  bool banners;  // the three banners and an alert toast
 };
 
 TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
   ManualAnimationClock clock;
-  const auto texts = catalog();
-  ASSERT_FALSE(texts.isEmpty());
-  Texts::instance()->set_provider([texts](const QString& key) {
-    auto it = texts.find(key);
-    if (it == texts.end()) return key;
-    return VeltoLocale::instance()->code().startsWith(QStringLiteral("ar")) ? it->second : it->first;
-  });
-  const QString write_dir = qEnvironmentVariable("VELTO_WRITE_SHELL_SCREENS");
-  if (!write_dir.isEmpty()) QDir().mkpath(write_dir);
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_SHELL_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/shell");
 
-  const Scene scenes[] = {{"teller-tablet", 1280, 800, true, false},
-                          {"waiter-phone", 390, 844, false, false},
-                          {"person-sheet-tablet", 1280, 800, true, true}};
+  const Scene scenes[] = {{"teller-tablet", 1280, 800, true, false, true},
+                          {"waiter-phone", 390, 844, false, false, false},
+                          {"person-sheet-tablet", 1280, 800, true, true, false},
+                          {"teller-phone", 390, 844, true, false, true},
+                          {"waiter-tablet", 1280, 800, false, false, true},
+                          {"person-sheet-phone", 390, 844, true, true, false}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -108,7 +90,7 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
           // The terminal holds the teller's own open till: sign-out is off, with its hint.
           model->set_has_own_open_till(true);
           QMetaObject::invokeMethod(shell, "openPerson");
-        } else if (scene.teller) {
+        } else if (scene.banners) {
           outbox->set_auth_paused(true);
           outbox->set_clock_skew_minutes(7);
           outbox->set_freshness_key(QStringLiteral("sync.freshness_stale"));
@@ -123,14 +105,7 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
-        const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        if (!write_dir.isEmpty()) shot.save(write_dir + u'/' + name);
-        const QImage reference(refs + u'/' + name);
-        const ScreenshotDifference d = screenshot_difference(shot, reference);
-        EXPECT_FALSE(reference.isNull()) << "no reference " << name.toStdString();
-        EXPECT_TRUE(reference.isNull() || d.same()) << name.toStdString() << ": " << d.pixels << " pixel(s) differ within x "
-                              << d.box.left() << ".." << d.box.right() << ", y " << d.box.top() << ".."
-                              << d.box.bottom();
+        screen_references::expect_matches(window, refs, write_dir, name);
         AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()
                                                   ? AppToastNotifier::instance()->current()->id
                                                   : 0);

@@ -144,6 +144,7 @@ FocusScope {
         }
         VeltoButton {
             objectName: "setup-switch-mode"
+            anchors.left: parent.left  // the start edge: the right in Arabic
             visible: !form.picking
             variant: "ghost"
             size: "compact"
@@ -153,6 +154,7 @@ FocusScope {
         }
         VeltoButton {
             objectName: "setup-cancel"
+            anchors.left: parent.left  // the start edge: the right in Arabic
             visible: form.picking || form.bound
             variant: "ghost"
             label: form.t("setup.cancel")

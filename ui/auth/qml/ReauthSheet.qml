@@ -67,6 +67,9 @@ Column {
     VeltoHairline { width: parent.width - 2 * sheet.padding }
     StatusChip {
         objectName: "reauth-as"
+        // At the start edge: the left, or the right in Arabic (a column does not mirror by itself).
+        anchors.left: parent.left
+        anchors.leftMargin: sheet.padding
         tone: "accent"
         glyph: "person.crop.circle.badge.clock"
         label: sheet.t("chrome.reauth_as") + " " + sheet.displayName

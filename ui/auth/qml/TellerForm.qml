@@ -114,11 +114,20 @@ FocusScope {
                 wrapMode: Text.WordWrap
             }
         }
+        // At the start edge: the left, or the right in Arabic (a column does not mirror by itself).
         Column {
+            width: parent.width
             spacing: 8
-            StatusChip { objectName: "teller-branch"; tone: "accent"; glyph: "building.2"; label: form.branchLabel }
+            StatusChip {
+                objectName: "teller-branch"
+                anchors.left: parent.left
+                tone: "accent"
+                glyph: "building.2"
+                label: form.branchLabel
+            }
             VeltoButton {
                 objectName: "teller-reconfigure"
+                anchors.left: parent.left
                 variant: "ghost"
                 size: "compact"
                 label: form.t("login.reconfigure")

@@ -1,7 +1,8 @@
 import QtQuick
 import Velto.DesignSystem
 
-// One toast at a time: a pill at the bottom centre, 40 above the bottom edge (or the keyboard),
+// One toast at a time: a pill at the bottom centre, 40 above the bottom edge (or the keyboard, or
+// the bottom bar of `AppToastNotifier.bottomInset`),
 // sliding up half its height and fading in over 220 ms, whatever the motion choice. It asks for its
 // own dismissal after the toast's time (round(seconds x 1000) ms on the animation clock) unless the
 // toast is sticky. A new toast with the same id swaps the content at once; a new id presents again.
@@ -77,7 +78,7 @@ Item {
         width: Math.min(460, host.width - 32, row.implicitWidth + 32)
         height: row.height + 24
         x: (host.width - width) / 2
-        y: host.height - 40 - KeyboardDone.keyboardInset - height
+        y: host.height - 40 - Math.max(KeyboardDone.keyboardInset, AppToastNotifier.bottomInset) - height
         opacity: host.curved
         transform: Translate { y: pillBox.height / 2 * (1 - host.curved) }
         Accessible.role: Accessible.AlertMessage

@@ -66,6 +66,15 @@ Rectangle {
             clip: true
             Item { id: bodyHolder; anchors.fill: parent }
         }
+        // Toasts rise above the phone's tab bar while it shows.
+        Binding {
+            target: AppToastNotifier
+            property: "bottomInset"
+            value: tabBar.height
+            when: tabBar.visible
+            restoreMode: Binding.RestoreValue
+        }
+        Component.onDestruction: if (tabBar.visible) AppToastNotifier.bottomInset = 0
         VeltoTabBar {
             id: tabBar
             objectName: "shell-tab-bar"

@@ -8,6 +8,13 @@ Item {
     height: 600
 
     Component { id: shellC; VeltoShell { width: 800; height: 600 } }
+    Component {
+        id: scaffoldC
+        VeltoShellScaffold {
+            anchors.fill: parent
+            tabs: [{ label: "Sell", glyph: "bag", badge: 0, ringCount: 0 }, { label: "Till", glyph: "wallet", badge: 0, ringCount: 0 }]
+        }
+    }
 
     TestCase {
         name: "Toasts"
@@ -111,6 +118,30 @@ Item {
             testClock.advance(200)
             compare(host.pill.y + host.pill.height, 600 - 300 - 40)
             KeyboardDone.keyboardInset = 0
+        }
+
+        function test_a_phone_s_tab_bar_lifts_the_pill_while_it_shows() {
+            shell.width = 390
+            shell.height = 844
+            const scaffold = createTemporaryObject(scaffoldC, shell)
+            const bar = find(scaffold, "shell-tab-bar")
+            verify(bar.visible)
+            AppToastNotifier.show("Saved", "", "success")
+            testClock.advance(300)
+            compare(host.pill.y + host.pill.height, 844 - bar.height - 40)
+            // A tablet's rail: the bar is gone, the pill back at 40 above the edge.
+            shell.width = 1280
+            shell.height = 800
+            testClock.advance(16)
+            verify(!bar.visible)
+            compare(host.pill.y + host.pill.height, 800 - 40)
+            shell.width = 390
+            shell.height = 844
+            testClock.advance(16)
+            verify(AppToastNotifier.bottomInset > 0)
+            scaffold.destroy()
+            wait(0)  // the deferred deletion
+            compare(AppToastNotifier.bottomInset, 0)
         }
 
         function test_a_long_message_wraps_within_460() {

@@ -1,0 +1,81 @@
+// The app frame's screenshot tests' common steps: the kit's texts from the text catalog's data file
+// (English or Arabic by the kit's locale) and one window's shot compared with its committed
+// reference (and written beside it, to make new references). Header only: the including test
+// defines VELTO_UI_TESTDATA_DIR and links Qt Quick.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPair>
+#include <QQuickWindow>
+#include <QString>
+
+#include "design_system/texts.h"
+#include "ui_test_support.h"
+
+namespace velto::ui::screen_references {
+
+// A field of the catalog's data file as its text: backslash-n a line break, backslash-t a tab,
+// a backslash before any other character that character.
+inline QString unescape(const QByteArray& field) {
+  QByteArray out;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      const char c = field[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += field[i];
+    }
+  }
+  return QString::fromUtf8(out);
+}
+
+// key -> {en, ar} from the text catalog's data file.
+inline QHash<QString, QPair<QString, QString>> catalog() {
+  QHash<QString, QPair<QString, QString>> out;
+  QFile f(QStringLiteral(VELTO_UI_TESTDATA_DIR "/../../assets/texts/catalog.tsv"));
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QList<QByteArray> cols = line.split('\t');
+    if (cols.size() >= 3) out.insert(QString::fromUtf8(cols[0]), {unescape(cols[1]), unescape(cols[2])});
+  }
+  return out;
+}
+
+// The kit's texts from the catalog in the locale's language; false when the catalog is missing.
+inline bool use_catalog_texts() {
+  const auto texts = catalog();
+  if (texts.isEmpty()) return false;
+  Texts::instance()->set_provider([texts](const QString& key) {
+    auto it = texts.find(key);
+    if (it == texts.end()) return key;
+    return VeltoLocale::instance()->code().startsWith(QStringLiteral("ar")) ? it->second : it->first;
+  });
+  return true;
+}
+
+// The folder of `env` (made), where shots are written as new references; empty when unset.
+inline QString write_dir(const char* env) {
+  const QString dir = qEnvironmentVariable(env);
+  if (!dir.isEmpty()) QDir().mkpath(dir);
+  return dir;
+}
+
+// Expects `window` to look exactly like `refs`/`name`; writes the shot to `write_to`/`name` too
+// when `write_to` is not empty (PNG at its strongest compression: the same pixels, fewer bytes).
+inline void expect_matches(QQuickWindow* window, const QString& refs, const QString& write_to, const QString& name) {
+  const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+  if (!write_to.isEmpty()) shot.save(write_to + u'/' + name, "PNG", 0);
+  const QImage reference(refs + u'/' + name);
+  const ScreenshotDifference d = screenshot_difference(shot, reference);
+  EXPECT_FALSE(reference.isNull()) << "no reference " << name.toStdString();
+  EXPECT_TRUE(reference.isNull() || d.same())
+      << name.toStdString() << ": " << d.pixels << " pixel(s) differ within x " << d.box.left() << ".."
+      << d.box.right() << ", y " << d.box.top() << ".." << d.box.bottom();
+}
+
+}  // namespace velto::ui::screen_references
