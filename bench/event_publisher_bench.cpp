@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench/bench_core.h"
 #include "bench/bench_store.h"
@@ -85,6 +86,9 @@ void drain_one_sale(benchmark::State& state, const char* file, Drain drain) {
     state.ResumeTiming();
     drain(*core);
   }
+  // The publisher's task lets the core go just after it reports idle: the next run opens the
+  // same file, so the core is released only once it is this loop's alone.
+  for (int i = 0; i < 10000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   core.reset();
 }
 

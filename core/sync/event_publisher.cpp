@@ -44,17 +44,21 @@ std::string lan_dedup_key(std::string_view msg_id, const json::Value& body) {
 }
 
 void EventPublisher::publish(std::vector<std::string> ids, DrainValues values) {
+  bool running = false;
   {
     std::lock_guard lock(mutex_);
     for (std::string& id : ids) batch_.push_back(std::move(id));
     values_ = std::move(values);
     pass_wanted_ = true;
     busy_ = true;
-    if (started_) {
-      work_.notify_one();  // the task takes this batch when its pass ends, or now
-      return;
-    }
+    running = started_;
     started_ = true;
+  }
+  if (running) {
+    // Woken once the lock is let go: woken under it, the task would find the lock held and sleep
+    // again, a second hand-over for every publish.
+    work_.notify_one();  // the task takes this batch when its pass ends, or now
+    return;
   }
   if (host_.tasks == nullptr || !host_.tasks->spawn("velto-publish", [this](std::stop_token stop) { run(stop); })) {
     stopped();  // the owner is ending: nothing will drain or announce
@@ -94,11 +98,15 @@ void EventPublisher::run(std::stop_token stop) {
       passes_.fetch_add(1);
       (void)host_.drain->flush(values);  // its failures are the drain's to record
       announce(ids, values);
-      std::lock_guard lock(mutex_);
-      if (!pass_wanted_) {
-        busy_ = false;
-        idle_.notify_all();
+      bool idle = false;
+      {
+        std::lock_guard lock(mutex_);
+        idle = !pass_wanted_;
+        if (idle) busy_ = false;
       }
+      // Told after the lock is let go (a waiter woken under it would sleep again on the lock),
+      // and while the owner is still held, so the publisher is still there to tell it.
+      if (idle) idle_.notify_all();
     }
     // This thread may have let the owner go, and with it this publisher: touch nothing of it.
     if (owner.expired()) return;
