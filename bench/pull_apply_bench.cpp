@@ -4,7 +4,8 @@
 //   mirror (customers of about 200 bytes), ledger (sales with their 3.3 KB record, ledger_seed.h)
 //   or a half-and-half mix. Baseline: bare_inserts, the same rows inserted in transactions of 500
 //   by prepared statements (the mirror row; the sale's row and its two payment legs), nothing
-//   decoded. Goal: at most 2x per kind.
+//   decoded. Goal: at most 2x per kind. decode_pages times the decoding of the same bodies alone,
+//   shown beside them.
 // - ledger_page: one page of 500 new sales applied on ledgers of 1,000 and 100,000 sales
 //   (removed again between iterations). Goal: flat, the 100,000 ledger within 1.5x of the 1,000.
 #include <benchmark/benchmark.h>
@@ -154,6 +155,25 @@ void BM_bare_inserts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_bare_inserts)->ArgName("kind")->Arg(mirror)->Arg(ledger)->Arg(mix)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the bare inserts leave out and the pull cannot: decoding the same page bodies (shown beside
+// the two above, no goal of its own).
+void BM_decode_pages(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const std::string till = velto::Uuid::v4().to_string();
+  for (auto _ : state) {
+    for (int at = 0; at < kRows; at += kPageRows) {
+      state.PauseTiming();
+      const std::string body = page_body(page_rows(kind, at, "B1", till), at);
+      state.ResumeTiming();
+      auto page = velto::sync::decode_pull_response(body);
+      must(page.has_value() && page->page.changes && page->page.changes->size() == kPageRows, "decode");
+      benchmark::DoNotOptimize(page);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_decode_pages)->ArgName("kind")->Arg(mirror)->Arg(ledger)->Arg(mix)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ledger_page(benchmark::State& state) {
   static std::map<int, std::shared_ptr<velto::store::Store>> open;

@@ -169,7 +169,10 @@ Result<bool> patch_delivery_row(store::Store& store, std::string_view branch_id,
         auto kept = kept_members(***data, replaced);
         if (!kept) return fail(VeltoError::internal("json: " + kept.error().display()));
         if (!*kept) return false;
+        // The merged text is about the stored one's size: grown once, not doubling as it is written.
         std::string text;
+        const std::string& stored = ***data;
+        text.reserve(stored.size() + stored.size() / 4 + 256);
         MergingWriter w(text, **kept);
         json::Codec<api::DeliveryOrder>::write(w, order);
         auto written = locked.conn().execute("UPDATE sync_rows SET data=?4 WHERE branch_id=?1 AND type=?2 AND id=?3",

@@ -72,7 +72,9 @@ class PageWriter {
   }
 
   Result<void> changes() {
-    for (const auto& change : page_.changes.value_or(std::vector<api::PullChange>{})) {
+    // The page's own list, not a copy of it (a copy would duplicate every decoded row).
+    static const std::vector<api::PullChange> kNoChanges;
+    for (const auto& change : page_.changes ? *page_.changes : kNoChanges) {
       const std::string id = change.id.to_string();
       const bool removal = change.removal();
       if (auto table = ledger::ledger_table_for(change.type)) {
