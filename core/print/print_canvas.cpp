@@ -26,6 +26,9 @@ constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
   return t;
 }();
 
+// The raster's first room: about 3,600 rows at 576 dots, more than a long receipt.
+constexpr std::size_t kFirstInkBytes = std::size_t{2} << 20;
+
 }  // namespace
 
 std::int32_t sat_i32(float v) {
@@ -89,7 +92,15 @@ bool all_bare(const std::uint8_t* values, std::size_t n) {
 
 bool ensure_ink_rows(GreyRaster& ink, std::size_t rows) {
   if (rows > max_rows || ink.width == 0) return false;
-  if (rows > ink.rows()) ink.bytes.resize(rows * ink.width, 0);
+  if (rows <= ink.rows()) return true;
+  if (rows * ink.width > ink.bytes.capacity()) {
+    // Room for a whole document at once (then twice as much each time), so drawing down the paper
+    // never copies the rows already drawn; the rows themselves still come in only as drawn.
+    const std::size_t first = std::max<std::size_t>(kFirstInkBytes / ink.width, 1);
+    const std::size_t room = std::min(max_rows, std::max({rows, first, 2 * (ink.bytes.capacity() / ink.width)}));
+    ink.bytes.reserve(room * ink.width);
+  }
+  ink.bytes.resize(rows * ink.width, 0);
   return true;
 }
 

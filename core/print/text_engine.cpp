@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <shared_mutex>
 #include <string>
 #include <tuple>
@@ -53,12 +54,17 @@ struct Face {
   FT_F26Dot6 size_set = 0;
 };
 
+// A glyph's coverage, `stride` bytes a row: `width` dots, then 0s up to a whole number of 16-dot
+// steps, so a row is raised sixteen dots at a time (a 0 leaves the paper as it is). `spans[r]` is
+// the part of row r from its first to its last inked dot; empty (0, 0) for a bare row.
 struct GlyphImage {
   std::int32_t left = 0;
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t rows = 0;
+  std::int32_t stride = 0;
   std::vector<std::uint8_t> coverage;
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans;
 };
 
 // A shaped glyph in a run's output order (visual within the run).
@@ -161,6 +167,17 @@ struct TextEngine::Impl {
   FT_Library library = nullptr;
   std::vector<Face> faces;
   std::map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, GlyphImage> cache;
+  // Every image this engine has drawn, wherever it is held (both maps keep their entries in place).
+  struct GlyphKeyHash {
+    std::size_t operator()(const std::tuple<int, std::uint32_t, FT_F26Dot6, int>& k) const {
+      std::uint64_t h = static_cast<std::uint64_t>(std::get<1>(k));
+      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(std::get<2>(k));
+      h = h * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<0>(k))) << 8 |
+                                       static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<3>(k)) & 0xFF));
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, const GlyphImage*, GlyphKeyHash> seen;
   hb_buffer_t* buffer = nullptr;
   // One line and one grapheme break iterator for every paragraph of this engine (opening one costs
   // far more than pointing it at a new text).
@@ -284,7 +301,14 @@ struct TextEngine::Impl {
 
   const GlyphImage& image(int face, std::uint32_t glyph, float font_size, int bin) {
     const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(font_size * 64.0f));
-    auto key = std::make_tuple(face, glyph, size, bin);
+    const auto key = std::make_tuple(face, glyph, size, bin);
+    if (auto it = seen.find(key); it != seen.end()) return *it->second;
+    const GlyphImage& found = find_or_make_image(key, face, glyph, font_size, bin);
+    seen.emplace(key, &found);
+    return found;
+  }
+
+  const GlyphImage& find_or_make_image(const GlyphKey& key, int face, std::uint32_t glyph, float font_size, int bin) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     SharedGlyphs& shared = shared_glyphs();
     {
@@ -315,10 +339,17 @@ struct TextEngine::Impl {
         img.top = f.ft->glyph->bitmap_top;
         img.width = static_cast<std::int32_t>(bm.width);
         img.rows = static_cast<std::int32_t>(bm.rows);
-        img.coverage.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.rows));
-        for (std::int32_t r = 0; r < img.rows; ++r)
-          std::copy_n(bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch, img.width,
-                      img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.width);
+        img.stride = (img.width + 15) / 16 * 16;
+        img.coverage.assign(static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.rows), 0);
+        img.spans.assign(static_cast<std::size_t>(img.rows), {0, 0});
+        for (std::int32_t r = 0; r < img.rows; ++r) {
+          const std::uint8_t* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+          std::copy_n(src, img.width, img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.stride);
+          std::int32_t first = 0, last = img.width;
+          while (first < last && src[first] == 0) ++first;
+          while (last > first && src[last - 1] == 0) --last;
+          if (first < last) img.spans[static_cast<std::size_t>(r)] = {first, last};
+        }
       }
     }
     FT_Set_Transform(f.ft, nullptr, nullptr);
@@ -383,6 +414,16 @@ struct TextEngine::Impl {
                                                                  const std::vector<float>& advance, float wrap) {
     std::vector<std::pair<std::int32_t, std::int32_t>> lines;
     const auto n = static_cast<std::int32_t>(para.size());
+    // A paragraph well inside the wrap width is one line: every width the walk below would test is
+    // a sum of some of these advances (none negative), so none can pass the wrap. The margin covers
+    // the rounding of float sums taken in another order.
+    float total = 0;
+    bool none_negative = true;
+    for (const float a : advance) {
+      none_negative = none_negative && a >= 0;
+      total += a;
+    }
+    if (none_negative && total * (1.0f + 4e-7f * static_cast<float>(n)) <= wrap) return {{0, n}};
     UBreakIterator* lb = breaks_over(line_breaks, UBRK_LINE, para);
     UBreakIterator* gb = breaks_over(grapheme_breaks, UBRK_CHARACTER, para);
     if (lb == nullptr || gb == nullptr) return {{0, n}};
@@ -576,27 +617,45 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       if (bin == subpixel_bins) bin = 0, ++px;
       const std::int32_t py = round_i32(g.y_offset);
       const GlyphImage& img = impl_->image(g.face, g.glyph, block.font_size, bin);
-      // The glyph's rows and columns clipped to the paper (and the row limit) once, then each row
-      // raised directly: the same result as raise_ink per dot.
+      // The glyph's rows and columns clipped to the paper (and the row limit) once, then each row's
+      // inked part raised directly: the same result as raise_ink per dot.
       const std::int64_t left = static_cast<std::int64_t>(x) + px + img.left;
       const std::int64_t top = static_cast<std::int64_t>(base) + py - img.top;
+      const std::int64_t paper = static_cast<std::int64_t>(canvas.ink.width);
       const std::int64_t c0 = std::max<std::int64_t>(0, -left);
-      const std::int64_t c1 = std::min<std::int64_t>(img.width, static_cast<std::int64_t>(canvas.ink.width) - left);
+      const std::int64_t c1 = std::min<std::int64_t>(img.width, paper - left);
       const std::int64_t r0 = std::max<std::int64_t>(0, -top);
       const std::int64_t r1 = std::min<std::int64_t>(img.rows, static_cast<std::int64_t>(max_rows) - top);
       if (c0 >= c1 || r0 >= r1) continue;
-      // Rows of bare paper are skipped; the raster grows once per glyph, to its lowest inked row.
-      bool grown = false;
-      for (std::int64_t r = r1 - 1; r >= r0; --r) {
-        const std::uint8_t* src = img.coverage.data() + r * img.width;
-        if (all_bare(src + c0, static_cast<std::size_t>(c1 - c0))) continue;
-        if (!grown) {
-          if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + r) + 1)) break;
-          grown = true;
-        }
-        std::uint8_t* dst =
-            canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width + static_cast<std::size_t>(left + c0);
-        raise_dots(dst, src + c0, static_cast<std::size_t>(c1 - c0));
+      // The part of row r to raise: its inked span within the clip; empty for bare paper.
+      auto part = [&](std::int64_t r) {
+        const auto [first, last] = img.spans[static_cast<std::size_t>(r)];
+        std::int64_t a = std::max<std::int64_t>(first, c0);
+        std::int64_t b = std::min<std::int64_t>(last, c1);
+        const std::uint8_t* src = img.coverage.data() + r * img.stride;
+        while (a < b && src[a] == 0) ++a;  // only where the clip cut into the span
+        while (b > a && src[b - 1] == 0) --b;
+        return std::pair{a, b};
+      };
+      // The raster grows once per glyph, to its lowest inked row.
+      std::int64_t last_row = r1 - 1;
+      while (last_row >= r0) {
+        const auto [a, b] = part(last_row);
+        if (a < b) break;
+        --last_row;
+      }
+      if (last_row < r0) continue;
+      if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + last_row) + 1)) continue;
+      for (std::int64_t r = r0; r <= last_row; ++r) {
+        const auto [a, b] = part(r);
+        if (a >= b) continue;
+        // Whole sixteen-dot steps where the padding and the paper allow: past the span the source
+        // holds 0s, which leave those dots as they are.
+        const std::int64_t steps = (b - a + 15) / 16 * 16;
+        const std::int64_t n = std::max(b - a, std::min({steps, static_cast<std::int64_t>(img.stride) - a, paper - (left + a)}));
+        std::uint8_t* dst = canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width +
+                            static_cast<std::size_t>(left + a);
+        raise_dots(dst, img.coverage.data() + r * img.stride + a, static_cast<std::size_t>(n));
       }
     }
   }
