@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <shared_mutex>
@@ -22,6 +21,10 @@
 
 #include "core/print/embedded_assets.h"
 #include "core/print/print_canvas.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto::print {
 
@@ -54,8 +57,8 @@ struct Face {
   FT_F26Dot6 size_set = 0;
 };
 
-// A glyph's coverage, `stride` bytes a row: `width` dots, then 0s up to a whole number of 16-dot
-// steps, so a row is raised sixteen dots at a time (a 0 leaves the paper as it is). `spans[r]` is
+// A glyph's coverage, `stride` bytes a row: `width` dots, then at least sixteen 0s, so any part of a
+// row is raised in whole sixteen-dot steps (a 0 leaves the paper as it is). `spans[r]` is
 // the part of row r from its first to its last inked dot; empty (0, 0) for a bare row.
 struct GlyphImage {
   std::int32_t left = 0;
@@ -72,6 +75,18 @@ struct ShapedGlyph {
   std::uint32_t glyph;
   std::uint32_t cluster;  // UTF-16 index in the paragraph
   float advance, x_offset, y_offset;
+};
+
+// Glyph images are keyed by (face, glyph, size in 26.6 dots, subpixel bin).
+using GlyphKey = std::tuple<int, std::uint32_t, FT_F26Dot6, int>;
+struct GlyphKeyHash {
+  std::size_t operator()(const GlyphKey& k) const {
+    std::uint64_t h = static_cast<std::uint64_t>(std::get<1>(k));
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(std::get<2>(k));
+    h = h * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<0>(k))) << 8 |
+                                     static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<3>(k)) & 0xFF));
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
 };
 
 struct Run {
@@ -91,6 +106,19 @@ std::string name_of(hb_face_t* face, hb_ot_name_id_t id) {
   hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &size, out.data());
   out.resize(size);
   return out;
+}
+
+// raise_dots for the few dots of a glyph row, inlined into the blit: dst[i] = max(dst[i], src[i]).
+inline void raise_glyph_row(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_max_epu8(a, b));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
 }
 
 bool is_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
@@ -166,18 +194,17 @@ struct TextEngine::Impl {
   // engine has to draw itself (most come from the shared glyph images).
   FT_Library library = nullptr;
   std::vector<Face> faces;
-  std::map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, GlyphImage> cache;
-  // Every image this engine has drawn, wherever it is held (both maps keep their entries in place).
-  struct GlyphKeyHash {
-    std::size_t operator()(const std::tuple<int, std::uint32_t, FT_F26Dot6, int>& k) const {
-      std::uint64_t h = static_cast<std::uint64_t>(std::get<1>(k));
-      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(std::get<2>(k));
-      h = h * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<0>(k))) << 8 |
-                                       static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<3>(k)) & 0xFF));
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+  std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> cache;
+  // Every image this engine has drawn, wherever it is held (both maps keep their entries in place):
+  // an open-addressed table of a power-of-two size, at most half full.
+  struct SeenGlyph {
+    GlyphKey key;
+    const GlyphImage* image = nullptr;
   };
-  std::unordered_map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, const GlyphImage*, GlyphKeyHash> seen;
+  std::vector<SeenGlyph> seen;
+  std::size_t seen_count = 0;
+  // One bidi object for every paragraph of this engine (setting a new paragraph reuses its memory).
+  UBiDi* bidi = nullptr;
   hb_buffer_t* buffer = nullptr;
   // One line and one grapheme break iterator for every paragraph of this engine (opening one costs
   // far more than pointing it at a new text).
@@ -206,6 +233,7 @@ struct TextEngine::Impl {
       if (f.ft) FT_Done_Face(f.ft);
     hb_buffer_destroy(buffer);
     if (line_breaks) ubrk_close(line_breaks);
+    if (bidi) ubidi_close(bidi);
     if (grapheme_breaks) ubrk_close(grapheme_breaks);
     if (library) FT_Done_FreeType(library);
   }
@@ -284,14 +312,12 @@ struct TextEngine::Impl {
     }
   }
 
-  using GlyphKey = std::tuple<int, std::uint32_t, FT_F26Dot6, int>;
-
   // Glyph images are pure data of the embedded faces (every engine opens the same files in the same
   // order), so the documents of a process share them: made once, never changed or removed, so a
   // reference stays valid. Held to a bound; past it an engine keeps further images to itself.
   struct SharedGlyphs {
     std::shared_mutex mutex;
-    std::map<GlyphKey, GlyphImage> images;  // GUARDED_BY(mutex)
+    std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> images;  // GUARDED_BY(mutex)
   };
   static SharedGlyphs& shared_glyphs() {
     static SharedGlyphs glyphs;
@@ -302,9 +328,24 @@ struct TextEngine::Impl {
   const GlyphImage& image(int face, std::uint32_t glyph, float font_size, int bin) {
     const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(font_size * 64.0f));
     const auto key = std::make_tuple(face, glyph, size, bin);
-    if (auto it = seen.find(key); it != seen.end()) return *it->second;
+    if (seen.empty()) seen.resize(256);
+    std::size_t mask = seen.size() - 1;
+    std::size_t i = GlyphKeyHash{}(key) & mask;
+    for (; seen[i].image != nullptr; i = (i + 1) & mask)
+      if (seen[i].key == key) return *seen[i].image;
     const GlyphImage& found = find_or_make_image(key, face, glyph, font_size, bin);
-    seen.emplace(key, &found);
+    seen[i] = SeenGlyph{key, &found};
+    if (++seen_count * 2 > seen.size()) {
+      std::vector<SeenGlyph> old(seen.size() * 2);
+      old.swap(seen);
+      mask = seen.size() - 1;
+      for (const SeenGlyph& e : old) {
+        if (e.image == nullptr) continue;
+        std::size_t j = GlyphKeyHash{}(e.key) & mask;
+        while (seen[j].image != nullptr) j = (j + 1) & mask;
+        seen[j] = e;
+      }
+    }
     return found;
   }
 
@@ -339,7 +380,7 @@ struct TextEngine::Impl {
         img.top = f.ft->glyph->bitmap_top;
         img.width = static_cast<std::int32_t>(bm.width);
         img.rows = static_cast<std::int32_t>(bm.rows);
-        img.stride = (img.width + 15) / 16 * 16;
+        img.stride = (img.width + 15) / 16 * 16 + 16;
         img.coverage.assign(static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.rows), 0);
         img.spans.assign(static_cast<std::size_t>(img.rows), {0, 0});
         for (std::int32_t r = 0; r < img.rows; ++r) {
@@ -531,8 +572,9 @@ struct TextEngine::Impl {
       return;
     }
     UErrorCode status = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(n, 0, &status);
-    ubidi_setPara(bidi, para.data(), n, UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (bidi == nullptr) bidi = ubidi_open();
+    if (bidi == nullptr) status = U_MEMORY_ALLOCATION_ERROR;
+    if (U_SUCCESS(status)) ubidi_setPara(bidi, para.data(), n, UBIDI_DEFAULT_LTR, nullptr, &status);
     std::vector<UBiDiLevel> levels(static_cast<std::size_t>(n), 0);
     bool rtl = false;
     if (U_SUCCESS(status)) {
@@ -540,7 +582,6 @@ struct TextEngine::Impl {
       if (U_SUCCESS(status) && l) std::copy_n(l, n, levels.begin());
       rtl = (ubidi_getParaLevel(bidi) & 1) != 0;
     }
-    ubidi_close(bidi);
 
     std::vector<Run> runs = itemise(para, levels, order, 0, n);
     std::vector<float> advance(static_cast<std::size_t>(n), 0.0f);
@@ -628,12 +669,14 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       const std::int64_t r1 = std::min<std::int64_t>(img.rows, static_cast<std::int64_t>(max_rows) - top);
       if (c0 >= c1 || r0 >= r1) continue;
       // The part of row r to raise: its inked span within the clip; empty for bare paper.
+      const bool whole = c0 == 0 && c1 == img.width;
       auto part = [&](std::int64_t r) {
         const auto [first, last] = img.spans[static_cast<std::size_t>(r)];
+        if (whole) return std::pair<std::int64_t, std::int64_t>{first, last};
         std::int64_t a = std::max<std::int64_t>(first, c0);
         std::int64_t b = std::min<std::int64_t>(last, c1);
         const std::uint8_t* src = img.coverage.data() + r * img.stride;
-        while (a < b && src[a] == 0) ++a;  // only where the clip cut into the span
+        while (a < b && src[a] == 0) ++a;  // where the clip cut into the span
         while (b > a && src[b - 1] == 0) --b;
         return std::pair{a, b};
       };
@@ -655,7 +698,7 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
         const std::int64_t n = std::max(b - a, std::min({steps, static_cast<std::int64_t>(img.stride) - a, paper - (left + a)}));
         std::uint8_t* dst = canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width +
                             static_cast<std::size_t>(left + a);
-        raise_dots(dst, img.coverage.data() + r * img.stride + a, static_cast<std::size_t>(n));
+        raise_glyph_row(dst, img.coverage.data() + r * img.stride + a, static_cast<std::size_t>(n));
       }
     }
   }
