@@ -1,12 +1,13 @@
 #include "core/print/text_engine.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <mutex>
-#include <unordered_map>
-#include <shared_mutex>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -315,15 +316,32 @@ struct TextEngine::Impl {
   // Glyph images are pure data of the embedded faces (every engine opens the same files in the same
   // order), so the documents of a process share them: made once, never changed or removed, so a
   // reference stays valid. Held to a bound; past it an engine keeps further images to itself.
-  struct SharedGlyphs {
-    std::shared_mutex mutex;
-    std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> images;  // GUARDED_BY(mutex)
-  };
-  static SharedGlyphs& shared_glyphs() {
-    static SharedGlyphs glyphs;
-    return glyphs;
-  }
+  // They sit in an open-addressed table of twice the bound (so never more than half full) that is
+  // read without a lock: a slot, once set under the lock, never changes.
   static constexpr std::size_t kSharedGlyphLimit = 16384;
+  struct SharedGlyph {
+    GlyphKey key;
+    GlyphImage image;
+  };
+  struct SharedGlyphs {
+    std::mutex mutex;  // held to add an image
+    std::size_t count = 0;  // GUARDED_BY(mutex)
+    std::array<std::atomic<const SharedGlyph*>, 2 * kSharedGlyphLimit> slots{};
+  };
+  // Made once and kept for the life of the process, like the faces.
+  static SharedGlyphs& shared_glyphs() {
+    static SharedGlyphs* const glyphs = new SharedGlyphs();
+    return *glyphs;
+  }
+  // The shared image of `key`, or null; `slot` is where the probe ended (an empty slot on a miss).
+  static const GlyphImage* shared_image(SharedGlyphs& shared, const GlyphKey& key, std::size_t& slot) {
+    constexpr std::size_t mask = 2 * kSharedGlyphLimit - 1;
+    for (slot = GlyphKeyHash{}(key) & mask;; slot = (slot + 1) & mask) {
+      const SharedGlyph* entry = shared.slots[slot].load(std::memory_order_acquire);
+      if (entry == nullptr) return nullptr;
+      if (entry->key == key) return &entry->image;
+    }
+  }
 
   const GlyphImage& image(int face, std::uint32_t glyph, float font_size, int bin) {
     const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(font_size * 64.0f));
@@ -352,15 +370,18 @@ struct TextEngine::Impl {
   const GlyphImage& find_or_make_image(const GlyphKey& key, int face, std::uint32_t glyph, float font_size, int bin) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     SharedGlyphs& shared = shared_glyphs();
-    {
-      std::shared_lock lock(shared.mutex);
-      if (auto it = shared.images.find(key); it != shared.images.end()) return it->second;
-    }
+    std::size_t slot = 0;
+    if (const GlyphImage* found = shared_image(shared, key, slot)) return *found;
     GlyphImage made = render_glyph(face, glyph, font_size, bin);
     {
-      std::unique_lock lock(shared.mutex);
-      if (auto it = shared.images.find(key); it != shared.images.end()) return it->second;
-      if (shared.images.size() < kSharedGlyphLimit) return shared.images.emplace(key, std::move(made)).first->second;
+      std::lock_guard lock(shared.mutex);
+      if (const GlyphImage* found = shared_image(shared, key, slot)) return *found;
+      if (shared.count < kSharedGlyphLimit) {
+        const auto* entry = new SharedGlyph{key, std::move(made)};
+        shared.slots[slot].store(entry, std::memory_order_release);
+        ++shared.count;
+        return entry->image;
+      }
     }
     return cache.emplace(key, std::move(made)).first->second;
   }
