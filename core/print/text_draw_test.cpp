@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace velto::print {
 namespace {
@@ -171,6 +173,42 @@ TEST(TextEngine, FlushRightValuesEndAtTheRightMarginInEitherDirection) {
       const auto [lo, hi] = ink_columns(canvas);
       EXPECT_LE(hi, edge);
       EXPECT_GE(hi, edge - 2);
+    }
+  }
+}
+
+// Glyphs cut by the left edge, the right edge or the top of the paper: every dot that lands on the
+// paper is the one the same text has when drawn whole on wider paper, and the raster grows only to
+// the lowest row inked on the paper.
+TEST(TextEngine, TextCutByThePaperEdgesKeepsEveryDotThatLands) {
+  constexpr std::int32_t wide_x = 300, wide_y = 100, narrow = 200;
+  for (float size : {26.0f, 29.0f, 64.0f}) {
+    PrintCanvas wide = new_print_canvas(1000);
+    const TextBlock block =
+        layout_text(wide, "Cairo", "Wg\u00c5 \u0645\u0631\u062d\u0628\u0627 Qy \u2605", size, 700, 2000);
+    blit_text(wide, block, wide_x, wide_y);
+    const auto text_width = static_cast<std::int32_t>(block.width());
+    struct Shift {
+      std::int32_t x, y;
+    };
+    for (const Shift s : {Shift{-17, 3}, Shift{-text_width / 2, 0}, Shift{narrow - text_width / 3, 0},
+                          Shift{narrow - 9, 2}, Shift{5, -static_cast<std::int32_t>(size) / 2}, Shift{-40, -9}}) {
+      SCOPED_TRACE(::testing::Message() << size << " at " << s.x << ", " << s.y);
+      PrintCanvas cut = new_print_canvas(narrow);
+      blit_text(cut, block, s.x, s.y);
+      // Narrow dot (c, r) is wide dot (c + dx, r + dy).
+      const std::int32_t dx = wide_x - s.x, dy = wide_y - s.y;
+      std::vector<std::uint8_t> expected;
+      for (std::int32_t r = 0; r + dy < static_cast<std::int32_t>(wide.ink.rows()); ++r) {
+        for (std::int32_t c = 0; c < narrow; ++c) {
+          const std::int32_t wc = c + dx;
+          expected.push_back(wc >= 0 && wc < 1000 ? wide.ink.bytes[static_cast<std::size_t>(r + dy) * 1000 + wc] : 0);
+        }
+      }
+      while (!expected.empty() &&
+             std::all_of(expected.end() - narrow, expected.end(), [](std::uint8_t v) { return v == 0; }))
+        expected.resize(expected.size() - narrow);
+      EXPECT_EQ(cut.ink.bytes, expected);
     }
   }
 }
