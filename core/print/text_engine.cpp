@@ -286,6 +286,19 @@ struct TextEngine::Impl {
                                                   static_cast<hb_codepoint_t>(c), &glyph) && glyph != 0;
   }
 
+  // The fallback order of each family and weight this engine was asked for.
+  struct KnownOrder {
+    std::string family;
+    std::uint16_t weight;
+    std::vector<int> order;
+  };
+  std::vector<KnownOrder> known_orders;
+  const std::vector<int>& fallback_order_of(std::string_view family, std::uint16_t weight) {
+    for (const KnownOrder& k : known_orders)
+      if (k.weight == weight && k.family == family) return k.order;
+    return known_orders.emplace_back(KnownOrder{std::string(family), weight, fallback_order(family, weight)}).order;
+  }
+
   std::vector<int> fallback_order(std::string_view family, std::uint16_t weight) const {
     std::vector<int> order;
     auto add = [&](int f) {
@@ -539,17 +552,30 @@ struct TextEngine::Impl {
     return lines;
   }
 
+  // Scratch of place_line, kept for the engine's every line.
+  std::vector<const Run*> line_runs;
+  std::vector<UBiDiLevel> line_levels;
+  std::vector<std::int32_t> line_order;
+
+  // Blocks already laid out by this engine, by family, weight, size, wrap and text: a document
+  // often prints one text more than once. Held to a bound.
+  static constexpr std::size_t kLaidOutLimit = 2048;
+  std::unordered_map<std::string, TextBlock> laid_out;
+
   void place_line(TextLine& line, std::vector<Run>& runs, std::int32_t start, std::int32_t end, float font_size,
                   bool rtl_paragraph, float wrap) {
     // Trailing white space neither shows nor takes width.
-    std::vector<const Run*> kept;
-    std::vector<UBiDiLevel> levels;
+    std::vector<const Run*>& kept = line_runs;
+    std::vector<UBiDiLevel>& levels = line_levels;
+    std::vector<std::int32_t>& visual = line_order;
+    kept.clear();
+    levels.clear();
     for (const Run& r : runs) {
       if (r.end <= start || r.start >= end) continue;
       kept.push_back(&r);
       levels.push_back(r.level);
     }
-    std::vector<std::int32_t> visual(kept.size());
+    visual.assign(kept.size(), 0);
     if (!kept.empty())
       ubidi_reorderVisual(levels.data(), static_cast<std::int32_t>(levels.size()), visual.data());
     float pen = 0;
@@ -640,15 +666,22 @@ TextEngine::~TextEngine() = default;
 int TextEngine::face_count() const { return static_cast<int>(impl_->faces.size()); }
 
 int TextEngine::face_for(std::string_view family, std::uint16_t weight, char32_t cp) {
-  return impl_->face_for(impl_->fallback_order(family, weight), static_cast<UChar32>(cp));
+  return impl_->face_for(impl_->fallback_order_of(family, weight), static_cast<UChar32>(cp));
 }
 
 TextBlock TextEngine::layout(std::string_view family, std::string_view text, float font_size, std::uint16_t weight,
                              float wrap_width) {
+  const float wrap = std::isnan(wrap_width) || wrap_width < 0 ? 0.0f : wrap_width;
+  std::string key(family);
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&weight), sizeof weight);
+  key.append(reinterpret_cast<const char*>(&font_size), sizeof font_size);
+  key.append(reinterpret_cast<const char*>(&wrap), sizeof wrap);
+  key.append(text);
+  if (auto it = impl_->laid_out.find(key); it != impl_->laid_out.end()) return it->second;
   TextBlock block;
   block.font_size = font_size;
-  const float wrap = std::isnan(wrap_width) || wrap_width < 0 ? 0.0f : wrap_width;
-  const std::vector<int> order = impl_->fallback_order(family, weight);
+  const std::vector<int>& order = impl_->fallback_order_of(family, weight);
   // UTF-8 to UTF-16; ill-formed bytes become U+FFFD.
   std::u16string all(text.size() + 1, u'\0');
   std::int32_t len = 0;
@@ -666,6 +699,7 @@ TextBlock TextEngine::layout(std::string_view family, std::string_view text, flo
       start = i + 1;
     }
   }
+  if (impl_->laid_out.size() < Impl::kLaidOutLimit) impl_->laid_out.emplace(std::move(key), block);
   return block;
 }
 
