@@ -213,6 +213,47 @@ TEST(TextEngine, TextCutByThePaperEdgesKeepsEveryDotThatLands) {
   }
 }
 
+// An engine that laid a text out before gives the block a fresh engine lays out, for every family,
+// weight, size and wrap asked in turn (a wrap that breaks the text among them).
+TEST(TextEngine, TextLaidOutAgainIsTheBlockAFreshEngineLaysOut) {
+  auto same = [](const TextBlock& a, const TextBlock& b) {
+    if (a.font_size != b.font_size || a.lines.size() != b.lines.size()) return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+      const TextLine& x = a.lines[i];
+      const TextLine& y = b.lines[i];
+      if (x.top != y.top || x.height != y.height || x.baseline != y.baseline || x.line_width != y.line_width ||
+          x.glyphs.size() != y.glyphs.size())
+        return false;
+      for (std::size_t g = 0; g < x.glyphs.size(); ++g)
+        if (x.glyphs[g].face != y.glyphs[g].face || x.glyphs[g].glyph != y.glyphs[g].glyph ||
+            x.glyphs[g].x != y.glyphs[g].x || x.glyphs[g].y_offset != y.glyphs[g].y_offset)
+          return false;
+    }
+    return true;
+  };
+  struct Ask {
+    std::string_view family, text;
+    float size;
+    std::uint16_t weight;
+    std::int32_t wrap;
+  };
+  const std::string_view text = "2\u00d7 \u0644\u0627\u062a\u064a\u0647 Latte (Large)";
+  PrintCanvas kept = new_print_canvas(576);
+  for (int round = 0; round < 2; ++round)
+    for (const Ask& a : {Ask{"Cairo", text, 26, 700, 544}, Ask{"Cairo", text, 26, 400, 544},
+                         Ask{"Cairo", text, 29, 700, 544}, Ask{"Cairo", text, 26, 700, 120},
+                         Ask{"IBM Plex Mono", text, 26, 700, 544}, Ask{"Cairo", "Latte", 26, 700, 544},
+                         Ask{"Cairo", "", 26, 700, 544}}) {
+      SCOPED_TRACE(::testing::Message() << round << " " << a.family << " " << a.size << " " << a.weight << " "
+                                        << a.wrap << " " << a.text);
+      PrintCanvas fresh = new_print_canvas(576);
+      const TextBlock expected = layout_text(fresh, a.family, a.text, a.size, a.weight, a.wrap);
+      EXPECT_TRUE(same(layout_text(kept, a.family, a.text, a.size, a.weight, a.wrap), expected));
+    }
+  PrintCanvas fresh = new_print_canvas(576);
+  EXPECT_GT(layout_text(fresh, "Cairo", text, 26, 700, 120).lines.size(), 1u);
+}
+
 TEST(TextEngine, RowLeavesTheLeftColumnAtLeastFortyDots) {
   PrintCanvas canvas = new_print_canvas(576);
   const std::string wide(60, '8');
