@@ -26,6 +26,9 @@ constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
   return t;
 }();
 
+// The raster's first room: about 3,600 rows at 576 dots, more than a long receipt.
+constexpr std::size_t kFirstInkBytes = std::size_t{2} << 20;
+
 }  // namespace
 
 std::int32_t sat_i32(float v) {
@@ -89,7 +92,15 @@ bool all_bare(const std::uint8_t* values, std::size_t n) {
 
 bool ensure_ink_rows(GreyRaster& ink, std::size_t rows) {
   if (rows > max_rows || ink.width == 0) return false;
-  if (rows > ink.rows()) ink.bytes.resize(rows * ink.width, 0);
+  if (rows <= ink.rows()) return true;
+  if (rows * ink.width > ink.bytes.capacity()) {
+    // Room for a whole document at once (then twice as much each time), so drawing down the paper
+    // never copies the rows already drawn; the rows themselves still come in only as drawn.
+    const std::size_t first = std::max<std::size_t>(kFirstInkBytes / ink.width, 1);
+    const std::size_t room = std::min(max_rows, std::max({rows, first, 2 * (ink.bytes.capacity() / ink.width)}));
+    ink.bytes.reserve(room * ink.width);
+  }
+  ink.bytes.resize(rows * ink.width, 0);
   return true;
 }
 
@@ -148,14 +159,26 @@ MonoRaster to_mono_raster(GreyRaster ink) {
     std::size_t x = 0;
 #if defined(__SSE2__)
     // Sixteen dots at a time: the top bit of each byte, then each half's bits put in paper order
-    // (the first dot the most significant bit).
-    for (; x + 16 <= ink.width; x += 16) {
-      const auto bits = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x))));
-      if (bits == 0) continue;  // bare paper, most of a document
-      dst[x >> 3] = kReversedBits[bits & 0xFF];
-      dst[(x >> 3) + 1] = kReversedBits[bits >> 8];
+    // (the first dot the most significant bit). Bare paper, most of a document, is passed over
+    // sixty-four dots at a time.
+    auto sixteen = [&](std::size_t at, __m128i dots) {
+      const auto bits = static_cast<unsigned>(_mm_movemask_epi8(dots));
+      if (bits == 0) return;
+      dst[at >> 3] = kReversedBits[bits & 0xFF];
+      dst[(at >> 3) + 1] = kReversedBits[bits >> 8];
+    };
+    for (; x + 64 <= ink.width; x += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 48));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+      sixteen(x, a);
+      sixteen(x + 16, b);
+      sixteen(x + 32, c);
+      sixteen(x + 48, d);
     }
+    for (; x + 16 <= ink.width; x += 16) sixteen(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
 #endif
     for (; x < ink.width; ++x)
       if (src[x] & 0x80) dst[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));

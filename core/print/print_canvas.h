@@ -9,6 +9,8 @@
 //   - every dot is drawn through raise_ink: a dot keeps the larger of its ink and the new value;
 //     dots left of 0, above 0 or at/after `width` are dropped silently;
 //   - the ink raster only grows, in whole rows of 0, down to the lowest row drawn (never to `y`);
+//     its first growth takes room for 2 MB of rows (then twice the room), so drawing down a
+//     document seldom copies the rows already drawn;
 //   - it stops at max_rows (32,768 rows: four metres of paper); drawing below is dropped, so no
 //     outside text can make a render ask for unbounded memory;
 //   - to_mono_raster thresholds at 128: ink 127 prints white, 128 black.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace velto::print {
 namespace {
@@ -173,6 +175,83 @@ TEST(TextEngine, FlushRightValuesEndAtTheRightMarginInEitherDirection) {
       EXPECT_GE(hi, edge - 2);
     }
   }
+}
+
+// Glyphs cut by the left edge, the right edge or the top of the paper: every dot that lands on the
+// paper is the one the same text has when drawn whole on wider paper, and the raster grows only to
+// the lowest row inked on the paper.
+TEST(TextEngine, TextCutByThePaperEdgesKeepsEveryDotThatLands) {
+  constexpr std::int32_t wide_x = 300, wide_y = 100, narrow = 200;
+  for (float size : {26.0f, 29.0f, 64.0f}) {
+    PrintCanvas wide = new_print_canvas(1000);
+    const TextBlock block =
+        layout_text(wide, "Cairo", "Wg\u00c5 \u0645\u0631\u062d\u0628\u0627 Qy \u2605", size, 700, 2000);
+    blit_text(wide, block, wide_x, wide_y);
+    const auto text_width = static_cast<std::int32_t>(block.width());
+    struct Shift {
+      std::int32_t x, y;
+    };
+    for (const Shift s : {Shift{-17, 3}, Shift{-text_width / 2, 0}, Shift{narrow - text_width / 3, 0},
+                          Shift{narrow - 9, 2}, Shift{5, -static_cast<std::int32_t>(size) / 2}, Shift{-40, -9}}) {
+      SCOPED_TRACE(::testing::Message() << size << " at " << s.x << ", " << s.y);
+      PrintCanvas cut = new_print_canvas(narrow);
+      blit_text(cut, block, s.x, s.y);
+      // Narrow dot (c, r) is wide dot (c + dx, r + dy).
+      const std::int32_t dx = wide_x - s.x, dy = wide_y - s.y;
+      std::vector<std::uint8_t> expected;
+      for (std::int32_t r = 0; r + dy < static_cast<std::int32_t>(wide.ink.rows()); ++r) {
+        for (std::int32_t c = 0; c < narrow; ++c) {
+          const std::int32_t wc = c + dx;
+          expected.push_back(wc >= 0 && wc < 1000 ? wide.ink.bytes[static_cast<std::size_t>(r + dy) * 1000 + wc] : 0);
+        }
+      }
+      while (!expected.empty() &&
+             std::all_of(expected.end() - narrow, expected.end(), [](std::uint8_t v) { return v == 0; }))
+        expected.resize(expected.size() - narrow);
+      EXPECT_EQ(cut.ink.bytes, expected);
+    }
+  }
+}
+
+// An engine that laid a text out before gives the block a fresh engine lays out, for every family,
+// weight, size and wrap asked in turn (a wrap that breaks the text among them).
+TEST(TextEngine, TextLaidOutAgainIsTheBlockAFreshEngineLaysOut) {
+  auto same = [](const TextBlock& a, const TextBlock& b) {
+    if (a.font_size != b.font_size || a.lines.size() != b.lines.size()) return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+      const TextLine& x = a.lines[i];
+      const TextLine& y = b.lines[i];
+      if (x.top != y.top || x.height != y.height || x.baseline != y.baseline || x.line_width != y.line_width ||
+          x.glyphs.size() != y.glyphs.size())
+        return false;
+      for (std::size_t g = 0; g < x.glyphs.size(); ++g)
+        if (x.glyphs[g].face != y.glyphs[g].face || x.glyphs[g].glyph != y.glyphs[g].glyph ||
+            x.glyphs[g].x != y.glyphs[g].x || x.glyphs[g].y_offset != y.glyphs[g].y_offset)
+          return false;
+    }
+    return true;
+  };
+  struct Ask {
+    std::string_view family, text;
+    float size;
+    std::uint16_t weight;
+    std::int32_t wrap;
+  };
+  const std::string_view text = "2\u00d7 \u0644\u0627\u062a\u064a\u0647 Latte (Large)";
+  PrintCanvas kept = new_print_canvas(576);
+  for (int round = 0; round < 2; ++round)
+    for (const Ask& a : {Ask{"Cairo", text, 26, 700, 544}, Ask{"Cairo", text, 26, 400, 544},
+                         Ask{"Cairo", text, 29, 700, 544}, Ask{"Cairo", text, 26, 700, 120},
+                         Ask{"IBM Plex Mono", text, 26, 700, 544}, Ask{"Cairo", "Latte", 26, 700, 544},
+                         Ask{"Cairo", "", 26, 700, 544}}) {
+      SCOPED_TRACE(::testing::Message() << round << " " << a.family << " " << a.size << " " << a.weight << " "
+                                        << a.wrap << " " << a.text);
+      PrintCanvas fresh = new_print_canvas(576);
+      const TextBlock expected = layout_text(fresh, a.family, a.text, a.size, a.weight, a.wrap);
+      EXPECT_TRUE(same(layout_text(kept, a.family, a.text, a.size, a.weight, a.wrap), expected));
+    }
+  PrintCanvas fresh = new_print_canvas(576);
+  EXPECT_GT(layout_text(fresh, "Cairo", text, 26, 700, 120).lines.size(), 1u);
 }
 
 TEST(TextEngine, RowLeavesTheLeftColumnAtLeastFortyDots) {

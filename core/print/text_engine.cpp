@@ -1,12 +1,13 @@
 #include "core/print/text_engine.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
-#include <map>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -21,6 +22,10 @@
 
 #include "core/print/embedded_assets.h"
 #include "core/print/print_canvas.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto::print {
 
@@ -53,12 +58,17 @@ struct Face {
   FT_F26Dot6 size_set = 0;
 };
 
+// A glyph's coverage, `stride` bytes a row: `width` dots, then at least sixteen 0s, so any part of a
+// row is raised in whole sixteen-dot steps (a 0 leaves the paper as it is). `spans[r]` is
+// the part of row r from its first to its last inked dot; empty (0, 0) for a bare row.
 struct GlyphImage {
   std::int32_t left = 0;
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t rows = 0;
+  std::int32_t stride = 0;
   std::vector<std::uint8_t> coverage;
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans;
 };
 
 // A shaped glyph in a run's output order (visual within the run).
@@ -66,6 +76,18 @@ struct ShapedGlyph {
   std::uint32_t glyph;
   std::uint32_t cluster;  // UTF-16 index in the paragraph
   float advance, x_offset, y_offset;
+};
+
+// Glyph images are keyed by (face, glyph, size in 26.6 dots, subpixel bin).
+using GlyphKey = std::tuple<int, std::uint32_t, FT_F26Dot6, int>;
+struct GlyphKeyHash {
+  std::size_t operator()(const GlyphKey& k) const {
+    std::uint64_t h = static_cast<std::uint64_t>(std::get<1>(k));
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(std::get<2>(k));
+    h = h * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<0>(k))) << 8 |
+                                     static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::get<3>(k)) & 0xFF));
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
 };
 
 struct Run {
@@ -85,6 +107,19 @@ std::string name_of(hb_face_t* face, hb_ot_name_id_t id) {
   hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &size, out.data());
   out.resize(size);
   return out;
+}
+
+// raise_dots for the few dots of a glyph row, inlined into the blit: dst[i] = max(dst[i], src[i]).
+inline void raise_glyph_row(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_max_epu8(a, b));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
 }
 
 bool is_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
@@ -160,7 +195,17 @@ struct TextEngine::Impl {
   // engine has to draw itself (most come from the shared glyph images).
   FT_Library library = nullptr;
   std::vector<Face> faces;
-  std::map<std::tuple<int, std::uint32_t, FT_F26Dot6, int>, GlyphImage> cache;
+  std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> cache;
+  // Every image this engine has drawn, wherever it is held (both maps keep their entries in place):
+  // an open-addressed table of a power-of-two size, at most half full.
+  struct SeenGlyph {
+    GlyphKey key;
+    const GlyphImage* image = nullptr;
+  };
+  std::vector<SeenGlyph> seen;
+  std::size_t seen_count = 0;
+  // One bidi object for every paragraph of this engine (setting a new paragraph reuses its memory).
+  UBiDi* bidi = nullptr;
   hb_buffer_t* buffer = nullptr;
   // One line and one grapheme break iterator for every paragraph of this engine (opening one costs
   // far more than pointing it at a new text).
@@ -189,6 +234,7 @@ struct TextEngine::Impl {
       if (f.ft) FT_Done_Face(f.ft);
     hb_buffer_destroy(buffer);
     if (line_breaks) ubrk_close(line_breaks);
+    if (bidi) ubidi_close(bidi);
     if (grapheme_breaks) ubrk_close(grapheme_breaks);
     if (library) FT_Done_FreeType(library);
   }
@@ -240,6 +286,19 @@ struct TextEngine::Impl {
                                                   static_cast<hb_codepoint_t>(c), &glyph) && glyph != 0;
   }
 
+  // The fallback order of each family and weight this engine was asked for.
+  struct KnownOrder {
+    std::string family;
+    std::uint16_t weight;
+    std::vector<int> order;
+  };
+  std::vector<KnownOrder> known_orders;
+  const std::vector<int>& fallback_order_of(std::string_view family, std::uint16_t weight) {
+    for (const KnownOrder& k : known_orders)
+      if (k.weight == weight && k.family == family) return k.order;
+    return known_orders.emplace_back(KnownOrder{std::string(family), weight, fallback_order(family, weight)}).order;
+  }
+
   std::vector<int> fallback_order(std::string_view family, std::uint16_t weight) const {
     std::vector<int> order;
     auto add = [&](int f) {
@@ -267,35 +326,75 @@ struct TextEngine::Impl {
     }
   }
 
-  using GlyphKey = std::tuple<int, std::uint32_t, FT_F26Dot6, int>;
-
   // Glyph images are pure data of the embedded faces (every engine opens the same files in the same
   // order), so the documents of a process share them: made once, never changed or removed, so a
   // reference stays valid. Held to a bound; past it an engine keeps further images to itself.
-  struct SharedGlyphs {
-    std::shared_mutex mutex;
-    std::map<GlyphKey, GlyphImage> images;  // GUARDED_BY(mutex)
-  };
-  static SharedGlyphs& shared_glyphs() {
-    static SharedGlyphs glyphs;
-    return glyphs;
-  }
+  // They sit in an open-addressed table of twice the bound (so never more than half full) that is
+  // read without a lock: a slot, once set under the lock, never changes.
   static constexpr std::size_t kSharedGlyphLimit = 16384;
+  struct SharedGlyph {
+    GlyphKey key;
+    GlyphImage image;
+  };
+  struct SharedGlyphs {
+    std::mutex mutex;  // held to add an image
+    std::size_t count = 0;  // GUARDED_BY(mutex)
+    std::array<std::atomic<const SharedGlyph*>, 2 * kSharedGlyphLimit> slots{};
+  };
+  // Made once and kept for the life of the process, like the faces.
+  static SharedGlyphs& shared_glyphs() {
+    static SharedGlyphs* const glyphs = new SharedGlyphs();
+    return *glyphs;
+  }
+  // The shared image of `key`, or null; `slot` is where the probe ended (an empty slot on a miss).
+  static const GlyphImage* shared_image(SharedGlyphs& shared, const GlyphKey& key, std::size_t& slot) {
+    constexpr std::size_t mask = 2 * kSharedGlyphLimit - 1;
+    for (slot = GlyphKeyHash{}(key) & mask;; slot = (slot + 1) & mask) {
+      const SharedGlyph* entry = shared.slots[slot].load(std::memory_order_acquire);
+      if (entry == nullptr) return nullptr;
+      if (entry->key == key) return &entry->image;
+    }
+  }
 
   const GlyphImage& image(int face, std::uint32_t glyph, float font_size, int bin) {
     const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(font_size * 64.0f));
-    auto key = std::make_tuple(face, glyph, size, bin);
+    const auto key = std::make_tuple(face, glyph, size, bin);
+    if (seen.empty()) seen.resize(256);
+    std::size_t mask = seen.size() - 1;
+    std::size_t i = GlyphKeyHash{}(key) & mask;
+    for (; seen[i].image != nullptr; i = (i + 1) & mask)
+      if (seen[i].key == key) return *seen[i].image;
+    const GlyphImage& found = find_or_make_image(key, face, glyph, font_size, bin);
+    seen[i] = SeenGlyph{key, &found};
+    if (++seen_count * 2 > seen.size()) {
+      std::vector<SeenGlyph> old(seen.size() * 2);
+      old.swap(seen);
+      mask = seen.size() - 1;
+      for (const SeenGlyph& e : old) {
+        if (e.image == nullptr) continue;
+        std::size_t j = GlyphKeyHash{}(e.key) & mask;
+        while (seen[j].image != nullptr) j = (j + 1) & mask;
+        seen[j] = e;
+      }
+    }
+    return found;
+  }
+
+  const GlyphImage& find_or_make_image(const GlyphKey& key, int face, std::uint32_t glyph, float font_size, int bin) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     SharedGlyphs& shared = shared_glyphs();
-    {
-      std::shared_lock lock(shared.mutex);
-      if (auto it = shared.images.find(key); it != shared.images.end()) return it->second;
-    }
+    std::size_t slot = 0;
+    if (const GlyphImage* found = shared_image(shared, key, slot)) return *found;
     GlyphImage made = render_glyph(face, glyph, font_size, bin);
     {
-      std::unique_lock lock(shared.mutex);
-      if (auto it = shared.images.find(key); it != shared.images.end()) return it->second;
-      if (shared.images.size() < kSharedGlyphLimit) return shared.images.emplace(key, std::move(made)).first->second;
+      std::lock_guard lock(shared.mutex);
+      if (const GlyphImage* found = shared_image(shared, key, slot)) return *found;
+      if (shared.count < kSharedGlyphLimit) {
+        const auto* entry = new SharedGlyph{key, std::move(made)};
+        shared.slots[slot].store(entry, std::memory_order_release);
+        ++shared.count;
+        return entry->image;
+      }
     }
     return cache.emplace(key, std::move(made)).first->second;
   }
@@ -315,10 +414,17 @@ struct TextEngine::Impl {
         img.top = f.ft->glyph->bitmap_top;
         img.width = static_cast<std::int32_t>(bm.width);
         img.rows = static_cast<std::int32_t>(bm.rows);
-        img.coverage.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.rows));
-        for (std::int32_t r = 0; r < img.rows; ++r)
-          std::copy_n(bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch, img.width,
-                      img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.width);
+        img.stride = (img.width + 15) / 16 * 16 + 16;
+        img.coverage.assign(static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.rows), 0);
+        img.spans.assign(static_cast<std::size_t>(img.rows), {0, 0});
+        for (std::int32_t r = 0; r < img.rows; ++r) {
+          const std::uint8_t* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+          std::copy_n(src, img.width, img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.stride);
+          std::int32_t first = 0, last = img.width;
+          while (first < last && src[first] == 0) ++first;
+          while (last > first && src[last - 1] == 0) --last;
+          if (first < last) img.spans[static_cast<std::size_t>(r)] = {first, last};
+        }
       }
     }
     FT_Set_Transform(f.ft, nullptr, nullptr);
@@ -383,6 +489,16 @@ struct TextEngine::Impl {
                                                                  const std::vector<float>& advance, float wrap) {
     std::vector<std::pair<std::int32_t, std::int32_t>> lines;
     const auto n = static_cast<std::int32_t>(para.size());
+    // A paragraph well inside the wrap width is one line: every width the walk below would test is
+    // a sum of some of these advances (none negative), so none can pass the wrap. The margin covers
+    // the rounding of float sums taken in another order.
+    float total = 0;
+    bool none_negative = true;
+    for (const float a : advance) {
+      none_negative = none_negative && a >= 0;
+      total += a;
+    }
+    if (none_negative && total * (1.0f + 4e-7f * static_cast<float>(n)) <= wrap) return {{0, n}};
     UBreakIterator* lb = breaks_over(line_breaks, UBRK_LINE, para);
     UBreakIterator* gb = breaks_over(grapheme_breaks, UBRK_CHARACTER, para);
     if (lb == nullptr || gb == nullptr) return {{0, n}};
@@ -436,17 +552,30 @@ struct TextEngine::Impl {
     return lines;
   }
 
+  // Scratch of place_line, kept for the engine's every line.
+  std::vector<const Run*> line_runs;
+  std::vector<UBiDiLevel> line_levels;
+  std::vector<std::int32_t> line_order;
+
+  // Blocks already laid out by this engine, by family, weight, size, wrap and text: a document
+  // often prints one text more than once. Held to a bound.
+  static constexpr std::size_t kLaidOutLimit = 2048;
+  std::unordered_map<std::string, TextBlock> laid_out;
+
   void place_line(TextLine& line, std::vector<Run>& runs, std::int32_t start, std::int32_t end, float font_size,
                   bool rtl_paragraph, float wrap) {
     // Trailing white space neither shows nor takes width.
-    std::vector<const Run*> kept;
-    std::vector<UBiDiLevel> levels;
+    std::vector<const Run*>& kept = line_runs;
+    std::vector<UBiDiLevel>& levels = line_levels;
+    std::vector<std::int32_t>& visual = line_order;
+    kept.clear();
+    levels.clear();
     for (const Run& r : runs) {
       if (r.end <= start || r.start >= end) continue;
       kept.push_back(&r);
       levels.push_back(r.level);
     }
-    std::vector<std::int32_t> visual(kept.size());
+    visual.assign(kept.size(), 0);
     if (!kept.empty())
       ubidi_reorderVisual(levels.data(), static_cast<std::int32_t>(levels.size()), visual.data());
     float pen = 0;
@@ -490,8 +619,9 @@ struct TextEngine::Impl {
       return;
     }
     UErrorCode status = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(n, 0, &status);
-    ubidi_setPara(bidi, para.data(), n, UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (bidi == nullptr) bidi = ubidi_open();
+    if (bidi == nullptr) status = U_MEMORY_ALLOCATION_ERROR;
+    if (U_SUCCESS(status)) ubidi_setPara(bidi, para.data(), n, UBIDI_DEFAULT_LTR, nullptr, &status);
     std::vector<UBiDiLevel> levels(static_cast<std::size_t>(n), 0);
     bool rtl = false;
     if (U_SUCCESS(status)) {
@@ -499,7 +629,6 @@ struct TextEngine::Impl {
       if (U_SUCCESS(status) && l) std::copy_n(l, n, levels.begin());
       rtl = (ubidi_getParaLevel(bidi) & 1) != 0;
     }
-    ubidi_close(bidi);
 
     std::vector<Run> runs = itemise(para, levels, order, 0, n);
     std::vector<float> advance(static_cast<std::size_t>(n), 0.0f);
@@ -537,15 +666,22 @@ TextEngine::~TextEngine() = default;
 int TextEngine::face_count() const { return static_cast<int>(impl_->faces.size()); }
 
 int TextEngine::face_for(std::string_view family, std::uint16_t weight, char32_t cp) {
-  return impl_->face_for(impl_->fallback_order(family, weight), static_cast<UChar32>(cp));
+  return impl_->face_for(impl_->fallback_order_of(family, weight), static_cast<UChar32>(cp));
 }
 
 TextBlock TextEngine::layout(std::string_view family, std::string_view text, float font_size, std::uint16_t weight,
                              float wrap_width) {
+  const float wrap = std::isnan(wrap_width) || wrap_width < 0 ? 0.0f : wrap_width;
+  std::string key(family);
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&weight), sizeof weight);
+  key.append(reinterpret_cast<const char*>(&font_size), sizeof font_size);
+  key.append(reinterpret_cast<const char*>(&wrap), sizeof wrap);
+  key.append(text);
+  if (auto it = impl_->laid_out.find(key); it != impl_->laid_out.end()) return it->second;
   TextBlock block;
   block.font_size = font_size;
-  const float wrap = std::isnan(wrap_width) || wrap_width < 0 ? 0.0f : wrap_width;
-  const std::vector<int> order = impl_->fallback_order(family, weight);
+  const std::vector<int>& order = impl_->fallback_order_of(family, weight);
   // UTF-8 to UTF-16; ill-formed bytes become U+FFFD.
   std::u16string all(text.size() + 1, u'\0');
   std::int32_t len = 0;
@@ -563,6 +699,7 @@ TextBlock TextEngine::layout(std::string_view family, std::string_view text, flo
       start = i + 1;
     }
   }
+  if (impl_->laid_out.size() < Impl::kLaidOutLimit) impl_->laid_out.emplace(std::move(key), block);
   return block;
 }
 
@@ -576,27 +713,47 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       if (bin == subpixel_bins) bin = 0, ++px;
       const std::int32_t py = round_i32(g.y_offset);
       const GlyphImage& img = impl_->image(g.face, g.glyph, block.font_size, bin);
-      // The glyph's rows and columns clipped to the paper (and the row limit) once, then each row
-      // raised directly: the same result as raise_ink per dot.
+      // The glyph's rows and columns clipped to the paper (and the row limit) once, then each row's
+      // inked part raised directly: the same result as raise_ink per dot.
       const std::int64_t left = static_cast<std::int64_t>(x) + px + img.left;
       const std::int64_t top = static_cast<std::int64_t>(base) + py - img.top;
+      const std::int64_t paper = static_cast<std::int64_t>(canvas.ink.width);
       const std::int64_t c0 = std::max<std::int64_t>(0, -left);
-      const std::int64_t c1 = std::min<std::int64_t>(img.width, static_cast<std::int64_t>(canvas.ink.width) - left);
+      const std::int64_t c1 = std::min<std::int64_t>(img.width, paper - left);
       const std::int64_t r0 = std::max<std::int64_t>(0, -top);
       const std::int64_t r1 = std::min<std::int64_t>(img.rows, static_cast<std::int64_t>(max_rows) - top);
       if (c0 >= c1 || r0 >= r1) continue;
-      // Rows of bare paper are skipped; the raster grows once per glyph, to its lowest inked row.
-      bool grown = false;
-      for (std::int64_t r = r1 - 1; r >= r0; --r) {
-        const std::uint8_t* src = img.coverage.data() + r * img.width;
-        if (all_bare(src + c0, static_cast<std::size_t>(c1 - c0))) continue;
-        if (!grown) {
-          if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + r) + 1)) break;
-          grown = true;
-        }
-        std::uint8_t* dst =
-            canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width + static_cast<std::size_t>(left + c0);
-        raise_dots(dst, src + c0, static_cast<std::size_t>(c1 - c0));
+      // The part of row r to raise: its inked span within the clip; empty for bare paper.
+      const bool whole = c0 == 0 && c1 == img.width;
+      auto part = [&](std::int64_t r) {
+        const auto [first, last] = img.spans[static_cast<std::size_t>(r)];
+        if (whole) return std::pair<std::int64_t, std::int64_t>{first, last};
+        std::int64_t a = std::max<std::int64_t>(first, c0);
+        std::int64_t b = std::min<std::int64_t>(last, c1);
+        const std::uint8_t* src = img.coverage.data() + r * img.stride;
+        while (a < b && src[a] == 0) ++a;  // where the clip cut into the span
+        while (b > a && src[b - 1] == 0) --b;
+        return std::pair{a, b};
+      };
+      // The raster grows once per glyph, to its lowest inked row.
+      std::int64_t last_row = r1 - 1;
+      while (last_row >= r0) {
+        const auto [a, b] = part(last_row);
+        if (a < b) break;
+        --last_row;
+      }
+      if (last_row < r0) continue;
+      if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + last_row) + 1)) continue;
+      for (std::int64_t r = r0; r <= last_row; ++r) {
+        const auto [a, b] = part(r);
+        if (a >= b) continue;
+        // Whole sixteen-dot steps where the padding and the paper allow: past the span the source
+        // holds 0s, which leave those dots as they are.
+        const std::int64_t steps = (b - a + 15) / 16 * 16;
+        const std::int64_t n = std::max(b - a, std::min({steps, static_cast<std::int64_t>(img.stride) - a, paper - (left + a)}));
+        std::uint8_t* dst = canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width +
+                            static_cast<std::size_t>(left + a);
+        raise_glyph_row(dst, img.coverage.data() + r * img.stride + a, static_cast<std::size_t>(n));
       }
     }
   }

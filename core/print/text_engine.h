@@ -5,7 +5,7 @@
 // (over the read-only embedded bytes), and its line and grapheme break iterators. Glyph images,
 // keyed by (face, glyph, size, subpixel bin), are pure data of the embedded faces and are shared
 // by the engines of the process (made once under a lock, never changed, at most 16,384 of them;
-// past that an engine keeps its own). It reads no system font. Faces are found by typographic family (name ID 16, else
+// past that an engine keeps its own; found without a lock). It reads no system font. Faces are found by typographic family (name ID 16, else
 // 1) and OS/2 weight; "Cairo" + 600 is the SemiBold file.
 //
 // layout_text turns a UTF-8 text into a TextBlock:
@@ -19,8 +19,9 @@
 //     missing glyph;
 //   - line i has top i x 1.3 x font size; its glyphs are centred in the line box by the largest
 //     ascent and descent of their faces; LTR lines start at 0, RTL lines end at the wrap width.
-// A text is shaped once unless it wraps (then each line again, so joins at the break are right).
-// Used by one thread, the canvas's; nothing fails.
+// A text is shaped once unless it wraps (then each line again, so joins at the break are right);
+// the engine keeps the blocks it laid out (up to 2,048), so a text it lays out again with the same
+// family, weight, size and wrap is not shaped again. Used by one thread, the canvas's; nothing fails.
 #pragma once
 
 #include <cstdint>
