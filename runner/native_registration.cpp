@@ -31,6 +31,7 @@ void register_native_services(QQmlEngine& engine, const NativeServiceMakers& mak
   registration::start_one(engine, makers.permissions);
   registration::start_one(engine, makers.bluetooth_printing);
   registration::start_one(engine, makers.link_opening);
+  registration::start_one(engine, makers.notifications);
 }
 
 }  // namespace velto::runner

@@ -1,7 +1,8 @@
 // Registering the native services on the QML engine, before the app's root exists.
 //
 // The services start in this order, each registered as soon as it started: audio playback (the
-// order chime), DNS-SD, connectivity, permissions, Bluetooth printing, link opening. Two services of
+// order chime), DNS-SD, connectivity, permissions, Bluetooth printing, link opening, desktop
+// notifications. Two services of
 // the platform's list register nothing here: push messaging (the app only keeps an empty background
 // handler, and the terminal has no push service) and the crash reporter (reporting is off without
 // its endpoint, and the app reaches it without a native registration).
@@ -27,6 +28,7 @@ struct NativeServiceMakers {
   std::function<std::unique_ptr<ui::frame::Permissions>()> permissions;
   std::function<std::unique_ptr<ui::frame::BluetoothPrinting>()> bluetooth_printing;
   std::function<std::unique_ptr<ui::frame::LinkOpener>()> link_opening;
+  std::function<std::unique_ptr<ui::frame::Notifications>()> notifications;
 };
 
 void register_native_services(QQmlEngine& engine, const NativeServiceMakers& makers);

@@ -8,9 +8,13 @@
 //   Bluetooth printing   RfcommPrinting: paired devices from BlueZ over D-Bus, one RFCOMM (serial
 //                        port profile) connection through Qt Bluetooth
 //   link opening         DesktopLinks: the desktop's handler of the link (QDesktopServices)
+//   desktop notifications FreedesktopNotifications: the desktop's notification server on the
+//                        session bus (org.freedesktop.Notifications); posts nothing without one
 #pragma once
 
 #include <QBluetoothSocket>
+#include <QDBusConnection>
+#include <QHash>
 #include <QPointer>
 #include <QSoundEffect>
 
@@ -55,6 +59,36 @@ class RfcommPrinting final : public ui::frame::BluetoothPrinting {
 class DesktopLinks final : public ui::frame::LinkOpener {
  public:
   bool open(const QUrl& url) override;
+};
+
+// The desktop's notifications over D-Bus: `Notify` with the channel's name as the summary and the
+// body as the text, and a "default" action, so a click on it comes back as `ActionInvoked` and is
+// told as `tapped` with the post's payload. The server gives each notification its own number; a
+// post under an id shown before asks the server to replace that one. A desktop has no channels:
+// the channel's name is only the summary of later posts. Without a bus or a server on it
+// `initialize` and `post` answer false and nothing is sent; every call is asynchronous, so a slow
+// or gone server never holds the window up.
+class FreedesktopNotifications final : public ui::frame::Notifications {
+  Q_OBJECT
+ public:
+  // `bus`: where the server is looked for (the session bus in the product).
+  explicit FreedesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus());
+  bool initialize(const QString& channel) override;
+  bool post(quint32 id, const QString& body, const QString& payload) override;
+  void renameChannel(const QString& channel) override { channel_ = channel; }
+
+ private slots:
+  void on_action(quint32 server_id, const QString& action);
+  void on_closed(quint32 server_id, quint32 reason);
+
+ private:
+  bool server_present();
+
+  QDBusConnection bus_;
+  QString channel_;
+  bool listening_ = false;
+  QHash<quint32, quint32> server_ids_;  // our id -> the server's number of the one on screen
+  QHash<quint32, QString> payloads_;    // the server's number -> the payload of its post
 };
 
 NativeServiceMakers platform_services();

@@ -11,6 +11,7 @@ NativeServiceMakers platform_services() {
   makers.permissions = [] { return std::make_unique<DesktopPermissions>(); };
   makers.bluetooth_printing = [] { return std::make_unique<RfcommPrinting>(); };
   makers.link_opening = [] { return std::make_unique<DesktopLinks>(); };
+  makers.notifications = [] { return std::make_unique<FreedesktopNotifications>(); };
   return makers;
 }
 

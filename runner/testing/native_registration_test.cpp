@@ -44,6 +44,7 @@ NativeServiceMakers recording_makers() {
   makers.connectivity = maker_of<Connectivity>();
   makers.dns_sd = maker_of<DnsSd>();
   makers.bluetooth_printing = maker_of<BluetoothPrinting>();
+  makers.notifications = maker_of<Notifications>();
   return makers;
 }
 
@@ -58,13 +59,14 @@ class NativeRegistrationTest : public ::testing::Test {
 TEST_F(NativeRegistrationTest, StartsAndRegistersTheServicesInTheHostsOrder) {
   register_native_services(engine, recording_makers());
   EXPECT_EQ(log, (std::vector<std::string>{"audio playback", "DNS-SD", "connectivity", "permissions",
-                                           "Bluetooth printing", "link opening"}));
+                                           "Bluetooth printing", "link opening", "desktop notifications"}));
   EXPECT_NE(dynamic_cast<Recording<Chime>*>(&native_service<Chime>(engine)), nullptr);
   EXPECT_NE(dynamic_cast<Recording<DnsSd>*>(&native_service<DnsSd>(engine)), nullptr);
   EXPECT_NE(dynamic_cast<Recording<Connectivity>*>(&native_service<Connectivity>(engine)), nullptr);
   EXPECT_NE(dynamic_cast<Recording<Permissions>*>(&native_service<Permissions>(engine)), nullptr);
   EXPECT_NE(dynamic_cast<Recording<BluetoothPrinting>*>(&native_service<BluetoothPrinting>(engine)), nullptr);
   EXPECT_NE(dynamic_cast<Recording<LinkOpener>*>(&native_service<LinkOpener>(engine)), nullptr);
+  EXPECT_NE(dynamic_cast<Recording<Notifications>*>(&native_service<Notifications>(engine)), nullptr);
 }
 
 TEST_F(NativeRegistrationTest, AServiceThatThrowsIsNamedAndTheOthersStillStart) {
@@ -76,7 +78,7 @@ TEST_F(NativeRegistrationTest, AServiceThatThrowsIsNamedAndTheOthersStillStart) 
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "velto: the Bluetooth printing service did not start (no Bluetooth adapter); the app goes on without it\n");
   EXPECT_EQ(log, (std::vector<std::string>{"audio playback", "connectivity", "permissions", "Bluetooth printing",
-                                           "link opening"}));
+                                           "link opening", "desktop notifications"}));
   EXPECT_NE(dynamic_cast<Recording<LinkOpener>*>(&native_service<LinkOpener>(engine)), nullptr);
   // The app gets the do-nothing versions of the two missing ones.
   BluetoothPrinting& printing = native_service<BluetoothPrinting>(engine);

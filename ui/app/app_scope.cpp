@@ -5,6 +5,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "frame/native_services.h"
 #include "watch/connectivity_service.h"
+#include "watch/notification_service.h"
 #include "watch/realtime_armer.h"
 
 namespace velto::ui::app {
@@ -28,6 +29,7 @@ bool AppScope::start(const frame::BootData& data) {
   // ones of a private engine would die with it, so none runs and the watchers get none.
   frame::DnsSd* dns_sd = engine != nullptr ? &frame::native_service<frame::DnsSd>(*engine) : nullptr;
   frame::Connectivity* network = engine != nullptr ? &frame::native_service<frame::Connectivity>(*engine) : nullptr;
+  frame::Notifications* desktop = engine != nullptr ? &frame::native_service<frame::Notifications>(*engine) : nullptr;
   frame::TimerSource* timers = &timers_;
 
   shell::ReadyScope::Config config;
@@ -56,6 +58,16 @@ bool AppScope::start(const frame::BootData& data) {
       watch::ConnectivityService* made = service.get();
       made->start();
       return shell::ConnectivityHandle{std::move(service), [made] { made->refresh(); }};
+    };
+  }
+  if (desktop != nullptr) {
+    config.notifications = [desktop](const QString& channel, std::function<void()> on_tap) {
+      auto service = std::make_unique<watch::NotificationService>(
+          *desktop, channel, [on_tap = std::move(on_tap)](const QString&) { on_tap(); });
+      watch::NotificationService* made = service.get();
+      return shell::NotificationsHandle{std::move(service),
+                                        [made](const QString& body, const QString& tag) { made->post(body, tag); },
+                                        [made](const QString& channel_name) { made->rename(channel_name); }};
     };
   }
   const bool was_started = started();

@@ -7,7 +7,9 @@
 //   - the realtime armer of each container, re-armed through its `call`, on the host's DNS-SD;
 //   - the connectivity service, started over the core on the host's connectivity changes, its
 //     refresh an unforced probe and its probes, network events and coming back online told to the
-//     scope.
+//     scope;
+//   - the desktop notifications of each shown role shell: the watchers' notification service on
+//     the host's desktop notifications.
 // The scope, the watchers' timer source and the vault live as long as this object; the scope is a
 // member declared after the timers, so every container and watcher goes before the timers do.
 // GUI thread only.

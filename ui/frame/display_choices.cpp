@@ -2,6 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "design_system/theme.h"
 
 namespace velto::ui::frame {
@@ -68,6 +69,13 @@ DisplayChoices::DisplayChoices(core_bridge::CoreHandle core, const std::shared_p
   Motion::instance()->setChoice(motion_.choice());
   connect(&theme_, &ThemeChoiceNotifier::changed, this, [this] { Theme::instance()->setChoice(theme_.choice()); });
   connect(&motion_, &MotionChoiceNotifier::changed, this, [this] { Motion::instance()->setChoice(motion_.choice()); });
+  // The kit's language follows the core's: the one it started with, then every choice. A language
+  // the core could not tell leaves the kit's as it is.
+  const auto follow_locale = [this] {
+    if (!locale_.locale().isEmpty()) VeltoLocale::instance()->set(locale_.locale());
+  };
+  follow_locale();
+  connect(&locale_, &LocaleNotifier::changed, this, follow_locale);
 }
 
 }  // namespace velto::ui::frame

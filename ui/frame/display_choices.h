@@ -136,8 +136,9 @@ class LocaleNotifier : public QObject {
 };
 
 // The four choices of one ready scope over the boot's core and vault. The kit's `Theme` and
-// `Motion` follow its theme and motion: both take the start values when it is made (a device
-// reset's new scope sets them again from the vault) and every change after.
+// `Motion` follow its theme and motion, and `VeltoLocale` the core's language: each takes the start
+// value when it is made (a device reset's new scope sets them again from the vault and the core)
+// and every change after.
 class DisplayChoices : public QObject {
   Q_OBJECT
   QML_ELEMENT

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
@@ -16,12 +17,14 @@ constexpr std::chrono::milliseconds kScopeNextFrame{16};
 
 ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
                                const CapabilityTest& can, ArmerFactory armer_factory,
-                               const std::shared_ptr<frame::HostVault>& vault, QObject* parent)
+                               const std::shared_ptr<frame::HostVault>& vault, QObject* parent,
+                               NotificationsFactory notifications_factory)
     : QObject(parent),
       generation_(generation),
       core_(core),
       armer_factory_(std::move(armer_factory)),
-      state_(new frame::SharedState(this)) {
+      state_(new frame::SharedState(this)),
+      notifications_factory_(std::move(notifications_factory)) {
   QPointer<ScopeContainer> self(this);
   shell_ = new ShellNotifier(core_, state_->ticks()->drawer(), [self] { if (self) self->rearm(); }, can, this);
   outbox_ = new OutboxNotifier(core_, state_, timers, this);
@@ -30,11 +33,38 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   connect(shell_, &ShellNotifier::changed, outbox_, &OutboxNotifier::refresh);
   // Until the scope is armed a device reset refreshes the shell.
   state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });
+  connect(choices_->locale(), &frame::LocaleNotifier::changed, this, [this] {
+    if (notifications_.rename) notifications_.rename(channel_name());
+  });
 }
 
 ScopeContainer::~ScopeContainer() {
   // The armer goes first: it may still reach the shared state while it stops its streams.
   armer_.armer.reset();
+  notifications_ = NotificationsHandle{};
+}
+
+QString ScopeContainer::channel_name() const {
+  const auto text = core_bridge::api::tr(core_, QStringLiteral("notif.channel"));
+  return text.ok() ? text.value() : QStringLiteral("notif.channel");
+}
+
+void ScopeContainer::attachAlerts(RoleShellModel* shell) {
+  disconnect(alerts_link_);
+  disconnect(alerts_gone_link_);
+  notifications_ = NotificationsHandle{};
+  if (shell == nullptr || !notifications_factory_) return;
+  QPointer<RoleShellModel> shown(shell);
+  notifications_ = notifications_factory_(channel_name(), [shown] { if (shown) shown->viewIncoming(); });
+  alerts_link_ = connect(shell, &RoleShellModel::notificationRequested, this,
+                         [this](const QString&, const QString& body, const QString& tag) {
+                           if (notifications_.post) notifications_.post(body, tag);
+                         });
+  alerts_gone_link_ = connect(shell, &QObject::destroyed, this, [this] {
+    disconnect(alerts_link_);
+    disconnect(alerts_gone_link_);
+    notifications_ = NotificationsHandle{};
+  });
 }
 
 void ScopeContainer::rearm() {
@@ -83,7 +113,8 @@ void ReadyScope::start_with(Config config) {
 }
 
 void ReadyScope::make_container() {
-  container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, config_.vault, this);
+  container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, config_.vault, this,
+                                  config_.notifications);
   QPointer<ScopeContainer> made(container_);
   timers_->start(this, kScopeNextFrame, [this, made] { arm(made); });
   emit containerChanged();

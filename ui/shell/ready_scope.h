@@ -21,8 +21,9 @@
 //      core handle and the stored preferences are kept.
 //   4. Disposal: the connectivity service first, then the containers.
 //
-// The armer and the connectivity service come from factories the scope is given; without one the
-// re-arm action does nothing and no service runs (the refresh stays unset).
+// The armer, the connectivity service and each role shell's desktop notifications come from
+// factories the scope is given; without one the re-arm action does nothing, no service runs (the
+// refresh stays unset) and the alerts post nothing.
 // GUI thread only; every "after the next frame" step runs on the scope's timer source, 16 ms on.
 #pragma once
 
@@ -40,6 +41,7 @@
 #include "frame/timer_source.h"
 #include "shell/chrome_notifier.h"
 #include "shell/outbox_notifier.h"
+#include "shell/role_shell_model.h"
 #include "shell/roles.h"
 #include "shell/shell_notifier.h"
 
@@ -65,6 +67,16 @@ struct ConnectivityHandle {
 };
 using ConnectivityFactory =
     std::function<ConnectivityHandle(const core_bridge::CoreHandle& core, ConnectivityHooks hooks)>;
+// The desktop notifications of one shown role shell (a started service, gone with the handle):
+// posting an alert's body under its tag, renaming the channel.
+struct NotificationsHandle {
+  std::unique_ptr<QObject> service;
+  std::function<void(const QString& body, const QString& tag)> post;
+  std::function<void(const QString& channel)> rename;
+};
+// Makes them in the channel `channel`; a tap on one runs `on_tap`.
+using NotificationsFactory =
+    std::function<NotificationsHandle(const QString& channel, std::function<void()> on_tap)>;
 // The roles' capability test over a core (the core's `can`).
 using CapabilityFactory = std::function<CapabilityTest(const core_bridge::CoreHandle& core)>;
 
@@ -83,7 +95,8 @@ class ScopeContainer : public QObject {
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
   ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
                  const CapabilityTest& can, ArmerFactory armer_factory,
-                 const std::shared_ptr<frame::HostVault>& vault, QObject* parent);
+                 const std::shared_ptr<frame::HostVault>& vault, QObject* parent,
+                 NotificationsFactory notifications_factory = {});
   ~ScopeContainer() override;
 
   int generation() const { return generation_; }
@@ -97,11 +110,20 @@ class ScopeContainer : public QObject {
   // Makes the armer on first use, then runs its re-arm action.
   void rearm();
   void set_armed();
+  // The alerts of a shown role shell reach the desktop: its notification requests are posted (the
+  // body under the tag), a tap opens its incoming view, and every language change renames the
+  // channel to "notif.channel" in the new language. Made anew for each shell (replacing the
+  // one before) and dropped when the shell goes; nothing without a factory.
+  Q_INVOKABLE void attachAlerts(velto::ui::shell::RoleShellModel* shell);
+  bool has_notifications() const { return static_cast<bool>(notifications_.service); }
 
  signals:
   void armedChanged();
 
  private:
+  // The text of "notif.channel" in the core's language (the key when it cannot be read).
+  QString channel_name() const;
+
   int generation_;
   core_bridge::CoreHandle core_;
   ArmerFactory armer_factory_;
@@ -113,6 +135,9 @@ class ScopeContainer : public QObject {
   OutboxNotifier* outbox_ = nullptr;
   ChromeNotifier* chrome_ = nullptr;
   frame::DisplayChoices* choices_ = nullptr;
+  NotificationsFactory notifications_factory_;
+  NotificationsHandle notifications_;
+  QMetaObject::Connection alerts_link_, alerts_gone_link_;
 };
 
 class ReadyScope : public QObject {
@@ -128,6 +153,7 @@ class ReadyScope : public QObject {
     CapabilityFactory capabilities;
     ArmerFactory armer;
     ConnectivityFactory connectivity;
+    NotificationsFactory notifications;
     std::shared_ptr<frame::HostVault> vault;  // the stored preferences (kept across device resets)
   };
   // Made from QML: nothing runs until `start` (or `start_with`).
@@ -141,6 +167,7 @@ class ReadyScope : public QObject {
   void set_capability_factory(CapabilityFactory f) { config_.capabilities = std::move(f); }
   void set_armer_factory(ArmerFactory f) { config_.armer = std::move(f); }
   void set_connectivity_factory(ConnectivityFactory f) { config_.connectivity = std::move(f); }
+  void set_notifications_factory(NotificationsFactory f) { config_.notifications = std::move(f); }
 
   int generation() const { return generation_; }
   ScopeContainer* container() const { return container_; }

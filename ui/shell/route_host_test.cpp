@@ -1,13 +1,17 @@
 // The route host over a ready scope on the fake core: which screen each route shows, the
-// kitchen-only account asked only at device set-up.
+// kitchen-only account asked only at device set-up, and what the shown role shell's alerts and
+// language choice reach (the desktop notifications, the core's and the kit's language).
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTest>
 
 #include <memory>
 
+#include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
@@ -107,6 +111,100 @@ TEST_F(ShellRouteHost, MovingBetweenTheSignedInRoutesKeepsTheSameRoleShell) {
   scope.container()->shell()->refresh();
   EXPECT_EQ(host->property("screen").toString(), QStringLiteral("login"));
   EXPECT_NE(find_item(host.get(), "login-screen"), nullptr);
+}
+
+// The notifications factory's record: what was made, posted, renamed, and the tap it was given.
+struct DesktopRecord {
+  QStringList made;  // the channel of each service made
+  QStringList posts;  // "body|tag"
+  QStringList renames;
+  std::function<void()> tap;
+  QPointer<QObject> service;
+};
+
+TEST_F(ShellRouteHost, TheShownShellsAlertsReachTheDesktopAndItsLanguageTheCoreAndTheKit) {
+  constexpr int kIsRtl = 142, kLocale = 183, kSetLocale = 271, kTr = 308;
+  const auto text = [](const QString& t) {
+    core_bridge::WireWriter w;
+    w.u8(0);
+    core_bridge::put(w, t);
+    return w.take();
+  };
+  fake.reply_to(kLocale, text(QStringLiteral("en")));
+  fake.reply_to(kIsRtl, ok(false));
+  fake.reply_to(kTr, text(QStringLiteral("Velto alerts")));
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/route_host_test.qml")));
+  frame::ManualTimerSource timers;
+  DesktopRecord desk;
+  ReadyScope scope;
+  ReadyScope::Config config;
+  config.core = core;
+  config.timers = &timers;
+  config.notifications = [&desk](const QString& channel, std::function<void()> on_tap) {
+    desk.made << channel;
+    desk.tap = std::move(on_tap);
+    auto service = std::make_unique<QObject>();
+    desk.service = service.get();
+    return NotificationsHandle{std::move(service),
+                               [&desk](const QString& body, const QString& tag) { desk.posts << body + "|" + tag; },
+                               [&desk](const QString& channel_name) { desk.renames << channel_name; }};
+  };
+  scope.start_with(config);
+  ScopeContainer* container = scope.container();
+  EXPECT_EQ(VeltoLocale::instance()->code(), QStringLiteral("en"));
+  std::unique_ptr<QObject> host(component.createWithInitialProperties(
+      {{QStringLiteral("container"), QVariant::fromValue(container)}}));
+  ASSERT_TRUE(host) << component.errorString().toStdString();
+  QQuickItem* shell = find_item(host.get(), "role-shell");
+  ASSERT_NE(shell, nullptr);
+  auto* model = shell->property("model").value<RoleShellModel*>();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(desk.made, QStringList{QStringLiteral("Velto alerts")});
+
+  // A notify alert posts its body under its tag; a tap on it opens the incoming view (a waiter's
+  // bills, here left for the person tab first).
+  ASSERT_TRUE(model->reachable_tabs().contains(QStringLiteral("me")));
+  model->select(QStringLiteral("me"));
+  core_bridge::AlertNotify alert;
+  alert.title = QStringLiteral("New online order");
+  alert.body = QStringLiteral("#12 for pickup");
+  alert.tag = QStringLiteral("order:12");
+  model->handle_alert(alert);
+  EXPECT_EQ(desk.posts, QStringList{QStringLiteral("#12 for pickup|order:12")});
+  EXPECT_EQ(model->unseen_alerts(), 1);
+  ASSERT_TRUE(desk.tap);
+  desk.tap();
+  EXPECT_EQ(model->unseen_alerts(), 0);
+  EXPECT_EQ(model->active_tab(), QStringLiteral("bills"));
+
+  // The person sheet's language: the core is told, the kit and the channel follow the core's answer.
+  fake.reply_to(kLocale, text(QStringLiteral("ar")));
+  fake.reply_to(kIsRtl, ok(true));
+  fake.reply_to(kTr, text(QString::fromUtf8("تنبيهات فيلتو")));
+  const std::int64_t set_before = fake.calls_of(kSetLocale);
+  QMetaObject::invokeMethod(shell, "languageChosen", Q_ARG(QString, QStringLiteral("ar")));
+  EXPECT_EQ(fake.calls_of(kSetLocale) - set_before, 1);
+  EXPECT_EQ(container->choices()->locale()->locale(), QStringLiteral("ar"));
+  EXPECT_EQ(VeltoLocale::instance()->code(), QStringLiteral("ar"));
+  EXPECT_TRUE(VeltoLocale::instance()->rtl());
+  EXPECT_EQ(desk.renames, QStringList{QString::fromUtf8("تنبيهات فيلتو")});
+
+  // Signing out takes the shell and its notifications away; alerts after that post nothing.
+  fake.reply_to(kLocale, text(QStringLiteral("en")));
+  fake.reply_to(kIsRtl, ok(false));
+  fake.reply_to(fn::app_route, ok(AppRoute::Login));
+  fake.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>{}));
+  container->shell()->refresh();
+  // The shell fades out over 300 ms before its loader lets it go.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return desk.service.isNull(); }, 5000));
+  EXPECT_FALSE(container->has_notifications());
+  EXPECT_TRUE(desk.service.isNull());
+  container->choices()->locale()->set(QStringLiteral("en"));
+  EXPECT_EQ(VeltoLocale::instance()->code(), QStringLiteral("en"));
+  EXPECT_EQ(desk.renames.size(), 1);
 }
 
 }  // namespace route_host_test

@@ -57,7 +57,13 @@ Item {
             outbox: host.container.outbox
             reauthSheet: host.reauthSheet
             reauthOutcomes: host.reauthOutcomes
-            onLanguageChosen: (code) => host.languageChosen(code)
+            // The person sheet's language: the core's and the kit's follow it (the display choices).
+            onLanguageChosen: (code) => {
+                host.container.choices.locale.set(code)
+                host.languageChosen(code)
+            }
+            // The alerts' desktop notifications, made for this shell and gone with it.
+            Component.onCompleted: host.container.attachAlerts(model)
         }
     }
 }
