@@ -146,7 +146,7 @@ struct Item {
   std::string type;
   std::string id;
   std::string data;
-  std::optional<std::string> doc_id;  // a ledger document's text "id"
+  bool ledger = false;  // a ledger document: its own text "id", where it has one, names the row
 };
 
 // The bytes `text` takes in the framed line when it stands as a JSON string in the page: escaped
@@ -176,12 +176,12 @@ std::size_t framed_cost(const Item& item) {
 
 Result<void> gather(sqlite::Connection& conn, std::string_view sql, std::string_view branch_id, std::int64_t since,
                     std::int64_t lim, std::string_view type, std::vector<Item>& out) {
-  auto rows = conn.query_all<std::int64_t, std::string, std::string, std::optional<std::string>,
-                             std::optional<std::string>>(sql, branch_id, since, lim, kPerSource);
+  auto rows = conn.query_all<std::int64_t, std::string, std::string, std::optional<std::string>>(sql, branch_id, since,
+                                                                                               lim, kPerSource);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-  for (auto& [e, t, id, data, doc_id] : *rows) {
+  for (auto& [e, t, id, data] : *rows) {
     Item item;
-    item.doc_id = std::move(doc_id);
+    item.ledger = !type.empty();
     item.e = e;
     item.type = type.empty() ? std::move(t) : std::string(type);
     item.id = std::move(id);
@@ -202,7 +202,7 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
 
   std::vector<Item> items;
   constexpr std::string_view kSynced =
-      "SELECT CASE WHEN seq > 0 THEN seq ELSE peer_seq END AS e, type, id, data, NULL FROM sync_rows "
+      "SELECT CASE WHEN seq > 0 THEN seq ELSE peer_seq END AS e, type, id, data FROM sync_rows "
       "WHERE branch_id=?1 AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END > ?2 "
       "AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END <= ?3 ORDER BY e LIMIT ?4";
   if (auto r = gather(conn, kSynced, branch_id, want.since, lim, {}, items); !r) return fail(std::move(r.error()));
@@ -219,11 +219,7 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
   };
   for (const LedgerSource& s : kLedger) {
     const std::string pos = "CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END";
-    // The document's own text "id" is read by SQLite's JSON functions (a key stays the id otherwise).
-    const std::string doc = "COALESCE(srv_raw, raw)";
-    const std::string sql = "SELECT " + pos + " AS e, '', " + std::string(s.key) + ", " + doc + ", CASE WHEN json_valid(" +
-                            doc + ") AND json_type(" + doc + ", '$.id') = 'text' THEN json_extract(" + doc +
-                            ", '$.id') END FROM " +
+    const std::string sql = "SELECT " + pos + " AS e, '', " + std::string(s.key) + ", COALESCE(srv_raw, raw) FROM " +
                             std::string(s.table) + " WHERE " + std::string(s.branch) +
                             " AND (origin <> 'local' OR srv_seq > 0) AND " + pos + " > ?2 AND " + pos +
                             " <= ?3 ORDER BY e LIMIT ?4";
@@ -286,7 +282,17 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
       page.tombstones.push_back(Tombstone{std::move(item.type), std::move(item.id), item.e});
       continue;
     }
-    std::string id = item.doc_id ? std::move(*item.doc_id) : std::move(item.id);
+    std::string id = std::move(item.id);
+    if (item.ledger) {
+      // The document's own text "id" names the row (the key otherwise), read by SQLite's JSON
+      // functions only for the rows the page keeps: it reads up to kPerSource rows of every source
+      // and the size cut keeps far fewer.
+      auto own = conn.query_one<std::optional<std::string>>(
+          "SELECT CASE WHEN json_valid(?1) AND json_type(?1, '$.id') = 'text' THEN json_extract(?1, '$.id') END",
+          item.data);
+      if (!own) return fail(sqlite::to_velto_error(own.error()));
+      if (*own) id = std::move(**own);
+    }
     page.rows.push_back(PeerRow{std::move(item.type), std::move(id), item.e, std::move(item.data)});
   }
   return std::optional<Rows>(std::move(page));
