@@ -105,4 +105,15 @@ Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& cx) {
   return view;
 }
 
+CloseTillPreviewView blind_close_preview(CloseTillPreviewView view) {
+  view.blind = true;
+  view.expected_cash = 0;
+  for (CloseTillMethodView& method : view.methods) {
+    method.system_total = 0;
+    method.order_count = 0;
+  }
+  if (view.last_till_warning) view.last_till_warning->open_bills_amount = 0;
+  return view;
+}
+
 }  // namespace velto::ledger_ops

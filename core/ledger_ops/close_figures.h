@@ -19,6 +19,10 @@
 // 7. last_till_warning exactly when no other till is open and a bill is open or a table seated.
 // Errors of the current till, the ledger report and the ledger count are passed on; nothing is
 // written here.
+//
+// blind_close_preview: the same figures for someone who counts blind: `blind` set, the expected
+// cash, every method's total and count and the warning's open-bill amount 0; the warning's two
+// counts and everything else as they were.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +70,7 @@ struct CloseTillPreviewView {
   std::vector<CloseTillMethodView> methods;
   std::optional<LastTillWarningView> last_till_warning;
   bool server_report_current = false;
+  bool blind = false;  // the amounts were blanked: the user may not see them
   bool from_server = false;
 
   bool operator==(const CloseTillPreviewView&) const = default;
@@ -102,5 +107,7 @@ struct CloseFiguresContext {
 };
 
 Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& context);
+
+CloseTillPreviewView blind_close_preview(CloseTillPreviewView view);
 
 }  // namespace velto::ledger_ops

@@ -117,6 +117,22 @@ TEST_F(CloseFiguresTest, TheLastTillWarningNeedsNoOtherOpenTillAndSomethingStill
   }
 }
 
+TEST(BlindClosePreviewTest, BlanksEveryAmountAndKeepsTheCounts) {
+  CloseTillPreviewView seen;
+  seen.till.id = "T1";
+  seen.expected_cash = 2000;
+  seen.methods = {{"cash", "Cash", true, 2000, 3}, {"card", "Card", false, 900, 2}};
+  seen.last_till_warning = LastTillWarningView{2, 700, 1};
+  seen.server_report_current = true;
+
+  CloseTillPreviewView expected = seen;
+  expected.blind = true;
+  expected.expected_cash = 0;
+  expected.methods = {{"cash", "Cash", true, 0, 0}, {"card", "Card", false, 0, 0}};
+  expected.last_till_warning = LastTillWarningView{2, 0, 1};
+  EXPECT_EQ(blind_close_preview(seen), expected);
+}
+
 TEST_F(CloseFiguresTest, TheServerReportConfirmsOnlyACompleteTillWithNothingPending) {
   api::TillReportResponse report;
   report.as_of_seq = 5;

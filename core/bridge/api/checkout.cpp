@@ -9,11 +9,13 @@
 #include "core/checkout/void_order.h"
 #include "core/core.h"
 #include "core/customers/customer_directory.h"
+#include "core/ledger_ops/order_act_context.h"
 #include "core/ledger_ops/order_refunds.h"
 #include "core/loyalty/loyalty_award.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/loyalty/loyalty_views.h"
 #include "core/menu/payment_methods.h"
+#include "core/session/order_act.h"
 #include "core/sync/scheduler.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/charge_wiring.h"
@@ -24,6 +26,15 @@
 namespace velto::bridge::api {
 
 namespace {
+
+// What the ledger knows of a sale before a void or refund of it, for the signed-in user (an empty
+// id when nobody is); the session is copied out before the ledger is asked.
+session::SaleFacts sale_facts(Core& core, std::string_view order_id) {
+  const auto snapshot = core.session().snapshot();
+  const auto context = ledger_ops::order_act_context(core.store(), order_id, snapshot ? snapshot->user_id : "",
+                                                     core.now_with_clock_skew());
+  return session::SaleFacts{context.own, context.age_minutes};
+}
 
 checkout::BillDiscountChoice bill_choice(std::optional<std::string> preset_id, std::optional<std::string> discount_type,
                                          std::optional<double> discount_value) {
@@ -61,6 +72,12 @@ Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string
                                                 std::optional<double> discount_value) {
   return velto::approve_bill_discount(core, pin, ticket_id,
                                       bill_choice(std::move(preset_id), std::move(discount_type), discount_value));
+}
+
+Result<::velto::api::ApprovalView> approve_order_act(Core& core, std::string pin, std::string act, std::string order_id,
+                                                     std::optional<std::int64_t> amount_minor) {
+  return session::approve_order_act(core.session(), core.store(), core.current_locale(), pin, act, amount_minor,
+                                    sale_facts(core, order_id));
 }
 
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id,
@@ -119,6 +136,11 @@ session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id,
                                               std::optional<double> discount_value) {
   return velto::decide_bill_discount(core, ticket_id,
                                      bill_choice(std::move(preset_id), std::move(discount_type), discount_value));
+}
+
+session::ActDecisionView decide_order_act(Core& core, std::string act, std::string order_id,
+                                          std::optional<std::int64_t> amount_minor) {
+  return session::decide_order_act(core.session(), core.current_locale(), act, amount_minor, sale_facts(core, order_id));
 }
 
 session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind,

@@ -3,6 +3,8 @@
 #include "core/cart/staff_drinks.h"
 #include "core/checkout/cart_rewards.h"
 #include "core/core.h"
+#include "core/metrics/metrics_view.h"
+#include "core/metrics/server_metrics.h"
 #include "core/review_calls.h"
 #include "core/staff/staff_drink_record.h"
 #include "core/staff/staff_drink_rows.h"
@@ -56,6 +58,21 @@ till_ops::ManagerActionsView pending_manager_actions(Core& core) { return velto:
 
 Result<waste::WastePreviewView> preview_waste(Core& core, waste::WasteInput input) {
   return waste::preview_waste(waste_env(core), input);
+}
+
+Result<metrics::PosMetricsView> pos_metrics(Core& core, std::string preset, std::optional<std::string> from,
+                                           std::optional<std::string> to) {
+  const metrics::MetricsSources sources{core.store(), core.session(), core.clock(), core.current_locale()};
+  return metrics::pos_metrics(sources, metrics::MetricsQuery{std::move(preset), std::move(from), std::move(to)},
+                              metrics::server_metrics_fetch(core.store(), core.net()));
+}
+
+std::vector<metrics::MetricsPresetView> pos_metrics_presets(Core& core) {
+  return metrics::metric_presets(core.current_locale());
+}
+
+Result<staff::StaffDrinkPreviewView> preview_staff_drink(Core& core, staff::StaffDrinkInput input) {
+  return staff::preview_staff_drink(staff_env(core), input);
 }
 
 Result<staff::StaffDrinkRecordedView> record_staff_drink(Core& core, staff::StaffDrinkInput input,

@@ -56,6 +56,14 @@ Result<ledger_ops::CloseTillPreviewView> close_figures(Core& core, std::optional
   return till_close_figures(core);
 }
 
+// A person without the cash spot check counts blind: the same record with the amounts blanked.
+Result<ledger_ops::CloseTillPreviewView> close_till_preview(Core& core) {
+  auto figures = till_close_figures(core);
+  if (!figures) return fail(std::move(figures.error()));
+  if (!till::can_cash_spot_check(core.session())) return ledger_ops::blind_close_preview(std::move(*figures));
+  return figures;
+}
+
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason) {
   return velto::force_close_till(core, till_id, reason);
 }

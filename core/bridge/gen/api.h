@@ -33,6 +33,8 @@ Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 // 9 approve_draft_act (worker): 38.115
 Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id);
+// 10 approve_order_act (worker): 37.102
+Result<::velto::api::ApprovalView> approve_order_act(Core& core, std::string pin, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
 // 11 approve_staff_drink (worker): 41.102
 Result<::velto::api::ApprovalView> approve_staff_drink(Core& core, std::string pin);
 // 12 approve_waste (worker): 41.103
@@ -159,6 +161,8 @@ Result<::velto::ledger_ops::CloseTillPreviewView> close_figures(Core& core, std:
 ::velto::till_ops::ClosePreflightView close_preflight(Core& core);
 // 87 close_till (async): 40.202
 Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note, std::vector<::velto::till_ops::ReconciliationEntry> reconciliation, bool allow_held_open);
+// 88 close_till_preview (async): 40.202
+Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
 // 89 combo_detail (sync): 36.105
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
 // 90 combo_new_draft (sync): 36.105
@@ -189,6 +193,8 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 // 107 decide_discount (sync): 37.102
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+// 109 decide_order_act (sync): 37.102
+::velto::session::ActDecisionView decide_order_act(Core& core, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
 // 110 delivery_advance (async): 39.102
 Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::string order_id, std::string current_status);
 // 112 delivery_finalize (async): 39.103
@@ -335,8 +341,14 @@ std::string payment_method_label(Core& core, std::string code);
 Result<std::uint32_t> pending_outbox_count(Core& core);
 // 209 pin_wait_seconds (sync): 34.201
 std::uint32_t pin_wait_seconds(Core& core);
+// 212 pos_metrics (async): 41.106
+Result<::velto::metrics::PosMetricsView> pos_metrics(Core& core, std::string preset, std::optional<std::string> from, std::optional<std::string> to);
+// 213 pos_metrics_presets (sync): 41.106
+std::vector<::velto::metrics::MetricsPresetView> pos_metrics_presets(Core& core);
 // 214 preview_configured_line (worker): 36.105
 Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
+// 215 preview_staff_drink (sync): 41.102
+Result<::velto::staff::StaffDrinkPreviewView> preview_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input);
 // 216 preview_waste (sync): 41.103
 Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
 // 218 probe_connectivity (async): 35.101

@@ -167,6 +167,28 @@ bool decode_9([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 10 approve_order_act
+bool decode_10([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (pin)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (act)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (order_id)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int64_t> a3{};
+  r.set_context("argument 4 (amount_minor)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(10);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::approve_order_act(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 11 approve_staff_drink
 bool decode_11([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1094,6 +1116,16 @@ bool decode_87([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 88 close_till_preview
+bool decode_88([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(88);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::close_till_preview(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 89 combo_detail
 bool decode_89([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1335,6 +1367,25 @@ bool decode_107([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
     note_body(107);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 109 decide_order_act
+bool decode_109([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (act)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (order_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::int64_t> a2{};
+  r.set_context("argument 3 (amount_minor)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(109);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_order_act(core, std::move(a0), std::move(a1), std::move(a2)); });
     return ok_reply(result);
   };
   return true;
@@ -2309,6 +2360,35 @@ bool decode_209([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 212 pos_metrics
+bool decode_212([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (preset)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (from)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (to)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(212);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pos_metrics(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 213 pos_metrics_presets
+bool decode_213([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(213);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pos_metrics_presets(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 214 preview_configured_line
 bool decode_214([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -2329,6 +2409,19 @@ bool decode_214([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
     note_body(214);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_configured_line(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 215 preview_staff_drink
+bool decode_215([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::staff::StaffDrinkInput a0{};
+  r.set_context("argument 1 (input)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(215);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_staff_drink(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -3555,6 +3648,7 @@ constexpr FunctionRow kRows[] = {
     {7, "approve_cash_spot", Mode::worker, true, true, &decode_7},
     {8, "approve_discount", Mode::worker, true, true, &decode_8},
     {9, "approve_draft_act", Mode::worker, true, true, &decode_9},
+    {10, "approve_order_act", Mode::worker, true, true, &decode_10},
     {11, "approve_staff_drink", Mode::worker, true, true, &decode_11},
     {12, "approve_waste", Mode::worker, true, true, &decode_12},
     {13, "assign_draft_table", Mode::worker, true, true, &decode_13},
@@ -3618,6 +3712,7 @@ constexpr FunctionRow kRows[] = {
     {85, "close_figures", Mode::async, true, true, &decode_85},
     {86, "close_preflight", Mode::sync, true, false, &decode_86},
     {87, "close_till", Mode::async, true, true, &decode_87},
+    {88, "close_till_preview", Mode::async, true, true, &decode_88},
     {89, "combo_detail", Mode::sync, true, false, &decode_89},
     {90, "combo_new_draft", Mode::sync, true, false, &decode_90},
     {91, "combo_one_tap_draft", Mode::sync, true, false, &decode_91},
@@ -3633,6 +3728,7 @@ constexpr FunctionRow kRows[] = {
     {102, "customer_for_member", Mode::sync, true, true, &decode_102},
     {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
+    {109, "decide_order_act", Mode::sync, true, false, &decode_109},
     {110, "delivery_advance", Mode::async, true, true, &decode_110},
     {112, "delivery_finalize", Mode::async, true, true, &decode_112},
     {116, "delivery_set_status", Mode::async, true, true, &decode_116},
@@ -3706,7 +3802,10 @@ constexpr FunctionRow kRows[] = {
     {207, "pending_manager_actions", Mode::sync, true, false, &decode_207},
     {208, "pending_outbox_count", Mode::worker, true, true, &decode_208},
     {209, "pin_wait_seconds", Mode::sync, true, false, &decode_209},
+    {212, "pos_metrics", Mode::async, true, true, &decode_212},
+    {213, "pos_metrics_presets", Mode::sync, true, false, &decode_213},
     {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
+    {215, "preview_staff_drink", Mode::sync, true, true, &decode_215},
     {216, "preview_waste", Mode::sync, true, true, &decode_216},
     {218, "probe_connectivity", Mode::async, true, false, &decode_218},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
@@ -3796,6 +3895,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xBDBCF098u; }
+std::uint32_t manifest_hash() { return 0x79F9C413u; }
 
 }  // namespace velto::bridge

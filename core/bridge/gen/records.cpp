@@ -112,6 +112,29 @@ bool get(Reader& r, ::velto::net::LoginMode& v) {
   return r.fail("LoginMode " + std::to_string(n) + " is not one of its values");
 }
 
+// StaffDrinkRefusal: the wire numbers, not the declaration order.
+void put(Writer& w, ::velto::rules::StaffDrinkRefusal v) {
+  std::int32_t n = -1;
+  switch (v) {
+    case ::velto::rules::StaffDrinkRefusal::poolOff: n = 0; break;
+    case ::velto::rules::StaffDrinkRefusal::noEligibleItems: n = 1; break;
+    case ::velto::rules::StaffDrinkRefusal::itemNotEligible: n = 2; break;
+    case ::velto::rules::StaffDrinkRefusal::noteRequired: n = 3; break;
+  }
+  w.fixed(n);
+}
+bool get(Reader& r, ::velto::rules::StaffDrinkRefusal& v) {
+  std::int32_t n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0: v = ::velto::rules::StaffDrinkRefusal::poolOff; return true;
+    case 1: v = ::velto::rules::StaffDrinkRefusal::noEligibleItems; return true;
+    case 2: v = ::velto::rules::StaffDrinkRefusal::itemNotEligible; return true;
+    case 3: v = ::velto::rules::StaffDrinkRefusal::noteRequired; return true;
+  }
+  return r.fail("StaffDrinkRefusal " + std::to_string(n) + " is not one of its values");
+}
+
 // CatStyleView
 static_assert(std::is_same_v<decltype(::velto::menu::CatStyleView::style_key), std::string>, "CatStyleView.style_key");
 static_assert(std::is_same_v<decltype(::velto::menu::CatStyleView::background), std::string>, "CatStyleView.background");
@@ -3758,6 +3781,271 @@ bool get(Reader& r, ::velto::till_ops::BatchAuthorizeView& v) {
   return true;
 }
 
+// StaffDrinkDecision
+static_assert(std::is_same_v<decltype(::velto::rules::StaffDrinkDecision::eligible), bool>, "StaffDrinkDecision.allowed");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffDrinkDecision::refusal), std::optional<::velto::rules::StaffDrinkRefusal>>, "StaffDrinkDecision.refusal");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffDrinkDecision::over_allowance), bool>, "StaffDrinkDecision.over_allowance");
+static_assert(std::is_same_v<decltype(::velto::rules::StaffDrinkDecision::day), ::velto::rules::StaffPoolDay>, "StaffDrinkDecision.day");
+struct MirrorOfStaffDrinkDecision {
+  bool m0;
+  std::optional<::velto::rules::StaffDrinkRefusal> m1;
+  bool m2;
+  ::velto::rules::StaffPoolDay m3;
+};
+static_assert(lists_every_member<::velto::rules::StaffDrinkDecision>(4, sizeof(MirrorOfStaffDrinkDecision)),
+              "StaffDrinkDecision has members the manifest does not list");
+void put(Writer& w, const ::velto::rules::StaffDrinkDecision& v) {
+  put(w, v.eligible);
+  put(w, v.refusal);
+  put(w, v.over_allowance);
+  put(w, v.day);
+}
+bool get(Reader& r, ::velto::rules::StaffDrinkDecision& v) {
+  if (!get(r, v.eligible)) return false;
+  if (!get(r, v.refusal)) return false;
+  if (!get(r, v.over_allowance)) return false;
+  if (!get(r, v.day)) return false;
+  return true;
+}
+
+// StaffDrinkPreviewView
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkPreviewView::can_record), bool>, "StaffDrinkPreviewView.can_record");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkPreviewView::access), ::velto::session::ActDecisionView>, "StaffDrinkPreviewView.access");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkPreviewView::decision), ::velto::rules::StaffDrinkDecision>, "StaffDrinkPreviewView.decision");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkPreviewView::refusal_text), std::string>, "StaffDrinkPreviewView.refusal_text");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkPreviewView::warning), std::string>, "StaffDrinkPreviewView.over_warning");
+static_assert(std::is_same_v<decltype(::velto::staff::StaffDrinkPreviewView::notice), std::string>, "StaffDrinkPreviewView.headline");
+struct MirrorOfStaffDrinkPreviewView {
+  bool m0;
+  ::velto::session::ActDecisionView m1;
+  ::velto::rules::StaffDrinkDecision m2;
+  std::string m3;
+  std::string m4;
+  std::string m5;
+};
+static_assert(lists_every_member<::velto::staff::StaffDrinkPreviewView>(6, sizeof(MirrorOfStaffDrinkPreviewView)),
+              "StaffDrinkPreviewView has members the manifest does not list");
+void put(Writer& w, const ::velto::staff::StaffDrinkPreviewView& v) {
+  put(w, v.can_record);
+  put(w, v.access);
+  put(w, v.decision);
+  put(w, v.refusal_text);
+  put(w, v.warning);
+  put(w, v.notice);
+}
+bool get(Reader& r, ::velto::staff::StaffDrinkPreviewView& v) {
+  if (!get(r, v.can_record)) return false;
+  if (!get(r, v.access)) return false;
+  if (!get(r, v.decision)) return false;
+  if (!get(r, v.refusal_text)) return false;
+  if (!get(r, v.warning)) return false;
+  if (!get(r, v.notice)) return false;
+  return true;
+}
+
+// MetricsPresetView
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsPresetView::id), std::string>, "MetricsPresetView.key");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsPresetView::label), std::string>, "MetricsPresetView.label");
+struct MirrorOfMetricsPresetView {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::metrics::MetricsPresetView>(2, sizeof(MirrorOfMetricsPresetView)),
+              "MetricsPresetView has members the manifest does not list");
+void put(Writer& w, const ::velto::metrics::MetricsPresetView& v) {
+  put(w, v.id);
+  put(w, v.label);
+}
+bool get(Reader& r, ::velto::metrics::MetricsPresetView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.label)) return false;
+  return true;
+}
+
+// MetricsTenderView
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsTenderView::method), std::string>, "MetricsTenderView.method");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsTenderView::label), std::string>, "MetricsTenderView.label");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsTenderView::amount_minor), std::int64_t>, "MetricsTenderView.amount_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsTenderView::order_count), std::int64_t>, "MetricsTenderView.order_count");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsTenderView::share), double>, "MetricsTenderView.share");
+struct MirrorOfMetricsTenderView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  double m4;
+};
+static_assert(lists_every_member<::velto::metrics::MetricsTenderView>(5, sizeof(MirrorOfMetricsTenderView)),
+              "MetricsTenderView has members the manifest does not list");
+void put(Writer& w, const ::velto::metrics::MetricsTenderView& v) {
+  put(w, v.method);
+  put(w, v.label);
+  put(w, v.amount_minor);
+  put(w, v.order_count);
+  put(w, v.share);
+}
+bool get(Reader& r, ::velto::metrics::MetricsTenderView& v) {
+  if (!get(r, v.method)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.order_count)) return false;
+  if (!get(r, v.share)) return false;
+  return true;
+}
+
+// MetricsItemView
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsItemView::name), std::string>, "MetricsItemView.name");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsItemView::quantity), std::int64_t>, "MetricsItemView.quantity");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsItemView::line_total_minor), std::int64_t>, "MetricsItemView.revenue_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsItemView::share), double>, "MetricsItemView.share");
+struct MirrorOfMetricsItemView {
+  std::string m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  double m3;
+};
+static_assert(lists_every_member<::velto::metrics::MetricsItemView>(4, sizeof(MirrorOfMetricsItemView)),
+              "MetricsItemView has members the manifest does not list");
+void put(Writer& w, const ::velto::metrics::MetricsItemView& v) {
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.line_total_minor);
+  put(w, v.share);
+}
+bool get(Reader& r, ::velto::metrics::MetricsItemView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.share)) return false;
+  return true;
+}
+
+// MetricsHourView
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsHourView::hour), std::int32_t>, "MetricsHourView.hour");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsHourView::label), std::string>, "MetricsHourView.label");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsHourView::order_count), std::int64_t>, "MetricsHourView.order_count");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsHourView::net_minor), std::int64_t>, "MetricsHourView.net_sales_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::MetricsHourView::share), double>, "MetricsHourView.share");
+struct MirrorOfMetricsHourView {
+  std::int32_t m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  double m4;
+};
+static_assert(lists_every_member<::velto::metrics::MetricsHourView>(5, sizeof(MirrorOfMetricsHourView)),
+              "MetricsHourView has members the manifest does not list");
+void put(Writer& w, const ::velto::metrics::MetricsHourView& v) {
+  put(w, v.hour);
+  put(w, v.label);
+  put(w, v.order_count);
+  put(w, v.net_minor);
+  put(w, v.share);
+}
+bool get(Reader& r, ::velto::metrics::MetricsHourView& v) {
+  if (!get(r, v.hour)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.order_count)) return false;
+  if (!get(r, v.net_minor)) return false;
+  if (!get(r, v.share)) return false;
+  return true;
+}
+
+// PosMetricsView
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::preset), std::string>, "PosMetricsView.preset");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::from), std::string>, "PosMetricsView.from");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::to), std::string>, "PosMetricsView.to");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::label), std::string>, "PosMetricsView.window_label");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::source), std::string>, "PosMetricsView.source");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::offline_note), std::optional<std::string>>, "PosMetricsView.offline_note");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::items_note), std::optional<std::string>>, "PosMetricsView.items_note");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::currency_code), std::string>, "PosMetricsView.currency_code");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::net_sales_minor), std::int64_t>, "PosMetricsView.net_sales_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::gross_sales_minor), std::int64_t>, "PosMetricsView.gross_sales_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::refunded_minor), std::int64_t>, "PosMetricsView.refunded_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::order_count), std::int64_t>, "PosMetricsView.order_count");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::average_ticket_minor), std::int64_t>, "PosMetricsView.average_ticket_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::tenders), std::vector<::velto::metrics::MetricsTenderView>>, "PosMetricsView.tenders");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::voided_count), std::int64_t>, "PosMetricsView.voided_count");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::voided_minor), std::int64_t>, "PosMetricsView.voided_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::refunded_orders_count), std::int64_t>, "PosMetricsView.refunded_orders_count");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::refunds_issued_count), std::int64_t>, "PosMetricsView.refunds_issued_count");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::refunds_issued_minor), std::int64_t>, "PosMetricsView.refunds_issued_minor");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::top_items), std::vector<::velto::metrics::MetricsItemView>>, "PosMetricsView.top_items");
+static_assert(std::is_same_v<decltype(::velto::metrics::PosMetricsView::hourly), std::vector<::velto::metrics::MetricsHourView>>, "PosMetricsView.hours");
+struct MirrorOfPosMetricsView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::string m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::string m7;
+  std::int64_t m8;
+  std::int64_t m9;
+  std::int64_t m10;
+  std::int64_t m11;
+  std::int64_t m12;
+  std::vector<::velto::metrics::MetricsTenderView> m13;
+  std::int64_t m14;
+  std::int64_t m15;
+  std::int64_t m16;
+  std::int64_t m17;
+  std::int64_t m18;
+  std::vector<::velto::metrics::MetricsItemView> m19;
+  std::vector<::velto::metrics::MetricsHourView> m20;
+};
+static_assert(lists_every_member<::velto::metrics::PosMetricsView>(21, sizeof(MirrorOfPosMetricsView)),
+              "PosMetricsView has members the manifest does not list");
+void put(Writer& w, const ::velto::metrics::PosMetricsView& v) {
+  put(w, v.preset);
+  put(w, v.from);
+  put(w, v.to);
+  put(w, v.label);
+  put(w, v.source);
+  put(w, v.offline_note);
+  put(w, v.items_note);
+  put(w, v.currency_code);
+  put(w, v.net_sales_minor);
+  put(w, v.gross_sales_minor);
+  put(w, v.refunded_minor);
+  put(w, v.order_count);
+  put(w, v.average_ticket_minor);
+  put(w, v.tenders);
+  put(w, v.voided_count);
+  put(w, v.voided_minor);
+  put(w, v.refunded_orders_count);
+  put(w, v.refunds_issued_count);
+  put(w, v.refunds_issued_minor);
+  put(w, v.top_items);
+  put(w, v.hourly);
+}
+bool get(Reader& r, ::velto::metrics::PosMetricsView& v) {
+  if (!get(r, v.preset)) return false;
+  if (!get(r, v.from)) return false;
+  if (!get(r, v.to)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.source)) return false;
+  if (!get(r, v.offline_note)) return false;
+  if (!get(r, v.items_note)) return false;
+  if (!get(r, v.currency_code)) return false;
+  if (!get(r, v.net_sales_minor)) return false;
+  if (!get(r, v.gross_sales_minor)) return false;
+  if (!get(r, v.refunded_minor)) return false;
+  if (!get(r, v.order_count)) return false;
+  if (!get(r, v.average_ticket_minor)) return false;
+  if (!get(r, v.tenders)) return false;
+  if (!get(r, v.voided_count)) return false;
+  if (!get(r, v.voided_minor)) return false;
+  if (!get(r, v.refunded_orders_count)) return false;
+  if (!get(r, v.refunds_issued_count)) return false;
+  if (!get(r, v.refunds_issued_minor)) return false;
+  if (!get(r, v.top_items)) return false;
+  if (!get(r, v.hourly)) return false;
+  return true;
+}
+
 // DiagLogView
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::timestamp), std::string>, "DiagLogView.at");
 static_assert(std::is_same_v<decltype(::velto::sync::DiagLogView::level), std::string>, "DiagLogView.level");
@@ -5083,7 +5371,8 @@ static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView:
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::methods), std::vector<::velto::ledger_ops::CloseTillMethodView>>, "CloseTillPreviewView.methods");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::last_till_warning), std::optional<::velto::ledger_ops::LastTillWarningView>>, "CloseTillPreviewView.last_till_warning");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::server_report_current), bool>, "CloseTillPreviewView.server_report_current");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::from_server), bool>, "CloseTillPreviewView.from_server");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::blind), bool>, "CloseTillPreviewView.blind");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CloseTillPreviewView::from_server), bool>, "CloseTillPreviewView.from_server (internal)");
 struct MirrorOfCloseTillPreviewView {
   ::velto::till::TillView m0;
   std::int64_t m1;
@@ -5091,8 +5380,9 @@ struct MirrorOfCloseTillPreviewView {
   std::optional<::velto::ledger_ops::LastTillWarningView> m3;
   bool m4;
   bool m5;
+  bool internal0;
 };
-static_assert(lists_every_member<::velto::ledger_ops::CloseTillPreviewView>(6, sizeof(MirrorOfCloseTillPreviewView)),
+static_assert(lists_every_member<::velto::ledger_ops::CloseTillPreviewView>(7, sizeof(MirrorOfCloseTillPreviewView)),
               "CloseTillPreviewView has members the manifest does not list");
 void put(Writer& w, const ::velto::ledger_ops::CloseTillPreviewView& v) {
   put(w, v.till);
@@ -5100,7 +5390,7 @@ void put(Writer& w, const ::velto::ledger_ops::CloseTillPreviewView& v) {
   put(w, v.methods);
   put(w, v.last_till_warning);
   put(w, v.server_report_current);
-  put(w, v.from_server);
+  put(w, v.blind);
 }
 bool get(Reader& r, ::velto::ledger_ops::CloseTillPreviewView& v) {
   if (!get(r, v.till)) return false;
@@ -5108,7 +5398,7 @@ bool get(Reader& r, ::velto::ledger_ops::CloseTillPreviewView& v) {
   if (!get(r, v.methods)) return false;
   if (!get(r, v.last_till_warning)) return false;
   if (!get(r, v.server_report_current)) return false;
-  if (!get(r, v.from_server)) return false;
+  if (!get(r, v.blind)) return false;
   return true;
 }
 

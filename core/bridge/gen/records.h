@@ -60,6 +60,8 @@
 #include "core/till_ops/review.h"
 #include "core/till_ops/manager_signoff.h"
 #include "rules/staff_comp.h"
+#include "core/metrics/metrics_view.h"
+#include "core/metrics/metrics_window.h"
 #include "core/sync/queue_views.h"
 #include "core/sync/sync_report.h"
 #include "core/lan/lan_node.h"
@@ -99,6 +101,8 @@ void put(Writer& w, ::velto::session::AppRoute v);
 bool get(Reader& r, ::velto::session::AppRoute& v);
 void put(Writer& w, ::velto::net::LoginMode v);
 bool get(Reader& r, ::velto::net::LoginMode& v);
+void put(Writer& w, ::velto::rules::StaffDrinkRefusal v);
+bool get(Reader& r, ::velto::rules::StaffDrinkRefusal& v);
 void put(Writer& w, const ::velto::menu::CatStyleView& v);
 bool get(Reader& r, ::velto::menu::CatStyleView& v);
 void put(Writer& w, const ::velto::menu::CategoryView& v);
@@ -297,6 +301,20 @@ void put(Writer& w, const ::velto::till_ops::ManagerActionsView& v);
 bool get(Reader& r, ::velto::till_ops::ManagerActionsView& v);
 void put(Writer& w, const ::velto::till_ops::BatchAuthorizeView& v);
 bool get(Reader& r, ::velto::till_ops::BatchAuthorizeView& v);
+void put(Writer& w, const ::velto::rules::StaffDrinkDecision& v);
+bool get(Reader& r, ::velto::rules::StaffDrinkDecision& v);
+void put(Writer& w, const ::velto::staff::StaffDrinkPreviewView& v);
+bool get(Reader& r, ::velto::staff::StaffDrinkPreviewView& v);
+void put(Writer& w, const ::velto::metrics::MetricsPresetView& v);
+bool get(Reader& r, ::velto::metrics::MetricsPresetView& v);
+void put(Writer& w, const ::velto::metrics::MetricsTenderView& v);
+bool get(Reader& r, ::velto::metrics::MetricsTenderView& v);
+void put(Writer& w, const ::velto::metrics::MetricsItemView& v);
+bool get(Reader& r, ::velto::metrics::MetricsItemView& v);
+void put(Writer& w, const ::velto::metrics::MetricsHourView& v);
+bool get(Reader& r, ::velto::metrics::MetricsHourView& v);
+void put(Writer& w, const ::velto::metrics::PosMetricsView& v);
+bool get(Reader& r, ::velto::metrics::PosMetricsView& v);
 void put(Writer& w, const ::velto::sync::DiagLogView& v);
 bool get(Reader& r, ::velto::sync::DiagLogView& v);
 void put(Writer& w, const ::velto::lan::LanAdvertView& v);

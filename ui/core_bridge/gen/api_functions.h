@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xBDBCF098u;
+inline constexpr std::uint32_t kContentHash = 0x79F9C413u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -28,6 +28,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {7, "approve_cash_spot", CallMode::port, true, true},
     {8, "approve_discount", CallMode::port, true, true},
     {9, "approve_draft_act", CallMode::port, true, true},
+    {10, "approve_order_act", CallMode::port, true, true},
     {11, "approve_staff_drink", CallMode::port, true, true},
     {12, "approve_waste", CallMode::port, true, true},
     {13, "assign_draft_table", CallMode::port, true, true},
@@ -91,6 +92,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {85, "close_figures", CallMode::port, true, true},
     {86, "close_preflight", CallMode::sync, true, false},
     {87, "close_till", CallMode::port, true, true},
+    {88, "close_till_preview", CallMode::port, true, true},
     {89, "combo_detail", CallMode::sync, true, false},
     {90, "combo_new_draft", CallMode::sync, true, false},
     {91, "combo_one_tap_draft", CallMode::sync, true, false},
@@ -106,6 +108,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {102, "customer_for_member", CallMode::sync, true, true},
     {106, "decide_bill_discount", CallMode::sync, true, false},
     {107, "decide_discount", CallMode::sync, true, false},
+    {109, "decide_order_act", CallMode::sync, true, false},
     {110, "delivery_advance", CallMode::port, true, true},
     {112, "delivery_finalize", CallMode::port, true, true},
     {116, "delivery_set_status", CallMode::port, true, true},
@@ -179,7 +182,10 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {207, "pending_manager_actions", CallMode::sync, true, false},
     {208, "pending_outbox_count", CallMode::port, true, true},
     {209, "pin_wait_seconds", CallMode::sync, true, false},
+    {212, "pos_metrics", CallMode::port, true, true},
+    {213, "pos_metrics_presets", CallMode::sync, true, false},
     {214, "preview_configured_line", CallMode::port, true, true},
+    {215, "preview_staff_drink", CallMode::sync, true, true},
     {216, "preview_waste", CallMode::sync, true, true},
     {218, "probe_connectivity", CallMode::port, true, false},
     {220, "recent_logs", CallMode::port, true, false},

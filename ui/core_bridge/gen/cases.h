@@ -1163,7 +1163,7 @@ inline CloseTillPreviewView sample_CloseTillPreviewView(int k) {
     v.methods = QList<CloseTillMethodView>{};
     v.last_till_warning = std::nullopt;
     v.server_report_current = false;
-    v.from_server = false;
+    v.blind = false;
   }
   else if (k == 1) {
     v.till = sample_TillView(1);
@@ -1171,7 +1171,7 @@ inline CloseTillPreviewView sample_CloseTillPreviewView(int k) {
     v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(1)};
     v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(1));
     v.server_report_current = true;
-    v.from_server = true;
+    v.blind = true;
   }
   else if (k == 2) {
     v.till = sample_TillView(2);
@@ -1179,7 +1179,7 @@ inline CloseTillPreviewView sample_CloseTillPreviewView(int k) {
     v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(0), sample_CloseTillMethodView(1), sample_CloseTillMethodView(2)};
     v.last_till_warning = std::optional<LastTillWarningView>(sample_LastTillWarningView(2));
     v.server_report_current = true;
-    v.from_server = true;
+    v.blind = true;
   }
   return v;
 }
@@ -2784,6 +2784,98 @@ inline MenuItemView sample_MenuItemView(int k) {
   return v;
 }
 
+inline MetricsHourView sample_MetricsHourView(int k) {
+  MetricsHourView v;
+  if (k == 0) {
+    v.hour = std::numeric_limits<qint32>::min();
+    v.label = QString();
+    v.order_count = std::numeric_limits<qint64>::min();
+    v.net_sales_minor = std::numeric_limits<qint64>::min();
+    v.share = -0.0;
+  }
+  else if (k == 1) {
+    v.hour = qint32{-1};
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_count = qint64{-1};
+    v.net_sales_minor = qint64{-1};
+    v.share = 1.5;
+  }
+  else if (k == 2) {
+    v.hour = std::numeric_limits<qint32>::max();
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_count = std::numeric_limits<qint64>::max();
+    v.net_sales_minor = std::numeric_limits<qint64>::max();
+    v.share = std::numeric_limits<double>::quiet_NaN();
+  }
+  return v;
+}
+
+inline MetricsItemView sample_MetricsItemView(int k) {
+  MetricsItemView v;
+  if (k == 0) {
+    v.name = QString();
+    v.quantity = std::numeric_limits<qint64>::min();
+    v.revenue_minor = std::numeric_limits<qint64>::min();
+    v.share = -0.0;
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.quantity = qint64{-1};
+    v.revenue_minor = qint64{-1};
+    v.share = 1.5;
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.quantity = std::numeric_limits<qint64>::max();
+    v.revenue_minor = std::numeric_limits<qint64>::max();
+    v.share = std::numeric_limits<double>::quiet_NaN();
+  }
+  return v;
+}
+
+inline MetricsPresetView sample_MetricsPresetView(int k) {
+  MetricsPresetView v;
+  if (k == 0) {
+    v.key = QString();
+    v.label = QString();
+  }
+  else if (k == 1) {
+    v.key = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.key = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline MetricsTenderView sample_MetricsTenderView(int k) {
+  MetricsTenderView v;
+  if (k == 0) {
+    v.method = QString();
+    v.label = QString();
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.order_count = std::numeric_limits<qint64>::min();
+    v.share = -0.0;
+  }
+  else if (k == 1) {
+    v.method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.amount_minor = qint64{-1};
+    v.order_count = qint64{-1};
+    v.share = 1.5;
+  }
+  else if (k == 2) {
+    v.method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.order_count = std::numeric_limits<qint64>::max();
+    v.share = std::numeric_limits<double>::quiet_NaN();
+  }
+  return v;
+}
+
 inline ModifierOptionView sample_ModifierOptionView(int k) {
   ModifierOptionView v;
   if (k == 0) {
@@ -3123,6 +3215,80 @@ inline PaymentMethodView sample_PaymentMethodView(int k) {
     v.is_cash = true;
     v.icon = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.color = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline PosMetricsView sample_PosMetricsView(int k) {
+  PosMetricsView v;
+  if (k == 0) {
+    v.preset = QString();
+    v.from = QString();
+    v.to = QString();
+    v.window_label = QString();
+    v.source = QString();
+    v.offline_note = std::nullopt;
+    v.items_note = std::nullopt;
+    v.currency_code = QString();
+    v.net_sales_minor = std::numeric_limits<qint64>::min();
+    v.gross_sales_minor = std::numeric_limits<qint64>::min();
+    v.refunded_minor = std::numeric_limits<qint64>::min();
+    v.order_count = std::numeric_limits<qint64>::min();
+    v.average_ticket_minor = std::numeric_limits<qint64>::min();
+    v.tenders = QList<MetricsTenderView>{};
+    v.voided_count = std::numeric_limits<qint64>::min();
+    v.voided_minor = std::numeric_limits<qint64>::min();
+    v.refunded_orders_count = std::numeric_limits<qint64>::min();
+    v.refunds_issued_count = std::numeric_limits<qint64>::min();
+    v.refunds_issued_minor = std::numeric_limits<qint64>::min();
+    v.top_items = QList<MetricsItemView>{};
+    v.hours = QList<MetricsHourView>{};
+  }
+  else if (k == 1) {
+    v.preset = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.from = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.to = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.window_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.source = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.offline_note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.items_note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.currency_code = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.net_sales_minor = qint64{-1};
+    v.gross_sales_minor = qint64{-1};
+    v.refunded_minor = qint64{-1};
+    v.order_count = qint64{-1};
+    v.average_ticket_minor = qint64{-1};
+    v.tenders = QList<MetricsTenderView>{sample_MetricsTenderView(1)};
+    v.voided_count = qint64{-1};
+    v.voided_minor = qint64{-1};
+    v.refunded_orders_count = qint64{-1};
+    v.refunds_issued_count = qint64{-1};
+    v.refunds_issued_minor = qint64{-1};
+    v.top_items = QList<MetricsItemView>{sample_MetricsItemView(1)};
+    v.hours = QList<MetricsHourView>{sample_MetricsHourView(1)};
+  }
+  else if (k == 2) {
+    v.preset = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.from = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.to = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.window_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.source = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.offline_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.items_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.currency_code = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.net_sales_minor = std::numeric_limits<qint64>::max();
+    v.gross_sales_minor = std::numeric_limits<qint64>::max();
+    v.refunded_minor = std::numeric_limits<qint64>::max();
+    v.order_count = std::numeric_limits<qint64>::max();
+    v.average_ticket_minor = std::numeric_limits<qint64>::max();
+    v.tenders = QList<MetricsTenderView>{sample_MetricsTenderView(0), sample_MetricsTenderView(1), sample_MetricsTenderView(2)};
+    v.voided_count = std::numeric_limits<qint64>::max();
+    v.voided_minor = std::numeric_limits<qint64>::max();
+    v.refunded_orders_count = std::numeric_limits<qint64>::max();
+    v.refunds_issued_count = std::numeric_limits<qint64>::max();
+    v.refunds_issued_minor = std::numeric_limits<qint64>::max();
+    v.top_items = QList<MetricsItemView>{sample_MetricsItemView(0), sample_MetricsItemView(1), sample_MetricsItemView(2)};
+    v.hours = QList<MetricsHourView>{sample_MetricsHourView(0), sample_MetricsHourView(1), sample_MetricsHourView(2)};
   }
   return v;
 }
@@ -3689,6 +3855,55 @@ inline StaffDrinkDayView sample_StaffDrinkDayView(int k) {
   return v;
 }
 
+inline StaffPoolDay sample_StaffPoolDay(int k) {
+  StaffPoolDay v;
+  if (k == 0) {
+    v.business_date = QString();
+    v.allowed = std::numeric_limits<qint32>::min();
+    v.used = std::numeric_limits<qint32>::min();
+    v.remaining = std::numeric_limits<qint32>::min();
+    v.over = std::numeric_limits<qint32>::min();
+  }
+  else if (k == 1) {
+    v.business_date = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.allowed = qint32{-1};
+    v.used = qint32{-1};
+    v.remaining = qint32{-1};
+    v.over = qint32{-1};
+  }
+  else if (k == 2) {
+    v.business_date = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.allowed = std::numeric_limits<qint32>::max();
+    v.used = std::numeric_limits<qint32>::max();
+    v.remaining = std::numeric_limits<qint32>::max();
+    v.over = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+inline StaffDrinkDecision sample_StaffDrinkDecision(int k) {
+  StaffDrinkDecision v;
+  if (k == 0) {
+    v.allowed = false;
+    v.refusal = std::nullopt;
+    v.over_allowance = false;
+    v.day = sample_StaffPoolDay(0);
+  }
+  else if (k == 1) {
+    v.allowed = true;
+    v.refusal = std::optional<CoreEnums::StaffDrinkRefusal>(CoreEnums::StaffDrinkRefusal::NoEligibleItems);
+    v.over_allowance = true;
+    v.day = sample_StaffPoolDay(1);
+  }
+  else if (k == 2) {
+    v.allowed = true;
+    v.refusal = std::optional<CoreEnums::StaffDrinkRefusal>(CoreEnums::StaffDrinkRefusal::ItemNotEligible);
+    v.over_allowance = true;
+    v.day = sample_StaffPoolDay(2);
+  }
+  return v;
+}
+
 inline StaffDrinkInput sample_StaffDrinkInput(int k) {
   StaffDrinkInput v;
   if (k == 0) {
@@ -3718,28 +3933,31 @@ inline StaffDrinkInput sample_StaffDrinkInput(int k) {
   return v;
 }
 
-inline StaffPoolDay sample_StaffPoolDay(int k) {
-  StaffPoolDay v;
+inline StaffDrinkPreviewView sample_StaffDrinkPreviewView(int k) {
+  StaffDrinkPreviewView v;
   if (k == 0) {
-    v.business_date = QString();
-    v.allowed = std::numeric_limits<qint32>::min();
-    v.used = std::numeric_limits<qint32>::min();
-    v.remaining = std::numeric_limits<qint32>::min();
-    v.over = std::numeric_limits<qint32>::min();
+    v.can_record = false;
+    v.access = sample_ActDecisionView(0);
+    v.decision = sample_StaffDrinkDecision(0);
+    v.refusal_text = QString();
+    v.over_warning = QString();
+    v.headline = QString();
   }
   else if (k == 1) {
-    v.business_date = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.allowed = qint32{-1};
-    v.used = qint32{-1};
-    v.remaining = qint32{-1};
-    v.over = qint32{-1};
+    v.can_record = true;
+    v.access = sample_ActDecisionView(1);
+    v.decision = sample_StaffDrinkDecision(1);
+    v.refusal_text = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.over_warning = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.headline = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
   }
   else if (k == 2) {
-    v.business_date = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.allowed = std::numeric_limits<qint32>::max();
-    v.used = std::numeric_limits<qint32>::max();
-    v.remaining = std::numeric_limits<qint32>::max();
-    v.over = std::numeric_limits<qint32>::max();
+    v.can_record = true;
+    v.access = sample_ActDecisionView(2);
+    v.decision = sample_StaffDrinkDecision(2);
+    v.refusal_text = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.over_warning = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.headline = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
   }
   return v;
 }
@@ -4685,6 +4903,10 @@ inline std::vector<RecordCase> record_cases() {
       {"RecipeLineView", [](int k) { return encode(sample_RecipeLineView(k)); }, &reencode<RecipeLineView>},
       {"RecipeStepView", [](int k) { return encode(sample_RecipeStepView(k)); }, &reencode<RecipeStepView>},
       {"MenuItemView", [](int k) { return encode(sample_MenuItemView(k)); }, &reencode<MenuItemView>},
+      {"MetricsHourView", [](int k) { return encode(sample_MetricsHourView(k)); }, &reencode<MetricsHourView>},
+      {"MetricsItemView", [](int k) { return encode(sample_MetricsItemView(k)); }, &reencode<MetricsItemView>},
+      {"MetricsPresetView", [](int k) { return encode(sample_MetricsPresetView(k)); }, &reencode<MetricsPresetView>},
+      {"MetricsTenderView", [](int k) { return encode(sample_MetricsTenderView(k)); }, &reencode<MetricsTenderView>},
       {"ModifierOptionView", [](int k) { return encode(sample_ModifierOptionView(k)); }, &reencode<ModifierOptionView>},
       {"ModifierGroupView", [](int k) { return encode(sample_ModifierGroupView(k)); }, &reencode<ModifierGroupView>},
       {"TillElsewhereView", [](int k) { return encode(sample_TillElsewhereView(k)); }, &reencode<TillElsewhereView>},
@@ -4696,6 +4918,7 @@ inline std::vector<RecordCase> record_cases() {
       {"OutboxItemView", [](int k) { return encode(sample_OutboxItemView(k)); }, &reencode<OutboxItemView>},
       {"PaymentMethodChoice", [](int k) { return encode(sample_PaymentMethodChoice(k)); }, &reencode<PaymentMethodChoice>},
       {"PaymentMethodView", [](int k) { return encode(sample_PaymentMethodView(k)); }, &reencode<PaymentMethodView>},
+      {"PosMetricsView", [](int k) { return encode(sample_PosMetricsView(k)); }, &reencode<PosMetricsView>},
       {"RealtimeConnectionChanged", [](int k) { return encode(sample_RealtimeConnectionChanged(k)); }, &reencode<RealtimeConnectionChanged>},
       {"RealtimeEvent", [](int k) { return encode(sample_RealtimeEvent(k)); }, &reencode<RealtimeEvent>},
       {"ReceiptDealView", [](int k) { return encode(sample_ReceiptDealView(k)); }, &reencode<ReceiptDealView>},
@@ -4713,8 +4936,10 @@ inline std::vector<RecordCase> record_cases() {
       {"SessionSnapshot", [](int k) { return encode(sample_SessionSnapshot(k)); }, &reencode<SessionSnapshot>},
       {"SpotViewLineView", [](int k) { return encode(sample_SpotViewLineView(k)); }, &reencode<SpotViewLineView>},
       {"StaffDrinkDayView", [](int k) { return encode(sample_StaffDrinkDayView(k)); }, &reencode<StaffDrinkDayView>},
-      {"StaffDrinkInput", [](int k) { return encode(sample_StaffDrinkInput(k)); }, &reencode<StaffDrinkInput>},
       {"StaffPoolDay", [](int k) { return encode(sample_StaffPoolDay(k)); }, &reencode<StaffPoolDay>},
+      {"StaffDrinkDecision", [](int k) { return encode(sample_StaffDrinkDecision(k)); }, &reencode<StaffDrinkDecision>},
+      {"StaffDrinkInput", [](int k) { return encode(sample_StaffDrinkInput(k)); }, &reencode<StaffDrinkInput>},
+      {"StaffDrinkPreviewView", [](int k) { return encode(sample_StaffDrinkPreviewView(k)); }, &reencode<StaffDrinkPreviewView>},
       {"StaffDrinkRecordedView", [](int k) { return encode(sample_StaffDrinkRecordedView(k)); }, &reencode<StaffDrinkRecordedView>},
       {"StaffPoolStatusView", [](int k) { return encode(sample_StaffPoolStatusView(k)); }, &reencode<StaffPoolStatusView>},
       {"SyncStatusView", [](int k) { return encode(sample_SyncStatusView(k)); }, &reencode<SyncStatusView>},

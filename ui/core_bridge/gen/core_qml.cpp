@@ -48,6 +48,10 @@ PendingReply* Core::approveDraftAct(const QString& pin, const QString& act, cons
   return PendingReply::watch(api::approve_draft_act(VeltoCore::current(), pin, act, held_id));
 }
 
+PendingReply* Core::approveOrderAct(const QString& pin, const QString& act, const QString& order_id, const QVariant& amount_minor) {
+  return PendingReply::watch(api::approve_order_act(VeltoCore::current(), pin, act, order_id, qml_optional<qint64>(amount_minor)));
+}
+
 PendingReply* Core::approveStaffDrink(const QString& pin) {
   return PendingReply::watch(api::approve_staff_drink(VeltoCore::current(), pin));
 }
@@ -321,6 +325,10 @@ PendingReply* Core::closeTill(qint64 counted_minor, const QVariant& cash_note, c
   return PendingReply::watch(api::close_till(VeltoCore::current(), counted_minor, qml_optional<QString>(cash_note), reconciliation, allow_held_open));
 }
 
+PendingReply* Core::closeTillPreview() {
+  return PendingReply::watch(api::close_till_preview(VeltoCore::current()));
+}
+
 SyncReply Core::comboDetail(const QString& combo_id) {
   auto reply = api::combo_detail(VeltoCore::current(), combo_id);
   return SyncReply::of(reply);
@@ -387,6 +395,11 @@ SyncReply Core::decideBillDiscount(const QString& ticket_id, const QVariant& pre
 
 SyncReply Core::decideDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps) {
   auto reply = api::decide_discount(VeltoCore::current(), qml_optional<QString>(table_id), kind, qml_optional<QString>(preset_id), qml_optional<qint64>(amount_minor), qml_optional<qint64>(percent_bps));
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor) {
+  auto reply = api::decide_order_act(VeltoCore::current(), act, order_id, qml_optional<qint64>(amount_minor));
   return SyncReply::of(reply);
 }
 
@@ -704,8 +717,22 @@ SyncReply Core::pinWaitSeconds() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::posMetrics(const QString& preset, const QVariant& from, const QVariant& to) {
+  return PendingReply::watch(api::pos_metrics(VeltoCore::current(), preset, qml_optional<QString>(from), qml_optional<QString>(to)));
+}
+
+SyncReply Core::posMetricsPresets() {
+  auto reply = api::pos_metrics_presets(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
 PendingReply* Core::previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty) {
   return PendingReply::watch(api::preview_configured_line(VeltoCore::current(), item_id, qml_optional<QString>(size_label), addons, optional_field_ids, qty));
+}
+
+SyncReply Core::previewStaffDrink(const StaffDrinkInput& input) {
+  auto reply = api::preview_staff_drink(VeltoCore::current(), input);
+  return SyncReply::of(reply);
 }
 
 SyncReply Core::previewWaste(const WasteInput& input) {

@@ -32,6 +32,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveCashSpot(const QString& pin);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDiscount(const QString& pin, const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDraftAct(const QString& pin, const QString& act, const QString& held_id);
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveOrderAct(const QString& pin, const QString& act, const QString& order_id, const QVariant& amount_minor);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveStaffDrink(const QString& pin);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveWaste(const QString& pin, const WasteInput& input);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* assignDraftTable(const QString& held_id, const QVariant& table_id);
@@ -95,6 +96,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeFigures(const QVariant& approval);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply closePreflight();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeTill(qint64 counted_minor, const QVariant& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open);
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeTillPreview();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboDetail(const QString& combo_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboNewDraft(const QString& combo_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboOneTapDraft(const QString& combo_id);
@@ -110,6 +112,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply customerForMember(const QString& member_id);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideBillDiscount(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryAdvance(const QString& order_id, const QString& current_status);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryFinalize(const QString& order_id, const QString& payment_method_id);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetStatus(const QString& order_id, const QString& status);
@@ -182,7 +185,10 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply pendingManagerActions();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* pendingOutboxCount();
   Q_INVOKABLE velto::ui::core_bridge::SyncReply pinWaitSeconds();
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* posMetrics(const QString& preset, const QVariant& from, const QVariant& to);
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply posMetricsPresets();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply previewStaffDrink(const StaffDrinkInput& input);
   Q_INVOKABLE velto::ui::core_bridge::SyncReply previewWaste(const WasteInput& input);
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* probeConnectivity();
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recentLogs();

@@ -118,6 +118,31 @@ bool get(WireReader& r, CoreEnums::LoginMode& v) {
   return r.fail(QStringLiteral("LoginMode %1 is out of range").arg(n));
 }
 
+void put(WireWriter& w, CoreEnums::StaffDrinkRefusal v) {
+  switch (v) {
+    case CoreEnums::StaffDrinkRefusal::PoolOff:
+    case CoreEnums::StaffDrinkRefusal::NoEligibleItems:
+    case CoreEnums::StaffDrinkRefusal::ItemNotEligible:
+    case CoreEnums::StaffDrinkRefusal::NoteRequired:
+      w.fixed(static_cast<qint32>(v));
+      return;
+  }
+  w.fail(QStringLiteral("StaffDrinkRefusal %1 is not one of its values").arg(static_cast<qint32>(v)));
+}
+bool get(WireReader& r, CoreEnums::StaffDrinkRefusal& v) {
+  qint32 n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      v = static_cast<CoreEnums::StaffDrinkRefusal>(n);
+      return true;
+  }
+  return r.fail(QStringLiteral("StaffDrinkRefusal %1 is out of range").arg(n));
+}
+
 void put(WireWriter& w, const ActDecisionView& v) {
   put(w, v.decision);
   put(w, v.reason);
@@ -790,7 +815,7 @@ void put(WireWriter& w, const CloseTillPreviewView& v) {
   put(w, v.methods);
   put(w, v.last_till_warning);
   put(w, v.server_report_current);
-  put(w, v.from_server);
+  put(w, v.blind);
 }
 bool get(WireReader& r, CloseTillPreviewView& v) {
   return get(r, v.till) &&
@@ -798,7 +823,7 @@ bool get(WireReader& r, CloseTillPreviewView& v) {
          get(r, v.methods) &&
          get(r, v.last_till_warning) &&
          get(r, v.server_report_current) &&
-         get(r, v.from_server);
+         get(r, v.blind);
 }
 
 void put(WireWriter& w, const ComboSizeOption& v) {
@@ -1751,6 +1776,58 @@ bool get(WireReader& r, MenuItemView& v) {
          get(r, v.kind);
 }
 
+void put(WireWriter& w, const MetricsHourView& v) {
+  put(w, v.hour);
+  put(w, v.label);
+  put(w, v.order_count);
+  put(w, v.net_sales_minor);
+  put(w, v.share);
+}
+bool get(WireReader& r, MetricsHourView& v) {
+  return get(r, v.hour) &&
+         get(r, v.label) &&
+         get(r, v.order_count) &&
+         get(r, v.net_sales_minor) &&
+         get(r, v.share);
+}
+
+void put(WireWriter& w, const MetricsItemView& v) {
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.revenue_minor);
+  put(w, v.share);
+}
+bool get(WireReader& r, MetricsItemView& v) {
+  return get(r, v.name) &&
+         get(r, v.quantity) &&
+         get(r, v.revenue_minor) &&
+         get(r, v.share);
+}
+
+void put(WireWriter& w, const MetricsPresetView& v) {
+  put(w, v.key);
+  put(w, v.label);
+}
+bool get(WireReader& r, MetricsPresetView& v) {
+  return get(r, v.key) &&
+         get(r, v.label);
+}
+
+void put(WireWriter& w, const MetricsTenderView& v) {
+  put(w, v.method);
+  put(w, v.label);
+  put(w, v.amount_minor);
+  put(w, v.order_count);
+  put(w, v.share);
+}
+bool get(WireReader& r, MetricsTenderView& v) {
+  return get(r, v.method) &&
+         get(r, v.label) &&
+         get(r, v.amount_minor) &&
+         get(r, v.order_count) &&
+         get(r, v.share);
+}
+
 void put(WireWriter& w, const ModifierOptionView& v) {
   put(w, v.id);
   put(w, v.name);
@@ -1952,6 +2029,53 @@ bool get(WireReader& r, PaymentMethodView& v) {
          get(r, v.is_cash) &&
          get(r, v.icon) &&
          get(r, v.color);
+}
+
+void put(WireWriter& w, const PosMetricsView& v) {
+  put(w, v.preset);
+  put(w, v.from);
+  put(w, v.to);
+  put(w, v.window_label);
+  put(w, v.source);
+  put(w, v.offline_note);
+  put(w, v.items_note);
+  put(w, v.currency_code);
+  put(w, v.net_sales_minor);
+  put(w, v.gross_sales_minor);
+  put(w, v.refunded_minor);
+  put(w, v.order_count);
+  put(w, v.average_ticket_minor);
+  put(w, v.tenders);
+  put(w, v.voided_count);
+  put(w, v.voided_minor);
+  put(w, v.refunded_orders_count);
+  put(w, v.refunds_issued_count);
+  put(w, v.refunds_issued_minor);
+  put(w, v.top_items);
+  put(w, v.hours);
+}
+bool get(WireReader& r, PosMetricsView& v) {
+  return get(r, v.preset) &&
+         get(r, v.from) &&
+         get(r, v.to) &&
+         get(r, v.window_label) &&
+         get(r, v.source) &&
+         get(r, v.offline_note) &&
+         get(r, v.items_note) &&
+         get(r, v.currency_code) &&
+         get(r, v.net_sales_minor) &&
+         get(r, v.gross_sales_minor) &&
+         get(r, v.refunded_minor) &&
+         get(r, v.order_count) &&
+         get(r, v.average_ticket_minor) &&
+         get(r, v.tenders) &&
+         get(r, v.voided_count) &&
+         get(r, v.voided_minor) &&
+         get(r, v.refunded_orders_count) &&
+         get(r, v.refunds_issued_count) &&
+         get(r, v.refunds_issued_minor) &&
+         get(r, v.top_items) &&
+         get(r, v.hours);
 }
 
 void put(WireWriter& w, const RealtimeConnectionChanged& v) {
@@ -2289,6 +2413,34 @@ bool get(WireReader& r, StaffDrinkDayView& v) {
          get(r, v.extras_minor);
 }
 
+void put(WireWriter& w, const StaffPoolDay& v) {
+  put(w, v.business_date);
+  put(w, v.allowed);
+  put(w, v.used);
+  put(w, v.remaining);
+  put(w, v.over);
+}
+bool get(WireReader& r, StaffPoolDay& v) {
+  return get(r, v.business_date) &&
+         get(r, v.allowed) &&
+         get(r, v.used) &&
+         get(r, v.remaining) &&
+         get(r, v.over);
+}
+
+void put(WireWriter& w, const StaffDrinkDecision& v) {
+  put(w, v.allowed);
+  put(w, v.refusal);
+  put(w, v.over_allowance);
+  put(w, v.day);
+}
+bool get(WireReader& r, StaffDrinkDecision& v) {
+  return get(r, v.allowed) &&
+         get(r, v.refusal) &&
+         get(r, v.over_allowance) &&
+         get(r, v.day);
+}
+
 void put(WireWriter& w, const StaffDrinkInput& v) {
   put(w, v.menu_item_id);
   put(w, v.size_label);
@@ -2306,19 +2458,21 @@ bool get(WireReader& r, StaffDrinkInput& v) {
          get(r, v.line_key);
 }
 
-void put(WireWriter& w, const StaffPoolDay& v) {
-  put(w, v.business_date);
-  put(w, v.allowed);
-  put(w, v.used);
-  put(w, v.remaining);
-  put(w, v.over);
+void put(WireWriter& w, const StaffDrinkPreviewView& v) {
+  put(w, v.can_record);
+  put(w, v.access);
+  put(w, v.decision);
+  put(w, v.refusal_text);
+  put(w, v.over_warning);
+  put(w, v.headline);
 }
-bool get(WireReader& r, StaffPoolDay& v) {
-  return get(r, v.business_date) &&
-         get(r, v.allowed) &&
-         get(r, v.used) &&
-         get(r, v.remaining) &&
-         get(r, v.over);
+bool get(WireReader& r, StaffDrinkPreviewView& v) {
+  return get(r, v.can_record) &&
+         get(r, v.access) &&
+         get(r, v.decision) &&
+         get(r, v.refusal_text) &&
+         get(r, v.over_warning) &&
+         get(r, v.headline);
 }
 
 void put(WireWriter& w, const StaffDrinkRecordedView& v) {

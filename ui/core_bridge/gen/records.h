@@ -33,6 +33,8 @@ enum class AppRoute : qint32 { DeviceSetup = 0, Login = 1, OpenTill = 2, Order =
 Q_ENUM_NS(AppRoute)
 enum class LoginMode : qint32 { Pin = 0, Email = 1 };
 Q_ENUM_NS(LoginMode)
+enum class StaffDrinkRefusal : qint32 { PoolOff = 0, NoEligibleItems = 1, ItemNotEligible = 2, NoteRequired = 3 };
+Q_ENUM_NS(StaffDrinkRefusal)
 
 }  // namespace CoreEnums
 
@@ -46,6 +48,8 @@ void put(WireWriter& w, CoreEnums::AppRoute v);
 bool get(WireReader& r, CoreEnums::AppRoute& v);
 void put(WireWriter& w, CoreEnums::LoginMode v);
 bool get(WireReader& r, CoreEnums::LoginMode& v);
+void put(WireWriter& w, CoreEnums::StaffDrinkRefusal v);
+bool get(WireReader& r, CoreEnums::StaffDrinkRefusal& v);
 
 struct ActDecisionView {
   Q_GADGET
@@ -932,14 +936,14 @@ struct CloseTillPreviewView {
   Q_PROPERTY(QList<CloseTillMethodView> methods MEMBER methods)
   Q_PROPERTY(QVariant lastTillWarning READ qml_last_till_warning)
   Q_PROPERTY(bool serverReportCurrent MEMBER server_report_current)
-  Q_PROPERTY(bool fromServer MEMBER from_server)
+  Q_PROPERTY(bool blind MEMBER blind)
  public:
   TillView till{};
   qint64 expected_cash_minor{};
   QList<CloseTillMethodView> methods{};
   std::optional<LastTillWarningView> last_till_warning{};
   bool server_report_current{};
-  bool from_server{};
+  bool blind{};
   QVariant qml_last_till_warning() const { return last_till_warning ? qml_value(*last_till_warning) : QVariant(); }
   bool operator==(const CloseTillPreviewView&) const = default;
 };
@@ -2191,6 +2195,74 @@ struct MenuItemView {
 void put(WireWriter& w, const MenuItemView& v);
 bool get(WireReader& r, MenuItemView& v);
 
+struct MetricsHourView {
+  Q_GADGET
+  QML_VALUE_TYPE(metricsHourView)
+  Q_PROPERTY(qint32 hour MEMBER hour)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(qint64 orderCount MEMBER order_count)
+  Q_PROPERTY(qint64 netSalesMinor MEMBER net_sales_minor)
+  Q_PROPERTY(double share MEMBER share)
+ public:
+  qint32 hour{};
+  QString label{};
+  qint64 order_count{};
+  qint64 net_sales_minor{};
+  double share{};
+  bool operator==(const MetricsHourView&) const = default;
+};
+void put(WireWriter& w, const MetricsHourView& v);
+bool get(WireReader& r, MetricsHourView& v);
+
+struct MetricsItemView {
+  Q_GADGET
+  QML_VALUE_TYPE(metricsItemView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 quantity MEMBER quantity)
+  Q_PROPERTY(qint64 revenueMinor MEMBER revenue_minor)
+  Q_PROPERTY(double share MEMBER share)
+ public:
+  QString name{};
+  qint64 quantity{};
+  qint64 revenue_minor{};
+  double share{};
+  bool operator==(const MetricsItemView&) const = default;
+};
+void put(WireWriter& w, const MetricsItemView& v);
+bool get(WireReader& r, MetricsItemView& v);
+
+struct MetricsPresetView {
+  Q_GADGET
+  QML_VALUE_TYPE(metricsPresetView)
+  Q_PROPERTY(QString key MEMBER key)
+  Q_PROPERTY(QString label MEMBER label)
+ public:
+  QString key{};
+  QString label{};
+  bool operator==(const MetricsPresetView&) const = default;
+};
+void put(WireWriter& w, const MetricsPresetView& v);
+bool get(WireReader& r, MetricsPresetView& v);
+
+struct MetricsTenderView {
+  Q_GADGET
+  QML_VALUE_TYPE(metricsTenderView)
+  Q_PROPERTY(QString method MEMBER method)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(qint64 orderCount MEMBER order_count)
+  Q_PROPERTY(double share MEMBER share)
+ public:
+  QString method{};
+  QString label{};
+  qint64 amount_minor{};
+  qint64 order_count{};
+  double share{};
+  bool operator==(const MetricsTenderView&) const = default;
+};
+void put(WireWriter& w, const MetricsTenderView& v);
+bool get(WireReader& r, MetricsTenderView& v);
+
 struct ModifierOptionView {
   Q_GADGET
   QML_VALUE_TYPE(modifierOptionView)
@@ -2451,6 +2523,59 @@ struct PaymentMethodView {
 };
 void put(WireWriter& w, const PaymentMethodView& v);
 bool get(WireReader& r, PaymentMethodView& v);
+
+struct PosMetricsView {
+  Q_GADGET
+  QML_VALUE_TYPE(posMetricsView)
+  Q_PROPERTY(QString preset MEMBER preset)
+  Q_PROPERTY(QString from MEMBER from)
+  Q_PROPERTY(QString to MEMBER to)
+  Q_PROPERTY(QString windowLabel MEMBER window_label)
+  Q_PROPERTY(QString source MEMBER source)
+  Q_PROPERTY(QVariant offlineNote READ qml_offline_note)
+  Q_PROPERTY(QVariant itemsNote READ qml_items_note)
+  Q_PROPERTY(QString currencyCode MEMBER currency_code)
+  Q_PROPERTY(qint64 netSalesMinor MEMBER net_sales_minor)
+  Q_PROPERTY(qint64 grossSalesMinor MEMBER gross_sales_minor)
+  Q_PROPERTY(qint64 refundedMinor MEMBER refunded_minor)
+  Q_PROPERTY(qint64 orderCount MEMBER order_count)
+  Q_PROPERTY(qint64 averageTicketMinor MEMBER average_ticket_minor)
+  Q_PROPERTY(QList<MetricsTenderView> tenders MEMBER tenders)
+  Q_PROPERTY(qint64 voidedCount MEMBER voided_count)
+  Q_PROPERTY(qint64 voidedMinor MEMBER voided_minor)
+  Q_PROPERTY(qint64 refundedOrdersCount MEMBER refunded_orders_count)
+  Q_PROPERTY(qint64 refundsIssuedCount MEMBER refunds_issued_count)
+  Q_PROPERTY(qint64 refundsIssuedMinor MEMBER refunds_issued_minor)
+  Q_PROPERTY(QList<MetricsItemView> topItems MEMBER top_items)
+  Q_PROPERTY(QList<MetricsHourView> hours MEMBER hours)
+ public:
+  QString preset{};
+  QString from{};
+  QString to{};
+  QString window_label{};
+  QString source{};
+  std::optional<QString> offline_note{};
+  std::optional<QString> items_note{};
+  QString currency_code{};
+  qint64 net_sales_minor{};
+  qint64 gross_sales_minor{};
+  qint64 refunded_minor{};
+  qint64 order_count{};
+  qint64 average_ticket_minor{};
+  QList<MetricsTenderView> tenders{};
+  qint64 voided_count{};
+  qint64 voided_minor{};
+  qint64 refunded_orders_count{};
+  qint64 refunds_issued_count{};
+  qint64 refunds_issued_minor{};
+  QList<MetricsItemView> top_items{};
+  QList<MetricsHourView> hours{};
+  QVariant qml_offline_note() const { return offline_note ? qml_value(*offline_note) : QVariant(); }
+  QVariant qml_items_note() const { return items_note ? qml_value(*items_note) : QVariant(); }
+  bool operator==(const PosMetricsView&) const = default;
+};
+void put(WireWriter& w, const PosMetricsView& v);
+bool get(WireReader& r, PosMetricsView& v);
 
 struct RealtimeConnectionChanged {
   Q_GADGET
@@ -2892,6 +3017,43 @@ struct StaffDrinkDayView {
 void put(WireWriter& w, const StaffDrinkDayView& v);
 bool get(WireReader& r, StaffDrinkDayView& v);
 
+struct StaffPoolDay {
+  Q_GADGET
+  QML_VALUE_TYPE(staffPoolDay)
+  Q_PROPERTY(QString businessDate MEMBER business_date)
+  Q_PROPERTY(qint32 allowed MEMBER allowed)
+  Q_PROPERTY(qint32 used MEMBER used)
+  Q_PROPERTY(qint32 remaining MEMBER remaining)
+  Q_PROPERTY(qint32 over MEMBER over)
+ public:
+  QString business_date{};
+  qint32 allowed{};
+  qint32 used{};
+  qint32 remaining{};
+  qint32 over{};
+  bool operator==(const StaffPoolDay&) const = default;
+};
+void put(WireWriter& w, const StaffPoolDay& v);
+bool get(WireReader& r, StaffPoolDay& v);
+
+struct StaffDrinkDecision {
+  Q_GADGET
+  QML_VALUE_TYPE(staffDrinkDecision)
+  Q_PROPERTY(bool allowed MEMBER allowed)
+  Q_PROPERTY(QVariant refusal READ qml_refusal)
+  Q_PROPERTY(bool overAllowance MEMBER over_allowance)
+  Q_PROPERTY(StaffPoolDay day MEMBER day)
+ public:
+  bool allowed{};
+  std::optional<CoreEnums::StaffDrinkRefusal> refusal{};
+  bool over_allowance{};
+  StaffPoolDay day{};
+  QVariant qml_refusal() const { return refusal ? qml_value(*refusal) : QVariant(); }
+  bool operator==(const StaffDrinkDecision&) const = default;
+};
+void put(WireWriter& w, const StaffDrinkDecision& v);
+bool get(WireReader& r, StaffDrinkDecision& v);
+
 struct StaffDrinkInput {
   Q_GADGET
   QML_VALUE_TYPE(staffDrinkInput)
@@ -2916,24 +3078,26 @@ struct StaffDrinkInput {
 void put(WireWriter& w, const StaffDrinkInput& v);
 bool get(WireReader& r, StaffDrinkInput& v);
 
-struct StaffPoolDay {
+struct StaffDrinkPreviewView {
   Q_GADGET
-  QML_VALUE_TYPE(staffPoolDay)
-  Q_PROPERTY(QString businessDate MEMBER business_date)
-  Q_PROPERTY(qint32 allowed MEMBER allowed)
-  Q_PROPERTY(qint32 used MEMBER used)
-  Q_PROPERTY(qint32 remaining MEMBER remaining)
-  Q_PROPERTY(qint32 over MEMBER over)
+  QML_VALUE_TYPE(staffDrinkPreviewView)
+  Q_PROPERTY(bool canRecord MEMBER can_record)
+  Q_PROPERTY(ActDecisionView access MEMBER access)
+  Q_PROPERTY(StaffDrinkDecision decision MEMBER decision)
+  Q_PROPERTY(QString refusalText MEMBER refusal_text)
+  Q_PROPERTY(QString overWarning MEMBER over_warning)
+  Q_PROPERTY(QString headline MEMBER headline)
  public:
-  QString business_date{};
-  qint32 allowed{};
-  qint32 used{};
-  qint32 remaining{};
-  qint32 over{};
-  bool operator==(const StaffPoolDay&) const = default;
+  bool can_record{};
+  ActDecisionView access{};
+  StaffDrinkDecision decision{};
+  QString refusal_text{};
+  QString over_warning{};
+  QString headline{};
+  bool operator==(const StaffDrinkPreviewView&) const = default;
 };
-void put(WireWriter& w, const StaffPoolDay& v);
-bool get(WireReader& r, StaffPoolDay& v);
+void put(WireWriter& w, const StaffDrinkPreviewView& v);
+bool get(WireReader& r, StaffDrinkPreviewView& v);
 
 struct StaffDrinkRecordedView {
   Q_GADGET
@@ -3847,6 +4011,30 @@ struct MenuItemViewList {
   QML_FOREIGN(QList<velto::ui::core_bridge::MenuItemView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::MenuItemView)
+};
+struct MetricsHourViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::MetricsHourView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::MetricsHourView)
+};
+struct MetricsItemViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::MetricsItemView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::MetricsItemView)
+};
+struct MetricsPresetViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::MetricsPresetView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::MetricsPresetView)
+};
+struct MetricsTenderViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::MetricsTenderView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::MetricsTenderView)
 };
 struct ModifierGroupViewList {
   Q_GADGET

@@ -35,6 +35,10 @@ QFuture<Reply<ApprovalView>> approve_draft_act(const CoreHandle& core, const QSt
   return call_port<ApprovalView>(9, &core, true, [&](WireWriter& w) { put(w, pin); put(w, act); put(w, held_id); });
 }
 
+QFuture<Reply<ApprovalView>> approve_order_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor) {
+  return call_port<ApprovalView>(10, &core, true, [&](WireWriter& w) { put(w, pin); put(w, act); put(w, order_id); put(w, amount_minor); });
+}
+
 QFuture<Reply<ApprovalView>> approve_staff_drink(const CoreHandle& core, const QString& pin) {
   return call_port<ApprovalView>(11, &core, true, [&](WireWriter& w) { put(w, pin); });
 }
@@ -287,6 +291,10 @@ QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 c
   return call_port<CloseTillOutcomeView>(87, &core, true, [&](WireWriter& w) { put(w, counted_minor); put(w, cash_note); put(w, reconciliation); put(w, allow_held_open); });
 }
 
+QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core) {
+  return call_port<CloseTillPreviewView>(88, &core, true, [&](WireWriter&) {});
+}
+
 Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id) {
   return call_sync<std::optional<ComboDetail>>(89, &core, false, [&](WireWriter& w) { put(w, combo_id); });
 }
@@ -345,6 +353,10 @@ Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QStrin
 
 Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps) {
   return call_sync<ActDecisionView>(107, &core, false, [&](WireWriter& w) { put(w, table_id); put(w, kind); put(w, preset_id); put(w, amount_minor); put(w, percent_bps); });
+}
+
+Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor) {
+  return call_sync<ActDecisionView>(109, &core, false, [&](WireWriter& w) { put(w, act); put(w, order_id); put(w, amount_minor); });
 }
 
 QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status) {
@@ -639,8 +651,20 @@ Reply<quint32> pin_wait_seconds(const CoreHandle& core) {
   return call_sync<quint32>(209, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<PosMetricsView>> pos_metrics(const CoreHandle& core, const QString& preset, const std::optional<QString>& from, const std::optional<QString>& to) {
+  return call_port<PosMetricsView>(212, &core, true, [&](WireWriter& w) { put(w, preset); put(w, from); put(w, to); });
+}
+
+Reply<QList<MetricsPresetView>> pos_metrics_presets(const CoreHandle& core) {
+  return call_sync<QList<MetricsPresetView>>(213, &core, false, [&](WireWriter&) {});
+}
+
 QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty) {
   return call_port<LinePreviewView>(214, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); });
+}
+
+Reply<StaffDrinkPreviewView> preview_staff_drink(const CoreHandle& core, const StaffDrinkInput& input) {
+  return call_sync<StaffDrinkPreviewView>(215, &core, true, [&](WireWriter& w) { put(w, input); });
 }
 
 Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input) {

@@ -28,6 +28,8 @@ QFuture<Reply<ApprovalView>> approve_cash_spot(const CoreHandle& core, const QSt
 QFuture<Reply<ApprovalView>> approve_discount(const CoreHandle& core, const QString& pin, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
 // 9 approve_draft_act (worker, fails)
 QFuture<Reply<ApprovalView>> approve_draft_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& held_id);
+// 10 approve_order_act (worker, fails)
+QFuture<Reply<ApprovalView>> approve_order_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor);
 // 11 approve_staff_drink (worker, fails)
 QFuture<Reply<ApprovalView>> approve_staff_drink(const CoreHandle& core, const QString& pin);
 // 12 approve_waste (worker, fails)
@@ -154,6 +156,8 @@ QFuture<Reply<CloseTillPreviewView>> close_figures(const CoreHandle& core, const
 Reply<ClosePreflightView> close_preflight(const CoreHandle& core);
 // 87 close_till (async, fails)
 QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 counted_minor, const std::optional<QString>& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open);
+// 88 close_till_preview (async, fails)
+QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core);
 // 89 combo_detail (sync)
 Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id);
 // 90 combo_new_draft (sync)
@@ -184,6 +188,8 @@ Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, c
 Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
 // 107 decide_discount (sync)
 Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
+// 109 decide_order_act (sync)
+Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor);
 // 110 delivery_advance (async, fails)
 QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status);
 // 112 delivery_finalize (async, fails)
@@ -330,8 +336,14 @@ Reply<ManagerActionsView> pending_manager_actions(const CoreHandle& core);
 QFuture<Reply<quint32>> pending_outbox_count(const CoreHandle& core);
 // 209 pin_wait_seconds (sync)
 Reply<quint32> pin_wait_seconds(const CoreHandle& core);
+// 212 pos_metrics (async, fails)
+QFuture<Reply<PosMetricsView>> pos_metrics(const CoreHandle& core, const QString& preset, const std::optional<QString>& from, const std::optional<QString>& to);
+// 213 pos_metrics_presets (sync)
+Reply<QList<MetricsPresetView>> pos_metrics_presets(const CoreHandle& core);
 // 214 preview_configured_line (worker, fails)
 QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
+// 215 preview_staff_drink (sync, fails)
+Reply<StaffDrinkPreviewView> preview_staff_drink(const CoreHandle& core, const StaffDrinkInput& input);
 // 216 preview_waste (sync, fails)
 Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input);
 // 218 probe_connectivity (async)
