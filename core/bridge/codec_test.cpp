@@ -34,31 +34,31 @@ TEST(BridgeCodecTest, FixedBytes) {
 
 // The wire numbers of an enumeration are the manifest's, not the order the core declares it in.
 TEST(BridgeCodecTest, PrinterBrandTravelsByItsWireNumber) {
-  EXPECT_EQ(encode(api::PrinterBrand::epson), (Bytes{0, 0, 0, 0}));
-  EXPECT_EQ(encode(api::PrinterBrand::star), (Bytes{1, 0, 0, 0}));
-  for (auto [bytes, brand] : {std::pair{Bytes{0, 0, 0, 0}, api::PrinterBrand::epson},
-                              std::pair{Bytes{1, 0, 0, 0}, api::PrinterBrand::star}}) {
+  EXPECT_EQ(encode(::velto::api::PrinterBrand::epson), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(encode(::velto::api::PrinterBrand::star), (Bytes{1, 0, 0, 0}));
+  for (auto [bytes, brand] : {std::pair{Bytes{0, 0, 0, 0}, ::velto::api::PrinterBrand::epson},
+                              std::pair{Bytes{1, 0, 0, 0}, ::velto::api::PrinterBrand::star}}) {
     Reader r(bytes);
-    api::PrinterBrand got{};
+    ::velto::api::PrinterBrand got{};
     ASSERT_TRUE(get(r, got));
     EXPECT_EQ(got, brand);
   }
   Bytes two{2, 0, 0, 0};
   Reader r(two);
-  api::PrinterBrand got{};
+  ::velto::api::PrinterBrand got{};
   EXPECT_FALSE(get(r, got));
   EXPECT_EQ(r.error(), "PrinterBrand 2 is not one of its values");
 }
 
 // The core may hold an approval without the approver's name; the wire has plain text for it.
 TEST(BridgeCodecTest, AnAbsentApproverNameTravelsAsEmptyText) {
-  api::ApprovalView approval;
+  ::velto::api::ApprovalView approval;
   approval.id = "a";
   Bytes bytes = encode(approval);
   // id "a"; capability, approver id and the absent name as ""; three absent amounts.
   EXPECT_EQ(bytes, (Bytes{1, 0, 0, 0, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   Reader r(bytes);
-  api::ApprovalView back;
+  ::velto::api::ApprovalView back;
   back.approver_name = "stale";
   ASSERT_TRUE(get(r, back));
   EXPECT_FALSE(back.approver_name.has_value());
@@ -67,7 +67,7 @@ TEST(BridgeCodecTest, AnAbsentApproverNameTravelsAsEmptyText) {
 // The receipt's wire has plain text for the order reference (the core may lack one) and an
 // optional text for the display number (the core keeps "" for none).
 TEST(BridgeCodecTest, TheReceiptsReferenceAndNumberTravelInTheirWireForms) {
-  api::ReceiptView receipt;
+  ::velto::api::ReceiptView receipt;
   receipt.local_order_id = "L";
   Bytes bytes = encode(receipt);
   // local id "L"; order number absent; the absent reference as ""; the empty display number absent.
@@ -77,7 +77,7 @@ TEST(BridgeCodecTest, TheReceiptsReferenceAndNumberTravelInTheirWireForms) {
   receipt.display_number = "17";
   Bytes numbered = encode(receipt);
   Reader r(numbered);
-  api::ReceiptView back;
+  ::velto::api::ReceiptView back;
   ASSERT_TRUE(get(r, back));
   EXPECT_EQ(back.order_ref, std::optional<std::string>("BR-1"));
   EXPECT_EQ(back.display_number, "17");
