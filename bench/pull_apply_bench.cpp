@@ -8,6 +8,7 @@
 //   shown beside them.
 // - ledger_page: one page of 500 new sales applied on ledgers of 1,000 and 100,000 sales
 //   (removed again between iterations). Goal: flat, the 100,000 ledger within 1.5x of the 1,000.
+//   ledger_page_bare inserts the same sales bare on the same ledgers, shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -175,15 +176,20 @@ void BM_decode_pages(benchmark::State& state) {
 }
 BENCHMARK(BM_decode_pages)->ArgName("kind")->Arg(mirror)->Arg(ledger)->Arg(mix)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ledger_page(benchmark::State& state) {
+// The kept ledger of `orders` sales, opened once for the program (a store file opens only once).
+velto::store::Store& ledger_bench_store(int orders) {
   static std::map<int, std::shared_ptr<velto::store::Store>> open;
-  auto& store = open[static_cast<int>(state.range(0))];
+  auto& store = open[orders];
   if (!store) {
-    auto opened = velto::schema::open_store(velto::bench::ledger_store({static_cast<int>(state.range(0)), 500}),
-                                            velto::SystemClock::instance());
+    auto opened = velto::schema::open_store(velto::bench::ledger_store({orders, 500}), velto::SystemClock::instance());
     must(opened.has_value(), "open");
     store = std::move(*opened);
   }
+  return *store;
+}
+
+void BM_ledger_page(benchmark::State& state) {
+  velto::store::Store* store = &ledger_bench_store(static_cast<int>(state.range(0)));
   // Far past the seeded sequences, so every page is news to the ledger.
   const std::string body =
       page_body(page_rows(ledger, 0, velto::bench::kBenchBranch, velto::Uuid::v4().to_string()), 10'000'000);
@@ -207,5 +213,47 @@ void BM_ledger_page(benchmark::State& state) {
        "clean up");
 }
 BENCHMARK(BM_ledger_page)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The floor of the flat goal: the same 500 sales inserted bare on the same ledgers (the row and its
+// two payment legs by prepared statements, nothing decoded or looked up). Their keys are random
+// UUIDs, so on the larger ledger each commit dirties a leaf of each key index for nearly every
+// sale, where the small ledger's indexes have a few leaves in all: shown beside BM_ledger_page.
+void BM_ledger_page_bare(benchmark::State& state) {
+  velto::store::Store* store = &ledger_bench_store(static_cast<int>(state.range(0)));
+  const std::vector<Row> rows = page_rows(ledger, 0, velto::bench::kBenchBranch, velto::Uuid::v4().to_string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto locked = store->store_lock();
+      velto::bench::remove_bench_rows(locked.conn());
+    }
+    state.ResumeTiming();
+    auto locked = store->store_lock();
+    auto& c = locked.conn();
+    auto tx = velto::sqlite::Transaction::begin(c, velto::sqlite::Transaction::Kind::immediate);
+    must(tx.has_value(), "begin");
+    std::int64_t seq = 10'000'000;
+    for (const Row& r : rows) {
+      must(c.execute("INSERT INTO ledger_orders(okey, server_id, order_ref, branch_id, till_id, status,"
+                     " payment_method, total_amount, tip_amount, tip_is_cash, created_at, order_number, device_code,"
+                     " raw, srv_seq, origin, acked, local_updated_at) VALUES(?1,?2,?3,?7,'T','completed','cash',"
+                     "6441,0,NULL,'2024-07-15T12:10:00+03:00',?4,'A3F',?5,?6,'server',1,0)",
+                     r.key, r.id, "CAI-240715-A3F-" + std::to_string(r.number), std::int64_t{r.number}, r.record, ++seq,
+                     velto::bench::kBenchBranch)
+               .has_value(),
+           "order");
+      for (int leg = 0; leg < 2; ++leg) {
+        must(c.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)", r.key,
+                       std::int64_t{leg}, leg == 0 ? "cash" : "card", std::int64_t{3000}, std::int64_t{leg == 0})
+                 .has_value(),
+             "leg");
+      }
+    }
+    must(tx->commit().has_value(), "commit");
+  }
+  auto locked = store->store_lock();
+  velto::bench::remove_bench_rows(locked.conn());
+}
+BENCHMARK(BM_ledger_page_bare)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
