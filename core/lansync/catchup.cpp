@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <map>
 
@@ -162,8 +163,22 @@ std::size_t framed_text_size(std::string_view text) {
     extra['\\'] = 3;
     return extra;
   }();
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   std::size_t n = 4 + text.size();  // its two quotes, each escaped, and a byte for each byte
-  for (unsigned char c : text) n += kExtra[c];
+  std::size_t i = 0;
+  // Eight bytes at a time while none is a control, a quote or a backslash (each test finds
+  // whether some byte of the word is below 0x20, or equal to the byte, exactly).
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, 8);
+    const std::uint64_t quote = w ^ (kOnes * '"');
+    const std::uint64_t slash = w ^ (kOnes * '\\');
+    if ((((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash)) & kHighs) {
+      for (std::size_t j = i; j < i + 8; ++j) n += kExtra[static_cast<unsigned char>(text[j])];
+    }
+  }
+  for (; i < text.size(); ++i) n += kExtra[static_cast<unsigned char>(text[i])];
   return n;
 }
 
