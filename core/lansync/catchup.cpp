@@ -199,7 +199,7 @@ struct PageSource {
   std::int64_t e = 0;     // its feed position
 };
 
-Result<void> advance(PageSource& s) {
+Result<void> step_source(PageSource& s) {
   auto r = s.st.step();
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   s.live = *r == sqlite::Step::row;
@@ -269,7 +269,7 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     if (auto b = st->bind_all(branch_id, want.since, lim, kPerSource); !b) return fail(sqlite::to_velto_error(b.error()));
     sources.push_back(PageSource{std::move(*st), q.type, q.row});
-    if (auto r = advance(sources.back()); !r) return fail(std::move(r.error()));
+    if (auto r = step_source(sources.back()); !r) return fail(std::move(r.error()));
   }
 
   // The merge, at most kPerSource items: more than kPageItems means the window goes on. The size
@@ -322,7 +322,7 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
       }
     }
     items.push_back(std::move(item));
-    if (auto r = advance(*next); !r) return fail(std::move(r.error()));
+    if (auto r = step_source(*next); !r) return fail(std::move(r.error()));
   }
   sources.clear();  // the statements go back to the cache
 

@@ -16,11 +16,11 @@ namespace {
 
 using test::kBranch;
 
-constexpr std::int64_t kEnd = 700;  // the serving store's completion; positions 1..kEnd
-constexpr std::string_view kTill = "till-1";
+constexpr std::int64_t kWindowEnd = 700;  // the serving store's completion; positions 1..kWindowEnd
+constexpr std::string_view kPageTill = "till-1";
 
 // One item the window must carry, in the order it stands at its position.
-struct Expected {
+struct WindowItem {
   std::int64_t e = 0;
   int source = 0;  // synced rows, tills, orders, cash, refunds, deletions
   std::string type;
@@ -34,7 +34,7 @@ class RowsPageTest : public ::testing::Test {
   velto::testing::TempDir dir;
   velto::testing::ManualClock clock;
   test::Terminal t{dir, clock, "server"};
-  std::vector<Expected> expected;
+  std::vector<WindowItem> expected;
 
   void SetUp() override {
     auto locked = t.store->store_lock();
@@ -61,10 +61,10 @@ class RowsPageTest : public ::testing::Test {
         "INSERT INTO ledger_refunds(rkey, order_id, till_id, amount, method, is_cash, issued_at, raw, srv_seq, origin,"
         " local_updated_at)"
         " VALUES(?1, 'o2', ?2, 100, 'cash', 1, '2024-07-15T13:00:00Z', ?3, ?4, 'server', 0)";
-    run(kTillRow, std::string(kTill), kBranch, std::string(R"({"id":"till-1"})"), std::int64_t{1});
+    run(kTillRow, std::string(kPageTill), kBranch, std::string(R"({"id":"till-1"})"), std::int64_t{1});
     expected.push_back({1, 1, "till", "till-1", R"({"id":"till-1"})"});
     run(kTillRow, std::string("till-elsewhere"), std::string("other-branch"), std::string("{}"), std::int64_t{3});
-    for (std::int64_t p = 1; p <= kEnd; ++p) {
+    for (std::int64_t p = 1; p <= kWindowEnd; ++p) {
       const std::string n = std::to_string(p);
       if (p % 3 != 0) {
         const std::string data = R"({"name":")" + pad(p).substr(0, 200) + R"("})";
@@ -79,17 +79,17 @@ class RowsPageTest : public ::testing::Test {
         // A document names its row by its own text id where it has one; 6's id is a number.
         const std::string own = p == 6 ? R"("id":6,)" : p % 4 == 0 ? R"("id":"srv-)" + n + R"(",)" : "";
         const std::string data = "{" + own + R"("pad":")" + pad(p) + R"("})";
-        run(kOrder, "o" + n, kBranch, std::string(kTill), data, p, std::string("server"), std::optional<std::int64_t>());
+        run(kOrder, "o" + n, kBranch, std::string(kPageTill), data, p, std::string("server"), std::optional<std::int64_t>());
         expected.push_back({p, 2, "order", p % 4 == 0 ? "srv-" + n : "o" + n, data, data.size() > kMaxEntryBytes});
       } else if (p % 17 == 0) {
         const std::string data = R"({"id":"peer-)" + n + R"("})";
-        run(kOrder, "po" + n, kBranch, std::string(kTill), data, std::int64_t{0}, std::string("peer"),
+        run(kOrder, "po" + n, kBranch, std::string(kPageTill), data, std::int64_t{0}, std::string("peer"),
             std::optional<std::int64_t>(p));
         expected.push_back({p, 2, "order", "peer-" + n, data});
       }
       if (p % 9 == 0) {
         // Unconfirmed local sales, even one that carries a position, and another branch's sale.
-        run(kOrder, "mine" + n, kBranch, std::string(kTill), std::string("{}"), std::int64_t{0}, std::string("local"),
+        run(kOrder, "mine" + n, kBranch, std::string(kPageTill), std::string("{}"), std::int64_t{0}, std::string("local"),
             p % 2 ? std::optional<std::int64_t>(p) : std::nullopt);
         run(kOrder, "far" + n, std::string("other-branch"), std::string("till-elsewhere"), std::string("{}"), p,
             std::string("server"), std::optional<std::int64_t>());
@@ -101,13 +101,13 @@ class RowsPageTest : public ::testing::Test {
       }
       if (p % 7 == 0) {
         const std::string data = R"({"kind":"pay_in","amount":700})";
-        run(kCash, "k" + n, std::string(kTill), data, p);
+        run(kCash, "k" + n, std::string(kPageTill), data, p);
         run(kCash, "kfar" + n, std::string("till-elsewhere"), data, p);
         expected.push_back({p, 3, "cash_movement", "k" + n, data});
       }
       if (p % 5 == 0) {
         const std::string data = R"({"amount":100,"note":")" + pad(p).substr(0, 100) + R"("})";
-        run(kRefund, "r" + n, std::string(kTill), data, p);
+        run(kRefund, "r" + n, std::string(kPageTill), data, p);
         expected.push_back({p, 4, "refund", "r" + n, data});
       }
       if (p % 11 == 0) {
@@ -119,15 +119,15 @@ class RowsPageTest : public ::testing::Test {
       }
     }
     run("INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, 'x')", "sync:next:" + std::string(kBranch),
-        std::to_string(kEnd));
-    std::ranges::stable_sort(expected, [](const Expected& a, const Expected& b) {
+        std::to_string(kWindowEnd));
+    std::ranges::stable_sort(expected, [](const WindowItem& a, const WindowItem& b) {
       return a.e != b.e ? a.e < b.e : a.source < b.source;
     });
   }
 
   Rows page(std::int64_t since) {
     auto locked = t.store->store_lock();
-    auto served = serve_rows_page(locked.conn(), kBranch, RowsWant{0, since, kEnd + 50});
+    auto served = serve_rows_page(locked.conn(), kBranch, RowsWant{0, since, kWindowEnd + 50});
     EXPECT_TRUE(served.has_value());
     EXPECT_TRUE(served && served->has_value());
     return served && *served ? **served : Rows{};
@@ -141,17 +141,17 @@ class RowsPageTest : public ::testing::Test {
 TEST_F(RowsPageTest, EveryPageHoldsItsWholeRangeInFeedOrderAndIsCutOnlyByItsLimits) {
   int cut_by_count = 0;
   int cut_by_bytes = 0;
-  for (std::int64_t since = 0; since < kEnd; ++since) {
+  for (std::int64_t since = 0; since < kWindowEnd; ++since) {
     SCOPED_TRACE("since " + std::to_string(since));
     const Rows got = page(since);
-    ASSERT_EQ(got.until, kEnd);
+    ASSERT_EQ(got.until, kWindowEnd);
     ASSERT_GT(got.next_since, since);
-    ASSERT_EQ(got.done, got.next_since == kEnd);
+    ASSERT_EQ(got.done, got.next_since == kWindowEnd);
     std::vector<PeerRow> rows;
     std::vector<Tombstone> gone;
     std::size_t items = 0;
     std::size_t bytes = 0;
-    auto it = std::ranges::find_if(expected, [&](const Expected& x) { return x.e > since; });
+    auto it = std::ranges::find_if(expected, [&](const WindowItem& x) { return x.e > since; });
     for (; it != expected.end() && it->e <= got.next_since; ++it) {
       ++items;
       if (it->source == 5) {
@@ -195,7 +195,7 @@ TEST_F(RowsPageTest, FollowingNextSinceBringsEveryItemOnce) {
     done = got.done;
   }
   std::vector<std::string> all;
-  for (const Expected& x : expected) {
+  for (const WindowItem& x : expected) {
     if (x.too_big) continue;
     all.push_back((x.source == 5 ? std::string("gone") : x.type) + "/" + x.id);
   }
