@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <map>
 
@@ -150,20 +151,34 @@ struct Item {
 };
 
 // The bytes `text` takes in the framed line when it stands as a JSON string in the page: escaped
-// once in the page, and that escaped again in the frame's string.
+// once in the page, and that escaped again in the frame's string. Each byte costs one, a quote or
+// backslash four (\\\"), a control with a short escape three (\\n), any other control seven
+// (\\u0001).
 std::size_t framed_text_size(std::string_view text) {
-  std::size_t n = 4;  // its two quotes, each escaped
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      n += 4;
-    } else if (c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
-      n += 3;
-    } else if (c < 0x20) {
-      n += 7;
-    } else {
-      n += 1;
+  static constexpr std::array<std::uint8_t, 256> kExtra = [] {
+    std::array<std::uint8_t, 256> extra{};
+    for (int c = 0; c < 0x20; ++c) extra[static_cast<std::size_t>(c)] = 6;
+    for (unsigned char c : {'\b', '\f', '\n', '\r', '\t'}) extra[c] = 2;
+    extra['"'] = 3;
+    extra['\\'] = 3;
+    return extra;
+  }();
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t n = 4 + text.size();  // its two quotes, each escaped, and a byte for each byte
+  std::size_t i = 0;
+  // Eight bytes at a time while none is a control, a quote or a backslash (each test finds
+  // whether some byte of the word is below 0x20, or equal to the byte, exactly).
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, 8);
+    const std::uint64_t quote = w ^ (kOnes * '"');
+    const std::uint64_t slash = w ^ (kOnes * '\\');
+    if ((((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash)) & kHighs) {
+      for (std::size_t j = i; j < i + 8; ++j) n += kExtra[static_cast<unsigned char>(text[j])];
     }
   }
+  for (; i < text.size(); ++i) n += kExtra[static_cast<unsigned char>(text[i])];
   return n;
 }
 
@@ -174,73 +189,149 @@ std::size_t framed_cost(const Item& item) {
   return kMembers + framed_text_size(item.type) + framed_text_size(item.id) + (item.row ? framed_text_size(item.data) : 0);
 }
 
-Result<void> gather(sqlite::Connection& conn, std::string_view sql, std::string_view branch_id, std::int64_t since,
-                    std::int64_t lim, std::string_view type, std::vector<Item>& out) {
-  auto rows = conn.query_all<std::int64_t, std::string, std::string, std::optional<std::string>>(sql, branch_id, since,
-                                                                                               lim, kPerSource);
-  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-  for (auto& [e, t, id, data] : *rows) {
-    Item item;
-    item.ledger = !type.empty();
-    item.e = e;
-    item.type = type.empty() ? std::move(t) : std::string(type);
-    item.id = std::move(id);
-    item.data = data.value_or("{}");
-    item.too_big = item.data.size() > kMaxEntryBytes;
-    out.push_back(std::move(item));
-  }
+// One source of a rows page: its rows in the window ascending by feed position, stepped only as
+// far as the merge of all sources needs.
+struct PageSource {
+  sqlite::Statement st;
+  std::string_view type;  // a ledger table's item type; empty where the query gives it
+  bool row = true;        // false: deletions
+  bool live = false;      // a row is ready
+  std::int64_t e = 0;     // its feed position
+};
+
+Result<void> step_source(PageSource& s) {
+  auto r = s.st.step();
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
+  s.live = *r == sqlite::Step::row;
+  if (!s.live) return {};
+  auto e = s.st.column<std::int64_t>(0);
+  if (!e) return fail(sqlite::to_velto_error(e.error()));
+  s.e = *e;
   return {};
+}
+
+// The sources in the order their items stand at one feed position: synced rows, the ledger's
+// tills, orders, cash movements and refunds, then deletions. Each query gives the feed position,
+// the type (synced rows and deletions), the id and the data, and walks its feed-position index
+// (made at store open) in order: the ledger's branch tests are written "+column" so that the
+// planner takes no branch index and a sort instead, and a cash movement's or refund's till is
+// looked up by its key for the rows read rather than every till of the branch listed first.
+struct SourceQuery {
+  std::string_view type;
+  bool row;
+  std::string sql;
+};
+
+std::string ledger_source_sql(std::string_view table, std::string_view key, std::string_view branch) {
+  const std::string pos = "CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END";
+  return "SELECT " + pos + " AS e, '', " + std::string(key) + ", COALESCE(srv_raw, raw) FROM " + std::string(table) +
+         " WHERE " + std::string(branch) + " AND (origin <> 'local' OR srv_seq > 0) AND " + pos + " > ?2 AND " + pos +
+         " <= ?3 ORDER BY e LIMIT ?4";
+}
+
+const std::array<SourceQuery, 6>& page_sources() {
+  static const std::array<SourceQuery, 6> kSources{{
+      {{}, true,
+       "SELECT CASE WHEN seq > 0 THEN seq ELSE peer_seq END AS e, type, id, data FROM sync_rows "
+       "WHERE branch_id=?1 AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END > ?2 "
+       "AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END <= ?3 ORDER BY e LIMIT ?4"},
+      {"till", true, ledger_source_sql("ledger_tills", "id", "+branch_id=?1")},
+      {"order", true, ledger_source_sql("ledger_orders", "okey", "+branch_id=?1")},
+      {"cash_movement", true,
+       ledger_source_sql("ledger_cash", "ckey",
+                         "EXISTS (SELECT 1 FROM ledger_tills t WHERE t.id = ledger_cash.till_id AND t.branch_id=?1)")},
+      {"refund", true,
+       ledger_source_sql("ledger_refunds", "rkey",
+                         "EXISTS (SELECT 1 FROM ledger_tills t WHERE t.id = ledger_refunds.till_id AND t.branch_id=?1)")},
+      {{}, false,
+       "SELECT seq, type, id, NULL FROM sync_tombstones WHERE branch_id=?1 AND seq > ?2 AND seq <= ?3 "
+       "ORDER BY seq LIMIT ?4"},
+  }};
+  return kSources;
 }
 
 }  // namespace
 
+// The page is the first items of the window in feed order (at one position: the sources' order,
+// rows before deletions), at most 200 with the ties rule, then cut to its size budgets. The
+// sources are merged as they are stepped, so a page reads about the items it keeps: a document
+// is read only until the size cut is found, and the merge stops once the cut is certain to stand.
 Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::string_view branch_id, const RowsWant& want) {
   auto ct = lan_complete_through(conn, branch_id);
   if (!ct) return fail(std::move(ct.error()));
   const std::int64_t lim = std::min(want.until, *ct);
   if (lim <= want.since) return std::optional<Rows>{};
 
+  std::vector<PageSource> sources;
+  sources.reserve(page_sources().size());
+  for (const SourceQuery& q : page_sources()) {
+    auto st = conn.prepare_cached(q.sql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    if (auto b = st->bind_all(branch_id, want.since, lim, kPerSource); !b) return fail(sqlite::to_velto_error(b.error()));
+    sources.push_back(PageSource{std::move(*st), q.type, q.row});
+    if (auto r = step_source(sources.back()); !r) return fail(std::move(r.error()));
+  }
+
+  // The merge, at most kPerSource items: more than kPageItems means the window goes on. The size
+  // budgets (the raw bytes of the rows and the framed size of the whole page) are walked as the
+  // items come, over the first kPageItems; `cut` is the first item that does not fit.
   std::vector<Item> items;
-  constexpr std::string_view kSynced =
-      "SELECT CASE WHEN seq > 0 THEN seq ELSE peer_seq END AS e, type, id, data FROM sync_rows "
-      "WHERE branch_id=?1 AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END > ?2 "
-      "AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END <= ?3 ORDER BY e LIMIT ?4";
-  if (auto r = gather(conn, kSynced, branch_id, want.since, lim, {}, items); !r) return fail(std::move(r.error()));
-  struct LedgerSource {
-    std::string_view type, table, key, branch;
-  };
-  // The branch tests are written "+column" so that the planner walks the feed-position index (made
-  // at store open) in order instead of every row of the branch's index and a sort.
-  constexpr LedgerSource kLedger[] = {
-      {"till", "ledger_tills", "id", "+branch_id=?1"},
-      {"order", "ledger_orders", "okey", "+branch_id=?1"},
-      {"cash_movement", "ledger_cash", "ckey", "+till_id IN (SELECT id FROM ledger_tills WHERE branch_id=?1)"},
-      {"refund", "ledger_refunds", "rkey", "+till_id IN (SELECT id FROM ledger_tills WHERE branch_id=?1)"},
-  };
-  for (const LedgerSource& s : kLedger) {
-    const std::string pos = "CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END";
-    const std::string sql = "SELECT " + pos + " AS e, '', " + std::string(s.key) + ", COALESCE(srv_raw, raw) FROM " +
-                            std::string(s.table) + " WHERE " + std::string(s.branch) +
-                            " AND (origin <> 'local' OR srv_seq > 0) AND " + pos + " > ?2 AND " + pos +
-                            " <= ?3 ORDER BY e LIMIT ?4";
-    if (auto r = gather(conn, sql, branch_id, want.since, lim, s.type, items); !r) return fail(std::move(r.error()));
+  std::optional<std::size_t> cut;
+  std::size_t raw = 0;
+  std::size_t framed = 256;
+  while (items.size() < static_cast<std::size_t>(kPerSource)) {
+    PageSource* next = nullptr;
+    for (PageSource& s : sources) {
+      if (s.live && (next == nullptr || s.e < next->e)) next = &s;
+    }
+    if (next == nullptr) break;
+    // Once the cut is found, the page ends below the cut item's position, whatever the 200 rule
+    // makes of the items after it; a later position settles that.
+    if (cut && next->e > items[*cut].e) break;
+    Item item;
+    item.e = next->e;
+    item.row = next->row;
+    item.ledger = !next->type.empty();
+    if (item.ledger) {
+      item.type = std::string(next->type);
+    } else {
+      auto t = next->st.column<std::string>(1);
+      if (!t) return fail(sqlite::to_velto_error(t.error()));
+      item.type = std::move(*t);
+    }
+    auto id = next->st.column<std::string>(2);
+    if (!id) return fail(sqlite::to_velto_error(id.error()));
+    item.id = std::move(*id);
+    const std::size_t i = items.size();
+    if (!cut && i < kPageItems) {
+      if (item.row) {
+        auto data = next->st.column<std::optional<std::string>>(3);
+        if (!data) return fail(sqlite::to_velto_error(data.error()));
+        item.data = *data ? std::move(**data) : std::string("{}");
+        item.too_big = item.data.size() > kMaxEntryBytes;
+      }
+      if (!item.too_big) {
+        const std::size_t r = item.row ? item.data.size() + 96 : 0;
+        const std::size_t f = framed_cost(item);
+        if (i > 0 && (raw + r > kPageRawBytes || framed + f > kMaxFramedBody)) {
+          cut = i;
+        } else {
+          raw += r;
+          framed += f;
+        }
+      }
+    }
+    items.push_back(std::move(item));
+    if (auto r = step_source(*next); !r) return fail(std::move(r.error()));
   }
-  {
-    auto rows = conn.query_all<std::int64_t, std::string, std::string>(
-        "SELECT seq, type, id FROM sync_tombstones WHERE branch_id=?1 AND seq > ?2 AND seq <= ?3 ORDER BY seq LIMIT ?4",
-        branch_id, want.since, lim, kPerSource);
-    if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-    for (auto& [seq, type, id] : *rows) items.push_back(Item{seq, false, false, std::move(type), std::move(id), {}});
-  }
-  const std::size_t count = items.size();
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return a.e != b.e ? a.e < b.e : (a.row && !b.row); });
+  sources.clear();  // the statements go back to the cache
 
   Rows page{want.from, want.since, lim, {}, {}, lim, true};
-  if (count >= static_cast<std::size_t>(kPerSource)) {
+  std::size_t keep = items.size();
+  if (items.size() >= static_cast<std::size_t>(kPerSource)) {
     const std::int64_t last = items[kPageItems - 1].e;
-    const bool tie = std::any_of(items.begin() + kPageItems, items.end(), [&](const Item& i) { return i.e == last; });
-    std::size_t keep = kPageItems;
+    const bool tie = items[kPageItems].e == last;
+    keep = kPageItems;
     if (tie) {
       // The items at `last` go whole to the next page, unless they fill this one.
       std::size_t k = keep;
@@ -249,33 +340,21 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
     }
     page.next_since = (tie && keep < kPageItems) ? last - 1 : last;
     page.done = false;
-    items.resize(keep);
   }
-  // The size cut: both the raw budget of the rows and the framed size of the whole page.
-  std::size_t raw = 0;
-  std::size_t framed = 256;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Item& item = items[i];
-    if (item.too_big) continue;
-    const std::size_t r = item.row ? item.data.size() + 96 : 0;
-    const std::size_t f = framed_cost(item);
-    if (i > 0 && (raw + r > kPageRawBytes || framed + f > kMaxFramedBody)) {
-      const std::int64_t cut = item.e - 1;
-      std::size_t keep = i;
-      while (keep > 0 && items[keep - 1].e > cut) --keep;
-      if (keep == 0) {
-        keep = i;  // all share one position: keep what fits
-        page.next_since = std::max(want.since, item.e);
-      } else {
-        page.next_since = std::max(want.since, cut);
-      }
-      items.resize(keep);
-      page.done = false;
-      break;
+  if (cut && *cut < keep) {
+    const std::size_t i = *cut;
+    const std::int64_t below = items[i].e - 1;
+    keep = i;
+    while (keep > 0 && items[keep - 1].e > below) --keep;
+    if (keep == 0) {
+      keep = i;  // all share one position: keep what fits
+      page.next_since = std::max(want.since, items[i].e);
+    } else {
+      page.next_since = std::max(want.since, below);
     }
-    raw += r;
-    framed += f;
+    page.done = false;
   }
+  items.resize(keep);
   for (Item& item : items) {
     if (item.too_big) continue;
     if (!item.row) {
@@ -285,8 +364,7 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
     std::string id = std::move(item.id);
     if (item.ledger) {
       // The document's own text "id" names the row (the key otherwise), read by SQLite's JSON
-      // functions only for the rows the page keeps: it reads up to kPerSource rows of every source
-      // and the size cut keeps far fewer.
+      // functions only for the rows the page keeps.
       auto own = conn.query_one<std::optional<std::string>>(
           "SELECT CASE WHEN json_valid(?1) AND json_type(?1, '$.id') = 'text' THEN json_extract(?1, '$.id') END",
           item.data);

@@ -508,14 +508,15 @@ Result<std::shared_ptr<store::Store>> open_store_with_fault(const std::string& p
 
 // Indexes that serve reads without changing what a store holds, made at every open of a store of
 // this build's version (so the version need not rise and older builds keep writing): the catch-up's
-// feed-position queries (the same CASE expression as the queries), the peer message log's buckets
-// and its retention by send time.
+// feed-position queries (the same CASE expression as the queries, and the deletions' positions), the
+// peer message log's buckets and its retention by send time.
 constexpr std::string_view kOpenIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS sync_rows_feed_position ON sync_rows(branch_id, (CASE WHEN seq > 0 THEN seq ELSE peer_seq END));
 CREATE INDEX IF NOT EXISTS ledger_tills_feed_position ON ledger_tills((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
 CREATE INDEX IF NOT EXISTS ledger_orders_feed_position ON ledger_orders((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
 CREATE INDEX IF NOT EXISTS ledger_cash_feed_position ON ledger_cash((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
 CREATE INDEX IF NOT EXISTS ledger_refunds_feed_position ON ledger_refunds((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END));
+CREATE INDEX IF NOT EXISTS sync_tombstones_feed_position ON sync_tombstones(branch_id, seq);
 CREATE INDEX IF NOT EXISTS lan_log_bucket ON lan_log(branch_id, (hash & 31), key);
 CREATE INDEX IF NOT EXISTS lan_log_sent ON lan_log(sent_at_ms);
 CREATE INDEX IF NOT EXISTS lan_log_branch_sent ON lan_log(branch_id, sent_at_ms);

@@ -550,6 +550,8 @@ CREATE INDEX sentry_outbox_due ON sentry_outbox(next_attempt_at, id)
 CREATE INDEX sync_rows_feed_position ON sync_rows(branch_id, (CASE WHEN seq > 0 THEN seq ELSE peer_seq END))
 -- index sync_rows_type ON sync_rows
 CREATE INDEX sync_rows_type ON sync_rows(branch_id, type)
+-- index sync_tombstones_feed_position ON sync_tombstones
+CREATE INDEX sync_tombstones_feed_position ON sync_tombstones(branch_id, seq)
 -- index wenra_adjustments_user ON wenra_adjustments
 CREATE INDEX wenra_adjustments_user ON wenra_adjustments(user_id, on_date)
 -- index wenra_advances_user ON wenra_advances
