@@ -5,7 +5,6 @@
 #include <chrono>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -157,19 +156,14 @@ TEST_F(LanSyncProcesses, TerminalsThatSoldOfflineConvergeAndTheServiceStoresEach
     EXPECT_EQ(applied[okey], 1) << okey;
     EXPECT_EQ(requests[okey], 2) << okey;  // each terminal replayed it
   }
-  // The void reaches the service from B by the sale's server id and from A's mirror by the sale's
-  // own key (the command as it was when mirrored): one sale, named two ways.
+  // The void reaches the service from B and from A's mirror, both by the sale's server id (A's
+  // mirror named the sale by its order key, as B knew it then): one void, named one way.
   const std::string server_id = sql(*b, "SELECT server_id FROM ledger_orders WHERE okey='" + sold_b[3] + "'");
-  std::set<std::string> voids;
-  for (const auto& [key, n] : applied) {
-    EXPECT_EQ(n, 1) << key;
-    if (key.starts_with("void_order:")) voids.insert(key);
-  }
-  EXPECT_FALSE(voids.empty());
-  for (const std::string& key : voids) {
-    EXPECT_TRUE(key == "void_order:" + sold_b[3] || key == "void_order:" + server_id) << key;
-  }
-  EXPECT_EQ(applied.size() - voids.size(), 53u);  // 50 sales, the refund, the cash movement, the bump
+  ASSERT_FALSE(server_id.empty());
+  for (const auto& [key, n] : applied) EXPECT_EQ(n, 1) << key;
+  EXPECT_EQ(applied.count("void_order:" + server_id), 1u);
+  EXPECT_EQ(requests["void_order:" + server_id], 2);  // each terminal replayed it
+  EXPECT_EQ(applied.size(), 54u);  // 50 sales, the void, the refund, the cash movement, the bump
 }
 
 

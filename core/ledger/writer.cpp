@@ -1,5 +1,6 @@
 #include "core/ledger/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -30,11 +31,30 @@ std::vector<std::string_view> data_columns(LedgerKind kind) {
   return {};
 }
 
+// The data columns an index of the table holds. An UPDATE that sets one of them rewrites that
+// index's entry (and writes its page) even when the value stays the same, so a row that stands is
+// written without them while none of them changes (a sale's acknowledgement, a feed page that
+// repeats a row): upsert_sql's `keep_indexed` form.
+std::vector<std::string_view> indexed_columns(LedgerKind kind) {
+  switch (kind) {
+    case LedgerKind::till: return {"branch_id", "opened_at"};
+    case LedgerKind::order: return {"server_id", "order_ref", "branch_id", "till_id", "created_at"};
+    case LedgerKind::refund: return {"server_id", "order_id", "till_id"};
+    case LedgerKind::cash_movement: return {"server_id", "till_id", "created_at"};
+  }
+  return {};
+}
+
+bool is_indexed(LedgerKind kind, std::string_view column) {
+  const auto cols = indexed_columns(kind);
+  return std::find(cols.begin(), cols.end(), column) != cols.end();
+}
+
 // One insert-or-update per table and origin. The origin's bookkeeping is part of the statement:
 // a row that stands keeps srv_seq and acked where the origin keeps them, and a feed write clears
 // ack_seq and peer_seq in the same statement. Bound: key, data columns, raw, srv_raw, origin,
 // local_updated_at, srv_seq, acked [, peer_seq].
-std::string make_upsert(LedgerKind kind, Kind origin) {
+std::string make_upsert(LedgerKind kind, Kind origin, bool keep_indexed) {
   const LedgerTableName n = ledger_table_of(kind);
   const auto cols = data_columns(kind);
   std::string sql = "INSERT INTO ";
@@ -50,6 +70,7 @@ std::string make_upsert(LedgerKind kind, Kind origin) {
   }
   sql.append(")\n  ON CONFLICT(").append(n.key_column).append(") DO UPDATE SET ");
   for (auto c : cols) {
+    if (keep_indexed && is_indexed(kind, c)) continue;
     if (c == "server_id") {
       sql.append("server_id=COALESCE(excluded.server_id, ").append(n.table).append(".server_id), ");
     } else {
@@ -67,15 +88,41 @@ std::string make_upsert(LedgerKind kind, Kind origin) {
   return sql;
 }
 
-const std::string& upsert_sql(LedgerKind kind, Kind origin) {
+const std::string& upsert_sql(LedgerKind kind, Kind origin, bool keep_indexed) {
   static const auto all = [] {
-    std::array<std::array<std::string, kOriginKinds>, 4> t;
+    std::array<std::array<std::array<std::string, 2>, kOriginKinds>, 4> t;
     for (std::size_t k = 0; k < 4; ++k) {
-      for (std::size_t o = 0; o < kOriginKinds; ++o) t[k][o] = make_upsert(static_cast<LedgerKind>(k), static_cast<Kind>(o));
+      for (std::size_t o = 0; o < kOriginKinds; ++o) {
+        for (std::size_t keep = 0; keep < 2; ++keep) {
+          t[k][o][keep] = make_upsert(static_cast<LedgerKind>(k), static_cast<Kind>(o), keep == 1);
+        }
+      }
     }
     return t;
   }();
-  return all[static_cast<std::size_t>(kind)][static_cast<std::size_t>(origin)];
+  return all[static_cast<std::size_t>(kind)][static_cast<std::size_t>(origin)][keep_indexed ? 1 : 0];
+}
+
+// The SELECT of a row's indexed data columns, in the order of indexed_columns.
+const std::string& indexed_select_sql(LedgerKind kind) {
+  static const auto all = [] {
+    std::array<std::string, 4> t;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto kind = static_cast<LedgerKind>(k);
+      const LedgerTableName n = ledger_table_of(kind);
+      std::string sql = "SELECT ";
+      bool first = true;
+      for (auto c : indexed_columns(kind)) {
+        if (!first) sql.append(", ");
+        sql.append(c);
+        first = false;
+      }
+      sql.append(" FROM ").append(n.table).append(" WHERE ").append(n.key_column).append("=?1");
+      t[k] = std::move(sql);
+    }
+    return t;
+  }();
+  return all[static_cast<std::size_t>(kind)];
 }
 
 std::string_view origin_word(Kind origin) {
@@ -179,7 +226,45 @@ void bind_server_order_columns(Binder& b, const ServerOrderRow& o) {
   b(text(o.device_code));
 }
 
+// A payment leg as stored: method, amount, cash flag.
+struct StoredLeg {
+  std::string_view method;
+  std::int64_t amount = 0;
+  std::optional<bool> is_cash;
+};
+
+// True when the order's stored legs are `legs`, in order: rewriting them would write the legs'
+// table and its key index for nothing.
+Result<bool> legs_unchanged(LedgerConn db, const std::string& okey, const std::vector<StoredLeg>& legs) {
+  auto st = db.conn.prepare_cached("SELECT method, amount, is_cash FROM ledger_payments WHERE okey=?1 ORDER BY idx");
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind(1, okey); !b) return fail(sqlite::to_velto_error(b.error()));
+  std::size_t i = 0;
+  for (;; ++i) {
+    auto step = st->step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    if (*step == sqlite::Step::done) break;
+    if (i >= legs.size()) return false;
+    auto row = st->row<std::string, std::int64_t, std::optional<std::int64_t>>();
+    if (!row) return false;  // a stored leg of another shape is written again
+    const auto& [method, amount, is_cash] = *row;
+    const std::optional<bool> flag = is_cash ? std::optional<bool>(*is_cash != 0) : std::nullopt;
+    if (method != legs[i].method || amount != legs[i].amount || flag != legs[i].is_cash) return false;
+  }
+  return i == legs.size();
+}
+
 Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order) {
+  std::vector<StoredLeg> wanted;
+  if (order.payment_legs) {
+    for (const api::PaymentLeg& leg : *order.payment_legs) {
+      wanted.push_back({leg.method, std::int64_t{leg.amount},
+                        leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt});
+    }
+  }
+  auto same = legs_unchanged(db, okey, wanted);
+  if (!same) return fail(std::move(same.error()));
+  if (*same) return {};
   if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
     return fail(sqlite::to_velto_error(r.error()));
   if (!order.payment_legs) return {};
@@ -195,10 +280,19 @@ Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, c
 }
 
 Result<void> write_payment_legs(LedgerConn db, const std::string& okey, const json::Value& order) {
-  if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
-    return fail(sqlite::to_velto_error(r.error()));
   const json::Value* legs = order.find("payment_legs");
   const json::Array* arr = legs != nullptr ? legs->as_array() : nullptr;
+  std::vector<StoredLeg> wanted;
+  if (arr != nullptr) {
+    for (const json::Value& leg : *arr) {
+      wanted.push_back({json_text(leg, "method").value_or(""), json_int(leg, "amount").value_or(0), json_bool(leg, "is_cash")});
+    }
+  }
+  auto same = legs_unchanged(db, okey, wanted);
+  if (!same) return fail(std::move(same.error()));
+  if (*same) return {};
+  if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
+    return fail(sqlite::to_velto_error(r.error()));
   if (arr == nullptr) return {};
   std::int64_t idx = 0;
   for (const json::Value& leg : *arr) {
@@ -244,6 +338,59 @@ Result<ServerOrderRow> read_server_order_row(const json::Value& record) {
 
 namespace {
 
+using ColumnText = std::optional<std::string_view>;
+
+// What a write binds to the indexed data columns, in the order of indexed_columns.
+std::vector<ColumnText> indexed_values(LedgerKind kind, const json::Value& r, LedgerWriteOrigin origin,
+                                 const ServerOrderRow* order) {
+  const auto text_or_empty = [&](std::string_view key) -> ColumnText { return json_text(r, key).value_or(""); };
+  const auto opt = [](const std::optional<std::string>& v) -> ColumnText {
+    return v ? ColumnText(std::string_view(*v)) : std::nullopt;
+  };
+  switch (kind) {
+    case LedgerKind::till: return {text_or_empty("branch_id"), text_or_empty("opened_at")};
+    case LedgerKind::order:
+      if (order != nullptr) {
+        return {opt(order->id), opt(order->order_ref),
+                ColumnText(order->branch_id ? std::string_view(*order->branch_id) : std::string_view()),
+                ColumnText(std::string_view(order->till_id)), ColumnText(std::string_view(order->created_at))};
+      }
+      return {ledger_server_id_of(r, origin), json_text(r, "order_ref"), text_or_empty("branch_id"),
+              text_or_empty("till_id"), text_or_empty("created_at")};
+    case LedgerKind::refund:
+      return {ledger_server_id_of(r, origin), text_or_empty("order_id"), text_or_empty("till_id")};
+    case LedgerKind::cash_movement:
+      return {ledger_server_id_of(r, origin), text_or_empty("till_id"), text_or_empty("created_at")};
+  }
+  return {};
+}
+
+// True when the row `key` stands and the write leaves every indexed data column as it is (a
+// server id the write does not carry keeps the stored one).
+Result<bool> indexed_columns_unchanged(LedgerConn db, LedgerKind kind, const std::string& key,
+                                       const std::vector<ColumnText>& values) {
+  auto st = db.conn.prepare_cached(indexed_select_sql(kind));
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind(1, key); !b) return fail(sqlite::to_velto_error(b.error()));
+  auto step = st->step();
+  if (!step) return fail(sqlite::to_velto_error(step.error()));
+  if (*step == sqlite::Step::done) return false;
+  const auto cols = indexed_columns(kind);
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    if (st->column_type(static_cast<int>(i)) != sqlite::ColumnType::null &&
+        st->column_type(static_cast<int>(i)) != sqlite::ColumnType::text) {
+      return false;
+    }
+    auto stored = st->column_optional_text(static_cast<int>(i));
+    if (!stored) return fail(sqlite::to_velto_error(stored.error()));
+    const ColumnText& next = values[i];
+    if (cols[i] == "server_id" && !next) continue;  // COALESCE keeps the stored one
+    const bool same = stored->has_value() == next.has_value() && (!next || **stored == *next);
+    if (!same) return false;
+  }
+  return true;
+}
+
 // The one writer behind ledger_upsert and ledger_upsert_server_order; `order` is set only for a
 // server order read whole.
 Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::string_view given_key,
@@ -256,8 +403,10 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
   auto key = resolved ? Result<std::string>(std::string(given_key)) : ledger_resolve_key(db, type_word, record, given_key);
   if (!key) return key;
 
+  auto keep_indexed = indexed_columns_unchanged(db, *kind, *key, indexed_values(*kind, record, origin, order));
+  if (!keep_indexed) return fail(std::move(keep_indexed.error()));
   {
-    auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind));
+    auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind, *keep_indexed));
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     Binder b(*st);
     b(*key);

@@ -98,6 +98,65 @@ TEST_F(WriterTest, PaymentLegsMirrorTheRecord) {
   EXPECT_EQ(legs, (std::vector<Leg>{{0, "cash", 300, 1}, {1, "", 0, std::nullopt}, {2, "card", 0, std::nullopt}}));
 }
 
+// A row written again sets its indexed columns only when one of them changes: each change still
+// lands, in the row and in its indexes, and a write that changes none of them leaves the rest right.
+TEST_F(WriterTest, RowsWrittenAgainKeepTheirIndexesTrue) {
+  const std::string base =
+      R"({"idempotency_key":"K","order_ref":"R1","branch_id":"B1","till_id":"T1","created_at":"2024-07-15T09:00:00Z",)"
+      R"("status":"completed","payment_legs":[{"method":"cash","amount":300,"is_cash":true}]})";
+  write(kOrder, "K", base, LedgerWriteOrigin::Local());
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    LedgerWriteOrigin origin;
+    const char* column;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"nothing indexed changes", R"("status":"completed")", R"("status":"voided")", LedgerWriteOrigin::Local(), "status",
+       "voided"},
+      {"the reference", R"("order_ref":"R1")", R"("order_ref":"R2")", LedgerWriteOrigin::Local(), "order_ref", "R2"},
+      {"the reference dropped", R"("order_ref":"R1",)", "", LedgerWriteOrigin::Local(), "order_ref", std::nullopt},
+      {"the branch", R"("branch_id":"B1")", R"("branch_id":"B2")", LedgerWriteOrigin::Local(), "branch_id", "B2"},
+      {"the till", R"("till_id":"T1")", R"("till_id":"T2")", LedgerWriteOrigin::Local(), "till_id", "T2"},
+      {"the time", R"(09:00:00Z)", R"(10:00:00Z)", LedgerWriteOrigin::Local(), "created_at", "2024-07-15T10:00:00Z"},
+      {"the server's id", R"("idempotency_key":"K")", R"("idempotency_key":"K","id":"S1")",
+       LedgerWriteOrigin::ServerAcked(), "server_id", "S1"},
+      {"an answer without the id keeps it", R"("status":"completed")", R"("status":"completed")",
+       LedgerWriteOrigin::ServerAcked(), "server_id", "S1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string record = base;
+    record.replace(record.find(c.from), std::string_view(c.from).size(), c.to);
+    write(kOrder, "K", record, c.origin);
+    EXPECT_EQ(one<std::optional<std::string>>(std::string("SELECT ") + c.column + " FROM ledger_orders WHERE okey='K'"),
+              c.value);
+    EXPECT_EQ(one<std::string>("PRAGMA integrity_check"), "ok");
+    write(kOrder, "K", base, LedgerWriteOrigin::Local());
+  }
+}
+
+TEST_F(WriterTest, UnchangedPaymentLegsStayAsTheyWere) {
+  const auto legs = [&] {
+    auto locked = store->store_lock();
+    return locked.conn()
+        .query_all<std::int64_t, std::string, std::int64_t>("SELECT rowid, method, amount FROM ledger_payments ORDER BY idx")
+        .value();
+  };
+  const std::string two = R"({"idempotency_key":"K","payment_legs":[{"method":"cash","amount":3},{"method":"card","amount":4}]})";
+  write(kOrder, "K", two, LedgerWriteOrigin::Local());
+  const auto first = legs();
+  write(kOrder, "K", two, LedgerWriteOrigin::ServerAcked());
+  EXPECT_EQ(legs(), first) << "the same legs are not written again";
+  write(kOrder, "K", R"({"idempotency_key":"K","payment_legs":[{"method":"cash","amount":3}]})", LedgerWriteOrigin::Local());
+  ASSERT_EQ(legs().size(), 1u);
+  EXPECT_EQ(std::get<2>(legs()[0]), 3);
+  write(kOrder, "K", two, LedgerWriteOrigin::Local());
+  EXPECT_EQ(std::get<2>(legs()[1]), 4);
+}
+
 TEST_F(WriterTest, OrdersWithoutLegsHaveNone) {
   write(kOrder, "K", R"({"idempotency_key":"K","payment_legs":[{"method":"a","amount":1}]})", LedgerWriteOrigin::Local());
   write(kOrder, "K", R"({"idempotency_key":"K","payment_legs":{}})", LedgerWriteOrigin::Local());

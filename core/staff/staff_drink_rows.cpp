@@ -122,6 +122,9 @@ Result<std::vector<StaffDrinkDayView>> staff_drinks_today(const StaffEnv& env) {
 
 void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std::string_view device_id,
                                const store::OutboxEntry& item, const json::Value& answer) {
+  // Most sales carry no staff drink: their payload (written by this terminal, keys as plain text)
+  // is not read a second time after its replay body.
+  if (item.payload.find("\"staff_drink\"") == std::string::npos) return;
   auto command = api::decode_create_order_payload(item.payload);
   if (!command) return;
   std::vector<std::string> drinks;

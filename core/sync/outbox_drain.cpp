@@ -51,6 +51,44 @@ std::optional<std::string> text_member(const json::Value& object, std::string_vi
   return s ? std::optional<std::string>(*s) : std::nullopt;
 }
 
+// A peer's command mirrored here is queued as "lan_mirror" under "lanmirror:" + its op + ":" + its
+// key (core/lansync/apply.cpp); a mirrored sale's key is the sale's order key.
+constexpr std::string_view kMirroredSale = "lanmirror:create_order:";
+constexpr std::string_view kMirroredSettle = "lanmirror:settle_open_ticket:";
+constexpr std::string_view kMirroredVoid = "lanmirror:void_order:";
+constexpr std::string_view kMirroredRefund = "lanmirror:refund_order:";
+
+bool is_mirrored_sale(const store::OutboxEntry& item) {
+  return item.op_type == "lan_mirror" && (item.id.starts_with(kMirroredSale) || item.id.starts_with(kMirroredSettle));
+}
+
+// The sale a void or a peer's mirrored refund names (the order key of this terminal's void; the
+// id its terminal named for a mirrored one), or none for any other item. This terminal's own
+// refund names a sale already known to the service (the refund is refused otherwise).
+std::optional<std::string> named_sale(const store::OutboxEntry& item) {
+  if (item.op_type == "void_order") return item.entity_id;
+  if (item.op_type != "lan_mirror") return std::nullopt;
+  if (item.id.starts_with(kMirroredVoid)) return item.id.substr(kMirroredVoid.size());
+  if (!item.id.starts_with(kMirroredRefund)) return std::nullopt;
+  auto payload = json::parse(item.payload);
+  const json::Value* request = payload && payload->is_object() ? payload->find("request") : nullptr;
+  return request != nullptr && request->is_object() ? text_member(*request, "order_id") : std::nullopt;
+}
+
+// A void or a mirrored refund waits while the sale it names is still on its way from here, as
+// this terminal's own sale or a peer's mirrored one: sent first, it would name the sale by a key
+// the service may not know yet; once the sale's answer is in, it goes by the sale's server id.
+Result<bool> waits_for_its_sale(const store::StoreLock& locked, const store::OutboxEntry& item) {
+  const auto order = named_sale(item);
+  if (!order || order->empty()) return false;
+  auto open = locked.conn().query_optional<std::int64_t>(
+      "SELECT seq FROM outbox WHERE id IN (?1, ?2) AND status IN ('pending','inflight') AND seq<>?3 LIMIT 1",
+      std::string_view(*order), std::string(kMirroredSale) + *order, item.seq);
+  if (!open) return fail(sqlite::to_velto_error(open.error()));
+  return open->has_value();
+}
+
+
 std::string_view trim_answer(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -126,6 +164,16 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     return Note{};
   }
   if (!server_id) return Note{};
+  if (op == "lan_mirror") {
+    // A peer's sale acknowledged from here: its server id, for a void or refund that names the
+    // sale by its local key (this terminal's own or a peer's mirrored one).
+    if (is_mirrored_sale(item) && item.entity_type == "order" && item.entity_id) {
+      if (auto r = store::id_map_put_on(locked.conn(), "order", *item.entity_id, *server_id); !r) {
+        return fail(std::move(r.error()));
+      }
+    }
+    return Note{};
+  }
   if (op == "create_order" || op == "settle_open_ticket") {
     if (auto r = store::id_map_put_on(locked.conn(), "order", item.id, *server_id); !r) return fail(std::move(r.error()));
     if (op == "create_order" && item.till_id) {
@@ -205,7 +253,7 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
   slots.answer = std::move(*parsed);
   const json::Value& answer = *slots.answer;
 
-  if (op == "open_till" || op == "open_shift") {
+  if (op == "open_till" || op == "open_shift" || op == "lan_mirror") {
     auto id = text_member(answer, "id");
     return acked(id && !id->empty() ? id : std::nullopt);
   }
@@ -324,6 +372,9 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
       auto blocked = store::outbox_till_blockers_before(locked, item);
       if (!blocked) return fail(std::move(blocked.error()));
       if (*blocked) continue;
+      auto sale_first = waits_for_its_sale(locked, item);
+      if (!sale_first) return fail(std::move(sale_first.error()));
+      if (*sale_first) continue;
       if (is_close(item.op_type) && item.till_id) {
         auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
         if (!sales) return fail(std::move(sales.error()));

@@ -10,8 +10,10 @@
 // 3. Sends nothing while the session's auth pause is set, or while no bearer token is held (a
 //    signed-in session is then paused).
 // 4. Reads the due items once (every teller's, by seq) and for each: skips it while an earlier
-//    item of its till is open (or its till's opening died), while its dependency is open, and,
-//    for a close, while a sale of its till is open; marks it inflight (committed before the
+//    item of its till is open (or its till's opening died), while its dependency is open, for a
+//    void (its own or a peer's mirrored one) while the sale it names is still to go from here (its
+//    own or a peer's mirrored sale: the void then goes by the sale's server id), and, for a
+//    close, while a sale of its till is open; marks it inflight (committed before the
 //    request: a command the teller repeats never replaces an item that is on its way; after an
 //    acknowledgement the gates are read and the mark written in that acknowledgement's
 //    transaction, so one answer costs one commit); builds the body (a refusal is a rejection,
@@ -35,6 +37,10 @@
 // 5. The views the pass changed are published once, when it ends (also when it stops early or
 //    fails after commits). After a pass that acknowledged something: a sync kick, and the outbox export files beside
 //    the database are removed once nothing is open.
+//
+// The answer to a peer's mirrored sale ("lan_mirror" of "create_order" or "settle_open_ticket")
+// leaves the sale's server id in the id map ("order", its order key), where a void or refund of
+// the sale finds it (replay_body.h).
 //
 // Once an acknowledged sale is committed, its staff drinks take the server's answer
 // (staff::finish_staff_drink_replay: priced, or each queued on its own for an older service).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -366,6 +367,98 @@ TEST(RetryBackoff, Vectors) {
   EXPECT_EQ(retry_backoff_ms(1, 12345), 2545);
   EXPECT_EQ(retry_backoff_ms(3, 4000000000), 8384);
   EXPECT_EQ(retry_backoff_ms(100, 1), 300000);
+}
+
+// A peer's sale and its void reach this terminal as mirrored commands ("lan_mirror", each the
+// command as its terminal built it, the sale named by its order key). Whichever was queued first,
+// the void goes only after the sale's answer and names the sale by the server id that answer gave,
+// as the peer's own void does; this terminal's own void and a peer's refund of that sale too.
+TEST_F(OutboxDrainTest, VoidsAndRefundsOfAMirroredSaleNameItByItsServerId) {
+  const std::string okey = kSaleId;
+  struct Order {
+    const char* what;
+    bool void_first;       // the void relayed live before its sale came with the catch-up
+    bool sale_fails_once;  // the sale's first answer is a 503
+  };
+  const Order orders[] = {
+      {"the sale acknowledged before the void is queued", false, false},
+      {"the void queued before its sale", true, false},
+      {"the void queued behind a sale that fails once", false, true},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.what);
+    {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM outbox"));
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM id_map"));
+      auto record = json::parse(R"({"id":")" + okey + R"(","branch_id":")" + kBranch +
+                                R"(","status":"completed","total_amount":500,"till_id":")" + kTill + R"("})")
+                        .value();
+      ASSERT_TRUE(ledger::ledger_upsert(ledger::ledger_conn(const_cast<store::StoreLock&>(locked)), ledger::kOrder,
+                                        okey, record, ledger::LedgerWriteOrigin::Local()));
+    }
+    std::atomic<int> sale_answers{0};
+    std::atomic<bool> sale_acked{false};
+    std::mutex named_mutex;
+    std::vector<std::string> named;  // "<op> <order id>" of each void and refund, "early" for a void before the sale's answer
+    cloud.script("POST", "/sync/replay", [&](const Request& r) {
+      auto body = json::parse(r.body).value();
+      const std::string op = *body.find("op")->as_string();
+      if (op == "create_order") {
+        if (o.sale_fails_once && sale_answers.fetch_add(1) == 0) return Reply{.status = 503};
+        sale_acked = true;
+        return Reply{.body = R"({"id":"S1","order_number":4})"};
+      }
+      std::lock_guard hold(named_mutex);
+      if (op == "void_order") {
+        // The service answers a void with the voided sale.
+        const std::string order = *body.find("order_id")->as_string();
+        named.push_back(sale_acked ? "void_order " + order : "early");
+        return Reply{.body = R"({"id":")" + order + R"(","status":"voided"})"};
+      }
+      if (op == "refund_order") {
+        named.push_back((sale_acked ? "refund_order " : "early ") + *body.find("request")->find("order_id")->as_string());
+      }
+      return Reply{.body = R"({"id":"R1"})"};
+    });
+    const std::string sale = R"({"op":"create_order","request":{"branch_id":")" + kBranch +
+                             R"(","idempotency_key":")" + okey + R"(","items":[],"payment_method":"cash","till_id":")" +
+                             kTill + R"("},"teller_id":"U2"})";
+    const std::string mirrored_void = R"({"op":"void_order","order_id":")" + okey +
+                                      R"(","request":{"reason":"mistake"},"teller_id":"U2"})";
+    const auto queue_sale = [&] { return queue("lanmirror:create_order:" + okey, "lan_mirror", sale, kTill, okey); };
+    const auto queue_void = [&] {
+      return queue("lanmirror:void_order:" + okey, "lan_mirror", mirrored_void, std::nullopt, okey);
+    };
+    std::int64_t void_seq = 0;
+    if (o.void_first) {
+      void_seq = queue_void();
+      queue_sale();
+    } else {
+      queue_sale();
+      if (!o.sale_fails_once) flush();  // the sale's answer is in before the void arrives
+      void_seq = queue_void();
+    }
+    // This terminal's own void of the peer's sale, and a refund the peer queued by the sale's key.
+    const auto own_void = queue(okey + ":void", "void_order", R"({"order_id":")" + okey + R"(","request":{"reason":"x"}})",
+                                std::nullopt, okey);
+    const auto refund = queue("lanmirror:refund_order:r1", "lan_mirror",
+                              R"({"op":"refund_order","request":{"amount":100,"client_ref":"r1","method":"cash",)"
+                              R"("order_id":")" + okey + R"("},"teller_id":"U2"})");
+    for (int pass = 0; pass < 4 && store::outbox_pending_count(store).value() > 0; ++pass) {
+      clock.advance(std::chrono::minutes(10));
+      flush();
+    }
+    EXPECT_EQ(store::outbox_pending_count(store).value(), 0u);
+    EXPECT_EQ(store.id_map_get("order", okey).value(), "S1");
+    EXPECT_EQ(status(void_seq), "acked");
+    EXPECT_EQ(status(own_void), "acked");
+    EXPECT_EQ(status(refund), "acked");
+
+    std::lock_guard hold(named_mutex);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"refund_order S1", "void_order S1", "void_order S1"}));
+  }
 }
 
 TEST(RefusalText, ByCodeMessageAndStatus) {

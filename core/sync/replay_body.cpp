@@ -125,6 +125,39 @@ std::optional<std::string> order_server_id(store::Store& store, const std::strin
   return std::move(**row);
 }
 
+// The server id of the sale a void or a refund names: the ledger's, else the one the id map
+// learned when this terminal's replay of the sale (its own or a peer's mirrored copy) was
+// acknowledged; none when neither knows one other than the key itself.
+std::optional<std::string> known_sale_server_id(store::Store& store, const std::string& key) {
+  if (key.empty()) return std::nullopt;
+  if (auto id = order_server_id(store, key, true)) return id;
+  if (auto mapped = store.id_map_get("order", key); mapped && *mapped && **mapped != key) return std::move(**mapped);
+  return std::nullopt;
+}
+
+// A mirrored void or refund names the sale as its terminal knew it when the command was mirrored,
+// perhaps by the sale's local key; it goes by the server id this terminal knows now, as this
+// terminal's own void or refund of the sale would, so the service hears one sale named one way.
+void resolve_mirrored_sale(store::Store& store, json::Value& payload) {
+  if (!payload.is_object()) return;
+  const json::Value* op = payload.find("op");
+  const std::string* op_text = op ? op->as_string() : nullptr;
+  if (op_text == nullptr) return;
+  json::Value* holder = nullptr;
+  if (*op_text == "void_order") {
+    holder = &payload;
+  } else if (*op_text == "refund_order") {
+    json::Object* members = payload.as_object();
+    json::Value* request = members != nullptr ? members->find("request") : nullptr;
+    holder = request != nullptr && request->is_object() ? request : nullptr;
+  }
+  if (holder == nullptr) return;
+  const json::Value* named = holder->find("order_id");
+  const std::string* order = named ? named->as_string() : nullptr;
+  if (order == nullptr) return;
+  if (auto id = known_sale_server_id(store, *order)) holder->set("order_id", json::Value(std::move(*id)));
+}
+
 bool crosses_branch_day(store::Store& store, const DateTime& a, const DateTime& b) {
   const TimeZone zone = print::branch_tz(store);
   const LocalDateTime la = zone.local_of(a);
@@ -214,7 +247,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     if (!cmd) return payload_refusal(cmd.error());
     shift_maybe(cmd->request.voided_at, delta);
     json::Value body = base_body(op, teller);
-    body.set("order_id", json::Value(order_server_id(env.store, cmd->order_id, true).value_or(cmd->order_id)));
+    body.set("order_id", json::Value(known_sale_server_id(env.store, cmd->order_id).value_or(cmd->order_id)));
     body.set("request", json::to_value(cmd->request));
     attach_approval(body, cmd->approval);
     return done(std::move(body), R::needs_order);
@@ -224,6 +257,10 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     if (!cmd) return payload_refusal(cmd.error());
     auto request = api::refund_request_to_value(cmd->request);
     if (!request) return Refusal(request.error().display());
+    if (request->is_object()) {
+      const std::string named = cmd->request.order_id.to_string();
+      if (auto id = known_sale_server_id(env.store, named)) request->set("order_id", json::Value(std::move(*id)));
+    }
     json::Value body = base_body(op, teller);
     body.set("request", std::move(*request));
     attach_approval(body, cmd->approval);
@@ -232,7 +269,10 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
   if (op == "attach_customer" || op == "set_ticket_customer" || op == "create_customer" || op == "lan_mirror") {
     auto payload = json::parse(item.payload);
     if (!payload) return payload_refusal(payload.error());
-    if (op == "lan_mirror") return done(std::move(*payload), R::needs_record);
+    if (op == "lan_mirror") {
+      resolve_mirrored_sale(env.store, *payload);
+      return done(std::move(*payload), R::needs_record);
+    }
     json::Value body = base_body(op, teller);
     if (op == "create_customer") {
       body.set("request", std::move(*payload));

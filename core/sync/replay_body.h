@@ -6,7 +6,13 @@
 // as "bump_kitchen_item"), the teller who queued it ("teller_id"), the ids the server needs
 // (a ticket's or an order's server id where this terminal learned it, else the local one) and the
 // request, re-written through its record where the command has one (so only the record's members
-// go), or as queued. A "lan_mirror" body is its payload as read, whatever JSON it is.
+// go), or as queued. A "lan_mirror" body is its payload as read, whatever JSON it is, except that
+// a mirrored void's order_id and a mirrored refund's request.order_id go by the sale's server id
+// where this terminal knows one, as its own void or refund of that sale would.
+//
+// A sale's server id: the ledger's (ledger_orders.server_id, when not the key itself), else the id
+// map's entry "order" (written when this terminal's replay of the sale, its own or a peer's mirror,
+// was acknowledged). A void sends it in order_id, a refund in its request's order_id.
 //
 // Replay-time corrections (nothing is written back; every attempt computes them afresh): the
 // command's event time moves by the change of the server clock skew since it was queued

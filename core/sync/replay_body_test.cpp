@@ -172,6 +172,50 @@ TEST_F(ReplayBodyTest, KnownServerIdsReplaceLocalOnes) {
             R"({"op":"void_open_ticket","request":{},"teller_id":"U1","ticket_id":"SRV-K"})");
   EXPECT_EQ(body(item("void_ticket", R"({"ticket_id":"other","request":{}})")),
             R"({"op":"void_open_ticket","request":{},"teller_id":"U1","ticket_id":"other"})");
+
+  // A sale known here by its key: the id map holds the server id a mirrored sale's answer gave.
+  ASSERT_TRUE(store->id_map_put("order", kOrder, "S1"));
+  const std::string other = "77777777-7777-4777-8777-777777777777";
+  struct Case {
+    const char* what;
+    std::string op;
+    std::string payload;
+    std::string sent;
+  };
+  const std::vector<Case> cases = {
+      {"a void", "void_order", R"({"order_id":")" + kOrder + R"(","request":{"reason":"x"}})",
+       R"({"op":"void_order","order_id":"S1","request":{"reason":"x"},"teller_id":"U1"})"},
+      {"a void of an unknown sale", "void_order", R"({"order_id":")" + other + R"(","request":{"reason":"x"}})",
+       R"({"op":"void_order","order_id":")" + other + R"(","request":{"reason":"x"},"teller_id":"U1"})"},
+      {"a refund", "refund_order",
+       R"({"request":{"amount":5,"method":"cash","order_id":")" + kOrder + R"(","reason":"customer_request"}})",
+       R"({"op":"refund_order","request":{"amount":5,"method":"cash","order_id":"S1","reason":"customer_request"},)"
+       R"("teller_id":"U1"})"},
+      {"a mirrored void", "lan_mirror", R"({"op":"void_order","order_id":")" + kOrder + R"(","teller_id":"U2"})",
+       R"({"op":"void_order","order_id":"S1","teller_id":"U2"})"},
+      {"a mirrored refund", "lan_mirror",
+       R"({"op":"refund_order","request":{"client_ref":"r","order_id":")" + kOrder + R"("},"teller_id":"U2"})",
+       R"({"op":"refund_order","request":{"client_ref":"r","order_id":"S1"},"teller_id":"U2"})"},
+      {"a mirrored void of an unknown sale", "lan_mirror", R"({"op":"void_order","order_id":"k9"})",
+       R"({"op":"void_order","order_id":"k9"})"},
+      {"another mirrored command", "lan_mirror", R"({"op":"attach_customer","order_id":")" + kOrder + R"("})",
+       R"({"op":"attach_customer","order_id":")" + kOrder + R"("})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(body(item(c.op, c.payload)), c.sent);
+  }
+  // The ledger's server id goes before the id map's.
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO ledger_orders (okey, server_id, branch_id, till_id, status, payment_method, created_at, raw, "
+        "srv_seq, origin, local_updated_at) VALUES (?1, 'S2', 'B', 'T', 'completed', 'cash', "
+        "'2024-07-15T09:00:00Z', '{}', 1, 'server', 0)",
+        kOrder));
+  }
+  EXPECT_EQ(body(item("void_order", R"({"order_id":")" + kOrder + R"(","request":{"reason":"x"}})")),
+            R"({"op":"void_order","order_id":"S2","request":{"reason":"x"},"teller_id":"U1"})");
 }
 
 TEST(SkewDelta, SaturatesAndIgnoresItemsWithoutSkew) {
