@@ -158,7 +158,7 @@ namespace {
 
 // The view of an order the caller keeps (`Order` const) or hands over (its texts and cart moved).
 template <class Order>
-DeliveryOrderView view_of(Order& order, std::string_view locale, std::int64_t prep_minutes) {
+DeliveryOrderView view_of_order(Order& order, std::string_view locale, std::int64_t prep_minutes) {
   DeliveryOrderView view;
   view.id = order.id.to_string();
   view.delivery_ref = text_if_not_empty(order.delivery_ref);
@@ -196,11 +196,11 @@ DeliveryOrderView view_of(Order& order, std::string_view locale, std::int64_t pr
 
 DeliveryOrderView delivery_order_view(const api::DeliveryOrder& order, std::string_view locale,
                                       std::int64_t prep_minutes) {
-  return view_of(order, locale, prep_minutes);
+  return view_of_order(order, locale, prep_minutes);
 }
 
 DeliveryOrderView delivery_order_view(api::DeliveryOrder&& order, std::string_view locale, std::int64_t prep_minutes) {
-  return view_of(order, locale, prep_minutes);
+  return view_of_order(order, locale, prep_minutes);
 }
 
 DeliverySettingsView delivery_settings_view(const api::BranchDeliverySettings& settings) {
