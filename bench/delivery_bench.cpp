@@ -1,9 +1,10 @@
 // Delivery orders: the views of 200 stored delivery rows of 10 cart lines each (rows read, each
-// made an order and its view), beside the same rows read and given to json::parse alone; and one
-// write-back of a server's order into its row (patch_delivery_row: select, merge, update, one
-// transaction), beside a bare select and update of the same row in one transaction, in stores of
-// 1,000 and 100,000 delivery rows. Goals: the views at most twice the parse; the write-back at most
-// twice the bare statements, and flat (at most half again) from 1,000 to 100,000 rows.
+// made an order and its view, as the delivery queue does), beside the same rows read and given to
+// json::parse alone; and one write-back of a server's order into its row (patch_delivery_row:
+// select, merge, update, one transaction), beside a bare select and update of the same row in one
+// transaction, in stores of 1,000 and 100,000 delivery rows. Goals: the views at most twice the
+// parse; the write-back at most twice the bare statements, and flat (at most half again) from 1,000
+// to 100,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,10 +72,14 @@ void BM_delivery_views(benchmark::State& state) {
   velto::store::Store& store = seeded(kViewRows);
   for (auto _ : state) {
     std::int64_t lines = 0;
-    for (auto& row : velto::store::sync_rows_read_type(store, kBranch, "delivery")) {
-      auto order = velto::delivery::delivery_order_from_row(std::move(row));
+    // As the delivery queue reads them: the stored texts, each read into an order that its view
+    // then takes over.
+    auto texts = velto::store::sync_row_texts_of_type(store, kBranch, "delivery");
+    if (!texts) std::abort();
+    for (const std::string& text : *texts) {
+      auto order = velto::delivery::delivery_order_from_row_text(text);
       if (!order) std::abort();
-      lines += velto::delivery::delivery_order_view(*order, "en", 20).line_count;
+      lines += velto::delivery::delivery_order_view(std::move(*order), "en", 20).line_count;
     }
     if (lines != kViewRows * kLines) std::abort();
     benchmark::DoNotOptimize(lines);

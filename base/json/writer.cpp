@@ -74,8 +74,9 @@ void append_pretty(std::string& out, const Value& v, int indent) {
   w.value(v);
 }
 
-// Appends `s`, quoted, after `comma` (0 or 1 commas): one block when nothing in it needs escaping.
-void append_quoted_after(std::string& out, std::size_t comma, std::string_view s) {
+// Appends `s`, quoted, after `comma` (0 or 1 commas) and before `colon` (0 or 1 colons, for a
+// key): one block when nothing in it needs escaping.
+void append_quoted_after(std::string& out, std::size_t comma, std::string_view s, std::size_t colon = 0) {
   const char* p = s.data();
   const char* end = p + s.size();
   const char* stop = swar::find_string_stop<false>(p, end);
@@ -83,12 +84,13 @@ void append_quoted_after(std::string& out, std::size_t comma, std::string_view s
     // (The size is computed here: this library's resize_and_overwrite may pass the grown
     // capacity instead of the size asked for.)
     const std::size_t at = out.size();
-    const std::size_t size = at + comma + s.size() + 2;
+    const std::size_t size = at + comma + s.size() + 2 + colon;
     out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
       if (comma != 0) buf[at] = ',';
       buf[at + comma] = '"';
       if (!s.empty()) std::memcpy(buf + at + comma + 1, p, s.size());
-      buf[size - 1] = '"';
+      buf[size - 1 - colon] = '"';
+      if (colon != 0) buf[size - 1] = ':';
       return size;
     });
     return;
@@ -105,6 +107,7 @@ void append_quoted_after(std::string& out, std::size_t comma, std::string_view s
   }
   out.append(run, end);
   out.push_back('"');
+  if (colon != 0) out.push_back(':');
 }
 
 }  // namespace
@@ -194,9 +197,7 @@ void Writer::string(std::string_view s) {
 }
 
 void Writer::key(std::string_view k) {
-  if (need_comma_) out_.push_back(',');
-  append_quoted(out_, k);
-  out_.push_back(':');
+  append_quoted_after(out_, need_comma_ ? 1 : 0, k, 1);
   need_comma_ = false;
 }
 

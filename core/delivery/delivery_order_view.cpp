@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "core/menu/payment_methods.h"
@@ -19,9 +20,18 @@ constexpr std::string_view kNilUuid = "00000000-0000-0000-0000-000000000000";
 
 bool blank(std::string_view text) { return rules::trim_white_space(text).empty(); }
 
-std::optional<std::string> text_if_not_empty(const json::Maybe<std::string>& text) {
+// A text of the order or its cart: copied from a record the caller keeps, moved out of one it
+// hands over (`Held` is then not const).
+template <class Held>
+std::string take_text(Held& text) {
+  if constexpr (std::is_const_v<Held>) return text;
+  else return std::move(text);
+}
+
+template <class Text>
+std::optional<std::string> text_if_not_empty(Text& text) {
   if (!text.has_value() || text.value().empty()) return std::nullopt;
-  return text.value();
+  return take_text(text.value());
 }
 
 std::optional<std::string> time_text(const json::Maybe<DateTime>& time) {
@@ -29,13 +39,15 @@ std::optional<std::string> time_text(const json::Maybe<DateTime>& time) {
   return time.value().to_rfc3339();
 }
 
-const json::Value* member(const json::Value& object, std::string_view key) {
-  return object.is_object() ? object.find(key) : nullptr;
+template <class V>
+V* member(V& object, std::string_view key) {
+  auto* fields = object.as_object();
+  return fields != nullptr ? fields->find(key) : nullptr;
 }
 
-const std::string* non_empty_string(const json::Value* value) {
-  if (value == nullptr) return nullptr;
-  const std::string* s = value->as_string();
+template <class V>
+auto* non_empty_string(V* value) {
+  auto* s = value == nullptr ? nullptr : value->as_string();
   return s != nullptr && !s->empty() ? s : nullptr;
 }
 
@@ -45,14 +57,16 @@ std::int32_t saturated_32(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
-ledger::TicketLineView delivery_line(const json::Value& entry) {
+// One cart line; `V` is json::Value when the cart is handed over (its texts are moved out).
+template <class V>
+ledger::TicketLineView delivery_line(V& entry) {
   ledger::TicketLineView line;
   line.round_number = 1;
   line.quantity = 1;
-  if (const std::string* name = non_empty_string(member(entry, "item_name"))) {
-    line.name = *name;
-  } else if (const json::Value* name = member(entry, "name"); name != nullptr && name->is_string()) {
-    line.name = *name->as_string();
+  if (auto* name = non_empty_string(member(entry, "item_name"))) {
+    line.name = take_text(*name);
+  } else if (auto* name = member(entry, "name"); name != nullptr && name->is_string()) {
+    line.name = take_text(*name->as_string());
   }
   const json::Value* quantity = member(entry, "quantity");
   if (quantity == nullptr) quantity = member(entry, "qty");
@@ -60,22 +74,28 @@ ledger::TicketLineView delivery_line(const json::Value& entry) {
   const json::Value* total = member(entry, "line_total");
   if (total == nullptr) total = member(entry, "line_total_minor");
   if (total != nullptr && total->is_i64()) line.line_total_minor = *total->as_i64();
-  if (const std::string* size = non_empty_string(member(entry, "size_label"))) line.size_label = *size;
-  if (const json::Value* addons = member(entry, "addons"); addons != nullptr && addons->is_array()) {
-    for (const json::Value& addon : *addons->as_array()) {
-      const std::string* name = non_empty_string(member(addon, "addon_name"));
+  if (auto* size = non_empty_string(member(entry, "size_label"))) line.size_label = take_text(*size);
+  auto* addons = member(entry, "addons");
+  auto* optionals = member(entry, "optionals");
+  if (addons != nullptr && !addons->is_array()) addons = nullptr;
+  if (optionals != nullptr && !optionals->is_array()) optionals = nullptr;
+  line.modifiers.reserve((addons != nullptr ? addons->as_array()->size() : 0) +
+                         (optionals != nullptr ? optionals->as_array()->size() : 0));
+  if (addons != nullptr) {
+    for (auto& addon : *addons->as_array()) {
+      auto* name = non_empty_string(member(addon, "addon_name"));
       if (name == nullptr) continue;
       const json::Value* count = member(addon, "quantity");
       if (count != nullptr && count->is_i64() && *count->as_i64() > 1) {
         line.modifiers.push_back(*name + " ×" + std::to_string(*count->as_i64()));
       } else {
-        line.modifiers.push_back(*name);
+        line.modifiers.push_back(take_text(*name));
       }
     }
   }
-  if (const json::Value* optionals = member(entry, "optionals"); optionals != nullptr && optionals->is_array()) {
-    for (const json::Value& optional : *optionals->as_array()) {
-      if (const std::string* name = non_empty_string(member(optional, "field_name"))) line.modifiers.push_back(*name);
+  if (optionals != nullptr) {
+    for (auto& optional : *optionals->as_array()) {
+      if (auto* name = non_empty_string(member(optional, "field_name"))) line.modifiers.push_back(take_text(*name));
     }
   }
   return line;
@@ -134,28 +154,31 @@ std::optional<std::string> expected_ready_time(const std::optional<std::string>&
   return ready.to_rfc3339();
 }
 
-DeliveryOrderView delivery_order_view(const api::DeliveryOrder& order, std::string_view locale,
-                                      std::int64_t prep_minutes) {
+namespace {
+
+// The view of an order the caller keeps (`Order` const) or hands over (its texts and cart moved).
+template <class Order>
+DeliveryOrderView view_of_order(Order& order, std::string_view locale, std::int64_t prep_minutes) {
   DeliveryOrderView view;
   view.id = order.id.to_string();
   view.delivery_ref = text_if_not_empty(order.delivery_ref);
-  view.channel = order.channel;
-  view.status = order.status;
-  view.customer_name = order.customer_name;
-  view.customer_phone = order.customer_phone;
+  view.channel = take_text(order.channel);
+  view.is_closed = order.status == "rejected" || order.status == "delivered" || order.status == "cancelled";
+  view.status = take_text(order.status);
+  view.customer_name = take_text(order.customer_name);
+  view.customer_phone = take_text(order.customer_phone);
   view.address_text = delivery_address_parts(order.place_name, order.address_line, order.unit_number, order.floor,
                                              order.landmark, locale);
   view.delivery_notes = text_if_not_empty(order.delivery_notes);
-  const json::Maybe<std::string>& payment =
-      order.payment_method_hint.has_value() ? order.payment_method_hint : order.payment_method;
-  if (payment.has_value() && !blank(payment.value())) view.payment_label = payment.value();
+  auto& payment = order.payment_method_hint.has_value() ? order.payment_method_hint : order.payment_method;
+  if (payment.has_value() && !blank(payment.value())) view.payment_label = take_text(payment.value());
   view.subtotal_minor = order.subtotal;
   view.discount_minor = order.discount_amount.value_or(0);
   view.delivery_fee_minor = order.delivery_fee;
   view.total_minor = order.total;
-  if (const json::Value* lines = member(order.cart, "lines"); lines != nullptr && lines->is_array()) {
+  if (auto* lines = member(order.cart, "lines"); lines != nullptr && lines->is_array()) {
     view.lines.reserve(lines->as_array()->size());
-    for (const json::Value& entry : *lines->as_array()) view.lines.push_back(delivery_line(entry));
+    for (auto& entry : *lines->as_array()) view.lines.push_back(delivery_line(entry));
   }
   view.line_count = static_cast<std::int64_t>(view.lines.size());
   view.created_at = order.created_at.to_rfc3339();
@@ -164,10 +187,20 @@ DeliveryOrderView delivery_order_view(const api::DeliveryOrder& order, std::stri
   view.ready_at = time_text(order.ready_at);
   view.extra_prep_minutes = order.extra_prep_minutes;
   if (!view.ready_at) view.expected_ready_at = expected_ready_time(view.confirmed_at, prep_minutes, order.extra_prep_minutes);
-  view.is_closed = order.status == "rejected" || order.status == "delivered" || order.status == "cancelled";
   if (order.customer_id.has_value()) view.customer_id = order.customer_id.value().to_string();
   view.contact_override = order.contact_override.value_or(false);
   return view;
+}
+
+}  // namespace
+
+DeliveryOrderView delivery_order_view(const api::DeliveryOrder& order, std::string_view locale,
+                                      std::int64_t prep_minutes) {
+  return view_of_order(order, locale, prep_minutes);
+}
+
+DeliveryOrderView delivery_order_view(api::DeliveryOrder&& order, std::string_view locale, std::int64_t prep_minutes) {
+  return view_of_order(order, locale, prep_minutes);
 }
 
 DeliverySettingsView delivery_settings_view(const api::BranchDeliverySettings& settings) {
@@ -242,6 +275,16 @@ json::JsonResult<api::DeliveryOrder> delivery_order_from_row(json::Value&& row) 
   auto order = api::delivery_order_from_value(row);
   if (order) order->cart = std::move(cart);
   return order;
+}
+
+json::JsonResult<api::DeliveryOrder> delivery_order_from_row_text(std::string_view text) {
+  // A row read straight from its text holds org_id and updated_at (both required, null refused),
+  // so the defaults had nothing to fill in: the order is the one the parsed row reads as. Any
+  // other row takes the parsed road, which fills them in and fails as that road fails.
+  if (auto order = api::delivery_order_from_json(text)) return order;
+  auto row = json::parse(text);
+  if (!row) return std::unexpected(std::move(row.error()));
+  return delivery_order_from_row(std::move(*row));
 }
 
 std::int64_t delivery_prep_minutes(store::Store& store) {

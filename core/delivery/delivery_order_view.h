@@ -3,7 +3,7 @@
 // producer of a DeliveryOrderView goes through delivery_order_view, with the preparation minutes
 // of branch_delivery_prep_minutes, so the list and the detail of one order show one ready time.
 //
-// delivery_order_view copies the record; pure, cannot fail:
+// delivery_order_view copies the record (or takes over one handed to it); pure, cannot fail:
 // | field              | from                                                                     |
 // |--------------------|--------------------------------------------------------------------------|
 // | delivery_ref,      | the record's value when present, not null and not empty                  |
@@ -100,6 +100,8 @@ std::optional<std::string> expected_ready_time(const std::optional<std::string>&
 
 DeliveryOrderView delivery_order_view(const api::DeliveryOrder& order, std::string_view locale,
                                       std::int64_t prep_minutes);
+// The same view, its texts and cart lines moved out of the order handed over.
+DeliveryOrderView delivery_order_view(api::DeliveryOrder&& order, std::string_view locale, std::int64_t prep_minutes);
 
 DeliverySettingsView delivery_settings_view(const api::BranchDeliverySettings& settings);
 DeliverySettingsView delivery_settings_from_cache(const std::optional<json::Value>& cached);
@@ -109,6 +111,11 @@ DeliverySettingsView delivery_settings_from_cache(const std::optional<json::Valu
 // filled in); the second form takes the row over and moves its cart into the order.
 json::JsonResult<api::DeliveryOrder> delivery_order_from_row(const json::Value& row);
 json::JsonResult<api::DeliveryOrder> delivery_order_from_row(json::Value&& row);
+// A synced row's stored text as an order: the same order (or failure) as parsing the text and
+// reading the parsed row, but a row that holds both members is read straight from its text,
+// without building its tree. (So a value nested deeper than parse allows, under a key the record
+// does not read, is passed over rather than failing the row.)
+json::JsonResult<api::DeliveryOrder> delivery_order_from_row_text(std::string_view text);
 
 // kv "cache:delivery_prep_minutes" as decimal digits (a leading "+" allowed); 0 otherwise.
 std::int64_t delivery_prep_minutes(store::Store& store);

@@ -37,6 +37,7 @@ TEST(DeliveryOrderViewTest, CopiesTheRecordAndWordsItsAddressPaymentAndClosedFla
   EXPECT_EQ(view.ready_at, "2024-05-01T08:00:00.500+02:00");
   EXPECT_EQ(view.created_at, "2024-05-01T07:00:00Z");
   EXPECT_EQ(delivery_order_view(order, "ar", 20).address_text, "Tower B, وحدة 12, طابق 3");
+  EXPECT_EQ(delivery_order_view(api::DeliveryOrder(order), "en", 20), view);  // an order handed over
 
   struct Case {
     std::string_view extra;
@@ -52,6 +53,8 @@ TEST(DeliveryOrderViewTest, CopiesTheRecordAndWordsItsAddressPaymentAndClosedFla
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
     const DeliveryOrderView v = delivery_order_view(order_with(c.extra), "en", 0);
+    const api::DeliveryOrder kept = order_with(c.extra);
+    EXPECT_EQ(delivery_order_view(kept, "en", 0), v);
     EXPECT_EQ(v.payment_label, c.payment);
     EXPECT_EQ(v.is_closed, c.closed);
     EXPECT_EQ(v.address_text, std::nullopt);
@@ -71,6 +74,8 @@ TEST(DeliveryOrderViewTest, CartLinesBecomeOneRoundOfTicketLines) {
       {"quantity":9000000000},
       {"quantity":-9000000000}]}})");
   const DeliveryOrderView view = delivery_order_view(order, "en", 0);
+  // Taking the order over moves its cart's texts into the lines: the same view.
+  EXPECT_EQ(delivery_order_view(api::DeliveryOrder(order), "en", 0), view);
   ASSERT_EQ(view.line_count, 8);
   ASSERT_EQ(view.lines.size(), 8u);
   const ledger::TicketLineView& first = view.lines[0];
@@ -244,11 +249,47 @@ TEST(DeliveryRowReadTest, TakingTheRowOverReadsTheSameOrder) {
     auto read = delivery_order_from_row(row);
     EXPECT_EQ(row, kept);  // the row is left as it was
     auto taken = delivery_order_from_row(json::Value(row));
+    auto from_text = delivery_order_from_row_text(json::to_string(row));
     ASSERT_EQ(read.has_value(), taken.has_value());
+    ASSERT_EQ(read.has_value(), from_text.has_value());
     if (read) {
       EXPECT_EQ(api::write_delivery_order_json(*read), api::write_delivery_order_json(*taken));
+      EXPECT_EQ(api::write_delivery_order_json(*read), api::write_delivery_order_json(*from_text));
     } else {
       EXPECT_EQ(read.error().display(), taken.error().display());
+      EXPECT_EQ(read.error().display(), from_text.error().display());
+    }
+  }
+}
+
+TEST(DeliveryRowReadTest, AStoredTextReadsAsItsParsedRowDoes) {
+  // Texts a parsed row cannot show apart from each other or that fail only when parsed whole.
+  const std::string full = json::to_string(test::order_json());
+  const std::string body = full.substr(1, full.size() - 2);
+  const std::string texts[] = {
+      full,
+      " \n" + full + "\t",
+      "{" + body + R"(,"zz_unknown":{"deep":[1,2,{"x":null}]}})",
+      "{" + body + R"(,"zz_unknown":1e999})",
+      "{" + body + R"(,"status":"ready"})",       // a known key twice
+      "{" + body + R"(,"zz":1,"zz":2})",           // an unknown key twice
+      "{" + body + R"(,"org_id":null})",         // twice, once as null
+      full + " {}",
+      full.substr(0, full.size() - 1),
+      "{" + body + R"(,"zz":"\ud800"})",
+      "",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size() > 60 ? text.substr(text.size() - 60) : text);
+    auto parsed = json::parse(text);
+    auto expected = parsed ? delivery_order_from_row(std::move(*parsed))
+                           : json::JsonResult<api::DeliveryOrder>(std::unexpected(parsed.error()));
+    auto read = delivery_order_from_row_text(text);
+    ASSERT_EQ(read.has_value(), expected.has_value());
+    if (read) {
+      EXPECT_EQ(*read, *expected);
+    } else {
+      EXPECT_EQ(read.error().display(), expected.error().display());
     }
   }
 }

@@ -36,6 +36,24 @@ class DeliveryRowsTest : public ::testing::Test {
     EXPECT_TRUE(data);
     return data && *data ? **data : std::nullopt;
   }
+  // Patches a row holding `text`: it ends as the whole text parsed and then patched with the
+  // reply would, and a text that does not parse fails with parse's error and stays.
+  void expect_patched_as_parsed(const std::string& text, const api::DeliveryOrder& reply) {
+    put_row("B1", text);
+    auto patched = patch_delivery_row(*store, "B1", reply);
+    auto parsed = json::parse(text);
+    if (!parsed) {
+      ASSERT_FALSE(patched);
+      EXPECT_EQ(patched.error().display(), VeltoError::internal("json: " + parsed.error().display()).display());
+      EXPECT_EQ(row_text(), text);
+      return;
+    }
+    ASSERT_TRUE(patched) << patched.error().display();
+    EXPECT_TRUE(*patched);
+    json::Value patch = api::write_delivery_order_json(reply);
+    for (auto& [key, value] : *patch.as_object()) parsed->set(key, std::move(value));
+    EXPECT_EQ(row_text(), json::to_string(*parsed));
+  }
   // The messages published since the receiver subscribed.
   static std::vector<store::ChangeMessage> drain(store::ChangeReceiver& changes) {
     std::vector<store::ChangeMessage> out;
@@ -93,20 +111,48 @@ TEST_F(DeliveryRowsTest, TheMergeReadsTheStoredTextAsParseDoes) {
   };
   for (const std::string_view text : cases) {
     SCOPED_TRACE(text);
-    put_row("B1", std::string(text));
-    auto patched = patch_delivery_row(*store, "B1", reply);
-    auto parsed = json::parse(text);
-    if (!parsed) {
-      ASSERT_FALSE(patched);
-      EXPECT_EQ(patched.error().display(), VeltoError::internal("json: " + parsed.error().display()).display());
-      EXPECT_EQ(row_text(), std::string(text));
-      continue;
-    }
-    ASSERT_TRUE(patched) << patched.error().display();
-    EXPECT_TRUE(*patched);
-    json::Value patch = api::write_delivery_order_json(reply);
-    for (auto& [key, value] : *patch.as_object()) parsed->set(key, std::move(value));
-    EXPECT_EQ(row_text(), json::to_string(*parsed));
+    expect_patched_as_parsed(std::string(text), reply);
+  }
+}
+
+TEST_F(DeliveryRowsTest, ARowHoldingTheReplysOwnTextEndsAsParsingItWould) {
+  // The common row holds what the server sent before, byte for byte: those members are compared
+  // with the reply's text, not read again. Changed, repeated, broken or extra members around them
+  // must end as the general merge ends them.
+  const api::DeliveryOrder reply = test::order_with(
+      R"({"status":"confirmed","total":1500,"cart":{"lines":[{"name":"Tea","qty":2}]},"landmark":null})");
+  const std::string own = json::to_string(api::write_delivery_order_json(reply));
+  const auto with = [&](std::string_view from, std::string_view to) {
+    std::string text = own;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const std::string total = R"("total":1500)";
+  const std::string cases[] = {
+      own,
+      " \n" + own + "\t",
+      with(R"("status":"confirmed")", R"("status" : "received" )"),
+      with(total, R"("total":15000)"),  // the reply's text only the start of the stored value
+      with(total, R"("total":1500.5)"),
+      with(total, R"("total":1500e1)"),
+      with(total, total + "," + total),                 // a repeated member
+      with(R"("status")", R"("st\u0061tus")"),            // an escaped key naming a replaced member
+      with(total, total + R"(,"zz":{"a":[1]})"),           // a member the reply lacks stays
+      with(R"("landmark":null)", R"("landmark":"Gate 2")"),
+      with(R"("landmark":null)", R"("landmark":nul)"),
+      with(total, total + ","),                            // broken after an equal member
+      with(total, total + "}"),
+      with(total, R"("total":[1500)"),
+      with(total, R"("total":1e999)"),
+      with(R"({"name":"Tea","qty":2})", R"({"name":"Tea\ud800","qty":2})"),
+      own + "x",
+      own.substr(0, own.size() - 1),
+      own.substr(0, own.find(total) + total.size()),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    expect_patched_as_parsed(text, reply);
   }
 }
 

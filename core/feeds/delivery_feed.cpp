@@ -37,8 +37,11 @@ Result<std::vector<delivery::DeliveryOrderView>> read_delivery_orders(store::Sto
   const std::int64_t minutes = delivery::branch_delivery_prep_minutes(store, *branch);
 
   std::vector<api::DeliveryOrder> orders;
-  for (json::Value& row : store::sync_rows_read_type(store, *branch, delivery::kDeliveryRowType)) {
-    auto order = delivery::delivery_order_from_row(std::move(row));
+  // An unreadable table reads as no orders.
+  auto texts = store::sync_row_texts_of_type(store, *branch, delivery::kDeliveryRowType);
+  if (texts) orders.reserve(texts->size());
+  for (const std::string& text : texts ? *texts : std::vector<std::string>{}) {
+    auto order = delivery::delivery_order_from_row_text(text);
     if (!order) continue;
     if (words && std::ranges::find(*words, order->status) == words->end()) continue;
     orders.push_back(std::move(*order));
@@ -48,9 +51,9 @@ Result<std::vector<delivery::DeliveryOrderView>> read_delivery_orders(store::Sto
   });
   std::vector<delivery::DeliveryOrderView> views;
   views.reserve(orders.size());
-  for (const api::DeliveryOrder& order : orders) {
-    views.push_back(
-        delivery::delivery_payment_label(store, delivery::delivery_order_view(order, locale, minutes), locale));
+  for (api::DeliveryOrder& order : orders) {
+    views.push_back(delivery::delivery_payment_label(
+        store, delivery::delivery_order_view(std::move(order), locale, minutes), locale));
   }
   return views;
 }

@@ -4,7 +4,7 @@
 // 1. the branch (feed_branch_id);
 // 2. a filter text is split at "," into trimmed non-empty status words, matched exactly (case
 //    included); a text with no word ("", " , ") lets no order through; no text, every order;
-// 3. each row read by delivery::delivery_order_from_row (a missing org_id is the nil UUID, a
+// 3. each row read by delivery::delivery_order_from_row_text (a missing org_id is the nil UUID, a
 //    missing updated_at the creation time; a row that does not read is left out);
 // 4. by "created_at" as an instant, newest first, stable;
 // 5. each as delivery::delivery_order_view with the branch's preparation minutes
