@@ -40,10 +40,13 @@ struct OrderText {
   std::string_view value_of(const Member& m) const { return std::string_view(text).substr(m.begin, m.end - m.begin); }
 };
 
-// json::Writer in byte order, noting where the top-level members' values begin and end.
-class RecordingWriter {
+// json::Writer in byte order for writing one record, telling `Derived` of each top-level member
+// (top_key_before before its key is written, top_key_after after) and of the record's end
+// (top_end, before its closing brace).
+template <class Derived>
+class TopLevelWriter {
  public:
-  explicit RecordingWriter(OrderText& out) : w_(out.text, json::KeyOrder::byte), out_(out) {}
+  explicit TopLevelWriter(std::string& out) : w_(out, json::KeyOrder::byte) {}
   void null() { w_.null(); }
   void boolean(bool b) { w_.boolean(b); }
   void i64(std::int64_t v) { w_.i64(v); }
@@ -59,7 +62,7 @@ class RecordingWriter {
     ++depth_;
   }
   void end_object() {
-    if (depth_ == 1) close_member();
+    if (depth_ == 1) self().top_end();
     w_.end_object();
     --depth_;
   }
@@ -72,19 +75,20 @@ class RecordingWriter {
     --depth_;
   }
   void key(std::string_view k) {
-    if (depth_ == 1) close_member();
+    if (depth_ == 1) self().top_key_before(k);
     w_.key(k);
-    if (depth_ == 1) open_member(k);
+    if (depth_ == 1) self().top_key_after(k);
   }
   void key_plain(std::string_view k) {
-    if (depth_ == 1) close_member();
+    if (depth_ == 1) self().top_key_before(k);
     w_.key_plain(k);
-    if (depth_ == 1) open_member(k);
+    if (depth_ == 1) self().top_key_after(k);
   }
   void key_token(std::string_view token) {
-    if (depth_ == 1) close_member();
+    const std::string_view k = token.substr(2, token.size() - 4);  // `,"k":`
+    if (depth_ == 1) self().top_key_before(k);
     w_.key_token(token);
-    if (depth_ == 1) open_member(token.substr(2, token.size() - 4));  // `,"k":`
+    if (depth_ == 1) self().top_key_after(k);
   }
   void raw(std::string_view json) { w_.raw(json); }
   void value(const json::Value& v) { w_.value(v); }
@@ -92,14 +96,27 @@ class RecordingWriter {
   void set_utc_style(UtcStyle utc) { w_.set_utc_style(utc); }
   json::KeyOrder key_order() const { return json::KeyOrder::byte; }
 
+ protected:
+  json::Writer w_;
+
  private:
-  void open_member(std::string_view k) { out_.members.push_back({k, out_.text.size(), 0}); }
+  Derived& self() { return static_cast<Derived&>(*this); }
+  int depth_ = 0;
+};
+
+// Notes where the top-level members' values begin and end.
+class RecordingWriter : public TopLevelWriter<RecordingWriter> {
+ public:
+  explicit RecordingWriter(OrderText& out) : TopLevelWriter(out.text), out_(out) {}
+  void top_key_before(std::string_view) { close_member(); }
+  void top_key_after(std::string_view k) { out_.members.push_back({k, out_.text.size(), 0}); }
+  void top_end() { close_member(); }
+
+ private:
   void close_member() {
     if (!out_.members.empty() && out_.members.back().end == 0) out_.members.back().end = out_.text.size();
   }
-  json::Writer w_;
   OrderText& out_;
-  int depth_ = 0;
 };
 
 OrderText order_text(const api::DeliveryOrder& order) {
@@ -178,55 +195,12 @@ bool holds_only_replaced(std::string_view stored, const OrderText& order) {
 // Writes a record in byte order of its keys with the members of `kept` (an object whose keys the
 // record does not write) placed among its own: the compact text of the object holding both, as
 // json::to_string prints it, without building that object or copying the record's values.
-class MergingWriter {
+class MergingWriter : public TopLevelWriter<MergingWriter> {
  public:
-  MergingWriter(std::string& out, const json::Object& kept) : w_(out, json::KeyOrder::byte), kept_(kept) {
-    next_ = kept_.begin();
-  }
-  void null() { w_.null(); }
-  void boolean(bool b) { w_.boolean(b); }
-  void i64(std::int64_t v) { w_.i64(v); }
-  void u64(std::uint64_t v) { w_.u64(v); }
-  void f64(double v) { w_.f64(v); }
-  void string(std::string_view s) { w_.string(s); }
-  template <class F>
-  void string_with(F&& append) {
-    w_.string_with(std::forward<F>(append));
-  }
-  void begin_object() {
-    w_.begin_object();
-    ++depth_;
-  }
-  void end_object() {
-    if (depth_ == 1) kept_before(std::nullopt);
-    w_.end_object();
-    --depth_;
-  }
-  void begin_array() {
-    w_.begin_array();
-    ++depth_;
-  }
-  void end_array() {
-    w_.end_array();
-    --depth_;
-  }
-  void key(std::string_view k) {
-    if (depth_ == 1) kept_before(k);
-    w_.key(k);
-  }
-  void key_plain(std::string_view k) {
-    if (depth_ == 1) kept_before(k);
-    w_.key_plain(k);
-  }
-  void key_token(std::string_view token) {
-    if (depth_ == 1) kept_before(token.substr(2, token.size() - 4));
-    w_.key_token(token);
-  }
-  void raw(std::string_view json) { w_.raw(json); }
-  void value(const json::Value& v) { w_.value(v); }
-  UtcStyle utc_style() const { return w_.utc_style(); }
-  void set_utc_style(UtcStyle utc) { w_.set_utc_style(utc); }
-  json::KeyOrder key_order() const { return json::KeyOrder::byte; }
+  MergingWriter(std::string& out, const json::Object& kept) : TopLevelWriter(out), kept_(kept), next_(kept_.begin()) {}
+  void top_key_before(std::string_view k) { kept_before(k); }
+  void top_key_after(std::string_view) {}
+  void top_end() { kept_before(std::nullopt); }
 
  private:
   // The kept members before `key` (all that are left when none).
@@ -236,10 +210,8 @@ class MergingWriter {
       w_.value(next_->second);
     }
   }
-  json::Writer w_;
   const json::Object& kept_;
   json::Object::const_iterator next_;
-  int depth_ = 0;
 };
 
 // The stored members the order does not replace, read as parse reads them; those it replaces are
