@@ -164,22 +164,70 @@ std::size_t framed_text_size(std::string_view text) {
     return extra;
   }();
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kLows = 0x7f7f7f7f7f7f7f7fULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  // The high bit of each byte of `x` that is zero, exactly (no borrow crosses a byte).
+  const auto zero_bytes = [](std::uint64_t x) { return ~(((x & kLows) + kLows) | x) & kHighs; };
   std::size_t n = 4 + text.size();  // its two quotes, each escaped, and a byte for each byte
   std::size_t i = 0;
-  // Eight bytes at a time while none is a control, a quote or a backslash (each test finds
-  // whether some byte of the word is below 0x20, or equal to the byte, exactly).
+  // Eight bytes at a time: quotes and backslashes counted in the word (JSON text holds a quote in
+  // most words); a word holding a control goes byte by byte, since controls differ in cost.
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t w = 0;
     std::memcpy(&w, text.data() + i, 8);
-    const std::uint64_t quote = w ^ (kOnes * '"');
-    const std::uint64_t slash = w ^ (kOnes * '\\');
-    if ((((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash)) & kHighs) {
+    const std::uint64_t controls = ~(((w & kLows) + kOnes * (0x80 - 0x20)) | w) & kHighs;
+    if (controls != 0) {
       for (std::size_t j = i; j < i + 8; ++j) n += kExtra[static_cast<unsigned char>(text[j])];
+      continue;
     }
+    const std::uint64_t marked = zero_bytes(w ^ (kOnes * '"')) | zero_bytes(w ^ (kOnes * '\\'));
+    // Their count: each marked high bit moved to its byte's low bit, the bytes summed into the top
+    // byte by the multiplication (std::popcount is a library call on the baseline instruction set).
+    n += 3 * static_cast<std::size_t>(((marked >> 7) * kOnes) >> 56);
   }
   for (; i < text.size(); ++i) n += kExtra[static_cast<unsigned char>(text[i])];
   return n;
+}
+
+// A ledger document's own text "id", as SQLite's JSON functions name it (json_valid, then the
+// first member whose key is byte for byte "id", when it is text), read by the strict reader:
+// SQLite reads the document alike wherever the strict reader reads all of it. None: the reader
+// leaves the answer to SQLite (text it refuses though SQLite may not, such as a number beyond a
+// double's range or a lone surrogate, or an id written with escapes). Reading it here costs a
+// fraction of handing the document to SQLite, which parses it for each function.
+std::optional<std::optional<std::string_view>> read_own_id(std::string_view doc) {
+  json::TextReader r(doc);
+  const json::Token t = r.peek();
+  if (t == json::Token::error) return std::nullopt;
+  if (t != json::Token::object) {
+    if (!r.check_value() || !r.finish()) return std::nullopt;
+    return std::optional<std::string_view>{};
+  }
+  json::TextReader::ObjectState st;
+  if (!r.begin_object(st)) return std::nullopt;
+  std::optional<std::string_view> id;
+  bool seen = false;
+  for (;;) {
+    bool more = false;
+    bool hit = false;
+    std::string_view key;
+    if (!r.next_key(st, more, key, "id", hit)) return std::nullopt;
+    if (!more) break;
+    if (hit && !seen) {
+      seen = true;
+      if (r.peek() == json::Token::string) {
+        std::string_view v;
+        if (!r.read_string(v)) return std::nullopt;
+        // A view into the document is text without escapes; an unescaped copy is SQLite's to judge.
+        if (v.data() < doc.data() || v.data() > doc.data() + doc.size()) return std::nullopt;
+        id = v;
+        continue;
+      }
+    }
+    if (!r.check_value()) return std::nullopt;
+  }
+  if (!r.finish()) return std::nullopt;
+  return id;
 }
 
 // The framed cost of an item once written into the page: its members' names, quotes and
@@ -363,13 +411,17 @@ Result<std::optional<Rows>> serve_rows_page(sqlite::Connection& conn, std::strin
     }
     std::string id = std::move(item.id);
     if (item.ledger) {
-      // The document's own text "id" names the row (the key otherwise), read by SQLite's JSON
-      // functions only for the rows the page keeps.
-      auto own = conn.query_one<std::optional<std::string>>(
-          "SELECT CASE WHEN json_valid(?1) AND json_type(?1, '$.id') = 'text' THEN json_extract(?1, '$.id') END",
-          item.data);
-      if (!own) return fail(sqlite::to_velto_error(own.error()));
-      if (*own) id = std::move(**own);
+      // The document's own text "id" names the row (the key otherwise), read only for the rows
+      // the page keeps.
+      if (auto read = read_own_id(item.data)) {
+        if (*read) id = std::string(**read);
+      } else {
+        auto own = conn.query_one<std::optional<std::string>>(
+            "SELECT CASE WHEN json_valid(?1) AND json_type(?1, '$.id') = 'text' THEN json_extract(?1, '$.id') END",
+            item.data);
+        if (!own) return fail(sqlite::to_velto_error(own.error()));
+        if (*own) id = std::move(**own);
+      }
     }
     page.rows.push_back(PeerRow{std::move(item.type), std::move(id), item.e, std::move(item.data)});
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,69 @@ TEST_F(RowsPageTest, FollowingNextSinceBringsEveryItemOnce) {
   std::ranges::sort(all);
   EXPECT_EQ(seen, all);
   EXPECT_GT(pages, 4);
+}
+
+// A ledger document names its row by its first member keyed byte for byte "id" when that is text,
+// as SQLite's JSON functions read it; the key names it otherwise. Each case's id is checked
+// against SQLite's own reading of the same text.
+TEST(RowsPageIds, ALedgerRowIsNamedByItsDocumentsTextIdAsSqliteReadsIt) {
+  velto::testing::TempDir dir;
+  velto::testing::ManualClock clock;
+  test::Terminal t{dir, clock, "server"};
+  struct Case {
+    std::string doc;
+    std::optional<std::string> id;  // the row's key "k<n>" when none
+  };
+  const std::vector<Case> cases = {
+      {R"({"id":"S1","total":5})", "S1"},
+      {R"(  {"total":5, "id" : "S2"}  )", "S2"},
+      {R"({"id":"first","id":"second"})", "first"},
+      {R"({"id":6,"id":"later"})", std::nullopt},
+      {R"({"id":null})", std::nullopt},
+      {R"({"id":""})", ""},
+      {R"({"nested":{"id":"inner"},"list":[{"id":"x"}]})", std::nullopt},
+      {R"({"\u0069d":"escaped-key"})", std::nullopt},
+      {R"({"id":"caf\u00e9 \"q\""})", "caf\u00e9 \"q\""},
+      {R"({"big":1e999,"id":"past-a-double"})", "past-a-double"},
+      {R"({"id":"lone","s":"\ud800"})", "lone"},
+      {R"(["id","S3"])", std::nullopt},
+      {R"("id")", std::nullopt},
+      {R"({"id":"cut")", std::nullopt},
+      {R"({"id":"S4"} {"id":"S5"})", std::nullopt},
+      {"", std::nullopt},
+      {"{\"id\":\"bad\xff\"}", "bad\xff"},
+  };
+  {
+    auto locked = t.store->store_lock();
+    std::int64_t p = 0;
+    for (const Case& c : cases) {
+      ++p;
+      ASSERT_TRUE(locked.conn()
+                      .execute("INSERT INTO ledger_orders(okey, branch_id, till_id, status, payment_method, created_at,"
+                               " raw, srv_seq, origin, local_updated_at) VALUES(?1, ?2, 't', 'completed', 'cash',"
+                               " '2024-07-15T10:00:00Z', ?3, ?4, 'server', 0)",
+                               "k" + std::to_string(p), kBranch, c.doc, p)
+                      .has_value());
+    }
+    ASSERT_TRUE(locked.conn()
+                    .execute("INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, 'x')", "sync:next:" + std::string(kBranch),
+                             std::to_string(cases.size()))
+                    .has_value());
+  }
+  auto locked = t.store->store_lock();
+  auto served = serve_rows_page(locked.conn(), kBranch, RowsWant{0, 0, 1000});
+  ASSERT_TRUE(served && *served);
+  ASSERT_EQ((*served)->rows.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].doc);
+    const std::string key = "k" + std::to_string(i + 1);
+    auto sqlite_reads = locked.conn().query_one<std::optional<std::string>>(
+        "SELECT CASE WHEN json_valid(?1) AND json_type(?1, '$.id') = 'text' THEN json_extract(?1, '$.id') END",
+        cases[i].doc);
+    ASSERT_TRUE(sqlite_reads.has_value());
+    EXPECT_EQ((*served)->rows[i].id, sqlite_reads->value_or(key));
+    EXPECT_EQ((*served)->rows[i].id, cases[i].id.value_or(key));
+  }
 }
 
 }  // namespace
