@@ -4,6 +4,7 @@
 #include <optional>
 #include <tuple>
 
+#include "base/json/reader.h"
 #include "core/ledger/table_sql.h"
 
 namespace velto::ledger {
@@ -32,7 +33,11 @@ bool contains(const std::vector<std::string>& list, std::string_view key) {
 // identity (own client key, server id) must agree with the record's.
 bool order_ref_row_agrees(std::string_view row_raw, const std::optional<std::string>& row_server_id,
                           std::optional<std::string_view> record_client, std::optional<std::string_view> record_server) {
-  const json::Value raw = parse_lenient(row_raw);
+  // Only its client key is read of the stored record (the rest is checked, not built): the same
+  // answer as reading it whole, since a record that does not read has no key either way.
+  static constexpr std::string_view kClientKey[] = {"idempotency_key"};
+  auto parsed = json::parse_members(row_raw, kClientKey);
+  const json::Value raw = parsed ? std::move(*parsed) : json::Value();
   const auto row_client = json_text(raw, "idempotency_key");
   const bool same_server = row_server_id && record_server && *row_server_id == *record_server;
   if (row_client) return (record_client && *row_client == *record_client) || same_server;
