@@ -110,6 +110,24 @@ void BM_pull_rows(benchmark::State& state) {
 }
 BENCHMARK(BM_pull_rows)->ArgName("kind")->Arg(mirror)->Arg(ledger)->Arg(mix)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A pulled sale inserted bare: its order row and its two payment legs, nothing looked up.
+void insert_sale_bare(velto::sqlite::Connection& c, const Row& r, std::string_view branch, std::int64_t seq) {
+  must(c.execute("INSERT INTO ledger_orders(okey, server_id, order_ref, branch_id, till_id, status,"
+                 " payment_method, total_amount, tip_amount, tip_is_cash, created_at, order_number, device_code,"
+                 " raw, srv_seq, origin, acked, local_updated_at) VALUES(?1,?2,?3,?7,'T','completed','cash',"
+                 "6441,0,NULL,'2024-07-15T12:10:00+03:00',?4,'A3F',?5,?6,'server',1,0)",
+                 r.key, r.id, "CAI-240715-A3F-" + std::to_string(r.number), std::int64_t{r.number}, r.record, seq,
+                 branch)
+           .has_value(),
+       "order");
+  for (int leg = 0; leg < 2; ++leg) {
+    must(c.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)", r.key,
+                   std::int64_t{leg}, leg == 0 ? "cash" : "card", std::int64_t{3000}, std::int64_t{leg == 0})
+             .has_value(),
+         "leg");
+  }
+}
+
 void BM_bare_inserts(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const std::string till = velto::Uuid::v4().to_string();
@@ -134,19 +152,7 @@ void BM_bare_inserts(benchmark::State& state) {
                "row");
           continue;
         }
-        must(c.execute("INSERT INTO ledger_orders(okey, server_id, order_ref, branch_id, till_id, status,"
-                       " payment_method, total_amount, tip_amount, tip_is_cash, created_at, order_number, device_code,"
-                       " raw, srv_seq, origin, acked, local_updated_at) VALUES(?1,?2,?3,'B1','T','completed','cash',"
-                       "6441,0,NULL,'2024-07-15T12:10:00+03:00',?4,'A3F',?5,?6,'server',1,0)",
-                       r.key, r.id, "CAI-240715-A3F-" + std::to_string(r.number), std::int64_t{r.number}, r.record, seq)
-                 .has_value(),
-             "order");
-        for (int leg = 0; leg < 2; ++leg) {
-          must(c.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)", r.key,
-                         std::int64_t{leg}, leg == 0 ? "cash" : "card", std::int64_t{3000}, std::int64_t{leg == 0})
-                   .has_value(),
-               "leg");
-        }
+        insert_sale_bare(c, r, "B1", seq);
       }
       must(tx->commit().has_value(), "commit");
       state.PauseTiming();
@@ -234,20 +240,7 @@ void BM_ledger_page_bare(benchmark::State& state) {
     must(tx.has_value(), "begin");
     std::int64_t seq = 10'000'000;
     for (const Row& r : rows) {
-      must(c.execute("INSERT INTO ledger_orders(okey, server_id, order_ref, branch_id, till_id, status,"
-                     " payment_method, total_amount, tip_amount, tip_is_cash, created_at, order_number, device_code,"
-                     " raw, srv_seq, origin, acked, local_updated_at) VALUES(?1,?2,?3,?7,'T','completed','cash',"
-                     "6441,0,NULL,'2024-07-15T12:10:00+03:00',?4,'A3F',?5,?6,'server',1,0)",
-                     r.key, r.id, "CAI-240715-A3F-" + std::to_string(r.number), std::int64_t{r.number}, r.record, ++seq,
-                     velto::bench::kBenchBranch)
-               .has_value(),
-           "order");
-      for (int leg = 0; leg < 2; ++leg) {
-        must(c.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)", r.key,
-                       std::int64_t{leg}, leg == 0 ? "cash" : "card", std::int64_t{3000}, std::int64_t{leg == 0})
-                 .has_value(),
-             "leg");
-      }
+      insert_sale_bare(c, r, velto::bench::kBenchBranch, ++seq);
     }
     must(tx->commit().has_value(), "commit");
   }

@@ -88,7 +88,6 @@ Result<bool> waits_for_its_sale(const store::StoreLock& locked, const store::Out
   return open->has_value();
 }
 
-
 std::string_view trim_answer(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
