@@ -6,13 +6,17 @@
 // One publish with the LAN slot empty (the hand-over to the publisher's waiting task, one drain
 // pass of one sale to FakeCloud's replay stand-in on 127.0.0.1, the caller woken when it is done),
 // beside the bare drain call of the same sale on the calling thread: the hand-over is the
-// difference.
+// difference. Also beside the least any hand-over to another thread costs: a bare thread waiting
+// on a condition variable runs the same bare drain call when told and tells the caller back, two
+// wake-ups as a publish has, with nothing of the publisher's own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -86,6 +90,7 @@ void drain_one_sale(benchmark::State& state, const char* file, Drain drain) {
     state.ResumeTiming();
     drain(*core);
   }
+  { [[maybe_unused]] Drain gone = std::move(drain); }  // anything it holds of the core goes first
   // The publisher's task lets the core go just after it reports idle: the next run opens the
   // same file, so the core is released only once it is this loop's alone.
   for (int i = 0; i < 10000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -104,5 +109,53 @@ void BM_bare_drain(benchmark::State& state) {
   drain_one_sale(state, "bare.db", [](velto::Core& core) { must(velto::flush_outbox(core).has_value(), "flush"); });
 }
 BENCHMARK(BM_bare_drain)->UseRealTime();
+
+// The floor of any asynchronous publish: the bare drain call run by a waiting thread.
+class BareHandover {
+ public:
+  explicit BareHandover(velto::Core& core)
+      : thread_([this, &core](std::stop_token stop) {
+          for (;;) {
+            {
+              std::unique_lock lock(mutex_);
+              if (!work_.wait(lock, stop, [this] { return wanted_; })) return;
+              wanted_ = false;
+            }
+            must(velto::flush_outbox(core).has_value(), "flush");
+            {
+              std::lock_guard lock(mutex_);
+              done_ = true;
+            }
+            idle_.notify_all();
+          }
+        }) {}
+
+  void run_once() {
+    {
+      std::lock_guard lock(mutex_);
+      wanted_ = true;
+      done_ = false;
+    }
+    work_.notify_one();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return done_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any work_;
+  std::condition_variable idle_;
+  bool wanted_ = false;
+  bool done_ = false;
+  std::jthread thread_;  // last: stopped and joined before the rest goes
+};
+
+void BM_bare_handover_drain(benchmark::State& state) {
+  drain_one_sale(state, "handover.db", [handover = std::shared_ptr<BareHandover>()](velto::Core& core) mutable {
+    if (!handover) handover = std::make_shared<BareHandover>(core);
+    handover->run_once();
+  });
+}
+BENCHMARK(BM_bare_handover_drain)->UseRealTime();
 
 }  // namespace
