@@ -440,7 +440,9 @@ def gen_cases(m):
            "template <class T>\nbool same(const std::vector<T>& a, const std::vector<T>& b);\n"]
     for rec in m.records.values():
         out.append(f"inline {m.cpp(rec['name'])} sample_{rec['name']}(int k);\n")
-        out.append(f"inline bool same(const {m.cpp(rec['name'])}& a, const {m.cpp(rec['name'])}& b);\n")
+        # Each record's comparison specialises the one template, so a call of same() weighs four
+        # candidates rather than one per record.
+        out.append(f"template <>\ninline bool same(const {m.cpp(rec['name'])}& a, const {m.cpp(rec['name'])}& b);\n")
     out += ["\ninline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }\n"
            "template <class T>\nbool same(const T& a, const T& b) { return a == b; }\n"
            "template <class T>\nbool same(const std::optional<T>& a, const std::optional<T>& b) {\n"
@@ -463,7 +465,7 @@ def gen_cases(m):
             out.append("  }\n")
         out.append("  return v;\n}\n")
         unused = "" if rec["fields"] else "[[maybe_unused]] "
-        out.append(f"inline bool same({unused}const {t}& a, {unused}const {t}& b) {{\n  return true")
+        out.append(f"template <>\ninline bool same({unused}const {t}& a, {unused}const {t}& b) {{\n  return true")
         for f in rec["fields"]:
             out.append(f" &&\n         same(a.{member(f)}, b.{member(f)})")
         out.append(";\n}\n")
