@@ -440,7 +440,9 @@ def gen_cases(m):
            "template <class T>\nbool same(const std::vector<T>& a, const std::vector<T>& b);\n"]
     for rec in m.records.values():
         out.append(f"inline {m.cpp(rec['name'])} sample_{rec['name']}(int k);\n")
-        out.append(f"inline bool same(const {m.cpp(rec['name'])}& a, const {m.cpp(rec['name'])}& b);\n")
+        # Each record's comparison specialises the one template, so a call of same() weighs four
+        # candidates rather than one per record.
+        out.append(f"template <>\ninline bool same(const {m.cpp(rec['name'])}& a, const {m.cpp(rec['name'])}& b);\n")
     out += ["\ninline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }\n"
            "template <class T>\nbool same(const T& a, const T& b) { return a == b; }\n"
            "template <class T>\nbool same(const std::optional<T>& a, const std::optional<T>& b) {\n"
@@ -463,7 +465,7 @@ def gen_cases(m):
             out.append("  }\n")
         out.append("  return v;\n}\n")
         unused = "" if rec["fields"] else "[[maybe_unused]] "
-        out.append(f"inline bool same({unused}const {t}& a, {unused}const {t}& b) {{\n  return true")
+        out.append(f"template <>\ninline bool same({unused}const {t}& a, {unused}const {t}& b) {{\n  return true")
         for f in rec["fields"]:
             out.append(f" &&\n         same(a.{member(f)}, b.{member(f)})")
         out.append(";\n}\n")
@@ -741,6 +743,12 @@ def ui_reply_type(m, fn):
     return inner if fn["mode"] == "sync" else f"QFuture<{inner}>"
 
 
+def ui_encoder(values):
+    """The argument writer a call frame takes (ui/core_bridge/call.h): each value put in wire order."""
+    body = " ".join(f"put(w, {v});" for v in values)
+    return f"[&](WireWriter& w) {{ {body} }}" if body else "[&](WireWriter&) {}"
+
+
 def gen_ui_stubs(m):
     h = [BANNER, "// One call stub per API function: it encodes the handle and the arguments in wire order, calls\n"
          "// the core in the function's mode and decodes the reply (ui/core_bridge/call.h says how). A sync\n"
@@ -757,12 +765,9 @@ def gen_ui_stubs(m):
         result = ui_cpp(m, fn["result"])
         handle = "&core" if ui_takes_handle(fn) else "nullptr"
         mode = "sync" if fn["mode"] == "sync" else "port"
-        args = fn.get("args", [])
-        body = " ".join(f"put(w, {n});" for n, _ in args)
-        w = "WireWriter& w" if args else "WireWriter&"
         c.append(f"\n{rtype} {ui_stub_name(fn)}({sig}) {{\n"
                  f"  return call_{mode}<{result}>({fn['number']}, {handle}, {'true' if fn['fails'] else 'false'}, "
-                 f"[&]({w}) {{{(' ' + body + ' ') if body else ''}}});\n}}\n")
+                 f"{ui_encoder(n for n, _ in fn.get('args', []))});\n}}\n")
     h.append(f"\n}}  // namespace {UI_NS}::api\n")
     c.append(f"\n}}  // namespace {UI_NS}::api\n")
     return "".join(h), "".join(c)
@@ -823,7 +828,15 @@ def gen_ui_qml(m):
                 c.append(f"  if (reply.ok()) {after}\n")
             c.append("  return SyncReply::of(reply);\n}\n")
         else:
-            c.append(f"  return PendingReply::watch({call});\n}}\n")
+            # The reply is read straight into the PendingReply (no future per reply type); the
+            # arguments are written as the stub writes them.
+            values = [ui_qml_pass(m, n, t) for n, t in fn.get("args", [])]
+            handle = "nullptr"
+            if ui_takes_handle(fn):
+                c.append("  const CoreHandle core = VeltoCore::current();\n")
+                handle = "&core"
+            c.append(f"  return PendingReply::call<{ui_cpp(m, fn['result'])}>({fn['number']}, {handle}, "
+                     f"{'true' if fn['fails'] else 'false'}, {ui_encoder(values)});\n}}\n")
     h.append(f"\n private:\n  Core() = default;\n}};\n\n}}  // namespace {UI_NS}\n")
     c.append(f"\n}}  // namespace {UI_NS}\n")
     return "".join(h), "".join(c)

@@ -12,6 +12,52 @@ bool get(WireReader& r, CoreHandle& h) {
 
 namespace detail {
 
+namespace {
+
+// Steps 2 and 3; nullopt and the argument bytes in `out` on success.
+std::optional<Fault> encode_call(const CoreHandle* handle, QByteArray& out, Encode encode) {
+  WireWriter w;
+  if (handle != nullptr) {
+    if (!handle->valid()) return Fault{Fault::Kind::disposed, QStringLiteral("the core handle was released"), {}};
+    w.fixed(quint64{0});
+  }
+  encode(w);
+  if (!w.ok()) return Fault{Fault::Kind::encode, w.error(), {}};
+  if (handle != nullptr) {
+    w.patch_u64(0, handle->id());
+    handle->lend();
+  }
+  out = w.take();
+  return std::nullopt;
+}
+
+const uint8_t* bytes_of(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
+
+}  // namespace
+
+std::optional<Fault> dispatch_sync(std::int32_t number, const CoreHandle* handle, Encode encode,
+                                   FunctionRef<void(const char*, qsizetype)> read) {
+  const CoreLibrary* lib = CoreBridge::instance().library();
+  if (lib == nullptr) return Fault::not_initialised();
+  QByteArray args;
+  if (auto fault = encode_call(handle, args, encode)) return fault;
+  VeltoReply reply = lib->dispatch_sync(number, bytes_of(args), static_cast<int32_t>(args.size()));
+  read(reinterpret_cast<const char*>(reply.data), reply.len);
+  if (reply.data != nullptr) lib->reply_free(reply.data, reply.len);
+  return std::nullopt;
+}
+
+std::optional<Fault> dispatch_port(std::int32_t number, const CoreHandle* handle, Encode encode,
+                                   std::function<void(const QByteArray&)> on_reply) {
+  const CoreLibrary* lib = CoreBridge::instance().library();
+  if (lib == nullptr) return Fault::not_initialised();
+  QByteArray args;
+  if (auto fault = encode_call(handle, args, encode)) return fault;
+  const std::int64_t port = CoreBridge::instance().open_port(std::move(on_reply));
+  lib->dispatch_port(number, port, bytes_of(args), static_cast<int32_t>(args.size()));
+  return std::nullopt;
+}
+
 Head classify(const char* data, qsizetype len, bool fallible, WireReader& r, Fault& fault) {
   if (data == nullptr || len <= 0) {
     fault = {Fault::Kind::decode, QStringLiteral("the core sent an empty reply"), {}};

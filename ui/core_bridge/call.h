@@ -20,7 +20,12 @@
 // A value, error or text that does not read gives the decode fault; so does an empty reply.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include <QFuture>
 #include <QPromise>
@@ -35,6 +40,30 @@ namespace velto::ui::core_bridge {
 bool get(WireReader& r, CoreHandle& h);
 
 namespace detail {
+
+// A borrowed callable, valid while the call that takes it runs: the argument writer of a stub (or
+// the reply reader of a sync call). The frame below is written once, not once per stub.
+template <class Sig>
+class FunctionRef;
+template <class R, class... A>
+class FunctionRef<R(A...)> {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>)
+  FunctionRef(F&& f)  // NOLINT(google-explicit-constructor): stubs pass their lambdas as they are
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_(&invoke<std::remove_reference_t<F>>) {}
+  R operator()(A... a) const { return call_(object_, std::forward<A>(a)...); }
+
+ private:
+  template <class F>
+  static R invoke(void* f, A... a) {
+    return (*static_cast<F*>(f))(std::forward<A>(a)...);
+  }
+  void* object_;
+  R (*call_)(void*, A...);
+};
+using Encode = FunctionRef<void(WireWriter&)>;
 
 enum class Head { value, error, done };
 
@@ -63,56 +92,38 @@ Reply<T> decode_reply(const char* data, qsizetype len, bool fallible) {
   return Reply<T>::failed(std::move(fault));
 }
 
-// Steps 2 and 3; nullopt and the argument bytes in `out` on success.
-template <class Encode>
-std::optional<Fault> encode_call(const CoreHandle* handle, QByteArray& out, Encode& encode) {
-  WireWriter w;
-  if (handle != nullptr) {
-    if (!handle->valid()) return Fault{Fault::Kind::disposed, QStringLiteral("the core handle was released"), {}};
-    w.fixed(quint64{0});
-  }
-  encode(w);
-  if (!w.ok()) return Fault{Fault::Kind::encode, w.error(), {}};
-  if (handle != nullptr) {
-    w.patch_u64(0, handle->id());
-    handle->lend();
-  }
-  out = w.take();
-  return std::nullopt;
-}
-
-inline const uint8_t* bytes_of(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
+// Steps 1 to 4 of a sync call: `read` gets the reply's bytes before they are freed. A fault before
+// the dispatch is returned instead; then nothing was sent and `read` is not called.
+std::optional<Fault> dispatch_sync(std::int32_t number, const CoreHandle* handle, Encode encode,
+                                   FunctionRef<void(const char*, qsizetype)> read);
+// Steps 1 to 3 of a port call, then its port opened for `on_reply` and the dispatch. A fault before
+// the dispatch is returned instead; then nothing was sent and `on_reply` is dropped.
+std::optional<Fault> dispatch_port(std::int32_t number, const CoreHandle* handle, Encode encode,
+                                   std::function<void(const QByteArray&)> on_reply);
 
 }  // namespace detail
 
-template <class T, class Encode>
-Reply<T> call_sync(std::int32_t number, const CoreHandle* handle, bool fallible, Encode&& encode) {
-  const CoreLibrary* lib = CoreBridge::instance().library();
-  if (lib == nullptr) return Reply<T>::failed(Fault::not_initialised());
-  QByteArray args;
-  if (auto fault = detail::encode_call(handle, args, encode)) return Reply<T>::failed(std::move(*fault));
-  VeltoReply reply = lib->dispatch_sync(number, detail::bytes_of(args), static_cast<int32_t>(args.size()));
-  Reply<T> out = detail::decode_reply<T>(reinterpret_cast<const char*>(reply.data), reply.len, fallible);
-  if (reply.data != nullptr) lib->reply_free(reply.data, reply.len);
+template <class T>
+Reply<T> call_sync(std::int32_t number, const CoreHandle* handle, bool fallible, detail::Encode encode) {
+  Reply<T> out;
+  auto read = [&out, fallible](const char* data, qsizetype len) { out = detail::decode_reply<T>(data, len, fallible); };
+  if (auto fault = detail::dispatch_sync(number, handle, encode, read)) return Reply<T>::failed(std::move(*fault));
   return out;
 }
 
-template <class T, class Encode>
-QFuture<Reply<T>> call_port(std::int32_t number, const CoreHandle* handle, bool fallible, Encode&& encode) {
-  const CoreLibrary* lib = CoreBridge::instance().library();
-  if (lib == nullptr) return QtFuture::makeReadyFuture(Reply<T>::failed(Fault::not_initialised()));
-  QByteArray args;
-  if (auto fault = detail::encode_call(handle, args, encode)) {
-    return QtFuture::makeReadyFuture(Reply<T>::failed(std::move(*fault)));
-  }
+template <class T>
+QFuture<Reply<T>> call_port(std::int32_t number, const CoreHandle* handle, bool fallible, detail::Encode encode) {
   auto promise = std::make_shared<QPromise<Reply<T>>>();
   QFuture<Reply<T>> future = promise->future();
   promise->start();
-  const std::int64_t port = CoreBridge::instance().open_port([promise, fallible](const QByteArray& message) {
+  auto fault = detail::dispatch_port(number, handle, encode, [promise, fallible](const QByteArray& message) {
     promise->addResult(detail::decode_reply<T>(message.constData(), message.size(), fallible));
     promise->finish();
   });
-  lib->dispatch_port(number, port, detail::bytes_of(args), static_cast<int32_t>(args.size()));
+  if (fault) {
+    promise->addResult(Reply<T>::failed(std::move(*fault)));
+    promise->finish();
+  }
   return future;
 }
 

@@ -44,18 +44,16 @@ struct SyncReply {
 
   template <class T>
   static SyncReply of(const Reply<T>& r) {
-    SyncReply s;
-    if (r.ok()) {
-      s.ok = true;
-      s.value = to_qml(r.value());
-    } else if (const VeltoError* e = r.error()) {
-      s.error = *e;
-      s.text = UiText::of_error(*e);
-    } else {
-      s.fault = r.fault()->message;
-      s.text = UiText::of_key(QStringLiteral("err.generic"));
-    }
-    return s;
+    if (r.ok()) return of_value(to_qml(r.value()));
+    return of_failure(r.error(), r.fault());
+  }
+  static SyncReply of_value(QVariant value);
+  // The core's error when there is one, else the bridge's fault.
+  static SyncReply of_failure(const VeltoError* error, const Fault* fault);
+  // A port call's reply as QML reads it.
+  template <class T>
+  static SyncReply decode(const QByteArray& message, bool fallible) {
+    return of(detail::decode_reply<T>(message.constData(), message.size(), fallible));
   }
   QVariant qml_error() const { return error ? QVariant::fromValue(*error) : QVariant(); }
 };
@@ -74,14 +72,21 @@ class PendingReply : public QObject {
   // first, the reply is dropped with it.
   template <class T>
   static PendingReply* watch(QFuture<Reply<T>> future) {
-    auto* p = new PendingReply;
-    QJSEngine::setObjectOwnership(p, QJSEngine::JavaScriptOwnership);
+    auto* p = create();
     QPointer<PendingReply> guard(p);
     future.then(QtFuture::Launch::Sync, [guard](const Reply<T>& r) {
       if (guard) guard->settle(SyncReply::of(r));
     });
     return p;
   }
+  // The same for a port call made here (call.h's frame): the reply is read as QML reads it by
+  // SyncReply::decode<T>, so no future is made per reply type.
+  template <class T>
+  static PendingReply* call(std::int32_t number, const CoreHandle* handle, bool fallible, detail::Encode encode) {
+    return call(number, handle, fallible, encode, &SyncReply::decode<T>);
+  }
+  static PendingReply* call(std::int32_t number, const CoreHandle* handle, bool fallible, detail::Encode encode,
+                            SyncReply (*decode)(const QByteArray& message, bool fallible));
 
   bool done() const { return done_; }
   bool ok() const { return reply_.ok; }
@@ -95,6 +100,7 @@ class PendingReply : public QObject {
 
  private:
   PendingReply() = default;
+  static PendingReply* create();
   void settle(SyncReply r) {
     reply_ = std::move(r);
     done_ = true;

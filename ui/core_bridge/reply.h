@@ -14,6 +14,7 @@
 // | end_of_stream            | reply 2 outside a stream                                        |
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -47,27 +48,62 @@ struct Fault {
   bool operator==(const Fault&) const = default;
 };
 
+// The state of a reply that is not a value: the core's error or the bridge's fault (neither for a
+// value). One type for every Reply<T>, its members built once (reply.cpp) rather than per reply type.
+class ReplyFailure {
+ public:
+  ReplyFailure();  // the not-initialised fault
+  explicit ReplyFailure(VeltoError error);
+  explicit ReplyFailure(Fault fault);
+  static ReplyFailure none();
+  ReplyFailure(const ReplyFailure&);
+  ReplyFailure(ReplyFailure&&) noexcept;
+  ReplyFailure& operator=(const ReplyFailure&);
+  ReplyFailure& operator=(ReplyFailure&&) noexcept;
+  ~ReplyFailure();
+
+  const VeltoError* error() const;
+  const Fault* fault() const;
+  // What value() of a reply without one throws (std::bad_variant_access).
+  [[noreturn]] static void no_value();
+
+ private:
+  struct None {};
+  explicit ReplyFailure(None);
+  std::variant<std::monostate, VeltoError, Fault> state_;
+};
+
 template <class T>
 class Reply {
  public:
-  Reply() : state_(Fault::not_initialised()) {}
-  static Reply success(T value) { return Reply(std::in_place_index<0>, std::move(value)); }
-  static Reply failure(VeltoError error) { return Reply(std::in_place_index<1>, std::move(error)); }
-  static Reply failed(Fault fault) { return Reply(std::in_place_index<2>, std::move(fault)); }
+  Reply() = default;  // the not-initialised fault
+  static Reply success(T value) {
+    Reply r(ReplyFailure::none());
+    r.value_.emplace(std::move(value));
+    return r;
+  }
+  static Reply failure(VeltoError error) { return Reply(ReplyFailure(std::move(error))); }
+  static Reply failed(Fault fault) { return Reply(ReplyFailure(std::move(fault))); }
 
-  bool ok() const { return state_.index() == 0; }
+  bool ok() const { return value_.has_value(); }
   // Only when ok().
-  const T& value() const { return std::get<0>(state_); }
-  T& value() { return std::get<0>(state_); }
+  const T& value() const {
+    if (!value_) ReplyFailure::no_value();
+    return *value_;
+  }
+  T& value() {
+    if (!value_) ReplyFailure::no_value();
+    return *value_;
+  }
   // The core's error, or null.
-  const VeltoError* error() const { return std::get_if<1>(&state_); }
+  const VeltoError* error() const { return failure_.error(); }
   // The bridge's fault, or null.
-  const Fault* fault() const { return std::get_if<2>(&state_); }
+  const Fault* fault() const { return failure_.fault(); }
 
  private:
-  template <std::size_t I, class V>
-  Reply(std::in_place_index_t<I> i, V&& v) : state_(i, std::forward<V>(v)) {}
-  std::variant<T, VeltoError, Fault> state_;
+  explicit Reply(ReplyFailure failure) : failure_(std::move(failure)) {}
+  std::optional<T> value_;
+  ReplyFailure failure_;
 };
 
 }  // namespace velto::ui::core_bridge

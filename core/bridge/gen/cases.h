@@ -21,310 +21,463 @@ bool same(const std::optional<T>& a, const std::optional<T>& b);
 template <class T>
 bool same(const std::vector<T>& a, const std::vector<T>& b);
 inline ::velto::menu::CatStyleView sample_CatStyleView(int k);
+template <>
 inline bool same(const ::velto::menu::CatStyleView& a, const ::velto::menu::CatStyleView& b);
 inline ::velto::menu::CategoryView sample_CategoryView(int k);
+template <>
 inline bool same(const ::velto::menu::CategoryView& a, const ::velto::menu::CategoryView& b);
 inline ::velto::menu::DiscountView sample_DiscountView(int k);
+template <>
 inline bool same(const ::velto::menu::DiscountView& a, const ::velto::menu::DiscountView& b);
 inline ::velto::menu::ItemSizeView sample_ItemSizeView(int k);
+template <>
 inline bool same(const ::velto::menu::ItemSizeView& a, const ::velto::menu::ItemSizeView& b);
 inline ::velto::menu::AddonSlotView sample_AddonSlotView(int k);
+template <>
 inline bool same(const ::velto::menu::AddonSlotView& a, const ::velto::menu::AddonSlotView& b);
 inline ::velto::menu::OptionalFieldView sample_OptionalFieldView(int k);
+template <>
 inline bool same(const ::velto::menu::OptionalFieldView& a, const ::velto::menu::OptionalFieldView& b);
 inline ::velto::menu::RecipeLineView sample_RecipeLineView(int k);
+template <>
 inline bool same(const ::velto::menu::RecipeLineView& a, const ::velto::menu::RecipeLineView& b);
 inline ::velto::menu::RecipeStepView sample_RecipeStepView(int k);
+template <>
 inline bool same(const ::velto::menu::RecipeStepView& a, const ::velto::menu::RecipeStepView& b);
 inline ::velto::menu::MenuItemView sample_MenuItemView(int k);
+template <>
 inline bool same(const ::velto::menu::MenuItemView& a, const ::velto::menu::MenuItemView& b);
 inline ::velto::menu::AddonIngredientView sample_AddonIngredientView(int k);
+template <>
 inline bool same(const ::velto::menu::AddonIngredientView& a, const ::velto::menu::AddonIngredientView& b);
 inline ::velto::menu::AddonItemView sample_AddonItemView(int k);
+template <>
 inline bool same(const ::velto::menu::AddonItemView& a, const ::velto::menu::AddonItemView& b);
 inline ::velto::cart::CartTotals sample_CartTotals(int k);
+template <>
 inline bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b);
 inline ::velto::cart::CartDiscountView sample_CartDiscountView(int k);
+template <>
 inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b);
 inline ::velto::cart::CartAddonView sample_CartAddonView(int k);
+template <>
 inline bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b);
 inline ::velto::cart::CartOptionalView sample_CartOptionalView(int k);
+template <>
 inline bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b);
 inline ::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k);
+template <>
 inline bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b);
 inline ::velto::cart::CartPartView sample_CartPartView(int k);
+template <>
 inline bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b);
 inline ::velto::cart::CartLineView sample_CartLineView(int k);
+template <>
 inline bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b);
 inline ::velto::cart::CartMeta sample_CartMeta(int k);
+template <>
 inline bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b);
 inline ::velto::cart::AppliedDealView sample_AppliedDealView(int k);
+template <>
 inline bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b);
 inline ::velto::cart::DealSuggestion sample_DealSuggestion(int k);
+template <>
 inline bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b);
 inline ::velto::combos::ComboPickInput sample_ComboPickInput(int k);
+template <>
 inline bool same(const ::velto::combos::ComboPickInput& a, const ::velto::combos::ComboPickInput& b);
 inline ::velto::combos::ComboDraft sample_ComboDraft(int k);
+template <>
 inline bool same(const ::velto::combos::ComboDraft& a, const ::velto::combos::ComboDraft& b);
 inline ::velto::combos::ComboPickNeed sample_ComboPickNeed(int k);
+template <>
 inline bool same(const ::velto::combos::ComboPickNeed& a, const ::velto::combos::ComboPickNeed& b);
 inline ::velto::combos::ComboQuoteView sample_ComboQuoteView(int k);
+template <>
 inline bool same(const ::velto::combos::ComboQuoteView& a, const ::velto::combos::ComboQuoteView& b);
 inline ::velto::combos::ComboSizeOption sample_ComboSizeOption(int k);
+template <>
 inline bool same(const ::velto::combos::ComboSizeOption& a, const ::velto::combos::ComboSizeOption& b);
 inline ::velto::combos::ComboChoiceDetail sample_ComboChoiceDetail(int k);
+template <>
 inline bool same(const ::velto::combos::ComboChoiceDetail& a, const ::velto::combos::ComboChoiceDetail& b);
 inline ::velto::combos::ComboSlotDetail sample_ComboSlotDetail(int k);
+template <>
 inline bool same(const ::velto::combos::ComboSlotDetail& a, const ::velto::combos::ComboSlotDetail& b);
 inline ::velto::combos::ComboDetail sample_ComboDetail(int k);
+template <>
 inline bool same(const ::velto::combos::ComboDetail& a, const ::velto::combos::ComboDetail& b);
 inline ::velto::combos::MealOffer sample_MealOffer(int k);
+template <>
 inline bool same(const ::velto::combos::MealOffer& a, const ::velto::combos::MealOffer& b);
 inline ::velto::ledger_ops::AddonSelection sample_LastItemAddon(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::AddonSelection& a, const ::velto::ledger_ops::AddonSelection& b);
 inline ::velto::ledger_ops::LastItemConfig sample_LastItemConfig(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::LastItemConfig& a, const ::velto::ledger_ops::LastItemConfig& b);
 inline ::velto::recipe::ComputedRecipeLineView sample_ComputedRecipeLineView(int k);
+template <>
 inline bool same(const ::velto::recipe::ComputedRecipeLineView& a, const ::velto::recipe::ComputedRecipeLineView& b);
 inline ::velto::recipe::ItemAddonView sample_ItemAddonView(int k);
+template <>
 inline bool same(const ::velto::recipe::ItemAddonView& a, const ::velto::recipe::ItemAddonView& b);
 inline ::velto::recipe::ModifierOptionView sample_ModifierOptionView(int k);
+template <>
 inline bool same(const ::velto::recipe::ModifierOptionView& a, const ::velto::recipe::ModifierOptionView& b);
 inline ::velto::recipe::ModifierGroupView sample_ModifierGroupView(int k);
+template <>
 inline bool same(const ::velto::recipe::ModifierGroupView& a, const ::velto::recipe::ModifierGroupView& b);
 inline ::velto::cart::LinePriceRowView sample_LinePriceRowView(int k);
+template <>
 inline bool same(const ::velto::cart::LinePriceRowView& a, const ::velto::cart::LinePriceRowView& b);
 inline ::velto::cart::LineSummaryPartView sample_LineSummaryPartView(int k);
+template <>
 inline bool same(const ::velto::cart::LineSummaryPartView& a, const ::velto::cart::LineSummaryPartView& b);
 inline ::velto::cart::LinePreviewView sample_LinePreviewView(int k);
+template <>
 inline bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePreviewView& b);
 inline ::velto::cart::GroupViolationView sample_GroupViolationView(int k);
+template <>
 inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b);
 inline ::velto::checkout::BillDiscountPreview sample_BillDiscountPreview(int k);
+template <>
 inline bool same(const ::velto::checkout::BillDiscountPreview& a, const ::velto::checkout::BillDiscountPreview& b);
 inline ::velto::ledger::TicketBillView sample_TicketBillView(int k);
+template <>
 inline bool same(const ::velto::ledger::TicketBillView& a, const ::velto::ledger::TicketBillView& b);
 inline ::velto::loyalty::LoyaltyScanInput sample_LoyaltyScanInput(int k);
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyScanInput& a, const ::velto::loyalty::LoyaltyScanInput& b);
 inline ::velto::customers::CustomerView sample_CustomerView(int k);
+template <>
 inline bool same(const ::velto::customers::CustomerView& a, const ::velto::customers::CustomerView& b);
 inline ::velto::customers::CustomerAddressView sample_CustomerAddressView(int k);
+template <>
 inline bool same(const ::velto::customers::CustomerAddressView& a, const ::velto::customers::CustomerAddressView& b);
 inline ::velto::loyalty::LoyaltyMemberView sample_LoyaltyMemberView(int k);
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyMemberView& a, const ::velto::loyalty::LoyaltyMemberView& b);
 inline ::velto::loyalty::LoyaltyRewardView sample_LoyaltyRewardView(int k);
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyRewardView& a, const ::velto::loyalty::LoyaltyRewardView& b);
 inline ::velto::loyalty::LoyaltyLedgerView sample_LoyaltyLedgerView(int k);
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyLedgerView& a, const ::velto::loyalty::LoyaltyLedgerView& b);
 inline ::velto::loyalty::LoyaltyScanView sample_LoyaltyScanView(int k);
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyScanView& a, const ::velto::loyalty::LoyaltyScanView& b);
 inline ::velto::loyalty::LoyaltyAwardOutcome sample_LoyaltyAwardOutcome(int k);
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyAwardOutcome& a, const ::velto::loyalty::LoyaltyAwardOutcome& b);
 inline ::velto::loyalty::LoyaltyProgrammeView sample_LoyaltyProgrammeView(int k);
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyProgrammeView& a, const ::velto::loyalty::LoyaltyProgrammeView& b);
 inline ::velto::checkout::PaymentMethodChoice sample_PaymentMethodChoice(int k);
+template <>
 inline bool same(const ::velto::checkout::PaymentMethodChoice& a, const ::velto::checkout::PaymentMethodChoice& b);
 inline ::velto::checkout::RefundMethodPlan sample_RefundMethodPlan(int k);
+template <>
 inline bool same(const ::velto::checkout::RefundMethodPlan& a, const ::velto::checkout::RefundMethodPlan& b);
 inline ::velto::checkout::RefundLinePick sample_RefundLinePick(int k);
+template <>
 inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::checkout::RefundLinePick& b);
 inline ::velto::checkout::CashQuickTenderView sample_CashQuickTenderView(int k);
+template <>
 inline bool same(const ::velto::checkout::CashQuickTenderView& a, const ::velto::checkout::CashQuickTenderView& b);
 inline ::velto::checkout::PaymentMethodView sample_PaymentMethodView(int k);
+template <>
 inline bool same(const ::velto::checkout::PaymentMethodView& a, const ::velto::checkout::PaymentMethodView& b);
 inline ::velto::ledger_ops::RefundLineView sample_RefundLineView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::RefundLineView& a, const ::velto::ledger_ops::RefundLineView& b);
 inline ::velto::ledger_ops::RefundView sample_RefundView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::RefundView& a, const ::velto::ledger_ops::RefundView& b);
 inline ::velto::ledger_ops::OrderRefundsView sample_OrderRefundsView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::OrderRefundsView& a, const ::velto::ledger_ops::OrderRefundsView& b);
 inline ::velto::ledger_ops::TillRefundsView sample_TillRefundsView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::ledger_ops::TillRefundsView& b);
 inline ::velto::api::ReceiptModifierView sample_ReceiptModifierView(int k);
+template <>
 inline bool same(const ::velto::api::ReceiptModifierView& a, const ::velto::api::ReceiptModifierView& b);
 inline ::velto::api::ReceiptPartView sample_ReceiptPartView(int k);
+template <>
 inline bool same(const ::velto::api::ReceiptPartView& a, const ::velto::api::ReceiptPartView& b);
 inline ::velto::api::ReceiptLineView sample_ReceiptLineView(int k);
+template <>
 inline bool same(const ::velto::api::ReceiptLineView& a, const ::velto::api::ReceiptLineView& b);
 inline ::velto::api::ReceiptDealView sample_ReceiptDealView(int k);
+template <>
 inline bool same(const ::velto::api::ReceiptDealView& a, const ::velto::api::ReceiptDealView& b);
 inline ::velto::api::ReceiptPaymentView sample_ReceiptPaymentView(int k);
+template <>
 inline bool same(const ::velto::api::ReceiptPaymentView& a, const ::velto::api::ReceiptPaymentView& b);
 inline ::velto::api::ReceiptView sample_ReceiptView(int k);
+template <>
 inline bool same(const ::velto::api::ReceiptView& a, const ::velto::api::ReceiptView& b);
 inline ::velto::checkout::CheckoutInput sample_CheckoutInput(int k);
+template <>
 inline bool same(const ::velto::checkout::CheckoutInput& a, const ::velto::checkout::CheckoutInput& b);
 inline ::velto::api::ApprovalView sample_ApprovalView(int k);
+template <>
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
 inline ::velto::session::ActDecisionView sample_ActDecisionView(int k);
+template <>
 inline bool same(const ::velto::session::ActDecisionView& a, const ::velto::session::ActDecisionView& b);
 inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k);
+template <>
 inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b);
 inline ::velto::rules::AddonSelection sample_AddonSelection(int k);
+template <>
 inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b);
 inline ::velto::checkout::CheckoutSplit sample_CheckoutSplit(int k);
+template <>
 inline bool same(const ::velto::checkout::CheckoutSplit& a, const ::velto::checkout::CheckoutSplit& b);
 inline ::velto::ledger::TicketLineView sample_TicketLineView(int k);
+template <>
 inline bool same(const ::velto::ledger::TicketLineView& a, const ::velto::ledger::TicketLineView& b);
 inline ::velto::delivery::DeliveryOrderView sample_DeliveryOrderView(int k);
+template <>
 inline bool same(const ::velto::delivery::DeliveryOrderView& a, const ::velto::delivery::DeliveryOrderView& b);
 inline ::velto::delivery::DeliveryFinalizeView sample_DeliveryFinalizeView(int k);
+template <>
 inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto::delivery::DeliveryFinalizeView& b);
 inline ::velto::VeltoConfig sample_VeltoConfig(int k);
+template <>
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b);
 inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k);
+template <>
 inline bool same(const ::velto::session::DeviceConfigView& a, const ::velto::session::DeviceConfigView& b);
 inline ::velto::session::SessionSnapshot sample_SessionSnapshot(int k);
+template <>
 inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::session::SessionSnapshot& b);
 inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(int k);
+template <>
 inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b);
 inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessView(int k);
+template <>
 inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b);
 inline ::velto::net::LoginRequest sample_LoginRequest(int k);
+template <>
 inline bool same(const ::velto::net::LoginRequest& a, const ::velto::net::LoginRequest& b);
 inline ::velto::session::BranchView sample_BranchView(int k);
+template <>
 inline bool same(const ::velto::session::BranchView& a, const ::velto::session::BranchView& b);
 inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k);
+template <>
 inline bool same(const ::velto::cart::CartStaffSummary& a, const ::velto::cart::CartStaffSummary& b);
 inline ::velto::waste::WasteInput sample_WasteInput(int k);
+template <>
 inline bool same(const ::velto::waste::WasteInput& a, const ::velto::waste::WasteInput& b);
 inline ::velto::waste::WasteLineView sample_WasteLineView(int k);
+template <>
 inline bool same(const ::velto::waste::WasteLineView& a, const ::velto::waste::WasteLineView& b);
 inline ::velto::waste::WastePreviewView sample_WastePreviewView(int k);
+template <>
 inline bool same(const ::velto::waste::WastePreviewView& a, const ::velto::waste::WastePreviewView& b);
 inline ::velto::waste::WasteRecordedView sample_WasteRecordedView(int k);
+template <>
 inline bool same(const ::velto::waste::WasteRecordedView& a, const ::velto::waste::WasteRecordedView& b);
 inline ::velto::waste::WasteIngredientView sample_WasteIngredientView(int k);
+template <>
 inline bool same(const ::velto::waste::WasteIngredientView& a, const ::velto::waste::WasteIngredientView& b);
 inline ::velto::waste::WasteItemView sample_WasteItemView(int k);
+template <>
 inline bool same(const ::velto::waste::WasteItemView& a, const ::velto::waste::WasteItemView& b);
 inline ::velto::waste::WasteReasonView sample_WasteReasonView(int k);
+template <>
 inline bool same(const ::velto::waste::WasteReasonView& a, const ::velto::waste::WasteReasonView& b);
 inline ::velto::staff::StaffDrinkInput sample_StaffDrinkInput(int k);
+template <>
 inline bool same(const ::velto::staff::StaffDrinkInput& a, const ::velto::staff::StaffDrinkInput& b);
 inline ::velto::rules::StaffPoolDay sample_StaffPoolDay(int k);
+template <>
 inline bool same(const ::velto::rules::StaffPoolDay& a, const ::velto::rules::StaffPoolDay& b);
 inline ::velto::staff::StaffDrinkRecordedView sample_StaffDrinkRecordedView(int k);
+template <>
 inline bool same(const ::velto::staff::StaffDrinkRecordedView& a, const ::velto::staff::StaffDrinkRecordedView& b);
 inline ::velto::staff::StaffDrinkDayView sample_StaffDrinkDayView(int k);
+template <>
 inline bool same(const ::velto::staff::StaffDrinkDayView& a, const ::velto::staff::StaffDrinkDayView& b);
 inline ::velto::staff::StaffPoolStatusView sample_StaffPoolStatusView(int k);
+template <>
 inline bool same(const ::velto::staff::StaffPoolStatusView& a, const ::velto::staff::StaffPoolStatusView& b);
 inline ::velto::staff::BranchPersonView sample_BranchPersonView(int k);
+template <>
 inline bool same(const ::velto::staff::BranchPersonView& a, const ::velto::staff::BranchPersonView& b);
 inline ::velto::till_ops::ManagerActionView sample_ManagerActionView(int k);
+template <>
 inline bool same(const ::velto::till_ops::ManagerActionView& a, const ::velto::till_ops::ManagerActionView& b);
 inline ::velto::till_ops::ManagerActionsView sample_ManagerActionsView(int k);
+template <>
 inline bool same(const ::velto::till_ops::ManagerActionsView& a, const ::velto::till_ops::ManagerActionsView& b);
 inline ::velto::till_ops::BatchAuthorizeView sample_BatchAuthorizeView(int k);
+template <>
 inline bool same(const ::velto::till_ops::BatchAuthorizeView& a, const ::velto::till_ops::BatchAuthorizeView& b);
 inline ::velto::rules::StaffDrinkDecision sample_StaffDrinkDecision(int k);
+template <>
 inline bool same(const ::velto::rules::StaffDrinkDecision& a, const ::velto::rules::StaffDrinkDecision& b);
 inline ::velto::staff::StaffDrinkPreviewView sample_StaffDrinkPreviewView(int k);
+template <>
 inline bool same(const ::velto::staff::StaffDrinkPreviewView& a, const ::velto::staff::StaffDrinkPreviewView& b);
 inline ::velto::metrics::MetricsPresetView sample_MetricsPresetView(int k);
+template <>
 inline bool same(const ::velto::metrics::MetricsPresetView& a, const ::velto::metrics::MetricsPresetView& b);
 inline ::velto::metrics::MetricsTenderView sample_MetricsTenderView(int k);
+template <>
 inline bool same(const ::velto::metrics::MetricsTenderView& a, const ::velto::metrics::MetricsTenderView& b);
 inline ::velto::metrics::MetricsItemView sample_MetricsItemView(int k);
+template <>
 inline bool same(const ::velto::metrics::MetricsItemView& a, const ::velto::metrics::MetricsItemView& b);
 inline ::velto::metrics::MetricsHourView sample_MetricsHourView(int k);
+template <>
 inline bool same(const ::velto::metrics::MetricsHourView& a, const ::velto::metrics::MetricsHourView& b);
 inline ::velto::metrics::PosMetricsView sample_PosMetricsView(int k);
+template <>
 inline bool same(const ::velto::metrics::PosMetricsView& a, const ::velto::metrics::PosMetricsView& b);
 inline ::velto::sync::DiagLogView sample_DiagLogView(int k);
+template <>
 inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagLogView& b);
 inline ::velto::lan::LanAdvertView sample_LanAdvertView(int k);
+template <>
 inline bool same(const ::velto::lan::LanAdvertView& a, const ::velto::lan::LanAdvertView& b);
 inline ::velto::LanStatusView sample_LanStatusView(int k);
+template <>
 inline bool same(const ::velto::LanStatusView& a, const ::velto::LanStatusView& b);
 inline ::velto::sync::OutboxItemView sample_OutboxItemView(int k);
+template <>
 inline bool same(const ::velto::sync::OutboxItemView& a, const ::velto::sync::OutboxItemView& b);
 inline ::velto::sync::FreshnessView sample_FreshnessView(int k);
+template <>
 inline bool same(const ::velto::sync::FreshnessView& a, const ::velto::sync::FreshnessView& b);
 inline ::velto::sync::AssetSyncView sample_AssetSyncView(int k);
+template <>
 inline bool same(const ::velto::sync::AssetSyncView& a, const ::velto::sync::AssetSyncView& b);
 inline ::velto::sync::SyncStatusView sample_SyncStatusView(int k);
+template <>
 inline bool same(const ::velto::sync::SyncStatusView& a, const ::velto::sync::SyncStatusView& b);
 inline ::velto::sync::TillOpenSyncView sample_TillOpenSyncView(int k);
+template <>
 inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::TillOpenSyncView& b);
 inline ::velto::bridge::RealtimeEvent sample_RealtimeEvent(int k);
+template <>
 inline bool same(const ::velto::bridge::RealtimeEvent& a, const ::velto::bridge::RealtimeEvent& b);
 inline ::velto::bridge::RealtimeConnectionChanged sample_RealtimeConnectionChanged(int k);
+template <>
 inline bool same(const ::velto::bridge::RealtimeConnectionChanged& a, const ::velto::bridge::RealtimeConnectionChanged& b);
 inline ::velto::bridge::AlertPing sample_AlertPing(int k);
+template <>
 inline bool same(const ::velto::bridge::AlertPing& a, const ::velto::bridge::AlertPing& b);
 inline ::velto::bridge::AlertNotify sample_AlertNotify(int k);
+template <>
 inline bool same(const ::velto::bridge::AlertNotify& a, const ::velto::bridge::AlertNotify& b);
 inline ::velto::bridge::AlertHaptic sample_AlertHaptic(int k);
+template <>
 inline bool same(const ::velto::bridge::AlertHaptic& a, const ::velto::bridge::AlertHaptic& b);
 inline ::velto::cart::DraftView sample_DraftView(int k);
+template <>
 inline bool same(const ::velto::cart::DraftView& a, const ::velto::cart::DraftView& b);
 inline ::velto::tables::HeldParkInput sample_HeldParkInput(int k);
+template <>
 inline bool same(const ::velto::tables::HeldParkInput& a, const ::velto::tables::HeldParkInput& b);
 inline ::velto::tables::DraftSwitchView sample_DraftSwitchView(int k);
+template <>
 inline bool same(const ::velto::tables::DraftSwitchView& a, const ::velto::tables::DraftSwitchView& b);
 inline ::velto::tables::TransferQueueView sample_TransferQueueView(int k);
+template <>
 inline bool same(const ::velto::tables::TransferQueueView& a, const ::velto::tables::TransferQueueView& b);
 inline ::velto::cart::RewardLineInput sample_RewardLineInput(int k);
+template <>
 inline bool same(const ::velto::cart::RewardLineInput& a, const ::velto::cart::RewardLineInput& b);
 inline ::velto::ledger_ops::FloorSectionInfo sample_FloorSectionInfo(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::FloorSectionInfo& a, const ::velto::ledger_ops::FloorSectionInfo& b);
 inline ::velto::ledger_ops::FloorTableStateView sample_FloorTableStateView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::FloorTableStateView& a, const ::velto::ledger_ops::FloorTableStateView& b);
 inline ::velto::ledger_ops::FloorLayoutView sample_FloorLayoutView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::FloorLayoutView& a, const ::velto::ledger_ops::FloorLayoutView& b);
 inline ::velto::feeds::BookingView sample_BookingView(int k);
+template <>
 inline bool same(const ::velto::feeds::BookingView& a, const ::velto::feeds::BookingView& b);
 inline ::velto::ledger::TicketView sample_TicketView(int k);
+template <>
 inline bool same(const ::velto::ledger::TicketView& a, const ::velto::ledger::TicketView& b);
 inline ::velto::till::TillView sample_TillView(int k);
+template <>
 inline bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b);
 inline ::velto::till_ops::TillElsewhereView sample_TillElsewhereView(int k);
+template <>
 inline bool same(const ::velto::till_ops::TillElsewhereView& a, const ::velto::till_ops::TillElsewhereView& b);
 inline ::velto::till_ops::OpenTillOutcome sample_OpenTillOutcome(int k);
+template <>
 inline bool same(const ::velto::till_ops::OpenTillOutcome& a, const ::velto::till_ops::OpenTillOutcome& b);
 inline ::velto::till_ops::BranchOpenTillView sample_BranchOpenTillView(int k);
+template <>
 inline bool same(const ::velto::till_ops::BranchOpenTillView& a, const ::velto::till_ops::BranchOpenTillView& b);
 inline ::velto::till_ops::CloseCountCheck sample_CloseCountCheck(int k);
+template <>
 inline bool same(const ::velto::till_ops::CloseCountCheck& a, const ::velto::till_ops::CloseCountCheck& b);
 inline ::velto::till_ops::HeldLeftOpenView sample_HeldLeftOpenView(int k);
+template <>
 inline bool same(const ::velto::till_ops::HeldLeftOpenView& a, const ::velto::till_ops::HeldLeftOpenView& b);
 inline ::velto::till_ops::ClosePreflightView sample_ClosePreflightView(int k);
+template <>
 inline bool same(const ::velto::till_ops::ClosePreflightView& a, const ::velto::till_ops::ClosePreflightView& b);
 inline ::velto::till_ops::ReconciliationEntry sample_ReconciliationInput(int k);
+template <>
 inline bool same(const ::velto::till_ops::ReconciliationEntry& a, const ::velto::till_ops::ReconciliationEntry& b);
 inline ::velto::till::ReconciliationLineView sample_ReconciliationLineView(int k);
+template <>
 inline bool same(const ::velto::till::ReconciliationLineView& a, const ::velto::till::ReconciliationLineView& b);
 inline ::velto::ledger_ops::LastTillWarningView sample_LastTillWarningView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::LastTillWarningView& a, const ::velto::ledger_ops::LastTillWarningView& b);
 inline ::velto::till_ops::CloseTillOutcomeView sample_CloseTillOutcomeView(int k);
+template <>
 inline bool same(const ::velto::till_ops::CloseTillOutcomeView& a, const ::velto::till_ops::CloseTillOutcomeView& b);
 inline ::velto::ledger_ops::CloseTillMethodView sample_CloseTillMethodView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::CloseTillMethodView& a, const ::velto::ledger_ops::CloseTillMethodView& b);
 inline ::velto::ledger_ops::CloseTillPreviewView sample_CloseTillPreviewView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::CloseTillPreviewView& a, const ::velto::ledger_ops::CloseTillPreviewView& b);
 inline ::velto::till_ops::CashMovementView sample_CashMovementView(int k);
+template <>
 inline bool same(const ::velto::till_ops::CashMovementView& a, const ::velto::till_ops::CashMovementView& b);
 inline ::velto::till::SpotViewLineView sample_SpotViewLineView(int k);
+template <>
 inline bool same(const ::velto::till::SpotViewLineView& a, const ::velto::till::SpotViewLineView& b);
 inline ::velto::till::TillReportPaymentLine sample_TillReportPaymentLine(int k);
+template <>
 inline bool same(const ::velto::till::TillReportPaymentLine& a, const ::velto::till::TillReportPaymentLine& b);
 inline ::velto::till::TillReportCashLine sample_TillReportCashLine(int k);
+template <>
 inline bool same(const ::velto::till::TillReportCashLine& a, const ::velto::till::TillReportCashLine& b);
 inline ::velto::till::TillReportView sample_TillReportView(int k);
+template <>
 inline bool same(const ::velto::till::TillReportView& a, const ::velto::till::TillReportView& b);
 inline ::velto::till_ops::TillLockView sample_TillLockView(int k);
+template <>
 inline bool same(const ::velto::till_ops::TillLockView& a, const ::velto::till_ops::TillLockView& b);
 inline ::velto::staff::TillPunchView sample_TillPunchView(int k);
+template <>
 inline bool same(const ::velto::staff::TillPunchView& a, const ::velto::staff::TillPunchView& b);
 inline ::velto::ledger_ops::OrderSummaryView sample_OrderSummaryView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::OrderSummaryView& a, const ::velto::ledger_ops::OrderSummaryView& b);
 inline ::velto::till_ops::TillStatsView sample_TillStatsView(int k);
+template <>
 inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_ops::TillStatsView& b);
 inline ::velto::ledger_ops::CashMovementView sample_LedgerCashMovementView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::CashMovementView& a, const ::velto::ledger_ops::CashMovementView& b);
 inline ::velto::ledger_ops::TillSummaryView sample_TillSummaryView(int k);
+template <>
 inline bool same(const ::velto::ledger_ops::TillSummaryView& a, const ::velto::ledger_ops::TillSummaryView& b);
 
 inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
@@ -367,6 +520,7 @@ inline ::velto::menu::CatStyleView sample_CatStyleView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::CatStyleView& a, const ::velto::menu::CatStyleView& b) {
   return true &&
          same(a.style_key, b.style_key) &&
@@ -401,6 +555,7 @@ inline ::velto::menu::CategoryView sample_CategoryView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::CategoryView& a, const ::velto::menu::CategoryView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -435,6 +590,7 @@ inline ::velto::menu::DiscountView sample_DiscountView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::DiscountView& a, const ::velto::menu::DiscountView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -466,6 +622,7 @@ inline ::velto::menu::ItemSizeView sample_ItemSizeView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::ItemSizeView& a, const ::velto::menu::ItemSizeView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -502,6 +659,7 @@ inline ::velto::menu::AddonSlotView sample_AddonSlotView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::AddonSlotView& a, const ::velto::menu::AddonSlotView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -546,6 +704,7 @@ inline ::velto::menu::OptionalFieldView sample_OptionalFieldView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::OptionalFieldView& a, const ::velto::menu::OptionalFieldView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -586,6 +745,7 @@ inline ::velto::menu::RecipeLineView sample_RecipeLineView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::RecipeLineView& a, const ::velto::menu::RecipeLineView& b) {
   return true &&
          same(a.ingredient_name, b.ingredient_name) &&
@@ -618,6 +778,7 @@ inline ::velto::menu::RecipeStepView sample_RecipeStepView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::RecipeStepView& a, const ::velto::menu::RecipeStepView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -684,6 +845,7 @@ inline ::velto::menu::MenuItemView sample_MenuItemView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::MenuItemView& a, const ::velto::menu::MenuItemView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -726,6 +888,7 @@ inline ::velto::menu::AddonIngredientView sample_AddonIngredientView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::AddonIngredientView& a, const ::velto::menu::AddonIngredientView& b) {
   return true &&
          same(a.ingredient_name, b.ingredient_name) &&
@@ -762,6 +925,7 @@ inline ::velto::menu::AddonItemView sample_AddonItemView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::menu::AddonItemView& a, const ::velto::menu::AddonItemView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -800,6 +964,7 @@ inline ::velto::cart::CartTotals sample_CartTotals(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b) {
   return true &&
          same(a.item_count, b.item_count) &&
@@ -838,6 +1003,7 @@ inline ::velto::cart::CartDiscountView sample_CartDiscountView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b) {
   return true &&
          same(a.kind, b.kind) &&
@@ -870,6 +1036,7 @@ inline ::velto::cart::CartAddonView sample_CartAddonView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b) {
   return true &&
          same(a.addon_item_id, b.addon_item_id) &&
@@ -897,6 +1064,7 @@ inline ::velto::cart::CartOptionalView sample_CartOptionalView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b) {
   return true &&
          same(a.optional_field_id, b.optional_field_id) &&
@@ -926,6 +1094,7 @@ inline ::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b) {
   return true &&
          same(a.staff_id, b.staff_id) &&
@@ -980,6 +1149,7 @@ inline ::velto::cart::CartPartView sample_CartPartView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b) {
   return true &&
          same(a.slot_id, b.slot_id) &&
@@ -1054,6 +1224,7 @@ inline ::velto::cart::CartLineView sample_CartLineView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b) {
   return true &&
          same(a.key, b.key) &&
@@ -1108,6 +1279,7 @@ inline ::velto::cart::CartMeta sample_CartMeta(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b) {
   return true &&
          same(a.name, b.name) &&
@@ -1148,6 +1320,7 @@ inline ::velto::cart::AppliedDealView sample_AppliedDealView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -1186,6 +1359,7 @@ inline ::velto::cart::DealSuggestion sample_DealSuggestion(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b) {
   return true &&
          same(a.deal_id, b.deal_id) &&
@@ -1227,6 +1401,7 @@ inline ::velto::combos::ComboPickInput sample_ComboPickInput(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboPickInput& a, const ::velto::combos::ComboPickInput& b) {
   return true &&
          same(a.slot_id, b.slot_id) &&
@@ -1263,6 +1438,7 @@ inline ::velto::combos::ComboDraft sample_ComboDraft(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboDraft& a, const ::velto::combos::ComboDraft& b) {
   return true &&
          same(a.combo_id, b.combo_id) &&
@@ -1294,6 +1470,7 @@ inline ::velto::combos::ComboPickNeed sample_ComboPickNeed(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboPickNeed& a, const ::velto::combos::ComboPickNeed& b) {
   return true &&
          same(a.slot_id, b.slot_id) &&
@@ -1345,6 +1522,7 @@ inline ::velto::combos::ComboQuoteView sample_ComboQuoteView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboQuoteView& a, const ::velto::combos::ComboQuoteView& b) {
   return true &&
          same(a.base_price_minor, b.base_price_minor) &&
@@ -1382,6 +1560,7 @@ inline ::velto::combos::ComboSizeOption sample_ComboSizeOption(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboSizeOption& a, const ::velto::combos::ComboSizeOption& b) {
   return true &&
          same(a.size_label, b.size_label) &&
@@ -1436,6 +1615,7 @@ inline ::velto::combos::ComboChoiceDetail sample_ComboChoiceDetail(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboChoiceDetail& a, const ::velto::combos::ComboChoiceDetail& b) {
   return true &&
          same(a.item_id, b.item_id) &&
@@ -1486,6 +1666,7 @@ inline ::velto::combos::ComboSlotDetail sample_ComboSlotDetail(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboSlotDetail& a, const ::velto::combos::ComboSlotDetail& b) {
   return true &&
          same(a.slot_id, b.slot_id) &&
@@ -1535,6 +1716,7 @@ inline ::velto::combos::ComboDetail sample_ComboDetail(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::ComboDetail& a, const ::velto::combos::ComboDetail& b) {
   return true &&
          same(a.combo_id, b.combo_id) &&
@@ -1576,6 +1758,7 @@ inline ::velto::combos::MealOffer sample_MealOffer(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::combos::MealOffer& a, const ::velto::combos::MealOffer& b) {
   return true &&
          same(a.combo_id, b.combo_id) &&
@@ -1602,6 +1785,7 @@ inline ::velto::ledger_ops::AddonSelection sample_LastItemAddon(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::AddonSelection& a, const ::velto::ledger_ops::AddonSelection& b) {
   return true &&
          same(a.addon_item_id, b.addon_item_id) &&
@@ -1633,6 +1817,7 @@ inline ::velto::ledger_ops::LastItemConfig sample_LastItemConfig(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::LastItemConfig& a, const ::velto::ledger_ops::LastItemConfig& b) {
   return true &&
          same(a.size_label, b.size_label) &&
@@ -1667,6 +1852,7 @@ inline ::velto::recipe::ComputedRecipeLineView sample_ComputedRecipeLineView(int
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::recipe::ComputedRecipeLineView& a, const ::velto::recipe::ComputedRecipeLineView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -1698,6 +1884,7 @@ inline ::velto::recipe::ItemAddonView sample_ItemAddonView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::recipe::ItemAddonView& a, const ::velto::recipe::ItemAddonView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -1725,6 +1912,7 @@ inline ::velto::recipe::ModifierOptionView sample_ModifierOptionView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::recipe::ModifierOptionView& a, const ::velto::recipe::ModifierOptionView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -1769,6 +1957,7 @@ inline ::velto::recipe::ModifierGroupView sample_ModifierGroupView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::recipe::ModifierGroupView& a, const ::velto::recipe::ModifierGroupView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -1798,6 +1987,7 @@ inline ::velto::cart::LinePriceRowView sample_LinePriceRowView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::LinePriceRowView& a, const ::velto::cart::LinePriceRowView& b) {
   return true &&
          same(a.label, b.label) &&
@@ -1823,6 +2013,7 @@ inline ::velto::cart::LineSummaryPartView sample_LineSummaryPartView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::LineSummaryPartView& a, const ::velto::cart::LineSummaryPartView& b) {
   return true &&
          same(a.kind, b.kind) &&
@@ -1867,6 +2058,7 @@ inline ::velto::cart::LinePreviewView sample_LinePreviewView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePreviewView& b) {
   return true &&
          same(a.each_minor, b.each_minor) &&
@@ -1905,6 +2097,7 @@ inline ::velto::cart::GroupViolationView sample_GroupViolationView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b) {
   return true &&
          same(a.group_id, b.group_id) &&
@@ -1936,6 +2129,7 @@ inline ::velto::checkout::BillDiscountPreview sample_BillDiscountPreview(int k) 
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::BillDiscountPreview& a, const ::velto::checkout::BillDiscountPreview& b) {
   return true &&
          same(a.kind, b.kind) &&
@@ -1984,6 +2178,7 @@ inline ::velto::ledger::TicketBillView sample_TicketBillView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger::TicketBillView& a, const ::velto::ledger::TicketBillView& b) {
   return true &&
          same(a.subtotal, b.subtotal) &&
@@ -2014,6 +2209,7 @@ inline ::velto::loyalty::LoyaltyScanInput sample_LoyaltyScanInput(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyScanInput& a, const ::velto::loyalty::LoyaltyScanInput& b) {
   return true &&
          same(a.kind, b.kind) &&
@@ -2057,6 +2253,7 @@ inline ::velto::customers::CustomerView sample_CustomerView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::customers::CustomerView& a, const ::velto::customers::CustomerView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -2095,6 +2292,7 @@ inline ::velto::customers::CustomerAddressView sample_CustomerAddressView(int k)
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::customers::CustomerAddressView& a, const ::velto::customers::CustomerAddressView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -2150,6 +2348,7 @@ inline ::velto::loyalty::LoyaltyMemberView sample_LoyaltyMemberView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyMemberView& a, const ::velto::loyalty::LoyaltyMemberView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -2194,6 +2393,7 @@ inline ::velto::loyalty::LoyaltyRewardView sample_LoyaltyRewardView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyRewardView& a, const ::velto::loyalty::LoyaltyRewardView& b) {
   return true &&
          same(a.menu_item_id, b.menu_item_id) &&
@@ -2235,6 +2435,7 @@ inline ::velto::loyalty::LoyaltyLedgerView sample_LoyaltyLedgerView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyLedgerView& a, const ::velto::loyalty::LoyaltyLedgerView& b) {
   return true &&
          same(a.kind, b.kind) &&
@@ -2274,6 +2475,7 @@ inline ::velto::loyalty::LoyaltyScanView sample_LoyaltyScanView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyScanView& a, const ::velto::loyalty::LoyaltyScanView& b) {
   return true &&
          same(a.member, b.member) &&
@@ -2312,6 +2514,7 @@ inline ::velto::loyalty::LoyaltyAwardOutcome sample_LoyaltyAwardOutcome(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyAwardOutcome& a, const ::velto::loyalty::LoyaltyAwardOutcome& b) {
   return true &&
          same(a.member, b.member) &&
@@ -2344,6 +2547,7 @@ inline ::velto::loyalty::LoyaltyProgrammeView sample_LoyaltyProgrammeView(int k)
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::LoyaltyProgrammeView& a, const ::velto::loyalty::LoyaltyProgrammeView& b) {
   return true &&
          same(a.enabled, b.enabled) &&
@@ -2371,6 +2575,7 @@ inline ::velto::checkout::PaymentMethodChoice sample_PaymentMethodChoice(int k) 
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::PaymentMethodChoice& a, const ::velto::checkout::PaymentMethodChoice& b) {
   return true &&
          same(a.name, b.name) &&
@@ -2397,6 +2602,7 @@ inline ::velto::checkout::RefundMethodPlan sample_RefundMethodPlan(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::RefundMethodPlan& a, const ::velto::checkout::RefundMethodPlan& b) {
   return true &&
          same(a.methods, b.methods) &&
@@ -2420,6 +2626,7 @@ inline ::velto::checkout::RefundLinePick sample_RefundLinePick(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::RefundLinePick& a, const ::velto::checkout::RefundLinePick& b) {
   return true &&
          same(a.order_item_id, b.order_item_id) &&
@@ -2442,6 +2649,7 @@ inline ::velto::checkout::CashQuickTenderView sample_CashQuickTenderView(int k) 
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::CashQuickTenderView& a, const ::velto::checkout::CashQuickTenderView& b) {
   return true &&
          same(a.amount_minor, b.amount_minor) &&
@@ -2473,6 +2681,7 @@ inline ::velto::checkout::PaymentMethodView sample_PaymentMethodView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::PaymentMethodView& a, const ::velto::checkout::PaymentMethodView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -2507,6 +2716,7 @@ inline ::velto::ledger_ops::RefundLineView sample_RefundLineView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::RefundLineView& a, const ::velto::ledger_ops::RefundLineView& b) {
   return true &&
          same(a.order_item_id, b.order_item_id) &&
@@ -2559,6 +2769,7 @@ inline ::velto::ledger_ops::RefundView sample_RefundView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::RefundView& a, const ::velto::ledger_ops::RefundView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -2605,6 +2816,7 @@ inline ::velto::ledger_ops::OrderRefundsView sample_OrderRefundsView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::OrderRefundsView& a, const ::velto::ledger_ops::OrderRefundsView& b) {
   return true &&
          same(a.order_id, b.order_id) &&
@@ -2641,6 +2853,7 @@ inline ::velto::ledger_ops::TillRefundsView sample_TillRefundsView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::TillRefundsView& a, const ::velto::ledger_ops::TillRefundsView& b) {
   return true &&
          same(a.till_id, b.till_id) &&
@@ -2666,6 +2879,7 @@ inline ::velto::api::ReceiptModifierView sample_ReceiptModifierView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::api::ReceiptModifierView& a, const ::velto::api::ReceiptModifierView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -2706,6 +2920,7 @@ inline ::velto::api::ReceiptPartView sample_ReceiptPartView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::api::ReceiptPartView& a, const ::velto::api::ReceiptPartView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -2770,6 +2985,7 @@ inline ::velto::api::ReceiptLineView sample_ReceiptLineView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::api::ReceiptLineView& a, const ::velto::api::ReceiptLineView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -2804,6 +3020,7 @@ inline ::velto::api::ReceiptDealView sample_ReceiptDealView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::api::ReceiptDealView& a, const ::velto::api::ReceiptDealView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -2826,6 +3043,7 @@ inline ::velto::api::ReceiptPaymentView sample_ReceiptPaymentView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::api::ReceiptPaymentView& a, const ::velto::api::ReceiptPaymentView& b) {
   return true &&
          same(a.label, b.label) &&
@@ -2959,6 +3177,7 @@ inline ::velto::api::ReceiptView sample_ReceiptView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::api::ReceiptView& a, const ::velto::api::ReceiptView& b) {
   return true &&
          same(a.local_order_id, b.local_order_id) &&
@@ -3045,6 +3264,7 @@ inline ::velto::checkout::CheckoutInput sample_CheckoutInput(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::CheckoutInput& a, const ::velto::checkout::CheckoutInput& b) {
   return true &&
          same(a.payment_method_id, b.payment_method_id) &&
@@ -3091,6 +3311,7 @@ inline ::velto::api::ApprovalView sample_ApprovalView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -3118,6 +3339,7 @@ inline ::velto::session::ActDecisionView sample_ActDecisionView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::session::ActDecisionView& a, const ::velto::session::ActDecisionView& b) {
   return true &&
          same(a.decision, b.decision) &&
@@ -3143,6 +3365,7 @@ inline ::velto::loyalty::CheckoutRedemption sample_CheckoutRedemption(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::loyalty::CheckoutRedemption& a, const ::velto::loyalty::CheckoutRedemption& b) {
   return true &&
          same(a.item_index, b.item_index) &&
@@ -3166,6 +3389,7 @@ inline ::velto::rules::AddonSelection sample_AddonSelection(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::rules::AddonSelection& a, const ::velto::rules::AddonSelection& b) {
   return true &&
          same(a.addon_id, b.addon_id) &&
@@ -3188,6 +3412,7 @@ inline ::velto::checkout::CheckoutSplit sample_CheckoutSplit(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::checkout::CheckoutSplit& a, const ::velto::checkout::CheckoutSplit& b) {
   return true &&
          same(a.method, b.method) &&
@@ -3237,6 +3462,7 @@ inline ::velto::ledger::TicketLineView sample_TicketLineView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger::TicketLineView& a, const ::velto::ledger::TicketLineView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -3334,6 +3560,7 @@ inline ::velto::delivery::DeliveryOrderView sample_DeliveryOrderView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::delivery::DeliveryOrderView& a, const ::velto::delivery::DeliveryOrderView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -3381,6 +3608,7 @@ inline ::velto::delivery::DeliveryFinalizeView sample_DeliveryFinalizeView(int k
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto::delivery::DeliveryFinalizeView& b) {
   return true &&
          same(a.order_id, b.order_id) &&
@@ -3413,6 +3641,7 @@ inline ::velto::VeltoConfig sample_VeltoConfig(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b) {
   return true &&
          same(a.base_url, b.base_url) &&
@@ -3480,6 +3709,7 @@ inline ::velto::session::DeviceConfigView sample_DeviceConfigView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::session::DeviceConfigView& a, const ::velto::session::DeviceConfigView& b) {
   return true &&
          same(a.branch_id, b.branch_id) &&
@@ -3549,6 +3779,7 @@ inline ::velto::session::SessionSnapshot sample_SessionSnapshot(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::session::SessionSnapshot& a, const ::velto::session::SessionSnapshot& b) {
   return true &&
          same(a.user_id, b.user_id) &&
@@ -3591,6 +3822,7 @@ inline ::velto::session::ReconfigureBlockerView sample_ReconfigureBlockerView(in
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::session::ReconfigureBlockerView& a, const ::velto::session::ReconfigureBlockerView& b) {
   return true &&
          same(a.kind, b.kind) &&
@@ -3619,6 +3851,7 @@ inline ::velto::session::ReconfigureReadinessView sample_ReconfigureReadinessVie
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::session::ReconfigureReadinessView& a, const ::velto::session::ReconfigureReadinessView& b) {
   return true &&
          same(a.ready, b.ready) &&
@@ -3657,6 +3890,7 @@ inline ::velto::net::LoginRequest sample_LoginRequest(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::net::LoginRequest& a, const ::velto::net::LoginRequest& b) {
   return true &&
          same(a.mode, b.mode) &&
@@ -3690,6 +3924,7 @@ inline ::velto::session::BranchView sample_BranchView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::session::BranchView& a, const ::velto::session::BranchView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -3717,6 +3952,7 @@ inline ::velto::cart::CartStaffSummary sample_CartStaffSummary(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::CartStaffSummary& a, const ::velto::cart::CartStaffSummary& b) {
   return true &&
          same(a.units, b.units) &&
@@ -3755,6 +3991,7 @@ inline ::velto::waste::WasteInput sample_WasteInput(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::waste::WasteInput& a, const ::velto::waste::WasteInput& b) {
   return true &&
          same(a.subject_kind, b.subject_kind) &&
@@ -3785,6 +4022,7 @@ inline ::velto::waste::WasteLineView sample_WasteLineView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::waste::WasteLineView& a, const ::velto::waste::WasteLineView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -3814,6 +4052,7 @@ inline ::velto::waste::WastePreviewView sample_WastePreviewView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::waste::WastePreviewView& a, const ::velto::waste::WastePreviewView& b) {
   return true &&
          same(a.lines, b.lines) &&
@@ -3847,6 +4086,7 @@ inline ::velto::waste::WasteRecordedView sample_WasteRecordedView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::waste::WasteRecordedView& a, const ::velto::waste::WasteRecordedView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -3878,6 +4118,7 @@ inline ::velto::waste::WasteIngredientView sample_WasteIngredientView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::waste::WasteIngredientView& a, const ::velto::waste::WasteIngredientView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -3905,6 +4146,7 @@ inline ::velto::waste::WasteItemView sample_WasteItemView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::waste::WasteItemView& a, const ::velto::waste::WasteItemView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -3928,6 +4170,7 @@ inline ::velto::waste::WasteReasonView sample_WasteReasonView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::waste::WasteReasonView& a, const ::velto::waste::WasteReasonView& b) {
   return true &&
          same(a.code, b.code) &&
@@ -3962,6 +4205,7 @@ inline ::velto::staff::StaffDrinkInput sample_StaffDrinkInput(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::staff::StaffDrinkInput& a, const ::velto::staff::StaffDrinkInput& b) {
   return true &&
          same(a.menu_item_id, b.menu_item_id) &&
@@ -3997,6 +4241,7 @@ inline ::velto::rules::StaffPoolDay sample_StaffPoolDay(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::rules::StaffPoolDay& a, const ::velto::rules::StaffPoolDay& b) {
   return true &&
          same(a.business_date, b.business_date) &&
@@ -4034,6 +4279,7 @@ inline ::velto::staff::StaffDrinkRecordedView sample_StaffDrinkRecordedView(int 
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::staff::StaffDrinkRecordedView& a, const ::velto::staff::StaffDrinkRecordedView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -4084,6 +4330,7 @@ inline ::velto::staff::StaffDrinkDayView sample_StaffDrinkDayView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::staff::StaffDrinkDayView& a, const ::velto::staff::StaffDrinkDayView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -4123,6 +4370,7 @@ inline ::velto::staff::StaffPoolStatusView sample_StaffPoolStatusView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::staff::StaffPoolStatusView& a, const ::velto::staff::StaffPoolStatusView& b) {
   return true &&
          same(a.active, b.active) &&
@@ -4148,6 +4396,7 @@ inline ::velto::staff::BranchPersonView sample_BranchPersonView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::staff::BranchPersonView& a, const ::velto::staff::BranchPersonView& b) {
   return true &&
          same(a.employee_id, b.employee_id) &&
@@ -4191,6 +4440,7 @@ inline ::velto::till_ops::ManagerActionView sample_ManagerActionView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::ManagerActionView& a, const ::velto::till_ops::ManagerActionView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -4229,6 +4479,7 @@ inline ::velto::till_ops::ManagerActionsView sample_ManagerActionsView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::ManagerActionsView& a, const ::velto::till_ops::ManagerActionsView& b) {
   return true &&
          same(a.count, b.count) &&
@@ -4257,6 +4508,7 @@ inline ::velto::till_ops::BatchAuthorizeView sample_BatchAuthorizeView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::BatchAuthorizeView& a, const ::velto::till_ops::BatchAuthorizeView& b) {
   return true &&
          same(a.cleared, b.cleared) &&
@@ -4286,6 +4538,7 @@ inline ::velto::rules::StaffDrinkDecision sample_StaffDrinkDecision(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::rules::StaffDrinkDecision& a, const ::velto::rules::StaffDrinkDecision& b) {
   return true &&
          same(a.eligible, b.eligible) &&
@@ -4322,6 +4575,7 @@ inline ::velto::staff::StaffDrinkPreviewView sample_StaffDrinkPreviewView(int k)
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::staff::StaffDrinkPreviewView& a, const ::velto::staff::StaffDrinkPreviewView& b) {
   return true &&
          same(a.can_record, b.can_record) &&
@@ -4348,6 +4602,7 @@ inline ::velto::metrics::MetricsPresetView sample_MetricsPresetView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::metrics::MetricsPresetView& a, const ::velto::metrics::MetricsPresetView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -4379,6 +4634,7 @@ inline ::velto::metrics::MetricsTenderView sample_MetricsTenderView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::metrics::MetricsTenderView& a, const ::velto::metrics::MetricsTenderView& b) {
   return true &&
          same(a.method, b.method) &&
@@ -4410,6 +4666,7 @@ inline ::velto::metrics::MetricsItemView sample_MetricsItemView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::metrics::MetricsItemView& a, const ::velto::metrics::MetricsItemView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -4443,6 +4700,7 @@ inline ::velto::metrics::MetricsHourView sample_MetricsHourView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::metrics::MetricsHourView& a, const ::velto::metrics::MetricsHourView& b) {
   return true &&
          same(a.hour, b.hour) &&
@@ -4525,6 +4783,7 @@ inline ::velto::metrics::PosMetricsView sample_PosMetricsView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::metrics::PosMetricsView& a, const ::velto::metrics::PosMetricsView& b) {
   return true &&
          same(a.preset, b.preset) &&
@@ -4569,6 +4828,7 @@ inline ::velto::sync::DiagLogView sample_DiagLogView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::sync::DiagLogView& a, const ::velto::sync::DiagLogView& b) {
   return true &&
          same(a.timestamp, b.timestamp) &&
@@ -4604,6 +4864,7 @@ inline ::velto::lan::LanAdvertView sample_LanAdvertView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::lan::LanAdvertView& a, const ::velto::lan::LanAdvertView& b) {
   return true &&
          same(a.device_id, b.device_id) &&
@@ -4651,6 +4912,7 @@ inline ::velto::LanStatusView sample_LanStatusView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::LanStatusView& a, const ::velto::LanStatusView& b) {
   return true &&
          same(a.active, b.active) &&
@@ -4695,6 +4957,7 @@ inline ::velto::sync::OutboxItemView sample_OutboxItemView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::sync::OutboxItemView& a, const ::velto::sync::OutboxItemView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -4728,6 +4991,7 @@ inline ::velto::sync::FreshnessView sample_FreshnessView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::sync::FreshnessView& a, const ::velto::sync::FreshnessView& b) {
   return true &&
          same(a.status, b.status) &&
@@ -4764,6 +5028,7 @@ inline ::velto::sync::AssetSyncView sample_AssetSyncView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::sync::AssetSyncView& a, const ::velto::sync::AssetSyncView& b) {
   return true &&
          same(a.referenced, b.referenced) &&
@@ -4835,6 +5100,7 @@ inline ::velto::sync::SyncStatusView sample_SyncStatusView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::sync::SyncStatusView& a, const ::velto::sync::SyncStatusView& b) {
   return true &&
          same(a.activity, b.activity) &&
@@ -4893,6 +5159,7 @@ inline ::velto::sync::TillOpenSyncView sample_TillOpenSyncView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::sync::TillOpenSyncView& a, const ::velto::sync::TillOpenSyncView& b) {
   return true &&
          same(a.state, b.state) &&
@@ -4922,6 +5189,7 @@ inline ::velto::bridge::RealtimeEvent sample_RealtimeEvent(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::bridge::RealtimeEvent& a, const ::velto::bridge::RealtimeEvent& b) {
   return true &&
          same(a.event_type, b.event_type) &&
@@ -4941,6 +5209,7 @@ inline ::velto::bridge::RealtimeConnectionChanged sample_RealtimeConnectionChang
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::bridge::RealtimeConnectionChanged& a, const ::velto::bridge::RealtimeConnectionChanged& b) {
   return true &&
          same(a.connected, b.connected);
@@ -4956,6 +5225,7 @@ inline ::velto::bridge::AlertPing sample_AlertPing(int k) {
   }
   return v;
 }
+template <>
 inline bool same([[maybe_unused]] const ::velto::bridge::AlertPing& a, [[maybe_unused]] const ::velto::bridge::AlertPing& b) {
   return true;
 }
@@ -4979,6 +5249,7 @@ inline ::velto::bridge::AlertNotify sample_AlertNotify(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::bridge::AlertNotify& a, const ::velto::bridge::AlertNotify& b) {
   return true &&
          same(a.title, b.title) &&
@@ -4996,6 +5267,7 @@ inline ::velto::bridge::AlertHaptic sample_AlertHaptic(int k) {
   }
   return v;
 }
+template <>
 inline bool same([[maybe_unused]] const ::velto::bridge::AlertHaptic& a, [[maybe_unused]] const ::velto::bridge::AlertHaptic& b) {
   return true;
 }
@@ -5040,6 +5312,7 @@ inline ::velto::cart::DraftView sample_DraftView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::DraftView& a, const ::velto::cart::DraftView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5073,6 +5346,7 @@ inline ::velto::tables::HeldParkInput sample_HeldParkInput(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::tables::HeldParkInput& a, const ::velto::tables::HeldParkInput& b) {
   return true &&
          same(a.name, b.name) &&
@@ -5108,6 +5382,7 @@ inline ::velto::tables::DraftSwitchView sample_DraftSwitchView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::tables::DraftSwitchView& a, const ::velto::tables::DraftSwitchView& b) {
   return true &&
          same(a.lines, b.lines) &&
@@ -5167,6 +5442,7 @@ inline ::velto::tables::TransferQueueView sample_TransferQueueView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::tables::TransferQueueView& a, const ::velto::tables::TransferQueueView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5221,6 +5497,7 @@ inline ::velto::cart::RewardLineInput sample_RewardLineInput(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::cart::RewardLineInput& a, const ::velto::cart::RewardLineInput& b) {
   return true &&
          same(a.name, b.name) &&
@@ -5259,6 +5536,7 @@ inline ::velto::ledger_ops::FloorSectionInfo sample_FloorSectionInfo(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::FloorSectionInfo& a, const ::velto::ledger_ops::FloorSectionInfo& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5347,6 +5625,7 @@ inline ::velto::ledger_ops::FloorTableStateView sample_FloorTableStateView(int k
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::FloorTableStateView& a, const ::velto::ledger_ops::FloorTableStateView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5390,6 +5669,7 @@ inline ::velto::ledger_ops::FloorLayoutView sample_FloorLayoutView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::FloorLayoutView& a, const ::velto::ledger_ops::FloorLayoutView& b) {
   return true &&
          same(a.sections, b.sections) &&
@@ -5445,6 +5725,7 @@ inline ::velto::feeds::BookingView sample_BookingView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::feeds::BookingView& a, const ::velto::feeds::BookingView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5517,6 +5798,7 @@ inline ::velto::ledger::TicketView sample_TicketView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger::TicketView& a, const ::velto::ledger::TicketView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5582,6 +5864,7 @@ inline ::velto::till::TillView sample_TillView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5623,6 +5906,7 @@ inline ::velto::till_ops::TillElsewhereView sample_TillElsewhereView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::TillElsewhereView& a, const ::velto::till_ops::TillElsewhereView& b) {
   return true &&
          same(a.till_id, b.till_id) &&
@@ -5654,6 +5938,7 @@ inline ::velto::till_ops::OpenTillOutcome sample_OpenTillOutcome(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::OpenTillOutcome& a, const ::velto::till_ops::OpenTillOutcome& b) {
   return true &&
          same(a.till, b.till) &&
@@ -5696,6 +5981,7 @@ inline ::velto::till_ops::BranchOpenTillView sample_BranchOpenTillView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::BranchOpenTillView& a, const ::velto::till_ops::BranchOpenTillView& b) {
   return true &&
          same(a.till_id, b.till_id) &&
@@ -5730,6 +6016,7 @@ inline ::velto::till_ops::CloseCountCheck sample_CloseCountCheck(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::CloseCountCheck& a, const ::velto::till_ops::CloseCountCheck& b) {
   return true &&
          same(a.counted, b.counted) &&
@@ -5766,6 +6053,7 @@ inline ::velto::till_ops::HeldLeftOpenView sample_HeldLeftOpenView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::HeldLeftOpenView& a, const ::velto::till_ops::HeldLeftOpenView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -5801,6 +6089,7 @@ inline ::velto::till_ops::ClosePreflightView sample_ClosePreflightView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::ClosePreflightView& a, const ::velto::till_ops::ClosePreflightView& b) {
   return true &&
          same(a.count, b.count) &&
@@ -5832,6 +6121,7 @@ inline ::velto::till_ops::ReconciliationEntry sample_ReconciliationInput(int k) 
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::ReconciliationEntry& a, const ::velto::till_ops::ReconciliationEntry& b) {
   return true &&
          same(a.method, b.method) &&
@@ -5874,6 +6164,7 @@ inline ::velto::till::ReconciliationLineView sample_ReconciliationLineView(int k
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till::ReconciliationLineView& a, const ::velto::till::ReconciliationLineView& b) {
   return true &&
          same(a.method, b.method) &&
@@ -5905,6 +6196,7 @@ inline ::velto::ledger_ops::LastTillWarningView sample_LastTillWarningView(int k
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::LastTillWarningView& a, const ::velto::ledger_ops::LastTillWarningView& b) {
   return true &&
          same(a.open_bills_count, b.open_bills_count) &&
@@ -5931,6 +6223,7 @@ inline ::velto::till_ops::CloseTillOutcomeView sample_CloseTillOutcomeView(int k
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::CloseTillOutcomeView& a, const ::velto::till_ops::CloseTillOutcomeView& b) {
   return true &&
          same(a.queued, b.queued) &&
@@ -5963,6 +6256,7 @@ inline ::velto::ledger_ops::CloseTillMethodView sample_CloseTillMethodView(int k
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::CloseTillMethodView& a, const ::velto::ledger_ops::CloseTillMethodView& b) {
   return true &&
          same(a.payment_method_id, b.payment_method_id) &&
@@ -6000,6 +6294,7 @@ inline ::velto::ledger_ops::CloseTillPreviewView sample_CloseTillPreviewView(int
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::CloseTillPreviewView& a, const ::velto::ledger_ops::CloseTillPreviewView& b) {
   return true &&
          same(a.till, b.till) &&
@@ -6038,6 +6333,7 @@ inline ::velto::till_ops::CashMovementView sample_CashMovementView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::CashMovementView& a, const ::velto::till_ops::CashMovementView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -6076,6 +6372,7 @@ inline ::velto::till::SpotViewLineView sample_SpotViewLineView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till::SpotViewLineView& a, const ::velto::till::SpotViewLineView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -6108,6 +6405,7 @@ inline ::velto::till::TillReportPaymentLine sample_TillReportPaymentLine(int k) 
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till::TillReportPaymentLine& a, const ::velto::till::TillReportPaymentLine& b) {
   return true &&
          same(a.method, b.method) &&
@@ -6138,6 +6436,7 @@ inline ::velto::till::TillReportCashLine sample_TillReportCashLine(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till::TillReportCashLine& a, const ::velto::till::TillReportCashLine& b) {
   return true &&
          same(a.amount, b.amount) &&
@@ -6273,6 +6572,7 @@ inline ::velto::till::TillReportView sample_TillReportView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till::TillReportView& a, const ::velto::till::TillReportView& b) {
   return true &&
          same(a.teller_name, b.teller_name) &&
@@ -6347,6 +6647,7 @@ inline ::velto::till_ops::TillLockView sample_TillLockView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::TillLockView& a, const ::velto::till_ops::TillLockView& b) {
   return true &&
          same(a.locked, b.locked) &&
@@ -6377,6 +6678,7 @@ inline ::velto::staff::TillPunchView sample_TillPunchView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::staff::TillPunchView& a, const ::velto::staff::TillPunchView& b) {
   return true &&
          same(a.name, b.name) &&
@@ -6439,6 +6741,7 @@ inline ::velto::ledger_ops::OrderSummaryView sample_OrderSummaryView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::OrderSummaryView& a, const ::velto::ledger_ops::OrderSummaryView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -6474,6 +6777,7 @@ inline ::velto::till_ops::TillStatsView sample_TillStatsView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::till_ops::TillStatsView& a, const ::velto::till_ops::TillStatsView& b) {
   return true &&
          same(a.total_minor, b.total_minor) &&
@@ -6508,6 +6812,7 @@ inline ::velto::ledger_ops::CashMovementView sample_LedgerCashMovementView(int k
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::CashMovementView& a, const ::velto::ledger_ops::CashMovementView& b) {
   return true &&
          same(a.id, b.id) &&
@@ -6573,6 +6878,7 @@ inline ::velto::ledger_ops::TillSummaryView sample_TillSummaryView(int k) {
   }
   return v;
 }
+template <>
 inline bool same(const ::velto::ledger_ops::TillSummaryView& a, const ::velto::ledger_ops::TillSummaryView& b) {
   return true &&
          same(a.id, b.id) &&

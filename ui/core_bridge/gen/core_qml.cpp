@@ -16,7 +16,8 @@ Core* Core::create(QQmlEngine*, QJSEngine*) {
 }
 
 PendingReply* Core::activateDevice(const QString& code) {
-  return PendingReply::watch(api::activate_device(VeltoCore::current(), code));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<BranchView>(1, &core, true, [&](WireWriter& w) { put(w, code); });
 }
 
 SyncReply Core::appRoute() {
@@ -25,43 +26,53 @@ SyncReply Core::appRoute() {
 }
 
 PendingReply* Core::applyDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps, const QVariant& approval) {
-  return PendingReply::watch(api::apply_discount(VeltoCore::current(), qml_optional<QString>(table_id), kind, qml_optional<QString>(preset_id), qml_optional<qint64>(amount_minor), qml_optional<qint64>(percent_bps), qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(4, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, kind); put(w, qml_optional<QString>(preset_id)); put(w, qml_optional<qint64>(amount_minor)); put(w, qml_optional<qint64>(percent_bps)); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 PendingReply* Core::approve(const QString& pin, const QString& capability, const QVariant& amount_minor, const QVariant& age_minutes, const QVariant& own) {
-  return PendingReply::watch(api::approve(VeltoCore::current(), pin, capability, qml_optional<qint64>(amount_minor), qml_optional<qint64>(age_minutes), qml_optional<bool>(own)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(5, &core, true, [&](WireWriter& w) { put(w, pin); put(w, capability); put(w, qml_optional<qint64>(amount_minor)); put(w, qml_optional<qint64>(age_minutes)); put(w, qml_optional<bool>(own)); });
 }
 
 PendingReply* Core::approveBillDiscount(const QString& pin, const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value) {
-  return PendingReply::watch(api::approve_bill_discount(VeltoCore::current(), pin, ticket_id, qml_optional<QString>(preset_id), qml_optional<QString>(discount_type), qml_optional<double>(discount_value)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(6, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ticket_id); put(w, qml_optional<QString>(preset_id)); put(w, qml_optional<QString>(discount_type)); put(w, qml_optional<double>(discount_value)); });
 }
 
 PendingReply* Core::approveCashSpot(const QString& pin) {
-  return PendingReply::watch(api::approve_cash_spot(VeltoCore::current(), pin));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(7, &core, true, [&](WireWriter& w) { put(w, pin); });
 }
 
 PendingReply* Core::approveDiscount(const QString& pin, const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps) {
-  return PendingReply::watch(api::approve_discount(VeltoCore::current(), pin, qml_optional<QString>(table_id), kind, qml_optional<QString>(preset_id), qml_optional<qint64>(amount_minor), qml_optional<qint64>(percent_bps)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(8, &core, true, [&](WireWriter& w) { put(w, pin); put(w, qml_optional<QString>(table_id)); put(w, kind); put(w, qml_optional<QString>(preset_id)); put(w, qml_optional<qint64>(amount_minor)); put(w, qml_optional<qint64>(percent_bps)); });
 }
 
 PendingReply* Core::approveDraftAct(const QString& pin, const QString& act, const QString& held_id) {
-  return PendingReply::watch(api::approve_draft_act(VeltoCore::current(), pin, act, held_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(9, &core, true, [&](WireWriter& w) { put(w, pin); put(w, act); put(w, held_id); });
 }
 
 PendingReply* Core::approveOrderAct(const QString& pin, const QString& act, const QString& order_id, const QVariant& amount_minor) {
-  return PendingReply::watch(api::approve_order_act(VeltoCore::current(), pin, act, order_id, qml_optional<qint64>(amount_minor)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(10, &core, true, [&](WireWriter& w) { put(w, pin); put(w, act); put(w, order_id); put(w, qml_optional<qint64>(amount_minor)); });
 }
 
 PendingReply* Core::approveStaffDrink(const QString& pin) {
-  return PendingReply::watch(api::approve_staff_drink(VeltoCore::current(), pin));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(11, &core, true, [&](WireWriter& w) { put(w, pin); });
 }
 
 PendingReply* Core::approveWaste(const QString& pin, const WasteInput& input) {
-  return PendingReply::watch(api::approve_waste(VeltoCore::current(), pin, input));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ApprovalView>(12, &core, true, [&](WireWriter& w) { put(w, pin); put(w, input); });
 }
 
 PendingReply* Core::assignDraftTable(const QString& held_id, const QVariant& table_id) {
-  return PendingReply::watch(api::assign_draft_table(VeltoCore::current(), held_id, qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(13, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, qml_optional<QString>(table_id)); });
 }
 
 SyncReply Core::attachCustomer(const QString& order_id, const QVariant& customer_id) {
@@ -70,7 +81,8 @@ SyncReply Core::attachCustomer(const QString& order_id, const QVariant& customer
 }
 
 PendingReply* Core::authorizeManagerActions(const QString& pin, const QList<QString>& ids) {
-  return PendingReply::watch(api::authorize_manager_actions(VeltoCore::current(), pin, ids));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<BatchAuthorizeView>(15, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ids); });
 }
 
 SyncReply Core::billDiscountPreview(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value) {
@@ -84,11 +96,13 @@ SyncReply Core::billWithRewards(const QString& ticket_id, const QList<CheckoutRe
 }
 
 PendingReply* Core::branchOpenTills() {
-  return PendingReply::watch(api::branch_open_tills(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<BranchOpenTillView>>(20, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::branchPeople() {
-  return PendingReply::watch(api::branch_people(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<BranchPersonView>>(21, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::branchTimezone() {
@@ -122,15 +136,18 @@ SyncReply Core::canRecordWaste() {
 }
 
 PendingReply* Core::cancelTransfer(const QString& transfer_id) {
-  return PendingReply::watch(api::cancel_transfer(VeltoCore::current(), transfer_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(29, &core, true, [&](WireWriter& w) { put(w, transfer_id); });
 }
 
 PendingReply* Core::cartAdd(const QVariant& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor) {
-  return PendingReply::watch(api::cart_add(VeltoCore::current(), qml_optional<QString>(table_id), item_id, name, unit_price_minor));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, item_id); put(w, name); put(w, unit_price_minor); });
 }
 
 PendingReply* Core::cartAddConfigured(const QVariant& table_id, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
-  return PendingReply::watch(api::cart_add_configured(VeltoCore::current(), qml_optional<QString>(table_id), item_id, qml_optional<QString>(size_label), addons, optional_field_ids, qty, qml_optional<QString>(notes)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, qml_optional<QString>(notes)); });
 }
 
 SyncReply Core::cartAppliedDeals(const QVariant& table_id) {
@@ -139,31 +156,38 @@ SyncReply Core::cartAppliedDeals(const QVariant& table_id) {
 }
 
 PendingReply* Core::cartApplyDeal(const QVariant& table_id, const QString& deal_id) {
-  return PendingReply::watch(api::cart_apply_deal(VeltoCore::current(), qml_optional<QString>(table_id), deal_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(35, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, deal_id); });
 }
 
 PendingReply* Core::cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor) {
-  return PendingReply::watch(api::cart_bill_so_far_minor(VeltoCore::current(), qml_optional<QString>(table_id), so_far_minor));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<qint64>(36, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, so_far_minor); });
 }
 
 PendingReply* Core::cartClearAll() {
-  return PendingReply::watch(api::cart_clear_all(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(38, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::cartClearAllKitchenNotes(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_clear_all_kitchen_notes(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(39, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartClearDiscount(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_clear_discount(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(40, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartClearKitchenNote(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_clear_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(41, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartClearLineKitchenNote(const QVariant& table_id, const QString& line_key) {
-  return PendingReply::watch(api::cart_clear_line_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(42, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
 }
 
 SyncReply Core::cartDealSuggestions(const QVariant& table_id) {
@@ -172,47 +196,58 @@ SyncReply Core::cartDealSuggestions(const QVariant& table_id) {
 }
 
 PendingReply* Core::cartDiscount(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_discount(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartDiscountView>(45, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartDiscountId(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_discount_id(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<QString>>(46, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartKitchenNote(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<QString>>(48, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartLines(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_lines(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(51, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartMakeItAMeal(const QVariant& table_id, const QString& line_key) {
-  return PendingReply::watch(api::cart_make_it_a_meal(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ComboDraft>(52, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
 }
 
 PendingReply* Core::cartMeta(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_meta(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartMeta>(53, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartNote(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_note(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<QString>>(54, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartRemove(const QVariant& table_id, const QString& line_key) {
-  return PendingReply::watch(api::cart_remove(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(55, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
 }
 
 PendingReply* Core::cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id) {
-  return PendingReply::watch(api::cart_remove_deal(VeltoCore::current(), qml_optional<QString>(table_id), applied_deal_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(56, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, applied_deal_id); });
 }
 
 PendingReply* Core::cartReplaceConfigured(const QVariant& table_id, const QString& line_key, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
-  return PendingReply::watch(api::cart_replace_configured(VeltoCore::current(), qml_optional<QString>(table_id), line_key, item_id, qml_optional<QString>(size_label), addons, optional_field_ids, qty, qml_optional<QString>(notes)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(58, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, qml_optional<QString>(notes)); });
 }
 
 PendingReply* Core::cartRestoreRemoved(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_restore_removed(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(59, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 SyncReply Core::cartRewardLines(const QVariant& table_id) {
@@ -221,27 +256,33 @@ SyncReply Core::cartRewardLines(const QVariant& table_id) {
 }
 
 PendingReply* Core::cartSetDiscount(const QVariant& table_id, const QString& discount_id) {
-  return PendingReply::watch(api::cart_set_discount(VeltoCore::current(), qml_optional<QString>(table_id), discount_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(61, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, discount_id); });
 }
 
 PendingReply* Core::cartSetKitchenNote(const QVariant& table_id, const QVariant& note) {
-  return PendingReply::watch(api::cart_set_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id), qml_optional<QString>(note)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(62, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, qml_optional<QString>(note)); });
 }
 
 PendingReply* Core::cartSetLineKitchenNote(const QVariant& table_id, const QString& line_key, const QVariant& note) {
-  return PendingReply::watch(api::cart_set_line_kitchen_note(VeltoCore::current(), qml_optional<QString>(table_id), line_key, qml_optional<QString>(note)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(63, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, qml_optional<QString>(note)); });
 }
 
 PendingReply* Core::cartSetMeta(const QVariant& table_id, const CartMeta& meta) {
-  return PendingReply::watch(api::cart_set_meta(VeltoCore::current(), qml_optional<QString>(table_id), meta));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(64, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, meta); });
 }
 
 PendingReply* Core::cartSetNote(const QVariant& table_id, const QVariant& note) {
-  return PendingReply::watch(api::cart_set_note(VeltoCore::current(), qml_optional<QString>(table_id), qml_optional<QString>(note)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(65, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, qml_optional<QString>(note)); });
 }
 
 PendingReply* Core::cartSetQty(const QVariant& table_id, const QString& line_key, qint64 qty) {
-  return PendingReply::watch(api::cart_set_qty(VeltoCore::current(), qml_optional<QString>(table_id), line_key, qty));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(66, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, qty); });
 }
 
 SyncReply Core::cartStaffSummary(const QVariant& table_id) {
@@ -250,7 +291,8 @@ SyncReply Core::cartStaffSummary(const QVariant& table_id) {
 }
 
 PendingReply* Core::cartTotals(const QVariant& table_id) {
-  return PendingReply::watch(api::cart_totals(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartTotals>(69, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 SyncReply Core::cartTotalsWithRewards(const QVariant& table_id, const QList<CheckoutRedemption>& redemptions) {
@@ -259,7 +301,8 @@ SyncReply Core::cartTotalsWithRewards(const QVariant& table_id, const QList<Chec
 }
 
 PendingReply* Core::cashDrawerKick(int brand) {
-  return PendingReply::watch(api::cash_drawer_kick(VeltoCore::current(), static_cast<CoreEnums::PrinterBrand>(brand)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QByteArray>(71, &core, false, [&](WireWriter& w) { put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
 }
 
 SyncReply Core::cashQuickTenders(qint64 total_minor, const QString& currency_code) {
@@ -278,11 +321,13 @@ SyncReply Core::categoryStyle(const QString& name, bool dark) {
 }
 
 PendingReply* Core::checkTillElsewhere() {
-  return PendingReply::watch(api::check_till_elsewhere(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<TillElsewhereView>>(76, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::checkout(const QVariant& table_id, const CheckoutInput& input) {
-  return PendingReply::watch(api::checkout(VeltoCore::current(), qml_optional<QString>(table_id), input));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ReceiptView>(77, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, input); });
 }
 
 SyncReply Core::classifyLoyaltyInput(const QString& text) {
@@ -291,15 +336,18 @@ SyncReply Core::classifyLoyaltyInput(const QString& text) {
 }
 
 PendingReply* Core::clearDeviceConfig() {
-  return PendingReply::watch(api::clear_device_config(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(79, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::clearLogs() {
-  return PendingReply::watch(api::clear_logs(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(80, &core, false, [&](WireWriter&) {});
 }
 
 PendingReply* Core::clearTable(const QString& table_id) {
-  return PendingReply::watch(api::clear_table(VeltoCore::current(), table_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(82, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 SyncReply Core::clockSkewMinutes() {
@@ -313,7 +361,8 @@ SyncReply Core::closeCountCheck(qint64 expected_minor, const QVariant& counted_m
 }
 
 PendingReply* Core::closeFigures(const QVariant& approval) {
-  return PendingReply::watch(api::close_figures(VeltoCore::current(), qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CloseTillPreviewView>(85, &core, true, [&](WireWriter& w) { put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 SyncReply Core::closePreflight() {
@@ -322,11 +371,13 @@ SyncReply Core::closePreflight() {
 }
 
 PendingReply* Core::closeTill(qint64 counted_minor, const QVariant& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open) {
-  return PendingReply::watch(api::close_till(VeltoCore::current(), counted_minor, qml_optional<QString>(cash_note), reconciliation, allow_held_open));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CloseTillOutcomeView>(87, &core, true, [&](WireWriter& w) { put(w, counted_minor); put(w, qml_optional<QString>(cash_note)); put(w, reconciliation); put(w, allow_held_open); });
 }
 
 PendingReply* Core::closeTillPreview() {
-  return PendingReply::watch(api::close_till_preview(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CloseTillPreviewView>(88, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::comboDetail(const QString& combo_id) {
@@ -345,15 +396,18 @@ SyncReply Core::comboOneTapDraft(const QString& combo_id) {
 }
 
 PendingReply* Core::comboQuote(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty) {
-  return PendingReply::watch(api::combo_quote(VeltoCore::current(), qml_optional<QString>(table_id), combo_id, picks, qty));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ComboQuoteView>(92, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, combo_id); put(w, picks); put(w, qty); });
 }
 
 PendingReply* Core::completeDraft(const QString& held_id, const QVariant& table_id) {
-  return PendingReply::watch(api::complete_draft(VeltoCore::current(), held_id, qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(93, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::computeRecipe(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
-  return PendingReply::watch(api::compute_recipe(VeltoCore::current(), item_id, qml_optional<QString>(size_label), addons, optional_field_ids));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<ComputedRecipeLineView>>(94, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); });
 }
 
 SyncReply Core::createCustomer(const QString& name, const QVariant& phone) {
@@ -362,7 +416,8 @@ SyncReply Core::createCustomer(const QString& name, const QVariant& phone) {
 }
 
 PendingReply* Core::createTransfer(const QString& occupant_kind, const QString& occupant_id, const QVariant& target_section_id, const QVariant& target_table_id, const QVariant& note) {
-  return PendingReply::watch(api::create_transfer(VeltoCore::current(), occupant_kind, occupant_id, qml_optional<QString>(target_section_id), qml_optional<QString>(target_table_id), qml_optional<QString>(note)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(96, &core, true, [&](WireWriter& w) { put(w, occupant_kind); put(w, occupant_id); put(w, qml_optional<QString>(target_section_id)); put(w, qml_optional<QString>(target_table_id)); put(w, qml_optional<QString>(note)); });
 }
 
 SyncReply Core::currentSession() {
@@ -371,11 +426,13 @@ SyncReply Core::currentSession() {
 }
 
 PendingReply* Core::currentTillView() {
-  return PendingReply::watch(api::current_till_view(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<TillView>>(99, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::customerAddresses(const QString& customer_id) {
-  return PendingReply::watch(api::customer_addresses(VeltoCore::current(), customer_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CustomerAddressView>>(100, &core, true, [&](WireWriter& w) { put(w, customer_id); });
 }
 
 SyncReply Core::customerById(const QString& customer_id) {
@@ -404,15 +461,18 @@ SyncReply Core::decideOrderAct(const QString& act, const QString& order_id, cons
 }
 
 PendingReply* Core::deliveryAdvance(const QString& order_id, const QString& current_status) {
-  return PendingReply::watch(api::delivery_advance(VeltoCore::current(), order_id, current_status));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(110, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, current_status); });
 }
 
 PendingReply* Core::deliveryFinalize(const QString& order_id, const QString& payment_method_id) {
-  return PendingReply::watch(api::delivery_finalize(VeltoCore::current(), order_id, payment_method_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryFinalizeView>(112, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, payment_method_id); });
 }
 
 PendingReply* Core::deliverySetStatus(const QString& order_id, const QString& status) {
-  return PendingReply::watch(api::delivery_set_status(VeltoCore::current(), order_id, status));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(116, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, status); });
 }
 
 SyncReply Core::deviceCode() {
@@ -426,11 +486,13 @@ SyncReply Core::deviceConfig() {
 }
 
 PendingReply* Core::discardDraft(const QString& held_id, const QVariant& approval) {
-  return PendingReply::watch(api::discard_draft(VeltoCore::current(), held_id, qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(121, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 PendingReply* Core::discardOutboxItem(const QString& outbox_id) {
-  return PendingReply::watch(api::discard_outbox_item(VeltoCore::current(), outbox_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(122, &core, true, [&](WireWriter& w) { put(w, outbox_id); });
 }
 
 SyncReply Core::dropStaffMarksForBill(const QVariant& table_id) {
@@ -439,15 +501,18 @@ SyncReply Core::dropStaffMarksForBill(const QVariant& table_id) {
 }
 
 PendingReply* Core::editStaffDrinkNote(const QVariant& table_id, const QString& line_key, const QString& note) {
-  return PendingReply::watch(api::edit_staff_drink_note(VeltoCore::current(), qml_optional<QString>(table_id), line_key, note));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(124, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, note); });
 }
 
 PendingReply* Core::floorLayout() {
-  return PendingReply::watch(api::floor_layout(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::forceCloseTill(const QString& till_id, const QString& reason) {
-  return PendingReply::watch(api::force_close_till(VeltoCore::current(), till_id, reason));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(129, &core, true, [&](WireWriter& w) { put(w, till_id); put(w, reason); });
 }
 
 SyncReply Core::formatElapsedSince(const QString& since) {
@@ -466,7 +531,8 @@ SyncReply Core::formatTime(const QString& stamp, int style) {
 }
 
 PendingReply* Core::fulfillTransfer(const QString& transfer_id, const QString& table_id) {
-  return PendingReply::watch(api::fulfill_transfer(VeltoCore::current(), transfer_id, table_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(135, &core, true, [&](WireWriter& w) { put(w, transfer_id); put(w, table_id); });
 }
 
 SyncReply Core::hasPermission(const QString& resource, const QString& action) {
@@ -475,11 +541,13 @@ SyncReply Core::hasPermission(const QString& resource, const QString& action) {
 }
 
 PendingReply* Core::holdCart(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at) {
-  return PendingReply::watch(api::hold_cart(VeltoCore::current(), qml_optional<QString>(table_id), name, qml_optional<QString>(held_id), qml_optional<QString>(started_at)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(138, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, name); put(w, qml_optional<QString>(held_id)); put(w, qml_optional<QString>(started_at)); });
 }
 
 PendingReply* Core::holdCartOnTable(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at, const QVariant& target_table_id) {
-  return PendingReply::watch(api::hold_cart_on_table(VeltoCore::current(), qml_optional<QString>(table_id), name, qml_optional<QString>(held_id), qml_optional<QString>(started_at), qml_optional<QString>(target_table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(139, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, name); put(w, qml_optional<QString>(held_id)); put(w, qml_optional<QString>(started_at)); put(w, qml_optional<QString>(target_table_id)); });
 }
 
 SyncReply Core::isAuthzLoaded() {
@@ -498,7 +566,8 @@ SyncReply Core::isRtl() {
 }
 
 PendingReply* Core::kitchenRoutingMode() {
-  return PendingReply::watch(api::kitchen_routing_mode(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<QString>>(150, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::lanActive() {
@@ -527,7 +596,8 @@ SyncReply Core::lanPeerCount() {
 }
 
 PendingReply* Core::lanStart() {
-  return PendingReply::watch(api::lan_start(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(156, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::lanStatus() {
@@ -536,7 +606,8 @@ SyncReply Core::lanStatus() {
 }
 
 PendingReply* Core::lanStop() {
-  return PendingReply::watch(api::lan_stop(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(158, &core, false, [&](WireWriter&) {});
 }
 
 SyncReply Core::lastItemConfig(const QString& item_id) {
@@ -545,83 +616,103 @@ SyncReply Core::lastItemConfig(const QString& item_id) {
 }
 
 PendingReply* Core::listAddonItems() {
-  return PendingReply::watch(api::list_addon_items(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<AddonItemView>>(160, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listArrivals() {
-  return PendingReply::watch(api::list_arrivals(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<BookingView>>(161, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listBranches() {
-  return PendingReply::watch(api::list_branches(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<BranchView>>(162, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listCashMovements() {
-  return PendingReply::watch(api::list_cash_movements(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<LedgerCashMovementView>>(163, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listCategories() {
-  return PendingReply::watch(api::list_categories(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CategoryView>>(164, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listDeliveryOrders(const QVariant& statuses) {
-  return PendingReply::watch(api::list_delivery_orders(VeltoCore::current(), qml_optional<QString>(statuses)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<DeliveryOrderView>>(165, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(statuses)); });
 }
 
 PendingReply* Core::listDiscounts() {
-  return PendingReply::watch(api::list_discounts(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<DiscountView>>(167, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listDrafts() {
-  return PendingReply::watch(api::list_drafts(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<DraftView>>(168, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listItemAddons(const QString& item_id) {
-  return PendingReply::watch(api::list_item_addons(VeltoCore::current(), item_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<ItemAddonView>>(169, &core, true, [&](WireWriter& w) { put(w, item_id); });
 }
 
 PendingReply* Core::listItemModifierGroups(const QString& item_id) {
-  return PendingReply::watch(api::list_item_modifier_groups(VeltoCore::current(), item_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<ModifierGroupView>>(170, &core, true, [&](WireWriter& w) { put(w, item_id); });
 }
 
 PendingReply* Core::listMenuItems() {
-  return PendingReply::watch(api::list_menu_items(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<MenuItemView>>(171, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listOpenTickets() {
-  return PendingReply::watch(api::list_open_tickets(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<TicketView>>(172, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listOrderRefunds(const QString& order_id) {
-  return PendingReply::watch(api::list_order_refunds(VeltoCore::current(), order_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<OrderRefundsView>(174, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
 
 PendingReply* Core::listOrdersForTill(const QString& till_id) {
-  return PendingReply::watch(api::list_orders_for_till(VeltoCore::current(), till_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<OrderSummaryView>>(175, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 PendingReply* Core::listOutbox() {
-  return PendingReply::watch(api::list_outbox(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<OutboxItemView>>(176, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listPaymentMethods() {
-  return PendingReply::watch(api::list_payment_methods(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<PaymentMethodView>>(177, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listTillOrders() {
-  return PendingReply::watch(api::list_till_orders(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<OrderSummaryView>>(178, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listTillRefunds(const QString& till_id) {
-  return PendingReply::watch(api::list_till_refunds(VeltoCore::current(), till_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TillRefundsView>(180, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 PendingReply* Core::listTills() {
-  return PendingReply::watch(api::list_tills(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<TillSummaryView>>(181, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listTransferQueue() {
-  return PendingReply::watch(api::list_transfer_queue(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<TransferQueueView>>(182, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::locale() {
@@ -630,15 +721,18 @@ SyncReply Core::locale() {
 }
 
 PendingReply* Core::login(const LoginRequest& request) {
-  return PendingReply::watch(api::login(VeltoCore::current(), request));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SessionSnapshot>(184, &core, true, [&](WireWriter& w) { put(w, request); });
 }
 
 PendingReply* Core::logout(bool discard_outbox) {
-  return PendingReply::watch(api::logout(VeltoCore::current(), discard_outbox));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(185, &core, true, [&](WireWriter& w) { put(w, discard_outbox); });
 }
 
 PendingReply* Core::loyaltyAward(const QVariant& order_id, const QVariant& order_key, const QString& sold_at, const QVariant& token, const QVariant& phone, const QVariant& customer_id) {
-  return PendingReply::watch(api::loyalty_award(VeltoCore::current(), qml_optional<QString>(order_id), qml_optional<QString>(order_key), sold_at, qml_optional<QString>(token), qml_optional<QString>(phone), qml_optional<QString>(customer_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<LoyaltyAwardOutcome>(186, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(order_id)); put(w, qml_optional<QString>(order_key)); put(w, sold_at); put(w, qml_optional<QString>(token)); put(w, qml_optional<QString>(phone)); put(w, qml_optional<QString>(customer_id)); });
 }
 
 SyncReply Core::loyaltyAwardWindowOpen(const QString& sold_at, const QString& now) {
@@ -647,19 +741,23 @@ SyncReply Core::loyaltyAwardWindowOpen(const QString& sold_at, const QString& no
 }
 
 PendingReply* Core::loyaltyLookup(const QVariant& token, const QVariant& phone) {
-  return PendingReply::watch(api::loyalty_lookup(VeltoCore::current(), qml_optional<QString>(token), qml_optional<QString>(phone)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<LoyaltyScanView>(188, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(token)); put(w, qml_optional<QString>(phone)); });
 }
 
 PendingReply* Core::loyaltyRefresh(const QString& customer_id) {
-  return PendingReply::watch(api::loyalty_refresh(VeltoCore::current(), customer_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<LoyaltyScanView>(189, &core, true, [&](WireWriter& w) { put(w, customer_id); });
 }
 
 PendingReply* Core::loyaltySettings() {
-  return PendingReply::watch(api::loyalty_settings(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<LoyaltyProgrammeView>(191, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval) {
-  return PendingReply::watch(api::mark_staff_drink(VeltoCore::current(), qml_optional<QString>(table_id), line_key, note, qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(192, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, note); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 SyncReply Core::mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
@@ -668,15 +766,18 @@ SyncReply Core::mealOfferFor(const QString& item_id, const QVariant& size_label,
 }
 
 PendingReply* Core::mirrorTableStatus(const QString& table_id, const QString& status) {
-  return PendingReply::watch(api::mirror_table_status(VeltoCore::current(), table_id, status));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(195, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, status); });
 }
 
 PendingReply* Core::noShowBooking(const QString& booking_id) {
-  return PendingReply::watch(api::no_show_booking(VeltoCore::current(), booking_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(197, &core, true, [&](WireWriter& w) { put(w, booking_id); });
 }
 
 PendingReply* Core::openTill(qint64 opening_cash_minor, const QVariant& reason) {
-  return PendingReply::watch(api::open_till(VeltoCore::current(), opening_cash_minor, qml_optional<QString>(reason)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<OpenTillOutcome>(199, &core, true, [&](WireWriter& w) { put(w, opening_cash_minor); put(w, qml_optional<QString>(reason)); });
 }
 
 SyncReply Core::orderCustomer(const QString& order_id) {
@@ -685,7 +786,8 @@ SyncReply Core::orderCustomer(const QString& order_id) {
 }
 
 PendingReply* Core::orderReceiptView(const QString& order_id) {
-  return PendingReply::watch(api::order_receipt_view(VeltoCore::current(), order_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ReceiptView>(202, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
 
 SyncReply Core::orgLogoLocalPath() {
@@ -709,7 +811,8 @@ SyncReply Core::pendingManagerActions() {
 }
 
 PendingReply* Core::pendingOutboxCount() {
-  return PendingReply::watch(api::pending_outbox_count(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<quint32>(208, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::pinWaitSeconds() {
@@ -718,7 +821,8 @@ SyncReply Core::pinWaitSeconds() {
 }
 
 PendingReply* Core::posMetrics(const QString& preset, const QVariant& from, const QVariant& to) {
-  return PendingReply::watch(api::pos_metrics(VeltoCore::current(), preset, qml_optional<QString>(from), qml_optional<QString>(to)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<PosMetricsView>(212, &core, true, [&](WireWriter& w) { put(w, preset); put(w, qml_optional<QString>(from)); put(w, qml_optional<QString>(to)); });
 }
 
 SyncReply Core::posMetricsPresets() {
@@ -727,7 +831,8 @@ SyncReply Core::posMetricsPresets() {
 }
 
 PendingReply* Core::previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty) {
-  return PendingReply::watch(api::preview_configured_line(VeltoCore::current(), item_id, qml_optional<QString>(size_label), addons, optional_field_ids, qty));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<LinePreviewView>(214, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); put(w, qty); });
 }
 
 SyncReply Core::previewStaffDrink(const StaffDrinkInput& input) {
@@ -741,15 +846,18 @@ SyncReply Core::previewWaste(const WasteInput& input) {
 }
 
 PendingReply* Core::probeConnectivity() {
-  return PendingReply::watch(api::probe_connectivity(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(218, &core, false, [&](WireWriter&) {});
 }
 
 PendingReply* Core::recentLogs() {
-  return PendingReply::watch(api::recent_logs(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<DiagLogView>>(220, &core, false, [&](WireWriter&) {});
 }
 
 PendingReply* Core::reconfigurePushNow() {
-  return PendingReply::watch(api::reconfigure_push_now(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ReconfigureReadinessView>(221, &core, false, [&](WireWriter&) {});
 }
 
 SyncReply Core::reconfigureReadiness() {
@@ -758,39 +866,48 @@ SyncReply Core::reconfigureReadiness() {
 }
 
 PendingReply* Core::recordCashMovement(qint64 amount_minor, const QString& note, const QVariant& kind, const QVariant& corrects_id) {
-  return PendingReply::watch(api::record_cash_movement(VeltoCore::current(), amount_minor, note, qml_optional<QString>(kind), qml_optional<QString>(corrects_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CashMovementView>(223, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, qml_optional<QString>(kind)); put(w, qml_optional<QString>(corrects_id)); });
 }
 
 PendingReply* Core::recordCashSpotPrint(const QString& view_id) {
-  return PendingReply::watch(api::record_cash_spot_print(VeltoCore::current(), view_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SpotViewLineView>(224, &core, true, [&](WireWriter& w) { put(w, view_id); });
 }
 
 PendingReply* Core::recordExpenseAdvance(qint64 amount_minor, const QString& note, const QString& advance_to) {
-  return PendingReply::watch(api::record_expense_advance(VeltoCore::current(), amount_minor, note, advance_to));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CashMovementView>(225, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, advance_to); });
 }
 
 PendingReply* Core::recordStaffDrink(const StaffDrinkInput& input, const QVariant& approval) {
-  return PendingReply::watch(api::record_staff_drink(VeltoCore::current(), input, qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<StaffDrinkRecordedView>(226, &core, true, [&](WireWriter& w) { put(w, input); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 PendingReply* Core::recordWaste(const WasteInput& input, const QVariant& approval) {
-  return PendingReply::watch(api::record_waste(VeltoCore::current(), input, qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<WasteRecordedView>(227, &core, true, [&](WireWriter& w) { put(w, input); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 PendingReply* Core::refreshCatalog() {
-  return PendingReply::watch(api::refresh_catalog(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(229, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::refreshConnectivity() {
-  return PendingReply::watch(api::refresh_connectivity(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(230, &core, false, [&](WireWriter&) {});
 }
 
 PendingReply* Core::refreshReviewFlags() {
-  return PendingReply::watch(api::refresh_review_flags(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<quint32>(232, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::refreshTill() {
-  return PendingReply::watch(api::refresh_till(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<TillView>>(233, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::refundMethodPlan(const QString& sale_payment_method, const QString& sale_created_at) {
@@ -799,31 +916,38 @@ SyncReply Core::refundMethodPlan(const QString& sale_payment_method, const QStri
 }
 
 PendingReply* Core::refundOrder(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note) {
-  return PendingReply::watch(api::refund_order(VeltoCore::current(), order_id, amount_minor, method, reason, qml_optional<QString>(note)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(235, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, qml_optional<QString>(note)); });
 }
 
 PendingReply* Core::refundOrderApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QVariant& approval) {
-  return PendingReply::watch(api::refund_order_approved(VeltoCore::current(), order_id, amount_minor, method, reason, qml_optional<QString>(note), qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(236, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, qml_optional<QString>(note)); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 PendingReply* Core::refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval) {
-  return PendingReply::watch(api::refund_order_lines_approved(VeltoCore::current(), order_id, amount_minor, method, reason, qml_optional<QString>(note), lines, qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(237, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, qml_optional<QString>(note)); put(w, lines); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 PendingReply* Core::releaseDraft(const QString& held_id) {
-  return PendingReply::watch(api::release_draft(VeltoCore::current(), held_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
 }
 
 PendingReply* Core::repairAssets() {
-  return PendingReply::watch(api::repair_assets(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<AssetSyncView>(245, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::restoreDraft(const QVariant& table_id, const QString& held_id) {
-  return PendingReply::watch(api::restore_draft(VeltoCore::current(), qml_optional<QString>(table_id), held_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(246, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, held_id); });
 }
 
 PendingReply* Core::restoreSession(const QByteArray& blob) {
-  return PendingReply::watch(api::restore_session(VeltoCore::current(), blob));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<SessionSnapshot>>(247, &core, false, [&](WireWriter& w) { put(w, blob); });
 }
 
 SyncReply Core::restoreSessionCached() {
@@ -832,7 +956,8 @@ SyncReply Core::restoreSessionCached() {
 }
 
 PendingReply* Core::retryOutbox() {
-  return PendingReply::watch(api::retry_outbox(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(249, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::searchCustomers(const QString& query) {
@@ -841,19 +966,23 @@ SyncReply Core::searchCustomers(const QString& query) {
 }
 
 PendingReply* Core::seatBooking(const QString& booking_id, const QVariant& table_id) {
-  return PendingReply::watch(api::seat_booking(VeltoCore::current(), booking_id, qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(256, &core, true, [&](WireWriter& w) { put(w, booking_id); put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::seatTable(const QString& table_id, const QVariant& party_size) {
-  return PendingReply::watch(api::seat_table(VeltoCore::current(), table_id, qml_optional<qint32>(party_size)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(257, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, qml_optional<qint32>(party_size)); });
 }
 
 PendingReply* Core::sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes) {
-  return PendingReply::watch(api::send_to_printer(VeltoCore::current(), host, port, bytes));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(258, &core, true, [&](WireWriter& w) { put(w, host); put(w, port); put(w, bytes); });
 }
 
 PendingReply* Core::setDeviceBranch(const QString& branch_id, const QVariant& branch_name) {
-  return PendingReply::watch(api::set_device_branch(VeltoCore::current(), branch_id, qml_optional<QString>(branch_name)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(259, &core, true, [&](WireWriter& w) { put(w, branch_id); put(w, qml_optional<QString>(branch_name)); });
 }
 
 SyncReply Core::setDeviceCode(const QString& code) {
@@ -862,39 +991,48 @@ SyncReply Core::setDeviceCode(const QString& code) {
 }
 
 PendingReply* Core::setDeviceLanHub(const QVariant& hub) {
-  return PendingReply::watch(api::set_device_lan_hub(VeltoCore::current(), qml_optional<QString>(hub)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(261, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(hub)); });
 }
 
 PendingReply* Core::setDevicePrinter(const QVariant& host, const QVariant& port, const QVariant& brand) {
-  return PendingReply::watch(api::set_device_printer(VeltoCore::current(), qml_optional<QString>(host), qml_optional<quint16>(port), qml_optional<QString>(brand)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(262, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(host)); put(w, qml_optional<quint16>(port)); put(w, qml_optional<QString>(brand)); });
 }
 
 PendingReply* Core::setDevicePrinterBt(const QVariant& address, const QVariant& name) {
-  return PendingReply::watch(api::set_device_printer_bt(VeltoCore::current(), qml_optional<QString>(address), qml_optional<QString>(name)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(263, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(address)); put(w, qml_optional<QString>(name)); });
 }
 
 PendingReply* Core::setDevicePrinterPaper(const QVariant& dots) {
-  return PendingReply::watch(api::set_device_printer_paper(VeltoCore::current(), qml_optional<quint32>(dots)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(264, &core, true, [&](WireWriter& w) { put(w, qml_optional<quint32>(dots)); });
 }
 
 PendingReply* Core::setDevicePrinterTransport(const QString& transport) {
-  return PendingReply::watch(api::set_device_printer_transport(VeltoCore::current(), transport));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(265, &core, true, [&](WireWriter& w) { put(w, transport); });
 }
 
 PendingReply* Core::setDeviceReceiptGetVelto(bool show) {
-  return PendingReply::watch(api::set_device_receipt_get_velto(VeltoCore::current(), show));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(266, &core, true, [&](WireWriter& w) { put(w, show); });
 }
 
 PendingReply* Core::setDeviceReceiptStub(bool show) {
-  return PendingReply::watch(api::set_device_receipt_stub(VeltoCore::current(), show));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(267, &core, true, [&](WireWriter& w) { put(w, show); });
 }
 
 PendingReply* Core::setDeviceScanCamera(const QVariant& camera) {
-  return PendingReply::watch(api::set_device_scan_camera(VeltoCore::current(), qml_optional<QString>(camera)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(268, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(camera)); });
 }
 
 PendingReply* Core::setDeviceStation(const QVariant& station_id) {
-  return PendingReply::watch(api::set_device_station(VeltoCore::current(), qml_optional<QString>(station_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(269, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(station_id)); });
 }
 
 SyncReply Core::setLocale(const QString& locale) {
@@ -904,11 +1042,13 @@ SyncReply Core::setLocale(const QString& locale) {
 }
 
 PendingReply* Core::settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id) {
-  return PendingReply::watch(api::settle_ticket(VeltoCore::current(), ticket_id, till_id, payment_method, qml_optional<qint64>(amount_tendered), qml_optional<qint64>(tip_amount), qml_optional<QString>(tip_payment_method), qml_optional<QString>(discount_id), qml_optional<QString>(discount_kind), qml_optional<double>(discount_value), qml_optional<QString>(loyalty_customer_id), redemptions, payment_splits, waive_service_charge, qml_optional<ApprovalView>(approval), qml_optional<QString>(customer_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<QString>>(274, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, till_id); put(w, payment_method); put(w, qml_optional<qint64>(amount_tendered)); put(w, qml_optional<qint64>(tip_amount)); put(w, qml_optional<QString>(tip_payment_method)); put(w, qml_optional<QString>(discount_id)); put(w, qml_optional<QString>(discount_kind)); put(w, qml_optional<double>(discount_value)); put(w, qml_optional<QString>(loyalty_customer_id)); put(w, redemptions); put(w, payment_splits); put(w, waive_service_charge); put(w, qml_optional<ApprovalView>(approval)); put(w, qml_optional<QString>(customer_id)); });
 }
 
 PendingReply* Core::signIn(const LoginRequest& request) {
-  return PendingReply::watch(api::sign_in(VeltoCore::current(), request));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SessionSnapshot>(275, &core, true, [&](WireWriter& w) { put(w, request); });
 }
 
 SyncReply Core::splitAutoFill(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method) {
@@ -944,27 +1084,33 @@ SyncReply Core::staffPoolStatus() {
 PendingReply* Core::startRealtime() { return RealtimeSession::start_for_qml(); }
 
 PendingReply* Core::startReconfigure() {
-  return PendingReply::watch(api::start_reconfigure(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(283, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::suggestedOpeningCashMinor() {
-  return PendingReply::watch(api::suggested_opening_cash_minor(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<qint64>(284, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::swapFloorTables(const QString& table_a, const QString& table_b) {
-  return PendingReply::watch(api::swap_floor_tables(VeltoCore::current(), table_a, table_b));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(285, &core, true, [&](WireWriter& w) { put(w, table_a); put(w, table_b); });
 }
 
 PendingReply* Core::switchToDraft(const QVariant& table_id, const QString& held_id, const QVariant& park_active, const QVariant& park_target, const QVariant& approval) {
-  return PendingReply::watch(api::switch_to_draft(VeltoCore::current(), qml_optional<QString>(table_id), held_id, qml_optional<HeldParkInput>(park_active), qml_optional<HeldParkInput>(park_target), qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DraftSwitchView>(286, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, held_id); put(w, qml_optional<HeldParkInput>(park_active)); put(w, qml_optional<HeldParkInput>(park_target)); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 PendingReply* Core::syncFull() {
-  return PendingReply::watch(api::sync_full(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncStatusView>(287, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::syncNow() {
-  return PendingReply::watch(api::sync_now(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncStatusView>(288, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::syncOnTillOpenStatus() {
@@ -978,7 +1124,8 @@ SyncReply Core::syncStatus() {
 }
 
 PendingReply* Core::takeDealNotices(const QVariant& table_id) {
-  return PendingReply::watch(api::take_deal_notices(VeltoCore::current(), qml_optional<QString>(table_id)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<QString>>(292, &core, false, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 SyncReply Core::takePayOutNotices() {
@@ -1017,19 +1164,23 @@ SyncReply Core::tillLock() {
 }
 
 PendingReply* Core::tillPunch(const QString& pin) {
-  return PendingReply::watch(api::till_punch(VeltoCore::current(), pin));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TillPunchView>(301, &core, true, [&](WireWriter& w) { put(w, pin); });
 }
 
 PendingReply* Core::tillReport() {
-  return PendingReply::watch(api::till_report(VeltoCore::current()));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TillReportView>(302, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::tillReportFor(const QString& till_id) {
-  return PendingReply::watch(api::till_report_for(VeltoCore::current(), till_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TillReportView>(303, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 PendingReply* Core::tillStatsChecked(const QList<OrderSummaryView>& orders) {
-  return PendingReply::watch(api::till_stats_checked(VeltoCore::current(), orders));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TillStatsView>(306, &core, true, [&](WireWriter& w) { put(w, orders); });
 }
 
 SyncReply Core::tr(const QString& key) {
@@ -1038,15 +1189,18 @@ SyncReply Core::tr(const QString& key) {
 }
 
 PendingReply* Core::unlockOffline(const QString& name, const QString& pin, const QString& branch_id) {
-  return PendingReply::watch(api::unlock_offline(VeltoCore::current(), name, pin, branch_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SessionSnapshot>(309, &core, true, [&](WireWriter& w) { put(w, name); put(w, pin); put(w, branch_id); });
 }
 
 PendingReply* Core::unmarkStaffDrink(const QVariant& table_id, const QString& line_key) {
-  return PendingReply::watch(api::unmark_staff_drink(VeltoCore::current(), qml_optional<QString>(table_id), line_key));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(310, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
 }
 
 PendingReply* Core::unseatTable(const QString& table_id) {
-  return PendingReply::watch(api::unseat_table(VeltoCore::current(), table_id));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(311, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 SyncReply Core::unsubscribeRealtime() {
@@ -1055,15 +1209,18 @@ SyncReply Core::unsubscribeRealtime() {
 }
 
 PendingReply* Core::validateItemSelections(const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
-  return PendingReply::watch(api::validate_item_selections(VeltoCore::current(), item_id, addons, optional_field_ids));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<GroupViolationView>>(313, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, addons); put(w, optional_field_ids); });
 }
 
 PendingReply* Core::voidOrder(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory) {
-  return PendingReply::watch(api::void_order(VeltoCore::current(), order_id, reason, qml_optional<QString>(note), restore_inventory));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(315, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, qml_optional<QString>(note)); put(w, restore_inventory); });
 }
 
 PendingReply* Core::voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval) {
-  return PendingReply::watch(api::void_order_approved(VeltoCore::current(), order_id, reason, qml_optional<QString>(note), restore_inventory, qml_optional<ApprovalView>(approval)));
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(316, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, qml_optional<QString>(note)); put(w, restore_inventory); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
 SyncReply Core::wasteIngredients(const QString& query) {
