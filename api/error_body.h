@@ -31,14 +31,13 @@ struct ErrorBody {
   bool operator==(const ErrorBody&) const = default;
 
   static constexpr std::string_view json_name = "ErrorBody";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ErrorBody;
     return std::make_tuple(VELTO_FIELD(code), VELTO_FIELD(error), VELTO_FIELD(error_ar), VELTO_FIELD(feature),
                            VELTO_FIELD(retry_after_seconds), VELTO_FIELD(till), VELTO_FIELD(vars));
   }
 };
-static_assert(json::field_count<ErrorBody>() == 7);
-static_assert(json::keys_in_byte_order<ErrorBody>());
 
 // The body as an ErrorBody; internal "decode: " + the reader's message when it has another shape.
 Result<ErrorBody> decode_server_error_body(std::string_view text);

@@ -80,7 +80,7 @@ const std::string kOrder =
     R"("shift_id":"33333333-3333-4333-8333-333333333333","status":"completed","subtotal":1000,"tax_amount":140,)"
     R"("teller_id":"44444444-4444-4444-8444-444444444444","teller_name":"Mona",)"
     R"("till_id":"55555555-5555-4555-8555-555555555555","total_amount":1140})";
-const std::string kTill =
+const std::string kTillReply =
     R"({"branch_id":"11111111-1111-4111-8111-111111111111","disagreement_count":0,)"
     R"("id":"55555555-5555-4555-8555-555555555555","opened_at":"2025-03-01T08:00:00+02:00",)"
     R"("opened_while_another_open":false,"opening_cash":500,"opening_cash_was_edited":false,"status":"open",)"
@@ -89,7 +89,7 @@ const std::string kTillReport =
     R"({"cash_adjustments":0,"cash_movements":[],"cash_movements_in":0,"cash_movements_net":0,)"
     R"("cash_movements_out":0,"cash_tips":0,"expected_cash":500,"net_payments":0,"non_cash_tips":0,)"
     R"("payment_summary":[],"printed_at":"2025-03-01T10:00:00+02:00","safe_drops":0,"total_payments":0,)"
-    R"("total_tips":0,"voided_amount":0,"order_number_range":{},"reconciliation":[],"till":)" + kTill + "}";
+    R"("total_tips":0,"voided_amount":0,"order_number_range":{},"reconciliation":[],"till":)" + kTillReply + "}";
 const std::string kMetrics =
     R"({"average_ticket":-10,"branch_id":"11111111-1111-4111-8111-111111111111","from":"2025-03-01",)"
     R"("gross_sales":0,"hourly":[[9,1500,3]],"net_sales":0,"order_count":0,"refunded_amount":0,)"
@@ -229,7 +229,7 @@ std::vector<Operation> operations() {
         {with(kTillReport, "expected_cash", "1.5"), "invalid type"}},
        [](const auto& c) { return dropped(GetTillReport(c, "t 1/2", std::nullopt)); }},
       {"ListBranchTills", "GET", "/tills/branches/b+1", "", "models::PaginatedTills",
-       R"({"data":[)" + kTill + R"(],"page":1,"per_page":50,"total":1,"total_pages":1})",
+       R"({"data":[)" + kTillReply + R"(],"page":1,"per_page":50,"total":1,"total_pages":1})",
        {{R"({"data":[],"page":1,"per_page":50,"total":0})", "missing field `total_pages`"},
         {R"({"data":[{}],"page":1,"per_page":50,"total":0,"total_pages":1})", "missing field"}},
        [](const auto& c) { return dropped(ListBranchTills(c, "b 1")); }},

@@ -27,6 +27,7 @@ struct Addon {
   std::string name_ar;
   std::int32_t price = 0;
   static constexpr std::string_view json_name = "Addon";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Addon;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(name_ar), VELTO_FIELD(price));
@@ -45,6 +46,7 @@ struct OrderLine {
   std::optional<std::string> note;
   std::vector<Addon> addons;
   static constexpr std::string_view json_name = "OrderLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderLine;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(item_id), VELTO_FIELD(name), VELTO_FIELD(name_ar),
@@ -71,6 +73,7 @@ struct Order {
   std::vector<OrderLine> lines;
   std::optional<std::string> notes;
   static constexpr std::string_view json_name = "Order";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Order;
     using json::Presence;

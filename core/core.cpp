@@ -54,6 +54,7 @@ struct ActiveScopeRecord {
   std::optional<std::string> org_id;
   std::optional<std::string> branch_id;
   static constexpr std::string_view json_name = "ActiveScopeView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ActiveScopeRecord;
     return std::make_tuple(VELTO_FIELD(org_id), VELTO_FIELD(branch_id));

@@ -31,6 +31,7 @@ struct SizeView {
 
   bool operator==(const SizeView&) const = default;
   static constexpr std::string_view json_name = "SizeView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SizeView;
     return std::make_tuple(VELTO_FIELD(label), detail::optional_field<&R::price>("price"),
@@ -47,6 +48,7 @@ struct RecipeLine {
 
   bool operator==(const RecipeLine&) const = default;
   static constexpr std::string_view json_name = "RecipeLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RecipeLine;
     return std::make_tuple(VELTO_FIELD(size_label), detail::optional_field<&R::category>("category"),
@@ -65,6 +67,7 @@ struct BaseCandidate {
 
   bool operator==(const BaseCandidate&) const = default;
   static constexpr std::string_view json_name = "BaseCandidate";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = BaseCandidate;
     return std::make_tuple(VELTO_FIELD(option_id), VELTO_FIELD(name), VELTO_FIELD(kind), VELTO_FIELD(price),
@@ -80,6 +83,7 @@ struct BaseCandidates {
 
   bool operator==(const BaseCandidates&) const = default;
   static constexpr std::string_view json_name = "BaseCandidates";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = BaseCandidates;
     return std::make_tuple(VELTO_FIELD(ingredient_id), detail::defaulted_field<&R::candidates>("candidates"));
@@ -94,6 +98,7 @@ struct OptionalView {
 
   bool operator==(const OptionalView&) const = default;
   static constexpr std::string_view json_name = "OptionalView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OptionalView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(price), detail::optional_field<&R::size_label>("size_label"));
@@ -110,6 +115,7 @@ struct GroupOption {
 
   bool operator==(const GroupOption&) const = default;
   static constexpr std::string_view json_name = "GroupOption";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = GroupOption;
     return std::make_tuple(
@@ -131,6 +137,7 @@ struct GroupView {
 
   bool operator==(const GroupView&) const = default;
   static constexpr std::string_view json_name = "GroupView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = GroupView;
     return std::make_tuple(
@@ -154,6 +161,7 @@ struct ItemView {
 
   bool operator==(const ItemView&) const = default;
   static constexpr std::string_view json_name = "ItemView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ItemView;
     return std::make_tuple(VELTO_FIELD(id), detail::optional_field<&R::branch_price>("branch_price"),
@@ -173,6 +181,7 @@ struct IngredientRef {
 
   bool operator==(const IngredientRef&) const = default;
   static constexpr std::string_view json_name = "IngredientRef";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = IngredientRef;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(unit));
@@ -187,6 +196,7 @@ struct IngredientLine {
 
   bool operator==(const IngredientLine&) const = default;
   static constexpr std::string_view json_name = "IngredientLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = IngredientLine;
     return std::make_tuple(detail::optional_field<&R::id>("id"), VELTO_FIELD(name), VELTO_FIELD(unit));
@@ -202,6 +212,7 @@ struct SizedLine {
 
   bool operator==(const SizedLine&) const = default;
   static constexpr std::string_view json_name = "SizedLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SizedLine;
     return std::make_tuple(VELTO_FIELD(size_label), VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(unit));
@@ -225,6 +236,7 @@ struct OptionView {
 
   bool operator==(const OptionView&) const = default;
   static constexpr std::string_view json_name = "OptionView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OptionView;
     return std::make_tuple(

@@ -34,6 +34,7 @@ struct Sell {
 
   bool operator==(const Sell&) const = default;
   static constexpr std::string_view json_name = "Sell";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Sell;
     return std::make_tuple(detail::defaulted_field<&R::pos>("pos"), detail::defaulted_field<&R::qr>("qr"),
@@ -50,6 +51,7 @@ struct SizeSurcharge {
 
   bool operator==(const SizeSurcharge&) const = default;
   static constexpr std::string_view json_name = "SizeSurcharge";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SizeSurcharge;
     return std::make_tuple(VELTO_FIELD(size_label), VELTO_FIELD(surcharge));

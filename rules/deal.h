@@ -37,6 +37,7 @@ struct PoolEntry {
 
   bool operator==(const PoolEntry&) const = default;
   static constexpr std::string_view json_name = "PoolEntry";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PoolEntry;
     return std::make_tuple(detail::optional_field<&R::menu_item_id>("menu_item_id"),
@@ -64,6 +65,7 @@ struct DealView {
 
   bool operator==(const DealView&) const = default;
   static constexpr std::string_view json_name = "DealView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = DealView;
     return std::make_tuple(

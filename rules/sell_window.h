@@ -31,6 +31,7 @@ struct Window {
   bool operator==(const Window&) const = default;
   // Every key may be left out; texts take a string or null; `weekdays` an integer 0..255.
   static constexpr std::string_view json_name = "Window";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Window;
     return std::make_tuple(

@@ -42,6 +42,7 @@ struct OrgPolicy {
   CapabilitySet ask_manager;
 
   static constexpr std::string_view json_name = "OrgPolicy";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrgPolicy;
     return std::make_tuple(VELTO_FIELD(ask_manager, json::Presence::defaulted));
@@ -57,6 +58,7 @@ struct EffectiveSet {
   CapabilitySet ask_manager;
 
   static constexpr std::string_view json_name = "EffectiveSet";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = EffectiveSet;
     using json::Presence;
@@ -75,6 +77,7 @@ struct SnapshotUser {
   EffectiveSet eff;
 
   static constexpr std::string_view json_name = "SnapshotUser";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SnapshotUser;
     return std::make_tuple(VELTO_FIELD(user_id), VELTO_FIELD(name), VELTO_FIELD(legacy_role), VELTO_FIELD(is_owner),
@@ -96,6 +99,7 @@ struct SnapshotBody {
   std::vector<SnapshotUser> users;
 
   static constexpr std::string_view json_name = "SnapshotBody";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SnapshotBody;
     return std::make_tuple(VELTO_FIELD(v), VELTO_FIELD(spec_version), VELTO_FIELD(org_id), VELTO_FIELD(branch_id),
@@ -111,6 +115,7 @@ struct SignedSnapshot {
   std::string sig;
 
   static constexpr std::string_view json_name = "SignedSnapshot";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SignedSnapshot;
     return std::make_tuple(VELTO_FIELD(kid), VELTO_FIELD(body), VELTO_FIELD(sig));

@@ -52,6 +52,7 @@ struct BookingView {
 
   static constexpr std::string_view json_name = "BookingView";
   static constexpr bool json_sequence = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = BookingView;
     return std::make_tuple(
@@ -66,8 +67,6 @@ struct BookingView {
   }
   bool operator==(const BookingView&) const = default;
 };
-static_assert(json::field_count<BookingView>() == 29);
-static_assert(json::keys_in_byte_order<BookingView>());
 
 }  // namespace velto::api
 

@@ -64,6 +64,7 @@ struct Branch {
   DateTime updated_at;
 
   static constexpr std::string_view json_name = "Branch";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Branch;
     return std::make_tuple(
@@ -77,8 +78,6 @@ struct Branch {
   }
   bool operator==(const Branch&) const = default;
 };
-static_assert(json::field_count<Branch>() == 26);
-static_assert(json::keys_in_byte_order<Branch>());
 
 }  // namespace velto::api
 

@@ -40,6 +40,7 @@ struct CustomerAddress {
   std::int32_t use_count = 0;
 
   static constexpr std::string_view json_name = "CustomerAddress";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CustomerAddress;
     return std::make_tuple(VELTO_FIELD(address_line), VELTO_FIELD(branch_id), VELTO_FIELD(channel),
@@ -50,7 +51,6 @@ struct CustomerAddress {
   }
   bool operator==(const CustomerAddress&) const = default;
 };
-static_assert(json::field_count<CustomerAddress>() == 17 && json::keys_in_byte_order<CustomerAddress>());
 
 // A whole reply body that is one list of addresses (anything but an array fails expecting "a
 // sequence"), then only whitespace; all addresses or none.

@@ -95,6 +95,7 @@ struct DeliveryOrder {
   DateTime updated_at;
 
   static constexpr std::string_view json_name = "DeliveryOrder";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Emit;
     using R = DeliveryOrder;
@@ -117,7 +118,6 @@ struct DeliveryOrder {
   }
   bool operator==(const DeliveryOrder&) const = default;
 };
-static_assert(json::field_count<DeliveryOrder>() == 53 && json::keys_in_byte_order<DeliveryOrder>());
 
 // A whole reply body: the record, then only whitespace; errors carry the line and column.
 json::JsonResult<DeliveryOrder> delivery_order_from_json(std::string_view text);
@@ -139,6 +139,7 @@ struct FinalizeResponse {
   std::vector<std::string> warnings;
 
   static constexpr std::string_view json_name = "FinalizeResponse";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = FinalizeResponse;
@@ -192,6 +193,7 @@ struct BranchDeliverySettings {
   std::string umbrella_override;
 
   static constexpr std::string_view json_name = "BranchDeliverySettings";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = BranchDeliverySettings;
     return std::make_tuple(
@@ -208,7 +210,6 @@ struct BranchDeliverySettings {
   }
   bool operator==(const BranchDeliverySettings&) const = default;
 };
-static_assert(json::field_count<BranchDeliverySettings>() == 29 && json::keys_in_byte_order<BranchDeliverySettings>());
 
 // A whole reply body: the record, then only whitespace; errors carry the line and column.
 json::JsonResult<BranchDeliverySettings> branch_delivery_settings_from_json(std::string_view text);

@@ -35,6 +35,7 @@ struct RegisterDeviceRequest {
   std::string platform;
 
   static constexpr std::string_view json_name = "RegisterDeviceRequest";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RegisterDeviceRequest;
     return std::make_tuple(VELTO_FIELD(app_version), VELTO_FIELD(branch_id), VELTO_FIELD(code), VELTO_FIELD(id),
@@ -42,7 +43,6 @@ struct RegisterDeviceRequest {
   }
   bool operator==(const RegisterDeviceRequest&) const = default;
 };
-static_assert(json::keys_in_byte_order<RegisterDeviceRequest>());
 
 // The registered device. Its ids, code, kind and conflict flag must be there; the texts and times
 // the terminal has no use for may be absent or null.
@@ -61,6 +61,7 @@ struct Device {
   std::optional<DateTime> retired_at;
 
   static constexpr std::string_view json_name = "Device";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Device;
     return std::make_tuple(VELTO_FIELD(app_version), VELTO_FIELD(branch_id), VELTO_FIELD(code),
@@ -70,7 +71,6 @@ struct Device {
   }
   bool operator==(const Device&) const = default;
 };
-static_assert(json::keys_in_byte_order<Device>());
 
 }  // namespace velto::api
 

@@ -30,6 +30,7 @@ struct Discount {
   std::optional<double> value_rate;
 
   static constexpr std::string_view json_name = "Discount";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Discount;
     return std::make_tuple(VELTO_FIELD(created_at), VELTO_FIELD(dtype), VELTO_FIELD(id), VELTO_FIELD(is_active),
@@ -38,8 +39,6 @@ struct Discount {
   }
   bool operator==(const Discount&) const = default;
 };
-static_assert(json::field_count<Discount>() == 10);
-static_assert(json::keys_in_byte_order<Discount>());
 
 }  // namespace velto::api
 

@@ -42,6 +42,7 @@ struct BumpCommand {
   std::string item_id;
 
   static constexpr std::string_view json_name = "BumpCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = BumpCommand;
     return std::make_tuple(VELTO_FIELD(item_id));
@@ -54,6 +55,7 @@ struct SwapCommand {
   json::Value request;
 
   static constexpr std::string_view json_name = "SwapCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SwapCommand;
     return std::make_tuple(VELTO_FIELD(request));
@@ -67,6 +69,7 @@ struct TableStateCommand {
   json::Value request;
 
   static constexpr std::string_view json_name = "TableStateCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = TableStateCommand;
     return std::make_tuple(VELTO_FIELD(table_id), VELTO_FIELD(request));
@@ -80,6 +83,7 @@ struct TransferOpCommand {
   json::Value request;
 
   static constexpr std::string_view json_name = "TransferOpCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = TransferOpCommand;
     return std::make_tuple(VELTO_FIELD(transfer_id), VELTO_FIELD(request));
@@ -94,6 +98,7 @@ struct AddRoundCommand {
   AddRoundRequest request;
 
   static constexpr std::string_view json_name = "AddRoundCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AddRoundCommand;
     return std::make_tuple(VELTO_FIELD(ticket_id), VELTO_FIELD(round_id), VELTO_FIELD(request));
@@ -107,6 +112,7 @@ struct FireTicketCommand {
   CreateOpenTicketRequest request;
 
   static constexpr std::string_view json_name = "FireTicketCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FireTicketCommand;
     return std::make_tuple(VELTO_FIELD(ticket_id), VELTO_FIELD(request));
@@ -119,6 +125,7 @@ struct VoidTicketCommand {
   VoidOpenTicketRequest request;
 
   static constexpr std::string_view json_name = "VoidTicketCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = VoidTicketCommand;
     return std::make_tuple(VELTO_FIELD(ticket_id), VELTO_FIELD(request));
@@ -133,6 +140,7 @@ struct SettleTicketCommand {
   std::optional<json::Value> approval;
 
   static constexpr std::string_view json_name = "SettleTicketCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SettleTicketCommand;
     return std::make_tuple(VELTO_FIELD(ticket_id), VELTO_FIELD(request),
@@ -148,6 +156,7 @@ struct VoidTicketLineCommand {
   VoidOpenTicketRequest request;
 
   static constexpr std::string_view json_name = "VoidTicketLineCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = VoidTicketLineCommand;
     return std::make_tuple(VELTO_FIELD(ticket_id), VELTO_FIELD(item_id), VELTO_FIELD(request));
@@ -161,6 +170,7 @@ struct SeatBookingCommand {
   json::Value request;
 
   static constexpr std::string_view json_name = "SeatBookingCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SeatBookingCommand;
     return std::make_tuple(VELTO_FIELD(booking_id), VELTO_FIELD(request));
@@ -174,6 +184,7 @@ struct NoShowBookingCommand {
   std::string booking_id;
 
   static constexpr std::string_view json_name = "NoShowBookingCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = NoShowBookingCommand;
     return std::make_tuple(VELTO_FIELD(booking_id));
@@ -193,6 +204,7 @@ struct CreateTransferRequest {
   std::optional<std::string> target_table_id;
 
   static constexpr std::string_view json_name = "CreateTransferRequest";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CreateTransferRequest;
     using json::Emit;
@@ -210,6 +222,7 @@ struct CreateTransferCommand {
   CreateTransferRequest request;
 
   static constexpr std::string_view json_name = "CreateTransferCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CreateTransferCommand;
     return std::make_tuple(VELTO_FIELD(transfer_id), VELTO_FIELD(request));

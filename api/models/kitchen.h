@@ -24,6 +24,7 @@ struct RoutingModeResponse {
   std::optional<std::string> mode;
 
   static constexpr std::string_view json_name = "RoutingModeResponse";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Emit;
     using json::Presence;
@@ -53,6 +54,7 @@ struct KitchenStation {
   DateTime updated_at;
 
   static constexpr std::string_view json_name = "KitchenStation";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = KitchenStation;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(created_at), VELTO_FIELD(id), VELTO_FIELD(is_active),
@@ -62,8 +64,6 @@ struct KitchenStation {
   }
   bool operator==(const KitchenStation&) const = default;
 };
-static_assert(json::field_count<KitchenStation>() == 13);
-static_assert(json::keys_in_byte_order<KitchenStation>());
 
 }  // namespace velto::api
 

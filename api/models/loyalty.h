@@ -36,6 +36,7 @@ struct AwardRequest {
   json::Maybe<std::string> token;
 
   static constexpr std::string_view json_name = "AwardRequest";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AwardRequest;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(customer_id), VELTO_FIELD(order_id),
@@ -43,8 +44,6 @@ struct AwardRequest {
   }
   bool operator==(const AwardRequest&) const = default;
 };
-static_assert(json::field_count<AwardRequest>() == 7);
-static_assert(json::keys_in_byte_order<AwardRequest>());
 
 // RewardItem: a reward the member can redeem now: a menu item for `cost_amount` in the unit
 // `cost_currency` names ("visits", else points). An array of three values names position 4.
@@ -58,6 +57,7 @@ struct RewardItem {
   std::int32_t sort_order = 0;
 
   static constexpr std::string_view json_name = "RewardItem";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RewardItem;
     return std::make_tuple(VELTO_FIELD(base_price), VELTO_FIELD(cost_amount), VELTO_FIELD(cost_currency),
@@ -66,8 +66,6 @@ struct RewardItem {
   }
   bool operator==(const RewardItem&) const = default;
 };
-static_assert(json::field_count<RewardItem>() == 7);
-static_assert(json::keys_in_byte_order<RewardItem>());
 
 // LedgerEntry: one movement of a member's balance; `points` is signed (negative takes away). An
 // empty array names position 1, position 0 keeping absent.
@@ -89,6 +87,7 @@ struct LedgerEntry {
   std::string source;
 
   static constexpr std::string_view json_name = "LedgerEntry";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LedgerEntry;
     return std::make_tuple(VELTO_FIELD(basis_piastres), VELTO_FIELD(branch_id), VELTO_FIELD(branch_name),
@@ -99,8 +98,6 @@ struct LedgerEntry {
   }
   bool operator==(const LedgerEntry&) const = default;
 };
-static_assert(json::field_count<LedgerEntry>() == 15);
-static_assert(json::keys_in_byte_order<LedgerEntry>());
 
 // MemberView: a loyalty member as a look-up or an award answers it; all 17 fields required,
 // integers 32-bit.
@@ -124,6 +121,7 @@ struct MemberView {
   std::int32_t visits_balance = 0;
 
   static constexpr std::string_view json_name = "MemberView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = MemberView;
     return std::make_tuple(VELTO_FIELD(balance), VELTO_FIELD(can_redeem), VELTO_FIELD(enrolled_at), VELTO_FIELD(id),
@@ -134,8 +132,6 @@ struct MemberView {
   }
   bool operator==(const MemberView&) const = default;
 };
-static_assert(json::field_count<MemberView>() == 17);
-static_assert(json::keys_in_byte_order<MemberView>());
 
 // AwardResult: the reply of POST /loyalty/award: whether the sale had been awarded before, the
 // member after the award, the order and the points (or visits) added.
@@ -146,6 +142,7 @@ struct AwardResult {
   std::int32_t points_awarded = 0;
 
   static constexpr std::string_view json_name = "AwardResult";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AwardResult;
     return std::make_tuple(VELTO_FIELD(already_awarded), VELTO_FIELD(member), VELTO_FIELD(order_id),
@@ -153,7 +150,6 @@ struct AwardResult {
   }
   bool operator==(const AwardResult&) const = default;
 };
-static_assert(json::field_count<AwardResult>() == 4 && json::keys_in_byte_order<AwardResult>());
 
 // LoyaltySettings: a loyalty programme as GET /loyalty/settings describes it. 28 fields in key
 // order. The cache text under "cache:loyalty_settings" is json::to_json of the record: only the
@@ -192,6 +188,7 @@ struct LoyaltySettings {
   json::Maybe<std::int32_t> winback_reward_amount;
 
   static constexpr std::string_view json_name = "LoyaltySettings";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LoyaltySettings;
     return std::make_tuple(
@@ -207,8 +204,6 @@ struct LoyaltySettings {
   }
   bool operator==(const LoyaltySettings&) const = default;
 };
-static_assert(json::field_count<LoyaltySettings>() == 28);
-static_assert(json::keys_in_byte_order<LoyaltySettings>());
 
 // LoyaltyLookupRequest: the body of POST /loyalty/lookup. `branch_id` is always written; each of
 // `customer_id`, `phone` and `token` is left out when not given, null when given without a value,
@@ -220,13 +215,13 @@ struct LoyaltyLookupRequest {
   json::Maybe<std::string> token;
 
   static constexpr std::string_view json_name = "LoyaltyLookupRequest";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LoyaltyLookupRequest;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(customer_id), VELTO_FIELD(phone), VELTO_FIELD(token));
   }
   bool operator==(const LoyaltyLookupRequest&) const = default;
 };
-static_assert(json::keys_in_byte_order<LoyaltyLookupRequest>());
 
 // ScanResult: the reply of a member look-up: the member, the rewards on offer and the recent
 // entries (both in the reply's order), and the programme's item rules. `max_rewards_per_order` is
@@ -240,6 +235,7 @@ struct ScanResult {
   std::vector<RewardItem> rewards;
 
   static constexpr std::string_view json_name = "ScanResult";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ScanResult;
     return std::make_tuple(VELTO_FIELD(any_item), VELTO_FIELD(any_item_cost), VELTO_FIELD(max_rewards_per_order),
@@ -247,7 +243,6 @@ struct ScanResult {
   }
   bool operator==(const ScanResult&) const = default;
 };
-static_assert(json::field_count<ScanResult>() == 6);
 
 }  // namespace velto::api
 

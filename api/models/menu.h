@@ -31,6 +31,7 @@ struct Category {
   DateTime updated_at;
 
   static constexpr std::string_view json_name = "Category";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Category;
     return std::make_tuple(VELTO_FIELD(created_at), VELTO_FIELD(deleted_at), VELTO_FIELD(display_order),
@@ -40,8 +41,6 @@ struct Category {
   }
   bool operator==(const Category&) const = default;
 };
-static_assert(json::field_count<Category>() == 11);
-static_assert(json::keys_in_byte_order<Category>());
 
 }  // namespace velto::api
 

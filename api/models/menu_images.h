@@ -31,6 +31,7 @@ struct VariantRef {
   json::Maybe<std::int32_t> width;
 
   static constexpr std::string_view json_name = "VariantRef";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = VariantRef;
     return std::make_tuple(VELTO_FIELD(bytes), VELTO_FIELD(content_hash), VELTO_FIELD(height), VELTO_FIELD(url),
@@ -38,7 +39,6 @@ struct VariantRef {
   }
   bool operator==(const VariantRef&) const = default;
 };
-static_assert(json::keys_in_byte_order<VariantRef>());
 
 // The renditions of a ready group: five slots, each absent, null or a VariantRef. An array of up
 // to five values fills the slots in order (the rest absent); a longer one, read from a parsed
@@ -53,6 +53,7 @@ struct VariantSet {
 
   static constexpr std::string_view json_name = "VariantSet";
   static constexpr bool json_sequence = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = VariantSet;
     return std::make_tuple(VELTO_FIELD(animation), VELTO_FIELD(full), VELTO_FIELD(original), VELTO_FIELD(thumb),
@@ -60,7 +61,6 @@ struct VariantSet {
   }
   bool operator==(const VariantSet&) const = default;
 };
-static_assert(json::keys_in_byte_order<VariantSet>());
 
 // An image the cloud service is still processing: [group_id?, job_id, status]; `status` is the
 // service's word, taken as it comes.
@@ -70,6 +70,7 @@ struct ProcessingGroupRef {
   std::string status;
 
   static constexpr std::string_view json_name = "ProcessingGroupRef";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ProcessingGroupRef;
     return std::make_tuple(VELTO_FIELD(group_id), VELTO_FIELD(job_id), VELTO_FIELD(status));
@@ -88,6 +89,7 @@ struct ReadyGroupRef {
   json::Maybe<std::int32_t> width;
 
   static constexpr std::string_view json_name = "ReadyGroupRef";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ReadyGroupRef;
     return std::make_tuple(VELTO_FIELD(group_id), VELTO_FIELD(has_alpha), VELTO_FIELD(height), VELTO_FIELD(label),

@@ -19,6 +19,7 @@ using ::testing::HasSubstr;
 struct Image {
   std::optional<AssetGroupRef> image;
   static constexpr std::string_view json_name = "Image";
+  template <class = void>
   static constexpr auto json_fields() { return std::make_tuple(json::field<&Image::image>("image")); }
 };
 

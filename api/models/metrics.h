@@ -66,13 +66,13 @@ struct PosMetricsHour {
   std::int64_t order_count = 0;
 
   static constexpr std::string_view json_name = "PosMetricsHour";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PosMetricsHour;
     return std::make_tuple(VELTO_FIELD(hour), VELTO_FIELD(net_sales), VELTO_FIELD(order_count));
   }
   bool operator==(const PosMetricsHour&) const = default;
 };
-static_assert(json::keys_in_byte_order<PosMetricsHour>());
 
 // One item sold; `item_id` keeps absent and null apart (an empty array names position 1).
 struct PosMetricsItem {
@@ -82,13 +82,13 @@ struct PosMetricsItem {
   std::int64_t revenue = 0;
 
   static constexpr std::string_view json_name = "PosMetricsItem";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PosMetricsItem;
     return std::make_tuple(VELTO_FIELD(item_id), VELTO_FIELD(item_name), VELTO_FIELD(quantity), VELTO_FIELD(revenue));
   }
   bool operator==(const PosMetricsItem&) const = default;
 };
-static_assert(json::keys_in_byte_order<PosMetricsItem>());
 
 // Takings of one payment method.
 struct PosMetricsTender {
@@ -97,13 +97,13 @@ struct PosMetricsTender {
   std::int64_t order_count = 0;
 
   static constexpr std::string_view json_name = "PosMetricsTender";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PosMetricsTender;
     return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(method), VELTO_FIELD(order_count));
   }
   bool operator==(const PosMetricsTender&) const = default;
 };
-static_assert(json::keys_in_byte_order<PosMetricsTender>());
 
 // PosMetricsReport: the server's sales metrics of a branch over a window of days. Nineteen
 // required fields in key order: amounts in minor units and counts as signed 64-bit whole
@@ -131,6 +131,7 @@ struct PosMetricsReport {
   DateTime window_to;
 
   static constexpr std::string_view json_name = "PosMetricsReport";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PosMetricsReport;
     return std::make_tuple(VELTO_FIELD(average_ticket), VELTO_FIELD(branch_id), VELTO_FIELD(from),
@@ -142,8 +143,6 @@ struct PosMetricsReport {
   }
   bool operator==(const PosMetricsReport&) const = default;
 };
-static_assert(json::field_count<PosMetricsReport>() == 19);
-static_assert(json::keys_in_byte_order<PosMetricsReport>());
 
 }  // namespace velto::api
 

@@ -35,13 +35,13 @@ struct PaymentLeg {
   std::string method;
 
   static constexpr std::string_view json_name = "PaymentLeg";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PaymentLeg;
     return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(is_cash), VELTO_FIELD(method));
   }
   bool operator==(const PaymentLeg&) const = default;
 };
-static_assert(json::keys_in_byte_order<PaymentLeg>());
 
 // Reads a list of legs from reply text, the reader standing before the list's value; on success
 // it stands just after the closing `]`. Errors carry the line and column where reading stopped.
@@ -180,11 +180,10 @@ struct OrderHeader {
 // three-state). A time stamp is written back in its own offset, "Z" for zero.
 struct Order : OrderHeader<json::Maybe> {
   static constexpr std::string_view json_name = "Order";
+  template <class = void>
   static constexpr auto json_fields() { return header_fields<Order>(UtcStyle::z); }
   bool operator==(const Order&) const = default;
 };
-static_assert(json::field_count<Order>() == 68);
-static_assert(json::keys_in_byte_order<Order>());
 
 // One order from a whole JSON document in either form (object or array).
 json::JsonResult<Order> order_from_json(std::string_view text);
@@ -219,6 +218,7 @@ struct OrderItemAddon {
   std::int32_t unit_price = 0;
 
   static constexpr std::string_view json_name = "OrderItemAddon";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderItemAddon;
     return std::make_tuple(VELTO_FIELD(addon_item_id), VELTO_FIELD(addon_name), VELTO_FIELD(id), VELTO_FIELD(line_cost),
@@ -242,6 +242,7 @@ struct OrderItemOptional {
   json::Maybe<double> quantity_deducted;
 
   static constexpr std::string_view json_name = "OrderItemOptional";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderItemOptional;
     return std::make_tuple(VELTO_FIELD(cost), VELTO_FIELD(field_name), VELTO_FIELD(id), VELTO_FIELD(ingredient_name),
@@ -285,6 +286,7 @@ struct OrderItemFull {
   std::vector<OrderItemOptional> optionals;
 
   static constexpr std::string_view json_name = "OrderItemFull";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = OrderItemFull;
@@ -301,10 +303,6 @@ struct OrderItemFull {
   }
   bool operator==(const OrderItemFull&) const = default;
 };
-
-static_assert(json::field_count<OrderItemAddon>() == 10 && json::keys_in_byte_order<OrderItemAddon>());
-static_assert(json::field_count<OrderItemOptional>() == 11 && json::keys_in_byte_order<OrderItemOptional>());
-static_assert(json::field_count<OrderItemFull>() == 30);
 
 // One element of a full order's `items`: an object by key or an array by position; any other
 // value is an invalid type naming the record.
@@ -325,6 +323,7 @@ struct OrderDealLine {
   std::int32_t units = 0;
 
   static constexpr std::string_view json_name = "OrderDealLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderDealLine;
     return std::make_tuple(VELTO_FIELD(discount), VELTO_FIELD(order_item_id), VELTO_FIELD(units));
@@ -344,6 +343,7 @@ struct OrderDeal {
   std::int32_t times = 0;
 
   static constexpr std::string_view json_name = "OrderDeal";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderDeal;
     return std::make_tuple(VELTO_FIELD(deal_rule_id), VELTO_FIELD(discount), VELTO_FIELD(discount_server),
@@ -352,8 +352,6 @@ struct OrderDeal {
   }
   bool operator==(const OrderDeal&) const = default;
 };
-
-static_assert(json::field_count<OrderDeal>() == 8 && json::keys_in_byte_order<OrderDeal>());
 
 // OrderDeliveryInfo: the delivery block of a delivery order. `channel` and `customer_phone` are
 // required texts; the ten others are three-state. The array form needs at least three values
@@ -373,6 +371,7 @@ struct OrderDeliveryInfo {
   json::Maybe<std::string> zone_name;
 
   static constexpr std::string_view json_name = "OrderDeliveryInfo";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderDeliveryInfo;
     return std::make_tuple(VELTO_FIELD(address_line), VELTO_FIELD(channel), VELTO_FIELD(customer_phone),
@@ -382,8 +381,6 @@ struct OrderDeliveryInfo {
   }
   bool operator==(const OrderDeliveryInfo&) const = default;
 };
-
-static_assert(json::field_count<OrderDeliveryInfo>() == 12 && json::keys_in_byte_order<OrderDeliveryInfo>());
 
 // ---- order full ----
 //
@@ -412,6 +409,7 @@ struct OrderFull : OrderHeader<std::optional> {
   std::optional<std::vector<std::string>> warnings;
 
   static constexpr std::string_view json_name = "OrderFull";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderFull;
     return std::tuple_cat(header_fields<OrderFull>(UtcStyle::plus_zero),
@@ -420,7 +418,6 @@ struct OrderFull : OrderHeader<std::optional> {
   }
   bool operator==(const OrderFull&) const = default;
 };
-static_assert(json::field_count<OrderFull>() == 73);
 
 // A full order from a whole reply body (object or array form, then only whitespace); errors carry
 // the line and column where reading stopped.
@@ -462,6 +459,7 @@ struct OrderSummary {
   std::int64_t voided = 0;
 
   static constexpr std::string_view json_name = "OrderSummary";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderSummary;
     return std::make_tuple(VELTO_FIELD(completed), VELTO_FIELD(delivery_fees), VELTO_FIELD(delivery_orders),
@@ -472,8 +470,6 @@ struct OrderSummary {
   }
   bool operator==(const OrderSummary&) const = default;
 };
-static_assert(json::field_count<OrderSummary>() == 15);
-static_assert(json::keys_in_byte_order<OrderSummary>());
 
 // PaginatedOrders: one page of orders, the reply of GET /orders. Six required fields in key
 // order (also the array form's): `data` (a list of Order), `page`, `per_page`, `summary` (an
@@ -487,6 +483,7 @@ struct PaginatedOrders {
   std::int64_t total_pages = 0;
 
   static constexpr std::string_view json_name = "PaginatedOrders";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PaginatedOrders;
     return std::make_tuple(VELTO_FIELD(data), VELTO_FIELD(page), VELTO_FIELD(per_page), VELTO_FIELD(summary),
@@ -494,7 +491,6 @@ struct PaginatedOrders {
   }
   bool operator==(const PaginatedOrders&) const = default;
 };
-static_assert(json::keys_in_byte_order<PaginatedOrders>());
 
 // A whole reply body that is one page; errors carry the line and column.
 json::JsonResult<PaginatedOrders> paginated_orders_from_json(std::string_view text);

@@ -29,6 +29,7 @@ struct OrgPaymentMethod {
   bool visible_in_integrations = false;
 
   static constexpr std::string_view json_name = "OrgPaymentMethod";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrgPaymentMethod;
     return std::make_tuple(VELTO_FIELD(color), VELTO_FIELD(created_at), VELTO_FIELD(icon), VELTO_FIELD(id),
@@ -38,8 +39,6 @@ struct OrgPaymentMethod {
   }
   bool operator==(const OrgPaymentMethod&) const = default;
 };
-static_assert(json::field_count<OrgPaymentMethod>() == 11);
-static_assert(json::keys_in_byte_order<OrgPaymentMethod>());
 
 }  // namespace velto::api
 

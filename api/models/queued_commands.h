@@ -57,6 +57,7 @@ struct OrderDeviceStamp {
   std::optional<std::string> verification;
 
   static constexpr std::string_view json_name = "OrderDeviceStamp";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderDeviceStamp;
     return std::make_tuple(VELTO_FIELD(device_id), VELTO_FIELD(device_code), VELTO_FIELD(order_number),
@@ -81,6 +82,7 @@ struct CheckoutCommand {
   std::optional<json::Value> approval;
 
   static constexpr std::string_view json_name = "CheckoutCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CheckoutCommand;
     return std::make_tuple(VELTO_FIELD(request), detail::optional_payload_field<&R::device>("device"),
@@ -97,6 +99,7 @@ struct VoidOrderCommand {
   std::optional<json::Value> approval;
 
   static constexpr std::string_view json_name = "VoidOrderCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = VoidOrderCommand;
     return std::make_tuple(VELTO_FIELD(order_id), VELTO_FIELD(request),
@@ -111,6 +114,7 @@ struct RefundOrderCommand {
   std::optional<json::Value> approval;
 
   static constexpr std::string_view json_name = "RefundOrderCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RefundOrderCommand;
     return std::make_tuple(VELTO_FIELD(request), detail::optional_payload_field<&R::approval>("approval"));
@@ -129,6 +133,7 @@ struct OpenTillCommand {
   OpenTillRequest request;
 
   static constexpr std::string_view json_name = "OpenTillCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OpenTillCommand;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(device_id, json::Presence::defaulted),
@@ -145,6 +150,7 @@ struct CloseTillCommand {
   CloseTillRequest request;
 
   static constexpr std::string_view json_name = "CloseTillCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CloseTillCommand;
     return std::make_tuple(VELTO_FIELD(till_id).alias("shift_id"),
@@ -160,6 +166,7 @@ struct CashMovementCommand {
   CashMovementRequest request;
 
   static constexpr std::string_view json_name = "CashMovementCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CashMovementCommand;
     return std::make_tuple(VELTO_FIELD(till_id).alias("shift_id"),

@@ -33,6 +33,7 @@ struct ReceiptModifierView {
   std::int64_t price_minor = 0;
 
   static constexpr std::string_view json_name = "ReceiptModifierView";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = ReceiptModifierView;
@@ -53,6 +54,7 @@ struct ReceiptPartView {
   std::optional<std::string> note;
 
   static constexpr std::string_view json_name = "ReceiptPartView";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = ReceiptPartView;
@@ -82,6 +84,7 @@ struct ReceiptLineView {
   std::optional<std::string> note;
 
   static constexpr std::string_view json_name = "ReceiptLineView";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = ReceiptLineView;
@@ -103,6 +106,7 @@ struct ReceiptDealView {
   std::int64_t discount_minor = 0;
 
   static constexpr std::string_view json_name = "ReceiptDealView";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = ReceiptDealView;
@@ -117,6 +121,7 @@ struct ReceiptPaymentView {
   std::int64_t amount_minor = 0;
 
   static constexpr std::string_view json_name = "ReceiptPaymentView";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = ReceiptPaymentView;
@@ -194,6 +199,7 @@ struct ReceiptView {
   std::optional<std::string> service_mode;
 
   static constexpr std::string_view json_name = "ReceiptView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ReceiptView;
     constexpr auto d = json::Presence::defaulted;
@@ -214,7 +220,6 @@ struct ReceiptView {
   }
   bool operator==(const ReceiptView&) const = default;
 };
-static_assert(json::field_count<ReceiptView>() == 39);
 
 // The snapshot from a parsed value: an object by key, an array by position; any other value is an
 // invalid type naming the record. Errors carry no position (json::from_json<ReceiptView> reads the

@@ -28,6 +28,7 @@
 #include "api/models/tickets.h"
 #include "api/models/till_requests.h"
 #include "api/models/tills.h"
+#include "api/error_body.h"
 
 VELTO_JSON_CODEC(velto::api::OrgPolicy);
 VELTO_JSON_CODEC(velto::api::EffectiveSet);
@@ -168,3 +169,171 @@ VELTO_JSON_CODEC(velto::api::LastTillWarning);
 VELTO_JSON_CODEC(velto::api::CloseTillResponse);
 VELTO_JSON_CODEC(velto::api::OpenBillsNotice);
 VELTO_JSON_CODEC(velto::api::TillPreFill);
+
+// The checks of the tables that the formats fix (their headers keep the tables alone).
+namespace velto::api {  // api/error_body.h
+static_assert(json::field_count<ErrorBody>() == 7);
+static_assert(json::keys_in_byte_order<ErrorBody>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/bookings.h
+static_assert(json::field_count<BookingView>() == 29);
+static_assert(json::keys_in_byte_order<BookingView>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/branches.h
+static_assert(json::field_count<Branch>() == 26);
+static_assert(json::keys_in_byte_order<Branch>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/customers.h
+static_assert(json::field_count<CustomerAddress>() == 17 && json::keys_in_byte_order<CustomerAddress>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/delivery.h
+static_assert(json::field_count<DeliveryOrder>() == 53 && json::keys_in_byte_order<DeliveryOrder>());
+static_assert(json::field_count<BranchDeliverySettings>() == 29 && json::keys_in_byte_order<BranchDeliverySettings>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/devices.h
+static_assert(json::keys_in_byte_order<RegisterDeviceRequest>());
+static_assert(json::keys_in_byte_order<Device>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/discounts.h
+static_assert(json::field_count<Discount>() == 10);
+static_assert(json::keys_in_byte_order<Discount>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/kitchen.h
+static_assert(json::field_count<KitchenStation>() == 13);
+static_assert(json::keys_in_byte_order<KitchenStation>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/kitchen_tickets.h
+static_assert(json::field_count<KitchenTicketView>() == 12);
+static_assert(json::keys_in_byte_order<KitchenTicketView>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/loyalty.h
+static_assert(json::field_count<AwardRequest>() == 7);
+static_assert(json::keys_in_byte_order<AwardRequest>());
+static_assert(json::field_count<RewardItem>() == 7);
+static_assert(json::keys_in_byte_order<RewardItem>());
+static_assert(json::field_count<LedgerEntry>() == 15);
+static_assert(json::keys_in_byte_order<LedgerEntry>());
+static_assert(json::field_count<MemberView>() == 17);
+static_assert(json::keys_in_byte_order<MemberView>());
+static_assert(json::field_count<AwardResult>() == 4 && json::keys_in_byte_order<AwardResult>());
+static_assert(json::field_count<LoyaltySettings>() == 28);
+static_assert(json::keys_in_byte_order<LoyaltySettings>());
+static_assert(json::keys_in_byte_order<LoyaltyLookupRequest>());
+static_assert(json::field_count<ScanResult>() == 6);
+}  // namespace velto::api
+namespace velto::api {  // api/models/menu.h
+static_assert(json::field_count<Category>() == 11);
+static_assert(json::keys_in_byte_order<Category>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/menu_images.h
+static_assert(json::keys_in_byte_order<VariantRef>());
+static_assert(json::keys_in_byte_order<VariantSet>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/metrics.h
+static_assert(json::keys_in_byte_order<PosMetricsHour>());
+static_assert(json::keys_in_byte_order<PosMetricsItem>());
+static_assert(json::keys_in_byte_order<PosMetricsTender>());
+static_assert(json::field_count<PosMetricsReport>() == 19);
+static_assert(json::keys_in_byte_order<PosMetricsReport>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/order_requests.h
+static_assert(json::keys_in_byte_order<ReplayApproval>());
+static_assert(json::keys_in_byte_order<LoyaltyRedemptionInput>());
+static_assert(json::keys_in_byte_order<DealLineInput>());
+static_assert(json::keys_in_byte_order<DealApplicationInput>());
+static_assert(json::field_count<CreateOrderRequest>() == 36);
+static_assert(json::keys_in_byte_order<CreateOrderRequest>());
+static_assert(json::field_count<SettleOpenTicketRequest>() == 22);
+static_assert(json::keys_in_byte_order<SettleOpenTicketRequest>());
+static_assert(json::keys_in_byte_order<VoidOrderRequest>());
+static_assert(json::field_count<CreateRefundRequest>() == 11);
+static_assert(json::keys_in_byte_order<CreateRefundRequest>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/orders.h
+static_assert(json::keys_in_byte_order<PaymentLeg>());
+static_assert(json::field_count<Order>() == 68);
+static_assert(json::keys_in_byte_order<Order>());
+static_assert(json::field_count<OrderItemAddon>() == 10 && json::keys_in_byte_order<OrderItemAddon>());
+static_assert(json::field_count<OrderItemOptional>() == 11 && json::keys_in_byte_order<OrderItemOptional>());
+static_assert(json::field_count<OrderItemFull>() == 30);
+static_assert(json::field_count<OrderDeal>() == 8 && json::keys_in_byte_order<OrderDeal>());
+static_assert(json::field_count<OrderDeliveryInfo>() == 12 && json::keys_in_byte_order<OrderDeliveryInfo>());
+static_assert(json::field_count<OrderFull>() == 73);
+static_assert(json::field_count<OrderSummary>() == 15);
+static_assert(json::keys_in_byte_order<OrderSummary>());
+static_assert(json::keys_in_byte_order<PaginatedOrders>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/payment_methods.h
+static_assert(json::field_count<OrgPaymentMethod>() == 11);
+static_assert(json::keys_in_byte_order<OrgPaymentMethod>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/receipts.h
+static_assert(json::field_count<ReceiptView>() == 39);
+}  // namespace velto::api
+namespace velto::api {  // api/models/refunds.h
+static_assert(json::keys_in_byte_order<RefundLine>());
+static_assert(json::field_count<RefundFull>() == 18);
+static_assert(json::field_count<OrderRefunds>() == 8);
+}  // namespace velto::api
+namespace velto::api {  // api/models/staff.h
+static_assert(json::field_count<UserPublic>() == 8);
+static_assert(json::keys_in_byte_order<UserPublic>());
+static_assert(json::keys_in_byte_order<TaxPolicyPublic>());
+static_assert(json::keys_in_byte_order<OfflineTellerCredential>());
+static_assert(json::keys_in_byte_order<OfflineAuthBundle>());
+static_assert(json::keys_in_byte_order<UserPermissionItem>());
+static_assert(json::keys_in_byte_order<LimitsView>());
+static_assert(json::field_count<MyAuthz>() == 11);
+static_assert(json::keys_in_byte_order<MyAuthz>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/tables.h
+static_assert(json::field_count<TableSitting>() == 13);
+static_assert(json::keys_in_byte_order<TableSitting>());
+static_assert(json::field_count<TableHistory>() == 11);
+static_assert(json::keys_in_byte_order<TableHistory>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/ticket_requests.h
+static_assert(json::field_count<CreateOpenTicketRequest>() == 13);
+static_assert(json::keys_in_byte_order<CreateOpenTicketRequest>());
+static_assert(json::keys_in_byte_order<AddRoundRequest>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/tickets.h
+static_assert(json::field_count<TicketBill>() == 9);
+static_assert(json::keys_in_byte_order<TicketBill>());
+static_assert(json::field_count<OpenTicketItemView>() == 7);
+static_assert(json::keys_in_byte_order<OpenTicketItemView>());
+static_assert(json::field_count<KitchenTicketItemView>() == 6);
+static_assert(json::keys_in_byte_order<KitchenTicketItemView>());
+static_assert(json::field_count<OpenTicketView>() == 27);
+static_assert(json::keys_in_byte_order<OpenTicketView>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/till_requests.h
+static_assert(json::keys_in_byte_order<ReconciliationInput>());
+static_assert(json::field_count<CloseTillRequest>() == 7);
+static_assert(json::keys_in_byte_order<CloseTillRequest>());
+static_assert(json::keys_in_byte_order<ForceCloseTillRequest>());
+static_assert(json::field_count<CashMovementRequest>() == 8);
+static_assert(json::keys_in_byte_order<CashMovementRequest>());
+static_assert(json::field_count<OpenTillRequest>() == 7);
+static_assert(json::keys_in_byte_order<OpenTillRequest>());
+}  // namespace velto::api
+namespace velto::api {  // api/models/tills.h
+static_assert(json::field_count<Till>() == 34);
+static_assert(json::keys_in_byte_order<Till>());
+static_assert(json::field_count<TillRecord>() == 27);
+static_assert(json::field_count<TillBrief>() == 11);
+static_assert(json::keys_in_byte_order<TillBrief>());
+static_assert(json::keys_in_byte_order<LoginOpenTill>());
+static_assert(json::keys_in_byte_order<PaymentSummaryRow>());
+static_assert(json::keys_in_byte_order<CashMovementSummaryRow>());
+static_assert(json::field_count<TillReconciliationLine>() == 12);
+static_assert(json::keys_in_byte_order<TillReconciliationLine>());
+static_assert(json::field_count<TillSpotView>() == 13);
+static_assert(json::keys_in_byte_order<TillSpotView>());
+static_assert(json::field_count<TillReportResponse>() == 39);
+static_assert(json::keys_in_byte_order<LastTillWarning>());
+static_assert(json::field_count<OpenBillsNotice>() == 7);
+static_assert(json::keys_in_byte_order<OpenBillsNotice>());
+static_assert(json::field_count<TillPreFill>() == 7);
+static_assert(json::keys_in_byte_order<TillPreFill>());
+}  // namespace velto::api

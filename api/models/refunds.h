@@ -33,6 +33,7 @@ struct RefundLine {
   bool restock = false;
 
   static constexpr std::string_view json_name = "RefundLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RefundLine;
     return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(id), VELTO_FIELD(item_name), VELTO_FIELD(order_item_id),
@@ -40,7 +41,6 @@ struct RefundLine {
   }
   bool operator==(const RefundLine&) const = default;
 };
-static_assert(json::keys_in_byte_order<RefundLine>());
 
 // One refund: 18 fields, the keys in byte order and then `lines`. `client_ref`, `note`,
 // `service_charge_amount` and `tax_amount` are none when absent or null; the rest are required.
@@ -65,6 +65,7 @@ struct RefundFull {
   std::vector<RefundLine> lines;
 
   static constexpr std::string_view json_name = "RefundFull";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RefundFull;
     return std::make_tuple(VELTO_FIELD(amount), VELTO_FIELD(branch_id), VELTO_FIELD(client_ref),
@@ -75,7 +76,6 @@ struct RefundFull {
   }
   bool operator==(const RefundFull&) const = default;
 };
-static_assert(json::field_count<RefundFull>() == 18);
 
 // The refunds of one order: eight required fields in this order (not the keys' order). The four
 // counts and sums are 64-bit, `total_amount` 32-bit.
@@ -90,6 +90,7 @@ struct OrderRefunds {
   std::int32_t total_amount = 0;
 
   static constexpr std::string_view json_name = "OrderRefunds";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrderRefunds;
     return std::make_tuple(VELTO_FIELD(refund_count), VELTO_FIELD(refunded_amount), VELTO_FIELD(refunded_cash),
@@ -98,7 +99,6 @@ struct OrderRefunds {
   }
   bool operator==(const OrderRefunds&) const = default;
 };
-static_assert(json::field_count<OrderRefunds>() == 8);
 
 // A whole reply body: the record, then only whitespace; errors carry the line and column.
 json::JsonResult<OrderRefunds> order_refunds_from_json(std::string_view text);

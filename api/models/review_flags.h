@@ -28,6 +28,7 @@ struct CachedFlag {
   std::string occurred_at;  // RFC 3339, compared as text
 
   static constexpr std::string_view json_name = "CachedFlag";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CachedFlag;
     constexpr auto always = json::Emit::always;

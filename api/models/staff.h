@@ -56,6 +56,7 @@ struct UserPublic {
   UserRole role = UserRole::teller;
 
   static constexpr std::string_view json_name = "UserPublic";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = UserPublic;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(email), VELTO_FIELD(id), VELTO_FIELD(is_active),
@@ -63,8 +64,6 @@ struct UserPublic {
   }
   bool operator==(const UserPublic&) const = default;
 };
-static_assert(json::field_count<UserPublic>() == 8);
-static_assert(json::keys_in_byte_order<UserPublic>());
 
 // TaxPolicyPublic: the tax and service-charge settings of a sign-in; all four required, the rates
 // kept exactly as read (the bill arithmetic turns them into decimals).
@@ -75,6 +74,7 @@ struct TaxPolicyPublic {
   double tax_rate = 0;
 
   static constexpr std::string_view json_name = "TaxPolicyPublic";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = TaxPolicyPublic;
     return std::make_tuple(VELTO_FIELD(service_charge_rate), VELTO_FIELD(service_charge_taxable),
@@ -82,7 +82,6 @@ struct TaxPolicyPublic {
   }
   bool operator==(const TaxPolicyPublic&) const = default;
 };
-static_assert(json::keys_in_byte_order<TaxPolicyPublic>());
 
 // OfflineTellerCredential: a staff member who may sign in by PIN while the service is out of
 // reach. `offline_pin_hash` is an Argon2 hash in PHC form, carried as sent; `role` is free text
@@ -95,6 +94,7 @@ struct OfflineTellerCredential {
   Uuid user_id;
 
   static constexpr std::string_view json_name = "OfflineTellerCredential";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OfflineTellerCredential;
     return std::make_tuple(VELTO_FIELD(is_active), VELTO_FIELD(name), VELTO_FIELD(offline_pin_hash),
@@ -102,7 +102,6 @@ struct OfflineTellerCredential {
   }
   bool operator==(const OfflineTellerCredential&) const = default;
 };
-static_assert(json::keys_in_byte_order<OfflineTellerCredential>());
 
 // OfflineAuthBundle: the organisation's staff who may sign in by PIN without the service, with
 // the organisation, the LAN secret the terminals sign their frames with, and when the service
@@ -116,6 +115,7 @@ struct OfflineAuthBundle {
   std::vector<OfflineTellerCredential> tellers;
 
   static constexpr std::string_view json_name = "OfflineAuthBundle";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OfflineAuthBundle;
     return std::make_tuple(VELTO_FIELD(generated_at), VELTO_FIELD(lan_secret), VELTO_FIELD(org_id),
@@ -123,7 +123,6 @@ struct OfflineAuthBundle {
   }
   bool operator==(const OfflineAuthBundle&) const = default;
 };
-static_assert(json::keys_in_byte_order<OfflineAuthBundle>());
 
 // UserPermissionItem: one permission of the staff member, an action on a resource, granted or
 // not; all three required, any text.
@@ -133,13 +132,13 @@ struct UserPermissionItem {
   std::string resource;
 
   static constexpr std::string_view json_name = "UserPermissionItem";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = UserPermissionItem;
     return std::make_tuple(VELTO_FIELD(action), VELTO_FIELD(granted), VELTO_FIELD(resource));
   }
   bool operator==(const UserPermissionItem&) const = default;
 };
-static_assert(json::keys_in_byte_order<UserPermissionItem>());
 
 // LimitsView: the limits of one entry of the authorization profile; every field keeps absent and
 // null apart, so `{}` and `[]` read as no limits.
@@ -151,6 +150,7 @@ struct LimitsView {
   json::Maybe<bool> own;
 
   static constexpr std::string_view json_name = "LimitsView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LimitsView;
     return std::make_tuple(VELTO_FIELD(max_age_minutes), VELTO_FIELD(max_amount), VELTO_FIELD(max_percent),
@@ -158,7 +158,6 @@ struct LimitsView {
   }
   bool operator==(const LimitsView&) const = default;
 };
-static_assert(json::keys_in_byte_order<LimitsView>());
 
 // Limits: the limits of one capability in the signed permission snapshot, each set bound an upper
 // bound on the act's figure (tested in the order amount, percent, value, age in minutes); `own`
@@ -173,6 +172,7 @@ struct Limits {
   bool own = false;
 
   static constexpr std::string_view json_name = "Limits";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Emit;
     using json::Presence;
@@ -192,6 +192,7 @@ struct AuthPermissionsResponse {
   std::vector<UserPermissionItem> permissions;
 
   static constexpr std::string_view json_name = "AuthPermissionsResponse";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AuthPermissionsResponse;
     return std::make_tuple(VELTO_FIELD(permissions));
@@ -217,6 +218,7 @@ struct MyAuthz {
   Uuid user_id;
 
   static constexpr std::string_view json_name = "MyAuthz";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = MyAuthz;
     return std::make_tuple(VELTO_FIELD(ask_manager), VELTO_FIELD(branch_id), VELTO_FIELD(capabilities),
@@ -226,8 +228,6 @@ struct MyAuthz {
   }
   bool operator==(const MyAuthz&) const = default;
 };
-static_assert(json::field_count<MyAuthz>() == 11);
-static_assert(json::keys_in_byte_order<MyAuthz>());
 
 }  // namespace velto::api
 

@@ -19,6 +19,7 @@ struct CategoryRoute {
   Uuid station_id;
 
   static constexpr std::string_view json_name = "CategoryRoute";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CategoryRoute;
     return std::make_tuple(VELTO_FIELD(category_id), VELTO_FIELD(station_id));
@@ -31,6 +32,7 @@ struct ItemRoute {
   Uuid station_id;
 
   static constexpr std::string_view json_name = "ItemRoute";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ItemRoute;
     return std::make_tuple(VELTO_FIELD(menu_item_id), VELTO_FIELD(station_id));
@@ -43,6 +45,7 @@ struct StationRoutes {
   std::vector<ItemRoute> items;
 
   static constexpr std::string_view json_name = "StationRoutes";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StationRoutes;
     return std::make_tuple(VELTO_FIELD(categories), VELTO_FIELD(items));

@@ -24,6 +24,7 @@ struct TypeChecksum {
   std::int64_t count = 0;
 
   static constexpr std::string_view json_name = "TypeChecksum";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = TypeChecksum;
     return std::make_tuple(VELTO_FIELD(checksum), VELTO_FIELD(count));
@@ -42,6 +43,7 @@ struct PullChange {
   bool removal() const { return op == "delete" || data.is_null(); }
 
   static constexpr std::string_view json_name = "PullChange";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PullChange;
     return std::make_tuple(VELTO_FIELD(data), VELTO_FIELD(id), VELTO_FIELD(op), VELTO_FIELD(seq), VELTO_FIELD(type));
@@ -53,6 +55,7 @@ struct LedgerWindow {
   std::string from;
 
   static constexpr std::string_view json_name = "LedgerWindow";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LedgerWindow;
     return std::make_tuple(VELTO_FIELD(from));
@@ -68,6 +71,7 @@ struct SnapshotCursor {
   std::string window_from;
 
   static constexpr std::string_view json_name = "SnapshotCursor";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SnapshotCursor;
     return std::make_tuple(VELTO_FIELD(after_seq), VELTO_FIELD(horizon), VELTO_FIELD(started_at),
@@ -84,6 +88,7 @@ struct AssetBundleRef {
   std::string url;
 
   static constexpr std::string_view json_name = "AssetBundleRef";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AssetBundleRef;
     return std::make_tuple(VELTO_FIELD(bytes), VELTO_FIELD(seq), VELTO_FIELD(sha256), VELTO_FIELD(url));
@@ -107,6 +112,7 @@ struct PullResponse {
   std::optional<std::vector<std::string>> types;
 
   static constexpr std::string_view json_name = "PullResponse";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PullResponse;
     return std::make_tuple(VELTO_FIELD(asset_bundle), VELTO_FIELD(changes), VELTO_FIELD(checksums), VELTO_FIELD(full),

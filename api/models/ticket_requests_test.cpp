@@ -13,7 +13,7 @@ namespace {
 
 using ::testing::StartsWith;
 
-constexpr const char* kBranch = "11111111-1111-4111-8111-111111111111";
+constexpr const char* kTicketBranch = "11111111-1111-4111-8111-111111111111";
 
 // `text` read as a T by both roads and written back compact, or the read's error.
 template <class T>
@@ -33,19 +33,19 @@ TEST(TicketRoundRequestTest, ReaderAndWriterTable) {
     std::string text;
     std::string outcome;  // the written document, or the start of the read's error
   } cases[] = {
-      {open, R"({"branch_id":")" + std::string(kBranch) + R"(","items":[]})", ""},
+      {open, R"({"branch_id":")" + std::string(kTicketBranch) + R"(","items":[]})", ""},
       {open,
        R"({"items":[],"table_id":null,"guest_count":4,"notes":"no ice","discount_value":0.25,"branch_id":")" +
-           std::string(kBranch) + R"("})",
+           std::string(kTicketBranch) + R"("})",
        R"({"branch_id":"11111111-1111-4111-8111-111111111111","discount_value":0.25,"guest_count":4,"items":[],)"
        R"("notes":"no ice","table_id":null})"},
       {open, R"({"items":[]})", "missing field `branch_id`"},
-      {open, R"({"branch_id":")" + std::string(kBranch) + R"("})", "missing field `items`"},
-      {open, R"({"branch_id":")" + std::string(kBranch) + R"(","items":[],"guest_count":4.0})",
+      {open, R"({"branch_id":")" + std::string(kTicketBranch) + R"("})", "missing field `items`"},
+      {open, R"({"branch_id":")" + std::string(kTicketBranch) + R"(","items":[],"guest_count":4.0})",
        "invalid type: floating point `4.0`, expected i32"},
-      {open, R"({"branch_id":")" + std::string(kBranch) + R"(","items":[],"guest_count":2147483648})",
+      {open, R"({"branch_id":")" + std::string(kTicketBranch) + R"(","items":[],"guest_count":2147483648})",
        "invalid value: integer `2147483648`, expected i32"},
-      {open, R"({"branch_id":")" + std::string(kBranch) + R"(","items":[],"table_id":"T4"})", "UUID parsing failed"},
+      {open, R"({"branch_id":")" + std::string(kTicketBranch) + R"(","items":[],"table_id":"T4"})", "UUID parsing failed"},
       {open, R"("open")", "invalid type: string \"open\""},
       {round, R"({"items":[]})", ""},
       {round, R"({"items":[],"idempotency_key":"33333333-3333-4333-8333-333333333333"})",
@@ -65,7 +65,7 @@ TEST(TicketRoundRequestTest, ReaderAndWriterTable) {
       EXPECT_THAT(written.error().message, StartsWith(c.outcome));
     }
   }
-  auto twice = json::from_json<CreateOpenTicketRequest>(R"({"branch_id":")" + std::string(kBranch) +
+  auto twice = json::from_json<CreateOpenTicketRequest>(R"({"branch_id":")" + std::string(kTicketBranch) +
                                                         R"(","items":[],"items":[]})");
   ASSERT_FALSE(twice.has_value());
   EXPECT_THAT(twice.error().message, StartsWith("duplicate field `items`"));

@@ -38,6 +38,7 @@ struct TicketBill {
   std::int32_t total = 0;
 
   static constexpr std::string_view json_name = "TicketBill";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = TicketBill;
     return std::make_tuple(VELTO_FIELD(discount_amount), VELTO_FIELD(service_charge_amount),
@@ -47,8 +48,6 @@ struct TicketBill {
   }
   bool operator==(const TicketBill&) const = default;
 };
-static_assert(json::field_count<TicketBill>() == 9);
-static_assert(json::keys_in_byte_order<TicketBill>());
 
 // OpenTicketItemView: one line of an open ticket with its round. `line` holds any JSON value as
 // sent (null included; the key must be there); the views look inside it. `menu_item_id` keeps
@@ -63,6 +62,7 @@ struct OpenTicketItemView {
   bool voided = false;
 
   static constexpr std::string_view json_name = "OpenTicketItemView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OpenTicketItemView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(line), VELTO_FIELD(line_total), VELTO_FIELD(menu_item_id),
@@ -70,8 +70,6 @@ struct OpenTicketItemView {
   }
   bool operator==(const OpenTicketItemView&) const = default;
 };
-static_assert(json::field_count<OpenTicketItemView>() == 7);
-static_assert(json::keys_in_byte_order<OpenTicketItemView>());
 
 // KitchenTicketItemView: one line of a kitchen ticket, read from the stored kitchen ticket rows.
 // `line` as above; the station fields keep absent and null apart, so an array of four, five or
@@ -85,6 +83,7 @@ struct KitchenTicketItemView {
   json::Maybe<std::string> station_name;
 
   static constexpr std::string_view json_name = "KitchenTicketItemView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = KitchenTicketItemView;
     return std::make_tuple(VELTO_FIELD(bumped), VELTO_FIELD(id), VELTO_FIELD(line), VELTO_FIELD(qty),
@@ -92,8 +91,6 @@ struct KitchenTicketItemView {
   }
   bool operator==(const KitchenTicketItemView&) const = default;
 };
-static_assert(json::field_count<KitchenTicketItemView>() == 6);
-static_assert(json::keys_in_byte_order<KitchenTicketItemView>());
 
 // OpenTicketView: a bill kept open on a table (or for a booking), filled in rounds and in the end
 // settled or voided; the reply of GET /open-tickets/{id} and the stored "open_ticket" sync rows.
@@ -134,6 +131,7 @@ struct OpenTicketView {
   json::Maybe<DateTime> voided_at;
 
   static constexpr std::string_view json_name = "OpenTicketView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OpenTicketView;
     return std::make_tuple(
@@ -147,8 +145,6 @@ struct OpenTicketView {
   }
   bool operator==(const OpenTicketView&) const = default;
 };
-static_assert(json::field_count<OpenTicketView>() == 27);
-static_assert(json::keys_in_byte_order<OpenTicketView>());
 
 }  // namespace velto::api
 

@@ -199,12 +199,12 @@ const std::string kTillLine =
     R"("reconciled_at":"2025-03-01T21:00:00Z","reconciled_by":"44444444-4444-4444-8444-444444444444",)"
     R"("status":"disagreed","system_total":10500})";
 
-const std::string kRequiredLine =
+const std::string kRequiredTillLine =
     R"({"changed_after_close":true,"current_system_total":-2147483648,"is_cash":false,"method":"card",)"
     R"("order_count":3,"reconciled_at":"2025-03-01T21:00:00+02:00","status":"checked","system_total":900})";
 
 TEST(TillReconciliationLineTest, BothRoadsReadTheSameLines) {
-  auto lines = read_both<std::vector<TillReconciliationLine>>("[" + kTillLine + "," + kRequiredLine + "," +
+  auto lines = read_both<std::vector<TillReconciliationLine>>("[" + kTillLine + "," + kRequiredTillLine + "," +
                                                               array_form<TillReconciliationLine>(kTillLine) + "]");
   ASSERT_TRUE(lines) << lines.error().display();
   ASSERT_EQ(lines->size(), 3u);
@@ -214,9 +214,9 @@ TEST(TillReconciliationLineTest, BothRoadsReadTheSameLines) {
   EXPECT_EQ((*lines)[1].current_system_total, -2147483647 - 1);
   // Written back: absent left out, null kept.
   EXPECT_EQ(json::to_json(*lines).substr(0, kTillLine.size() + 1), "[" + kTillLine);
-  EXPECT_EQ(json::to_json((*lines)[1]), kRequiredLine);
+  EXPECT_EQ(json::to_json((*lines)[1]), kRequiredTillLine);
 
-  std::string nulls = kRequiredLine;
+  std::string nulls = kRequiredTillLine;
   nulls.insert(1, R"("declared_amount":null,"note":null,"payment_method_id":null,"reconciled_by":null,)");
   auto nulled = read_both<TillReconciliationLine>(nulls);
   ASSERT_TRUE(nulled);

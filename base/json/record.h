@@ -7,13 +7,24 @@
 //     std::int32_t amount = 0;
 //     std::optional<std::string> reference;
 //     static constexpr std::string_view json_name = "PaymentLeg";
+//     template <class = void>
 //     static constexpr auto json_fields() {
 //       using R = PaymentLeg;
 //       return std::make_tuple(VELTO_FIELD(method), VELTO_FIELD(amount),
 //                              json::field<&R::reference>("ref"));
 //     }
 //   };
+//
+// The table is a template (of no use but its own) so that it is built only where it is used: a
+// record's codec, or a check of its table. A plain member function's body is compiled in every
+// file that includes the record's header, and a table of many fields is a tuple of as many field
+// types, so each such header cost seconds to include. For the same reason the checks of a table
+// that the format fixes,
+//
 //   static_assert(json::field_count<PaymentLeg>() == 3);
+//
+// stand in a source file of the record's library (the cloud records' in the one that defines their
+// codecs, VELTO_JSON_CODEC below), not in its header.
 //
 // The tuple's order is the declaration order: positional form, missing-field checks and
 // written keys follow it. Presence is deduced from the member type (T: required,
@@ -272,7 +283,7 @@ constexpr Field<Member> field(std::string_view name, Presence presence) {
 // that differs from its member's name is declared with field<&R::member>("key").
 #define VELTO_FIELD(member, ...) ::velto::json::field<&R::member>(#member __VA_OPT__(, ) __VA_ARGS__)
 
-// Compile-time facts of a record's table, for the static_asserts beside records whose format
+// Compile-time facts of a record's table, for the static_asserts of records whose format
 // fixes them: the number of fields, and whether the keys run in byte order (written objects
 // whose keys must come out sorted declare them sorted).
 template <class R>

@@ -31,6 +31,7 @@ struct PaymentLeg {
   std::int32_t amount = 0;
   std::optional<std::string> reference;
   static constexpr std::string_view json_name = "PaymentLeg";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = PaymentLeg;
     return std::make_tuple(VELTO_FIELD(method), VELTO_FIELD(amount), VELTO_FIELD(reference));
@@ -48,6 +49,7 @@ struct Kinds {
   std::int32_t fallback = 7;
   Value any;
   static constexpr std::string_view json_name = "Kinds";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Kinds;
     return std::make_tuple(VELTO_FIELD(req), VELTO_FIELD(nullable, Presence::required_nullable), VELTO_FIELD(opt),
@@ -64,6 +66,7 @@ struct Tail {
   std::vector<std::int32_t> d;
   std::int32_t f = 7;
   static constexpr std::string_view json_name = "Tail";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Tail;
     return std::make_tuple(VELTO_FIELD(a), VELTO_FIELD(t), VELTO_FIELD(d, Presence::defaulted),
@@ -76,6 +79,7 @@ struct Line {
   std::string name;
   std::int64_t qty = 0;
   static constexpr std::string_view json_name = "Line";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Line;
     return std::make_tuple(VELTO_FIELD(name), VELTO_FIELD(qty));
@@ -99,6 +103,7 @@ struct Order {
   std::vector<std::optional<std::int32_t>> marks;
   Value extra;
   static constexpr std::string_view json_name = "Order";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Order;
     return std::make_tuple(
@@ -116,6 +121,7 @@ struct Aliased {
   std::int32_t count = 0;
   Maybe<std::string> note;
   static constexpr std::string_view json_name = "Aliased";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Aliased;
     return std::make_tuple(VELTO_FIELD(till_id).alias("shift_id"),
@@ -127,6 +133,7 @@ struct Aliased {
 struct OlderValue {
   Value v;
   static constexpr std::string_view json_name = "OlderValue";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OlderValue;
     return std::make_tuple(VELTO_FIELD(v).alias("w", AliasRule::own_key_wins));
@@ -137,6 +144,7 @@ struct OlderValue {
 struct Nest {
   std::vector<Nest> c;
   static constexpr std::string_view json_name = "Nest";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Nest;
     return std::make_tuple(VELTO_FIELD(c, Presence::defaulted));
@@ -154,6 +162,7 @@ struct Wide {
   VELTO_WIDE_FIELDS(VELTO_MEMBER)
 #undef VELTO_MEMBER
   static constexpr std::string_view json_name = "Wide";
+  template <class = void>
   static constexpr auto json_fields() {
 #define WIDE_FIELD(n) std::make_tuple(field<&Wide::f##n>("f" #n)),
     return std::tuple_cat(VELTO_WIDE_FIELDS(WIDE_FIELD) std::tuple<>());
@@ -167,6 +176,7 @@ struct Slots {
   Maybe<std::int32_t> a;
   static constexpr std::string_view json_name = "Slots";
   static constexpr bool json_sequence = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Slots;
     return std::make_tuple(VELTO_FIELD(b), VELTO_FIELD(a));
@@ -178,6 +188,7 @@ struct Slots {
 struct Pending {
   std::string job;
   static constexpr std::string_view json_name = "Pending";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Pending;
     return std::make_tuple(VELTO_FIELD(job));
@@ -188,6 +199,7 @@ struct Ready {
   std::int32_t size = 0;
   Maybe<std::string> label;
   static constexpr std::string_view json_name = "Ready";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Ready;
     return std::make_tuple(VELTO_FIELD(size), VELTO_FIELD(label));
@@ -204,6 +216,7 @@ struct Holder {
   std::optional<ImageRef> image;
   std::vector<ImageRef> more;
   static constexpr std::string_view json_name = "Holder";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Holder;
     return std::make_tuple(VELTO_FIELD(image), VELTO_FIELD(more, Presence::defaulted));
@@ -747,6 +760,7 @@ struct ObjectOnly {
   std::string id;
   static constexpr std::string_view json_name = "ObjectOnly";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ObjectOnly;
     return std::make_tuple(VELTO_FIELD(id));

@@ -61,6 +61,7 @@ struct LoginReply {
 
   static constexpr std::string_view json_name = "LoginResponse";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LoginReply;
     return std::make_tuple(VELTO_FIELD(token), VELTO_FIELD(user), VELTO_FIELD(currency_code), VELTO_FIELD(tax_rate),

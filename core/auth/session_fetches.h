@@ -45,6 +45,7 @@ struct MeReply {
 
   static constexpr std::string_view json_name = "MeResponse";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = MeReply;
     return std::make_tuple(VELTO_FIELD(user), VELTO_FIELD(tax_policy), VELTO_FIELD(require_table_for_orders));

@@ -64,3 +64,9 @@ Result<void> release_resumed_held_order(const CartConn& db, std::string_view tab
 }
 
 }  // namespace velto::cart
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::cart {
+static_assert(json::field_count<CartMeta>() == 8);
+static_assert(json::field_count<CartOwner>() == 3);
+}  // namespace velto::cart

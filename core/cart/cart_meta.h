@@ -40,6 +40,7 @@ struct CartMeta {
 
   bool operator==(const CartMeta&) const = default;
   static constexpr std::string_view json_name = "CartMeta";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CartMeta;
     using json::Presence;
@@ -50,7 +51,6 @@ struct CartMeta {
                            VELTO_FIELD(covers, Presence::defaulted).emit(always), VELTO_FIELD(customer_id, Presence::defaulted).emit(always));
   }
 };
-static_assert(json::field_count<CartMeta>() == 8);
 
 struct CartOwner {
   std::string user_id;
@@ -60,6 +60,7 @@ struct CartOwner {
   bool operator==(const CartOwner&) const = default;
   static constexpr std::string_view json_name = "CartOwner";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CartOwner;
     using json::Presence;
@@ -67,7 +68,6 @@ struct CartOwner {
                            VELTO_FIELD(approval).emit(json::Emit::always));
   }
 };
-static_assert(json::field_count<CartOwner>() == 3);
 
 Result<CartMeta> load_cart_meta(const CartConn& db, std::string_view table_id);
 Result<CartMeta> load_cart_meta(store::Store& store, std::string_view table_id);

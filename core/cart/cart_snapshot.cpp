@@ -7,6 +7,9 @@
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "rules/text.h"
+#include "core/cart/manual_discount.h"
+#include "core/cart/stored_app.h"
+#include "core/cart/stored_line.h"
 
 namespace velto::cart {
 
@@ -147,4 +150,20 @@ std::pair<std::int64_t, std::int64_t> cart_snapshot_total_minor(const json::Valu
   return {saturate_i64(count), saturate_i64(total)};
 }
 
+}  // namespace velto::cart
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::cart {  // core/cart/manual_discount.h
+static_assert(json::field_count<ManualDiscount>() == 3);
+}  // namespace velto::cart
+namespace velto::cart {  // core/cart/stored_app.h
+static_assert(json::field_count<StoredAppLine>() == 3);
+static_assert(json::field_count<StoredApp>() == 6);
+}  // namespace velto::cart
+namespace velto::cart {  // core/cart/stored_line.h
+static_assert(json::field_count<StoredAddon>() == 4);
+static_assert(json::field_count<StoredOptional>() == 3);
+static_assert(json::field_count<StoredStaffMark>() == 4);
+static_assert(json::field_count<StoredPick>() == 12);
+static_assert(json::field_count<StoredLine>() == 12);
 }  // namespace velto::cart

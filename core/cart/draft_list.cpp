@@ -94,3 +94,8 @@ Result<std::vector<DraftView>> list_cart_drafts(const CartEnv& env, const std::f
 }
 
 }  // namespace velto::cart
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::cart {
+static_assert(json::field_count<StoredDraft>() == 4);
+}  // namespace velto::cart

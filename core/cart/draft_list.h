@@ -44,12 +44,12 @@ struct StoredDraft {
 
   bool operator==(const StoredDraft&) const = default;
   static constexpr std::string_view json_name = "StoredDraft";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredDraft;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(created_at), VELTO_FIELD(lines));
   }
 };
-static_assert(json::field_count<StoredDraft>() == 4);
 
 // One row of the list, wire fields in order.
 struct DraftView {

@@ -114,3 +114,8 @@ Result<void> release_held_order(const CartConn& db, std::string_view held_id, st
 }
 
 }  // namespace velto::cart
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::cart {
+static_assert(json::field_count<HeldWire>() == 14);
+}  // namespace velto::cart

@@ -61,6 +61,7 @@ struct HeldWire {
   std::optional<std::string> created_by_name;
 
   static constexpr std::string_view json_name = "HeldWire";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Emit;
     using json::Presence;
@@ -75,7 +76,6 @@ struct HeldWire {
   }
   bool operator==(const HeldWire&) const = default;
 };
-static_assert(json::field_count<HeldWire>() == 14);
 
 Result<std::vector<HeldWire>> load_held_mirror(store::Store& store);
 Result<std::vector<HeldWire>> load_held_mirror(const CartConn& db);

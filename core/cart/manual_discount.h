@@ -31,6 +31,7 @@ struct ManualDiscount {
 
   bool operator==(const ManualDiscount&) const = default;
   static constexpr std::string_view json_name = "ManualDiscount";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ManualDiscount;
     constexpr auto always = json::Emit::always;
@@ -38,6 +39,5 @@ struct ManualDiscount {
                            VELTO_FIELD(percent_bps).emit(always));
   }
 };
-static_assert(json::field_count<ManualDiscount>() == 3);
 
 }  // namespace velto::cart

@@ -34,12 +34,12 @@ struct StoredAppLine {
 
   bool operator==(const StoredAppLine&) const = default;
   static constexpr std::string_view json_name = "StoredAppLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredAppLine;
     return std::make_tuple(VELTO_FIELD(key), VELTO_FIELD(units), VELTO_FIELD(discount));
   }
 };
-static_assert(json::field_count<StoredAppLine>() == 3);
 
 struct StoredApp {
   std::string id;       // the application's own id (a random UUID made when it was applied)
@@ -51,12 +51,12 @@ struct StoredApp {
 
   bool operator==(const StoredApp&) const = default;
   static constexpr std::string_view json_name = "StoredApp";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredApp;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(deal_id), VELTO_FIELD(name), VELTO_FIELD(times),
                            VELTO_FIELD(discount), VELTO_FIELD(lines));
   }
 };
-static_assert(json::field_count<StoredApp>() == 6);
 
 }  // namespace velto::cart

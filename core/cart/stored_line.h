@@ -50,13 +50,13 @@ struct StoredAddon {
 
   bool operator==(const StoredAddon&) const = default;
   static constexpr std::string_view json_name = "StoredAddon";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredAddon;
     return std::make_tuple(VELTO_FIELD(addon_item_id), VELTO_FIELD(name), VELTO_FIELD(price_modifier_minor),
                            VELTO_FIELD(qty));
   }
 };
-static_assert(json::field_count<StoredAddon>() == 4);
 
 // One optional field chosen on a line or a pick; its price counts once per unit of the line.
 struct StoredOptional {
@@ -66,12 +66,12 @@ struct StoredOptional {
 
   bool operator==(const StoredOptional&) const = default;
   static constexpr std::string_view json_name = "StoredOptional";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredOptional;
     return std::make_tuple(VELTO_FIELD(optional_field_id), VELTO_FIELD(name), VELTO_FIELD(price_minor));
   }
 };
-static_assert(json::field_count<StoredOptional>() == 3);
 
 // A line marked as a staff member's drink.
 struct StoredStaffMark {
@@ -82,6 +82,7 @@ struct StoredStaffMark {
 
   bool operator==(const StoredStaffMark&) const = default;
   static constexpr std::string_view json_name = "StoredStaffMark";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredStaffMark;
     using json::Presence;
@@ -89,7 +90,6 @@ struct StoredStaffMark {
                            VELTO_FIELD(free_per_unit_minor, Presence::defaulted));
   }
 };
-static_assert(json::field_count<StoredStaffMark>() == 4);
 
 // One item chosen for a slot of a combo, with the prices fixed when the combo was added.
 struct StoredPick {
@@ -108,6 +108,7 @@ struct StoredPick {
 
   bool operator==(const StoredPick&) const = default;
   static constexpr std::string_view json_name = "StoredPick";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredPick;
     using json::Presence;
@@ -118,7 +119,6 @@ struct StoredPick {
                            VELTO_FIELD(notes, Presence::defaulted));
   }
 };
-static_assert(json::field_count<StoredPick>() == 12);
 
 // The picks of a combo line; an empty list is a combo with no picks.
 struct StoredCombo {
@@ -126,6 +126,7 @@ struct StoredCombo {
 
   bool operator==(const StoredCombo&) const = default;
   static constexpr std::string_view json_name = "StoredCombo";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredCombo;
     return std::make_tuple(VELTO_FIELD(picks));
@@ -148,6 +149,7 @@ struct StoredLine {
 
   bool operator==(const StoredLine&) const = default;
   static constexpr std::string_view json_name = "StoredLine";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredLine;
     using json::Emit;
@@ -162,6 +164,5 @@ struct StoredLine {
         VELTO_FIELD(deal_name, Presence::defaulted).emit(Emit::when_set));
   }
 };
-static_assert(json::field_count<StoredLine>() == 12);
 
 }  // namespace velto::cart

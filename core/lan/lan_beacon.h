@@ -49,6 +49,7 @@ struct Beacon {
   bool operator==(const Beacon&) const = default;
 
   static constexpr std::string_view json_name = "Beacon";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = Beacon;
     return std::make_tuple(VELTO_FIELD(device_id), VELTO_FIELD(branch_id), VELTO_FIELD(role),

@@ -34,6 +34,7 @@ struct SignedFrame {
   std::string msg;
 
   static constexpr std::string_view json_name = "SignedFrame";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SignedFrame;
     return std::make_tuple(VELTO_FIELD(sig), VELTO_FIELD(msg));
@@ -49,6 +50,7 @@ struct SyncEnvelope {
   json::Value body;
 
   static constexpr std::string_view json_name = "SyncEnvelope";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SyncEnvelope;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(from), VELTO_FIELD(to).emit(json::Emit::null_when_none),

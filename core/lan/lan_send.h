@@ -48,6 +48,7 @@ struct LanMessage {
   std::string sender_id;                 // the originating node's LAN device id; relays keep it
 
   static constexpr std::string_view json_name = "LanMessage";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LanMessage;
     return std::make_tuple(VELTO_FIELD(msg_id), VELTO_FIELD(branch_id), VELTO_FIELD(topic), VELTO_FIELD(event_type),

@@ -39,6 +39,7 @@ struct BeaconTill {
   bool operator==(const BeaconTill&) const = default;
 
   static constexpr std::string_view json_name = "BeaconTill";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = BeaconTill;
     return std::make_tuple(VELTO_FIELD(till_id), VELTO_FIELD(person_id),

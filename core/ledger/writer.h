@@ -83,6 +83,7 @@ struct ServerOrderRow {
 
   static constexpr std::string_view json_name = "ServerOrderRow";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ServerOrderRow;
     return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(created_at), VELTO_FIELD(device_code), VELTO_FIELD(id),

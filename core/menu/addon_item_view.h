@@ -28,6 +28,7 @@ struct AddonIngredientView {
 
   bool operator==(const AddonIngredientView&) const = default;
   static constexpr std::string_view json_name = "AddonIngredientView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AddonIngredientView;
     return std::make_tuple(VELTO_FIELD(ingredient_name), VELTO_FIELD(ingredient_unit), VELTO_FIELD(org_ingredient_id),
@@ -45,6 +46,7 @@ struct AddonItemView {
 
   bool operator==(const AddonItemView&) const = default;
   static constexpr std::string_view json_name = "AddonItemView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AddonItemView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(addon_type), VELTO_FIELD(default_price),

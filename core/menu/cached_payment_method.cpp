@@ -32,3 +32,8 @@ bool method_is_cash(std::span<const CachedPaymentMethod> methods, std::string_vi
 }
 
 }  // namespace velto::menu
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::menu {
+static_assert(json::field_count<CachedPaymentMethod>() == 7);
+}  // namespace velto::menu

@@ -44,6 +44,7 @@ struct CachedPaymentMethod {
 
   bool operator==(const CachedPaymentMethod&) const = default;
   static constexpr std::string_view json_name = "CachedPaymentMethod";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CachedPaymentMethod;
     using json::Presence;
@@ -53,7 +54,6 @@ struct CachedPaymentMethod {
                            VELTO_FIELD(label_translations, Presence::defaulted).emit(json::Emit::when_set));
   }
 };
-static_assert(json::field_count<CachedPaymentMethod>() == 7);
 
 // One element, or none when it does not read. Pure.
 std::optional<CachedPaymentMethod> read_payment_method(const json::Value& element);

@@ -36,6 +36,7 @@ struct CatStyleView {
 
   bool operator==(const CatStyleView&) const = default;
   static constexpr std::string_view json_name = "CatStyleView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CatStyleView;
     return std::make_tuple(VELTO_FIELD(style_key), VELTO_FIELD(background), VELTO_FIELD(background_strong),

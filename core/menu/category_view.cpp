@@ -30,3 +30,8 @@ std::vector<CategoryView> category_views(std::span<const LocalCategory> categori
 }
 
 }  // namespace velto::menu
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::menu {
+static_assert(json::field_count<LocalCategory>() == 7);
+}  // namespace velto::menu

@@ -37,6 +37,7 @@ struct LocalCategory {
 
   bool operator==(const LocalCategory&) const = default;
   static constexpr std::string_view json_name = "LocalCategory";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LocalCategory;
     using json::Presence;
@@ -45,7 +46,6 @@ struct LocalCategory {
                            VELTO_FIELD(display_order, Presence::defaulted));
   }
 };
-static_assert(json::field_count<LocalCategory>() == 7);
 
 struct CategoryView {
   std::string id;
@@ -56,6 +56,7 @@ struct CategoryView {
 
   bool operator==(const CategoryView&) const = default;
   static constexpr std::string_view json_name = "CategoryView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = CategoryView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(image_url), VELTO_FIELD(is_active),

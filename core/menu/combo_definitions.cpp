@@ -103,3 +103,9 @@ Result<MealRefs> load_meal_refs(store::Store& store) {
 }
 
 }  // namespace velto::menu
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::menu {
+static_assert(json::field_count<WireComboRow>() == 9);
+static_assert(json::field_count<WireSlot>() == 9);
+}  // namespace velto::menu

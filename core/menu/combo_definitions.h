@@ -84,6 +84,7 @@ struct WireComboRow {
 
   bool operator==(const WireComboRow&) const = default;
   static constexpr std::string_view json_name = "WireComboRow";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = WireComboRow;
     using rules::detail::defaulted_field;
@@ -95,7 +96,6 @@ struct WireComboRow {
                            optional_field<&R::combo>("combo"), optional_field<&R::meal>("meal"));
   }
 };
-static_assert(json::field_count<WireComboRow>() == 9);
 
 // A slot's choice as stored: the choice the combo keeps, plus its own name.
 struct WireChoice : rules::ComboChoice {
@@ -104,6 +104,7 @@ struct WireChoice : rules::ComboChoice {
 
   static constexpr std::string_view json_name = "WireChoice";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = WireChoice;
     using rules::detail::defaulted_field;
@@ -129,6 +130,7 @@ struct WireSlot {
   std::vector<WireChoice> choices;
 
   static constexpr std::string_view json_name = "WireSlot";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = WireSlot;
     using rules::detail::defaulted_field;
@@ -140,7 +142,6 @@ struct WireSlot {
         optional_field<&R::default_size_label>("default_size_label"), defaulted_field<&R::choices>("choices"));
   }
 };
-static_assert(json::field_count<WireSlot>() == 9);
 
 struct WireCombo {
   std::optional<rules::Sell> sell;
@@ -148,6 +149,7 @@ struct WireCombo {
   std::vector<WireSlot> slots;
 
   static constexpr std::string_view json_name = "WireCombo";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = WireCombo;
     using rules::detail::defaulted_field;
@@ -163,6 +165,7 @@ struct MealRef {
 
   bool operator==(const MealRef&) const = default;
   static constexpr std::string_view json_name = "MealRef";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = MealRef;
     return std::make_tuple(VELTO_FIELD(combo_id), VELTO_FIELD(slot_id));

@@ -52,3 +52,9 @@ Result<AddonIngredientIndex> load_addon_ingredient_index(store::Store& store) {
 }
 
 }  // namespace velto::menu
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::menu {
+static_assert(json::field_count<FullAddonIngredient>() == 5);
+static_assert(json::field_count<FullAddon>() == 7);
+}  // namespace velto::menu

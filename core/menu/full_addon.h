@@ -41,6 +41,7 @@ struct FullAddonIngredient {
 
   bool operator==(const FullAddonIngredient&) const = default;
   static constexpr std::string_view json_name = "FullAddonIngredient";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullAddonIngredient;
     using json::Presence;
@@ -50,7 +51,6 @@ struct FullAddonIngredient {
                            VELTO_FIELD(quantity_used, Presence::defaulted), VELTO_FIELD(category_slug, Presence::defaulted));
   }
 };
-static_assert(json::field_count<FullAddonIngredient>() == 5);
 
 struct FullAddon {
   Uuid id;
@@ -63,6 +63,7 @@ struct FullAddon {
 
   bool operator==(const FullAddon&) const = default;
   static constexpr std::string_view json_name = "FullAddon";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullAddon;
     using json::Presence;
@@ -71,7 +72,6 @@ struct FullAddon {
                            VELTO_FIELD(ingredients, Presence::defaulted));
   }
 };
-static_assert(json::field_count<FullAddon>() == 7);
 
 // Add-on id (lower-case hyphenated) to the category slug of each of its ingredient lines.
 using AddonIngredientIndex = std::unordered_map<std::string, std::vector<std::optional<std::string>>>;

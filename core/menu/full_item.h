@@ -47,6 +47,7 @@ struct FullItem {
 
   bool operator==(const FullItem&) const = default;
   static constexpr std::string_view json_name = "FullItem";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullItem;
     using json::Presence;
@@ -61,7 +62,6 @@ struct FullItem {
         VELTO_FIELD(kind, Presence::defaulted));
   }
 };
-static_assert(json::field_count<FullItem>() == 18);
 
 // The item, or the JSON reader's failure; nothing partial.
 json::JsonResult<FullItem> read_full_item(const json::Value& value);

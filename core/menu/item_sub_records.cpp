@@ -27,3 +27,12 @@ json::JsonResult<std::vector<std::string>> read_text_list(const json::Value& val
 }
 
 }  // namespace velto::menu
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::menu {
+static_assert(json::field_count<FullSize>() == 4);
+static_assert(json::field_count<FullSlot>() == 7);
+static_assert(json::field_count<FullStep>() == 5);
+static_assert(json::field_count<FullRecipe>() == 6);
+static_assert(json::field_count<FullOptional>() == 9);
+}  // namespace velto::menu

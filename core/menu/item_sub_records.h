@@ -36,12 +36,12 @@ struct FullSize {
 
   bool operator==(const FullSize&) const = default;
   static constexpr std::string_view json_name = "FullSize";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullSize;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(label), VELTO_FIELD(price_override), VELTO_FIELD(is_active));
   }
 };
-static_assert(json::field_count<FullSize>() == 4);
 
 // One add-on slot: the add-ons of one type that go with the item, and how many.
 struct FullSlot {
@@ -55,6 +55,7 @@ struct FullSlot {
 
   bool operator==(const FullSlot&) const = default;
   static constexpr std::string_view json_name = "FullSlot";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullSlot;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(label),
@@ -63,7 +64,6 @@ struct FullSlot {
                            VELTO_FIELD(max_selections, json::Presence::defaulted));
   }
 };
-static_assert(json::field_count<FullSlot>() == 7);
 
 // One preparation step, worded plainly and in Arabic. An empty object is a step; null text fails.
 struct FullStep {
@@ -75,6 +75,7 @@ struct FullStep {
 
   bool operator==(const FullStep&) const = default;
   static constexpr std::string_view json_name = "FullStep";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullStep;
     return std::make_tuple(VELTO_FIELD(name, json::Presence::defaulted), VELTO_FIELD(name_ar, json::Presence::defaulted),
@@ -82,7 +83,6 @@ struct FullStep {
                            VELTO_FIELD(animation_url, json::Presence::defaulted));
   }
 };
-static_assert(json::field_count<FullStep>() == 5);
 
 // One recipe line: an ingredient and its quantity, optionally for one size. Every key may be
 // absent; the texts refuse null, the optional ones take it as none.
@@ -96,6 +96,7 @@ struct FullRecipe {
 
   bool operator==(const FullRecipe&) const = default;
   static constexpr std::string_view json_name = "FullRecipe";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullRecipe;
     return std::make_tuple(
@@ -104,7 +105,6 @@ struct FullRecipe {
         VELTO_FIELD(org_ingredient_id, json::Presence::defaulted), VELTO_FIELD(quantity_used, json::Presence::defaulted));
   }
 };
-static_assert(json::field_count<FullRecipe>() == 6);
 
 // One priced extra of the item, which may name the ingredient it uses.
 struct FullOptional {
@@ -120,6 +120,7 @@ struct FullOptional {
 
   bool operator==(const FullOptional&) const = default;
   static constexpr std::string_view json_name = "FullOptional";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FullOptional;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(name_translations, json::Presence::defaulted),
@@ -130,7 +131,6 @@ struct FullOptional {
                            VELTO_FIELD(quantity_used, json::Presence::defaulted));
   }
 };
-static_assert(json::field_count<FullOptional>() == 9);
 
 json::JsonResult<std::vector<FullSize>> read_size_list(const json::Value& value);
 json::JsonResult<std::vector<FullSlot>> read_addon_slot_list(const json::Value& value);

@@ -121,3 +121,8 @@ Result<std::vector<MenuItemView>> load_catalog_items(store::Store& store, std::s
 }
 
 }  // namespace velto::menu
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::menu {
+static_assert(json::field_count<MenuItemView>() == 16);
+}  // namespace velto::menu

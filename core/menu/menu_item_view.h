@@ -46,6 +46,7 @@ struct ItemSizeView {
 
   bool operator==(const ItemSizeView&) const = default;
   static constexpr std::string_view json_name = "ItemSizeView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ItemSizeView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(label), VELTO_FIELD(price_override_minor), VELTO_FIELD(is_active));
@@ -62,6 +63,7 @@ struct AddonSlotView {
 
   bool operator==(const AddonSlotView&) const = default;
   static constexpr std::string_view json_name = "AddonSlotView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AddonSlotView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(label), VELTO_FIELD(addon_type), VELTO_FIELD(is_required),
@@ -81,6 +83,7 @@ struct OptionalFieldView {
 
   bool operator==(const OptionalFieldView&) const = default;
   static constexpr std::string_view json_name = "OptionalFieldView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OptionalFieldView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(price_minor), VELTO_FIELD(is_active),
@@ -99,6 +102,7 @@ struct RecipeLineView {
 
   bool operator==(const RecipeLineView&) const = default;
   static constexpr std::string_view json_name = "RecipeLineView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RecipeLineView;
     return std::make_tuple(VELTO_FIELD(ingredient_name), VELTO_FIELD(quantity_used), VELTO_FIELD(ingredient_unit),
@@ -114,6 +118,7 @@ struct RecipeStepView {
 
   bool operator==(const RecipeStepView&) const = default;
   static constexpr std::string_view json_name = "RecipeStepView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = RecipeStepView;
     return std::make_tuple(VELTO_FIELD(name), VELTO_FIELD(note), VELTO_FIELD(image_path), VELTO_FIELD(image_url));
@@ -140,6 +145,7 @@ struct MenuItemView {
 
   bool operator==(const MenuItemView&) const = default;
   static constexpr std::string_view json_name = "MenuItemView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = MenuItemView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(description), VELTO_FIELD(category_id),
@@ -149,7 +155,6 @@ struct MenuItemView {
                            VELTO_FIELD(recipe_lines), VELTO_FIELD(recipe_steps), VELTO_FIELD(kind));
   }
 };
-static_assert(json::field_count<MenuItemView>() == 16);
 
 // The view of one cached item in `locale` (deleted or not: the loaders leave deleted ones out).
 MenuItemView menu_item_view(FullItem item, std::string_view locale);

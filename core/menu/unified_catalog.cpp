@@ -24,3 +24,8 @@ const UnifiedItem* find_unified_item(const UnifiedDoc& doc, std::string_view ite
 }
 
 }  // namespace velto::menu
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::menu {
+static_assert(json::field_count<UnifiedGroup>() == 10);
+}  // namespace velto::menu

@@ -62,6 +62,7 @@ struct UnifiedOption {
 
   bool operator==(const UnifiedOption&) const = default;
   static constexpr std::string_view json_name = "UnifiedOption";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = UnifiedOption;
     using rules::detail::defaulted_field;
@@ -86,6 +87,7 @@ struct UnifiedGroup {
 
   bool operator==(const UnifiedGroup&) const = default;
   static constexpr std::string_view json_name = "UnifiedGroup";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = UnifiedGroup;
     using rules::detail::defaulted_field;
@@ -98,7 +100,6 @@ struct UnifiedGroup {
                            defaulted_field<&R::effect>("effect"), defaulted_field<&R::options>("options"));
   }
 };
-static_assert(json::field_count<UnifiedGroup>() == 10);
 
 struct UnifiedItem {
   std::string id;
@@ -106,6 +107,7 @@ struct UnifiedItem {
 
   bool operator==(const UnifiedItem&) const = default;
   static constexpr std::string_view json_name = "UnifiedItem";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = UnifiedItem;
     return std::make_tuple(VELTO_FIELD(id), rules::detail::defaulted_field<&R::modifier_groups>("modifier_groups"));
@@ -118,6 +120,7 @@ struct UnifiedDoc {
 
   bool operator==(const UnifiedDoc&) const = default;
   static constexpr std::string_view json_name = "UnifiedDoc";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = UnifiedDoc;
     using rules::detail::defaulted_field;

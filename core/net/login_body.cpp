@@ -57,3 +57,8 @@ std::string closing_shift_ids(store::Store& store) {
 }
 
 }  // namespace velto::net
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::net {
+static_assert(json::keys_in_byte_order<LoginBody>());
+}  // namespace velto::net

@@ -50,6 +50,7 @@ struct LoginBody {
   bool operator==(const LoginBody&) const = default;
 
   static constexpr std::string_view json_name = "LoginBody";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = LoginBody;
     using json::Emit;
@@ -58,7 +59,6 @@ struct LoginBody {
                            VELTO_FIELD(org_id).emit(Emit::null_when_none), VELTO_FIELD(password), VELTO_FIELD(pin));
   }
 };
-static_assert(json::keys_in_byte_order<LoginBody>());
 
 Result<LoginBody> login_request_body(const LoginRequest& request);
 

@@ -40,6 +40,7 @@ struct ModifierOptionView {
 
   bool operator==(const ModifierOptionView&) const = default;
   static constexpr std::string_view json_name = "ModifierOptionView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ModifierOptionView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(price_minor));
@@ -60,6 +61,7 @@ struct ModifierGroupView {
 
   bool operator==(const ModifierGroupView&) const = default;
   static constexpr std::string_view json_name = "ModifierGroupView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ModifierGroupView;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(kind), VELTO_FIELD(addon_type),

@@ -43,6 +43,7 @@ struct ComputedRecipeLineView {
 
   bool operator==(const ComputedRecipeLineView&) const = default;
   static constexpr std::string_view json_name = "ComputedRecipeLineView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ComputedRecipeLineView;
     return std::make_tuple(VELTO_FIELD(name), VELTO_FIELD(unit), VELTO_FIELD(quantity), VELTO_FIELD(source),

@@ -43,6 +43,7 @@ struct DeviceConfig {
 
   static constexpr std::string_view json_name = "DeviceConfig";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = DeviceConfig;
     using json::Presence;

@@ -86,6 +86,7 @@ struct OrgConfig {
   bool require_table_for_orders = false;
 
   static constexpr std::string_view json_name = "OrgConfig";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = OrgConfig;
     using json::Emit;

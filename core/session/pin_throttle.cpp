@@ -38,6 +38,7 @@ struct FailureCount {
 
   static constexpr std::string_view json_name = "LocalPinFailures";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = FailureCount;
     return std::make_tuple(VELTO_FIELD(count), VELTO_FIELD(last));

@@ -48,6 +48,7 @@ struct ReconfigureMarker {
 
   static constexpr std::string_view json_name = "ReconfigureMarker";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = ReconfigureMarker;
     return std::make_tuple(VELTO_FIELD(printer), VELTO_FIELD(lan_device_id));

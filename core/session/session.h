@@ -43,6 +43,7 @@ struct SessionSnapshot {
   // The stored form inside "session:blob" (core/session/session_blob.h).
   static constexpr std::string_view json_name = "SessionSnapshot";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SessionSnapshot;
     using json::Emit;

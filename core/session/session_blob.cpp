@@ -15,6 +15,7 @@ struct StoredPermission {
 
   static constexpr std::string_view json_name = "PermissionEntry";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredPermission;
     return std::make_tuple(VELTO_FIELD(resource), VELTO_FIELD(action), VELTO_FIELD(granted));
@@ -30,6 +31,7 @@ struct StoredLimits {
 
   static constexpr std::string_view json_name = "Limits";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredLimits;
     using json::Emit;
@@ -48,6 +50,7 @@ struct StoredAuthz {
 
   static constexpr std::string_view json_name = "AuthzGrants";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredAuthz;
     using json::Presence;
@@ -64,6 +67,7 @@ struct StoredSession {
 
   static constexpr std::string_view json_name = "SessionState";
   static constexpr bool json_object_only = true;
+  template <class = void>
   static constexpr auto json_fields() {
     using R = StoredSession;
     using json::Emit;

@@ -28,6 +28,7 @@ struct AnchorRecord {
   std::optional<std::string> sig;
 
   static constexpr std::string_view json_name = "AttendanceClockAnchor";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AnchorRecord;
     return std::make_tuple(VELTO_FIELD(server_ms), VELTO_FIELD(boot_ms), VELTO_FIELD(wall_ms),

@@ -201,3 +201,8 @@ Result<TillPunchView> till_punch(net::NetState& net, store::Store& store, const 
 }
 
 }  // namespace velto::staff
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::staff {
+static_assert(json::field_count<BranchPersonView>() == 2);
+}  // namespace velto::staff

@@ -47,13 +47,13 @@ struct BranchPersonView {
   std::string name;
 
   static constexpr std::string_view json_name = "BranchPersonView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = BranchPersonView;
     return std::make_tuple(VELTO_FIELD(employee_id).alias("user_id"), VELTO_FIELD(name));
   }
   bool operator==(const BranchPersonView&) const = default;
 };
-static_assert(json::field_count<BranchPersonView>() == 2);
 
 struct TillPunchView {
   std::string name;     // as the module names the person; empty when it did not

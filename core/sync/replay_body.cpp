@@ -31,6 +31,7 @@ struct SpotViewCommand {
   std::optional<std::string> device_id;
 
   static constexpr std::string_view json_name = "SpotViewCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = SpotViewCommand;
     return std::make_tuple(VELTO_FIELD(till_id), VELTO_FIELD(request),
@@ -43,6 +44,7 @@ struct AwardCommand {
   api::AwardRequest request;
 
   static constexpr std::string_view json_name = "AwardCommand";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = AwardCommand;
     return std::make_tuple(VELTO_FIELD(request));
@@ -55,6 +57,7 @@ struct QueuedTransferRequest {
   std::string transfer_id;
 
   static constexpr std::string_view json_name = "QueuedTransferRequest";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = QueuedTransferRequest;
     return std::make_tuple(VELTO_FIELD(request), VELTO_FIELD(transfer_id));

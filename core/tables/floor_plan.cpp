@@ -140,3 +140,10 @@ Result<void> set_cached_booking_status(const store::StoreLock& locked, std::stri
 }
 
 }  // namespace velto::tables
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::tables {
+static_assert(json::field_count<SectionWire>() == 5);
+static_assert(json::field_count<BookingHintWire>() == 7);
+static_assert(json::field_count<TableWire>() == 15);
+}  // namespace velto::tables

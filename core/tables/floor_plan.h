@@ -53,6 +53,7 @@ struct SectionWire {
   std::int32_t canvas_h = 0;
 
   static constexpr std::string_view json_name = "SectionWire";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = SectionWire;
@@ -61,7 +62,6 @@ struct SectionWire {
   }
   bool operator==(const SectionWire&) const = default;
 };
-static_assert(json::field_count<SectionWire>() == 5);
 
 // The next booking of a table; `booking_id` required, texts empty and the party 0 when absent.
 struct BookingHintWire {
@@ -74,6 +74,7 @@ struct BookingHintWire {
   std::string held_from;  // from when the table is held for the booking
 
   static constexpr std::string_view json_name = "BookingHintWire";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Presence;
     using R = BookingHintWire;
@@ -84,7 +85,6 @@ struct BookingHintWire {
   }
   bool operator==(const BookingHintWire&) const = default;
 };
-static_assert(json::field_count<BookingHintWire>() == 7);
 
 // One table; `id` and `label` required. `status` is "free", "seated", "held", "dirty" or any word
 // the server sends (empty when absent); `is_active` is true when absent.
@@ -106,6 +106,7 @@ struct TableWire {
   std::optional<std::int32_t> party_size;
 
   static constexpr std::string_view json_name = "TableWire";
+  template <class = void>
   static constexpr auto json_fields() {
     using json::Emit;
     using json::Presence;
@@ -121,7 +122,6 @@ struct TableWire {
   }
   bool operator==(const TableWire&) const = default;
 };
-static_assert(json::field_count<TableWire>() == 15);
 
 json::JsonResult<std::vector<SectionWire>> decode_floor_sections(std::string_view text);
 json::JsonResult<std::vector<TableWire>> decode_floor_tables(std::string_view text);

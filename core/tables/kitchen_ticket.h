@@ -61,6 +61,7 @@ struct KdsComboTag {
   std::string name;
 
   static constexpr std::string_view json_name = "KdsComboTag";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = KdsComboTag;
     return std::make_tuple(VELTO_FIELD(line_id), VELTO_FIELD(name));
@@ -82,6 +83,7 @@ struct KdsLineView {
   std::optional<KdsComboTag> combo;
 
   static constexpr std::string_view json_name = "KdsLineView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = KdsLineView;
     using json::Emit;
@@ -107,6 +109,7 @@ struct KdsTicketView {
   std::vector<KdsLineView> items;
 
   static constexpr std::string_view json_name = "KdsTicketView";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = KdsTicketView;
     using json::Emit;

@@ -35,3 +35,8 @@ Result<void> store_transfer_mirror(const store::StoreLock& locked, const std::ve
 }
 
 }  // namespace velto::tables
+
+// The checks of the tables that the format fixes (the header keeps the tables alone).
+namespace velto::tables {
+static_assert(json::field_count<TransferWire>() == 12);
+}  // namespace velto::tables

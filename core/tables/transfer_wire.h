@@ -56,6 +56,7 @@ struct TransferWire {
   std::string updated_at;
 
   static constexpr std::string_view json_name = "TransferWire";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = TransferWire;
     using json::Emit;
@@ -70,7 +71,6 @@ struct TransferWire {
   }
   bool operator==(const TransferWire&) const = default;
 };
-static_assert(json::field_count<TransferWire>() == 12);
 
 // The pulled "table_transfer" rows that read as a TransferWire, in row order; a row that does
 // not read is dropped without a word.

@@ -27,6 +27,7 @@ struct TransferPull {
   std::vector<TransferWire> transfers;
 
   static constexpr std::string_view json_name = "Pull";
+  template <class = void>
   static constexpr auto json_fields() {
     using R = TransferPull;
     return std::make_tuple(VELTO_FIELD(server_time), VELTO_FIELD(transfers));
