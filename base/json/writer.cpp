@@ -114,23 +114,28 @@ void append_quoted_after(std::string& out, std::size_t comma, std::string_view s
 
 void append_quoted(std::string& out, std::string_view s) { append_quoted_after(out, 0, s); }
 
-void append_double(std::string& out, double v) {
+std::size_t format_double(char* out, double v) {
   // Shortest round-trip digits from to_chars, laid out as Python's repr does: plain
   // notation for decimal exponents -4..15, scientific otherwise.
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   const char* p = buf;
   const char* end = r.ptr;
+  char* o = out;
+  auto put = [&](const char* from, std::size_t n) {
+    std::memcpy(o, from, n);
+    o += n;
+  };
   if (*p == '-') {
-    out.push_back('-');
+    *o++ = '-';
     ++p;
   }
   const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(end - p)));
   int exp = 0;
   std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exp);
   if (exp < -4 || exp >= 16) {
-    out.append(p, end);
-    return;
+    put(p, static_cast<std::size_t>(end - p));
+    return static_cast<std::size_t>(o - out);
   }
   char digits[24];
   int n = 0;
@@ -138,21 +143,29 @@ void append_double(std::string& out, double v) {
     if (*q != '.') digits[n++] = *q;
   }
   if (exp < 0) {
-    out.append("0.");
-    out.append(static_cast<std::size_t>(-exp - 1), '0');
-    out.append(digits, static_cast<std::size_t>(n));
-    return;
+    put("0.", 2);
+    std::memset(o, '0', static_cast<std::size_t>(-exp - 1));
+    o += -exp - 1;
+    put(digits, static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(o - out);
   }
   const int int_digits = exp + 1;
   if (n <= int_digits) {
-    out.append(digits, static_cast<std::size_t>(n));
-    out.append(static_cast<std::size_t>(int_digits - n), '0');
-    out.append(".0");
+    put(digits, static_cast<std::size_t>(n));
+    std::memset(o, '0', static_cast<std::size_t>(int_digits - n));
+    o += int_digits - n;
+    put(".0", 2);
   } else {
-    out.append(digits, static_cast<std::size_t>(int_digits));
-    out.push_back('.');
-    out.append(digits + int_digits, static_cast<std::size_t>(n - int_digits));
+    put(digits, static_cast<std::size_t>(int_digits));
+    *o++ = '.';
+    put(digits + int_digits, static_cast<std::size_t>(n - int_digits));
   }
+  return static_cast<std::size_t>(o - out);
+}
+
+void append_double(std::string& out, double v) {
+  char buf[kDoubleChars];
+  out.append(buf, format_double(buf, v));
 }
 
 namespace {

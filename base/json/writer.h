@@ -173,6 +173,9 @@ std::string to_pretty_string(const Value& v);
 
 // Appends the text the writer uses for a double (finite values only).
 void append_double(std::string& out, double v);
+// The same text written to `out`, which has room for kDoubleChars bytes; returns its length.
+inline constexpr std::size_t kDoubleChars = 32;
+std::size_t format_double(char* out, double v);
 // Appends `s` as a quoted, escaped JSON string.
 void append_quoted(std::string& out, std::string_view s);
 

@@ -1,0 +1,454 @@
+#include "base/json/canonical.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "base/json/reader.h"
+#include "base/json/swar.h"
+#include "base/json/writer.h"
+
+namespace velto::json {
+namespace canonical_scan {
+
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// One or more UTF-8 sequences from p (at a byte from 0x80 on), checked as the reader checks
+// them; the byte after them, or null when one is not well formed.
+const char* utf8_end(const char* p, const char* end) {
+  while (p < end) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x80) return p;
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return nullptr;
+    }
+    if (static_cast<std::size_t>(end - p) < n) return nullptr;
+    const auto b1 = static_cast<unsigned char>(p[1]);
+    if (b1 < lo || b1 > hi) return nullptr;
+    for (std::size_t i = 2; i < n; ++i) {
+      if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return nullptr;
+    }
+    p += n;
+  }
+  return p;
+}
+
+int lower_hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The string whose opening quote is at p, when its bytes are exactly what the writer writes for
+// its value: no escape but \" \\ \b \f \n \r \t and \u00xx (lowercase) for the other control
+// characters; everything else, '/' and non-ASCII included, as itself. The byte after the closing
+// quote, or null. `escaped` tells whether the contents hold any escape.
+const char* string_end(const char* p, const char* end, bool& escaped) {
+  ++p;
+  escaped = false;
+  for (;;) {
+    p = swar::find_string_stop<true>(p, end);
+    if (p == end) return nullptr;
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') return p + 1;
+    if (c >= 0x80) {
+      p = utf8_end(p, end);
+      if (p == nullptr) return nullptr;
+      continue;
+    }
+    if (c != '\\' || end - p < 2) return nullptr;  // a raw control character, or a cut escape
+    escaped = true;
+    switch (p[1]) {
+      case '"':
+      case '\\':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't': p += 2; continue;
+      case 'u': {
+        if (end - p < 6 || p[2] != '0' || p[3] != '0' || (p[4] != '0' && p[4] != '1')) return nullptr;
+        const int low = lower_hex(p[5]);
+        if (low < 0) return nullptr;
+        const int ch = (p[4] - '0') * 16 + low;
+        if (ch == '\b' || ch == '\f' || ch == '\n' || ch == '\r' || ch == '\t') return nullptr;
+        p += 6;
+        continue;
+      }
+      default: return nullptr;
+    }
+  }
+}
+
+// The decoded bytes of a string in the writer's form (see string_end), one at a time: every
+// escape of that form stands for a single byte.
+struct DecodedBytes {
+  const char* p;
+  const char* end;
+  bool done() const { return p == end; }
+  unsigned char next() {
+    if (*p != '\\') return static_cast<unsigned char>(*p++);
+    const char e = p[1];
+    p += 2;
+    switch (e) {
+      case 'b': return '\b';
+      case 'f': return '\f';
+      case 'n': return '\n';
+      case 'r': return '\r';
+      case 't': return '\t';
+      case 'u': {
+        const int v = (p[2] - '0') * 16 + lower_hex(p[3]);
+        p += 4;
+        return static_cast<unsigned char>(v);
+      }
+      default: return static_cast<unsigned char>(e);  // '"' or '\\'
+    }
+  }
+};
+
+struct Key {
+  const char* p = nullptr;  // contents, between the quotes
+  std::size_t n = 0;
+  bool escaped = false;
+};
+
+// Whether key `b` comes strictly after key `a` in the byte order of their decoded values.
+bool key_after(const Key& a, const Key& b) {
+  if (!a.escaped && !b.escaped) {
+    const std::size_t n = std::min(a.n, b.n);
+    const int c = n == 0 ? 0 : std::memcmp(a.p, b.p, n);
+    return c < 0 || (c == 0 && a.n < b.n);
+  }
+  DecodedBytes x{a.p, a.p + a.n};
+  DecodedBytes y{b.p, b.p + b.n};
+  while (!x.done() && !y.done()) {
+    const unsigned char cx = x.next();
+    const unsigned char cy = y.next();
+    if (cx != cy) return cx < cy;
+  }
+  return x.done() && !y.done();
+}
+
+// The number at p when it reads back as itself: an integer within the 64-bit ranges without a
+// sign on zero, or a double whose shortest form is these very bytes. The byte after it, or null.
+const char* number_end(const char* p, const char* end) {
+  const char* const start = p;
+  const bool neg = *p == '-';
+  p += neg;
+  if (p == end) return nullptr;
+  if (*p == '0') {
+    ++p;
+    if (p < end && is_digit(*p)) return nullptr;
+  } else if (is_digit(*p)) {
+    while (p < end && is_digit(*p)) ++p;
+  } else {
+    return nullptr;
+  }
+  bool integral = true;
+  if (p < end && *p == '.') {
+    ++p;
+    integral = false;
+    if (p == end || !is_digit(*p)) return nullptr;
+    while (p < end && is_digit(*p)) ++p;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    integral = false;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !is_digit(*p)) return nullptr;
+    while (p < end && is_digit(*p)) ++p;
+  }
+  if (integral) {
+    const std::size_t digits = static_cast<std::size_t>(p - start) - neg;
+    if (neg) {
+      // "-0" reads as the integer 0; beyond -2^63 is a double.
+      if (start[1] == '0') return nullptr;
+      if (digits < 19) return p;
+      return digits == 19 && std::memcmp(start + 1, "9223372036854775808", 19) <= 0 ? p : nullptr;
+    }
+    if (digits < 20) return p;
+    return digits == 20 && std::memcmp(start, "18446744073709551615", 20) <= 0 ? p : nullptr;
+  }
+  double d = 0;
+  const auto r = std::from_chars(start, p, d);
+  if (r.ec != std::errc() || r.ptr != p || !std::isfinite(d)) return nullptr;
+  char buf[kDoubleChars];
+  const std::size_t n = format_double(buf, d);
+  return n == static_cast<std::size_t>(p - start) && std::memcmp(buf, start, n) == 0 ? p : nullptr;
+}
+
+bool literal(const char*& p, const char* end, const char* word, std::size_t n) {
+  if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, word, n) != 0) return false;
+  p += n;
+  return true;
+}
+
+}  // namespace canonical_scan
+
+bool is_canonical(std::string_view text) {
+  using namespace canonical_scan;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  // The open containers (the reader refuses the kDepthBudget-th), and for each open object the
+  // last key it had.
+  struct Open {
+    bool object;
+    Key last;
+  };
+  Open open[kDepthBudget];
+  int depth = 0;
+  for (;;) {
+    // A value at p.
+    if (p == end) return false;
+    switch (*p) {
+      case 'n':
+        if (!literal(p, end, "null", 4)) return false;
+        break;
+      case 't':
+        if (!literal(p, end, "true", 4)) return false;
+        break;
+      case 'f':
+        if (!literal(p, end, "false", 5)) return false;
+        break;
+      case '"': {
+        bool escaped;
+        p = string_end(p, end, escaped);
+        if (p == nullptr) return false;
+        break;
+      }
+      case '[':
+        if (depth == kDepthBudget - 1) return false;
+        ++p;
+        if (p < end && *p == ']') {
+          ++p;
+          break;
+        }
+        open[depth++].object = false;
+        continue;
+      case '{': {
+        if (depth == kDepthBudget - 1) return false;
+        ++p;
+        if (p < end && *p == '}') {
+          ++p;
+          break;
+        }
+        if (p == end || *p != '"') return false;
+        Key k;
+        k.p = p + 1;
+        p = string_end(p, end, k.escaped);
+        if (p == nullptr || p == end || *p != ':') return false;
+        k.n = static_cast<std::size_t>(p - 1 - k.p);
+        ++p;
+        open[depth].object = true;
+        open[depth].last = k;
+        ++depth;
+        continue;
+      }
+      default:
+        p = number_end(p, end);
+        if (p == nullptr) return false;
+        break;
+    }
+    // A value ended at p: close what closes here, then go on with the next value.
+    for (;;) {
+      if (depth == 0) return p == end;
+      if (p == end) return false;
+      Open& top = open[depth - 1];
+      if (*p == (top.object ? '}' : ']')) {
+        ++p;
+        --depth;
+        continue;
+      }
+      if (*p != ',') return false;
+      ++p;
+      if (top.object) {
+        if (p == end || *p != '"') return false;
+        Key k;
+        k.p = p + 1;
+        p = string_end(p, end, k.escaped);
+        if (p == nullptr || p == end || *p != ':') return false;
+        k.n = static_cast<std::size_t>(p - 1 - k.p);
+        if (!key_after(top.last, k)) return false;
+        top.last = k;
+        ++p;
+      }
+      break;
+    }
+  }
+}
+
+namespace canonical_build {
+
+// Writes the canonical text of the reader's next value. Reading is the reader's own (the same
+// calls parse makes, so the same text is refused), and only the writing is done here: each
+// member of an object is written whole (`"key":value`) as it comes, and when the object closes
+// out of key order its members are laid out again in order.
+class Builder {
+ public:
+  Builder(std::string_view text, std::string& out) : r_(text), out_(out) {}
+
+  bool value() {
+    switch (r_.peek()) {
+      case Token::error: return false;
+      case Token::null:
+        if (!r_.read_null()) return false;
+        out_.append("null", 4);
+        return true;
+      case Token::boolean: {
+        bool b;
+        if (!r_.read_bool(b)) return false;
+        if (b) out_.append("true", 4);
+        else out_.append("false", 5);
+        return true;
+      }
+      case Token::number: {
+        Number n;
+        if (!r_.read_number(n)) return false;
+        number(n);
+        return true;
+      }
+      case Token::string: {
+        std::string_view s;
+        if (!r_.read_string(s)) return false;
+        append_quoted(out_, s);
+        return true;
+      }
+      case Token::array: return array();
+      case Token::object: return object();
+    }
+    return false;
+  }
+
+  bool finish() { return r_.finish(); }
+
+ private:
+  struct Member {
+    std::size_t key_at;  // in keys_
+    std::size_t key_size;
+    std::size_t begin;  // `"key":value` in out_
+    std::size_t end;
+  };
+
+  void number(const Number& n) {
+    char buf[kDoubleChars];
+    char* e = buf;
+    switch (n.kind) {
+      case Number::Kind::i64: e = std::to_chars(buf, buf + sizeof buf, n.i).ptr; break;
+      case Number::Kind::u64: e = std::to_chars(buf, buf + sizeof buf, n.u).ptr; break;
+      case Number::Kind::f64:
+        if (!std::isfinite(n.d)) {
+          out_.append("null", 4);
+          return;
+        }
+        e = buf + format_double(buf, n.d);
+        break;
+    }
+    out_.append(buf, e);
+  }
+
+  bool array() {
+    TextReader::ArrayState st;
+    if (!r_.begin_array(st)) return false;
+    out_.push_back('[');
+    bool first = true;
+    for (;;) {
+      bool more;
+      if (!r_.next_element(st, more)) return false;
+      if (!more) break;
+      if (!first) out_.push_back(',');
+      first = false;
+      if (!value()) return false;
+    }
+    out_.push_back(']');
+    return true;
+  }
+
+  std::string_view key(const Member& m) const { return std::string_view(keys_).substr(m.key_at, m.key_size); }
+
+  bool object() {
+    TextReader::ObjectState st;
+    if (!r_.begin_object(st)) return false;
+    const std::size_t base = members_.size();
+    const std::size_t keys_base = keys_.size();
+    const std::size_t open_at = out_.size();
+    out_.push_back('{');
+    bool in_order = true;
+    for (;;) {
+      bool more;
+      std::string_view k;
+      if (!r_.next_key(st, more, k)) return false;
+      if (!more) break;
+      if (members_.size() > base) out_.push_back(',');
+      Member m{keys_.size(), k.size(), out_.size(), 0};
+      keys_.append(k);  // the view does not outlive the value's read
+      append_quoted(out_, k);
+      out_.push_back(':');
+      if (!value()) return false;
+      m.end = out_.size();
+      if (members_.size() > base && !(key(members_.back()) < key(m))) in_order = false;
+      members_.push_back(m);
+    }
+    if (!in_order) reorder(base, open_at);
+    out_.push_back('}');
+    members_.resize(base);
+    keys_.resize(keys_base);
+    return true;
+  }
+
+  // Lays the members from `base` out again after the `{` at open_at: in key order, and of a
+  // key given more than once only its last member.
+  void reorder(std::size_t base, std::size_t open_at) {
+    const std::size_t n = members_.size() - base;
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = base + i;
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return key(members_[a]) < key(members_[b]); });
+    laid_.clear();
+    bool first = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Member& m = members_[order_[i]];
+      if (i + 1 < n && key(members_[order_[i + 1]]) == key(m)) continue;  // a later value follows
+      if (!first) laid_.push_back(',');
+      first = false;
+      laid_.append(out_, m.begin, m.end - m.begin);
+    }
+    out_.resize(open_at + 1);
+    out_.append(laid_);
+  }
+
+  TextReader r_;
+  std::string& out_;
+  std::vector<Member> members_;  // of every open object, innermost last
+  std::string keys_;             // their decoded keys
+  std::vector<std::size_t> order_;
+  std::string laid_;
+};
+
+}  // namespace canonical_build
+
+std::optional<std::string> canonicalize(std::string_view text) {
+  if (is_canonical(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  canonical_build::Builder b(text, out);
+  if (!b.value() || !b.finish()) return std::nullopt;
+  return out;
+}
+
+}  // namespace velto::json
