@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include "base/json/canonical.h"
 #include "base/json/json.h"
 
 namespace velto {
@@ -286,6 +287,105 @@ void BM_Write_NlohmannDump(benchmark::State& state) {
   set_bytes(state);
 }
 BENCHMARK(BM_Write_NlohmannDump);
+
+// ---- canonical text ----
+// Each of the 500 orders as its own record, as the pull keeps each pulled sale: the canonical text
+// judged as it is, and a copy with the keys of every object shuffled made canonical; beside both,
+// the same record parsed into a Value and printed.
+
+void append_shuffled(std::string& out, const json::Value& v, Rng& rng) {
+  if (const json::Object* o = v.as_object()) {
+    std::vector<const json::Object::Member*> members;
+    for (const auto& m : *o) members.push_back(&m);
+    for (std::size_t i = members.size(); i > 1; --i) std::swap(members[i - 1], members[rng.below(static_cast<std::uint32_t>(i))]);
+    out.push_back('{');
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      json::append_quoted(out, members[i]->first);
+      out.push_back(':');
+      append_shuffled(out, members[i]->second, rng);
+    }
+    out.push_back('}');
+  } else if (const json::Array* a = v.as_array()) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < a->size(); ++i) {
+      if (i > 0) out.push_back(',');
+      append_shuffled(out, (*a)[i], rng);
+    }
+    out.push_back(']');
+  } else {
+    out += json::to_string(v);
+  }
+}
+
+struct OrderRecords {
+  std::vector<std::string> canonical;
+  std::vector<std::string> shuffled;
+  std::size_t bytes = 0;
+};
+
+const OrderRecords& order_records() {
+  static const OrderRecords records = [] {
+    OrderRecords r;
+    Rng rng;
+    const json::Value all = *json::parse(document());
+    for (const json::Value& order : *all.as_array()) {
+      r.canonical.push_back(json::to_string(order));
+      std::string s;
+      append_shuffled(s, order, rng);
+      r.shuffled.push_back(std::move(s));
+      r.bytes += r.canonical.back().size();
+    }
+    return r;
+  }();
+  return records;
+}
+
+void set_record_bytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * order_records().bytes));
+}
+
+void parse_and_print(benchmark::State& state, const std::vector<std::string>& texts) {
+  for (auto _ : state) {
+    for (const std::string& t : texts) {
+      auto v = json::parse(t);
+      if (!v) state.SkipWithError(v.error().display().c_str());
+      std::string s = json::to_string(*v);
+      benchmark::DoNotOptimize(s);
+    }
+  }
+  set_record_bytes(state);
+}
+
+void BM_ParsePrint_Orders(benchmark::State& state) { parse_and_print(state, order_records().canonical); }
+BENCHMARK(BM_ParsePrint_Orders);
+
+void BM_ParsePrint_ShuffledOrders(benchmark::State& state) { parse_and_print(state, order_records().shuffled); }
+BENCHMARK(BM_ParsePrint_ShuffledOrders);
+
+void BM_IsCanonical_Orders(benchmark::State& state) {
+  const auto& texts = order_records().canonical;
+  for (auto _ : state) {
+    for (const std::string& t : texts) {
+      if (!json::is_canonical(t)) state.SkipWithError("a canonical record was not judged canonical");
+    }
+  }
+  set_record_bytes(state);
+}
+BENCHMARK(BM_IsCanonical_Orders);
+
+void BM_Canonicalize_Orders(benchmark::State& state) {
+  const auto& texts = order_records().shuffled;
+  for (auto _ : state) {
+    for (const std::string& t : texts) {
+      auto s = json::canonicalize(t);
+      if (!s) state.SkipWithError("a shuffled record was declined");
+      benchmark::DoNotOptimize(s);
+    }
+  }
+  set_record_bytes(state);
+}
+BENCHMARK(BM_Canonicalize_Orders);
 
 }  // namespace
 }  // namespace velto

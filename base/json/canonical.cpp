@@ -1,6 +1,7 @@
 #include "base/json/canonical.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -122,10 +123,11 @@ struct DecodedBytes {
   }
 };
 
+// (Left uninitialised by default: is_canonical keeps a frame of these per level it may open.)
 struct Key {
-  const char* p = nullptr;  // contents, between the quotes
-  std::size_t n = 0;
-  bool escaped = false;
+  const char* p;  // contents, between the quotes
+  std::size_t n;
+  bool escaped;
 };
 
 // Whether key `b` comes strictly after key `a` in the byte order of their decoded values.
@@ -295,13 +297,27 @@ bool is_canonical(std::string_view text) {
 
 namespace canonical_build {
 
+// A key's first eight bytes as a number in their byte order (zero-padded): most keys of an object
+// are ordered by it alone.
+std::uint64_t key_prefix(std::string_view k) {
+  std::uint64_t x = 0;
+  if (k.size() >= 8) {
+    std::memcpy(&x, k.data(), 8);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
+  }
+  for (std::size_t i = 0; i < k.size(); ++i) x |= std::uint64_t{static_cast<unsigned char>(k[i])} << (56 - 8 * i);
+  return x;
+}
+
 // Writes the canonical text of the reader's next value. Reading is the reader's own (the same
 // calls parse makes, so the same text is refused), and only the writing is done here: each
 // member of an object is written whole (`"key":value`) as it comes, and when the object closes
-// out of key order its members are laid out again in order.
+// out of key order its members are laid out again in order. A string without escapes is already
+// in the writer's form and is copied as it stands.
 class Builder {
  public:
-  Builder(std::string_view text, std::string& out) : r_(text), out_(out) {}
+  Builder(std::string_view text, std::string& out) : text_(text), r_(text), out_(out) {}
 
   bool value() {
     switch (r_.peek()) {
@@ -326,7 +342,8 @@ class Builder {
       case Token::string: {
         std::string_view s;
         if (!r_.read_string(s)) return false;
-        append_quoted(out_, s);
+        if (in_text(s)) out_.append(s.data() - 1, s.size() + 2);  // with its quotes
+        else append_quoted(out_, s);
         return true;
       }
       case Token::array: return array();
@@ -339,11 +356,18 @@ class Builder {
 
  private:
   struct Member {
-    std::size_t key_at;  // in keys_
+    std::uint64_t prefix;
+    std::size_t key_at;  // in the text, or in keys_ when the key was unescaped
     std::size_t key_size;
+    bool key_in_text;
     std::size_t begin;  // `"key":value` in out_
     std::size_t end;
   };
+
+  // Whether the reader's view lies in the text: a string read without unescaping anything.
+  bool in_text(std::string_view s) const {
+    return s.data() >= text_.data() && s.data() + s.size() <= text_.data() + text_.size();
+  }
 
   void number(const Number& n) {
     char buf[kDoubleChars];
@@ -379,7 +403,13 @@ class Builder {
     return true;
   }
 
-  std::string_view key(const Member& m) const { return std::string_view(keys_).substr(m.key_at, m.key_size); }
+  std::string_view key(const Member& m) const {
+    return std::string_view((m.key_in_text ? text_.data() : keys_.data()) + m.key_at, m.key_size);
+  }
+  bool less(const Member& a, const Member& b) const {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return key(a) < key(b);
+  }
 
   bool object() {
     TextReader::ObjectState st;
@@ -395,13 +425,19 @@ class Builder {
       if (!r_.next_key(st, more, k)) return false;
       if (!more) break;
       if (members_.size() > base) out_.push_back(',');
-      Member m{keys_.size(), k.size(), out_.size(), 0};
-      keys_.append(k);  // the view does not outlive the value's read
-      append_quoted(out_, k);
+      Member m{key_prefix(k), 0, k.size(), in_text(k), out_.size(), 0};
+      if (m.key_in_text) {
+        m.key_at = static_cast<std::size_t>(k.data() - text_.data());
+        out_.append(k.data() - 1, k.size() + 2);
+      } else {
+        m.key_at = keys_.size();
+        keys_.append(k);  // the view does not outlive the value's read
+        append_quoted(out_, k);
+      }
       out_.push_back(':');
       if (!value()) return false;
       m.end = out_.size();
-      if (members_.size() > base && !(key(members_.back()) < key(m))) in_order = false;
+      if (members_.size() > base && !less(members_.back(), m)) in_order = false;
       members_.push_back(m);
     }
     if (!in_order) reorder(base, open_at);
@@ -415,15 +451,25 @@ class Builder {
   // key given more than once only its last member.
   void reorder(std::size_t base, std::size_t open_at) {
     const std::size_t n = members_.size() - base;
+    const Member* const ms = members_.data() + base;
     order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order_[i] = base + i;
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return key(members_[a]) < key(members_[b]); });
+    for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+    auto by_key = [&](std::uint32_t a, std::uint32_t b) { return less(ms[a], ms[b]); };
+    if (n <= 32) {
+      for (std::size_t i = 1; i < n; ++i) {  // insertion sort: stable, and quick for so few
+        const std::uint32_t x = order_[i];
+        std::size_t j = i;
+        for (; j > 0 && by_key(x, order_[j - 1]); --j) order_[j] = order_[j - 1];
+        order_[j] = x;
+      }
+    } else {
+      std::stable_sort(order_.begin(), order_.end(), by_key);
+    }
     laid_.clear();
     bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
-      const Member& m = members_[order_[i]];
-      if (i + 1 < n && key(members_[order_[i + 1]]) == key(m)) continue;  // a later value follows
+      const Member& m = ms[order_[i]];
+      if (i + 1 < n && !by_key(order_[i], order_[i + 1])) continue;  // a later value of the same key follows
       if (!first) laid_.push_back(',');
       first = false;
       laid_.append(out_, m.begin, m.end - m.begin);
@@ -432,11 +478,12 @@ class Builder {
     out_.append(laid_);
   }
 
+  std::string_view text_;
   TextReader r_;
   std::string& out_;
   std::vector<Member> members_;  // of every open object, innermost last
-  std::string keys_;             // their decoded keys
-  std::vector<std::size_t> order_;
+  std::string keys_;             // their keys that were unescaped
+  std::vector<std::uint32_t> order_;
   std::string laid_;
 };
 
