@@ -31,6 +31,17 @@ std::string nested(int levels, const char* open, const char* close) {
   return s;
 }
 
+// An object of `n` members given in reverse key order, the first key given again last; and its
+// canonical text.
+std::pair<std::string, std::string> many_members(int n) {
+  auto key = [](int i) { return "\"k" + std::to_string(100 + i) + "\":"; };
+  std::string given = "{", kept = "{";
+  for (int i = n - 1; i >= 0; --i) given += key(i) + std::to_string(i) + ",";
+  given += key(0) + "-1}";
+  for (int i = 0; i < n; ++i) kept += key(i) + (i == 0 ? std::string("-1") : std::to_string(i)) + (i + 1 < n ? "," : "}");
+  return {given, kept};
+}
+
 struct Case {
   std::string text;
   bool canonical;                    // is_canonical's answer
@@ -141,6 +152,8 @@ TEST(JsonCanonicalTest, HandCasesAgreeWithParseAndPrint) {
       broken(R"({"a":1,})"),
       broken(R"({"a"1})"),
       broken(R"({a:1})"),
+      becomes(many_members(5).first, many_members(5).second),
+      becomes(many_members(40).first, many_members(40).second),  // past the small-object sort
       // Depth: the reader takes 127 levels and refuses the 128th.
       same(nested(127, "[", "]")),
       broken(nested(128, "[", "]")),
