@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "base/json/raw_json.h"
 #include "base/json/record.h"
 #include "base/uuid.h"
 
@@ -34,7 +35,7 @@ struct TypeChecksum {
 
 // One changed row. "op" exactly "delete", or "data" null, removes the row.
 struct PullChange {
-  json::Value data;
+  json::RawJson data;  // the record's text as the page carried it: read when applied, not when decoded
   Uuid id;
   std::string op;
   std::int64_t seq = 0;

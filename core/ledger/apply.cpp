@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/json/canonical.h"
+#include "base/json/reader.h"
 #include "core/ledger/overlay.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/table_sql.h"
@@ -58,19 +60,21 @@ const std::string& sweep_sql(LedgerKind kind) {
 
 std::int64_t feed_row_seq(const json::Value& row) { return json_int(row, "seq").value_or(0); }
 
-Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view type_word, const json::Value& row,
-                                             std::int64_t feed_seq, const FeedApplyContext& ctx) {
-  const auto client_key = ledger_client_key(type_word, row);
-  if (!client_key) return FeedRowOutcome{};
-  // An order is read whole before anything is touched: one that does not read is refused with
-  // its reason rather than kept as a zero sale.
-  std::optional<ServerOrderRow> order;
-  if (type_word == kOrder) {
-    auto read = read_server_order_row(row);
-    if (!read) return fail(std::move(read.error()));
-    order = std::move(*read);
-  }
-  auto key = ledger_resolve_key(db, type_word, row, *client_key);
+namespace {
+
+// What applying one feed row reads of it: the members that name it (resolve.h reads no others),
+// an order read whole, and the row built as a value or, for an order that was not, its canonical
+// text.
+struct FeedRow {
+  const json::Value& names;
+  const ServerOrderRow* order = nullptr;
+  const json::Value* whole = nullptr;
+  std::string_view canonical_text;
+};
+
+Result<FeedRowOutcome> apply_row(LedgerConn db, std::string_view type_word, const FeedRow& row,
+                                 const std::string& client_key, std::int64_t feed_seq, const FeedApplyContext& ctx) {
+  auto key = ledger_resolve_key(db, type_word, row.names, client_key);
   if (!key) return fail(std::move(key.error()));
 
   auto state = ledger_row_state(db, type_word, *key);
@@ -85,12 +89,22 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
   if (existed && *held) {
     // The terminal's command still describes the row: the server's version waits in srv_raw, and
     // the queued intent (possibly moved here from a folded duplicate) is laid over the row again.
-    if (auto r = ledger_set_server_copy(db, type_word, *key, row, feed_seq); !r) return fail(std::move(r.error()));
+    json::Value built;
+    if (row.whole == nullptr) {
+      auto parsed = json::parse(row.canonical_text);
+      if (!parsed) return fail(json::to_velto_error(parsed.error(), "decode: "));
+      built = std::move(*parsed);
+    }
+    const json::Value& whole = row.whole != nullptr ? *row.whole : built;
+    if (auto r = ledger_set_server_copy(db, type_word, *key, whole, feed_seq); !r) return fail(std::move(r.error()));
     if (auto r = ledger_overlay_pending(db, type_word, *key); !r) return fail(std::move(r.error()));
     out.key = std::move(*key);
   } else {
-    auto written = order ? ledger_upsert_server_order(db, *key, *order, row, LedgerWriteOrigin::ServerFeed(feed_seq))
-                         : ledger_upsert(db, type_word, *key, row, LedgerWriteOrigin::ServerFeed(feed_seq));
+    const auto origin = LedgerWriteOrigin::ServerFeed(feed_seq);
+    auto written = row.order == nullptr ? ledger_upsert(db, type_word, *key, *row.whole, origin)
+                   : row.whole != nullptr
+                       ? ledger_upsert_server_order(db, *key, *row.order, *row.whole, origin)
+                       : ledger_upsert_server_order_text(db, *key, *row.order, row.canonical_text, origin);
     if (!written) return fail(std::move(written.error()));
     if (*held) {
       if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));
@@ -99,9 +113,56 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
     out.key = std::move(*written);
   }
   if (type_word == kTill) {
-    if (auto r = ledger_mark_till_complete(db, *out.key, row, !existed, ctx); !r) return fail(std::move(r.error()));
+    if (auto r = ledger_mark_till_complete(db, *out.key, *row.whole, !existed, ctx); !r) return fail(std::move(r.error()));
   }
   return out;
+}
+
+}  // namespace
+
+Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view type_word, const json::Value& row,
+                                             std::int64_t feed_seq, const FeedApplyContext& ctx) {
+  const auto client_key = ledger_client_key(type_word, row);
+  if (!client_key) return FeedRowOutcome{};
+  // An order is read whole before anything is touched: one that does not read is refused with
+  // its reason rather than kept as a zero sale.
+  std::optional<ServerOrderRow> order;
+  if (type_word == kOrder) {
+    auto read = read_server_order_row(row);
+    if (!read) return fail(std::move(read.error()));
+    order = std::move(*read);
+  }
+  return apply_row(db, type_word, FeedRow{row, order ? &*order : nullptr, &row, {}}, *client_key, feed_seq, ctx);
+}
+
+Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
+                                              std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
+                                              std::optional<std::string>* client_key) {
+  if (type_word == kOrder) {
+    // The text goes in as the ledger keeps records (what printing the parsed text gives); the
+    // order and the members that name it are read from the text as given, as reading its parsed
+    // value reads them (a repeated key included).
+    std::optional<std::string> rewritten;
+    const bool canonical = json::is_canonical(text);
+    if (!canonical) rewritten = json::canonicalize(text);
+    static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
+    if (canonical || rewritten) {
+      auto names = json::parse_members(text, kNames);
+      auto order = names ? read_server_order_row_text(text) : std::nullopt;
+      if (order) {
+        auto key = ledger_client_key(type_word, *names);
+        if (client_key != nullptr) *client_key = key;
+        if (!key) return FeedRowOutcome{};
+        const std::string_view stored = canonical ? text : std::string_view(*rewritten);
+        return apply_row(db, type_word, FeedRow{*names, &*order, nullptr, stored}, *key,
+                         feed_seq ? *feed_seq : feed_row_seq(*names), ctx);
+      }
+    }
+  }
+  auto row = json::parse(text);
+  if (!row) return fail(json::to_velto_error(row.error(), "decode: "));
+  if (client_key != nullptr) *client_key = ledger_client_key(type_word, *row);
+  return ledger_apply_feed_row(db, type_word, *row, feed_seq ? *feed_seq : feed_row_seq(*row), ctx);
 }
 
 Result<bool> apply_feed_row_counted(FeedPullState& state, const json::Value& row) {

@@ -70,6 +70,16 @@ struct FeedRowOutcome {
 Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view type_word, const json::Value& row,
                                              std::int64_t feed_seq, const FeedApplyContext& ctx);
 
+// ledger_apply_feed_row of a row given as its JSON text (one value that parses: a pulled page
+// checks each row as it decodes it), with the same outcome, writes and errors. A sale whose text is,
+// or can be written as, the ledger's canonical form (compact, keys in byte order) is stored from
+// that text, read once as its ServerOrderRow and the members that name it, never built as a value;
+// any other row is parsed and applied as a value. `feed_seq` none: the row's own "seq"
+// (feed_row_seq). `client_key`, when given, receives ledger_client_key of the row.
+Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
+                                              std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
+                                              std::optional<std::string>* client_key = nullptr);
+
 // Marks the till complete ("UPDATE ledger_tills SET complete=1") when its rows are all held: with a
 // full window, when it is open or opened at or after the window start; without, only a till new to
 // the ledger opened at or after the stored window start.

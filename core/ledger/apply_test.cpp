@@ -347,6 +347,92 @@ TEST_F(FeedTest, TillsAreCompleteWhenTheWindowHoldsAllTheirRows) {
             (std::vector<std::string>{"LATE", "NEW", "OPEN"}));
 }
 
+// A row applied from its text (as a pulled page hands it over) writes what applying its parsed
+// value writes: the same outcome or error, the same rows, columns, legs and stored text, whether
+// the text is already in the ledger's form, needs rewriting, repeats a key or does not read.
+TEST(FeedText, ARowAppliedFromItsTextWritesWhatItsParsedValueWrites) {
+  struct World : test::LedgerFixture {
+    void TestBody() override {}
+    using LedgerFixture::in_tx;
+    using LedgerFixture::store;
+  };
+  const std::string order(kOrder);
+  const std::string legs = R"("payment_legs":[{"amount":200,"is_cash":true,"method":"cash"},{"amount":100,"is_cash":false,"method":"card"}])";
+  const std::string cols = R"("created_at":"2024-07-15T05:55:00Z","status":"completed","till_id":"T","total_amount":300)";
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {order, R"({"branch_id":"B1","created_at":"2024-07-15T05:55:00Z","id":"S1","idempotency_key":"N1",)" + legs +
+                   R"(,"seq":5,"status":"completed","till_id":"T","total_amount":300})"},
+      {order, R"({ "total_amount" : 300, "status":"completed", "till_id":"T", "idempotency_key":"N2",
+                   "created_at":"2024-07-15T05:55:00Z", "note":"caf\u00e9 \"\/\" \ud83d\ude00", "rate":1.40E1,
+                   "big":18446744073709551616, "id":"S2", "seq":6, )" + legs + " }"},
+      {order, R"({"x":1,"idempotency_key":"N3","x":[2],"seq":7,)" + cols + "}"},
+      {order, R"({"idempotency_key":"N4","seq":8,"status":"voided",)" + cols + "}"},  // status twice
+      {order, R"({"idempotency_key":"N5","seq":9,"created_at":"x","status":"completed","till_id":"T","total_amount":"300"})"},
+      {order, R"({"id":"S6","seq":10,)" + cols + "}"},                             // named by its server id only
+      {order, R"({"seq":11,)" + cols + "}"},                                       // no key: skipped
+      {order, R"({"id":"S1","idempotency_key":"N1","seq":4,"v":"older",)" + cols + "}"},  // older than stored
+      {order, R"({"id":"SK","idempotency_key":"K","seq":12,"order_ref":"R-1",)" + cols + "}"},  // queued here
+      {order, R"({"idempotency_key":"N7","order_ref":"R-1","seq":13,)" + cols + "}"},   // another sale's reference
+      {order, R"({"id":"S1","idempotency_key":"N1","seq":14,"v":"newer",)" + cols + "}"},
+      {std::string(kTill), R"({"id":"T2","status":"open","seq":3,"opened_at":"2024-07-15T06:00:00Z"})"},
+      {order, R"("not an object")"},
+      {order, R"([1,2])"},
+  };
+  World by_value, by_text;
+  for (World* w : {&by_value, &by_text}) {
+    store::NewOutboxEntry e;
+    e.id = "cmd-K";
+    e.op_type = "create_order";
+    e.idempotency_key = "K";
+    e.payload = "{}";
+    e.event_at = "2024-07-15T08:55:00Z";
+    e.till_id = "T";
+    e.entity_type = "order";
+    e.entity_id = "K";
+    ASSERT_TRUE(w->in_tx([&](LedgerConn db) {
+      return ledger_append_local_order(db, e, test::j(R"({"idempotency_key":"K","order_ref":"R-1",)" + cols + "}"));
+    }));
+  }
+  const FeedApplyContext ctx;
+  const auto said = [](const Result<FeedRowOutcome>& r) {
+    if (!r) return "error " + std::to_string(static_cast<int>(r.error().kind)) + " " + r.error().display();
+    return std::string(r->applied ? "applied " : "kept ") + r->key.value_or("(no key)");
+  };
+  for (const auto& [type, text] : rows) {
+    SCOPED_TRACE(text);
+    auto value_said = by_value.in_tx([&, &type = type, &text = text](LedgerConn db) -> Result<FeedRowOutcome> {
+      auto row = json::parse(text);
+      if (!row) return fail(VeltoError::internal("does not parse"));
+      return ledger_apply_feed_row(db, type, *row, feed_row_seq(*row), ctx);
+    });
+    std::optional<std::string> key = "unset";
+    auto text_said = by_text.in_tx([&, &type = type, &text = text](LedgerConn db) {
+      return ledger_apply_feed_text(db, type, text, std::nullopt, ctx, &key);
+    });
+    EXPECT_EQ(said(text_said), said(value_said));
+    EXPECT_EQ(key, ledger_client_key(type, test::j(text)));
+  }
+  const auto dump = [](World& w) {
+    auto locked = w.store->store_lock();
+    std::vector<std::string> out;
+    for (const char* sql :
+         {"SELECT json_array(okey, server_id, order_ref, branch_id, till_id, status, payment_method, total_amount,"
+          " tip_amount, tip_is_cash, tip_payment_method, created_at, order_number, device_code, raw, srv_raw, srv_seq,"
+          " origin, acked, ack_seq, peer_seq, local_updated_at) FROM ledger_orders ORDER BY okey",
+          "SELECT json_array(okey, idx, method, amount, is_cash) FROM ledger_payments ORDER BY okey, idx",
+          "SELECT json_array(id, raw, srv_raw, srv_seq, origin, complete) FROM ledger_tills ORDER BY id",
+          "SELECT json_array(seq, entity_id, status) FROM outbox ORDER BY seq"}) {
+      auto r = locked.conn().query_all<std::string>(sql);
+      EXPECT_TRUE(r.has_value()) << sql;
+      if (r) out.insert(out.end(), r->begin(), r->end());
+    }
+    return out;
+  };
+  const auto written = dump(by_value);
+  EXPECT_EQ(dump(by_text), written);
+  EXPECT_GE(written.size(), 10u);
+}
+
 TEST(EntityPairs, ContainsExactPairs) {
   const std::set<EntityPair> pairs = {{"order", "K"}, {"till", "T"}};
   EXPECT_TRUE(entity_pairs_contain(pairs, "order", "K"));

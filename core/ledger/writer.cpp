@@ -336,6 +336,12 @@ Result<ServerOrderRow> read_server_order_row(const json::Value& record) {
   return std::move(*read);
 }
 
+std::optional<ServerOrderRow> read_server_order_row_text(std::string_view text) {
+  auto read = json::from_json<ServerOrderRow>(text);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
 namespace {
 
 using ColumnText = std::optional<std::string_view>;
@@ -396,7 +402,7 @@ Result<bool> indexed_columns_unchanged(LedgerConn db, LedgerKind kind, const std
 Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::string_view given_key,
                                const json::Value& record, LedgerWriteOrigin origin,
                                const std::optional<json::Value>& server_version, const ServerOrderRow* order,
-                               bool resolved = false) {
+                               bool resolved = false, std::optional<std::string_view> raw_text = std::nullopt) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
 
@@ -412,7 +418,8 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
     b(*key);
     if (order != nullptr) bind_server_order_columns(b, *order);
     else bind_data_columns(b, *kind, record, origin);
-    b(json::to_string(record));
+    if (raw_text) b(*raw_text);
+    else b(json::to_string(record));
     if (server_version) b(json::to_string(*server_version));
     else b(std::nullopt);
     b(origin_word(origin.kind));
@@ -449,6 +456,15 @@ Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view r
                                                const json::Value& record, LedgerWriteOrigin origin) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
   return upsert_row(db, kOrder, resolved_key, record, origin, std::nullopt, &order, true);
+}
+
+Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string_view resolved_key,
+                                                    const ServerOrderRow& order, std::string_view canonical_text,
+                                                    LedgerWriteOrigin origin) {
+  if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
+  // The record is not read past `order` for a server order: its text goes in as given.
+  static const json::Value kUnread;
+  return upsert_row(db, kOrder, resolved_key, kUnread, origin, std::nullopt, &order, true, canonical_text);
 }
 
 }  // namespace velto::ledger

@@ -98,6 +98,10 @@ struct ServerOrderRow {
 // Reads a server order; one that does not read is refused as validation "order" with the
 // reader's reason ("server order does not read: ...").
 Result<ServerOrderRow> read_server_order_row(const json::Value& record);
+// The same read from the record's text; none where it does not read (read_server_order_row of the
+// parsed text then gives the reason). Reads what the parsed text reads: json::Object keeps a
+// text's own member order and repeats for this.
+std::optional<ServerOrderRow> read_server_order_row_text(std::string_view text);
 
 // Writes the record (see the file comment) and returns the key it now stands under, which differs
 // from `given_key` when resolution chose another. `server_version` is held in srv_raw.
@@ -112,6 +116,12 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
 // one row and returns the same key).
 Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view resolved_key, const ServerOrderRow& order,
                                                const json::Value& record, LedgerWriteOrigin origin);
+
+// ledger_upsert_server_order of a record given as its canonical text (what json::to_string prints
+// of it: compact, keys in byte order), stored as it stands; `order` was read from the same record.
+Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string_view resolved_key,
+                                                    const ServerOrderRow& order, std::string_view canonical_text,
+                                                    LedgerWriteOrigin origin);
 
 // The server_id column of an order, refund or cash movement: the record's "id" unless Local.
 std::optional<std::string_view> ledger_server_id_of(const json::Value& record, LedgerWriteOrigin origin);

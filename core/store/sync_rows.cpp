@@ -46,6 +46,11 @@ Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view
 
 Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
                              std::string_view id, std::int64_t seq, const json::Value& data, bool held) {
+  return upsert_sync_row_text(conn, branch_id, type, id, seq, json::to_string(data), held);
+}
+
+Result<bool> upsert_sync_row_text(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
+                                  std::string_view id, std::int64_t seq, std::string_view canonical_data, bool held) {
   auto stored = conn.query_optional<std::int64_t>("SELECT seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3",
                                                   branch_id, type, id);
   if (!stored) return fail(sqlite::to_velto_error(stored.error()));
@@ -63,7 +68,7 @@ Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_i
   auto written = conn.execute(
       "INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES(?1,?2,?3,?4,?5) "
       "ON CONFLICT(branch_id,type,id) DO UPDATE SET seq=excluded.seq, data=excluded.data, peer_seq=NULL",
-      type, id, branch_id, seq, json::to_string(data));
+      type, id, branch_id, seq, canonical_data);
   if (!written) return fail(sqlite::to_velto_error(written.error()));
   return true;
 }

@@ -40,6 +40,10 @@ Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view
 // not exist is not created. True when the data was written.
 Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
                              std::string_view id, std::int64_t seq, const json::Value& data, bool held);
+// The same with the data given as its canonical text (what json::to_string prints of it), stored as
+// it stands.
+Result<bool> upsert_sync_row_text(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
+                                  std::string_view id, std::int64_t seq, std::string_view canonical_data, bool held);
 
 // Records that the server deleted the row (peer 0), for LAN peers to learn; a later sequence of the
 // same row replaces an earlier one, an older never does. Runs on the caller's transaction.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/json/canonical.h"
 #include "base/json/reader.h"
 #include "base/time/datetime.h"
 #include "core/ledger/rows.h"
@@ -79,7 +80,7 @@ class PageWriter {
       const bool removal = change.removal();
       if (auto table = ledger::ledger_table_for(change.type)) {
         if (!removal) {
-          auto wrote = ledger::ledger_apply_feed_row(db_, change.type, change.data, change.seq, ctx_);
+          auto wrote = ledger::ledger_apply_feed_text(db_, change.type, change.data.text, change.seq, ctx_);
           if (!wrote) return fail(std::move(wrote.error()));
           if (wrote->applied) {
             add(1);
@@ -109,10 +110,28 @@ class PageWriter {
       }
       const bool held = in_.held.contains(change.type, id);
       if (!removal) {
-        auto wrote = store::upsert_sync_row(conn_, in_.branch_id, change.type, id, change.seq, change.data, held);
+        // The row is kept as its canonical text; only a staff drink, which the ledger mirrors, is
+        // read as a value.
+        const std::string_view text = change.data.text;
+        std::optional<std::string> rewritten;
+        const bool canonical = change.type != kStaffDrink && json::is_canonical(text);
+        if (!canonical && change.type != kStaffDrink) rewritten = json::canonicalize(text);
+        Result<bool> wrote = false;
+        std::optional<json::Value> data;
+        if (canonical || rewritten) {
+          wrote = store::upsert_sync_row_text(conn_, in_.branch_id, change.type, id, change.seq,
+                                              canonical ? text : std::string_view(*rewritten), held);
+        } else {
+          auto parsed = json::parse(text);
+          if (!parsed) return fail(json::to_velto_error(parsed.error(), "decode: "));
+          data = std::move(*parsed);
+          wrote = store::upsert_sync_row(conn_, in_.branch_id, change.type, id, change.seq, *data, held);
+        }
         if (!wrote) return fail(std::move(wrote.error()));
         if (*wrote) {
-          if (auto r = mirror_staff_drink(db_, change.type, id, &change.data); !r) return r;
+          if (data) {
+            if (auto r = mirror_staff_drink(db_, change.type, id, &*data); !r) return r;
+          }
           add(1);
           view(change.type);
         }
@@ -151,14 +170,17 @@ class PageWriter {
 
   Result<void> ledger_type(std::string_view type) {
     ledger::SeenKeys keys;
-    auto walked = for_each_row(type, [&](const json::Value& row) -> Result<void> {
-      if (auto key = ledger::ledger_client_key(type, row)) keys.insert(std::move(*key));
-      auto wrote = ledger::ledger_apply_feed_row(db_, type, row, row_seq(row), ctx_);
-      if (!wrote) return fail(std::move(wrote.error()));
-      if (wrote->applied) add(1);
-      return {};
-    });
-    if (!walked) return walked;
+    if (in_.page.rows) {
+      if (auto found = in_.page.rows->find(type); found != in_.page.rows->end()) {
+        for (std::string_view raw : found->second) {
+          std::optional<std::string> key;
+          auto wrote = ledger::ledger_apply_feed_text(db_, type, raw, std::nullopt, ctx_, &key);
+          if (key) keys.insert(std::move(*key));
+          if (!wrote) return fail(std::move(wrote.error()));
+          if (wrote->applied) add(1);
+        }
+      }
+    }
     const ledger::SeenKeys* against = &keys;
     if (in_.snapshot) {
       auto& merged = in_.snapshot->ledger_keys[std::string(type)];

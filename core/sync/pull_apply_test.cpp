@@ -73,11 +73,12 @@ TEST_F(PullApplyTest, IncrementalChangesWriteRemoveAndHoldRowsAndMoveTheCursor) 
   held.insert("open_ticket", kA);
   auto views =
       apply(R"({"full":false,"has_more":false,"server_time":"t","next":40,"changes":[)" +
-            change("customer", kA, 5, R"({"n":5})") + "," + change("customer", kA, 4, R"({"n":4})") + "," +
+            change("customer", kA, 5, R"({ "n" : 5, "a":[1, {"z":1,"b":"\u00e9"}] })") + "," + change("customer", kA, 4, R"({"n":4})") + "," +
             change("customer", kB, 6, "null", "upsert") + "," + change("open_ticket", kA, 7, R"({"n":"server"})") +
             "," + change("open_ticket", kA, 8, "{}", "delete") + "]}");
-  // 5 then 4: the older one is dropped; null data removes; the held ticket keeps its data and stays.
-  EXPECT_EQ(rows("customer"), (std::vector<std::string>{R"(a@5{"n":5})"}));
+  // 5 then 4: the older one is dropped, and the row is kept in canonical form; null data removes;
+  // the held ticket keeps its data and stays.
+  EXPECT_EQ(rows("customer"), (std::vector<std::string>{"a@5{\"a\":[1,{\"b\":\"\u00e9\",\"z\":1}],\"n\":5}"}));
   EXPECT_EQ(rows("open_ticket"), (std::vector<std::string>{R"(a@7{"n":"local"})"}));
   EXPECT_EQ(tombstone_seq(kB), 6);
   EXPECT_EQ(tombstone_seq(kA), 8);
