@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include "base/json/canonical.h"
+#include "testing/xorshift.h"
 #include "base/json/json.h"
 
 namespace velto {
@@ -87,15 +88,7 @@ struct Order {
   }
 };
 
-struct Rng {
-  std::uint64_t s = 0x9E3779B97F4A7C15ull;
-  std::uint64_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
+struct Rng : velto::testing::XorShift64 {
   Uuid uuid() {
     Uuid u;
     for (int i = 0; i < 2; ++i) {

@@ -25,20 +25,8 @@ const char* utf8_end(const char* p, const char* end) {
     const auto c = static_cast<unsigned char>(*p);
     if (c < 0x80) return p;
     std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return nullptr;
-    }
+    unsigned char lo, hi;
+    if (!swar::utf8_lead(c, n, lo, hi)) return nullptr;
     if (static_cast<std::size_t>(end - p) < n) return nullptr;
     const auto b1 = static_cast<unsigned char>(p[1]);
     if (b1 < lo || b1 > hi) return nullptr;
@@ -129,6 +117,17 @@ struct Key {
   std::size_t n;
   bool escaped;
 };
+
+// The key whose opening quote should be at p, in the writer's form and followed by its colon: the
+// byte after the colon, or null.
+const char* key_end(const char* p, const char* end, Key& k) {
+  if (p == end || *p != '"') return nullptr;
+  k.p = p + 1;
+  p = string_end(p, end, k.escaped);
+  if (p == nullptr || p == end || *p != ':') return nullptr;
+  k.n = static_cast<std::size_t>(p - 1 - k.p);
+  return p + 1;
+}
 
 // Whether key `b` comes strictly after key `a` in the byte order of their decoded values.
 bool key_after(const Key& a, const Key& b) {
@@ -250,13 +249,9 @@ bool is_canonical(std::string_view text) {
           ++p;
           break;
         }
-        if (p == end || *p != '"') return false;
         Key k;
-        k.p = p + 1;
-        p = string_end(p, end, k.escaped);
-        if (p == nullptr || p == end || *p != ':') return false;
-        k.n = static_cast<std::size_t>(p - 1 - k.p);
-        ++p;
+        p = key_end(p, end, k);
+        if (p == nullptr) return false;
         open[depth].object = true;
         open[depth].last = k;
         ++depth;
@@ -280,15 +275,10 @@ bool is_canonical(std::string_view text) {
       if (*p != ',') return false;
       ++p;
       if (top.object) {
-        if (p == end || *p != '"') return false;
         Key k;
-        k.p = p + 1;
-        p = string_end(p, end, k.escaped);
-        if (p == nullptr || p == end || *p != ':') return false;
-        k.n = static_cast<std::size_t>(p - 1 - k.p);
-        if (!key_after(top.last, k)) return false;
+        p = key_end(p, end, k);
+        if (p == nullptr || !key_after(top.last, k)) return false;
         top.last = k;
-        ++p;
       }
       break;
     }

@@ -12,6 +12,7 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "testing/xorshift.h"
 
 namespace velto::json {
 namespace canonical_test {
@@ -174,15 +175,7 @@ TEST(JsonCanonicalTest, HandCasesAgreeWithParseAndPrint) {
 
 // ---- the property test ----
 
-struct Rng {
-  std::uint64_t s;
-  std::uint64_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
+struct Rng : velto::testing::XorShift64 {
   bool chance(std::uint32_t percent) { return below(100) < percent; }
 };
 
@@ -383,7 +376,8 @@ TEST(JsonCanonicalTest, AgreesWithParseAndPrintOnRandomTexts) {
   EXPECT_EQ(canonicalize(kSale), kept);
   EXPECT_EQ(canonicalize(kept), kept);
 
-  Rng rng{0x5DEECE66Dull};
+  Rng rng;
+  rng.s = 0x5DEECE66Dull;
   Gen gen(rng);
   int judged_canonical = 0;
   int parsed = 0;

@@ -427,18 +427,8 @@ const char* TextReader::check_utf8(const char* p) {
       continue;
     }
     std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
+    unsigned char lo, hi;
+    if (!swar::utf8_lead(c, n, lo, hi)) {
       fail_at(ErrorKind::syntax, "invalid unicode code point", p + 1);
       return nullptr;
     }

@@ -1,7 +1,9 @@
-// Byte-parallel scanning the reader and the writer share: eight (or sixteen) bytes of a string at once.
+// Byte-parallel scanning the reader and the writer share: eight (or sixteen) bytes of a string at once;
+// and the UTF-8 rule every strict string check applies.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -9,6 +11,28 @@
 #endif
 
 namespace velto::json::swar {
+
+// What the lead byte `c` (from 0x80 on) of a well-formed UTF-8 sequence allows: the sequence's
+// length `n` and the range [lo, hi] of its second byte (no overlong forms, no surrogates, nothing
+// past U+10FFFF; later bytes are continuations). False for a byte that leads no sequence.
+inline bool utf8_lead(unsigned char c, std::size_t& n, unsigned char& lo, unsigned char& hi) {
+  lo = 0x80;
+  hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080ull;
