@@ -181,8 +181,11 @@ Result<void> ledger_set_ack_seq(LedgerConn db, std::string_view type_word, std::
 }
 
 Result<bool> outbox_holds_entity(LedgerConn db, std::string_view entity_type, std::string_view entity_id) {
+  // The entity's few items are found by its index and their status tested one by one: an IN list
+  // here would build a temporary table on every call, which costs more than the whole search.
   auto r = db.conn.query_optional<std::int64_t>(
-      "SELECT 1 FROM outbox WHERE entity_type=?1 AND entity_id=?2 AND status IN ('pending','inflight','dead') LIMIT 1",
+      "SELECT 1 FROM outbox WHERE entity_type=?1 AND entity_id=?2"
+      " AND (+status='pending' OR +status='inflight' OR +status='dead') LIMIT 1",
       entity_type, entity_id);
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return r->has_value();
