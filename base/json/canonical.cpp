@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/json/reader.h"
@@ -486,6 +488,14 @@ std::optional<std::string> canonicalize(std::string_view text) {
   canonical_build::Builder b(text, out);
   if (!b.value() || !b.finish()) return std::nullopt;
   return out;
+}
+
+std::optional<std::string_view> canonical_form(std::string_view text, std::string& scratch) {
+  if (is_canonical(text)) return text;
+  auto rewritten = canonicalize(text);
+  if (!rewritten) return std::nullopt;
+  scratch = std::move(*rewritten);
+  return std::string_view(scratch);
 }
 
 }  // namespace velto::json

@@ -29,4 +29,8 @@ bool is_canonical(std::string_view text);
 
 std::optional<std::string> canonicalize(std::string_view text);
 
+// The canonical text of `text` for a caller about to store it: `text` itself when it already is
+// canonical, else its rewriting, kept in `scratch`; nothing where only parsing can decide.
+std::optional<std::string_view> canonical_form(std::string_view text, std::string& scratch);
+
 }  // namespace velto::json

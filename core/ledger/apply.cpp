@@ -142,19 +142,17 @@ Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view ty
     // The text goes in as the ledger keeps records (what printing the parsed text gives); the
     // order and the members that name it are read from the text as given, as reading its parsed
     // value reads them (a repeated key included).
-    std::optional<std::string> rewritten;
-    const bool canonical = json::is_canonical(text);
-    if (!canonical) rewritten = json::canonicalize(text);
+    std::string scratch;
+    const auto stored = json::canonical_form(text, scratch);
     static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
-    if (canonical || rewritten) {
+    if (stored) {
       auto names = json::parse_members(text, kNames);
       auto order = names ? read_server_order_row_text(text) : std::nullopt;
       if (order) {
         auto key = ledger_client_key(type_word, *names);
         if (client_key != nullptr) *client_key = key;
         if (!key) return FeedRowOutcome{};
-        const std::string_view stored = canonical ? text : std::string_view(*rewritten);
-        return apply_row(db, type_word, FeedRow{*names, &*order, nullptr, stored}, *key,
+        return apply_row(db, type_word, FeedRow{*names, &*order, nullptr, *stored}, *key,
                          feed_seq ? *feed_seq : feed_row_seq(*names), ctx);
       }
     }

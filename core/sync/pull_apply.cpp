@@ -113,14 +113,13 @@ class PageWriter {
         // The row is kept as its canonical text; only a staff drink, which the ledger mirrors, is
         // read as a value.
         const std::string_view text = change.data.text;
-        std::optional<std::string> rewritten;
-        const bool canonical = change.type != kStaffDrink && json::is_canonical(text);
-        if (!canonical && change.type != kStaffDrink) rewritten = json::canonicalize(text);
+        std::string scratch;
+        const auto stored =
+            change.type != kStaffDrink ? json::canonical_form(text, scratch) : std::optional<std::string_view>();
         Result<bool> wrote = false;
         std::optional<json::Value> data;
-        if (canonical || rewritten) {
-          wrote = store::upsert_sync_row_text(conn_, in_.branch_id, change.type, id, change.seq,
-                                              canonical ? text : std::string_view(*rewritten), held);
+        if (stored) {
+          wrote = store::upsert_sync_row_text(conn_, in_.branch_id, change.type, id, change.seq, *stored, held);
         } else {
           auto parsed = json::parse(text);
           if (!parsed) return fail(json::to_velto_error(parsed.error(), "decode: "));
