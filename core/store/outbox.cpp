@@ -126,6 +126,10 @@ Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq) {
   return done_or_fail(locked.conn().execute(kMarkInflight, seq));
 }
 
+Result<void> outbox_unmark_inflight(const StoreLock& locked, std::int64_t seq) {
+  return done_or_fail(locked.conn().execute("UPDATE outbox SET status='pending' WHERE seq=?1 AND status='inflight'", seq));
+}
+
 Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,
                                std::int64_t synced_at_ms) {
   return done_or_fail(

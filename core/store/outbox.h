@@ -125,6 +125,9 @@ Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::strin
 Result<void> outbox_mark_inflight(Store& store, std::int64_t seq);
 // The same on the held lock (inside the caller's transaction).
 Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq);
+// An inflight item whose request never went out back to pending, on the held lock; an item in any
+// other status is left as it is.
+Result<void> outbox_unmark_inflight(const StoreLock& locked, std::int64_t seq);
 // Acked with the server's id, synced_at = now (epoch ms of the store clock), on the held lock.
 Result<void> outbox_mark_acked(const StoreLock& locked, std::int64_t seq, const std::optional<std::string>& server_id);
 Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,

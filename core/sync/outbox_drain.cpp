@@ -88,6 +88,65 @@ Result<bool> waits_for_its_sale(const store::StoreLock& locked, const store::Out
   return open->has_value();
 }
 
+// The most items sent before their answers are committed together. A batch ends early at the
+// first item that has to wait for an answer of the batch; a pass cut short sends the batch's
+// answered items again, which the service answers as the first time.
+constexpr std::size_t kBatchItems = 32;
+
+// An attendance call answers on its own road (its own requests and writes): it goes alone.
+bool goes_alone(const store::OutboxEntry& item) { return item.op_type.starts_with("wenra_"); }
+
+bool is_ticket_op(std::string_view op) {
+  return op == "ticket_add_round" || op == "void_ticket" || op == "void_ticket_line" || op == "settle_open_ticket" ||
+         op == "set_ticket_customer";
+}
+
+// The sales an item's body names by a key that an acknowledgement turns into the server's id (the
+// ledger's or the id map's; replay_body.h): its entity, the payload's "order_id" and its
+// request's, the sale a void or a mirrored refund names.
+std::vector<std::string> named_sales(const store::OutboxEntry& item) {
+  std::vector<std::string> names;
+  const std::string_view op = item.op_type;
+  if (op != "void_order" && op != "refund_order" && op != "attach_customer" && op != "lan_mirror") return names;
+  if (item.entity_id) names.push_back(*item.entity_id);
+  if (auto named = named_sale(item)) names.push_back(std::move(*named));
+  if (auto payload = json::parse(item.payload); payload && payload->is_object()) {
+    if (auto id = text_member(*payload, "order_id")) names.push_back(std::move(*id));
+    const json::Value* request = payload->find("request");
+    if (request != nullptr && request->is_object()) {
+      if (auto id = text_member(*request, "order_id")) names.push_back(std::move(*id));
+    }
+  }
+  return names;
+}
+
+// Whether `item` has to wait for an answer of the batch before it is looked at: everything its
+// gates and its body read of the batch's items is then committed, as when each answer had its own
+// commit. That is an item of a till the batch already has (the till's order, its close), one that
+// depends on an item of the batch, one whose body names a sale of the batch, a bill's command
+// while the batch opens a bill (the bill's id), and an attendance call.
+bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
+                    const store::OutboxEntry& item) {
+  if (goes_alone(item)) return true;
+  const bool ticket = is_ticket_op(item.op_type);
+  const std::vector<std::string> sales = named_sales(item);
+  for (const std::size_t at : batch) {
+    const store::OutboxEntry& sent = due[at];
+    if (item.till_id && sent.till_id == item.till_id) return true;
+    if (item.depends_on_seq == sent.seq) return true;
+    if (ticket && sent.op_type == "open_ticket") return true;
+    for (const std::string& sale : sales) {
+      if (sale.empty()) continue;
+      if (sent.id == sale || sent.entity_id == sale) return true;
+      if (sent.id.size() > sale.size() && sent.id.ends_with(sale) &&
+          (sent.id == std::string(kMirroredSale) + sale || sent.id == std::string(kMirroredSettle) + sale)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 std::string_view trim_answer(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -362,161 +421,203 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
                             std::make_move_iterator(names.end()));
   };
 
-  // From `from` on, the first due item that may go now, marked inflight on the held lock; its
-  // index, or the end of the list. The mark is committed with the caller's transaction before the
-  // request goes out: a command the teller repeats never replaces an item that is on its way.
-  const auto next_to_send = [&](const store::StoreLock& locked, std::size_t from) -> Result<std::size_t> {
-    for (std::size_t k = from; k < due->size(); ++k) {
-      const store::OutboxEntry& item = (*due)[k];
-      auto blocked = store::outbox_till_blockers_before(locked, item);
-      if (!blocked) return fail(std::move(blocked.error()));
-      if (*blocked) continue;
-      auto sale_first = waits_for_its_sale(locked, item);
-      if (!sale_first) return fail(std::move(sale_first.error()));
-      if (*sale_first) continue;
-      if (is_close(item.op_type) && item.till_id) {
-        auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
-        if (!sales) return fail(std::move(sales.error()));
-        if (*sales) continue;
-      }
-      if (item.op_type.starts_with("wenra_") && item.user_id && *item.user_id != signed_in) {
-        if (auto r = store::outbox_defer(locked, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) {
-          return fail(std::move(r.error()));
-        }
-        log.append("warn", "sync paced by the server: " + std::string(staff::kWaitsForOwnPerson));
-        continue;
-      }
-      if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));
-      return k;
+  // Whether `item` may go now, and if so marked inflight on the held lock. The mark is committed
+  // before the request goes out: a command the teller repeats never replaces an item that is on
+  // its way.
+  const auto may_go_now = [&](const store::StoreLock& locked, const store::OutboxEntry& item) -> Result<bool> {
+    auto blocked = store::outbox_till_blockers_before(locked, item);
+    if (!blocked) return fail(std::move(blocked.error()));
+    if (*blocked) return false;
+    auto sale_first = waits_for_its_sale(locked, item);
+    if (!sale_first) return fail(std::move(sale_first.error()));
+    if (*sale_first) return false;
+    if (is_close(item.op_type) && item.till_id) {
+      auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
+      if (!sales) return fail(std::move(sales.error()));
+      if (*sales) return false;
     }
-    return due->size();
-  };
-  const auto next_in_own_tx = [&](std::size_t from) -> Result<std::size_t> {
-    if (from >= due->size()) return due->size();  // nothing left: no write transaction
-    return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
-      return next_to_send(locked, from);
-    });
+    if (item.op_type.starts_with("wenra_") && item.user_id && *item.user_id != signed_in) {
+      if (auto r = store::outbox_defer(locked, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) {
+        return fail(std::move(r.error()));
+      }
+      log.append("warn", "sync paced by the server: " + std::string(staff::kWaitsForOwnPerson));
+      return false;
+    }
+    if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));
+    return true;
   };
 
-  auto first = next_in_own_tx(0);
-  if (!first) return fail(std::move(first.error()));
-  for (std::size_t at = *first; at < due->size();) {
-    const store::OutboxEntry& item = (*due)[at];
-    const std::string& op = item.op_type;
-    replays_started_.fetch_add(1);
+  // The items sent before the next commit, in due order, each marked inflight.
+  std::vector<std::size_t> batch;
+  // Fills the batch from `from` on with the items that may go now, up to the first that has to
+  // wait for an answer of the batch (batch_must_end); the first item not looked at.
+  const auto fill_batch = [&](const store::StoreLock& locked, std::size_t from) -> Result<std::size_t> {
+    batch.clear();
+    std::size_t k = from;
+    for (; k < due->size() && batch.size() < kBatchItems; ++k) {
+      const store::OutboxEntry& item = (*due)[k];
+      if (!batch.empty() && batch_must_end(*due, batch, item)) break;
+      auto go = may_go_now(locked, item);
+      if (!go) return fail(std::move(go.error()));
+      if (!*go) continue;
+      batch.push_back(k);
+      if (goes_alone(item)) return k + 1;
+    }
+    return k;
+  };
+
+  std::size_t cursor = 0;  // the first due item not yet looked at
+  if (!due->empty()) {
+    auto first = store::write_in_store_tx(
+        store, [&](const store::StoreLock& locked, std::vector<std::string>&) { return fill_batch(locked, 0); });
+    if (!first) return fail(std::move(first.error()));
+    cursor = *first;
+  }
+
+  // An acknowledged item of the batch, folded in the batch's commit.
+  struct Answered {
+    std::size_t at;
+    std::optional<std::string> server_id;
     ReplaySlots slots;
-    ReplayOutcome result = replay(item, values, slots);
-    // Set by the acknowledgement, which marks the next item in its own transaction.
-    std::optional<std::size_t> next;
+  };
+  while (!batch.empty()) {
+    std::vector<Answered> answered;
+    bool stop = false;    // the pass ends after this batch
+    bool paced = false;
+    std::size_t sent = 0;  // the batch's items whose request went out
+    for (; sent < batch.size() && !stop; ++sent) {
+      const store::OutboxEntry& item = (*due)[batch[sent]];
+      const std::string& op = item.op_type;
+      replays_started_.fetch_add(1);
+      ReplaySlots slots;
+      ReplayOutcome result = replay(item, values, slots);
 
-    switch (result.kind) {
-      case ReplayKind::acked: {
-        session::set_session_online(session, true);
-        if (!methods) methods = menu::cached_payment_methods(store);
-        std::vector<std::string> folded_views;
-        std::optional<std::string> note;
-        // One commit folds the answer (item acked, what the answer leaves, ledger, ack seq) and
-        // marks the next item inflight.
-        auto tx = store::write_in_store_tx(
-            store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
-              auto kept = keep_answer(locked, item, slots, result.server_id);
+      switch (result.kind) {
+        case ReplayKind::acked:
+          session::set_session_online(session, true);
+          answered.push_back(Answered{batch[sent], std::move(result.server_id), std::move(slots)});
+          break;
+        case ReplayKind::rejected:
+        case ReplayKind::refused: {
+          const bool refused = result.kind == ReplayKind::refused;
+          if (op == "set_ticket_customer") {
+            // Dropped in one write: a refusal here is no dead item for the teller to see.
+            auto dropped = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+              auto n = locked.conn().execute("DELETE FROM outbox WHERE seq=?1", item.seq);
+              return n ? Result<void>{} : fail(sqlite::to_velto_error(n.error()));
+            });
+            if (!dropped) return dropped;
+            note_views(op_views(op));
+            log.append("info", "the bill's customer waits for the settle: " + result.message);
+            break;
+          }
+          const std::string text = dead_item_text(slots.error, values.locale, op, result.message);
+          const std::optional<std::string> cap = refused ? capability_for_op(op, item.payload) : std::nullopt;
+          auto r = cap ? store::outbox_mark_refused(store, item.seq, text, *cap)
+                       : store::outbox_mark_dead(store, item.seq, text);
+          if (!r) return r;
+          note_views(op_views(op));
+          log.append("error", op + (refused ? " refused: " : " rejected: ") + text);
+          break;
+        }
+        case ReplayKind::auth_failed:
+          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
+          if (session.previous_teller_token()) {
+            net::session_drop_token(*host_.net, session, store);
+          } else {
+            session.set_auth_paused(true);
+          }
+          log.append("warn", "sync paused — session expired; sign in again to resume");
+          stop = true;
+          break;
+        case ReplayKind::offline:
+          session::set_session_online(session, false);
+          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
+          stop = true;
+          break;
+        case ReplayKind::transient: {
+          const std::int64_t n = item.attempts + 1;
+          if (n < kMaxTries || op.starts_with("wenra_")) {
+            auto r = store::outbox_schedule_retry(store, item.seq, result.message, now_ms() + retry_backoff_ms(n, item.seq));
+            if (!r) return r;
+          } else if (auto r = store::outbox_mark_dead(store, item.seq, result.message); !r) {
+            return r;
+          }
+          break;
+        }
+        case ReplayKind::paced:
+          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kPacedWaitMs); !r) return r;
+          log.append("warn", "sync paced by the server: " + result.message);
+          if (host_.scheduler) host_.scheduler->arm_retry_timer(std::chrono::milliseconds(kPacedWaitMs));
+          stop = paced = true;
+          break;
+        case ReplayKind::deferred:
+          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kDeferredWaitMs); !r) return r;
+          log.append("info", op + " waits: " + result.message);
+          break;
+      }
+    }
+
+    // One commit folds every answer of the batch (item acked, what the answer leaves, ledger, ack
+    // seq) and marks the next batch inflight; when the pass stops, the items whose request never
+    // went out are pending again instead.
+    const std::vector<std::size_t> unsent(batch.begin() + static_cast<std::ptrdiff_t>(sent), batch.end());
+    if (!methods && !answered.empty()) methods = menu::cached_payment_methods(store);
+    std::vector<std::string> folded_views;
+    std::vector<std::string> notes;
+    if (!answered.empty() || !unsent.empty() || !stop) {
+      auto tx = store::write_in_store_tx(
+          store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
+            folded_views.clear();
+            notes.clear();
+            const ledger::LedgerConn db{locked.conn(), locked.clock()};
+            for (const Answered& a : answered) {
+              const store::OutboxEntry& item = (*due)[a.at];
+              auto kept = keep_answer(locked, item, a.slots, a.server_id);
               if (!kept) return fail(std::move(kept.error()));
-              note = std::move(*kept);
-              if (auto r = store::outbox_mark_acked(locked, item.seq, result.server_id); !r) {
-                return fail(std::move(r.error()));
-              }
-              const ledger::LedgerConn db{locked.conn(), locked.clock()};
-              auto folded = ledger::fold_acked_op(db, item, slots.answer, *methods);
+              if (*kept) notes.push_back(std::move(**kept));
+              if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
+              auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods);
               if (!folded) return fail(std::move(folded.error()));
-              folded_views = std::move(*folded);
-              if (item.entity_type && slots.answer_seq) {
+              folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
+                                  std::make_move_iterator(folded->end()));
+              if (item.entity_type && a.slots.answer_seq) {
                 auto entity = locked.conn().query_optional<std::optional<std::string>>(
                     "SELECT entity_id FROM outbox WHERE seq=?1", item.seq);
                 if (!entity) return fail(sqlite::to_velto_error(entity.error()));
                 if (*entity && **entity) {
-                  if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *slots.answer_seq); !r) {
+                  if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *a.slots.answer_seq); !r) {
                     return fail(std::move(r.error()));
                   }
                 }
               }
-              return next_to_send(locked, at + 1);
-            });
-        if (!tx) return fail(std::move(tx.error()));
-        note_views(std::move(folded_views));
-        if (note) log.append("warn", *note);
-        // A sale's staff drinks take the server's prices once the sale is mapped to its id.
-        if (op == "create_order" && slots.answer && result.server_id) {
-          staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *slots.answer);
-        }
-        acked_any = true;
-        next = *tx;
-        break;
-      }
-      case ReplayKind::rejected:
-      case ReplayKind::refused: {
-        const bool refused = result.kind == ReplayKind::refused;
-        if (op == "set_ticket_customer") {
-          // Dropped in one write: a refusal here is no dead item for the teller to see.
-          auto dropped = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
-            auto n = locked.conn().execute("DELETE FROM outbox WHERE seq=?1", item.seq);
-            return n ? Result<void>{} : fail(sqlite::to_velto_error(n.error()));
+            }
+            if (stop) {
+              for (const std::size_t at : unsent) {
+                if (auto r = store::outbox_unmark_inflight(locked, (*due)[at].seq); !r) return fail(std::move(r.error()));
+              }
+              return cursor;
+            }
+            return fill_batch(locked, cursor);
           });
-          if (!dropped) return dropped;
-          note_views(op_views(op));
-          log.append("info", "the bill's customer waits for the settle: " + result.message);
-          break;
-        }
-        const std::string text = dead_item_text(slots.error, values.locale, op, result.message);
-        const std::optional<std::string> cap = refused ? capability_for_op(op, item.payload) : std::nullopt;
-        auto r = cap ? store::outbox_mark_refused(store, item.seq, text, *cap)
-                     : store::outbox_mark_dead(store, item.seq, text);
-        if (!r) return r;
-        note_views(op_views(op));
-        log.append("error", op + (refused ? " refused: " : " rejected: ") + text);
-        break;
-      }
-      case ReplayKind::auth_failed:
-        if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
-        if (session.previous_teller_token()) {
-          net::session_drop_token(*host_.net, session, store);
-        } else {
-          session.set_auth_paused(true);
-        }
-        log.append("warn", "sync paused — session expired; sign in again to resume");
-        return {};
-      case ReplayKind::offline:
-        session::set_session_online(session, false);
-        if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
-        return {};
-      case ReplayKind::transient: {
-        const std::int64_t n = item.attempts + 1;
-        if (n < kMaxTries || op.starts_with("wenra_")) {
-          auto r = store::outbox_schedule_retry(store, item.seq, result.message, now_ms() + retry_backoff_ms(n, item.seq));
-          if (!r) return r;
-        } else if (auto r = store::outbox_mark_dead(store, item.seq, result.message); !r) {
-          return r;
-        }
-        break;
-      }
-      case ReplayKind::paced:
-        if (auto r = store::outbox_defer(store, item.seq, now_ms() + kPacedWaitMs); !r) return r;
-        log.append("warn", "sync paced by the server: " + result.message);
-        if (host_.scheduler) host_.scheduler->arm_retry_timer(std::chrono::milliseconds(kPacedWaitMs));
-        if (acked_any) pass_views.names.emplace_back("outbox");
-        return {};
-      case ReplayKind::deferred:
-        if (auto r = store::outbox_defer(store, item.seq, now_ms() + kDeferredWaitMs); !r) return r;
-        log.append("info", op + " waits: " + result.message);
-        break;
+      if (!tx) return fail(std::move(tx.error()));
+      cursor = *tx;
     }
-    if (!next) {
-      auto chosen = next_in_own_tx(at + 1);
-      if (!chosen) return fail(std::move(chosen.error()));
-      next = *chosen;
+    note_views(std::move(folded_views));
+    for (const std::string& note : notes) log.append("warn", note);
+    for (const Answered& a : answered) {
+      // A sale's staff drinks take the server's prices once the sale is mapped to its id.
+      const store::OutboxEntry& item = (*due)[a.at];
+      if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
+        staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *a.slots.answer);
+      }
     }
-    at = *next;
+    if (!answered.empty()) acked_any = true;
+    if (stop) {
+      if (paced && acked_any) pass_views.names.emplace_back("outbox");
+      return {};
+    }
   }
-
   pass_views.publish();
   if (acked_any) {
     if (host_.scheduler) host_.scheduler->request_sync_soon();

@@ -14,15 +14,22 @@
 //    void (its own or a peer's mirrored one) while the sale it names is still to go from here (its
 //    own or a peer's mirrored sale: the void then goes by the sale's server id), and, for a
 //    close, while a sale of its till is open; marks it inflight (committed before the
-//    request: a command the teller repeats never replaces an item that is on its way; after an
-//    acknowledgement the gates are read and the mark written in that acknowledgement's
-//    transaction, so one answer costs one commit); builds the body (a refusal is a rejection,
-//    nothing sent); POSTs; applies the outcome:
+//    request: a command the teller repeats never replaces an item that is on its way).
+//    Items go in batches of up to 32, in due order: a batch is marked in one commit, its
+//    requests go one after another (each body built just before its request; a refusal is a
+//    rejection, nothing sent), and its answers are folded in one commit that also marks the next
+//    batch, so a run of answers costs one commit, not one each. A batch ends before the first item
+//    that has to wait for one of its answers: an item of a till it already has, one that depends
+//    on one of its items, one whose body names one of its sales, a bill's command while it opens a
+//    bill, and an attendance call (which goes alone); that item is looked at once the answers are
+//    committed, so every gate and body reads what it would after an answer each. A pass cut short
+//    before the answers' commit sends them again; the service answers a repeat as the first time.
+//    The outcome of each item:
 //
 // | outcome     | item                                      | then                                  |
 // |-------------|-------------------------------------------|---------------------------------------|
 // | acked       | acked + answer's ids + ledger fold + ack  | next (session online)                 |
-// |             | seq + next item's mark, one tx            |                                       |
+// |             | seq, in the batch's commit                |                                       |
 // | rejected    | dead with its text                        | next (log error)                      |
 // | refused     | dead with its text and refused capability | next (log error)                      |
 // | auth_failed | pending again in 15 s                     | stop; session paused                  |
@@ -31,7 +38,8 @@
 // | paced       | pending again in 2 s, retry timer 2 s     | stop                                  |
 // | deferred    | pending again in 5 min                    | next (log info)                       |
 //
-//    A rejected or refused "set_ticket_customer" is dropped instead (the settle carries the
+//    On a stop the batch's answers so far are committed and its items not yet sent are pending
+//    again. A rejected or refused "set_ticket_customer" is dropped instead (the settle carries the
 //    customer). A queued attendance call of a person not signed in waits 2 s and the pass goes on
 //    (one check-out never holds back the tills); one queued without a person goes whoever is in.
 // 5. The views the pass changed are published once, when it ends (also when it stops early or

@@ -158,6 +158,7 @@ TEST_F(OutboxDrainTest, AnswerThatIsNoJsonObjectIsOfflineAndStopsThePass) {
   flush();
   EXPECT_EQ(status(first), "pending");
   EXPECT_EQ(entry(first).next_attempt_at, clock.now_unix_millis() + 15000);
+  EXPECT_EQ(status(second), "pending") << "marked with the first in one batch, never sent";
   EXPECT_EQ(entry(second).next_attempt_at, 0);
   EXPECT_EQ(cloud.requests().size(), 1u);
   EXPECT_TRUE(core->session_snapshot()->online) << "one offline result only counts";
@@ -250,8 +251,10 @@ TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
 }
 
 TEST_F(OutboxDrainTest, EachRequestFindsItsItemInflightAndEveryEarlierAnswerKept) {
-  // The mark before a request is committed with the previous acknowledgement (a1 -> a2) or on its
-  // own (the first item; c1 after b1's rejection); either way before the request goes out.
+  // Each request finds its item marked inflight, and every answer of an earlier batch committed.
+  // a2 is of a1's till, so a1 goes alone and a2 starts the next batch, marked with a1's answer;
+  // b1 and c1, of other tills, go in a2's batch. b1's rejection is written at once; a2's and c1's
+  // answers are committed together once the batch is through.
   const std::vector<std::string> notes{"n-a1", "n-a2", "n-b1", "n-c1"};
   const std::vector<std::string> tills{"A", "A", "B", "C"};
   std::vector<std::int64_t> seqs;
@@ -275,10 +278,64 @@ TEST_F(OutboxDrainTest, EachRequestFindsItsItemInflightAndEveryEarlierAnswerKept
   flush();
   std::lock_guard lock(seen_mutex);
   EXPECT_EQ(seen, (std::vector<std::string>{"n-a1 inflight pending pending pending",
-                                            "n-a2 acked inflight pending pending",
-                                            "n-b1 acked acked inflight pending",
-                                            "n-c1 acked acked dead inflight"}));
+                                            "n-a2 acked inflight inflight inflight",
+                                            "n-b1 acked inflight inflight inflight",
+                                            "n-c1 acked inflight dead inflight"}));
+  EXPECT_EQ(status(seqs[1]), "acked");
   EXPECT_EQ(status(seqs[3]), "acked");
+}
+
+TEST_F(OutboxDrainTest, ABodyNamingWhatAnEarlierItemOpenedWaitsForThatAnswersCommit) {
+  // Items of different tills go in one batch unless one names what another's answer maps: that
+  // one waits until the answer is committed, then goes by the server's id, as with a commit each.
+  const std::string refund = R"({"request":{"amount":100,"client_ref":"33333333-3333-4333-8333-333333333333","method":"cash","order_id":")" + kSaleId +
+                             R"(","reason":"goodwill","till_id":")" + kTill + R"("}})";
+  struct Case {
+    const char* what;
+    const char* first_op;  // queued at till A, answered with the id "S1"
+    std::string first_id;
+    const char* op;  // queued after it, at till B unless no_till
+    std::string payload;
+    bool no_till;
+    std::vector<std::string> path;  // where its body carries the name
+  };
+  const Case cases[] = {
+      {"a refund of the sale at another till", "create_order", kSaleId, "refund_order", refund, false,
+       {"request", "order_id"}},
+      {"a customer attached to the sale", "create_order", kSaleId, "attach_customer",
+       R"({"order_id":")" + kSaleId + R"(","customer_id":"c"})", true, {"order_id"}},
+      {"a void of the sale without a till", "create_order", kSaleId, "void_order",
+       R"({"order_id":")" + kSaleId + R"(","request":{"reason":"x"}})", true, {"order_id"}},
+      {"a round of the bill at another till", "open_ticket", "k", "ticket_add_round",
+       R"({"ticket_id":"k","round_id":"r","request":{"items":[]}})", false, {"ticket_id"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM outbox"));
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM id_map"));
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM ledger_orders"));
+    }
+    cloud.clear_log();
+    const std::string first_payload = std::string(c.first_op) == "open_ticket"
+                                          ? R"({"ticket_id":"k","request":{"branch_id":")" + kBranch + R"(","items":[]}})"
+                                          : sale_payload();
+    queue(c.first_id, c.first_op, first_payload, "A", c.first_id);
+    const auto later = queue(std::string("later-") + c.op, c.op, c.payload,
+                             c.no_till ? std::nullopt : std::optional<std::string>("B"),
+                             std::string(c.op) == "void_order" ? std::optional<std::string>(kSaleId) : std::nullopt);
+    cloud.script("POST", "/sync/replay", Reply{.body = R"({"id":"S1","order_number":1})"});
+    flush();
+    EXPECT_EQ(status(later), "acked") << entry(later).last_error.value_or("");
+    const auto sent = cloud.requests();
+    EXPECT_EQ(sent.size(), 2u);
+    if (sent.size() != 2) continue;
+    const json::Value body = json::parse(sent[1].body).value();
+    const json::Value* named = &body;
+    for (const std::string& key : c.path) named = named ? named->find(key) : nullptr;
+    EXPECT_TRUE(named && named->as_string() && *named->as_string() == "S1") << sent[1].body;
+  }
 }
 
 TEST_F(OutboxDrainTest, ExpiredSessionPausesAndSendsNothingMore) {
@@ -301,13 +358,18 @@ TEST_F(OutboxDrainTest, ExpiredSessionPausesAndSendsNothingMore) {
 }
 
 TEST_F(OutboxDrainTest, PacedStopsThePassAndArmsTheRetry) {
-  queue("b1", "bump_kitchen", R"({"item_id":"K1"})", "A");
+  // One batch of three tills: the answer before the stop is kept, the item after it is not sent.
+  const auto first = queue("b1", "bump_kitchen", R"({"item_id":"K1"})", "A");
   const auto paced = queue("b2", "bump_kitchen", R"({"item_id":"K2"})", "B");
+  const auto after = queue("b3", "bump_kitchen", R"({"item_id":"K3"})", "C");
   cloud.script("POST", "/sync/replay", [](const Request& r) {
     return r.body.find("K2") != std::string::npos ? Reply{.status = 429, .body = R"({"error":"slow down"})"} : Reply{};
   });
   flush();
+  EXPECT_EQ(status(first), "acked");
   EXPECT_EQ(entry(paced).next_attempt_at, clock.now_unix_millis() + 2000);
+  EXPECT_EQ(status(after), "pending");
+  EXPECT_EQ(sent_ops().size(), 2u);
   EXPECT_TRUE(logged("sync paced by the server: slow down"));
 }
 
