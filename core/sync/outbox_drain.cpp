@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -92,6 +93,7 @@ Result<bool> waits_for_its_sale(const store::StoreLock& locked, const store::Out
 // first item that has to wait for an answer of the batch; a pass cut short sends the batch's
 // answered items again, which the service answers as the first time.
 constexpr std::size_t kBatchItems = 32;
+constexpr std::int64_t kAnswerWaitNs = 1'000'000'000;
 
 // An attendance call answers on its own road (its own requests and writes): it goes alone.
 bool goes_alone(const store::OutboxEntry& item) { return item.op_type.starts_with("wenra_"); }
@@ -480,12 +482,74 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
     std::optional<std::string> server_id;
     ReplaySlots slots;
   };
+  std::vector<Answered> answered;
+  std::optional<std::int64_t> first_answer_ns;  // monotonic, of the oldest answer not yet committed
+  enum class Then : std::uint8_t { send_on, mark_next, unmark };
+  // One commit folds the answers (item acked, what the answer leaves, ledger, ack seq) and then
+  // marks the next batch inflight (mark_next), sets the batch's items whose request never went
+  // out pending again (unmark: the pass stops), or leaves the rest of the batch to go (send_on).
+  const auto commit_answers = [&](Then then, std::span<const std::size_t> unsent) -> Result<void> {
+    if (!methods && !answered.empty()) methods = menu::cached_payment_methods(store);
+    std::vector<std::string> folded_views;
+    std::vector<std::string> notes;
+    auto tx = store::write_in_store_tx(
+        store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
+          const ledger::LedgerConn db{locked.conn(), locked.clock()};
+          for (const Answered& a : answered) {
+            const store::OutboxEntry& item = (*due)[a.at];
+            auto kept = keep_answer(locked, item, a.slots, a.server_id);
+            if (!kept) return fail(std::move(kept.error()));
+            if (*kept) notes.push_back(std::move(**kept));
+            if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
+            auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods);
+            if (!folded) return fail(std::move(folded.error()));
+            folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
+                                std::make_move_iterator(folded->end()));
+            if (item.entity_type && a.slots.answer_seq) {
+              auto entity = locked.conn().query_optional<std::optional<std::string>>(
+                  "SELECT entity_id FROM outbox WHERE seq=?1", item.seq);
+              if (!entity) return fail(sqlite::to_velto_error(entity.error()));
+              if (*entity && **entity) {
+                if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *a.slots.answer_seq); !r) {
+                  return fail(std::move(r.error()));
+                }
+              }
+            }
+          }
+          if (then == Then::unmark) {
+            for (const std::size_t at : unsent) {
+              if (auto r = store::outbox_unmark_inflight(locked, (*due)[at].seq); !r) return fail(std::move(r.error()));
+            }
+          }
+          return then == Then::mark_next ? fill_batch(locked, cursor) : Result<std::size_t>(cursor);
+        });
+    if (!tx) return fail(std::move(tx.error()));
+    cursor = *tx;
+    note_views(std::move(folded_views));
+    for (const std::string& note : notes) log.append("warn", note);
+    for (const Answered& a : answered) {
+      // A sale's staff drinks take the server's prices once the sale is mapped to its id.
+      const store::OutboxEntry& item = (*due)[a.at];
+      if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
+        staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *a.slots.answer);
+      }
+    }
+    if (!answered.empty()) acked_any = true;
+    answered.clear();
+    first_answer_ns.reset();
+    return {};
+  };
+
   while (!batch.empty()) {
-    std::vector<Answered> answered;
-    bool stop = false;    // the pass ends after this batch
+    bool stop = false;  // the pass ends after this batch
     bool paced = false;
     std::size_t sent = 0;  // the batch's items whose request went out
     for (; sent < batch.size() && !stop; ++sent) {
+      // An answer waits for the rest of its batch at most a second (a slow service): then the
+      // answers so far are committed and the batch goes on.
+      if (first_answer_ns && store.clock().monotonic_nanos() - *first_answer_ns >= kAnswerWaitNs) {
+        if (auto r = commit_answers(Then::send_on, {}); !r) return r;
+      }
       const store::OutboxEntry& item = (*due)[batch[sent]];
       const std::string& op = item.op_type;
       replays_started_.fetch_add(1);
@@ -496,6 +560,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
         case ReplayKind::acked:
           session::set_session_online(session, true);
           answered.push_back(Answered{batch[sent], std::move(result.server_id), std::move(slots)});
+          if (!first_answer_ns) first_answer_ns = store.clock().monotonic_nanos();
           break;
         case ReplayKind::rejected:
         case ReplayKind::refused: {
@@ -558,65 +623,17 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
       }
     }
 
-    // One commit folds every answer of the batch (item acked, what the answer leaves, ledger, ack
-    // seq) and marks the next batch inflight; when the pass stops, the items whose request never
-    // went out are pending again instead.
+    // The batch's answers, committed with the next batch's marks; when the pass stops, with its
+    // items whose request never went out pending again.
     const std::vector<std::size_t> unsent(batch.begin() + static_cast<std::ptrdiff_t>(sent), batch.end());
-    if (!methods && !answered.empty()) methods = menu::cached_payment_methods(store);
-    std::vector<std::string> folded_views;
-    std::vector<std::string> notes;
-    if (!answered.empty() || !unsent.empty() || !stop) {
-      auto tx = store::write_in_store_tx(
-          store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
-            folded_views.clear();
-            notes.clear();
-            const ledger::LedgerConn db{locked.conn(), locked.clock()};
-            for (const Answered& a : answered) {
-              const store::OutboxEntry& item = (*due)[a.at];
-              auto kept = keep_answer(locked, item, a.slots, a.server_id);
-              if (!kept) return fail(std::move(kept.error()));
-              if (*kept) notes.push_back(std::move(**kept));
-              if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
-              auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods);
-              if (!folded) return fail(std::move(folded.error()));
-              folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
-                                  std::make_move_iterator(folded->end()));
-              if (item.entity_type && a.slots.answer_seq) {
-                auto entity = locked.conn().query_optional<std::optional<std::string>>(
-                    "SELECT entity_id FROM outbox WHERE seq=?1", item.seq);
-                if (!entity) return fail(sqlite::to_velto_error(entity.error()));
-                if (*entity && **entity) {
-                  if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *a.slots.answer_seq); !r) {
-                    return fail(std::move(r.error()));
-                  }
-                }
-              }
-            }
-            if (stop) {
-              for (const std::size_t at : unsent) {
-                if (auto r = store::outbox_unmark_inflight(locked, (*due)[at].seq); !r) return fail(std::move(r.error()));
-              }
-              return cursor;
-            }
-            return fill_batch(locked, cursor);
-          });
-      if (!tx) return fail(std::move(tx.error()));
-      cursor = *tx;
-    }
-    note_views(std::move(folded_views));
-    for (const std::string& note : notes) log.append("warn", note);
-    for (const Answered& a : answered) {
-      // A sale's staff drinks take the server's prices once the sale is mapped to its id.
-      const store::OutboxEntry& item = (*due)[a.at];
-      if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
-        staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *a.slots.answer);
-      }
-    }
-    if (!answered.empty()) acked_any = true;
     if (stop) {
+      if (!answered.empty() || !unsent.empty()) {
+        if (auto r = commit_answers(Then::unmark, unsent); !r) return r;
+      }
       if (paced && acked_any) pass_views.names.emplace_back("outbox");
       return {};
     }
+    if (auto r = commit_answers(Then::mark_next, {}); !r) return r;
   }
   pass_views.publish();
   if (acked_any) {

@@ -285,6 +285,27 @@ TEST_F(OutboxDrainTest, EachRequestFindsItsItemInflightAndEveryEarlierAnswerKept
   EXPECT_EQ(status(seqs[3]), "acked");
 }
 
+TEST_F(OutboxDrainTest, AnAnswerWaitsForTheRestOfItsBatchAtMostASecond) {
+  // Three tills in one batch; the second request takes two seconds: the first answer is committed
+  // before the third request goes, and the second with the third.
+  const auto a = queue("n-a", "cash_movement", R"({"till_id":"A","request":{"amount":5,"note":"n-a"}})", "A");
+  const auto b = queue("n-b", "cash_movement", R"({"till_id":"B","request":{"amount":5,"note":"n-b"}})", "B");
+  const auto c = queue("n-c", "cash_movement", R"({"till_id":"C","request":{"amount":5,"note":"n-c"}})", "C");
+  std::mutex seen_mutex;
+  std::vector<std::string> seen;
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    if (r.body.find("n-b") != std::string::npos) clock.advance(std::chrono::seconds(2));
+    std::lock_guard lock(seen_mutex);
+    seen.push_back(status(a) + " " + status(b) + " " + status(c));
+    return Reply{.body = R"({"id":"m"})"};
+  });
+  flush();
+  std::lock_guard lock(seen_mutex);
+  EXPECT_EQ(seen, (std::vector<std::string>{"inflight inflight inflight", "inflight inflight inflight",
+                                            "acked acked inflight"}));
+  EXPECT_EQ(status(c), "acked");
+}
+
 TEST_F(OutboxDrainTest, ABodyNamingWhatAnEarlierItemOpenedWaitsForThatAnswersCommit) {
   // Items of different tills go in one batch unless one names what another's answer maps: that
   // one waits until the answer is committed, then goes by the server's id, as with a commit each.
