@@ -184,7 +184,7 @@ Result<std::uint32_t> count_on(sqlite::Connection& conn, std::string_view sql, c
   return cut_count(*n);
 }
 
-Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry) {
+Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry, bool count_inflight = true) {
   if (entry.depends_on_seq) {
     auto status = conn.query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", *entry.depends_on_seq);
     if (!status) return fail(sqlite::to_velto_error(status.error()));
@@ -196,10 +196,14 @@ Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry
   // list, it builds a temporary table of the statuses on every run, which cost more than the
   // search itself on the drain's path.
   auto n = count_on(conn,
-                    "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2) "
-                    "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='inflight' AND seq<?2) "
-                    "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
-                    "AND op_type IN ('open_till','open_shift'))",
+                    count_inflight
+                        ? "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2) "
+                          "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='inflight' AND seq<?2) "
+                          "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
+                          "AND op_type IN ('open_till','open_shift'))"
+                        : "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2) "
+                          "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
+                          "AND op_type IN ('open_till','open_shift'))",
                     *entry.till_id, entry.seq);
   if (!n) return fail(std::move(n.error()));
   return *n > 0;
@@ -223,6 +227,10 @@ Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry)
 
 Result<bool> outbox_till_blockers_before(const StoreLock& locked, const OutboxEntry& entry) {
   return till_blockers_on(locked.conn(), entry);
+}
+
+Result<bool> outbox_till_blockers_before_past_inflight(const StoreLock& locked, const OutboxEntry& entry) {
+  return till_blockers_on(locked.conn(), entry, false);
 }
 
 Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq) {

@@ -67,6 +67,9 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
 Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry);
 // The same on the held lock: one snapshot when the caller holds a transaction.
 Result<bool> outbox_till_blockers_before(const StoreLock& locked, const OutboxEntry& entry);
+// The same with the till's inflight items left out: for the drain, whose inflight items are its
+// own batch, sent before `entry` and answered before it goes.
+Result<bool> outbox_till_blockers_before_past_inflight(const StoreLock& locked, const OutboxEntry& entry);
 // Whether the till has pending or inflight items other than its openings and closings, leaving
 // out item `seq`; with `seq` >= 0 only items before it count, with a negative `seq` all do.
 Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq);

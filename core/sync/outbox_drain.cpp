@@ -45,6 +45,7 @@ ReplayOutcome acked(std::optional<std::string> server_id = std::nullopt) {
 }
 
 bool is_close(std::string_view op) { return op == "close_till" || op == "close_shift"; }
+bool is_opening(std::string_view op) { return op == "open_till" || op == "open_shift"; }
 
 std::optional<std::string> text_member(const json::Value& object, std::string_view key) {
   const json::Value* v = object.find(key);
@@ -106,6 +107,11 @@ bool is_ticket_op(std::string_view op) {
 // The sales an item's body names by a key that an acknowledgement turns into the server's id (the
 // ledger's or the id map's; replay_body.h): its entity, the payload's "order_id" and its
 // request's, the sale a void or a mirrored refund names.
+bool batch_has_till(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
+                    const std::optional<std::string>& till) {
+  return till && std::any_of(batch.begin(), batch.end(), [&](std::size_t at) { return due[at].till_id == till; });
+}
+
 std::vector<std::string> named_sales(const store::OutboxEntry& item) {
   std::vector<std::string> names;
   const std::string_view op = item.op_type;
@@ -124,9 +130,11 @@ std::vector<std::string> named_sales(const store::OutboxEntry& item) {
 
 // Whether `item` has to wait for an answer of the batch before it is looked at: everything its
 // gates and its body read of the batch's items is then committed, as when each answer had its own
-// commit. That is an item of a till the batch already has (the till's order, its close), one that
-// depends on an item of the batch, one whose body names a sale of the batch, a bill's command
-// while the batch opens a bill (the bill's id), and an attendance call.
+// commit. That is an opening or close of a till the batch already has (a close's body reads the
+// opening's answer, and its gate every sale of the till), one that depends on an item of the
+// batch, one whose body names a sale of the batch, a bill's command while the batch opens a bill
+// (the bill's id), and an attendance call. Any other item of a till the batch has joins it and
+// goes only once the till's items before it in the batch have been answered (see flush).
 bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
                     const store::OutboxEntry& item) {
   if (goes_alone(item)) return true;
@@ -134,7 +142,9 @@ bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vecto
   const std::vector<std::string> sales = named_sales(item);
   for (const std::size_t at : batch) {
     const store::OutboxEntry& sent = due[at];
-    if (item.till_id && sent.till_id == item.till_id) return true;
+    if (item.till_id && sent.till_id == item.till_id && (is_opening(item.op_type) || is_close(item.op_type))) {
+      return true;
+    }
     if (item.depends_on_seq == sent.seq) return true;
     if (ticket && sent.op_type == "open_ticket") return true;
     for (const std::string& sale : sales) {
@@ -426,8 +436,12 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
   // Whether `item` may go now, and if so marked inflight on the held lock. The mark is committed
   // before the request goes out: a command the teller repeats never replaces an item that is on
   // its way.
-  const auto may_go_now = [&](const store::StoreLock& locked, const store::OutboxEntry& item) -> Result<bool> {
-    auto blocked = store::outbox_till_blockers_before(locked, item);
+  // With `behind_batch`, the till's items in the batch (the only inflight ones) are taken as
+  // answered: the send checks that they were.
+  const auto may_go_now = [&](const store::StoreLock& locked, const store::OutboxEntry& item,
+                              bool behind_batch) -> Result<bool> {
+    auto blocked = behind_batch ? store::outbox_till_blockers_before_past_inflight(locked, item)
+                                : store::outbox_till_blockers_before(locked, item);
     if (!blocked) return fail(std::move(blocked.error()));
     if (*blocked) return false;
     auto sale_first = waits_for_its_sale(locked, item);
@@ -459,7 +473,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
     for (; k < due->size() && batch.size() < kBatchItems; ++k) {
       const store::OutboxEntry& item = (*due)[k];
       if (!batch.empty() && batch_must_end(*due, batch, item)) break;
-      auto go = may_go_now(locked, item);
+      auto go = may_go_now(locked, item, batch_has_till(*due, batch, item.till_id));
       if (!go) return fail(std::move(go.error()));
       if (!*go) continue;
       batch.push_back(k);
@@ -484,10 +498,10 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
   };
   std::vector<Answered> answered;
   std::optional<std::int64_t> first_answer_ns;  // monotonic, of the oldest answer not yet committed
-  enum class Then : std::uint8_t { send_on, mark_next, unmark };
-  // One commit folds the answers (item acked, what the answer leaves, ledger, ack seq) and then
-  // marks the next batch inflight (mark_next), sets the batch's items whose request never went
-  // out pending again (unmark: the pass stops), or leaves the rest of the batch to go (send_on).
+  enum class Then : std::uint8_t { send_on, mark_next };
+  // One commit folds the answers (item acked, what the answer leaves, ledger, ack seq), sets the
+  // batch's items in `unsent` pending again (their request never went out), and then marks the
+  // next batch inflight (mark_next) or leaves the rest of the batch to go (send_on).
   const auto commit_answers = [&](Then then, std::span<const std::size_t> unsent) -> Result<void> {
     if (!methods && !answered.empty()) methods = menu::cached_payment_methods(store);
     std::vector<std::string> folded_views;
@@ -516,10 +530,8 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
               }
             }
           }
-          if (then == Then::unmark) {
-            for (const std::size_t at : unsent) {
-              if (auto r = store::outbox_unmark_inflight(locked, (*due)[at].seq); !r) return fail(std::move(r.error()));
-            }
+          for (const std::size_t at : unsent) {
+            if (auto r = store::outbox_unmark_inflight(locked, (*due)[at].seq); !r) return fail(std::move(r.error()));
           }
           return then == Then::mark_next ? fill_batch(locked, cursor) : Result<std::size_t>(cursor);
         });
@@ -543,7 +555,11 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
   while (!batch.empty()) {
     bool stop = false;  // the pass ends after this batch
     bool paced = false;
-    std::size_t sent = 0;  // the batch's items whose request went out
+    std::size_t sent = 0;  // the batch's items looked at (sent, or held back with their till)
+    // The tills whose item in the batch was not answered, or died as an opening: their later items
+    // in the batch stay back (pending again), as they would have waited for that item.
+    std::vector<std::string> held_tills;
+    std::vector<std::size_t> held_back;
     for (; sent < batch.size() && !stop; ++sent) {
       // An answer waits for the rest of its batch at most a second (a slow service): then the
       // answers so far are committed and the batch goes on.
@@ -552,9 +568,14 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
       }
       const store::OutboxEntry& item = (*due)[batch[sent]];
       const std::string& op = item.op_type;
+      if (item.till_id && std::find(held_tills.begin(), held_tills.end(), *item.till_id) != held_tills.end()) {
+        held_back.push_back(batch[sent]);
+        continue;
+      }
       replays_started_.fetch_add(1);
       ReplaySlots slots;
       ReplayOutcome result = replay(item, values, slots);
+      bool holds_till = false;  // the item is still to go, or died as the till's opening
 
       switch (result.kind) {
         case ReplayKind::acked:
@@ -583,6 +604,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
           if (!r) return r;
           note_views(op_views(op));
           log.append("error", op + (refused ? " refused: " : " rejected: ") + text);
+          holds_till = is_opening(op);
           break;
         }
         case ReplayKind::auth_failed:
@@ -605,8 +627,11 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
           if (n < kMaxTries || op.starts_with("wenra_")) {
             auto r = store::outbox_schedule_retry(store, item.seq, result.message, now_ms() + retry_backoff_ms(n, item.seq));
             if (!r) return r;
+            holds_till = true;
           } else if (auto r = store::outbox_mark_dead(store, item.seq, result.message); !r) {
             return r;
+          } else {
+            holds_till = is_opening(op);
           }
           break;
         }
@@ -619,21 +644,24 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
         case ReplayKind::deferred:
           if (auto r = store::outbox_defer(store, item.seq, now_ms() + kDeferredWaitMs); !r) return r;
           log.append("info", op + " waits: " + result.message);
+          holds_till = true;
           break;
       }
+      if (holds_till && item.till_id) held_tills.push_back(*item.till_id);
     }
 
-    // The batch's answers, committed with the next batch's marks; when the pass stops, with its
-    // items whose request never went out pending again.
-    const std::vector<std::size_t> unsent(batch.begin() + static_cast<std::ptrdiff_t>(sent), batch.end());
+    // The batch's answers, committed with the next batch's marks, and the items whose request
+    // never went out pending again (held back with their till, or left when the pass stops).
+    std::vector<std::size_t> unsent = std::move(held_back);
+    unsent.insert(unsent.end(), batch.begin() + static_cast<std::ptrdiff_t>(sent), batch.end());
     if (stop) {
       if (!answered.empty() || !unsent.empty()) {
-        if (auto r = commit_answers(Then::unmark, unsent); !r) return r;
+        if (auto r = commit_answers(Then::send_on, unsent); !r) return r;
       }
       if (paced && acked_any) pass_views.names.emplace_back("outbox");
       return {};
     }
-    if (auto r = commit_answers(Then::mark_next, {}); !r) return r;
+    if (auto r = commit_answers(Then::mark_next, unsent); !r) return r;
   }
   pass_views.publish();
   if (acked_any) {

@@ -18,12 +18,16 @@
 //    Items go in batches of up to 32, in due order: a batch is marked in one commit, its
 //    requests go one after another (each body built just before its request; a refusal is a
 //    rejection, nothing sent), and its answers are folded in one commit that also marks the next
-//    batch, so a run of answers costs one commit, not one each. A batch ends before the first item
-//    that has to wait for one of its answers: an item of a till it already has, one that depends
-//    on one of its items, one whose body names one of its sales, a bill's command while it opens a
-//    bill, and an attendance call (which goes alone); that item is looked at once the answers are
-//    committed, so every gate and body reads what it would after an answer each. A pass cut short
-//    before the answers' commit sends them again; the service answers a repeat as the first time.
+//    batch, so a run of answers costs one commit, not one each (an answer waits at most a second
+//    for the rest of its batch). Items of one till join a batch behind each other, gated as if
+//    the till's items before them in it were answered; one goes only if they were (acked, or dead
+//    other than as the till's opening), else it is pending again, as it would have waited. A
+//    batch ends before the first item that has to wait for one of its answers: an opening or close
+//    of a till it has (a close's body reads the opening's answer), one that depends on one of its
+//    items, one whose body names one of its sales, a bill's command while it opens a bill, and an
+//    attendance call (which goes alone); that item is looked at once the answers are committed,
+//    so every gate and body reads what it would after an answer each. A pass cut short before the
+//    answers' commit sends them again; the service answers a repeat as the first time.
 //    The outcome of each item:
 //
 // | outcome     | item                                      | then                                  |

@@ -228,6 +228,36 @@ TEST_F(OutboxDrainTest, OneTillsDeadSaleLetsItGoOnButADeadOpeningHoldsItsTill) {
   EXPECT_EQ(sent_ops(), (std::vector<std::string>{"create_order", "cash_movement", "open_till", "cash_movement"}));
 }
 
+TEST_F(OutboxDrainTest, AnItemBehindItsTillsUnansweredItemInTheBatchStaysBackInOrder) {
+  // a1, a2 and b1 go in one batch; a1 fails for now, so a2 is not sent and is pending again (not
+  // left inflight), while b1 of another till goes. Once a1 is due again, a1 then a2.
+  const auto a1 = queue("a1", "cash_movement", R"({"till_id":"A","request":{"amount":5,"note":"n-a1"}})", "A");
+  const auto a2 = queue("a2", "cash_movement", R"({"till_id":"A","request":{"amount":5,"note":"n-a2"}})", "A");
+  const auto b1 = queue("b1", "cash_movement", R"({"till_id":"B","request":{"amount":5,"note":"n-b1"}})", "B");
+  std::atomic<int> a1_calls = 0;
+  std::mutex notes_mutex;
+  std::vector<std::string> notes;
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    std::lock_guard lock(notes_mutex);
+    for (const char* n : {"n-a1", "n-a2", "n-b1"}) {
+      if (r.body.find(n) != std::string::npos) notes.emplace_back(n);
+    }
+    if (r.body.find("n-a1") != std::string::npos && ++a1_calls == 1) return Reply{.status = 503};
+    return Reply{.body = R"({"id":"m"})"};
+  });
+  flush();
+  EXPECT_EQ(status(a1), "pending");
+  EXPECT_EQ(status(a2), "pending");
+  EXPECT_EQ(entry(a2).attempts, 0);
+  EXPECT_EQ(status(b1), "acked");
+  clock.advance(std::chrono::minutes(1));
+  flush();
+  EXPECT_EQ(status(a1), "acked");
+  EXPECT_EQ(status(a2), "acked");
+  std::lock_guard lock(notes_mutex);
+  EXPECT_EQ(notes, (std::vector<std::string>{"n-a1", "n-b1", "n-a1", "n-a2"}));
+}
+
 TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
   const auto sale = queue("s1", "create_order", sale_payload(), "A");
   const auto close = queue("c1", "close_till", R"({"till_id":"A","request":{"closing_cash_declared":0}})", "A");
@@ -251,10 +281,9 @@ TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
 }
 
 TEST_F(OutboxDrainTest, EachRequestFindsItsItemInflightAndEveryEarlierAnswerKept) {
-  // Each request finds its item marked inflight, and every answer of an earlier batch committed.
-  // a2 is of a1's till, so a1 goes alone and a2 starts the next batch, marked with a1's answer;
-  // b1 and c1, of other tills, go in a2's batch. b1's rejection is written at once; a2's and c1's
-  // answers are committed together once the batch is through.
+  // Each request finds its item marked inflight: the four go in one batch, marked in one commit
+  // before the first request. b1's rejection is written at once; the answers are committed
+  // together once the batch is through.
   const std::vector<std::string> notes{"n-a1", "n-a2", "n-b1", "n-c1"};
   const std::vector<std::string> tills{"A", "A", "B", "C"};
   std::vector<std::int64_t> seqs;
@@ -277,10 +306,11 @@ TEST_F(OutboxDrainTest, EachRequestFindsItsItemInflightAndEveryEarlierAnswerKept
   });
   flush();
   std::lock_guard lock(seen_mutex);
-  EXPECT_EQ(seen, (std::vector<std::string>{"n-a1 inflight pending pending pending",
-                                            "n-a2 acked inflight inflight inflight",
-                                            "n-b1 acked inflight inflight inflight",
-                                            "n-c1 acked inflight dead inflight"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"n-a1 inflight inflight inflight inflight",
+                                            "n-a2 inflight inflight inflight inflight",
+                                            "n-b1 inflight inflight inflight inflight",
+                                            "n-c1 inflight inflight dead inflight"}));
+  EXPECT_EQ(status(seqs[0]), "acked");
   EXPECT_EQ(status(seqs[1]), "acked");
   EXPECT_EQ(status(seqs[3]), "acked");
 }
