@@ -104,14 +104,14 @@ bool is_ticket_op(std::string_view op) {
          op == "set_ticket_customer";
 }
 
-// The sales an item's body names by a key that an acknowledgement turns into the server's id (the
-// ledger's or the id map's; replay_body.h): its entity, the payload's "order_id" and its
-// request's, the sale a void or a mirrored refund names.
 bool batch_has_till(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
                     const std::optional<std::string>& till) {
   return till && std::any_of(batch.begin(), batch.end(), [&](std::size_t at) { return due[at].till_id == till; });
 }
 
+// The sales an item's body names by a key that an acknowledgement turns into the server's id (the
+// ledger's or the id map's; replay_body.h): its entity, the payload's "order_id" and its
+// request's, the sale a void or a mirrored refund names.
 std::vector<std::string> named_sales(const store::OutboxEntry& item) {
   std::vector<std::string> names;
   const std::string_view op = item.op_type;
