@@ -1,7 +1,8 @@
 // The drain against a service that fails three requests in ten, on the manual clock.
 //
-// VELTO_DRAIN_SOAK_COMMANDS sets the number of commands over the 40 tills: 1,000 unless set, as the
-// sanitizer build drains about 30 a second; VELTO_DRAIN_SOAK_COMMANDS=10000 runs the full day.
+// VELTO_DRAIN_SOAK_COMMANDS sets the number of commands over the 40 tills (six tenths of it over 3
+// tills): 1,000 unless set, as the sanitizer build drains about 30 a second;
+// VELTO_DRAIN_SOAK_COMMANDS=10000 runs the full day.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,9 +29,10 @@ int soak_commands() {
   return n > 0 ? n : 1'000;
 }
 
-TEST(OutboxDrainSoak, EveryCommandGoesOnceInItsTillsOrderThroughThirtyPercentFaults) {
-  constexpr int kTills = 40;
-  const int per_till = std::max(soak_commands() / kTills, 3);
+// `commands` over `tills`: with 40 tills a batch holds one item of a till, with 3 many, each
+// sent only once the one before it of its till was answered.
+void soak(int tills, int commands) {
+  const int per_till = std::max(commands / tills, 3);
   velto::testing::TempDir dir;
   velto::testing::FakeCloud cloud;
   velto::testing::ManualClock clock;
@@ -55,8 +57,8 @@ TEST(OutboxDrainSoak, EveryCommandGoesOnceInItsTillsOrderThroughThirtyPercentFau
   core->scheduler().set_paused(true);
   store::Store& store = core->store();
 
-  const auto items = test::queue_workload(store, kTills, per_till, 7);
-  ASSERT_EQ(items.size(), static_cast<std::size_t>(kTills * per_till));
+  const auto items = test::queue_workload(store, tills, per_till, 7);
+  ASSERT_EQ(items.size(), static_cast<std::size_t>(tills * per_till));
 
   // Leaves nobody depends on: some refused for good, some failing for good.
   std::set<std::int64_t> refused, failing;
@@ -147,8 +149,15 @@ TEST(OutboxDrainSoak, EveryCommandGoesOnceInItsTillsOrderThroughThirtyPercentFau
       EXPECT_GE(tries[item.key], 1) << item.key;
     }
   }
-  std::printf("soak: %zu commands, %zu requests, %d passes\n", items.size(), standin->requests(), passes + 1);
+  std::printf("soak: %zu commands over %d tills, %zu requests, %d passes\n", items.size(), tills,
+              standin->requests(), passes + 1);
   core.reset();
+}
+
+TEST(OutboxDrainSoak, EveryCommandGoesOnceInItsTillsOrderThroughThirtyPercentFaults) { soak(40, soak_commands()); }
+
+TEST(OutboxDrainSoak, AFewTillsBatchedBehindEachOtherKeepTheirOrderThroughTheSameFaults) {
+  soak(3, std::max(soak_commands() * 6 / 10, 60));
 }
 
 }  // namespace velto::sync::outbox_drain_soak_test
