@@ -289,19 +289,6 @@ bool is_canonical(std::string_view text) {
 
 namespace canonical_build {
 
-// A key's first eight bytes as a number in their byte order (zero-padded): most keys of an object
-// are ordered by it alone.
-std::uint64_t key_prefix(std::string_view k) {
-  std::uint64_t x = 0;
-  if (k.size() >= 8) {
-    std::memcpy(&x, k.data(), 8);
-    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
-    return x;
-  }
-  for (std::size_t i = 0; i < k.size(); ++i) x |= std::uint64_t{static_cast<unsigned char>(k[i])} << (56 - 8 * i);
-  return x;
-}
-
 // Writes the canonical text of the reader's next value. Reading is the reader's own (the same
 // calls parse makes, so the same text is refused), and only the writing is done here: each
 // member of an object is written whole (`"key":value`) as it comes, and when the object closes
@@ -417,7 +404,7 @@ class Builder {
       if (!r_.next_key(st, more, k)) return false;
       if (!more) break;
       if (members_.size() > base) out_.push_back(',');
-      Member m{key_prefix(k), 0, k.size(), in_text(k), out_.size(), 0};
+      Member m{swar::key_prefix(k), 0, k.size(), in_text(k), out_.size(), 0};
       if (m.key_in_text) {
         m.key_at = static_cast<std::size_t>(k.data() - text_.data());
         out_.append(k.data() - 1, k.size() + 2);

@@ -1,11 +1,12 @@
 // Byte-parallel scanning the reader and the writer share: eight (or sixteen) bytes of a string at once;
-// and the UTF-8 rule every strict string check applies.
+// the UTF-8 rule every strict string check applies; the key prefix both key sorts order by.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -32,6 +33,19 @@ inline bool utf8_lead(unsigned char c, std::size_t& n, unsigned char& lo, unsign
     return false;
   }
   return true;
+}
+
+// A key's first eight bytes as a number whose order is their byte order (zero-padded): most keys of
+// an object are ordered by it alone. Short keys are read byte by byte, so the loads stay whole.
+inline std::uint64_t key_prefix(std::string_view key) {
+  std::uint64_t x = 0;
+  if (key.size() >= 8) {
+    std::memcpy(&x, key.data(), 8);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
+  }
+  for (std::size_t i = 0; i < key.size(); ++i) x |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
+  return x;
 }
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;

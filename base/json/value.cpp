@@ -1,8 +1,8 @@
 #include "base/json/value.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
+
+#include "base/json/swar.h"
 
 namespace velto::json {
 
@@ -10,28 +10,15 @@ namespace velto::json {
 
 namespace {
 
-// Keys in byte order, decided mostly by their first eight bytes: each key's first eight bytes are
-// read once into a number whose order is their byte order (zero-padded), and only keys that share
-// those bytes are compared further. Reading the prefix byte by byte for short keys keeps the
-// loads whole, which a comparison of two copied prefixes per step did not.
-std::uint64_t key_prefix(const std::string& key) {
-  std::uint64_t x = 0;
-  if (key.size() >= 8) {
-    std::memcpy(&x, key.data(), 8);
-    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
-    return x;
-  }
-  for (std::size_t i = 0; i < key.size(); ++i) x |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
-  return x;
-}
-
-// The members' keys with their prefixes; room for the usual object without allocating.
+// Keys in byte order, decided mostly by their first eight bytes (swar::key_prefix, read once per
+// key); only keys that share those bytes are compared further. Room for the usual object's
+// prefixes without allocating.
 class SortKeys {
  public:
   explicit SortKeys(std::span<const Object::Member> members) : members_(members) {
     if (members.size() > std::size(small_)) large_.resize(members.size());
     prefix_ = members.size() > std::size(small_) ? large_.data() : small_;
-    for (std::size_t i = 0; i < members.size(); ++i) prefix_[i] = key_prefix(members[i].first);
+    for (std::size_t i = 0; i < members.size(); ++i) prefix_[i] = swar::key_prefix(members[i].first);
   }
 
   bool less(std::size_t a, std::size_t b) const {

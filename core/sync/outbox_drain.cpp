@@ -147,12 +147,12 @@ bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vecto
     }
     if (item.depends_on_seq == sent.seq) return true;
     if (ticket && sent.op_type == "open_ticket") return true;
+    const std::string_view id = sent.id;
     for (const std::string& sale : sales) {
       if (sale.empty()) continue;
-      if (sent.id == sale || sent.entity_id == sale) return true;
-      if (sent.id.size() > sale.size() && sent.id.ends_with(sale) &&
-          (sent.id == std::string(kMirroredSale) + sale || sent.id == std::string(kMirroredSettle) + sale)) {
-        return true;
+      if (id == sale || sent.entity_id == sale) return true;
+      for (const std::string_view mirrored : {kMirroredSale, kMirroredSettle}) {
+        if (id.starts_with(mirrored) && id.substr(mirrored.size()) == sale) return true;
       }
     }
   }

@@ -155,31 +155,36 @@ class PageWriter {
   }
 
   template <class Each>
-  Result<void> for_each_row(std::string_view type, Each&& each) {
+  Result<void> for_each_raw_row(std::string_view type, Each&& each) {
     if (!in_.page.rows) return {};
     auto found = in_.page.rows->find(type);
     if (found == in_.page.rows->end()) return {};
     for (std::string_view raw : found->second) {
-      auto row = json::parse(raw);
-      if (!row) return fail(json::to_velto_error(row.error(), "decode: "));
-      if (auto r = each(*row); !r) return r;
+      if (auto r = each(raw); !r) return r;
     }
     return {};
   }
 
+  template <class Each>
+  Result<void> for_each_row(std::string_view type, Each&& each) {
+    return for_each_raw_row(type, [&](std::string_view raw) -> Result<void> {
+      auto row = json::parse(raw);
+      if (!row) return fail(json::to_velto_error(row.error(), "decode: "));
+      return each(*row);
+    });
+  }
+
   Result<void> ledger_type(std::string_view type) {
     ledger::SeenKeys keys;
-    if (in_.page.rows) {
-      if (auto found = in_.page.rows->find(type); found != in_.page.rows->end()) {
-        for (std::string_view raw : found->second) {
-          std::optional<std::string> key;
-          auto wrote = ledger::ledger_apply_feed_text(db_, type, raw, std::nullopt, ctx_, &key);
-          if (key) keys.insert(std::move(*key));
-          if (!wrote) return fail(std::move(wrote.error()));
-          if (wrote->applied) add(1);
-        }
-      }
-    }
+    auto walked = for_each_raw_row(type, [&](std::string_view raw) -> Result<void> {
+      std::optional<std::string> key;
+      auto wrote = ledger::ledger_apply_feed_text(db_, type, raw, std::nullopt, ctx_, &key);
+      if (key) keys.insert(std::move(*key));
+      if (!wrote) return fail(std::move(wrote.error()));
+      if (wrote->applied) add(1);
+      return {};
+    });
+    if (!walked) return walked;
     const ledger::SeenKeys* against = &keys;
     if (in_.snapshot) {
       auto& merged = in_.snapshot->ledger_keys[std::string(type)];
