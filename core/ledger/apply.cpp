@@ -74,13 +74,20 @@ struct FeedRow {
 
 Result<FeedRowOutcome> apply_row(LedgerConn db, std::string_view type_word, const FeedRow& row,
                                  const std::string& client_key, std::int64_t feed_seq, const FeedApplyContext& ctx) {
-  auto key = ledger_resolve_key(db, type_word, row.names, client_key);
+  // A row that no look-up of the resolution found is new: its state is not read, and the writer
+  // inserts it without reading the stored row and legs it would compare against.
+  bool none_found = false;
+  auto key = ledger_resolve_key(db, type_word, row.names, client_key, &none_found);
   if (!key) return fail(std::move(key.error()));
 
-  auto state = ledger_row_state(db, type_word, *key);
-  if (!state) return fail(std::move(state.error()));
-  const bool existed = state->has_value();
-  if (existed && feed_seq < (*state)->srv_seq) return FeedRowOutcome{false, std::move(*key)};
+  std::optional<LedgerRowState> state;
+  if (!none_found) {
+    auto read = ledger_row_state(db, type_word, *key);
+    if (!read) return fail(std::move(read.error()));
+    state = std::move(*read);
+  }
+  const bool existed = state.has_value();
+  if (existed && feed_seq < state->srv_seq) return FeedRowOutcome{false, std::move(*key)};
 
   auto held = outbox_holds_entity(db, type_word, *key);
   if (!held) return fail(std::move(held.error()));
@@ -103,8 +110,8 @@ Result<FeedRowOutcome> apply_row(LedgerConn db, std::string_view type_word, cons
     const auto origin = LedgerWriteOrigin::ServerFeed(feed_seq);
     auto written = row.order == nullptr ? ledger_upsert(db, type_word, *key, *row.whole, origin)
                    : row.whole != nullptr
-                       ? ledger_upsert_server_order(db, *key, *row.order, *row.whole, origin)
-                       : ledger_upsert_server_order_text(db, *key, *row.order, row.canonical_text, origin);
+                       ? ledger_upsert_server_order(db, *key, *row.order, *row.whole, origin, !existed)
+                       : ledger_upsert_server_order_text(db, *key, *row.order, row.canonical_text, origin, !existed);
     if (!written) return fail(std::move(written.error()));
     if (*held) {
       if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));

@@ -60,7 +60,8 @@ void push_unique_key(std::vector<std::string>& list, std::string_view key) {
 }
 
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const json::Value& record,
-                                       std::string_view given_key) {
+                                       std::string_view given_key, bool* none_found) {
+  if (none_found != nullptr) *none_found = false;
   const auto kind = ledger_kind_of(type_word);
   if (!kind || *kind == LedgerKind::till) return std::string(given_key);
   const detail::TableSql& sql = detail::table_sql(*kind);
@@ -102,6 +103,8 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
       if (order_ref_row_agrees(raw, row_server_id, client, record_server)) found.push_back(okey);
     }
   }
+
+  if (none_found != nullptr) *none_found = found.empty();
 
   // The target key.
   std::string target;

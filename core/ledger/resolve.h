@@ -33,8 +33,10 @@ namespace velto::ledger {
 // Appends `key` unless the list already holds it.
 void push_unique_key(std::vector<std::string>& list, std::string_view key);
 
-// The key to write the record under (see the file comment).
+// The key to write the record under (see the file comment). With `none_found`, also says whether
+// every look-up missed: then no row of the record stands and a write under the key inserts. A till,
+// resolved without a look-up, always says no.
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const json::Value& record,
-                                       std::string_view given_key);
+                                       std::string_view given_key, bool* none_found = nullptr);
 
 }  // namespace velto::ledger

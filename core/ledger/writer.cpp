@@ -254,19 +254,24 @@ Result<bool> legs_unchanged(LedgerConn db, const std::string& okey, const std::v
   return i == legs.size();
 }
 
-Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order) {
-  std::vector<StoredLeg> wanted;
-  if (order.payment_legs) {
-    for (const api::PaymentLeg& leg : *order.payment_legs) {
-      wanted.push_back({leg.method, std::int64_t{leg.amount},
-                        leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt});
+// `absent`: the order row did not stand before this write, so it has no legs to compare or delete
+// (they are its foreign key's children).
+Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order,
+                                       bool absent) {
+  if (!absent) {
+    std::vector<StoredLeg> wanted;
+    if (order.payment_legs) {
+      for (const api::PaymentLeg& leg : *order.payment_legs) {
+        wanted.push_back({leg.method, std::int64_t{leg.amount},
+                          leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt});
+      }
     }
+    auto same = legs_unchanged(db, okey, wanted);
+    if (!same) return fail(std::move(same.error()));
+    if (*same) return {};
+    if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
+      return fail(sqlite::to_velto_error(r.error()));
   }
-  auto same = legs_unchanged(db, okey, wanted);
-  if (!same) return fail(std::move(same.error()));
-  if (*same) return {};
-  if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
-    return fail(sqlite::to_velto_error(r.error()));
   if (!order.payment_legs) return {};
   std::int64_t idx = 0;
   for (const api::PaymentLeg& leg : *order.payment_legs) {
@@ -279,20 +284,23 @@ Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, c
   return {};
 }
 
-Result<void> write_payment_legs(LedgerConn db, const std::string& okey, const json::Value& order) {
+Result<void> write_payment_legs(LedgerConn db, const std::string& okey, const json::Value& order, bool absent) {
   const json::Value* legs = order.find("payment_legs");
   const json::Array* arr = legs != nullptr ? legs->as_array() : nullptr;
-  std::vector<StoredLeg> wanted;
-  if (arr != nullptr) {
-    for (const json::Value& leg : *arr) {
-      wanted.push_back({json_text(leg, "method").value_or(""), json_int(leg, "amount").value_or(0), json_bool(leg, "is_cash")});
+  if (!absent) {
+    std::vector<StoredLeg> wanted;
+    if (arr != nullptr) {
+      for (const json::Value& leg : *arr) {
+        wanted.push_back(
+            {json_text(leg, "method").value_or(""), json_int(leg, "amount").value_or(0), json_bool(leg, "is_cash")});
+      }
     }
+    auto same = legs_unchanged(db, okey, wanted);
+    if (!same) return fail(std::move(same.error()));
+    if (*same) return {};
+    if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
+      return fail(sqlite::to_velto_error(r.error()));
   }
-  auto same = legs_unchanged(db, okey, wanted);
-  if (!same) return fail(std::move(same.error()));
-  if (*same) return {};
-  if (auto r = db.conn.execute("DELETE FROM ledger_payments WHERE okey=?1", okey); !r)
-    return fail(sqlite::to_velto_error(r.error()));
   if (arr == nullptr) return {};
   std::int64_t idx = 0;
   for (const json::Value& leg : *arr) {
@@ -398,21 +406,29 @@ Result<bool> indexed_columns_unchanged(LedgerConn db, LedgerKind kind, const std
 }
 
 // The one writer behind ledger_upsert and ledger_upsert_server_order; `order` is set only for a
-// server order read whole.
+// server order read whole. `absent` (only with `resolved`): the resolution found no row.
 Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::string_view given_key,
                                const json::Value& record, LedgerWriteOrigin origin,
                                const std::optional<json::Value>& server_version, const ServerOrderRow* order,
-                               bool resolved = false, std::optional<std::string_view> raw_text = std::nullopt) {
+                               bool resolved = false, std::optional<std::string_view> raw_text = std::nullopt,
+                               bool absent = false) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
 
-  auto key = resolved ? Result<std::string>(std::string(given_key)) : ledger_resolve_key(db, type_word, record, given_key);
+  bool none_found = false;
+  auto key = resolved ? Result<std::string>(std::string(given_key))
+                      : ledger_resolve_key(db, type_word, record, given_key, &none_found);
   if (!key) return key;
+  if (!resolved) absent = none_found;
 
-  auto keep_indexed = indexed_columns_unchanged(db, *kind, *key, indexed_values(*kind, record, origin, order));
-  if (!keep_indexed) return fail(std::move(keep_indexed.error()));
+  bool keep_indexed = false;
+  if (!absent) {
+    auto unchanged = indexed_columns_unchanged(db, *kind, *key, indexed_values(*kind, record, origin, order));
+    if (!unchanged) return fail(std::move(unchanged.error()));
+    keep_indexed = *unchanged;
+  }
   {
-    auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind, *keep_indexed));
+    auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind, keep_indexed));
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     Binder b(*st);
     b(*key);
@@ -436,7 +452,8 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
   }
 
   if (*kind == LedgerKind::order) {
-    auto r = order != nullptr ? write_server_payment_legs(db, *key, *order) : write_payment_legs(db, *key, record);
+    auto r = order != nullptr ? write_server_payment_legs(db, *key, *order, absent)
+                              : write_payment_legs(db, *key, record, absent);
     if (!r) return fail(std::move(r.error()));
   } else if (*kind == LedgerKind::till && origin.kind != Kind::local) {
     if (auto r = ledger_store_till_spot_views(db, record); !r) return fail(std::move(r.error()));
@@ -453,18 +470,18 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
 }
 
 Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view resolved_key, const ServerOrderRow& order,
-                                               const json::Value& record, LedgerWriteOrigin origin) {
+                                               const json::Value& record, LedgerWriteOrigin origin, bool absent) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
-  return upsert_row(db, kOrder, resolved_key, record, origin, std::nullopt, &order, true);
+  return upsert_row(db, kOrder, resolved_key, record, origin, std::nullopt, &order, true, std::nullopt, absent);
 }
 
 Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string_view resolved_key,
                                                     const ServerOrderRow& order, std::string_view canonical_text,
-                                                    LedgerWriteOrigin origin) {
+                                                    LedgerWriteOrigin origin, bool absent) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
   // The record is not read past `order` for a server order: its text goes in as given.
   static const json::Value kUnread;
-  return upsert_row(db, kOrder, resolved_key, kUnread, origin, std::nullopt, &order, true, canonical_text);
+  return upsert_row(db, kOrder, resolved_key, kUnread, origin, std::nullopt, &order, true, canonical_text, absent);
 }
 
 }  // namespace velto::ledger

@@ -113,15 +113,17 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
 // `order`; `record` is kept as raw. Never a Local write. `resolved_key` is the key
 // ledger_resolve_key returned for `record` earlier in the same transaction, with no write between:
 // the row is written under it without resolving the record again (a second resolution finds that
-// one row and returns the same key).
+// one row and returns the same key). `absent`: no row of the record stood before this write (the
+// resolution found none), so the write inserts without reading the row and legs it would compare.
 Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view resolved_key, const ServerOrderRow& order,
-                                               const json::Value& record, LedgerWriteOrigin origin);
+                                               const json::Value& record, LedgerWriteOrigin origin,
+                                               bool absent = false);
 
 // ledger_upsert_server_order of a record given as its canonical text (what json::to_string prints
 // of it: compact, keys in byte order), stored as it stands; `order` was read from the same record.
 Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string_view resolved_key,
                                                     const ServerOrderRow& order, std::string_view canonical_text,
-                                                    LedgerWriteOrigin origin);
+                                                    LedgerWriteOrigin origin, bool absent = false);
 
 // The server_id column of an order, refund or cash movement: the record's "id" unless Local.
 std::optional<std::string_view> ledger_server_id_of(const json::Value& record, LedgerWriteOrigin origin);
