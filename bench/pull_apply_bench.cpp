@@ -182,6 +182,10 @@ void BM_decode_pages(benchmark::State& state) {
 }
 BENCHMARK(BM_decode_pages)->ArgName("kind")->Arg(mirror)->Arg(ledger)->Arg(mix)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The order numbers (and so the order references) of the page's new sales: past every seeded
+// sale's, as a later sale's are, so no stored sale shares a reference with one of them.
+constexpr int kNewNumbers = 10'000'000;
+
 // The kept ledger of `orders` sales, opened once for the program (a store file opens only once).
 velto::store::Store& ledger_bench_store(int orders) {
   static std::map<int, std::shared_ptr<velto::store::Store>> open;
@@ -198,7 +202,7 @@ void BM_ledger_page(benchmark::State& state) {
   velto::store::Store* store = &ledger_bench_store(static_cast<int>(state.range(0)));
   // Far past the seeded sequences, so every page is news to the ledger.
   const std::string body =
-      page_body(page_rows(ledger, 0, velto::bench::kBenchBranch, velto::Uuid::v4().to_string()), 10'000'000);
+      page_body(page_rows(ledger, kNewNumbers, velto::bench::kBenchBranch, velto::Uuid::v4().to_string()), 10'000'000);
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -226,7 +230,7 @@ BENCHMARK(BM_ledger_page)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Unit(ben
 // sale, where the small ledger's indexes have a few leaves in all: shown beside BM_ledger_page.
 void BM_ledger_page_bare(benchmark::State& state) {
   velto::store::Store* store = &ledger_bench_store(static_cast<int>(state.range(0)));
-  const std::vector<Row> rows = page_rows(ledger, 0, velto::bench::kBenchBranch, velto::Uuid::v4().to_string());
+  const std::vector<Row> rows = page_rows(ledger, kNewNumbers, velto::bench::kBenchBranch, velto::Uuid::v4().to_string());
   for (auto _ : state) {
     state.PauseTiming();
     {
