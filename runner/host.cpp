@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLibrary>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -15,6 +17,8 @@
 #ifdef _WIN32
 #include "windows/theme_follower.h"
 #endif
+
+#include "app/app_entry.h"
 
 namespace velto::runner {
 
@@ -36,6 +40,36 @@ void after_first_frame(QQuickWindow& window, std::function<void(QQuickWindow&)> 
       Qt::QueuedConnection);
 }
 
+// The library a module's qmldir names on its "plugin" line, in `module_dir`; empty when the qmldir
+// is missing or names none.
+QString plugin_library(const QString& module_dir) {
+  QFile qmldir(QDir(module_dir).filePath(QStringLiteral("qmldir")));
+  if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  while (!qmldir.atEnd()) {
+    QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+    if (!words.isEmpty() && words[0] == "optional") words.removeFirst();  // "optional plugin app"
+    if (words.size() >= 2 && words[0] == "plugin") return QDir(module_dir).filePath(QString::fromUtf8(words[1]));
+  }
+  return {};
+}
+
+// Runs the app's start-up from its own library. A module without a plugin has nothing to start
+// (making its root then says what is wrong); a plugin without the entry is an error.
+bool start_app(const QString& data_dir) {
+  const QString module_dir = QDir(data_dir).filePath(QStringLiteral("qml/Velto/App"));
+  const QString name = plugin_library(module_dir);
+  if (name.isEmpty()) return true;
+  QLibrary library(name);  // the engine loads the same library for the import; never unloaded
+  auto start_up = reinterpret_cast<VeltoAppStartUp>(library.resolve(VELTO_APP_START_UP_SYMBOL));
+  if (start_up == nullptr) {
+    std::fprintf(stderr, "velto: the UI program Velto.App in %s cannot start: %s\n",
+                 qPrintable(QDir::toNativeSeparators(module_dir)), qPrintable(library.errorString()));
+    return false;
+  }
+  (void)start_up();  // a font that failed is named by the start-up itself
+  return true;
+}
+
 }  // namespace host
 
 void save_frame_and_close(QQuickWindow& window, const QString& file) {
@@ -44,6 +78,7 @@ void save_frame_and_close(QQuickWindow& window, const QString& file) {
 }
 
 int run_host(const QStringList& arguments, const NativeServiceMakers& makers, const HostOptions& options) {
+  if (!host::start_app(options.data_dir)) return 1;
   QQuickView view;
   view.setTitle(QStringLiteral("velto"));
   QQmlEngine& engine = *view.engine();

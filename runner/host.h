@@ -3,6 +3,9 @@
 // program `Velto.App`, loaded from data/qml (the folder "data" beside the executable in velto).
 //
 // run_host, in this order:
+//   0. the app's start-up (ui/app/app_entry.h): `velto_app_start_up` of the library its qmldir
+//      names, which sets the organisation and application names, loads the fonts and gives the
+//      kit its texts (a module whose qmldir names no library has none to run);
 //   1. the engine's import paths: data/qml, then the app's own resources;
 //   2. the native services (native_registration.h);
 //   3. the root from `import Velto.App` and `VeltoApp`, its `arguments` set as it is made;
@@ -10,8 +13,9 @@
 //      "after the first frame" is "after the root");
 //   5. the event loop, until the window closes (or the app quits).
 //
-// Exit codes: 0 once the window closed; 1 when the root cannot be made (no `Velto.App` in data/,
-// a QML error, a root that is not an item) or the window cannot draw: the errors go to standard
+// Exit codes: 0 once the window closed; 1 when the app's library has no start-up, when the root
+// cannot be made (no `Velto.App` in data/, a QML error, a root that is not an item) or the window
+// cannot draw: the errors go to standard
 // error and no window is shown. A QGuiApplication must exist; GUI thread only.
 //
 // `first_frame`, when set, runs once on the GUI thread after the window's first frame (main.cpp's

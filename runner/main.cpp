@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
+#include "drive.h"
 #include "entry_arguments.h"
 #include "host.h"
 #include "native/linux_services.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication application(qt_argc, qt_argv);
-  QCoreApplication::setApplicationName(QStringLiteral("velto"));
+  // The organisation and application names are the app's start-up's (run_host, step 0).
   QCoreApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
   velto::runner::HostOptions options;
   options.data_dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
@@ -41,5 +42,9 @@ int main(int argc, char** argv) {
   const QString shot = qEnvironmentVariable("VELTO_FIRST_FRAME_PNG");
   if (!shot.isEmpty())
     options.first_frame = [shot](QQuickWindow& window) { velto::runner::save_frame_and_close(window, shot); };
+  // For the process tests: a script of steps worked as a person would (drive.h).
+  const QString script = qEnvironmentVariable("VELTO_DRIVE");
+  if (!script.isEmpty() && shot.isEmpty())
+    options.first_frame = [script](QQuickWindow& window) { velto::runner::drive(window, script); };
   return velto::runner::run_host(arguments, velto::runner::native::platform_services(), options);
 }

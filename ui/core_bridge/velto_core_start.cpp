@@ -26,6 +26,8 @@ QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
     if (reply.ok()) {
       current_handle() = reply.value();
       (void)api::unsubscribe_realtime(reply.value());  // no subscription outlives a start
+      // Texts looked up before (keys, or the previous core's words) are looked up again.
+      CoreBridge::instance().note_locale_changed();
     }
     return reply;
   });

@@ -4,7 +4,8 @@
 // before (one core per store file: the old one lets go of the store first), then makes a new one
 // with `new`, and drops any realtime subscription the new core holds (unsubscribe_realtime). The
 // reply holds the new handle, which is also the current one from then on, or the VeltoError of
-// `new`, or the fault of the bridge's init. GUI thread only.
+// `new`, or the fault of the bridge's init. A new core moves the texts (note_locale_changed), so
+// what was shown before it answered is looked up in its catalog. GUI thread only.
 //
 // VeltoCore::start_realtime: the realtime session of the current core (ui/core_bridge/streams.h).
 #pragma once

@@ -56,20 +56,19 @@ Overlays* Overlays::create(QQmlEngine*, QJSEngine*) {
 }
 
 void Overlays::registerHost(QQuickItem* host) {
-  if (host == nullptr || host->window() == nullptr) return;
-  auto& list = hosts_[host->window()];
-  list.removeAll(nullptr);
-  list.removeAll(host);
-  list.append(host);
+  if (host == nullptr) return;
+  hosts_.removeAll(nullptr);
+  hosts_.removeAll(host);
+  hosts_.append(host);
 }
 
 QQuickItem* Overlays::hostOf(QQuickItem* item) const {
   if (item == nullptr) return nullptr;
   if (QQuickItem* own = nearest_with(item, "veltoOverlayHost")) return own;
-  const auto it = hosts_.constFind(item->window());
-  if (it == hosts_.constEnd()) return nullptr;
-  for (auto h = it->crbegin(); h != it->crend(); ++h) {
-    if (*h) return *h;
+  QQuickWindow* window = item->window();
+  if (window == nullptr) return nullptr;
+  for (auto h = hosts_.crbegin(); h != hosts_.crend(); ++h) {
+    if (*h && (*h)->window() == window) return *h;
   }
   return nullptr;
 }

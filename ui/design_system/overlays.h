@@ -59,7 +59,9 @@ class Overlays : public QObject {
   static Overlays* instance();
   static Overlays* create(QQmlEngine*, QJSEngine*);
 
-  // The root host registers itself; the last one registered in a window (and still alive) serves it.
+  // The root host registers itself when made and again whenever it moves to a window; of the hosts
+  // in an item's window (as they stand at the look-up, whichever order the root, the window and
+  // the host were made in), the last one registered and still alive serves it.
   Q_INVOKABLE void registerHost(QQuickItem* host);
   Q_INVOKABLE QQuickItem* hostOf(QQuickItem* item) const;
   // The nearest `VeltoPanelHost` above `item`, or null.
@@ -96,7 +98,7 @@ class Overlays : public QObject {
   Overlays() = default;
   QObject* push_entry(QQuickItem* from, const QString& kind, QQmlComponent* content, const QVariantMap& props);
 
-  QHash<QQuickWindow*, QList<QPointer<QQuickItem>>> hosts_;
+  QList<QPointer<QQuickItem>> hosts_;  // oldest registration first
 };
 
 }  // namespace velto::ui

@@ -36,7 +36,11 @@ class Texts : public QObject {
   void set_provider(Provider provider) { provider_ = std::move(provider); }
   void set_resolver(Resolver resolver) { resolver_ = std::move(resolver); }
   Q_INVOKABLE QString tr(const QString& key) const { return provider_ ? provider_(key) : key; }
-  Q_INVOKABLE QString of(const QVariant& text) const { return resolver_ ? resolver_(text) : text.toString(); }
+  Q_INVOKABLE QString of(const QVariant& text) const { return resolver_ ? resolver_(text) : unresolved(text); }
+  // What `of` shows without a resolver: a text as itself; a text value (a gadget holding `key`,
+  // `literal` or `error`) as its key, else its literal, else its error's detail or kind, so a
+  // notice that carries one never shows empty.
+  static QString unresolved(const QVariant& text);
   int revision() const { return revision_; }
   void bump();
 

@@ -29,7 +29,11 @@ const QString kPlatformLanguage = QStringLiteral("platformLanguage");
 
 BootSettings BootSettings::platform_defaults() {
   BootSettings s;
+  // Both under the organisation and application names the start-up sets (start_up.h):
+  // ~/.local/share/Velto/velto and ~/.config/Velto/velto/velto.conf on Linux.
   s.app_support_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString config_dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  if (!config_dir.isEmpty()) s.settings_file = QDir(config_dir).filePath(QStringLiteral("velto.conf"));
   s.base_url = QStringLiteral(VELTO_CLOUD_BASE_URL);
   s.app_version = QCoreApplication::applicationVersion();
   s.platform_language = QLocale::system().name();

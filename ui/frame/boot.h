@@ -2,7 +2,7 @@
 // orientation settings, behind the splash, until the ready scope can take over with `BootData`.
 //
 // One attempt, each step waiting for the one before:
-//   1. `HostVault` over the settings file of `BootSettings` (the platform's store when empty).
+//   1. `HostVault` over the settings file of `BootSettings` (a missing one is a new store).
 //   2. The application-support folder, created when missing; the store's path is that folder
 //      joined with the platform's separator and "velto.db".
 //   3. The locale: "velto.locale" when set and not empty, else "en".
@@ -53,12 +53,13 @@ namespace velto::ui::frame {
 // address of its fake cloud.
 struct BootSettings {
   QString app_support_dir;  // where velto.db lives; created when missing
-  QString settings_file;    // the preference store's INI file; empty: the platform's store
+  QString settings_file;    // the preference store's INI file (host_vault.h)
   QString base_url;         // the cloud service; empty: offline
   QString app_version;      // empty: none
   QString platform_language;  // "ar", "en", ...: the fallback retry label's language
 
-  // The product's: the platform's application-support folder and store, the build's
+  // The product's: the user's application-data folder, "velto.conf" in the user's configuration
+  // folder (both under the organisation and application names of start_up.h), the build's
   // VELTO_CLOUD_BASE_URL, the application's version and the system's language.
   static BootSettings platform_defaults();
   QVariantMap to_map() const;

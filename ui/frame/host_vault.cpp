@@ -1,5 +1,7 @@
 #include "frame/host_vault.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <cmath>
@@ -42,14 +44,24 @@ QString orientation_mode_name(OrientationMode mode) {
 }
 
 HostVault::Opened HostVault::open(const QString& file) {
-  auto settings = file.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(file, QSettings::IniFormat);
+  if (file.isEmpty()) return {nullptr, QStringLiteral("No preference store is known for this terminal.")};
+  const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+  const QFileInfo info(file);
+  if (!QDir().mkpath(info.absolutePath())) {
+    return {nullptr, QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(info.absolutePath()))};
+  }
+  // QSettings reads a file it cannot open as an empty store, so access is checked here first.
+  if (info.exists() && (!info.isFile() || !info.isReadable())) {
+    return {nullptr, QStringLiteral("The preference store %1 cannot be read.").arg(shown)};
+  }
+  auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
   switch (settings->status()) {
     case QSettings::NoError: break;
-    case QSettings::AccessError:
-      return {nullptr, QStringLiteral("The preference store %1 cannot be read.").arg(settings->fileName())};
+    case QSettings::AccessError: return {nullptr, QStringLiteral("The preference store %1 cannot be read.").arg(shown)};
     case QSettings::FormatError:
-      return {nullptr, QStringLiteral("The preference store %1 is not a settings file.").arg(settings->fileName())};
+      return {nullptr, QStringLiteral("The preference store %1 is not a settings file.").arg(shown)};
   }
+  if (!settings->isWritable()) return {nullptr, QStringLiteral("The preference store %1 cannot be written.").arg(shown)};
   return {std::shared_ptr<HostVault>(new HostVault(std::move(settings))), {}};
 }
 

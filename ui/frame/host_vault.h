@@ -56,8 +56,10 @@ class HostVault final : public ui::PreferenceStore {
     std::shared_ptr<HostVault> vault;  // null when the store could not be opened
     QString error;                     // why, in words for the boot's error page
   };
-  // The INI file at `file`, or the platform's store of this application when `file` is empty.
-  // Fails when the store cannot be read (no access, or a file that is not a settings file).
+  // The INI file at `file` (boot.h gives the user's configuration folder's "velto.conf"). A
+  // missing file, and a missing folder above it, is a new, empty store (the folder is made). Fails
+  // when no file is named, when the folder cannot be made, and when the file cannot be read or
+  // written (no access, or a file that is not a settings file).
   static Opened open(const QString& file);
   ~HostVault() override;
 

@@ -1,6 +1,8 @@
 #include "frame/host_vault.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -87,13 +89,39 @@ TEST_F(HostVaultTest, NumbersAndFlagsRoundTripAndNonsenseReadsAsTheDefault) {
   EXPECT_TRUE(vault->landscape_right());
 }
 
-TEST_F(HostVaultTest, AnUnreadableStoreFailsToOpenWithItsPath) {
+// A terminal's first start has neither the file nor its folder: that is a new store, whose first
+// write makes the file. Only a store that is there and cannot be used fails, naming its path. (A
+// file without read or write rights is tried by the program's own process test, as a user whom
+// the rights bind: root reads every file.)
+TEST_F(HostVaultTest, AMissingStoreIsNewAndOnlyAnUnusableOneFailsWithItsPath) {
+  const QString fresh = dir.filePath(QStringLiteral("config/Velto/velto/velto.conf"));
+  auto opened = HostVault::open(fresh);
+  ASSERT_TRUE(opened.vault) << opened.error.toStdString();
+  EXPECT_EQ(opened.vault->theme_mode(), ThemeChoice::light);
+  opened.vault->set_theme_mode(ThemeChoice::dark);
+  opened.vault.reset();  // QSettings writes the file when it goes
+  EXPECT_TRUE(QFileInfo::exists(fresh));
+  EXPECT_EQ(HostVault::open(fresh).vault->theme_mode(), ThemeChoice::dark);
+
   // A folder where the file should be: no user can read it as a file.
-  const QString bad = dir.filePath(QStringLiteral("prefs-folder.ini"));
-  ASSERT_TRUE(QDir().mkpath(bad));
-  const auto opened = HostVault::open(bad);
-  EXPECT_FALSE(opened.vault);
-  EXPECT_TRUE(opened.error.contains(bad)) << opened.error.toStdString();
+  const QString folder = dir.filePath(QStringLiteral("prefs-folder.ini"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // A file where a folder above the store should be.
+  const QString blocked = dir.filePath(QStringLiteral("plain-file"));
+  ASSERT_TRUE(QFile(blocked).open(QIODevice::WriteOnly));
+  const struct {
+    QString file;
+    QString expected;
+  } cases[] = {
+      {folder, QStringLiteral("The preference store %1 cannot be read.").arg(folder)},
+      {blocked + QStringLiteral("/velto.conf"), QStringLiteral("The folder %1 cannot be created.").arg(blocked)},
+      {QString(), QStringLiteral("No preference store is known for this terminal.")},
+  };
+  for (const auto& c : cases) {
+    const auto failed = HostVault::open(c.file);
+    EXPECT_FALSE(failed.vault) << c.file.toStdString();
+    EXPECT_EQ(failed.error, c.expected);
+  }
 }
 
 // The ready scope's choices start from the vault and store every set by name.

@@ -1,4 +1,5 @@
-// The runner of the Qt Quick tests: the kit's module, its fonts only, and a manual animation clock
+// The runner of the Qt Quick tests: started as the program starts (frame/start_up.h), on the kit's
+// fonts only (no system font to fall back on), with the kit's module and a manual animation clock
 // that tests move through the context property `testClock`. The app frame's runner also imports
 // the frame's modules and gives the fake core library as the context property `fakeCore`.
 #include <QObject>
@@ -7,7 +8,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
-#include "design_system/typography.h"
+#include "frame/start_up.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -30,8 +31,9 @@ class TestClock : public QObject {
 class Setup : public QObject {
   Q_OBJECT
  public slots:
-  void applicationAvailable() { velto::ui::load_bundled_fonts(); }
+  void applicationAvailable() { started_ = velto::ui::frame::start_up(); }
   void qmlEngineAvailable(QQmlEngine* engine) {
+    if (!started_) qFatal("the program's start-up failed: a bundled font did not load");
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!clock_) clock_ = new TestClock;
     engine->rootContext()->setContextProperty(QStringLiteral("testClock"), clock_);
@@ -50,6 +52,7 @@ class Setup : public QObject {
   }
 
  private:
+  bool started_ = false;
   TestClock* clock_ = nullptr;
 #ifdef VELTO_APP_QUICK_TESTS
   velto::ui::testing::FakeCoreControl* fake_core_ = nullptr;

@@ -34,3 +34,6 @@ void Probe::start(QQuickItem* root, const QStringList& arguments) {
 }
 
 }  // namespace velto::runner::testing
+
+// The start-up entry every Velto.App library has (ui/app/app_entry.h); this one sets up nothing.
+extern "C" Q_DECL_EXPORT bool velto_app_start_up(void) { return true; }

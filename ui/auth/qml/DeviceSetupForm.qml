@@ -21,8 +21,20 @@ FocusScope {
     function activate() { auth.activateDevice(codeField.text) }
     function signIn() { auth.authenticateManager(emailField.text, passwordField.text) }
 
+    // The keys go to the shown mode's first field: at the start and at every switch of mode (a
+    // hidden field is disabled as well, so it never takes a key). The last mode's error goes.
+    function focusShownField() {
+        if (inCodeMode) codeField.forceActiveFocus()
+        else if (!picking) emailField.forceActiveFocus()
+    }
+    function switchMode() {
+        codeMode = !codeMode
+        auth.resetEntry()
+        focusShownField()
+    }
+
     implicitHeight: content.implicitHeight
-    Component.onCompleted: if (inCodeMode) codeField.forceActiveFocus()
+    Component.onCompleted: focusShownField()
 
     Column {
         id: content
@@ -87,7 +99,7 @@ FocusScope {
             kind: "code"
             hint: form.t("setup.activation_code")
             icon: "lock.open"
-            enabled: !form.auth.busy
+            enabled: visible && !form.auth.busy
             submits: true
             onSubmitted: form.activate()
         }
@@ -99,7 +111,7 @@ FocusScope {
             kind: "email"
             hint: form.t("setup.email")
             icon: "envelope"
-            enabled: !form.auth.busy
+            enabled: visible && !form.auth.busy
             nextFocus: passwordField
         }
         VeltoField {
@@ -110,7 +122,7 @@ FocusScope {
             kind: "password"
             hint: form.t("setup.password")
             icon: "lock"
-            enabled: !form.auth.busy
+            enabled: visible && !form.auth.busy
             submits: true
             onSubmitted: form.signIn()
         }
@@ -150,7 +162,7 @@ FocusScope {
             size: "compact"
             label: form.inCodeMode ? form.t("setup.use_manager_login") : form.t("setup.use_code")
             enabled: !form.auth.busy
-            onClicked: form.codeMode = !form.codeMode
+            onClicked: form.switchMode()
         }
         VeltoButton {
             objectName: "setup-cancel"

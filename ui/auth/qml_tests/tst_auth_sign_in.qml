@@ -11,6 +11,7 @@ Item {
     width: 1280
     height: 800
 
+    readonly property int fnActivateDevice: 1
     readonly property int fnDeviceConfig: 119
     readonly property int fnPinWait: 209
     readonly property int fnSignIn: 275
@@ -192,21 +193,39 @@ Item {
             verify(!find(s.screen, "pin-pad").enabled)
         }
 
-        function test_set_up_modes_keep_what_was_typed() {
+        function typeText(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        // Keys go to the shown mode's field (never into the hidden one), switching keeps what was
+        // typed, and the last mode's error goes with the switch.
+        function test_set_up_modes_keep_what_was_typed_and_keys_reach_the_shown_field() {
             fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({}))
+            fakeCore.replyTo(fnActivateDevice, fakeCore.failed(CoreErrors.Validation, "bad code"))
             const s = login()
             verify(!find(s.screen, "teller-form"))
             const form = find(s.screen, "setup-form")
             verify(form)
             compare(find(form, "setup-title").text, "setup.activate_title")
             verify(!find(form, "setup-cancel").visible)
-            find(form, "setup-code").text = "AB12"
+            typeText("AB12")
+            compare(find(form, "setup-code").text, "AB12")
+            mouseClick(find(form, "setup-activate"))
+            tryCompare(find(form, "setup-error"), "visible", true)
+
             mouseClick(find(form, "setup-switch-mode"))
             verify(find(form, "setup-email").visible && !find(form, "setup-code").visible)
+            verify(!find(form, "setup-error").visible)
             compare(find(form, "setup-title").text, "setup.title")
-            find(form, "setup-email").text = "boss@x.eg"
-            mouseClick(find(form, "setup-switch-mode"))
+            typeText("boss@x.eg")
+            compare(find(form, "setup-email").text, "boss@x.eg")
             compare(find(form, "setup-code").text, "AB12")
+
+            mouseClick(find(form, "setup-switch-mode"))
+            typeText("3")
+            compare(find(form, "setup-code").text, "AB123")
+            compare(find(form, "setup-email").text, "boss@x.eg")
             mouseClick(find(form, "setup-switch-mode"))
             compare(find(form, "setup-email").text, "boss@x.eg")
         }

@@ -1,6 +1,7 @@
-// The runner of the bridge client's Qt Quick tests: the real libvelto_core.so (VELTO_CORE_LIBRARY)
+// The runner of the bridge client's Qt Quick tests, started as the program starts (frame/start_up.h):
+// the real libvelto_core.so (VELTO_CORE_LIBRARY)
 // started on a store in a temporary folder (seeded first by `velto_test_worker quick_store`
-// with a teller's session to restore and one table), the kit's texts answered by the core, and sample records as the
+// with a teller's session to restore and one table), so the kit's texts are the core's, and sample records as the
 // context property `samples`.
 #include <QObject>
 #include <QProcess>
@@ -14,7 +15,7 @@
 #include "core_bridge/gen/cases.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
-#include "design_system/texts.h"
+#include "frame/start_up.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_CoreBridgePlugin)
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -37,6 +38,9 @@ class Samples : public QObject {
 class Setup : public QObject {
   Q_OBJECT
  public slots:
+  void applicationAvailable() {
+    if (!velto::ui::frame::start_up()) qFatal("the program's start-up failed: a bundled font did not load");
+  }
   void qmlEngineAvailable(QQmlEngine* engine) {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!started_) start();
@@ -62,10 +66,6 @@ class Setup : public QObject {
     config.locale = QStringLiteral("en");
     auto made = testing::wait(VeltoCore::start(config));
     started_ = made && made->ok();
-    auto* texts = velto::ui::Texts::instance();
-    texts->set_provider(&core_tr);
-    texts->set_resolver(&resolve_text);
-    CoreBridge::instance().set_locale_listener([texts] { texts->bump(); });
   }
 
   QTemporaryDir dir_;

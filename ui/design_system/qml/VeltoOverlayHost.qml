@@ -13,6 +13,8 @@ Item {
     readonly property int depth: stack.length
 
     Component.onCompleted: Overlays.registerHost(host)
+    // A root made before its window (as the program makes it) gets the window afterwards.
+    onWindowChanged: Overlays.registerHost(host)
 
     Shortcut {
         sequences: [StandardKey.Cancel, "Back"]

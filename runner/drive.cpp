@@ -1,0 +1,236 @@
+#include "drive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace velto::runner {
+
+namespace drive_steps {
+
+constexpr int kPollMs = 25;
+constexpr int kWaitMs = 60000;
+constexpr int kSettleMs = 200;
+
+struct Step {
+  int line = 0;
+  QString verb;
+  QString name;  // the first word after the verb
+  QString rest;  // everything after the verb
+};
+
+// Fully opaque and shown with a size: what a person can see and tap.
+bool shown(const QQuickItem* item) {
+  if (!item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
+  for (const QQuickItem* p = item; p != nullptr; p = p->parentItem()) {
+    if (p->opacity() < 1.0) return false;
+  }
+  return true;
+}
+
+QQuickItem* find_shown(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name && shown(item)) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_shown(child, name)) return found;
+  }
+  return nullptr;
+}
+
+class Driver : public QObject {
+ public:
+  Driver(QQuickWindow& window, QString folder, QList<Step> steps)
+      : QObject(&window), window_(&window), folder_(std::move(folder)), steps_(std::move(steps)) {
+    timer_.setInterval(kPollMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+  }
+
+  void start() {
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    window_->requestActivate();
+    next();
+  }
+
+ private:
+  void fail(const QString& why) {
+    timer_.stop();
+    std::fprintf(stderr, "velto drive: line %d: %s\n", step_.line, qPrintable(why));
+    std::fflush(stderr);
+    QCoreApplication::exit(3);
+  }
+
+  // The next step, or the window closed after the last.
+  void next() {
+    if (steps_.isEmpty()) {
+      timer_.stop();
+      window_->close();
+      return;
+    }
+    step_ = steps_.takeFirst();
+    waited_ms_ = 0;
+    previous_ = QImage();
+    if (!act_now()) timer_.start();
+  }
+
+  // The steps that act at once; false for those that wait on a condition (polled).
+  bool act_now() {
+    const QString& v = step_.verb;
+    if (v == QStringLiteral("size")) {
+      bool w_ok = false, h_ok = false;
+      const QStringList words = step_.rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      const int w = words.value(0).toInt(&w_ok), h = words.value(1).toInt(&h_ok);
+      if (!w_ok || !h_ok || w <= 0 || h <= 0) {
+        fail(QStringLiteral("size needs a width and a height"));
+        return true;
+      }
+      window_->resize(w, h);
+      return false;  // waits until the root has the size
+    }
+    if (v == QStringLiteral("type")) {
+      for (const QChar c : step_.rest) send_key(0, QString(c));
+      QTimer::singleShot(0, this, [this] { next(); });
+      return true;
+    }
+    if (v == QStringLiteral("key")) {
+      static const QHash<QString, int> keys = {{QStringLiteral("Return"), Qt::Key_Return},
+                                               {QStringLiteral("Tab"), Qt::Key_Tab},
+                                               {QStringLiteral("Backspace"), Qt::Key_Backspace},
+                                               {QStringLiteral("Escape"), Qt::Key_Escape}};
+      if (!keys.contains(step_.name)) {
+        fail(QStringLiteral("no key %1").arg(step_.name));
+        return true;
+      }
+      send_key(keys.value(step_.name), QString());
+      QTimer::singleShot(0, this, [this] { next(); });
+      return true;
+    }
+    if (v == QStringLiteral("quit")) {
+      steps_.clear();
+      next();
+      return true;
+    }
+    if (v == QStringLiteral("wait") || v == QStringLiteral("gone") || v == QStringLiteral("text") ||
+        v == QStringLiteral("tap") || v == QStringLiteral("shot")) {
+      if (step_.name.isEmpty()) {
+        fail(QStringLiteral("%1 needs a name").arg(v));
+        return true;
+      }
+      return false;
+    }
+    fail(QStringLiteral("no step %1").arg(v));
+    return true;
+  }
+
+  // One look at the condition of the current step; the step is done once it holds.
+  void poll() {
+    waited_ms_ += kPollMs;
+    if (done()) {
+      timer_.stop();
+      next();
+      return;
+    }
+    if (waited_ms_ >= kWaitMs) fail(QStringLiteral("gave up after %1 s: %2 %3").arg(kWaitMs / 1000).arg(step_.verb, step_.rest));
+  }
+
+  bool done() {
+    const QString& v = step_.verb;
+    QQuickItem* root = window_->contentItem();
+    if (v == QStringLiteral("size")) {
+      const QStringList words = step_.rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      return window_->width() == words.value(0).toInt() && window_->height() == words.value(1).toInt() &&
+             root->width() == window_->width() && root->height() == window_->height();
+    }
+    if (v == QStringLiteral("gone")) return find_shown(root, step_.name) == nullptr;
+    QQuickItem* item = find_shown(root, step_.name);
+    if (v == QStringLiteral("wait")) return item != nullptr;
+    if (v == QStringLiteral("text")) {
+      const QString words = step_.rest.section(QLatin1Char(' '), 1);
+      return item != nullptr && item->property("text").toString().contains(words);
+    }
+    if (v == QStringLiteral("tap")) {
+      if (item == nullptr || !item->isEnabled()) return false;
+      tap(*item);
+      return true;
+    }
+    return settled_shot();
+  }
+
+  void tap(QQuickItem& item) {
+    const QPointF at = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    const QPointF global = window_->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &release);
+  }
+
+  void send_key(int key, const QString& text) {
+    const int code = key != 0 ? key : (text.size() == 1 && text[0].isLetterOrNumber() ? text[0].toUpper().unicode() : 0);
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window_, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window_, &release);
+  }
+
+  // True once the window looked the same twice in a row, kSettleMs apart, and was written.
+  bool settled_shot() {
+    if (waited_ms_ % kSettleMs != 0 && !previous_.isNull()) return false;
+    const QImage now = window_->grabWindow().convertToFormat(QImage::Format_RGB32);
+    if (previous_.isNull() || now != previous_) {
+      previous_ = now;
+      return false;
+    }
+    const QString file = QDir(folder_).filePath(step_.name);
+    if (!now.save(file, "PNG", 0)) fail(QStringLiteral("could not write %1").arg(file));
+    return true;
+  }
+
+  QPointer<QQuickWindow> window_;
+  QString folder_;
+  QList<Step> steps_;
+  Step step_;
+  QTimer timer_;
+  int waited_ms_ = 0;
+  QImage previous_;
+};
+
+}  // namespace drive_steps
+
+void drive(QQuickWindow& window, const QString& script) {
+  QFile file(script);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    std::fprintf(stderr, "velto drive: cannot read %s\n", qPrintable(script));
+    QCoreApplication::exit(3);
+    return;
+  }
+  QList<drive_steps::Step> steps;
+  int line = 0;
+  while (!file.atEnd()) {
+    ++line;
+    const QString text = QString::fromUtf8(file.readLine()).trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char('#'))) continue;
+    drive_steps::Step step;
+    step.line = line;
+    step.verb = text.section(QLatin1Char(' '), 0, 0);
+    step.rest = text.section(QLatin1Char(' '), 1);
+    step.name = step.rest.section(QLatin1Char(' '), 0, 0);
+    steps.append(step);
+  }
+  auto* driver = new drive_steps::Driver(window, QFileInfo(script).absolutePath(), std::move(steps));
+  driver->start();
+}
+
+}  // namespace velto::runner

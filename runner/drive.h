@@ -1,0 +1,33 @@
+// A scripted run of velto, for its process tests: VELTO_DRIVE names a file of steps, which run one
+// after the other once the window drew its first frame, as a person would work the terminal:
+// wait for what the screen shows, tap it, type, take a picture of the window. Items are found by
+// their objectName anywhere in the window, including sheets and dialogs.
+//
+//   size W H             the window resized to W x H device-independent pixels
+//   wait NAME            until an item NAME is shown: visible, of some size, fully opaque
+//   gone NAME            until no item NAME is shown
+//   text NAME WORDS      until item NAME is shown and its `text` holds WORDS (the rest of the line)
+//   tap NAME             a click at the middle of the shown item NAME
+//   type WORDS           the rest of the line typed, character by character, into the focused item
+//   key NAME             one key: Return, Tab, Backspace or Escape
+//   shot FILE            once two pictures 200 ms apart are the same, the window into FILE (PNG),
+//                        relative to the script's folder
+//   quit                 closes the window (the end of the script closes it too)
+//
+// Blank lines and lines starting with "#" are skipped. A wait gives up after 60 s. A step that fails
+// writes "velto drive: line N: why" to standard error and ends the program with exit code 3. While
+// a script runs, text cursors do not blink, so pictures do not depend on when they were taken.
+// GUI thread only.
+#pragma once
+
+#include <QString>
+
+class QQuickWindow;
+
+namespace velto::runner {
+
+// Reads `script` and starts its steps on `window`; a script that cannot be read ends the program
+// with exit code 3.
+void drive(QQuickWindow& window, const QString& script);
+
+}  // namespace velto::runner

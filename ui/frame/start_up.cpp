@@ -1,0 +1,26 @@
+#include "frame/start_up.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
+#include "design_system/typography.h"
+
+namespace velto::ui::frame {
+
+bool start_up() {
+  QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganisationName));
+  QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+  const bool fonts = load_bundled_fonts();
+  if (!fonts) std::fprintf(stderr, "velto: a bundled font could not be loaded; its text falls back to the system's\n");
+  Texts* texts = Texts::instance();
+  texts->set_provider(&core_bridge::core_tr);
+  texts->set_resolver(&core_bridge::resolve_text);
+  core_bridge::CoreBridge::instance().set_locale_listener([texts] { texts->bump(); });
+  return fonts;
+}
+
+}  // namespace velto::ui::frame

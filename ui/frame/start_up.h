@@ -1,0 +1,24 @@
+// The UI program's start-up: what a person's run sets up before its first window, in one routine
+// that the program and every UI test host, the gallery and the UI benchmarks call alike. A test
+// host may add fakes on top (a fake core, its catalog's texts); it sets up nothing this lacks.
+//
+//   1. The organisation "Velto" and the application "velto": the preference file and the store's
+//      folder are found under them (host_vault.h, boot.h).
+//   2. The kit's fonts and icon font from its resources (design_system/typography.h); a file that
+//      fails is named on standard error and the start goes on.
+//   3. The kit's texts through the core: `Texts.tr` asks the current core's catalog (the key itself
+//      while no core is up), `Texts.of` resolves a `UiText` through it, and the kit's text revision
+//      moves whenever the core's language changes or a new core starts.
+//
+// Call once a QGuiApplication exists, on the GUI thread, before any QML is made. Calling it again
+// does no more. Answers false when a bundled font could not be loaded.
+#pragma once
+
+namespace velto::ui::frame {
+
+inline constexpr const char* kOrganisationName = "Velto";
+inline constexpr const char* kApplicationName = "velto";
+
+bool start_up();
+
+}  // namespace velto::ui::frame
