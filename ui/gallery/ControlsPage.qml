@@ -42,6 +42,8 @@ Column {
         VeltoGlyphTile { glyph: "lock"; dense: true; enabled: false; semanticLabel: "Lock" }
     }
     VeltoSegmented {
+        // Anchored to the start side, so it mirrors with the layout.
+        anchors.left: parent.left
         width: Math.min(parent.width, 520)
         value: "card"
         items: [
@@ -51,6 +53,7 @@ Column {
         ]
     }
     VeltoSegmented {
+        anchors.left: parent.left
         width: Math.min(parent.width, 520)
         style: "track"
         value: "dine"

@@ -20,29 +20,36 @@ Column {
             VeltoRow { title: "A very long item name that does not fit on one line of this card at all"; detail: "Cut names show in full on a long press"; glyph: "tag"; dense: true }
         }
         VeltoCard {
+            id: breakdown
             width: root.wide ? (parent.width - 16) / 2 : parent.width
             spacing: 0
-            VeltoSummaryLine { label: "Subtotal"; amount: 45000; currency: "EGP" }
-            VeltoSummaryLine { label: "Discount"; amount: -2500; currency: "EGP"; tone: "success" }
-            VeltoSummaryLine { label: "Service 12%"; amount: 5100; currency: "EGP"; signed_: true }
-            VeltoSummaryLine { label: "Old price"; amount: 52000; currency: "EGP"; struck: true; tone: "danger" }
-            VeltoSummaryLine { label: "Covers"; value: "4" ; muted: true }
-            VeltoSummaryLine { label: "Total"; amount: root.total; currency: "EGP"; total: true }
+            // One figure width for the breakdown, so its figures line up on the decimal point in Arabic too.
+            readonly property real figureWidth: 140
+            VeltoSummaryLine { label: "Subtotal"; amount: 45000; currency: "EGP"; figureWidth: breakdown.figureWidth }
+            VeltoSummaryLine { label: "Discount"; amount: -2500; currency: "EGP"; tone: "success"; figureWidth: breakdown.figureWidth }
+            VeltoSummaryLine { label: "Service 12%"; amount: 5100; currency: "EGP"; signed_: true; figureWidth: breakdown.figureWidth }
+            VeltoSummaryLine { label: "Old price"; amount: 52000; currency: "EGP"; struck: true; tone: "danger"; figureWidth: breakdown.figureWidth }
+            VeltoSummaryLine { label: "Covers"; value: "4" ; muted: true; figureWidth: breakdown.figureWidth }
+            VeltoSummaryLine { label: "Total"; amount: root.total; currency: "EGP"; total: true; figureWidth: breakdown.figureWidth }
         }
     }
-    VeltoMoneyBar { width: Math.min(parent.width, 520); label: "Charge"; minor: root.total; currency: "EGP"; onTapped: root.total += 1500 }
-    VeltoMoneyBar { width: Math.min(parent.width, 520); label: "Charge"; minor: 123456789; currency: "EGP"; size: "bar" }
-    VeltoMoneyBar { width: Math.min(parent.width, 520); label: "Charge"; minor: 0; currency: "EGP"; enabled: false; notice: "Open a till to charge" }
+    // Items narrower than the page stand at its start side: anchored, so they mirror with the layout.
+    VeltoMoneyBar { anchors.left: parent.left; width: Math.min(parent.width, 520); label: "Charge"; minor: root.total; currency: "EGP"; onTapped: root.total += 1500 }
+    VeltoMoneyBar { anchors.left: parent.left; width: Math.min(parent.width, 520); label: "Charge"; minor: 123456789; currency: "EGP"; size: "bar" }
+    VeltoMoneyBar { anchors.left: parent.left; width: Math.min(parent.width, 520); label: "Charge"; minor: 0; currency: "EGP"; enabled: false; notice: "Open a till to charge" }
 
     VeltoSectionHeader { width: parent.width; title: "List rows"; glyph: "receipt" }
     VeltoCard {
+        id: rows
         width: parent.width
         flush: true
+        // The bill rows share one figure width, so their amounts line up on the decimal point in Arabic too.
+        readonly property real figureWidth: 120
         VeltoListRow { variant: "nav"; title: "Till history"; subtitle: "Last 30 days"; glyph: "clock"; value: "12"; tappable: true }
         VeltoListRow { variant: "ledger"; title: "Cash in"; subtitle: "Float"; amount: 50000; currency: "EGP" }
         VeltoListRow { variant: "ledger"; title: "Cash out"; subtitle: "Supplier"; amount: -12000; currency: "EGP" }
-        VeltoListRow { variant: "bill"; title: "Table 4"; subtitle: "Sara \u00B7 3 guests"; amount: 84500; currency: "EGP"; status: ({ label: "Open", tone: "accent" }); tappable: true; selected: true }
-        VeltoListRow { variant: "bill"; title: "Takeaway #118"; subtitle: "<img src=x>"; amount: 12000; tone: "warning"; status: ({ label: "Queued", tone: "warning" }); tappable: true }
+        VeltoListRow { variant: "bill"; title: "Table 4"; subtitle: "Sara \u00B7 3 guests"; amount: 84500; currency: "EGP"; status: ({ label: "Open", tone: "accent" }); tappable: true; selected: true; figureWidth: rows.figureWidth }
+        VeltoListRow { variant: "bill"; title: "Takeaway #118"; subtitle: "<img src=x>"; amount: 12000; tone: "warning"; status: ({ label: "Queued", tone: "warning" }); tappable: true; figureWidth: rows.figureWidth }
         VeltoListRow { variant: "pick"; title: "Card"; glyph: "card"; selected: true; tappable: true }
         VeltoListRow { variant: "pick"; title: "Cash"; glyph: "banknote"; tappable: true }
     }
@@ -82,6 +89,7 @@ Column {
         }
     }
     Row {
+        anchors.left: parent.left
         spacing: 24
         VeltoSpinner { size: 28 }
         VeltoSpinner { size: 20 }

@@ -59,6 +59,7 @@ Column {
         VeltoLockup { width: 220; arabic: true }
     }
     VeltoBrandPanel {
+        anchors.left: parent.left   // the start side, mirrored with the layout
         width: Math.min(parent.width, 560)
         height: 420
         headline: "Sell, settle and close the till without waiting on the network"

@@ -223,10 +223,14 @@ Item {
                 color: Theme.surface
                 Rectangle { anchors.left: parent.left; width: 1; height: parent.height; color: Theme.hairline }
                 Column {
+                    id: cart
                     width: parent.width
+                    // The cart's lines share one figure width: in Arabic the amounts stand at the
+                    // row's left, where only a common width lines them up on the decimal point.
+                    readonly property real figureWidth: 120
                     VeltoSectionHeader { x: 20; y: 0; width: parent.width - 40; height: 48; title: "Cart"; glyph: "bag" }
-                    VeltoListRow { width: parent.width; variant: "bill"; title: "2 \u00D7 Cappuccino"; amount: 13000; currency: "EGP" }
-                    VeltoListRow { width: parent.width; variant: "bill"; title: "Croissant"; subtitle: "Warm"; amount: 4500; currency: "EGP" }
+                    VeltoListRow { width: parent.width; variant: "bill"; title: "2 \u00D7 Cappuccino"; amount: 13000; currency: "EGP"; figureWidth: cart.figureWidth }
+                    VeltoListRow { width: parent.width; variant: "bill"; title: "Croissant"; subtitle: "Warm"; amount: 4500; currency: "EGP"; figureWidth: cart.figureWidth }
                 }
             }
         }

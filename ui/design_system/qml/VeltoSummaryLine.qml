@@ -13,6 +13,10 @@ Item {
     property bool total: false
     property bool muted: false
     property bool struck: false
+    // The width the figure takes at least. Lines of one breakdown that give the same width line their
+    // figures up on the decimal point in both languages: in Arabic the figure stands at the line's
+    // left, where only a common width keeps the right ends of the digits in one place.
+    property real figureWidth: 0
     readonly property color figureColor: struck || muted ? Theme.textMuted : tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral : Theme.text
     readonly property font figureFont: total ? VeltoType.moneyMd : VeltoType.money
 
@@ -35,10 +39,12 @@ Item {
             id: figure
             objectName: "summary-figure"
             anchors.verticalCenter: parent.verticalCenter
-            width: root.amount !== undefined ? money.implicitWidth : valueText.implicitWidth
+            width: Math.max(root.amount !== undefined ? money.implicitWidth : valueText.implicitWidth, root.figureWidth)
             height: root.amount !== undefined ? money.implicitHeight : valueText.implicitHeight
+            // Figures end at the slot's right in both languages: digits run left to right.
             MoneyText {
                 id: money
+                x: parent.width - width
                 visible: root.amount !== undefined
                 minor: root.amount !== undefined ? root.amount : 0
                 currency: root.currency
@@ -49,6 +55,7 @@ Item {
             }
             Text {
                 id: valueText
+                x: parent.width - width
                 visible: root.amount === undefined
                 text: VeltoFormat.ltr(root.value)
                 textFormat: Text.PlainText
