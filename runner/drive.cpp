@@ -22,7 +22,12 @@ namespace velto::runner {
 namespace drive_steps {
 
 constexpr int kPollMs = 25;
-constexpr int kWaitMs = 60000;
+int wait_ms() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("VELTO_DRIVE_WAIT_MS", &ok);
+  return ok && ms > 0 ? ms : 120000;
+}
+const int kWaitMs = wait_ms();
 constexpr int kSettleMs = 200;
 
 struct Step {
@@ -48,6 +53,27 @@ QQuickItem* find_shown(QQuickItem* item, const QString& name) {
     if (QQuickItem* found = find_shown(child, name)) return found;
   }
   return nullptr;
+}
+
+QQuickItem* find_any(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_any(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// A dotted property path read from `object` ("boot.retriesMade"); an invalid value when a step of it
+// is not there.
+QVariant read_path(QObject* object, const QString& path) {
+  QVariant value;
+  for (const QString& name : path.split(QLatin1Char('.'))) {
+    if (object == nullptr) return {};
+    value = object->property(name.toUtf8().constData());
+    object = value.value<QObject*>();
+  }
+  return value;
 }
 
 class Driver : public QObject {
@@ -117,6 +143,19 @@ class Driver : public QObject {
       QTimer::singleShot(0, this, [this] { next(); });
       return true;
     }
+    if (v == QStringLiteral("print")) {
+      const QString path = step_.rest.section(QLatin1Char(' '), 1).trimmed();
+      QQuickItem* item = find_any(window_->contentItem(), step_.name);
+      const QVariant value = item != nullptr && !path.isEmpty() ? read_path(item, path) : QVariant();
+      if (!value.isValid()) {
+        fail(QStringLiteral("no %1 of %2").arg(path, step_.name));
+        return true;
+      }
+      std::printf("%s %s: %s\n", qPrintable(step_.name), qPrintable(path), value.toString().toUtf8().constData());
+      std::fflush(stdout);
+      QTimer::singleShot(0, this, [this] { next(); });
+      return true;
+    }
     if (v == QStringLiteral("quit")) {
       steps_.clear();
       next();
@@ -141,6 +180,10 @@ class Driver : public QObject {
       timer_.stop();
       next();
       return;
+    }
+    if (waited_ms_ >= kWaitMs && step_.verb == QStringLiteral("shot") && !previous_.isNull()) {
+      // What it showed last, to see what kept moving.
+      previous_.save(QDir(folder_).filePath(step_.name), "PNG", 0);
     }
     if (waited_ms_ >= kWaitMs) fail(QStringLiteral("gave up after %1 s: %2 %3").arg(kWaitMs / 1000).arg(step_.verb, step_.rest));
   }

@@ -12,9 +12,12 @@
 //   key NAME             one key: Return, Tab, Backspace or Escape
 //   shot FILE            once two pictures 200 ms apart are the same, the window into FILE (PNG),
 //                        relative to the script's folder
+//   print NAME PATH      "NAME PATH: value" on standard output: the property PATH (dotted, as
+//                        "boot.retriesMade") of item NAME, shown or not
 //   quit                 closes the window (the end of the script closes it too)
 //
-// Blank lines and lines starting with "#" are skipped. A wait gives up after 60 s. A step that fails
+// Blank lines and lines starting with "#" are skipped. A wait gives up after 120 s (VELTO_DRIVE_WAIT_MS milliseconds when set); a shot that gave up
+// writes the last picture it took. A step that fails
 // writes "velto drive: line N: why" to standard error and ends the program with exit code 3. While
 // a script runs, text cursors do not blink, so pictures do not depend on when they were taken.
 // GUI thread only.

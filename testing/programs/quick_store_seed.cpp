@@ -1,6 +1,8 @@
-// velto_test_worker quick_store DB_PATH: seeds the store the bridge client's Quick tests start
-// their core on: a teller's session of one branch (what restore_session_cached brings back) and a
-// floor of one free table, "T4". Exit code 0 when seeded, 1 when the store could not be made.
+// velto_test_worker quick_store DB_PATH [--bound]: seeds the store the bridge client's Quick tests
+// start their core on: a teller's session of one branch (what restore_session_cached brings back)
+// and a floor of one free table, "T4". With --bound the terminal is also set up for that branch
+// ("Zamalek"), so velto starts on it signed in (its process tests). Exit code 0 when seeded, 1 when
+// the store could not be made.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "base/json/json.h"
 #include "base/time/clock.h"
 #include "core/schema/migrate.h"
+#include "core/session/device_config.h"
 #include "core/session/session_blob.h"
 #include "core/store/store.h"
 #include "core/tables/floor_plan.h"
@@ -16,8 +19,9 @@
 namespace velto::testing::quick_store_program {
 
 int run(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velto_test_worker quick_store DB_PATH\n");
+  const bool bound = argc == 3 && std::string(argv[2]) == "--bound";
+  if (argc != 2 && !bound) {
+    std::fprintf(stderr, "usage: velto_test_worker quick_store DB_PATH [--bound]\n");
     return 2;
   }
   auto store = schema::open_store(argv[1], SystemClock::instance());
@@ -28,6 +32,12 @@ int run(int argc, char** argv) {
   state.snapshot.role = "teller";
   state.snapshot.branch_id = "0b4f6c1e-2d3a-4b5c-8d9e-0f1a2b3c4d5e";
   session::store_session_blob(**store, state);
+  if (bound) {
+    session::DeviceConfig config;
+    config.branch_id = state.snapshot.branch_id;
+    config.branch_name = "Zamalek";
+    if (!session::device_config_save(**store, config)) return 1;
+  }
   tables::TableWire table;
   table.id = "T4";
   table.label = "Table 4";

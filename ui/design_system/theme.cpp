@@ -113,6 +113,14 @@ void Theme::setChoice(ThemeChoice c) {
 
 void Theme::setChoice(const QString& name) { setChoice(parse_theme_choice(name)); }
 
+void Theme::startWith(ThemeChoice c) {
+  const bool changed = c != choice_;
+  choice_ = c;
+  if (changed) emit choiceChanged();
+  if (store_) store_->write(kThemeKey, theme_choice_name(c));
+  apply(false);
+}
+
 void Theme::apply(bool animate) {
   const bool dark_now = dark();
   const VeltoColors& target = dark_now ? VeltoColors::dark() : VeltoColors::light();

@@ -136,6 +136,9 @@ class Theme : public QObject {
   QString choiceName() const { return theme_choice_name(choice_); }
   void setChoice(ThemeChoice c);
   Q_INVOKABLE void setChoice(const QString& name);
+  // The choice a frame starts with: applied at once, without the blend from whatever the frame
+  // before it showed (a start in dark does not fade in from the boot's light splash).
+  void startWith(ThemeChoice c);
 
   bool dark() const;
   const VeltoColors& colors() const { return current_; }

@@ -96,6 +96,7 @@ class BootNotifier : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QString message READ message NOTIFY changed)
   Q_PROPERTY(QString retryLabel READ retry_label NOTIFY changed)
+  Q_PROPERTY(int retriesMade READ retries_made NOTIFY changed)
   Q_PROPERTY(velto::ui::frame::BootData data READ data NOTIFY changed)
   // From QML: the settings over the host's (keys of BootSettings::to_map), before the start.
   Q_PROPERTY(QVariantMap settings READ settings_map WRITE set_settings_map)

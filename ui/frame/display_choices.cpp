@@ -65,7 +65,7 @@ DisplayChoices::DisplayChoices(core_bridge::CoreHandle core, const std::shared_p
       sell_layout_(vault ? vault->sell_layout() : SellLayout::standard, persisters_.sell_layout),
       locale_(std::move(core), persisters_.locale) {
   // The kit's look follows this scope's choices: their start values now, every change after.
-  Theme::instance()->setChoice(theme_.choice());
+  Theme::instance()->startWith(theme_.choice());
   Motion::instance()->setChoice(motion_.choice());
   connect(&theme_, &ThemeChoiceNotifier::changed, this, [this] { Theme::instance()->setChoice(theme_.choice()); });
   connect(&motion_, &MotionChoiceNotifier::changed, this, [this] { Motion::instance()->setChoice(motion_.choice()); });

@@ -164,6 +164,9 @@ TEST_F(HostVaultTest, TheKitsThemeAndMotionFollowTheScopesChoices) {
   {
     DisplayChoices choices(core_bridge::CoreHandle(), vault);
     EXPECT_EQ(theme->choice(), ThemeChoice::dark);
+    // A scope starts in its colours at once: no blend from the light boot before it, whose frames
+    // would depend on when they were drawn.
+    EXPECT_EQ(theme->colors(), VeltoColors::dark());
     EXPECT_EQ(motion->choice(), MotionChoice::reduced);
     EXPECT_TRUE(motion->reduced());
     choices.theme()->set(ThemeChoice::system);
@@ -172,6 +175,7 @@ TEST_F(HostVaultTest, TheKitsThemeAndMotionFollowTheScopesChoices) {
     EXPECT_EQ(motion->choice(), MotionChoice::full);
     choices.theme()->set(QStringLiteral("light"));
     EXPECT_EQ(theme->choice(), ThemeChoice::light);
+    EXPECT_NE(theme->colors(), VeltoColors::light());  // a person's change blends over 200 ms
   }
   // After a device reset the new scope starts from what the old one stored.
   store(QStringLiteral("velto.theme"), QStringLiteral("dark"));

@@ -1,0 +1,290 @@
+// velto as a person meets it: the built program (and an install of it moved to a folder whose path
+// has spaces) started as a child process with a home of its own, worked through a script of steps
+// (runner/drive.h: wait for what the screen shows, tap, type, take a picture), on the offscreen
+// platform with the software scene graph and only the bundled fonts. Each picture is compared
+// pixel for pixel with the reference of its screen: the sign-in screens' references are the ones
+// their screen tests compare too (ui/testdata/auth), so the program and its test hosts cannot show
+// two different things. VELTO_WRITE_RUN_SHOTS=<dir> writes this test's own shots there as well (to
+// make new references for testdata/signed-in).
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "ui_test_support.h"
+
+namespace velto::runner::person_run_test {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A home of its own for one run of velto: its folders, its preference file and its store.
+struct Home {
+  QString root;
+  QString config_file() const { return root + QStringLiteral("/config/Velto/velto/velto.conf"); }
+  QString store_file() const { return root + QStringLiteral("/data/Velto/velto/velto.db"); }
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(VELTO_FONTS_CONF));
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+    env.remove(QStringLiteral("VELTO_FIRST_FRAME_PNG"));
+    return env;
+  }
+  void make() const {
+    for (const char* folder : {"/config/Velto/velto", "/data/Velto/velto", "/cache", "/run"}) {
+      QDir().mkpath(root + QString::fromLatin1(folder));
+    }
+    QFile::setPermissions(root + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner);
+  }
+  // The display preferences a person chose before (written as the program writes them).
+  void prefer(const QByteArray& lines) const {
+    QFile file(config_file());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + lines);
+  }
+};
+
+struct Ran {
+  int exit_code = -1;
+  QString out, err;
+  // The value of a `print` step's line "NAME PATH: value"; empty when the run printed none.
+  QString printed(const QString& what) const {
+    const QRegularExpression line(QStringLiteral("^") + QRegularExpression::escape(what) + QStringLiteral(": (.*)$"),
+                                  QRegularExpression::MultilineOption);
+    return line.match(out).captured(1);
+  }
+};
+
+// velto at `program` working `script` (its pictures land beside it, in `folder`); as `uid` when set.
+std::unique_ptr<QProcess> start(const QString& program, const QString& folder, const QByteArray& script,
+                                const Home& home, std::optional<uid_t> uid = std::nullopt) {
+  const QString script_file = QDir(folder).filePath(QStringLiteral("steps.txt"));
+  QFile file(script_file);
+  if (!file.open(QIODevice::WriteOnly)) return nullptr;
+  file.write(script);
+  file.close();
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = home.environment();
+  env.insert(QStringLiteral("VELTO_DRIVE"), script_file);
+  process->setProcessEnvironment(env);
+  if (uid) {
+    const uid_t id = *uid;
+    process->setChildProcessModifier([id] {
+      // Between fork and exec: only async-signal-safe calls.
+      if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
+    });
+  }
+  process->start(program, {});
+  return process;
+}
+
+Ran finish(QProcess& process) {
+  Ran r;
+  if (!process.waitForFinished(300000)) {
+    process.kill();
+    process.waitForFinished();
+    r.err = QStringLiteral("(did not end within 300 s) ");
+  }
+  r.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  r.out = QString::fromUtf8(process.readAllStandardOutput());
+  r.err += QString::fromUtf8(process.readAllStandardError());
+  return r;
+}
+
+Ran run(const QString& program, const QString& folder, const QByteArray& script, const Home& home) {
+  auto process = start(program, folder, script, home);
+  if (!process) return {};
+  return finish(*process);
+}
+
+void expect_matches(const QString& shot, const QString& reference) {
+  const QImage image(shot);
+  const QImage expected(reference);
+  ASSERT_FALSE(image.isNull()) << "no shot " << shot.toStdString();
+  if (const QString dir = qEnvironmentVariable("VELTO_WRITE_RUN_SHOTS"); !dir.isEmpty()) {
+    QDir().mkpath(dir);
+    image.save(QDir(dir).filePath(QFileInfo(reference).fileName()), "PNG", 0);
+  }
+  ASSERT_FALSE(expected.isNull()) << "no reference " << reference.toStdString() << "; the shot is "
+                                  << shot.toStdString();
+  const ui::ScreenshotDifference d = ui::screenshot_difference(image, expected);
+  EXPECT_TRUE(d.same()) << d.pixels << " pixel(s) differ from " << reference.toStdString() << " in x "
+                        << d.box.left() << ".." << d.box.right() << ", y " << d.box.top() << ".." << d.box.bottom()
+                        << "; the shot: " << shot.toStdString();
+}
+
+// The run-time folder installed and moved to a folder whose path has spaces; empty when the install failed.
+QString moved_install(const QTemporaryDir& dir) {
+  const QString installed = dir.filePath(QStringLiteral("installed"));
+  QProcess install;
+  install.start(QStringLiteral(VELTO_CMAKE),
+                {"--install", VELTO_BINARY_DIR, "--prefix", installed, "--component", "velto"});
+  if (!install.waitForFinished(120000) || install.exitCode() != 0) return {};
+  const QString moved = dir.filePath(QStringLiteral("Point of sale/velto terminal"));
+  QDir().mkpath(dir.filePath(QStringLiteral("Point of sale")));
+  return QDir().rename(installed, moved) ? moved : QString();
+}
+
+// A text of the core's catalog reads as words, never as its key ("setup.activate").
+bool looks_like_a_key(const QString& text) {
+  return QRegularExpression(QStringLiteral("^[a-z_]+(\\.[a-z_0-9]+)+$")).match(text).hasMatch();
+}
+
+// A terminal's first start, in English light (nothing chosen yet: no preference file) and in Arabic
+// dark (chosen before): the set-up form as its screen test shows it, reached on the boot's first
+// attempt; a code typed and sent shows the core's words in the notice.
+TEST(FreshTerminalTest, BootsToTheSetUpFormInItsOwnFontsAndTextsAndAWrongCodeShowsItsWords) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString installed = moved_install(dir);
+  ASSERT_FALSE(installed.isEmpty()) << "the install could not be made and moved";
+  const struct {
+    const char* name;
+    QByteArray preferences;  // empty: no preference file at all
+    const char* reference;
+  } looks[] = {
+      {"en", {}, "setup-code-tablet-light-en.png"},
+      {"ar", "velto.locale=ar\nvelto.theme=dark\n", "setup-code-tablet-dark-ar.png"},
+  };
+  const QByteArray script =
+      "size 1280 800\n"
+      "wait setup-form\n"
+      "print boot-view boot.retriesMade\n"
+      "shot setup.png\n"
+      "type 1234\n"
+      "key Return\n"
+      "wait setup-error\n"
+      "print setup-error text\n";
+  for (const QString& folder : {QStringLiteral(VELTO_RUNTIME_DIR), installed}) {
+    for (const auto& look : looks) {
+      SCOPED_TRACE(folder.toStdString() + " " + look.name);
+      const QString run_dir = dir.filePath(QStringLiteral("run-%1-%2").arg(folder == installed ? "installed" : "built",
+                                                                            QLatin1StringView(look.name)));
+      const Home home{run_dir + QStringLiteral("/home")};
+      home.make();
+      if (!look.preferences.isEmpty()) home.prefer(look.preferences);
+      const Ran r = run(QDir(folder).filePath(QStringLiteral("velto")), run_dir, script, home);
+      ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+      EXPECT_EQ(r.printed(QStringLiteral("boot-view boot.retriesMade")), QStringLiteral("0"));
+      expect_matches(run_dir + QStringLiteral("/setup.png"),
+                     QStringLiteral(VELTO_UI_TESTDATA "/auth/") + QString::fromLatin1(look.reference));
+      const QString notice = r.printed(QStringLiteral("setup-error text"));
+      EXPECT_FALSE(notice.trimmed().isEmpty()) << r.out.toStdString();
+      EXPECT_FALSE(looks_like_a_key(notice)) << notice.toStdString();
+      // The first start made the store where the platform keeps the terminal's data.
+      EXPECT_TRUE(QFileInfo::exists(home.store_file()));
+    }
+  }
+  dir.setAutoRemove(!::testing::Test::HasFailure());
+}
+
+// A preference file that is there but cannot be read, or cannot be written, keeps the terminal
+// at the boot's error page with the file's path (after the boot's own retries, 38 s of splash);
+// both run at once. As a user whom file rights bind: root reads and writes every file.
+TEST(PreferenceStoreTest, AFileThatCannotBeReadOrWrittenShowsTheBootErrorWithItsPath) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::optional<uid_t> as = geteuid() == 0 ? std::optional<uid_t>(kNobody) : std::nullopt;
+  const struct {
+    const char* name;
+    QFileDevice::Permissions rights;
+    const char* expected;
+  } cases[] = {
+      {"unreadable", {}, "cannot be read."},
+      {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, "cannot be written."},
+  };
+  const QByteArray script =
+      "size 1280 800\n"
+      "wait boot-error\n"
+      "print boot-view boot.message\n"
+      "shot boot-error.png\n";
+  std::vector<std::pair<Home, std::unique_ptr<QProcess>>> runs;
+  for (const auto& c : cases) {
+    const QString run_dir = dir.filePath(QString::fromLatin1(c.name));
+    const Home home{run_dir + QStringLiteral("/home")};
+    home.make();
+    home.prefer("velto.theme=dark\n");
+    if (as) {
+      // Everything of the run is the user's, but the preference file's rights.
+      QProcess chown;
+      chown.start(QStringLiteral("chown"), {"-R", QStringLiteral("%1:%1").arg(*as), run_dir});
+      ASSERT_TRUE(chown.waitForFinished() && chown.exitCode() == 0);
+      ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(home.config_file(), c.rights));
+    auto process = start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), run_dir, script, home, as);
+    ASSERT_TRUE(process);
+    runs.emplace_back(home, std::move(process));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const Ran r = finish(*runs[i].second);
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.printed(QStringLiteral("boot-view boot.message")),
+              QStringLiteral("The preference store %1 %2").arg(runs[i].first.config_file(), QLatin1StringView(cases[i].expected)));
+  }
+  dir.setAutoRemove(!::testing::Test::HasFailure());
+}
+
+// A terminal set up for its branch with a teller signed in, who chose reduced motion (so the
+// rail's brand mark stands still for the pictures): a tap on the avatar opens the person sheet,
+// Arabic turns the whole shell, and signing out (confirmed) reaches the PIN pad.
+TEST(SignedInTerminalTest, OpensThePersonSheetSwitchesToArabicAndSignsOutToThePinPad) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Home home{dir.filePath(QStringLiteral("home"))};
+  home.make();
+  home.prefer("velto.motion=reduced\n");
+  QProcess seed;
+  seed.start(QStringLiteral(VELTO_TEST_WORKER), {"quick_store", home.store_file(), "--bound"});
+  ASSERT_TRUE(seed.waitForFinished(60000) && seed.exitCode() == 0) << seed.readAllStandardError().toStdString();
+  const QByteArray script =
+      "size 1280 800\n"
+      "wait role-shell\n"
+      "tap rail-person\n"
+      "wait person-sheet\n"
+      "shot person-sheet-light-en.png\n"
+      "tap language-ar\n"
+      "shot person-sheet-light-ar.png\n"
+      "tap person-sign-out\n"
+      "wait modal-primary\n"
+      "shot sign-out-confirm-light-ar.png\n"
+      "tap modal-primary\n"
+      "wait pin-pad\n"
+      "shot pin-pad-light-ar.png\n";
+  const Ran r = run(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), dir.path(), script, home);
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  for (const char* shot : {"person-sheet-light-en.png", "person-sheet-light-ar.png", "sign-out-confirm-light-ar.png",
+                           "pin-pad-light-ar.png"}) {
+    expect_matches(dir.filePath(QString::fromLatin1(shot)),
+                   QStringLiteral(VELTO_RUNNER_TESTDATA "/signed-in/") + QString::fromLatin1(shot));
+  }
+  // The language chosen is the terminal's from now on.
+  QFile prefs(home.config_file());
+  ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(prefs.readAll().contains("velto.locale=ar"));
+  dir.setAutoRemove(!::testing::Test::HasFailure());
+}
+
+}  // namespace
+}  // namespace velto::runner::person_run_test
