@@ -1,7 +1,9 @@
-// The app frame's screenshot tests' common steps: the kit's texts from the text catalog's data file
-// (English or Arabic by the kit's locale) and one window's shot compared with its committed
-// reference (and written beside it, to make new references). Header only: the including test
-// defines VELTO_UI_TESTDATA_DIR and links Qt Quick.
+// The app frame's screenshot tests' common steps: the texts the real core would answer, from the
+// text catalog's data file (English or Arabic by the kit's locale), laid over the program's start-up
+// as a fake of the core's catalog (the fake core library has none), and one window's shot compared
+// with its committed reference (and written beside it, to make new references). The program's own
+// process tests (runner/testing/person_run_test.cpp) compare its screens with the same references.
+// Header only: the including test defines VELTO_UI_TESTDATA_DIR and links Qt Quick.
 #pragma once
 
 #include <gtest/gtest.h>
