@@ -75,6 +75,25 @@ Item {
         function open(component, options) { return Overlays.showVeltoSheet(shell, component, options || {}) }
         function cardRect(page) { return page.card.mapToItem(shell, 0, page.cardOffset) }
 
+        // The program makes its root before the window it shows it in: the root's host serves its
+        // window once it has one, and before that nothing answers for the window-less item.
+        function test_a_shell_made_before_its_window_serves_it_once_shown() {
+            const early = shellC.createObject(null)
+            const button = buttonC.createObject(early)
+            compare(Overlays.hostOf(button), null)
+            early.parent = root
+            compare(Overlays.hostOf(button), early.overlays)
+            compare(Overlays.hostOf(shell), early.overlays)   // the last host given the window serves it
+            const answer = Overlays.showVeltoSheet(button, sheetContent, {})
+            testClock.advance(1000)
+            verify(early.overlays.topEntry !== null)
+            early.overlays.topEntry.remove(undefined)
+            testClock.advance(600)
+            early.destroy()
+            wait(0)
+            compare(Overlays.hostOf(shell), shell.overlays)   // a host that is gone serves no one
+        }
+
         function test_default_sheet_size_and_keyboard() {
             open(sheetContent)
             testClock.advance(1000)
