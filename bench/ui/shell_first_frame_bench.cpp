@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "demo_bills_model.h"
-#include "design_system/typography.h"
+#include "frame/start_up.h"
 #include "shell/outbox_notifier.h"
 #include "shell/role_shell_model.h"
 #include "ui_test_support.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QUICK_BACKEND", "software");
   velto::ui::use_bundled_fonts_only();
   QGuiApplication app(argc, argv);
-  velto::ui::load_bundled_fonts();
+  velto::ui::frame::start_up();
   qmlRegisterType<velto::ui::DemoBillsModel>("Velto.Demo", 1, 0, "DemoBillsModel");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -19,6 +19,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"
 #include "frame/providers.h"
+#include "frame/start_up.h"
 #include "shell/shell_notifier.h"
 
 namespace {
@@ -113,6 +114,7 @@ BENCHMARK(BM_ShellRereadOnDrawerTick);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  velto::ui::frame::start_up();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

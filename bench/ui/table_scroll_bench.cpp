@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "demo_bills_model.h"
-#include "design_system/typography.h"
+#include "frame/start_up.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -175,7 +175,7 @@ BENCHMARK(BM_ScrollPlainListView)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   velto::ui::use_bundled_fonts_only();
   QGuiApplication app(argc, argv);
-  velto::ui::load_bundled_fonts();
+  velto::ui::frame::start_up();
   qmlRegisterType<DemoBillsModel>("Velto.Demo", 1, 0, "DemoBillsModel");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

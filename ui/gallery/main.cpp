@@ -7,7 +7,12 @@
 //                                              also compares them with the PNGs in REF; exits 1 when
 //                                              one differs in any pixel, or when any text on a page
 //                                              is drawn by a font other than the committed ones
+//   velto_gallery --first-frame-seconds        prints the seconds from just before its
+//                                              QGuiApplication to its window's first frame (the
+//                                              first page), then exits: the start-up benchmark's
+//                                              baseline (bench/ui/startup_bench.cpp)
 //
+// It starts as the program does (frame/start_up.h): the same names, fonts and texts, no core.
 // Screenshots use the offscreen platform, the software scene graph, the kit's fonts only and a manual
 // animation clock, so they come out the same on every machine.
 #include <QCommandLineParser>
@@ -21,6 +26,7 @@
 #include <QRawFont>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -29,6 +35,7 @@
 #include "design_system/theme.h"
 #include "design_system/typography.h"
 #include "demo_bills_model.h"
+#include "frame/start_up.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -135,15 +142,18 @@ int main(int argc, char** argv) {
   }
   if (!shot_dir.isEmpty()) use_bundled_fonts_only();
 
+  const auto started = std::chrono::steady_clock::now();
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The kit's gallery (a test host)."));
   parser.addHelpOption();
   parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write every page as PNG into <dir>."), QStringLiteral("dir")});
   parser.addOption({QStringLiteral("compare"), QStringLiteral("Compare the pages with the PNGs in <dir>."), QStringLiteral("dir")});
+  parser.addOption({QStringLiteral("first-frame-seconds"),
+                    QStringLiteral("Print the seconds from the start to the first frame, then exit.")});
   parser.process(app);
 
-  load_bundled_fonts();
+  velto::ui::frame::start_up();
   std::unique_ptr<ManualAnimationClock> clock;
   if (!shot_dir.isEmpty()) clock = std::make_unique<ManualAnimationClock>();
 
@@ -153,5 +163,17 @@ int main(int argc, char** argv) {
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velto/Gallery/Gallery.qml")));
   if (engine.rootObjects().isEmpty()) return 2;
   if (clock) return screenshots(engine, *clock, shot_dir, parser.value(QStringLiteral("compare")));
+  if (parser.isSet(QStringLiteral("first-frame-seconds"))) {
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    if (!window) return 2;
+    // The window is shown as the root completes; its first frame is drawn by the event loop.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [started, done = false]() mutable {
+      if (done) return;
+      done = true;
+      std::printf("%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
+  }
   return app.exec();
 }

@@ -9,7 +9,9 @@ Image {
     width: size
     height: size
     source: "qrc:/velto/brand/symbol_" + (Theme.dark ? "reversed" : "primary") + ".png"
-    sourceSize: Qt.size(512, 512)
+    // Decoded at the size it is shown (Qt adds the screen's pixel ratio), so it is drawn one to one:
+    // scaled while drawn, its edges came out a level apart from one run to the next.
+    sourceSize: Qt.size(root.size, root.size)
     fillMode: Image.PreserveAspectFit
     smooth: true
     mipmap: true
