@@ -29,6 +29,7 @@ int wait_ms() {
 }
 const int kWaitMs = wait_ms();
 constexpr int kSettleMs = 200;
+constexpr int kStillMs = 150;
 
 struct Step {
   int line = 0;
@@ -108,6 +109,8 @@ class Driver : public QObject {
     step_ = steps_.takeFirst();
     waited_ms_ = 0;
     previous_ = QImage();
+    still_rect_ = QRectF();
+    still_ms_ = 0;
     if (!act_now()) timer_.start();
   }
 
@@ -205,6 +208,15 @@ class Driver : public QObject {
     }
     if (v == QStringLiteral("tap")) {
       if (item == nullptr || !item->isEnabled()) return false;
+      // A person taps what stands still: not a button on a sheet still sliding in.
+      const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+      if (at != still_rect_) {
+        still_rect_ = at;
+        still_ms_ = 0;
+        return false;
+      }
+      still_ms_ += kPollMs;
+      if (still_ms_ < kStillMs) return false;
       tap(*item);
       return true;
     }
@@ -248,6 +260,8 @@ class Driver : public QObject {
   QTimer timer_;
   int waited_ms_ = 0;
   QImage previous_;
+  QRectF still_rect_;  // where the item to tap stood at the last look
+  int still_ms_ = 0;   // how long it has stood there
 };
 
 }  // namespace drive_steps

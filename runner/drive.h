@@ -7,7 +7,8 @@
 //   wait NAME            until an item NAME is shown: visible, of some size, fully opaque
 //   gone NAME            until no item NAME is shown
 //   text NAME WORDS      until item NAME is shown and its `text` holds WORDS (the rest of the line)
-//   tap NAME             a click at the middle of the shown item NAME
+//   tap NAME             a click at the middle of the shown, enabled item NAME, once it has stood
+//                        still for 150 ms (not a button of a sheet still sliding in)
 //   type WORDS           the rest of the line typed, character by character, into the focused item
 //   key NAME             one key: Return, Tab, Backspace or Escape
 //   shot FILE            once two pictures 200 ms apart are the same, the window into FILE (PNG),
