@@ -103,22 +103,18 @@ bool Theme::dark() const {
   return choice_ == ThemeChoice::dark || (choice_ == ThemeChoice::system && Platform::instance()->dark());
 }
 
-void Theme::setChoice(ThemeChoice c) {
-  const bool changed = c != choice_;
-  choice_ = c;
-  if (changed) emit choiceChanged();
-  if (store_) store_->write(kThemeKey, theme_choice_name(c));
-  apply(true);
-}
+void Theme::setChoice(ThemeChoice c) { choose(c, true); }
 
 void Theme::setChoice(const QString& name) { setChoice(parse_theme_choice(name)); }
 
-void Theme::startWith(ThemeChoice c) {
+void Theme::startWith(ThemeChoice c) { choose(c, false); }
+
+void Theme::choose(ThemeChoice c, bool blend) {
   const bool changed = c != choice_;
   choice_ = c;
   if (changed) emit choiceChanged();
   if (store_) store_->write(kThemeKey, theme_choice_name(c));
-  apply(false);
+  apply(blend);
 }
 
 void Theme::apply(bool animate) {

@@ -194,6 +194,7 @@ class Theme : public QObject {
 
  private:
   Theme();
+  void choose(ThemeChoice c, bool blend);
   void apply(bool animate);
 
   PreferenceStore* store_ = nullptr;
