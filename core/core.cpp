@@ -44,9 +44,11 @@ namespace velto {
 
 namespace {
 
+// Never destroyed: a core the host never released keeps its threads to the process's end, and they
+// must not meet a sleeper that the exit's static destructors already took down.
 RealSleeper& real_sleeper() {
-  static RealSleeper sleeper;
-  return sleeper;
+  static RealSleeper* sleeper = new RealSleeper;
+  return *sleeper;
 }
 
 // The JSON form of the dashboard scope: both members optional, text or null.

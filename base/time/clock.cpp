@@ -19,8 +19,9 @@ std::int64_t Clock::monotonic_millis() const { return floor_div(monotonic_nanos(
 DateTime Clock::now() const { return DateTime::from_unix_nanos(now_unix_nanos()); }
 
 SystemClock& SystemClock::instance() {
-  static SystemClock clock;
-  return clock;
+  // Never destroyed: threads that outlive main (a core the host never released) still read it.
+  static SystemClock* clock = new SystemClock;
+  return *clock;
 }
 
 std::int64_t SystemClock::now_unix_nanos() const {

@@ -198,6 +198,31 @@ TEST(FreshTerminalTest, BootsToTheSetUpFormInItsOwnFontsAndTextsAndAWrongCodeSho
   dir.setAutoRemove(!::testing::Test::HasFailure());
 }
 
+// A person who closes the window as soon as it shows (the core still starting) gets a clean end:
+// the program waits for its core's start, lets it go and ends with 0, and nothing but the usual
+// notices reaches standard error (a sanitizer's report of a thread left running into the exit
+// would). A few closes, since the start and the close race.
+TEST(FreshTerminalTest, ClosingTheWindowWhileTheCoreStartsEndsCleanly) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Home home{dir.filePath(QStringLiteral("home-%1").arg(i))};
+    home.make();
+    QProcess velto;
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("VELTO_FIRST_FRAME_PNG"), dir.filePath(QStringLiteral("first-%1.png").arg(i)));
+    velto.setProcessEnvironment(env);
+    velto.start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), {});
+    const Ran r = finish(velto);
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      EXPECT_TRUE(line.contains(QStringLiteral("DNS-SD")) || line.startsWith(QStringLiteral("QStandardPaths")))
+          << line.toStdString();
+    }
+  }
+}
+
 // A preference file that is there but cannot be read, or cannot be written, keeps the terminal
 // at the boot's error page with the file's path (after the boot's own retries, 38 s of splash);
 // both run at once. As a user whom file rights bind: root reads and writes every file.

@@ -131,7 +131,10 @@ TEST_F(HostFolderTest, WithoutAnAppOrWithABrokenRootEndsWithOneBeforeAnyWindowDr
   EXPECT_FALSE(QFile::exists(shot));
 }
 
-// The real folder's first page, against the committed screenshot.
+// The real folder's first page, against the committed screenshot: the boot's splash. A boot that
+// finishes can come before the first frame (then the frame is the set-up form), so this one is
+// kept behind the splash: a folder stands where the preference file goes, which no user can read
+// as a file, and the boot retries. (person_run_test.cpp starts the folders through to their forms.)
 void expect_first_page(const QString& folder, const QString& shot) {
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("libvelto_core.so")))) << folder.toStdString();
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("data/qml/Velto/App/qmldir"))));
@@ -142,6 +145,7 @@ void expect_first_page(const QString& folder, const QString& shot) {
   env.insert(QStringLiteral("HOME"), home);
   env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+  ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/config/Velto/velto/velto.conf")));
   const Outcome r = run(QDir(folder).filePath(QStringLiteral("velto")), {}, env);
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   const QImage image(shot);

@@ -1,5 +1,9 @@
 #include "core_bridge/velto_core_start.h"
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/streams.h"
 #include "core_bridge/ui_text.h"
@@ -13,6 +17,11 @@ CoreHandle& current_handle() {
   return *handle;
 }
 
+// Starts whose `new` has not answered yet, and the exit's wait for them (null while none waits).
+// No reply is kept here: a kept handle would outlive the next start.
+int starts_pending = 0;
+QPointer<QEventLoop> exit_wait;
+
 }  // namespace
 
 QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
@@ -22,7 +31,10 @@ QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
     }
   }
   current_handle().reset();
+  ++starts_pending;
   return api::new_core(config).then(QtFuture::Launch::Sync, [](Reply<CoreHandle> reply) {
+    --starts_pending;
+    if (exit_wait && starts_pending == 0) exit_wait->quit();
     if (reply.ok()) {
       current_handle() = reply.value();
       (void)api::unsubscribe_realtime(reply.value());  // no subscription outlives a start
@@ -36,6 +48,18 @@ QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
 CoreHandle VeltoCore::current() { return current_handle(); }
 
 void VeltoCore::stop() { current_handle().reset(); }
+
+void VeltoCore::stop_for_exit(std::chrono::milliseconds at_most) {
+  // A core still being made would go on making itself while the process ends: wait for its answer
+  // (the replies come through the GUI thread's events), then let go of it like any other.
+  if (starts_pending > 0) {
+    QEventLoop loop;
+    exit_wait = &loop;
+    QTimer::singleShot(at_most, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  stop();
+}
 
 QFuture<Reply<std::shared_ptr<RealtimeSession>>> VeltoCore::start_realtime() {
   return RealtimeSession::start(current_handle());

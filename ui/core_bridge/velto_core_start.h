@@ -10,6 +10,7 @@
 // VeltoCore::start_realtime: the realtime session of the current core (ui/core_bridge/streams.h).
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include <QFuture>
@@ -30,6 +31,10 @@ class VeltoCore {
   static CoreHandle current();
   // Releases the current core.
   static void stop();
+  // As the program ends: waits (taking the GUI thread's events) for a start still under way, at
+  // most `at_most`, then releases the current core, so no core is left making itself or running
+  // its threads while the process goes down.
+  static void stop_for_exit(std::chrono::milliseconds at_most);
   // Starts the realtime streams of the current core; fails with start_realtime's VeltoError.
   static QFuture<Reply<std::shared_ptr<RealtimeSession>>> start_realtime();
 };

@@ -9,6 +9,8 @@
 //   3. The kit's texts through the core: `Texts.tr` asks the current core's catalog (the key itself
 //      while no core is up), `Texts.of` resolves a `UiText` through it, and the kit's text revision
 //      moves whenever the core's language changes or a new core starts.
+//   4. The current core let go when the application is about to quit, so the core stops its
+//      threads before the process ends.
 //
 // Call once a QGuiApplication exists, on the GUI thread, before any QML is made. Calling it again
 // does no more. Answers false when a bundled font could not be loaded.
