@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/wide_int.h"
+
 namespace velto::till_ops {
 
 namespace {
@@ -53,9 +55,11 @@ till::ReconciliationLineView entry_line(std::string_view key, std::int64_t syste
 
 CloseCountCheck close_count_check(std::int64_t expected, std::optional<std::int64_t> counted) {
   if (!counted) return CloseCountCheck{false, 0, "pending", false};
-  const std::int64_t diff = *counted - expected;
+  // Taken in 128 bits: two counts at opposite ends of the range differ by more than 64 bits hold, and
+  // the status follows the true difference while the figure shown saturates.
+  const i128 diff = i128{*counted} - i128{expected};
   if (diff == 0) return CloseCountCheck{true, 0, "matches", false};
-  return CloseCountCheck{true, diff, diff < 0 ? "short" : "over", true};
+  return CloseCountCheck{true, saturate_i64(diff), diff < 0 ? "short" : "over", true};
 }
 
 std::vector<ReconciliationEntry> resolve_counted_inputs(std::vector<ReconciliationEntry> inputs,

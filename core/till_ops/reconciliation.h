@@ -1,7 +1,8 @@
 // The count at a close: the live check of the counted cash, the checks of the teller's entry per
 // payment method, blind counts, and the local reconciliation lines the close answers with while
 // the service's own are not at hand.
-// - close_count_check: "pending" without a count, else "matches" / "short" / "over".
+// - close_count_check: "pending" without a count, else "matches" / "short" / "over" by the sign of
+//   counted - expected taken exactly; the difference saturates at the int64 limits.
 // - resolve_counted_inputs: each "counted" entry (exact word) becomes "disagreed" when its amount
 //   differs from the method's system total (any amount for a method the figures lack), else
 //   "checked" (which drops the amount); a disagreement without a note takes the blind-count note.

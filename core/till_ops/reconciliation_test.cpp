@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,31 @@ TEST(CountCheckTest, TheLiveCashCheck) {
   for (const Case& c : {Case{std::nullopt, {false, 0, "pending", false}}, Case{9500, {true, -500, "short", true}},
                         Case{10000, {true, 0, "matches", false}}, Case{10250, {true, 250, "over", true}}}) {
     EXPECT_EQ(close_count_check(10000, c.counted), c.want) << c.want.status;
+  }
+}
+
+TEST(CountCheckTest, ExtremeCountsAreCheckedWithoutOverflow) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t expected;
+    std::int64_t counted;
+    std::int64_t difference;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {-1, kMax, kMax, "over"},      {kMax, -1, kMin, "short"},     {kMin, 0, kMax, "over"},
+      {0, kMin, kMin, "short"},      {kMin, kMax, kMax, "over"},    {kMax, kMin, kMin, "short"},
+      {1, kMin, kMin, "short"},      {kMin, 1, kMax, "over"},       {-1, kMin, kMin + 1, "short"},
+      {kMin, -1, kMax, "over"},      {0, kMax, kMax, "over"},       {kMax, 0, -kMax, "short"},
+      {1, kMax, kMax - 1, "over"},   {kMax, 1, 1 - kMax, "short"},  {kMax, kMax, 0, "matches"},
+      {kMin, kMin, 0, "matches"},
+  };
+  for (const Case& c : cases) {
+    const CloseCountCheck got = close_count_check(c.expected, c.counted);
+    EXPECT_EQ(got.difference_minor, c.difference) << c.expected << " counted " << c.counted;
+    EXPECT_EQ(got.status, c.status) << c.expected << " counted " << c.counted;
+    EXPECT_EQ(got.differs, c.difference != 0) << c.expected << " counted " << c.counted;
   }
 }
 
