@@ -81,6 +81,38 @@ TEST(AssetGroupRefTest, TriesProcessingThenReady) {
   EXPECT_TRUE(read_image(twice.substr(0, twice.find("null,")) + twice.substr(twice.find("null,") + 12)).has_value());
 }
 
+// An unknown empty key is skipped as any unknown key is, also after a shape's last field; a known
+// key given again is still a repeat that fails the shape.
+TEST(AssetGroupRefTest, AnEmptyKeyIsSkippedLikeAnyUnknownKey) {
+  struct Case {
+    std::string value;
+    std::optional<std::size_t> shape;  // none: no shape reads
+  } cases[] = {
+      {R"({"url":"x","":0})", std::nullopt},
+      {"{" + std::string(kJob) + R"(,"":0})", 0},
+      {R"({"":0,)" + std::string(kJob) + "}", 0},
+      {"{" + std::string(kJob) + R"(,"":0,"":1})", 0},
+      {"{" + std::string(kGroup) + R"(,"variants":{"tile":null,"":0},"width":3,"":0})", 1},
+      {"{" + std::string(kJob) + R"(,"":0,"status":"done"})", std::nullopt},
+      {"{" + std::string(kGroup) + R"(,"variants":{},"width":3,"":0,"width":4})", std::nullopt},
+  };
+  auto from_parsed = [](const std::string& value) -> json::JsonResult<std::optional<AssetGroupRef>> {
+    auto r = json::from_value<Image>(parse_or_die(R"({"image":)" + value + "}"));
+    if (!r) return std::unexpected(r.error());
+    return r->image;
+  };
+  for (const Case& c : cases) {
+    for (const auto& got : {read_image(c.value), from_parsed(c.value)}) {
+      if (!c.shape) {
+        EXPECT_THAT(outcome(got), HasSubstr(kNoVariant)) << c.value;
+        continue;
+      }
+      ASSERT_TRUE(got.has_value() && got->has_value()) << c.value << ": " << outcome(got);
+      EXPECT_EQ((*got)->shape.index(), *c.shape) << c.value;
+    }
+  }
+}
+
 TEST(AssetGroupRefTest, VariantsReadAndWriteTheirThreeStates) {
   // A set from a held value: object or up to five values in slot order.
   auto set = json::from_value<VariantSet>(parse_or_die(

@@ -920,6 +920,8 @@ struct RecordCodec {
     // field's own key never came.
     std::array<std::optional<typename Src::Mark>, (Table::alias_count > 0 ? N : 0)> older{};
     // Keys mostly arrive in declaration order: the field after the last one read is tried first.
+    // Past the last field nothing is expected; the empty text passed then is no field's name, so
+    // a hit on it (an empty key, which a parsed value's source does match) counts for nothing.
     std::size_t hint = 0;
     for (;;) {
       bool more, hit;
@@ -927,7 +929,7 @@ struct RecordCodec {
       const std::string_view expected = hint < N ? Table::names[hint] : std::string_view();
       if (!s.next_key(st, more, key, expected, hit)) return false;
       if (!more) break;
-      std::size_t i = hit ? hint : Table::find(key);
+      std::size_t i = hit && hint < N ? hint : Table::find(key);
       if (i == Table::npos) {
         if (!s.skip_value()) return false;
         continue;

@@ -344,6 +344,71 @@ TEST(JsonRecordTest, DuplicateUnknownKeysAreAllowed) {
   EXPECT_TRUE(from_json<PaymentLeg>(R"({"x":1,"x":[2],"method":"m","x":null,"amount":0})"));
 }
 
+// A record whose one field is keyed by the empty text.
+struct EmptyKeyed {
+  std::int32_t blank = 0;
+  std::int32_t after = 0;
+  static constexpr std::string_view json_name = "EmptyKeyed";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = EmptyKeyed;
+    return std::make_tuple(field<&R::blank>(""), VELTO_FIELD(after, Presence::defaulted));
+  }
+  bool operator==(const EmptyKeyed&) const = default;
+};
+
+// The empty key is a key like any other, wherever it stands: unknown, it is skipped (also once
+// every field has been read); known, it reads; given twice, it is a repeat. On both roads.
+TEST(JsonRecordTest, TheEmptyKeyIsAKeyLikeAnyOther) {
+  struct Case {
+    std::string_view text;
+    std::string_view message;  // empty: reads
+  };
+  const Case legs[] = {
+      {R"({"method":"m","amount":1,"reference":"r","":0})", ""},
+      {R"({"method":"m","amount":1,"reference":"r","":0,"":1})", ""},
+      {R"({"":0,"method":"m","amount":1})", ""},
+      {R"({"method":"m","amount":1,"reference":"r","":0,"reference":"s"})", "duplicate field `reference`"},
+      {R"({"method":"m","amount":1,"":0,"amount":2})", "duplicate field `amount`"},
+  };
+  for (const Case& c : legs) {
+    SCOPED_TRACE(c.text);
+    auto text = from_json<PaymentLeg>(c.text);
+    auto value = from_value<PaymentLeg>(*parse(c.text));
+    if (c.message.empty()) {
+      ASSERT_TRUE(text.has_value()) << text.error().display();
+      ASSERT_TRUE(value.has_value()) << value.error().display();
+      EXPECT_EQ(*text, (PaymentLeg{"m", 1, text->reference}));
+      EXPECT_EQ(*text, *value);
+    } else {
+      EXPECT_EQ(failure(text).substr(0, c.message.size()), c.message);
+      EXPECT_EQ(failure(value), c.message);
+    }
+  }
+  const Case keyed[] = {
+      {R"({"":3})", ""},
+      {R"({"after":4,"":3})", ""},
+      {R"({"":3,"after":4,"x":0})", ""},
+      {R"({"":3,"":4})", "duplicate field ``"},
+      {R"({"":3,"after":4,"":5})", "duplicate field ``"},
+      {R"({"after":4})", "missing field ``"},
+  };
+  for (const Case& c : keyed) {
+    SCOPED_TRACE(c.text);
+    auto text = from_json<EmptyKeyed>(c.text);
+    auto value = from_value<EmptyKeyed>(*parse(c.text));
+    if (c.message.empty()) {
+      ASSERT_TRUE(text.has_value()) << text.error().display();
+      ASSERT_TRUE(value.has_value()) << value.error().display();
+      EXPECT_EQ(text->blank, 3);
+      EXPECT_EQ(*text, *value);
+    } else {
+      EXPECT_EQ(failure(text).substr(0, c.message.size()), c.message);
+      EXPECT_EQ(failure(value), c.message);
+    }
+  }
+}
+
 TEST(JsonRecordTest, DepthBudgetCountsRecordsAndLists) {
   auto nest = [](int records, bool close_with_list) {
     std::string s;
