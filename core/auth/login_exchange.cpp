@@ -68,8 +68,7 @@ Result<std::string> login_exchange(net::NetState& net, store::Store& store, cons
   }
   VeltoError error = std::move(reply.error());
   if (net::is_pin_throttled(error)) {
-    const std::int64_t now = store.clock().now_unix_millis() / 1000;
-    (void)store.kv_set(session::kPinBlockedUntilKey, std::to_string(now + std::stoll(error.detail)));
+    session::note_server_pin_wait(store, std::stoll(error.detail));
     return fail(std::move(error));
   }
   if (error.kind != ErrorKind::forbidden) return fail(std::move(error));

@@ -6,7 +6,7 @@
 // when one is held. Bounded by `watch` alone: the time bound covers this exchange and nothing
 // after it, so a reply the service sent in time is never cut short by the work that follows. A
 // success deletes kv "auth:pin_blocked_until"; a 429 PIN_THROTTLED stores now + its seconds
-// there. Refusals are worded in `language`:
+// there, at most 330 (session::note_server_pin_wait). Refusals are worded in `language`:
 //
 // | received                                             | returned                                 |
 // |------------------------------------------------------|------------------------------------------|

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/json/json.h"
+#include "base/wide_int.h"
 #include "core/store/store.h"
 #include "core/text/catalog.h"
 #include "rules/text.h"
@@ -27,11 +28,6 @@ std::optional<std::int64_t> decimal_entry(store::Store& store, std::string_view 
   return v;
 }
 
-std::uint32_t seconds_until(std::optional<std::int64_t> until, std::int64_t now, std::int64_t cap) {
-  if (!until || *until <= now) return 0;
-  return static_cast<std::uint32_t>(std::min(*until - now, cap));
-}
-
 struct FailureCount {
   std::int64_t count = 0;
   std::int64_t last = 0;
@@ -45,36 +41,77 @@ struct FailureCount {
   }
 };
 
+// The wait the failures in a row give: none up to the free tries, then 30 s doubled by each
+// further failure up to 300 s.
+std::int64_t wait_for_failures(std::int64_t count) {
+  if (count <= kLocalPinFreeTries) return 0;
+  const std::int64_t doublings = std::min<std::int64_t>(count - kLocalPinFreeTries - 1, 8);
+  return std::min(kLocalPinFirstWaitSecs << doublings, kLocalPinLongestWaitSecs);
+}
+
+std::optional<FailureCount> stored_failures(store::Store& store) {
+  auto text = store.kv_get(kLocalPinFailuresKey);
+  if (!text || !*text) return std::nullopt;
+  auto read = json::from_json<FailureCount>(**text);
+  if (!read) return std::nullopt;
+  return *read;
+}
+
+// The seconds left of the deadline under `key`, at most `cap`. A deadline further than `cap`
+// from now was written before the wall clock stepped back; it is brought to now + `cap` in the
+// store, so the wait ends at most `cap` seconds of real time from here however far the clock
+// went. A deadline found passed is removed, so a later step back does not bring its wait back.
+// A failed write leaves the stored entry and answers the same.
+std::uint32_t wait_left(store::Store& store, std::string_view key, std::int64_t cap) {
+  const std::optional<std::int64_t> until = decimal_entry(store, key);
+  const std::int64_t now = now_secs(store);
+  if (!until) return 0;
+  if (*until <= now) {
+    (void)store.kv_delete(key);
+    return 0;
+  }
+  const i128 left = i128{*until} - now;
+  if (left > cap) {
+    (void)store.kv_set(key, std::to_string(now + cap));
+    return static_cast<std::uint32_t>(cap);
+  }
+  return static_cast<std::uint32_t>(left);
+}
+
 }  // namespace
 
 std::uint32_t server_pin_wait_seconds(store::Store& store) {
-  return seconds_until(decimal_entry(store, kPinBlockedUntilKey), now_secs(store), kServerPinWaitCapSecs);
+  return wait_left(store, kPinBlockedUntilKey, kServerPinWaitCapSecs);
 }
 
 std::uint32_t local_pin_wait_seconds(store::Store& store) {
-  return seconds_until(decimal_entry(store, kLocalPinBlockedUntilKey), now_secs(store), kLocalPinLongestWaitSecs);
+  // The wait running is the one the count gave; an unreadable count leaves the longest.
+  const std::optional<FailureCount> failures = stored_failures(store);
+  const std::int64_t cap = failures && failures->count > kLocalPinFreeTries ? wait_for_failures(failures->count)
+                                                                            : kLocalPinLongestWaitSecs;
+  return wait_left(store, kLocalPinBlockedUntilKey, cap);
 }
 
 std::uint32_t pin_wait_seconds(store::Store& store) {
   return std::max(server_pin_wait_seconds(store), local_pin_wait_seconds(store));
 }
 
+void note_server_pin_wait(store::Store& store, std::int64_t seconds) {
+  const std::int64_t wait = std::clamp<std::int64_t>(seconds, 0, kServerPinWaitCapSecs);
+  (void)store.kv_set(kPinBlockedUntilKey, std::to_string(now_secs(store) + wait));
+}
+
 void note_local_pin_failure(store::Store& store) {
   const std::int64_t now = now_secs(store);
   FailureCount failures;
-  if (auto text = store.kv_get(kLocalPinFailuresKey); text && *text) {
-    // An unreadable count starts again at the failure being counted now.
-    if (auto read = json::from_json<FailureCount>(**text); read && now - read->last < kLocalPinForgetSecs) {
-      failures = *read;
-    }
-  }
+  // An unreadable count starts again at the failure being counted now. A last failure ahead of
+  // now (the clock stepped back) keeps the count: the time since is unknown.
+  if (auto read = stored_failures(store); read && i128{now} - read->last < kLocalPinForgetSecs) failures = *read;
   failures.count = failures.count < 1'000'000 ? failures.count + 1 : failures.count;
   failures.last = now;
   (void)store.kv_set(kLocalPinFailuresKey, json::to_json(failures));
   if (failures.count <= kLocalPinFreeTries) return;
-  const std::int64_t doublings = std::min<std::int64_t>(failures.count - kLocalPinFreeTries - 1, 8);
-  const std::int64_t wait = std::min(kLocalPinFirstWaitSecs << doublings, kLocalPinLongestWaitSecs);
-  (void)store.kv_set(kLocalPinBlockedUntilKey, std::to_string(now + wait));
+  (void)store.kv_set(kLocalPinBlockedUntilKey, std::to_string(now + wait_for_failures(failures.count)));
 }
 
 VeltoError pin_wait_error(std::string_view language, std::uint32_t seconds) {

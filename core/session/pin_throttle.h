@@ -10,6 +10,12 @@
 // without hashing for 30 s, doubled by each further failure up to 300 s, until kv
 // "auth:local_pin_blocked_until" (decimal epoch s). Both waits live in the store, so a restart
 // does not lift them. Every time is the store's clock, without the server clock skew.
+//
+// A wall clock that steps back never lengthens a wait: a stored deadline is never further from
+// now than the wait's cap (the service's 330 s; for the terminal's own, the wait its failure
+// count gives, 300 s when the count is unreadable). It is written within it, and a deadline found
+// beyond it when read is brought back to now + cap in the store. A step forward ends a wait early;
+// a wait found over when read is removed, so stepping back again does not revive it.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +38,17 @@ inline constexpr std::int64_t kLocalPinLongestWaitSecs = 300;
 inline constexpr std::int64_t kLocalPinForgetSecs = 15 * 60;
 inline constexpr std::uint32_t kServerPinWaitCapSecs = 330;
 
-// The seconds left of the service's wait, 0..330 (0 for a missing or unreadable entry).
+// The seconds left of the service's wait, 0..330 (0 for a missing or unreadable entry). May
+// rewrite the stored deadline (above); a failed write is ignored.
 std::uint32_t server_pin_wait_seconds(store::Store& store);
-// The seconds left of the terminal's own wait (0 when none).
+// The seconds left of the terminal's own wait (0 when none). May rewrite the stored deadline.
 std::uint32_t local_pin_wait_seconds(store::Store& store);
 // The longer of the two: what the sign-in screen shows.
 std::uint32_t pin_wait_seconds(store::Store& store);
+
+// Starts the service's wait of `seconds` (what its PIN_THROTTLED asked for) from now, taken
+// into 0..330; a failed write is ignored.
+void note_server_pin_wait(store::Store& store, std::int64_t seconds);
 
 // Counts one wrong PIN of a local check and starts or lengthens the wait from the fifth.
 void note_local_pin_failure(store::Store& store);
