@@ -190,7 +190,7 @@ TEST_F(TillActsTest, RefusalsWriteAndParkNothing) {
   EXPECT_EQ(en.title, "2 held orders are still open");
   EXPECT_EQ(en.held[1].label, "this order");
   a.core->set_locale("ar");
-  EXPECT_EQ(close_preflight(*a.core).title, "في 2 طلبات معلّقة لسه مفتوحة");
+  EXPECT_EQ(close_preflight(*a.core).title, "طلبات معلّقة لسه مفتوحة: 2");
 }
 
 TEST_F(TillActsTest, AtTheCloseEveryCartGoesBackToAHeldOrder) {

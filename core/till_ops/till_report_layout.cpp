@@ -77,6 +77,7 @@ class Report {
     return print::format_time_in_tz(labels_.zone, stamp, pattern, labels_.language);
   }
   std::string text(std::string_view key) const { return text::catalog_lookup(labels_.language, key); }
+  std::string order_count(std::int64_t count) const { return till_report_order_count(labels_.language, count); }
 
  private:
   PrintCanvas& c_;
@@ -168,6 +169,13 @@ std::string order_reference(const ledger_ops::OrderSummaryView& o) {
 
 }  // namespace
 
+std::string till_report_order_count(std::string_view language, std::int64_t count) {
+  std::string line = text::catalog_lookup_plural(language, "till.order_count", count);
+  constexpr std::string_view slot = "{count}";
+  if (const auto at = line.find(slot); at != std::string::npos) line.replace(at, slot.size(), std::to_string(count));
+  return line;
+}
+
 TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
   auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };
   return TillReportLabels{
@@ -179,7 +187,7 @@ TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
       .closed = t("tills.closed"),
       .interim = t("till.interim"),
       .payments = t("till.payments"),
-      .orders = t("till.orders"),
+      .orders = t("till.orders_col"),
       .total_collected = t("till.total_collected"),
       .transactions = t("till.transactions"),
       .drawer_ops = t("till.drawer_ops"),
@@ -220,7 +228,7 @@ void layout_till_report(PrintCanvas& canvas, const till::TillReportView& v, std:
   i128 count = 0;
   for (const till::TillReportPaymentLine& p : v.payments) {
     out.total_row(p.method, out.money(p.amount));
-    out.detail_line(std::to_string(p.count) + " " + l.orders, 16);
+    out.detail_line(out.order_count(p.count), 16);
     count += p.count;
   }
   out.total_row(l.total_collected, out.money(v.total_payments));

@@ -12,7 +12,8 @@
 //
 // Differences, the transactions count and the negated cash-out are computed wide, so the report
 // prints them in full whatever the amounts. The labels are resolved texts; the few texts the
-// blocks need are looked up in the labels' language where their line is drawn. Nothing fails.
+// blocks need are looked up in the labels' language where their line is drawn, among them each
+// payment method's order count in its plural form (till.order_count). Nothing fails.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ struct TillReportLabels {
   std::string closed;             // tills.closed
   std::string interim;            // till.interim
   std::string payments;           // till.payments
-  std::string orders;             // till.orders
+  std::string orders;             // till.orders_col, the heading of the orders list
   std::string total_collected;    // till.total_collected
   std::string transactions;       // till.transactions
   std::string drawer_ops;         // till.drawer_ops
@@ -56,6 +57,10 @@ struct TillReportLabels {
   std::string language;
   TimeZone zone;
 };
+
+// A payment method's order count as its line reads: till.order_count in the count's plural form
+// of `language`, the count in decimal in place of {count}.
+std::string till_report_order_count(std::string_view language, std::int64_t count);
 
 // Every label looked up in `language` (a key missing from both tables gives the key).
 TillReportLabels till_report_labels(std::string_view language, TimeZone zone);

@@ -98,6 +98,21 @@ TEST(TillReportLayout, RenderedReportsMatchTheirReferences) {
     }
 }
 
+// Each payment method's count line takes the count's plural form in either language.
+TEST(TillReportLayout, TheOrderCountTakesTheCountsPluralForm) {
+  struct Case {
+    std::int64_t count;
+    const char* english;
+    const char* arabic;
+  };
+  for (const Case& c : {Case{0, "0 orders", "0 طلب"}, Case{1, "1 order", "طلب واحد"}, Case{2, "2 orders", "طلبان"},
+                        Case{3, "3 orders", "3 طلبات"}, Case{11, "11 orders", "11 طلبًا"},
+                        Case{100, "100 orders", "100 طلب"}, Case{103, "103 orders", "103 طلبات"}}) {
+    EXPECT_EQ(till_report_order_count("en", c.count), c.english) << c.count;
+    EXPECT_EQ(till_report_order_count("ar-EG", c.count), c.arabic) << c.count;
+  }
+}
+
 TEST(TillReportLayout, SectionBreaksAreTwoRowsAtEveryWidth) {
   for (const auto& [width, margin] : {std::pair{576u, 16u}, {384u, 11u}, {500u, 14u}}) {
     const MonoPicture p = picture(render(interim_report(), "en", width, {}));
