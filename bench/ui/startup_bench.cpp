@@ -28,8 +28,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,15 +99,33 @@ void when_shown(QQuickWindow& window, const QString& name, const std::function<v
 
 enum class Until { kFirstFrame, kSetUpFormShown };
 
+// Runs `child` in a forked process, handing it the write end of a pipe (it must end with _exit);
+// what it wrote, or nothing when the fork failed or the child did not end with 0.
+std::optional<std::string> in_child(const std::function<void(int out)>& child) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    close(fds[0]);
+    child(fds[1]);
+    _exit(2);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
 // One start in a child process; the seconds to the first frame (or to the set-up form shown in full),
 // or a negative number on failure.
 double start_once(const QString& data_dir, Until until) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    close(fds[0]);
+  const auto out = in_child([&](int out_fd) {
     if (until == Until::kSetUpFormShown) use_warm_home();
     const auto t0 = std::chrono::steady_clock::now();
     int argc = 1;
@@ -127,44 +147,28 @@ double start_once(const QString& data_dir, Until until) {
       };
     }
     velto::runner::run_host({}, velto::runner::native::platform_services(), options);
-    if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(2);
+    if (write(out_fd, &seconds, sizeof seconds) != sizeof seconds) _exit(2);
     _exit(0);
-  }
-  close(fds[1]);
+  });
   double seconds = -1;
-  if (read(fds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (out && out->size() == sizeof seconds) std::memcpy(&seconds, out->data(), sizeof seconds);
   return seconds;
 }
 
 // One `velto_gallery --first-frame-seconds` in the warm home; the seconds it prints, or a negative
 // number when it failed.
 double gallery_once() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    close(fds[0]);
+  const auto out = in_child([](int out_fd) {
     use_warm_home();
-    if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(2);
-    close(fds[1]);
+    if (dup2(out_fd, STDOUT_FILENO) < 0) _exit(2);
+    close(out_fd);
     execl(VELTO_GALLERY, "velto_gallery", "--first-frame-seconds", static_cast<char*>(nullptr));
     _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  });
+  if (!out) return -1;
   char* end = nullptr;
-  const double seconds = std::strtod(out.c_str(), &end);
-  return end != out.c_str() && seconds > 0 ? seconds : -1;
+  const double seconds = std::strtod(out->c_str(), &end);
+  return end != out->c_str() && seconds > 0 ? seconds : -1;
 }
 
 // The warm home, made by one unmeasured run of `once` the first time it is asked for.
