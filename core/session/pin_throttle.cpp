@@ -109,9 +109,14 @@ void note_local_pin_failure(store::Store& store) {
   if (auto read = stored_failures(store); read && i128{now} - read->last < kLocalPinForgetSecs) failures = *read;
   failures.count = failures.count < 1'000'000 ? failures.count + 1 : failures.count;
   failures.last = now;
-  (void)store.kv_set(kLocalPinFailuresKey, json::to_json(failures));
-  if (failures.count <= kLocalPinFreeTries) return;
-  (void)store.kv_set(kLocalPinBlockedUntilKey, std::to_string(now + wait_for_failures(failures.count)));
+  if (failures.count <= kLocalPinFreeTries) {
+    (void)store.kv_set(kLocalPinFailuresKey, json::to_json(failures));
+    return;
+  }
+  // The count and the wait it gives go in one transaction: one never stands without the other.
+  const store::KvPair pairs[] = {{std::string(kLocalPinFailuresKey), json::to_json(failures)},
+                                 {std::string(kLocalPinBlockedUntilKey), std::to_string(now + wait_for_failures(failures.count))}};
+  (void)store.kv_set_batch(pairs);
 }
 
 VeltoError pin_wait_error(std::string_view language, std::uint32_t seconds) {
