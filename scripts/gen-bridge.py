@@ -3,7 +3,10 @@
 
 The manifest is core/bridge/manifest/*.json: one file per API group plus common.json. A function
 row gives its number, name, mode, whether it fails, its arguments (name, type) in wire order, its
-result and where its behaviour is described; a record row the C++ struct it binds and its fields in
+result, where its behaviour is described and its doc: one to three lines for whoever calls the
+stub (what the call does, what it refuses, a note on mode or cost where it matters), carried into
+the comments of core/bridge/gen/api.h, ui/core_bridge/gen/stubs.h and core_qml.h; a row without
+one is refused. A record row the C++ struct it binds and its fields in
 wire order (and any members the core keeps
 for itself, which are counted but never sent); an enumeration the wire number of each C++ enumerator. Numbers are never computed
 here: they are checked (no duplicates, none past 325, none of the numbers no function has, names in
@@ -25,6 +28,7 @@ import hashlib
 import json
 import os
 import sys
+import textwrap
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MANIFEST_DIR = os.path.join(ROOT, "core", "bridge", "manifest")
@@ -37,6 +41,11 @@ UNNAMED = {30, 104, 120, 125, 210, 211}
 ORDER_EXCEPTIONS = {298}  # named out of byte order by the API's own history
 FREE_FUNCTIONS = {323: "core_version", 324: "ffi_surface_version", 325: "hello"}
 MODES = {"sync", "worker", "async"}
+DOC_WIDTH = 100  # columns of doc text on one comment line
+DOC_LINES = 3
+# Rows written before docs existed are being given theirs; once every row has one, a row without
+# a doc is refused.
+DOCS_REQUIRED = False
 PRIMITIVES = {
     "text": "std::string", "bytes": "::velto::bridge::Bytes", "bool": "bool", "u16": "std::uint16_t",
     "i32": "std::int32_t", "u32": "std::uint32_t", "i64": "std::int64_t", "u64": "std::uint64_t",
@@ -63,6 +72,9 @@ def load():
 
 
 def content_hash(files):
+    """The manifest's digest that the UI and the library compare; docs are not part of the wire."""
+    files = {name: dict(body, functions=[{k: v for k, v in fn.items() if k != "doc"} for fn in body["functions"]])
+             if "functions" in body else body for name, body in files.items()}
     canonical = json.dumps(files, sort_keys=True, separators=(",", ":"), ensure_ascii=False)
     return int.from_bytes(hashlib.sha256(canonical.encode("utf-8")).digest()[:4], "big")
 
@@ -109,6 +121,7 @@ class Model:
             seen_numbers[n], seen_names[name] = name, n
             if fn["mode"] not in MODES:
                 raise ManifestError(f"{name}: unknown mode {fn['mode']}")
+            doc_lines(fn)
             if n in FREE_FUNCTIONS:
                 if FREE_FUNCTIONS[n] != name:
                     raise ManifestError(f"{name}: number {n} is {FREE_FUNCTIONS[n]}")
@@ -165,6 +178,25 @@ class Model:
                 raise ManifestError(f"{field[0]}: empty_as_absent applies to opt<text> only")
             return "std::string"
         return self.cpp(field[1])
+
+
+def doc_lines(fn):
+    """The function's doc as comment lines (without the comment marker), refused when missing."""
+    name, doc = fn["name"], fn.get("doc")
+    if doc is None and not DOCS_REQUIRED:
+        return []
+    if not isinstance(doc, str) or not doc.strip():
+        raise ManifestError(f"{name}: no doc (one to three lines: what the call does, what it refuses)")
+    if any(ch < " " for ch in doc) or "\\" in doc or "*/" in doc:
+        raise ManifestError(f"{name}: a doc is plain text on one line, without backslashes or */")
+    lines = textwrap.wrap(doc, DOC_WIDTH, break_long_words=False, break_on_hyphens=False)
+    if len(lines) > DOC_LINES:
+        raise ManifestError(f"{name}: the doc takes {len(lines)} lines of {DOC_WIDTH} columns; at most {DOC_LINES}")
+    return lines
+
+
+def doc_comment(fn, indent=""):
+    return "".join(f"{indent}// {line}\n" for line in doc_lines(fn))
 
 
 def split_pair(t):
@@ -289,7 +321,8 @@ def gen_api(m):
            '#include "base/error.h"\n#include "core/bridge/gen/records.h"\n\n',
            "namespace velto {\nclass Core;\n}  // namespace velto\n\nnamespace velto::bridge::api {\n\n"]
     for fn in m.functions:
-        out.append(f"// {fn['number']} {fn['name']} ({fn['mode']}): {fn.get('part', '')}\n")
+        out.append(f"\n// {fn['number']} {fn['name']} ({fn['mode']}): {fn.get('part', '')}\n")
+        out.append(doc_comment(fn))
         out.append(f"{result_cpp(m, fn)} {cpp_name(fn)}({arg_sig(m, fn)});\n")
     out.append("\n}  // namespace velto::bridge::api\n")
     return "".join(out)
@@ -760,8 +793,8 @@ def gen_ui_stubs(m):
     for fn in m.functions:
         sig = ui_stub_sig(m, fn)
         rtype = ui_reply_type(m, fn)
-        h.append(f"// {fn['number']} {fn['name']} ({fn['mode']}{', fails' if fn['fails'] else ''})\n"
-                 f"{rtype} {ui_stub_name(fn)}({sig});\n")
+        h.append(f"\n// {fn['number']} {fn['name']} ({fn['mode']}{', fails' if fn['fails'] else ''})\n"
+                 f"{doc_comment(fn)}{rtype} {ui_stub_name(fn)}({sig});\n")
         result = ui_cpp(m, fn["result"])
         handle = "&core" if ui_takes_handle(fn) else "nullptr"
         mode = "sync" if fn["mode"] == "sync" else "port"
@@ -808,14 +841,14 @@ def gen_ui_qml(m):
     for fn in fns:
         if fn["name"] in UI_QML_BY_HAND:
             ret, name, body = UI_QML_BY_HAND[fn["name"]]
-            h.append(f"  Q_INVOKABLE {ret} {name}();\n")
+            h.append(f"\n{doc_comment(fn, '  ')}  Q_INVOKABLE {ret} {name}();\n")
             c.append(f"\n{ret.replace('velto::ui::core_bridge::', '')} Core::{name}() {{ {body} }}\n")
             continue
         if any(t.startswith("sink<") for _, t in fn.get("args", [])):
             raise ManifestError(f"UI: {fn['name']} takes a sink; its QML form is written by hand")
         ret = "velto::ui::core_bridge::SyncReply" if fn["mode"] == "sync" else "velto::ui::core_bridge::PendingReply*"
         params = ", ".join(f"{ui_qml_arg(m, t)} {n}" for n, t in fn.get("args", []))
-        h.append(f"  Q_INVOKABLE {ret} {ui_camel(fn['name'])}({params});\n")
+        h.append(f"\n{doc_comment(fn, '  ')}  Q_INVOKABLE {ret} {ui_camel(fn['name'])}({params});\n")
         pass_args = [ui_qml_pass(m, n, t) for n, t in fn.get("args", [])]
         if ui_takes_handle(fn):
             pass_args.insert(0, "VeltoCore::current()")

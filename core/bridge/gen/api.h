@@ -17,505 +17,1088 @@ class Core;
 
 namespace velto::bridge::api {
 
+
 // 1 activate_device (async): 34.201
+// Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
+// in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
 Result<::velto::session::BranchView> activate_device(Core& core, std::string code);
+
 // 3 app_route (sync): 34.201
+// Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
+// tickets, from the stored device settings and the session. Never fails.
 ::velto::session::AppRoute app_route(Core& core);
+
 // 4 apply_discount (worker): 36.102
 Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps, std::optional<::velto::api::ApprovalView> approval);
+
 // 5 approve (worker): 34.201
+// A manager's PIN approval of one capability, checked offline against the cached staff bundle and the
+// manager's grants (amount and age limits, own records). Refuses an unknown capability, nobody signed
+// in, an unknown or shared PIN, the signed-in person's own PIN, a grant that does not allow it.
 Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
+
 // 6 approve_bill_discount (worker): 37.102
 Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string pin, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+
 // 7 approve_cash_spot (worker): 40.206
+// A manager's PIN approval of "till.cash_spot_check", to pass to cash_spot_view. Fails with the
+// approval check's error; stores nothing.
 Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin);
+
 // 8 approve_discount (worker): 37.102
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+
 // 9 approve_draft_act (worker): 38.115
+// A manager's PIN approval of an act on a held order (discarding one, taking over another person's).
+// Refuses "resume", which needs no approval, and what the approval check refuses.
 Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id);
+
 // 10 approve_order_act (worker): 37.102
 Result<::velto::api::ApprovalView> approve_order_act(Core& core, std::string pin, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
+
 // 11 approve_staff_drink (worker): 41.102
+// A manager's PIN approval for recording a staff drink, to pass to record_staff_drink or
+// mark_staff_drink. Fails with the approval check's error (unknown PIN, grant missing); stores
+// nothing.
 Result<::velto::api::ApprovalView> approve_staff_drink(Core& core, std::string pin);
+
 // 12 approve_waste (worker): 41.103
+// Works out the waste's value as preview_waste does, then a manager's PIN approval of
+// "inventory.waste.record" at that value, to pass to record_waste. Fails with the preview's or the
+// approval check's error.
 Result<::velto::api::ApprovalView> approve_waste(Core& core, std::string pin, ::velto::waste::WasteInput input);
+
 // 13 assign_draft_table (worker): 38.114
+// Puts a held order on a table, or takes it off with none (the table becomes free and its release is
+// queued). Fails when the held order or table is not found or the store cannot be written.
 Result<void> assign_draft_table(Core& core, std::string held_id, std::optional<std::string> table_id);
+
 // 14 attach_customer (sync): 37.105
 Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id);
+
 // 15 authorize_manager_actions (async): 41.105
+// A manager's PIN approves the listed pending actions with the service in one request; answers which
+// went through. Fails offline or with nobody signed in ("review.needs_connection") and when the PIN
+// names no one manager; a failed request leaves the actions open.
 Result<::velto::till_ops::BatchAuthorizeView> authorize_manager_actions(Core& core, std::string pin, std::vector<std::string> ids);
+
 // 18 bill_discount_preview (sync): 37.101
 ::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+
 // 19 bill_with_rewards (sync): 37.101
 Result<std::optional<::velto::ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::optional<std::string> discount_type, std::optional<double> discount_value, bool waive_service);
+
 // 20 branch_open_tills (async): 40.203
+// The tills open in the branch, from the ledger rows and the tills live LAN peers announce, one entry
+// per till. Fails without a session.
 Result<std::vector<::velto::till_ops::BranchOpenTillView>> branch_open_tills(Core& core);
+
 // 21 branch_people (async): 41.104
+// The staff of the signed-in branch from the service (id and name). Fails without a session, offline,
+// or with the service's refusal.
 Result<std::vector<::velto::staff::BranchPersonView>> branch_people(Core& core);
+
 // 22 branch_timezone (sync): 34.206
+// The branch's time zone name as stored ("branch_tz"), or "Africa/Cairo" when none is stored or the
+// name is unknown. Never fails.
 std::string branch_timezone(Core& core);
+
 // 23 can (sync): 34.201
+// Whether the signed-in session may do the act named by a capability key outright. False when nobody
+// is signed in or the key is unknown. Never fails.
 bool can(Core& core, std::string capability);
+
 // 24 can_apply_deals (sync): 34.201
+// Whether the signed-in session may apply deals ("orders.deals.apply") without asking anyone; false
+// when it needs approval or is denied. Never fails.
 bool can_apply_deals(Core& core);
+
 // 25 can_ask_manager (sync): 34.201
+// Whether a manager may be asked to approve the capability: true only when someone is signed in with
+// snapshot grants that lack it and the key is on the session's ask-manager list. False for an unknown
+// key. Never fails.
 bool can_ask_manager(Core& core, std::string capability);
+
 // 26 can_record_staff_drink (sync): 41.102
+// Whether the signed-in user may record a staff drink now (with or without a manager). Never fails.
 bool can_record_staff_drink(Core& core);
+
 // 27 can_record_waste (sync): 41.103
+// Whether the signed-in user may record waste: true unless the session's decision for
+// "inventory.waste.record" is deny. Never fails.
 bool can_record_waste(Core& core);
+
 // 29 cancel_transfer (worker): 38.109
+// Queues the cancellation of a table transfer (also one not in the local list; the service settles
+// it). Fails with the store's error.
 Result<void> cancel_transfer(Core& core, std::string transfer_id);
+
 // 31 cart_add (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
+
 // 33 cart_add_configured (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+
 // 34 cart_applied_deals (sync): 36.102
 std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
+
 // 35 cart_apply_deal (worker): 36.102
 Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id, std::string deal_id);
+
 // 36 cart_bill_so_far_minor (worker): 36.202
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
+
 // 38 cart_clear_all (worker): 36.101
 Result<void> cart_clear_all(Core& core);
+
 // 39 cart_clear_all_kitchen_notes (worker): 36.204
 Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id);
+
 // 40 cart_clear_discount (worker): 36.202
 Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id);
+
 // 41 cart_clear_kitchen_note (worker): 36.101
 Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> table_id);
+
 // 42 cart_clear_line_kitchen_note (worker): 36.101
 Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
+
 // 44 cart_deal_suggestions (sync): 36.102
 std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
+
 // 45 cart_discount (worker): 36.102
 Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<std::string> table_id);
+
 // 46 cart_discount_id (worker): 36.102
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
+
 // 48 cart_kitchen_note (worker): 36.101
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
+
 // 51 cart_lines (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id);
+
 // 52 cart_make_it_a_meal (worker): 36.105
 Result<::velto::combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key);
+
 // 53 cart_meta (worker): 36.101
 Result<::velto::cart::CartMeta> cart_meta(Core& core, std::optional<std::string> table_id);
+
 // 54 cart_note (worker): 36.101
 Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id);
+
 // 55 cart_remove (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key);
+
 // 56 cart_remove_deal (worker): 36.102
 Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
+
 // 58 cart_replace_configured (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+
 // 59 cart_restore_removed (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
+
 // 60 cart_reward_lines (sync): 36.101
 Result<std::vector<::velto::cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id);
+
 // 61 cart_set_discount (worker): 36.102
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
+
 // 62 cart_set_kitchen_note (worker): 36.101
 Result<void> cart_set_kitchen_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
+
 // 63 cart_set_line_kitchen_note (worker): 36.101
 Result<void> cart_set_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> note);
+
 // 64 cart_set_meta (worker): 36.101
 Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::velto::cart::CartMeta meta);
+
 // 65 cart_set_note (worker): 36.101
 Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
+
 // 66 cart_set_qty (worker): 36.101
 Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
+
 // 67 cart_staff_summary (sync): 41.101
+// The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
 std::optional<::velto::cart::CartStaffSummary> cart_staff_summary(Core& core, std::optional<std::string> table_id);
+
 // 69 cart_totals (worker): 36.101
 Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
+
 // 70 cart_totals_with_rewards (sync): 36.202
 Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
+
 // 71 cash_drawer_kick (worker): 34.205
+// The bytes that open the cash drawer through the receipt printer for the brand (Star: one BEL byte;
+// Epson: the ESC p pulse). Send them with send_to_printer. Never fails.
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
+
 // 72 cash_quick_tenders (sync): 37.101
 std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& core, std::int64_t total_minor, std::string currency_code);
+
 // 73 cash_spot_access (sync): 40.206
+// The signed-in user's decision for a cash spot check: allow (call cash_spot_view), or ask a manager
+// first (approve_cash_spot). Never fails.
 ::velto::session::ActDecisionView cash_spot_access(Core& core);
+
 // 75 category_style (sync): 36.104
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
+
 // 76 check_till_elsewhere (async): 40.203
+// The signed-in teller's till that is open on another terminal, or none. Fails without a session.
 Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
+
 // 77 checkout (async): 37.101
 Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, ::velto::checkout::CheckoutInput input);
+
 // 78 classify_loyalty_input (sync): 37.106
 ::velto::loyalty::LoyaltyScanInput classify_loyalty_input(Core& core, std::string text);
+
 // 79 clear_device_config (worker): 34.203
+// Forgets the whole device configuration: branch, station, printers, LAN hub and scan camera gone,
+// both receipt options shown again. The device code and LAN device id stay. Fails only with the
+// store's error.
 Result<void> clear_device_config(Core& core);
+
 // 80 clear_logs (worker): 35.103
+// Removes every entry of the diagnostics event log. Never fails.
 void clear_logs(Core& core);
+
 // 82 clear_table (async): 38.107
+// Marks a table cleared after service, ready for the next party. Fails when the table is not in this
+// branch or the command cannot be queued.
 Result<void> clear_table(Core& core, std::string table_id);
+
 // 83 clock_skew_minutes (sync): 35.101
+// How far the service's clock is ahead of this terminal's, in whole minutes (negative when behind),
+// between -2880 and 2880. Never fails.
 std::int32_t clock_skew_minutes(Core& core);
+
 // 84 close_count_check (sync): 40.202
+// Compares the counted cash with the expected amount: the difference, its status, and whether it
+// differs; pending when nothing is counted. Never fails.
 ::velto::till_ops::CloseCountCheck close_count_check(Core& core, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor);
+
 // 85 close_figures (async): 40.202
+// The figures of the till closing (expected cash by method, orders, movements); blind figures need an
+// approval. Fails without an open till or a required approval.
 Result<::velto::ledger_ops::CloseTillPreviewView> close_figures(Core& core, std::optional<::velto::api::ApprovalView> approval);
+
 // 86 close_preflight (sync): 40.202
+// What stands in the way of closing the till now (held orders, open tickets, unsent items). Never
+// fails.
 ::velto::till_ops::ClosePreflightView close_preflight(Core& core);
+
 // 87 close_till (async): 40.202
+// Closes the current till with the counted cash, a note on the difference and the reconciliation by
+// method; held orders must be settled unless allow_held_open. Refuses a till that is not open or not
+// this user's.
 Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note, std::vector<::velto::till_ops::ReconciliationEntry> reconciliation, bool allow_held_open);
+
 // 88 close_till_preview (async): 40.202
+// The closing preview of the current till: the figures and what still blocks it. Fails without an open
+// till.
 Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
+
 // 89 combo_detail (sync): 36.105
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
+
 // 90 combo_new_draft (sync): 36.105
 std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id);
+
 // 91 combo_one_tap_draft (sync): 36.105
 std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
+
 // 92 combo_quote (worker): 36.105
 Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty);
+
 // 93 complete_draft (worker): 38.114
+// Finishes a held order once its sale was charged and frees its table; a held order claimed by another
+// device is left unchanged. Fails with the store's error.
 Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::string> table_id);
+
 // 94 compute_recipe (worker): 36.105
 Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+
 // 95 create_customer (sync): 37.105
 Result<::velto::customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone);
+
 // 96 create_transfer (worker): 38.109
+// Queues a transfer of a party (ticket or held order) to another section or table, with a note.
+// Refuses a missing or wrong target and a party that already has a waiting transfer; nothing is
+// written then.
 Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id, std::optional<std::string> target_section_id, std::optional<std::string> target_table_id, std::optional<std::string> note);
+
 // 98 current_session (sync): 34.201
+// A copy of the signed-in session, or none when nobody is signed in. Never fails; cheap enough to read
+// on every screen.
 std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
+
 // 99 current_till_view (worker): 40.203
+// The terminal's current till as stored, or none. Fails with the store's error.
 Result<std::optional<::velto::till::TillView>> current_till_view(Core& core);
+
 // 100 customer_addresses (async): 37.105
 Result<std::vector<::velto::customers::CustomerAddressView>> customer_addresses(Core& core, std::string customer_id);
+
 // 101 customer_by_id (sync): 37.105
 Result<std::optional<::velto::customers::CustomerView>> customer_by_id(Core& core, std::string customer_id);
+
 // 102 customer_for_member (sync): 37.105
 Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core& core, std::string member_id);
+
 // 106 decide_bill_discount (sync): 37.102
 ::velto::session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
+
 // 107 decide_discount (sync): 37.102
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
+
 // 109 decide_order_act (sync): 37.102
 ::velto::session::ActDecisionView decide_order_act(Core& core, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
+
 // 110 delivery_advance (async): 39.102
+// Moves a delivery order to the status after its current one (from a fixed table of steps) by asking
+// the service for it; returns the order as the service answers. Fails offline, without a session, or
+// with the service's refusal.
 Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::string order_id, std::string current_status);
+
 // 112 delivery_finalize (async): 39.103
+// Turns a settled delivery order into a sale on this terminal's open till: sends the service the
+// payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
+// without an open till, or with the service's refusal.
 Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string order_id, std::string payment_method_id);
+
 // 116 delivery_set_status (async): 39.102
+// Asks the service to put a delivery order into the given status and returns the order as the service
+// answers. Fails offline, without a session, or with the service's refusal.
 Result<::velto::delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status);
+
 // 118 device_code (sync): 34.203
+// The terminal's stored short device code, or the empty text when none is stored (reading never makes
+// one). Never fails.
 std::string device_code(Core& core);
+
 // 119 device_config (sync): 34.203
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
+// whether the terminal is bound. Never fails.
 ::velto::session::DeviceConfigView device_config(Core& core);
+
 // 121 discard_draft (worker): 38.114
+// Discards a held order and frees the table it held; another person's needs an approval. Fails when
+// the held order is not found or the approval is missing.
 Result<void> discard_draft(Core& core, std::string held_id, std::optional<::velto::api::ApprovalView> approval);
+
 // 122 discard_outbox_item (worker): 35.101
+// Removes a dead outbox item and the local rows only it stood for, in one transaction. False, changing
+// nothing, when no dead item has that id (pending, in flight and sent items are never removed). Fails
+// with the store's error.
 Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
+
 // 123 drop_staff_marks_for_bill (sync): 41.101
+// Takes the staff-drink marks off the cart's lines before the bill is charged as an ordinary sale;
+// answers a notice per line, also kept for take_staff_drink_notices. Never fails.
 std::vector<std::string> drop_staff_marks_for_bill(Core& core, std::optional<std::string> table_id);
+
 // 124 edit_staff_drink_note (worker): 41.101
+// Changes the note of a line marked as a staff drink and returns the cart's lines. Refuses a blank
+// note (validation "note") and a line that is not marked.
 Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note);
+
 // 128 floor_layout (worker): 38.107
+// The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
+
 // 129 force_close_till (async): 40.201
+// Closes another till of the branch by force, with the reason recorded. Refuses a user without the
+// right to, and a till not open.
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
+
 // 131 format_elapsed_since (sync): 34.206
+// How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
+// clock skew; "0m" for a text that is not such a time. Never fails.
 std::string format_elapsed_since(Core& core, std::string since);
+
 // 132 format_money (sync): 34.206
+// An amount in minor units as text in the current language with the currency's label; a negative
+// amount starts with U+2212, a positive one with "+" only when plus_sign is set. Never fails.
 std::string format_money(Core& core, std::int64_t amount_minor, std::string currency_code, bool plus_sign);
+
 // 134 format_time (sync): 34.206
+// A stored timestamp shown in the branch's time zone and the current language in the given style; a
+// text that does not parse comes back unchanged. Never fails.
 std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle style);
+
 // 135 fulfill_transfer (async): 38.109
+// Carries out a table transfer: the party moves to the table and the transfer is marked fulfilled and
+// queued. Steps are not one transaction: a failure ends the call where it happened.
 Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id);
+
 // 137 has_permission (sync): 34.201
+// Whether the signed-in session grants the action on the resource, exactly as written. Before the
+// permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
+// fails.
 bool has_permission(Core& core, std::string resource, std::string action);
+
 // 138 hold_cart (worker): 38.115
+// Parks the cart as a held order under the name (a table cart on its table); the cart is emptied.
+// Fails when the cart is empty or cannot be written.
 Result<void> hold_cart(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at);
+
 // 139 hold_cart_on_table (worker): 38.115
+// Parks the cart as a held order on the target table (none: no table); answers whether it was placed
+// on a table. Fails when the table is taken or the cart cannot be written.
 Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at, std::optional<std::string> target_table_id);
+
 // 140 is_authz_loaded (sync): 34.201
+// Whether someone is signed in (it does not look at the permission snapshot: true right after an
+// offline unlock). Never fails.
 bool is_authz_loaded(Core& core);
+
 // 141 is_realtime_subscribed (sync): 35.105
+// Whether a realtime task is registered (also one that has ended and is not yet cleared by
+// start_realtime or unsubscribe_realtime). Never fails.
 bool is_realtime_subscribed(Core& core);
+
 // 142 is_rtl (sync): 34.206
+// Whether the current language is written right to left (Arabic, Persian). Never fails.
 bool is_rtl(Core& core);
+
 // 150 kitchen_routing_mode (async): 38.111
+// The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
+// without a branch; other failures give none.
 Result<std::optional<std::string>> kitchen_routing_mode(Core& core);
+
 // 151 lan_active (sync): 35.106
+// Whether the LAN service is running. Never fails.
 bool lan_active(Core& core);
+
 // 152 lan_advert (sync): 35.106
+// What this terminal announces on the LAN, or none while the LAN service is not running. Never fails.
 std::optional<::velto::lan::LanAdvertView> lan_advert(Core& core);
+
 // 153 lan_has_peers (sync): 35.106
+// Whether a live LAN peer announces an open shift or till; false while the LAN service is not running.
+// Never fails.
 bool lan_has_peers(Core& core);
+
 // 154 lan_note_peer (sync): 35.106
+// Reports a peer found by the platform's discovery to the LAN service; true when it takes it, false
+// when the service is not running or rejects the report. Never fails.
 bool lan_note_peer(Core& core, std::string device_id, std::string branch_id, std::string host, std::uint16_t tcp_port, std::string role, std::optional<std::string> station_id, std::optional<std::string> device_code);
+
 // 155 lan_peer_count (sync): 35.106
+// The live LAN peers plus the manual peers; 0 while the LAN service is not running. Never fails.
 std::uint32_t lan_peer_count(Core& core);
+
 // 156 lan_start (async): 35.106
+// Starts the LAN service (discovery and peer sync) and records the outcome as the last LAN error; a
+// start while it runs changes nothing. Fails with the start's error.
 Result<void> lan_start(Core& core);
+
 // 157 lan_status (sync): 35.106
+// The LAN service's state: running, peers, hub and the last error. Never fails.
 ::velto::LanStatusView lan_status(Core& core);
+
 // 158 lan_stop (worker): 35.106
+// Stops the LAN service and its discovery; does nothing when it is not running. Never fails.
 void lan_stop(Core& core);
+
 // 159 last_item_config (sync): 36.104
 std::optional<::velto::ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id);
+
 // 160 list_addon_items (worker): 36.104
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
+
 // 161 list_arrivals (worker): 38.110
+// The bookings guests are expected for or are seated under. Fails when the rows cannot be read.
 Result<std::vector<::velto::feeds::BookingView>> list_arrivals(Core& core);
+
 // 162 list_branches (async): 34.201
+// Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
+// list the branches the signed-in manager may bind this device to.
 Result<std::vector<::velto::session::BranchView>> list_branches(Core& core);
+
 // 163 list_cash_movements (async): 40.206
+// The cash movements of the terminal's current till from the local ledger. Fails without a current
+// till.
 Result<std::vector<::velto::ledger_ops::CashMovementView>> list_cash_movements(Core& core);
+
 // 164 list_categories (worker): 36.104
 Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
+
 // 165 list_delivery_orders (async): 39.101
+// The delivery orders held in this terminal's synced rows, optionally only those whose status is in a
+// comma-separated list ("received,confirmed,..."). Reads locally; fails without a session or when the
+// rows cannot be read.
 Result<std::vector<::velto::delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses);
+
 // 167 list_discounts (worker): 36.104
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
+
 // 168 list_drafts (worker): 38.114
+// The held orders of this branch, newest first. Fails when the rows cannot be read.
 Result<std::vector<::velto::cart::DraftView>> list_drafts(Core& core);
+
 // 169 list_item_addons (worker): 36.104
 Result<std::vector<::velto::recipe::ItemAddonView>> list_item_addons(Core& core, std::string item_id);
+
 // 170 list_item_modifier_groups (worker): 36.104
 Result<std::vector<::velto::recipe::ModifierGroupView>> list_item_modifier_groups(Core& core, std::string item_id);
+
 // 171 list_menu_items (worker): 36.104
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
+
 // 172 list_open_tickets (async): 38.104
+// Every open ticket of the branch, from the synced rows and the ticket commands still queued here.
+// Fails without a session or when the rows cannot be read.
 Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
+
 // 174 list_order_refunds (async): 37.104
 Result<::velto::ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id);
+
 // 175 list_orders_for_till (async): 40.205
+// The orders of the named till from the local ledger, after its history is fetched from the service
+// when the ledger lacks rows and the terminal is online. Fails with the store's error.
 Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_orders_for_till(Core& core, std::string till_id);
+
 // 176 list_outbox (worker): 35.101
+// The queued outbox items that are pending, in flight or dead, in queue order; held marks one waiting
+// behind a dead item. Fails with the store's error.
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
+
 // 177 list_payment_methods (worker): 37.101
 Result<std::vector<::velto::checkout::PaymentMethodView>> list_payment_methods(Core& core);
+
 // 178 list_till_orders (async): 40.205
+// The orders of the terminal's current till from the local ledger. Fails without a current till.
 Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_till_orders(Core& core);
+
 // 180 list_till_refunds (async): 37.104
 Result<::velto::ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::string till_id);
+
 // 181 list_tills (async): 40.205
+// The tills of the signed-in user's branch from the local ledger. Fails without a session.
 Result<std::vector<::velto::ledger_ops::TillSummaryView>> list_tills(Core& core);
+
 // 182 list_transfer_queue (worker): 38.109
+// The table transfers waiting, in stored order. Fails when the rows cannot be read.
 Result<std::vector<::velto::tables::TransferQueueView>> list_transfer_queue(Core& core);
+
 // 183 locale (sync): 34.206
+// The core's current language tag. Never fails.
 std::string locale(Core& core);
+
 // 184 login (async): 34.201
+// Online sign-in only, without a time bound (PIN with branch, or e-mail and password); then
+// permissions and the offline staff bundle are fetched and the session stored. The service's refusals
+// come back with a "login.*" key as text; a throttled PIN sets the block pin_wait_seconds shows.
 Result<::velto::session::SessionSnapshot> login(Core& core, ::velto::net::LoginRequest request);
+
 // 185 logout (worker): 34.201
+// Ends the session here: carts holding lines are parked as held orders, token, session and staff
+// credential dropped, realtime stopped. With discard_outbox only the items the service acknowledged go
+// (unsent ones are kept). Fails only when that clearing fails; the session has ended by then.
 Result<void> logout(Core& core, bool discard_outbox);
+
 // 186 loyalty_award (async): 37.106
 Result<::velto::loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id, std::optional<std::string> order_key, std::string sold_at, std::optional<std::string> token, std::optional<std::string> phone, std::optional<std::string> customer_id);
+
 // 187 loyalty_award_window_open (sync): 37.106
 bool loyalty_award_window_open(Core& core, std::string sold_at, std::string now);
+
 // 188 loyalty_lookup (async): 37.106
 Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token, std::optional<std::string> phone);
+
 // 189 loyalty_refresh (async): 37.106
 Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id);
+
 // 191 loyalty_settings (async): 37.106
 Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
+
 // 192 mark_staff_drink (worker): 41.101
+// Marks a walk-in cart line as a staff drink with a note (and an approval when the pool needs one) and
+// returns the cart's lines. Refuses a table cart (validation "table"), a blank note, and a drink the
+// pool does not allow.
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
+
 // 194 meal_offer_for (sync): 36.105
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+
 // 195 mirror_table_status (worker): 38.107
+// Writes a table status decided here into the local cache without telling the service. Fails with the
+// store's error.
 Result<void> mirror_table_status(Core& core, std::string table_id, std::string status);
+
 // 196 new (worker): 34.201
+// Creates the single core object of the process from the configuration (store path, service address,
+// language) and returns its handle. Call once, before anything else; fails with the error of a store
+// or network client that cannot be set up.
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
+
 // 197 no_show_booking (worker): 38.110
+// Marks a booking as not come. Fails when the booking is not found or the command cannot be queued.
 Result<void> no_show_booking(Core& core, std::string booking_id);
+
 // 199 open_till (async): 40.203
+// Opens the signed-in teller's till on this terminal with the opening cash; the reason is sent only
+// when that differs from the suggested amount. Refuses a till already open here or elsewhere, and
+// nobody signed in.
 Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
+
 // 200 order_customer (sync): 37.105
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
+
 // 202 order_receipt_view (async): 37.103
 Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id);
+
 // 203 org_logo_local_path (sync): 34.206
+// The path of the downloaded copy of the organisation's logo, or none until it is in the image cache
+// (nothing is downloaded here). Never fails.
 std::optional<std::string> org_logo_local_path(Core& core);
+
 // 205 own_open_till (sync): 40.203
+// The current till when it is open and belongs to the signed-in teller; none otherwise (also for the
+// kitchen and waiter roles). Never fails.
 std::optional<::velto::till::TillView> own_open_till(Core& core);
+
 // 206 payment_method_label (sync): 37.101
 std::string payment_method_label(Core& core, std::string code);
+
 // 207 pending_manager_actions (sync): 41.105
+// The actions waiting for a manager's review on this terminal, as stored by refresh_review_flags.
+// Reads locally; never fails.
 ::velto::till_ops::ManagerActionsView pending_manager_actions(Core& core);
+
 // 208 pending_outbox_count (worker): 35.101
+// How many outbox items are pending or in flight (dead ones are not counted). Fails with the store's
+// error.
 Result<std::uint32_t> pending_outbox_count(Core& core);
+
 // 209 pin_wait_seconds (sync): 34.201
+// Seconds left of the PIN block a throttled online PIN sign-in left behind: 0 when there is none or it
+// is past, at most 330. Offline sign-in neither sets nor reads it. Never fails.
 std::uint32_t pin_wait_seconds(Core& core);
+
 // 212 pos_metrics (async): 41.106
+// The sales figures of a preset period (or from..to days): the service's report when online, else
+// worked out from this terminal's ledger (source says which, with an offline note). Fails without a
+// session or for an unknown preset or bad days.
 Result<::velto::metrics::PosMetricsView> pos_metrics(Core& core, std::string preset, std::optional<std::string> from, std::optional<std::string> to);
+
 // 213 pos_metrics_presets (sync): 41.106
+// The six period presets of the metrics screen (today, yesterday, this week, this month, last 7 days,
+// custom) with their labels in the current language. Never fails.
 std::vector<::velto::metrics::MetricsPresetView> pos_metrics_presets(Core& core);
+
 // 214 preview_configured_line (worker): 36.105
 Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
+
 // 215 preview_staff_drink (sync): 41.102
+// What recording this staff drink would do: whether it is allowed, the refusal and its text (note
+// required, pool used up, not eligible), and whether a manager is needed. Reads only; fails when the
+// item or the pool cannot be read.
 Result<::velto::staff::StaffDrinkPreviewView> preview_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input);
+
 // 216 preview_waste (sync): 41.103
+// The stock lines, value and decision a waste entry would give (a menu item through its recipe, an
+// ingredient directly). Reads only; refuses an input it cannot work out (no quantity, fractional units
+// and the like) with translated validation texts.
 Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
+
 // 218 probe_connectivity (async): 35.101
+// Whether the service's health endpoint answers; when it does, items deferred without ever being tried
+// become due at once. Never fails: no answer is false.
 bool probe_connectivity(Core& core);
+
 // 220 recent_logs (worker): 35.103
+// The newest diagnostics log entries, at most 200, newest first. Never fails.
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
+
 // 221 reconfigure_push_now (async): 34.203
+// Today answers the reconfiguration readiness as it stands; it neither probes the service nor replays
+// the outbox yet, so pending items still show as blockers. Never fails.
 ::velto::session::ReconfigureReadinessView reconfigure_push_now(Core& core);
+
 // 222 reconfigure_readiness (sync): 34.203
+// Whether the terminal may be moved to another branch now and, if not, the blockers (unsent items, an
+// open till and the like). A failure of the check itself is a not-ready answer; never fails.
 ::velto::session::ReconfigureReadinessView reconfigure_readiness(Core& core);
+
 // 223 record_cash_movement (async): 40.206
+// Records a cash movement of the current till (a ledger row and one outbox item): negative takes cash
+// out; kind is the word chosen, corrects_id the movement reversed. Refuses a blank note, a zero amount
+// and no open till.
 Result<::velto::till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t amount_minor, std::string note, std::optional<std::string> kind, std::optional<std::string> corrects_id);
+
 // 224 record_cash_spot_print (async): 40.206
+// Marks the cash spot view as printed and records the change. Fails when the view is not found.
 Result<::velto::till::SpotViewLineView> record_cash_spot_print(Core& core, std::string view_id);
+
 // 225 record_expense_advance (async): 40.206
+// Records cash paid out of the drawer to a member of staff as an advance on expenses (a pay-out of the
+// amount, tagged with the person). Refuses a blank note and no open till.
 Result<::velto::till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount_minor, std::string note, std::string advance_to);
+
 // 226 record_staff_drink (async): 41.102
+// Records a staff drink for the signed-in user against the pool (quantity 0 counts as 1), with an
+// approval where the pool needs one; answers what was recorded. Refuses what preview_staff_drink
+// refuses and a missing or wrong approval.
 Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input, std::optional<::velto::api::ApprovalView> approval);
+
 // 227 record_waste (worker): 41.103
+// Records a waste entry and takes its stock out; a needs-approval decision needs an approval of
+// "inventory.waste.record" covering its value. Refuses a reason that is not one of waste_reasons
+// (validation "reason") and what preview_waste refuses.
 Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
+
 // 229 refresh_catalog (async): 36.104
 Result<void> refresh_catalog(Core& core);
+
 // 230 refresh_connectivity (async): 35.101
+// Probes the service, marks the session online or offline, and when online with someone signed in runs
+// a sync now (token, permissions, outbox, pull). Answers whether online; never fails.
 bool refresh_connectivity(Core& core);
+
 // 232 refresh_review_flags (async): 40.204
+// Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
+// how many. Fails offline or without a session.
 Result<std::uint32_t> refresh_review_flags(Core& core);
+
 // 233 refresh_till (async): 40.203
+// Re-establishes this terminal's till for the signed-in teller from the branch's rows and returns it,
+// or none. Fails without a session.
 Result<std::optional<::velto::till::TillView>> refresh_till(Core& core);
+
 // 234 refund_method_plan (sync): 37.104
 Result<::velto::checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method, std::string sale_created_at);
+
 // 235 refund_order (async): 37.104
 Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note);
+
 // 236 refund_order_approved (async): 37.104
 Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::optional<::velto::api::ApprovalView> approval);
+
 // 237 refund_order_lines_approved (async): 37.104
 Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
+
 // 239 release_draft (worker): 38.114
+// Hands a held order back without finishing it, so another device may take it. Fails when it is not
+// found or the store cannot be written.
 Result<void> release_draft(Core& core, std::string held_id);
+
 // 245 repair_assets (async): 34.206
+// Checks every downloaded asset file against its hash, forgets the broken ones, downloads again and
+// answers the asset download status. Fails when the repair cannot read or write the store.
 Result<::velto::sync::AssetSyncView> repair_assets(Core& core);
+
 // 246 restore_draft (worker): 38.114
+// Loads a held order into the cart of the table (none: walk-in) and returns the cart's lines. Fails
+// when the held order is not found or claimed elsewhere.
 Result<std::vector<::velto::cart::CartLineView>> restore_draft(Core& core, std::optional<std::string> table_id, std::string held_id);
+
 // 247 restore_session (worker): 34.201
+// Adopts a session from the bytes of a stored session blob and returns it; none (the current session
+// and the stored blob left as they were) when the bytes are not such a document. Never fails.
 std::optional<::velto::session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob);
+
 // 248 restore_session_cached (sync): 34.201
+// Restores the session this terminal stored when it was signed in last; none when nothing is stored or
+// it does not read. Never fails; called once at start-up.
 std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
+
 // 249 retry_outbox (async): 35.101
+// One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
+// error (offline, refused).
 Result<void> retry_outbox(Core& core);
+
 // 254 search_customers (sync): 37.105
 Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
+
 // 256 seat_booking (async): 38.110
+// Seats a booking, at the table when one is given. Fails when the booking or table is not found or
+// taken.
 Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id);
+
 // 257 seat_table (async): 38.107
+// Seats a party at a table, with its size when given. Fails when the table is not in this branch or is
+// not free.
 Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size);
+
 // 258 send_to_printer (async): 34.205
+// Sends the bytes to a network printer by raw TCP, trying up to three times (about 12.6 s in all
+// against an address that never answers). Refuses a host that is no printer address and port 0
+// (validation); a failure to connect or write is transient.
 Result<void> send_to_printer(Core& core, std::string host, std::uint16_t port, ::velto::bridge::Bytes bytes);
+
 // 259 set_device_branch (worker): 34.203
+// Binds the terminal to a branch: the id stored as given (empty counts as bound), the name as given or
+// cleared, the reconfiguring mark ended. Sign the current user out afterwards. Fails only with the
+// store's error.
 Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name);
+
 // 260 set_device_code (sync): 34.203
+// Sets the terminal's short device code: its first six ASCII letters and digits, upper-cased; a text
+// with none changes nothing. Registers it with the service in the background, without waiting. Never
+// fails.
 void set_device_code(Core& core, std::string code);
+
 // 261 set_device_lan_hub (worker): 34.203
+// Sets the LAN hub address as given (not trimmed), or clears it for none, empty or white space; a
+// running LAN service adds it to its peers at once. Fails only with the store's error.
 Result<void> set_device_lan_hub(Core& core, std::optional<std::string> hub);
+
 // 262 set_device_printer (worker): 34.203
+// Sets the network printer's host, port and brand, each stored as given (an empty text or none clears
+// it); the transport is not changed. Fails only with the store's error.
 Result<void> set_device_printer(Core& core, std::optional<std::string> host, std::optional<std::uint16_t> port, std::optional<std::string> brand);
+
 // 263 set_device_printer_bt (worker): 34.203
+// Sets the Bluetooth printer's address and name, each as given (an empty text or none clears it); the
+// transport is not changed. Fails only with the store's error.
 Result<void> set_device_printer_bt(Core& core, std::optional<std::string> address, std::optional<std::string> name);
+
 // 264 set_device_printer_paper (worker): 34.203
+// Sets the printer's paper width in dots; a width below 64 or none clears it. Fails only with the
+// store's error.
 Result<void> set_device_printer_paper(Core& core, std::optional<std::uint32_t> dots);
+
 // 265 set_device_printer_transport (worker): 34.203
+// Sets the printer transport: exactly "bluetooth" stores Bluetooth, any other text stores LAN. Fails
+// only with the store's error.
 Result<void> set_device_printer_transport(Core& core, std::string transport);
+
 // 266 set_device_receipt_get_velto (worker): 34.203
+// Shows or hides the get-the-app footer on printed receipts. Fails only with the store's error.
 Result<void> set_device_receipt_get_velto(Core& core, bool show);
+
 // 267 set_device_receipt_stub (worker): 34.203
+// Shows or hides the stub at the foot of printed receipts. Fails only with the store's error.
 Result<void> set_device_receipt_stub(Core& core, bool show);
+
 // 268 set_device_scan_camera (worker): 34.203
+// Chooses the camera for code scanning: exactly "back" or "front" (lower case); any other text or none
+// clears it. Fails only with the store's error.
 Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camera);
+
 // 269 set_device_station (worker): 34.203
+// Sets the kitchen station this terminal serves; an empty text or none clears it. Fails only with the
+// store's error.
 Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
+
 // 271 set_locale (sync): 34.206
+// Replaces the core's current language, used from then on by tr, the formatting calls and printed
+// texts. Never fails.
 void set_locale(Core& core, std::string locale);
+
 // 274 settle_ticket (async): 38.103
+// Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
+// approval and customer go into one local sale and are queued for the service. Answers the order id;
+// refuses what the charge checks refuse.
 Result<std::optional<std::string>> settle_ticket(Core& core, std::string ticket_id, std::string till_id, std::string payment_method, std::optional<std::int64_t> amount_tendered, std::optional<std::int64_t> tip_amount, std::optional<std::string> tip_payment_method, std::optional<std::string> discount_id, std::optional<std::string> discount_kind, std::optional<double> discount_value, std::optional<std::string> loyalty_customer_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::vector<::velto::checkout::CheckoutSplit> payment_splits, bool waive_service_charge, std::optional<::velto::api::ApprovalView> approval, std::optional<std::string> customer_id);
+
 // 275 sign_in (async): 34.201
+// The teller's PIN sign-in: online, bounded by 7 s; when the service cannot be reached, a PIN with a
+// branch is checked against the cached offline staff bundle instead. Refuses an unknown or shared PIN,
+// a device without a bundle, and the service's "login.*" refusals.
 Result<::velto::session::SessionSnapshot> sign_in(Core& core, ::velto::net::LoginRequest request);
+
 // 276 split_auto_fill (sync): 38.106
+// In a bill paid by several methods, fills the one leg not typed with what is left; none when there is
+// no such single leg. Never fails.
 std::optional<::velto::checkout::CheckoutSplit> split_auto_fill(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::vector<std::string> touched_methods, std::string edited_method);
+
 // 277 split_rest_here (sync): 38.106
+// The amount that settles the rest of the bill on the given leg (never below 0). Never fails.
 std::int64_t split_rest_here(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::string method);
+
 // 278 staff_drink_access (sync): 41.102
+// The signed-in user's decision for staff drinks: allow, needs approval, or deny. Never fails.
 ::velto::session::ActDecisionView staff_drink_access(Core& core);
+
 // 279 staff_drinks_today (sync): 41.102
+// Today's staff drinks of the branch, earliest first, each with whether it is still pending. Fails
+// when the rows cannot be read.
 Result<std::vector<::velto::staff::StaffDrinkDayView>> staff_drinks_today(Core& core);
+
 // 280 staff_pool_note (sync): 41.101
+// The staff-pool note stored with an order, in the current language; none when the order has none.
+// Never fails.
 std::optional<std::string> staff_pool_note(Core& core, std::string order_id);
+
 // 281 staff_pool_status (sync): 41.102
+// Whether the staff-drink pool is on and active (an eligible item exists), with what is left of
+// today's allowance. Fails when the settings or rows cannot be read.
 Result<::velto::staff::StaffPoolStatusView> staff_pool_status(Core& core);
+
 // 282 start_realtime (async): 35.105
+// Starts the realtime connection for the signed-in session and feeds its messages and alert commands
+// to the two streams; each stream ends when its last holder lets go. Fails when the start is refused.
 Result<void> start_realtime(Core& core, ::velto::bridge::Sink<::velto::bridge::RealtimeMessage> message_sink, ::velto::bridge::Sink<::velto::bridge::AlertCommand> alert_sink);
+
 // 283 start_reconfigure (worker): 34.203
+// Moves the terminal out of its branch when the readiness allows it: signs out, erases the local data
+// but the printer settings, and gives the terminal a new LAN device id. Refuses with validation
+// "reconfigure" and the blockers when not ready, changing nothing.
 Result<void> start_reconfigure(Core& core);
+
 // 284 suggested_opening_cash_minor (worker): 40.203
+// The suggested opening cash of the next till, 0 when none is stored. Fails with the store's error.
 Result<std::int64_t> suggested_opening_cash_minor(Core& core);
+
 // 285 swap_floor_tables (async): 38.108
+// Moves the party of the first table to the second, or swaps two parties. Refuses two empty tables,
+// the same table twice, a target held for a booking or needing clearing, and a table of another
+// branch.
 Result<void> swap_floor_tables(Core& core, std::string table_a, std::string table_b);
+
 // 286 switch_to_draft (worker): 38.114
+// Loads a held order into a cart, parking what the active cart and the target table held (park_active,
+// park_target), and answers the new context. A held order without a table goes to the walk-in cart.
 Result<::velto::tables::DraftSwitchView> switch_to_draft(Core& core, std::optional<std::string> table_id, std::string held_id, std::optional<::velto::tables::HeldParkInput> park_active, std::optional<::velto::tables::HeldParkInput> park_target, std::optional<::velto::api::ApprovalView> approval);
+
 // 287 sync_full (async): 35.101
+// A sync pass with a full pull and a full catalog refresh, then the status. Fails with the pull's
+// error when the pull failed; slow: use sync_now for an ordinary refresh.
 Result<::velto::sync::SyncStatusView> sync_full(Core& core);
+
 // 288 sync_now (async): 35.101
+// One sync pass on request: token and permissions, the outbox pushed, the server's changes pulled,
+// then the status. Fails with the pull's error when the pull failed.
 Result<::velto::sync::SyncStatusView> sync_now(Core& core);
+
 // 289 sync_on_till_open_status (sync): 35.101
+// The state of the sync that the last till opening started (running, done or stale, with its times and
+// reason), with the pending and blocked counts. Never fails.
 ::velto::sync::TillOpenSyncView sync_on_till_open_status(Core& core);
+
 // 290 sync_status (sync): 35.101
+// The current sync status (online, last pull, pending items, assets) without any network access. Never
+// fails.
 ::velto::sync::SyncStatusView sync_status(Core& core);
+
 // 292 take_deal_notices (worker): 36.102
 std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
+
 // 293 take_pay_out_notices (sync): 40.204
+// Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.
 std::vector<std::string> take_pay_out_notices(Core& core);
+
 // 294 take_staff_drink_notices (sync): 41.101
+// Hands over the cart's waiting staff-drink notices and empties the list, so each is shown once. Never
+// fails.
 std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id);
+
 // 296 ticket_reward_lines (sync): 38.106
+// The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
 std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
+
 // 297 till_cash_sales_minor (sync): 40.205
+// The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
+// never fails.
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
+
 // 298 till_wenra_on (sync): 40.204
+// Whether the organisation's attendance module is on; the till's punch and expense-advance features
+// are offered only then. Never fails.
 bool till_wenra_on(Core& core);
+
 // 299 till_figures_visible (sync): 40.205
+// Whether the signed-in user may see the till's figures; false, not a failure, when nobody is signed
+// in. Never fails.
 bool till_figures_visible(Core& core);
+
 // 300 till_lock (sync): 40.203
+// Whether the selling screens are locked for the signed-in user (no till of theirs open here), why,
+// and the translated title and body to show. Never fails.
 ::velto::till_ops::TillLockView till_lock(Core& core);
+
 // 301 till_punch (async): 40.204
+// Records a clock-in or clock-out of the person whose attendance PIN is given, at the signed-in user's
+// branch; answers the confirmation to show. Fails offline or for an unknown PIN.
 Result<::velto::staff::TillPunchView> till_punch(Core& core, std::string pin);
+
 // 302 till_report (async): 40.205
+// The report of the terminal's current till from the local ledger. A blind report is refused
+// (forbidden) to a user without "till.cash_spot_check".
 Result<::velto::till::TillReportView> till_report(Core& core);
+
 // 303 till_report_for (async): 40.205
+// The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
+// without "till.cash_spot_check".
 Result<::velto::till::TillReportView> till_report_for(Core& core, std::string till_id);
+
 // 306 till_stats_checked (worker): 40.205
+// The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
+// nobody signed in) is refused with forbidden "till" and the "spot.blind" text.
 Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
+
 // 308 tr (sync): 34.206
+// The text of a catalog key in the current language; the key itself when there is no text for it.
+// Never fails.
 std::string tr(Core& core, std::string key);
+
 // 309 unlock_offline (worker): 34.201
+// Signs a teller in without the network against the cached offline staff bundle, by name (any letter
+// case; empty: by PIN alone) and PIN. Refuses with unauthenticated: no bundle, unknown name, a name
+// not yet online here, a PIN not recognised or shared; the current session stays.
 Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
+
 // 310 unmark_staff_drink (worker): 41.101
+// Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the line is not
+// found or the cart cannot be written.
 Result<std::vector<::velto::cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key);
+
 // 311 unseat_table (async): 38.107
+// Takes the party off a table again (the seating undone). Fails when the table is not in this branch.
 Result<void> unseat_table(Core& core, std::string table_id);
+
 // 312 unsubscribe_realtime (sync): 35.105
+// Stops the realtime task, if any; the streams of the last start_realtime stay open but are no longer
+// fed. Never fails.
 void unsubscribe_realtime(Core& core);
+
 // 313 validate_item_selections (worker): 36.105
 Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+
 // 315 void_order (async): 37.104
 Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory);
+
 // 316 void_order_approved (async): 37.104
 Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
+
 // 319 waste_ingredients (sync): 41.103
+// The branch's active ingredients whose name contains the query (any case; all when empty), sorted by
+// name, with unit and allowed units. Refuses nobody signed in and a session without a branch.
 Result<std::vector<::velto::waste::WasteIngredientView>> waste_ingredients(Core& core, std::string query);
+
 // 320 waste_items (sync): 41.103
+// The menu items that can be wasted whose name contains the query (any case; all when empty), sorted
+// by name, with their sizes. Fails when the cached catalog cannot be read.
 Result<std::vector<::velto::waste::WasteItemView>> waste_items(Core& core, std::string query);
+
 // 321 waste_reasons (sync): 41.103
+// The six waste reasons with their labels in the current language. Never fails.
 std::vector<::velto::waste::WasteReasonView> waste_reasons(Core& core);
+
 // 322 watch_tables (async): 35.105
+// Streams the names of the local views that changed, in batches at most every 50 ms, until the UI
+// closes the stream or the core stops. Fails only when the core has no async runtime.
 Result<void> watch_tables(Core& core, ::velto::bridge::Sink<std::vector<std::string>> change_sink);
+
 // 323 core_version (sync): 34.206
+// The core library's version text. Takes no handle and no lock; never fails.
 std::string core_version();
+
 // 324 ffi_surface_version (sync): 34.206
+// The version of the call surface, raised when a call changes its arguments or result. Takes no
+// handle; never fails.
 std::uint32_t ffi_surface_version();
+
 // 325 hello (sync): 19.164
+// A greeting naming the core's version and the given name, to check the library answers. Takes no
+// handle; never fails.
 std::string hello(std::string name);
 
 }  // namespace velto::bridge::api

@@ -24,254 +24,833 @@ class Core : public QObject {
  public:
   static Core* create(QQmlEngine*, QJSEngine*);
 
+
+  // Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
+  // in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* activateDevice(const QString& code);
+
+  // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
+  // tickets, from the stored device settings and the session. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply appRoute();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* applyDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps, const QVariant& approval);
+
+  // A manager's PIN approval of one capability, checked offline against the cached staff bundle and the
+  // manager's grants (amount and age limits, own records). Refuses an unknown capability, nobody signed
+  // in, an unknown or shared PIN, the signed-in person's own PIN, a grant that does not allow it.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approve(const QString& pin, const QString& capability, const QVariant& amount_minor, const QVariant& age_minutes, const QVariant& own);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveBillDiscount(const QString& pin, const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
+
+  // A manager's PIN approval of "till.cash_spot_check", to pass to cash_spot_view. Fails with the
+  // approval check's error; stores nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveCashSpot(const QString& pin);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDiscount(const QString& pin, const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
+
+  // A manager's PIN approval of an act on a held order (discarding one, taking over another person's).
+  // Refuses "resume", which needs no approval, and what the approval check refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDraftAct(const QString& pin, const QString& act, const QString& held_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveOrderAct(const QString& pin, const QString& act, const QString& order_id, const QVariant& amount_minor);
+
+  // A manager's PIN approval for recording a staff drink, to pass to record_staff_drink or
+  // mark_staff_drink. Fails with the approval check's error (unknown PIN, grant missing); stores
+  // nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveStaffDrink(const QString& pin);
+
+  // Works out the waste's value as preview_waste does, then a manager's PIN approval of
+  // "inventory.waste.record" at that value, to pass to record_waste. Fails with the preview's or the
+  // approval check's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveWaste(const QString& pin, const WasteInput& input);
+
+  // Puts a held order on a table, or takes it off with none (the table becomes free and its release is
+  // queued). Fails when the held order or table is not found or the store cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* assignDraftTable(const QString& held_id, const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply attachCustomer(const QString& order_id, const QVariant& customer_id);
+
+  // A manager's PIN approves the listed pending actions with the service in one request; answers which
+  // went through. Fails offline or with nobody signed in ("review.needs_connection") and when the PIN
+  // names no one manager; a failed request leaves the actions open.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* authorizeManagerActions(const QString& pin, const QList<QString>& ids);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply billDiscountPreview(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply billWithRewards(const QString& ticket_id, const QList<CheckoutRedemption>& redemptions, const QVariant& discount_type, const QVariant& discount_value, bool waive_service);
+
+  // The tills open in the branch, from the ledger rows and the tills live LAN peers announce, one entry
+  // per till. Fails without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* branchOpenTills();
+
+  // The staff of the signed-in branch from the service (id and name). Fails without a session, offline,
+  // or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* branchPeople();
+
+  // The branch's time zone name as stored ("branch_tz"), or "Africa/Cairo" when none is stored or the
+  // name is unknown. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply branchTimezone();
+
+  // Whether the signed-in session may do the act named by a capability key outright. False when nobody
+  // is signed in or the key is unknown. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply can(const QString& capability);
+
+  // Whether the signed-in session may apply deals ("orders.deals.apply") without asking anyone; false
+  // when it needs approval or is denied. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canApplyDeals();
+
+  // Whether a manager may be asked to approve the capability: true only when someone is signed in with
+  // snapshot grants that lack it and the key is on the session's ask-manager list. False for an unknown
+  // key. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canAskManager(const QString& capability);
+
+  // Whether the signed-in user may record a staff drink now (with or without a manager). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canRecordStaffDrink();
+
+  // Whether the signed-in user may record waste: true unless the session's decision for
+  // "inventory.waste.record" is deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canRecordWaste();
+
+  // Queues the cancellation of a table transfer (also one not in the local list; the service settles
+  // it). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cancelTransfer(const QString& transfer_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAdd(const QVariant& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAddConfigured(const QVariant& table_id, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartAppliedDeals(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartApplyDeal(const QVariant& table_id, const QString& deal_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearAll();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearAllKitchenNotes(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearDiscount(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearKitchenNote(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearLineKitchenNote(const QVariant& table_id, const QString& line_key);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartDealSuggestions(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartDiscount(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartDiscountId(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartKitchenNote(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartLines(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartMakeItAMeal(const QVariant& table_id, const QString& line_key);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartMeta(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartNote(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRemove(const QVariant& table_id, const QString& line_key);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartReplaceConfigured(const QVariant& table_id, const QString& line_key, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRestoreRemoved(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartRewardLines(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetDiscount(const QVariant& table_id, const QString& discount_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetKitchenNote(const QVariant& table_id, const QVariant& note);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetLineKitchenNote(const QVariant& table_id, const QString& line_key, const QVariant& note);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetMeta(const QVariant& table_id, const CartMeta& meta);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetNote(const QVariant& table_id, const QVariant& note);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetQty(const QVariant& table_id, const QString& line_key, qint64 qty);
+
+  // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartStaffSummary(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartTotals(const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartTotalsWithRewards(const QVariant& table_id, const QList<CheckoutRedemption>& redemptions);
+
+  // The bytes that open the cash drawer through the receipt printer for the brand (Star: one BEL byte;
+  // Epson: the ESC p pulse). Send them with send_to_printer. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cashDrawerKick(int brand);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cashQuickTenders(qint64 total_minor, const QString& currency_code);
+
+  // The signed-in user's decision for a cash spot check: allow (call cash_spot_view), or ask a manager
+  // first (approve_cash_spot). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cashSpotAccess();
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply categoryStyle(const QString& name, bool dark);
+
+  // The signed-in teller's till that is open on another terminal, or none. Fails without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* checkTillElsewhere();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* checkout(const QVariant& table_id, const CheckoutInput& input);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply classifyLoyaltyInput(const QString& text);
+
+  // Forgets the whole device configuration: branch, station, printers, LAN hub and scan camera gone,
+  // both receipt options shown again. The device code and LAN device id stay. Fails only with the
+  // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearDeviceConfig();
+
+  // Removes every entry of the diagnostics event log. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearLogs();
+
+  // Marks a table cleared after service, ready for the next party. Fails when the table is not in this
+  // branch or the command cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearTable(const QString& table_id);
+
+  // How far the service's clock is ahead of this terminal's, in whole minutes (negative when behind),
+  // between -2880 and 2880. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply clockSkewMinutes();
+
+  // Compares the counted cash with the expected amount: the difference, its status, and whether it
+  // differs; pending when nothing is counted. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply closeCountCheck(qint64 expected_minor, const QVariant& counted_minor);
+
+  // The figures of the till closing (expected cash by method, orders, movements); blind figures need an
+  // approval. Fails without an open till or a required approval.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeFigures(const QVariant& approval);
+
+  // What stands in the way of closing the till now (held orders, open tickets, unsent items). Never
+  // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply closePreflight();
+
+  // Closes the current till with the counted cash, a note on the difference and the reconciliation by
+  // method; held orders must be settled unless allow_held_open. Refuses a till that is not open or not
+  // this user's.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeTill(qint64 counted_minor, const QVariant& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open);
+
+  // The closing preview of the current till: the figures and what still blocks it. Fails without an open
+  // till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeTillPreview();
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboDetail(const QString& combo_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboNewDraft(const QString& combo_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboOneTapDraft(const QString& combo_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* comboQuote(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty);
+
+  // Finishes a held order once its sale was charged and frees its table; a held order claimed by another
+  // device is left unchanged. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* completeDraft(const QString& held_id, const QVariant& table_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* computeRecipe(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply createCustomer(const QString& name, const QVariant& phone);
+
+  // Queues a transfer of a party (ticket or held order) to another section or table, with a note.
+  // Refuses a missing or wrong target and a party that already has a waiting transfer; nothing is
+  // written then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* createTransfer(const QString& occupant_kind, const QString& occupant_id, const QVariant& target_section_id, const QVariant& target_table_id, const QVariant& note);
+
+  // A copy of the signed-in session, or none when nobody is signed in. Never fails; cheap enough to read
+  // on every screen.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply currentSession();
+
+  // The terminal's current till as stored, or none. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* currentTillView();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* customerAddresses(const QString& customer_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply customerById(const QString& customer_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply customerForMember(const QString& member_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideBillDiscount(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor);
+
+  // Moves a delivery order to the status after its current one (from a fixed table of steps) by asking
+  // the service for it; returns the order as the service answers. Fails offline, without a session, or
+  // with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryAdvance(const QString& order_id, const QString& current_status);
+
+  // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
+  // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
+  // without an open till, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryFinalize(const QString& order_id, const QString& payment_method_id);
+
+  // Asks the service to put a delivery order into the given status and returns the order as the service
+  // answers. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetStatus(const QString& order_id, const QString& status);
+
+  // The terminal's stored short device code, or the empty text when none is stored (reading never makes
+  // one). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceCode();
+
+  // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
+  // whether the terminal is bound. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceConfig();
+
+  // Discards a held order and frees the table it held; another person's needs an approval. Fails when
+  // the held order is not found or the approval is missing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* discardDraft(const QString& held_id, const QVariant& approval);
+
+  // Removes a dead outbox item and the local rows only it stood for, in one transaction. False, changing
+  // nothing, when no dead item has that id (pending, in flight and sent items are never removed). Fails
+  // with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* discardOutboxItem(const QString& outbox_id);
+
+  // Takes the staff-drink marks off the cart's lines before the bill is charged as an ordinary sale;
+  // answers a notice per line, also kept for take_staff_drink_notices. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply dropStaffMarksForBill(const QVariant& table_id);
+
+  // Changes the note of a line marked as a staff drink and returns the cart's lines. Refuses a blank
+  // note (validation "note") and a line that is not marked.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* editStaffDrinkNote(const QVariant& table_id, const QString& line_key, const QString& note);
+
+  // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* floorLayout();
+
+  // Closes another till of the branch by force, with the reason recorded. Refuses a user without the
+  // right to, and a till not open.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* forceCloseTill(const QString& till_id, const QString& reason);
+
+  // How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
+  // clock skew; "0m" for a text that is not such a time. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply formatElapsedSince(const QString& since);
+
+  // An amount in minor units as text in the current language with the currency's label; a negative
+  // amount starts with U+2212, a positive one with "+" only when plus_sign is set. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply formatMoney(qint64 amount_minor, const QString& currency_code, bool plus_sign);
+
+  // A stored timestamp shown in the branch's time zone and the current language in the given style; a
+  // text that does not parse comes back unchanged. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply formatTime(const QString& stamp, int style);
+
+  // Carries out a table transfer: the party moves to the table and the transfer is marked fulfilled and
+  // queued. Steps are not one transaction: a failure ends the call where it happened.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* fulfillTransfer(const QString& transfer_id, const QString& table_id);
+
+  // Whether the signed-in session grants the action on the resource, exactly as written. Before the
+  // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
+  // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply hasPermission(const QString& resource, const QString& action);
+
+  // Parks the cart as a held order under the name (a table cart on its table); the cart is emptied.
+  // Fails when the cart is empty or cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* holdCart(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at);
+
+  // Parks the cart as a held order on the target table (none: no table); answers whether it was placed
+  // on a table. Fails when the table is taken or the cart cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* holdCartOnTable(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at, const QVariant& target_table_id);
+
+  // Whether someone is signed in (it does not look at the permission snapshot: true right after an
+  // offline unlock). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isAuthzLoaded();
+
+  // Whether a realtime task is registered (also one that has ended and is not yet cleared by
+  // start_realtime or unsubscribe_realtime). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isRealtimeSubscribed();
+
+  // Whether the current language is written right to left (Arabic, Persian). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isRtl();
+
+  // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
+  // without a branch; other failures give none.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* kitchenRoutingMode();
+
+  // Whether the LAN service is running. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanActive();
+
+  // What this terminal announces on the LAN, or none while the LAN service is not running. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanAdvert();
+
+  // Whether a live LAN peer announces an open shift or till; false while the LAN service is not running.
+  // Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanHasPeers();
+
+  // Reports a peer found by the platform's discovery to the LAN service; true when it takes it, false
+  // when the service is not running or rejects the report. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanNotePeer(const QString& device_id, const QString& branch_id, const QString& host, quint16 tcp_port, const QString& role, const QVariant& station_id, const QVariant& device_code);
+
+  // The live LAN peers plus the manual peers; 0 while the LAN service is not running. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanPeerCount();
+
+  // Starts the LAN service (discovery and peer sync) and records the outcome as the last LAN error; a
+  // start while it runs changes nothing. Fails with the start's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* lanStart();
+
+  // The LAN service's state: running, peers, hub and the last error. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanStatus();
+
+  // Stops the LAN service and its discovery; does nothing when it is not running. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* lanStop();
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lastItemConfig(const QString& item_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listAddonItems();
+
+  // The bookings guests are expected for or are seated under. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listArrivals();
+
+  // Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
+  // list the branches the signed-in manager may bind this device to.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listBranches();
+
+  // The cash movements of the terminal's current till from the local ledger. Fails without a current
+  // till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listCashMovements();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listCategories();
+
+  // The delivery orders held in this terminal's synced rows, optionally only those whose status is in a
+  // comma-separated list ("received,confirmed,..."). Reads locally; fails without a session or when the
+  // rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDeliveryOrders(const QVariant& statuses);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDiscounts();
+
+  // The held orders of this branch, newest first. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDrafts();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listItemAddons(const QString& item_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listItemModifierGroups(const QString& item_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listMenuItems();
+
+  // Every open ticket of the branch, from the synced rows and the ticket commands still queued here.
+  // Fails without a session or when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOpenTickets();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOrderRefunds(const QString& order_id);
+
+  // The orders of the named till from the local ledger, after its history is fetched from the service
+  // when the ledger lacks rows and the terminal is online. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOrdersForTill(const QString& till_id);
+
+  // The queued outbox items that are pending, in flight or dead, in queue order; held marks one waiting
+  // behind a dead item. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOutbox();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listPaymentMethods();
+
+  // The orders of the terminal's current till from the local ledger. Fails without a current till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillOrders();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillRefunds(const QString& till_id);
+
+  // The tills of the signed-in user's branch from the local ledger. Fails without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTills();
+
+  // The table transfers waiting, in stored order. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTransferQueue();
+
+  // The core's current language tag. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply locale();
+
+  // Online sign-in only, without a time bound (PIN with branch, or e-mail and password); then
+  // permissions and the offline staff bundle are fetched and the session stored. The service's refusals
+  // come back with a "login.*" key as text; a throttled PIN sets the block pin_wait_seconds shows.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* login(const LoginRequest& request);
+
+  // Ends the session here: carts holding lines are parked as held orders, token, session and staff
+  // credential dropped, realtime stopped. With discard_outbox only the items the service acknowledged go
+  // (unsent ones are kept). Fails only when that clearing fails; the session has ended by then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* logout(bool discard_outbox);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyAward(const QVariant& order_id, const QVariant& order_key, const QString& sold_at, const QVariant& token, const QVariant& phone, const QVariant& customer_id);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply loyaltyAwardWindowOpen(const QString& sold_at, const QString& now);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyLookup(const QVariant& token, const QVariant& phone);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyRefresh(const QString& customer_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltySettings();
+
+  // Marks a walk-in cart line as a staff drink with a note (and an approval when the pool needs one) and
+  // returns the cart's lines. Refuses a table cart (validation "table"), a blank note, and a drink the
+  // pool does not allow.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
+  // Writes a table status decided here into the local cache without telling the service. Fails with the
+  // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* mirrorTableStatus(const QString& table_id, const QString& status);
+
+  // Marks a booking as not come. Fails when the booking is not found or the command cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* noShowBooking(const QString& booking_id);
+
+  // Opens the signed-in teller's till on this terminal with the opening cash; the reason is sent only
+  // when that differs from the suggested amount. Refuses a till already open here or elsewhere, and
+  // nobody signed in.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* openTill(qint64 opening_cash_minor, const QVariant& reason);
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply orderCustomer(const QString& order_id);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* orderReceiptView(const QString& order_id);
+
+  // The path of the downloaded copy of the organisation's logo, or none until it is in the image cache
+  // (nothing is downloaded here). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply orgLogoLocalPath();
+
+  // The current till when it is open and belongs to the signed-in teller; none otherwise (also for the
+  // kitchen and waiter roles). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ownOpenTill();
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply paymentMethodLabel(const QString& code);
+
+  // The actions waiting for a manager's review on this terminal, as stored by refresh_review_flags.
+  // Reads locally; never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply pendingManagerActions();
+
+  // How many outbox items are pending or in flight (dead ones are not counted). Fails with the store's
+  // error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* pendingOutboxCount();
+
+  // Seconds left of the PIN block a throttled online PIN sign-in left behind: 0 when there is none or it
+  // is past, at most 330. Offline sign-in neither sets nor reads it. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply pinWaitSeconds();
+
+  // The sales figures of a preset period (or from..to days): the service's report when online, else
+  // worked out from this terminal's ledger (source says which, with an offline note). Fails without a
+  // session or for an unknown preset or bad days.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* posMetrics(const QString& preset, const QVariant& from, const QVariant& to);
+
+  // The six period presets of the metrics screen (today, yesterday, this week, this month, last 7 days,
+  // custom) with their labels in the current language. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply posMetricsPresets();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
+
+  // What recording this staff drink would do: whether it is allowed, the refusal and its text (note
+  // required, pool used up, not eligible), and whether a manager is needed. Reads only; fails when the
+  // item or the pool cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply previewStaffDrink(const StaffDrinkInput& input);
+
+  // The stock lines, value and decision a waste entry would give (a menu item through its recipe, an
+  // ingredient directly). Reads only; refuses an input it cannot work out (no quantity, fractional units
+  // and the like) with translated validation texts.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply previewWaste(const WasteInput& input);
+
+  // Whether the service's health endpoint answers; when it does, items deferred without ever being tried
+  // become due at once. Never fails: no answer is false.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* probeConnectivity();
+
+  // The newest diagnostics log entries, at most 200, newest first. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recentLogs();
+
+  // Today answers the reconfiguration readiness as it stands; it neither probes the service nor replays
+  // the outbox yet, so pending items still show as blockers. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* reconfigurePushNow();
+
+  // Whether the terminal may be moved to another branch now and, if not, the blockers (unsent items, an
+  // open till and the like). A failure of the check itself is a not-ready answer; never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply reconfigureReadiness();
+
+  // Records a cash movement of the current till (a ledger row and one outbox item): negative takes cash
+  // out; kind is the word chosen, corrects_id the movement reversed. Refuses a blank note, a zero amount
+  // and no open till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordCashMovement(qint64 amount_minor, const QString& note, const QVariant& kind, const QVariant& corrects_id);
+
+  // Marks the cash spot view as printed and records the change. Fails when the view is not found.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordCashSpotPrint(const QString& view_id);
+
+  // Records cash paid out of the drawer to a member of staff as an advance on expenses (a pay-out of the
+  // amount, tagged with the person). Refuses a blank note and no open till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordExpenseAdvance(qint64 amount_minor, const QString& note, const QString& advance_to);
+
+  // Records a staff drink for the signed-in user against the pool (quantity 0 counts as 1), with an
+  // approval where the pool needs one; answers what was recorded. Refuses what preview_staff_drink
+  // refuses and a missing or wrong approval.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordStaffDrink(const StaffDrinkInput& input, const QVariant& approval);
+
+  // Records a waste entry and takes its stock out; a needs-approval decision needs an approval of
+  // "inventory.waste.record" covering its value. Refuses a reason that is not one of waste_reasons
+  // (validation "reason") and what preview_waste refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordWaste(const WasteInput& input, const QVariant& approval);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshCatalog();
+
+  // Probes the service, marks the session online or offline, and when online with someone signed in runs
+  // a sync now (token, permissions, outbox, pull). Answers whether online; never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshConnectivity();
+
+  // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
+  // how many. Fails offline or without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshReviewFlags();
+
+  // Re-establishes this terminal's till for the signed-in teller from the branch's rows and returns it,
+  // or none. Fails without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshTill();
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply refundMethodPlan(const QString& sale_payment_method, const QString& sale_created_at);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrder(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QVariant& approval);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval);
+
+  // Hands a held order back without finishing it, so another device may take it. Fails when it is not
+  // found or the store cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* releaseDraft(const QString& held_id);
+
+  // Checks every downloaded asset file against its hash, forgets the broken ones, downloads again and
+  // answers the asset download status. Fails when the repair cannot read or write the store.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* repairAssets();
+
+  // Loads a held order into the cart of the table (none: walk-in) and returns the cart's lines. Fails
+  // when the held order is not found or claimed elsewhere.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* restoreDraft(const QVariant& table_id, const QString& held_id);
+
+  // Adopts a session from the bytes of a stored session blob and returns it; none (the current session
+  // and the stored blob left as they were) when the bytes are not such a document. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* restoreSession(const QByteArray& blob);
+
+  // Restores the session this terminal stored when it was signed in last; none when nothing is stored or
+  // it does not read. Never fails; called once at start-up.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply restoreSessionCached();
+
+  // One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
+  // error (offline, refused).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryOutbox();
+
   Q_INVOKABLE velto::ui::core_bridge::SyncReply searchCustomers(const QString& query);
+
+  // Seats a booking, at the table when one is given. Fails when the booking or table is not found or
+  // taken.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatBooking(const QString& booking_id, const QVariant& table_id);
+
+  // Seats a party at a table, with its size when given. Fails when the table is not in this branch or is
+  // not free.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatTable(const QString& table_id, const QVariant& party_size);
+
+  // Sends the bytes to a network printer by raw TCP, trying up to three times (about 12.6 s in all
+  // against an address that never answers). Refuses a host that is no printer address and port 0
+  // (validation); a failure to connect or write is transient.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes);
+
+  // Binds the terminal to a branch: the id stored as given (empty counts as bound), the name as given or
+  // cleared, the reconfiguring mark ended. Sign the current user out afterwards. Fails only with the
+  // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceBranch(const QString& branch_id, const QVariant& branch_name);
+
+  // Sets the terminal's short device code: its first six ASCII letters and digits, upper-cased; a text
+  // with none changes nothing. Registers it with the service in the background, without waiting. Never
+  // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply setDeviceCode(const QString& code);
+
+  // Sets the LAN hub address as given (not trimmed), or clears it for none, empty or white space; a
+  // running LAN service adds it to its peers at once. Fails only with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceLanHub(const QVariant& hub);
+
+  // Sets the network printer's host, port and brand, each stored as given (an empty text or none clears
+  // it); the transport is not changed. Fails only with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDevicePrinter(const QVariant& host, const QVariant& port, const QVariant& brand);
+
+  // Sets the Bluetooth printer's address and name, each as given (an empty text or none clears it); the
+  // transport is not changed. Fails only with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDevicePrinterBt(const QVariant& address, const QVariant& name);
+
+  // Sets the printer's paper width in dots; a width below 64 or none clears it. Fails only with the
+  // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDevicePrinterPaper(const QVariant& dots);
+
+  // Sets the printer transport: exactly "bluetooth" stores Bluetooth, any other text stores LAN. Fails
+  // only with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDevicePrinterTransport(const QString& transport);
+
+  // Shows or hides the get-the-app footer on printed receipts. Fails only with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceReceiptGetVelto(bool show);
+
+  // Shows or hides the stub at the foot of printed receipts. Fails only with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceReceiptStub(bool show);
+
+  // Chooses the camera for code scanning: exactly "back" or "front" (lower case); any other text or none
+  // clears it. Fails only with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceScanCamera(const QVariant& camera);
+
+  // Sets the kitchen station this terminal serves; an empty text or none clears it. Fails only with the
+  // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceStation(const QVariant& station_id);
+
+  // Replaces the core's current language, used from then on by tr, the formatting calls and printed
+  // texts. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply setLocale(const QString& locale);
+
+  // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
+  // approval and customer go into one local sale and are queued for the service. Answers the order id;
+  // refuses what the charge checks refuse.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id);
+
+  // The teller's PIN sign-in: online, bounded by 7 s; when the service cannot be reached, a PIN with a
+  // branch is checked against the cached offline staff bundle instead. Refuses an unknown or shared PIN,
+  // a device without a bundle, and the service's "login.*" refusals.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* signIn(const LoginRequest& request);
+
+  // In a bill paid by several methods, fills the one leg not typed with what is left; none when there is
+  // no such single leg. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply splitAutoFill(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method);
+
+  // The amount that settles the rest of the bill on the given leg (never below 0). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply splitRestHere(qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QString& method);
+
+  // The signed-in user's decision for staff drinks: allow, needs approval, or deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffDrinkAccess();
+
+  // Today's staff drinks of the branch, earliest first, each with whether it is still pending. Fails
+  // when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffDrinksToday();
+
+  // The staff-pool note stored with an order, in the current language; none when the order has none.
+  // Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffPoolNote(const QString& order_id);
+
+  // Whether the staff-drink pool is on and active (an eligible item exists), with what is left of
+  // today's allowance. Fails when the settings or rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffPoolStatus();
+
+  // Starts the realtime connection for the signed-in session and feeds its messages and alert commands
+  // to the two streams; each stream ends when its last holder lets go. Fails when the start is refused.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* startRealtime();
+
+  // Moves the terminal out of its branch when the readiness allows it: signs out, erases the local data
+  // but the printer settings, and gives the terminal a new LAN device id. Refuses with validation
+  // "reconfigure" and the blockers when not ready, changing nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* startReconfigure();
+
+  // The suggested opening cash of the next till, 0 when none is stored. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* suggestedOpeningCashMinor();
+
+  // Moves the party of the first table to the second, or swaps two parties. Refuses two empty tables,
+  // the same table twice, a target held for a booking or needing clearing, and a table of another
+  // branch.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* swapFloorTables(const QString& table_a, const QString& table_b);
+
+  // Loads a held order into a cart, parking what the active cart and the target table held (park_active,
+  // park_target), and answers the new context. A held order without a table goes to the walk-in cart.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* switchToDraft(const QVariant& table_id, const QString& held_id, const QVariant& park_active, const QVariant& park_target, const QVariant& approval);
+
+  // A sync pass with a full pull and a full catalog refresh, then the status. Fails with the pull's
+  // error when the pull failed; slow: use sync_now for an ordinary refresh.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* syncFull();
+
+  // One sync pass on request: token and permissions, the outbox pushed, the server's changes pulled,
+  // then the status. Fails with the pull's error when the pull failed.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* syncNow();
+
+  // The state of the sync that the last till opening started (running, done or stale, with its times and
+  // reason), with the pending and blocked counts. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply syncOnTillOpenStatus();
+
+  // The current sync status (online, last pull, pending items, assets) without any network access. Never
+  // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply syncStatus();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* takeDealNotices(const QVariant& table_id);
+
+  // Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply takePayOutNotices();
+
+  // Hands over the cart's waiting staff-drink notices and empties the list, so each is shown once. Never
+  // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply takeStaffDrinkNotices(const QVariant& table_id);
+
+  // The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ticketRewardLines(const QString& ticket_id);
+
+  // The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
+  // never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillCashSalesMinor(const TillReportView& report);
+
+  // Whether the organisation's attendance module is on; the till's punch and expense-advance features
+  // are offered only then. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillWenraOn();
+
+  // Whether the signed-in user may see the till's figures; false, not a failure, when nobody is signed
+  // in. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillFiguresVisible();
+
+  // Whether the selling screens are locked for the signed-in user (no till of theirs open here), why,
+  // and the translated title and body to show. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillLock();
+
+  // Records a clock-in or clock-out of the person whose attendance PIN is given, at the signed-in user's
+  // branch; answers the confirmation to show. Fails offline or for an unknown PIN.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillPunch(const QString& pin);
+
+  // The report of the terminal's current till from the local ledger. A blind report is refused
+  // (forbidden) to a user without "till.cash_spot_check".
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReport();
+
+  // The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
+  // without "till.cash_spot_check".
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReportFor(const QString& till_id);
+
+  // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
+  // nobody signed in) is refused with forbidden "till" and the "spot.blind" text.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillStatsChecked(const QList<OrderSummaryView>& orders);
+
+  // The text of a catalog key in the current language; the key itself when there is no text for it.
+  // Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tr(const QString& key);
+
+  // Signs a teller in without the network against the cached offline staff bundle, by name (any letter
+  // case; empty: by PIN alone) and PIN. Refuses with unauthenticated: no bundle, unknown name, a name
+  // not yet online here, a PIN not recognised or shared; the current session stays.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* unlockOffline(const QString& name, const QString& pin, const QString& branch_id);
+
+  // Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the line is not
+  // found or the cart cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* unmarkStaffDrink(const QVariant& table_id, const QString& line_key);
+
+  // Takes the party off a table again (the seating undone). Fails when the table is not in this branch.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* unseatTable(const QString& table_id);
+
+  // Stops the realtime task, if any; the streams of the last start_realtime stay open but are no longer
+  // fed. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply unsubscribeRealtime();
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* validateItemSelections(const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrder(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory);
+
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval);
+
+  // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by
+  // name, with unit and allowed units. Refuses nobody signed in and a session without a branch.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply wasteIngredients(const QString& query);
+
+  // The menu items that can be wasted whose name contains the query (any case; all when empty), sorted
+  // by name, with their sizes. Fails when the cached catalog cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply wasteItems(const QString& query);
+
+  // The six waste reasons with their labels in the current language. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply wasteReasons();
+
+  // Streams the names of the local views that changed, in batches at most every 50 ms, until the UI
+  // closes the stream or the core stops. Fails only when the core has no async runtime.
   Q_INVOKABLE velto::ui::core_bridge::ChangeStream* watchTables();
+
+  // The core library's version text. Takes no handle and no lock; never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply coreVersion();
+
+  // The version of the call surface, raised when a call changes its arguments or result. Takes no
+  // handle; never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ffiSurfaceVersion();
+
+  // A greeting naming the core's version and the given name, to check the library answers. Takes no
+  // handle; never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply hello(const QString& name);
 
  private:

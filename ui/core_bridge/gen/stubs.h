@@ -12,505 +12,1088 @@
 
 namespace velto::ui::core_bridge::api {
 
+
 // 1 activate_device (async, fails)
+// Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
+// in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
 QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString& code);
+
 // 3 app_route (sync)
+// Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
+// tickets, from the stored device settings and the session. Never fails.
 Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core);
+
 // 4 apply_discount (worker, fails)
 QFuture<Reply<Unit>> apply_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps, const std::optional<ApprovalView>& approval);
+
 // 5 approve (worker, fails)
+// A manager's PIN approval of one capability, checked offline against the cached staff bundle and the
+// manager's grants (amount and age limits, own records). Refuses an unknown capability, nobody signed
+// in, an unknown or shared PIN, the signed-in person's own PIN, a grant that does not allow it.
 QFuture<Reply<ApprovalView>> approve(const CoreHandle& core, const QString& pin, const QString& capability, const std::optional<qint64>& amount_minor, const std::optional<qint64>& age_minutes, const std::optional<bool>& own);
+
 // 6 approve_bill_discount (worker, fails)
 QFuture<Reply<ApprovalView>> approve_bill_discount(const CoreHandle& core, const QString& pin, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
+
 // 7 approve_cash_spot (worker, fails)
+// A manager's PIN approval of "till.cash_spot_check", to pass to cash_spot_view. Fails with the
+// approval check's error; stores nothing.
 QFuture<Reply<ApprovalView>> approve_cash_spot(const CoreHandle& core, const QString& pin);
+
 // 8 approve_discount (worker, fails)
 QFuture<Reply<ApprovalView>> approve_discount(const CoreHandle& core, const QString& pin, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
+
 // 9 approve_draft_act (worker, fails)
+// A manager's PIN approval of an act on a held order (discarding one, taking over another person's).
+// Refuses "resume", which needs no approval, and what the approval check refuses.
 QFuture<Reply<ApprovalView>> approve_draft_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& held_id);
+
 // 10 approve_order_act (worker, fails)
 QFuture<Reply<ApprovalView>> approve_order_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor);
+
 // 11 approve_staff_drink (worker, fails)
+// A manager's PIN approval for recording a staff drink, to pass to record_staff_drink or
+// mark_staff_drink. Fails with the approval check's error (unknown PIN, grant missing); stores
+// nothing.
 QFuture<Reply<ApprovalView>> approve_staff_drink(const CoreHandle& core, const QString& pin);
+
 // 12 approve_waste (worker, fails)
+// Works out the waste's value as preview_waste does, then a manager's PIN approval of
+// "inventory.waste.record" at that value, to pass to record_waste. Fails with the preview's or the
+// approval check's error.
 QFuture<Reply<ApprovalView>> approve_waste(const CoreHandle& core, const QString& pin, const WasteInput& input);
+
 // 13 assign_draft_table (worker, fails)
+// Puts a held order on a table, or takes it off with none (the table becomes free and its release is
+// queued). Fails when the held order or table is not found or the store cannot be written.
 QFuture<Reply<Unit>> assign_draft_table(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id);
+
 // 14 attach_customer (sync, fails)
 Reply<bool> attach_customer(const CoreHandle& core, const QString& order_id, const std::optional<QString>& customer_id);
+
 // 15 authorize_manager_actions (async, fails)
+// A manager's PIN approves the listed pending actions with the service in one request; answers which
+// went through. Fails offline or with nobody signed in ("review.needs_connection") and when the PIN
+// names no one manager; a failed request leaves the actions open.
 QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& core, const QString& pin, const QList<QString>& ids);
+
 // 18 bill_discount_preview (sync)
 Reply<BillDiscountPreview> bill_discount_preview(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
+
 // 19 bill_with_rewards (sync, fails)
 Reply<std::optional<TicketBillView>> bill_with_rewards(const CoreHandle& core, const QString& ticket_id, const QList<CheckoutRedemption>& redemptions, const std::optional<QString>& discount_type, const std::optional<double>& discount_value, bool waive_service);
+
 // 20 branch_open_tills (async, fails)
+// The tills open in the branch, from the ledger rows and the tills live LAN peers announce, one entry
+// per till. Fails without a session.
 QFuture<Reply<QList<BranchOpenTillView>>> branch_open_tills(const CoreHandle& core);
+
 // 21 branch_people (async, fails)
+// The staff of the signed-in branch from the service (id and name). Fails without a session, offline,
+// or with the service's refusal.
 QFuture<Reply<QList<BranchPersonView>>> branch_people(const CoreHandle& core);
+
 // 22 branch_timezone (sync)
+// The branch's time zone name as stored ("branch_tz"), or "Africa/Cairo" when none is stored or the
+// name is unknown. Never fails.
 Reply<QString> branch_timezone(const CoreHandle& core);
+
 // 23 can (sync)
+// Whether the signed-in session may do the act named by a capability key outright. False when nobody
+// is signed in or the key is unknown. Never fails.
 Reply<bool> can(const CoreHandle& core, const QString& capability);
+
 // 24 can_apply_deals (sync)
+// Whether the signed-in session may apply deals ("orders.deals.apply") without asking anyone; false
+// when it needs approval or is denied. Never fails.
 Reply<bool> can_apply_deals(const CoreHandle& core);
+
 // 25 can_ask_manager (sync)
+// Whether a manager may be asked to approve the capability: true only when someone is signed in with
+// snapshot grants that lack it and the key is on the session's ask-manager list. False for an unknown
+// key. Never fails.
 Reply<bool> can_ask_manager(const CoreHandle& core, const QString& capability);
+
 // 26 can_record_staff_drink (sync)
+// Whether the signed-in user may record a staff drink now (with or without a manager). Never fails.
 Reply<bool> can_record_staff_drink(const CoreHandle& core);
+
 // 27 can_record_waste (sync)
+// Whether the signed-in user may record waste: true unless the session's decision for
+// "inventory.waste.record" is deny. Never fails.
 Reply<bool> can_record_waste(const CoreHandle& core);
+
 // 29 cancel_transfer (worker, fails)
+// Queues the cancellation of a table transfer (also one not in the local list; the service settles
+// it). Fails with the store's error.
 QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& transfer_id);
+
 // 31 cart_add (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
+
 // 33 cart_add_configured (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
+
 // 34 cart_applied_deals (sync)
 Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 35 cart_apply_deal (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id);
+
 // 36 cart_bill_so_far_minor (worker, fails)
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor);
+
 // 38 cart_clear_all (worker, fails)
 QFuture<Reply<Unit>> cart_clear_all(const CoreHandle& core);
+
 // 39 cart_clear_all_kitchen_notes (worker, fails)
 QFuture<Reply<Unit>> cart_clear_all_kitchen_notes(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 40 cart_clear_discount (worker, fails)
 QFuture<Reply<Unit>> cart_clear_discount(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 41 cart_clear_kitchen_note (worker, fails)
 QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 42 cart_clear_line_kitchen_note (worker, fails)
 QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+
 // 44 cart_deal_suggestions (sync)
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 45 cart_discount (worker, fails)
 QFuture<Reply<CartDiscountView>> cart_discount(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 46 cart_discount_id (worker, fails)
 QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 48 cart_kitchen_note (worker, fails)
 QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 51 cart_lines (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 52 cart_make_it_a_meal (worker, fails)
 QFuture<Reply<ComboDraft>> cart_make_it_a_meal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+
 // 53 cart_meta (worker, fails)
 QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 54 cart_note (worker, fails)
 QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 55 cart_remove (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+
 // 56 cart_remove_deal (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id);
+
 // 58 cart_replace_configured (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
+
 // 59 cart_restore_removed (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 60 cart_reward_lines (sync, fails)
 Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 61 cart_set_discount (worker, fails)
 QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id);
+
 // 62 cart_set_kitchen_note (worker, fails)
 QFuture<Reply<Unit>> cart_set_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
+
 // 63 cart_set_line_kitchen_note (worker, fails)
 QFuture<Reply<Unit>> cart_set_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& note);
+
 // 64 cart_set_meta (worker, fails)
 QFuture<Reply<Unit>> cart_set_meta(const CoreHandle& core, const std::optional<QString>& table_id, const CartMeta& meta);
+
 // 65 cart_set_note (worker, fails)
 QFuture<Reply<Unit>> cart_set_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
+
 // 66 cart_set_qty (worker, fails)
 QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, qint64 qty);
+
 // 67 cart_staff_summary (sync)
+// The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
 Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 69 cart_totals (worker, fails)
 QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 70 cart_totals_with_rewards (sync, fails)
 Reply<CartTotals> cart_totals_with_rewards(const CoreHandle& core, const std::optional<QString>& table_id, const QList<CheckoutRedemption>& redemptions);
+
 // 71 cash_drawer_kick (worker)
+// The bytes that open the cash drawer through the receipt printer for the brand (Star: one BEL byte;
+// Epson: the ESC p pulse). Send them with send_to_printer. Never fails.
 QFuture<Reply<QByteArray>> cash_drawer_kick(const CoreHandle& core, CoreEnums::PrinterBrand brand);
+
 // 72 cash_quick_tenders (sync)
 Reply<QList<CashQuickTenderView>> cash_quick_tenders(const CoreHandle& core, qint64 total_minor, const QString& currency_code);
+
 // 73 cash_spot_access (sync)
+// The signed-in user's decision for a cash spot check: allow (call cash_spot_view), or ask a manager
+// first (approve_cash_spot). Never fails.
 Reply<ActDecisionView> cash_spot_access(const CoreHandle& core);
+
 // 75 category_style (sync)
 Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, bool dark);
+
 // 76 check_till_elsewhere (async, fails)
+// The signed-in teller's till that is open on another terminal, or none. Fails without a session.
 QFuture<Reply<std::optional<TillElsewhereView>>> check_till_elsewhere(const CoreHandle& core);
+
 // 77 checkout (async, fails)
 QFuture<Reply<ReceiptView>> checkout(const CoreHandle& core, const std::optional<QString>& table_id, const CheckoutInput& input);
+
 // 78 classify_loyalty_input (sync)
 Reply<LoyaltyScanInput> classify_loyalty_input(const CoreHandle& core, const QString& text);
+
 // 79 clear_device_config (worker, fails)
+// Forgets the whole device configuration: branch, station, printers, LAN hub and scan camera gone,
+// both receipt options shown again. The device code and LAN device id stay. Fails only with the
+// store's error.
 QFuture<Reply<Unit>> clear_device_config(const CoreHandle& core);
+
 // 80 clear_logs (worker)
+// Removes every entry of the diagnostics event log. Never fails.
 QFuture<Reply<Unit>> clear_logs(const CoreHandle& core);
+
 // 82 clear_table (async, fails)
+// Marks a table cleared after service, ready for the next party. Fails when the table is not in this
+// branch or the command cannot be queued.
 QFuture<Reply<Unit>> clear_table(const CoreHandle& core, const QString& table_id);
+
 // 83 clock_skew_minutes (sync)
+// How far the service's clock is ahead of this terminal's, in whole minutes (negative when behind),
+// between -2880 and 2880. Never fails.
 Reply<qint32> clock_skew_minutes(const CoreHandle& core);
+
 // 84 close_count_check (sync)
+// Compares the counted cash with the expected amount: the difference, its status, and whether it
+// differs; pending when nothing is counted. Never fails.
 Reply<CloseCountCheck> close_count_check(const CoreHandle& core, qint64 expected_minor, const std::optional<qint64>& counted_minor);
+
 // 85 close_figures (async, fails)
+// The figures of the till closing (expected cash by method, orders, movements); blind figures need an
+// approval. Fails without an open till or a required approval.
 QFuture<Reply<CloseTillPreviewView>> close_figures(const CoreHandle& core, const std::optional<ApprovalView>& approval);
+
 // 86 close_preflight (sync)
+// What stands in the way of closing the till now (held orders, open tickets, unsent items). Never
+// fails.
 Reply<ClosePreflightView> close_preflight(const CoreHandle& core);
+
 // 87 close_till (async, fails)
+// Closes the current till with the counted cash, a note on the difference and the reconciliation by
+// method; held orders must be settled unless allow_held_open. Refuses a till that is not open or not
+// this user's.
 QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 counted_minor, const std::optional<QString>& cash_note, const QList<ReconciliationInput>& reconciliation, bool allow_held_open);
+
 // 88 close_till_preview (async, fails)
+// The closing preview of the current till: the figures and what still blocks it. Fails without an open
+// till.
 QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core);
+
 // 89 combo_detail (sync)
 Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id);
+
 // 90 combo_new_draft (sync)
 Reply<std::optional<ComboDraft>> combo_new_draft(const CoreHandle& core, const QString& combo_id);
+
 // 91 combo_one_tap_draft (sync)
 Reply<std::optional<ComboDraft>> combo_one_tap_draft(const CoreHandle& core, const QString& combo_id);
+
 // 92 combo_quote (worker, fails)
 QFuture<Reply<ComboQuoteView>> combo_quote(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty);
+
 // 93 complete_draft (worker, fails)
+// Finishes a held order once its sale was charged and frees its table; a held order claimed by another
+// device is left unchanged. Fails with the store's error.
 QFuture<Reply<Unit>> complete_draft(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id);
+
 // 94 compute_recipe (worker, fails)
 QFuture<Reply<QList<ComputedRecipeLineView>>> compute_recipe(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
 // 95 create_customer (sync, fails)
 Reply<CustomerView> create_customer(const CoreHandle& core, const QString& name, const std::optional<QString>& phone);
+
 // 96 create_transfer (worker, fails)
+// Queues a transfer of a party (ticket or held order) to another section or table, with a note.
+// Refuses a missing or wrong target and a party that already has a waiting transfer; nothing is
+// written then.
 QFuture<Reply<Unit>> create_transfer(const CoreHandle& core, const QString& occupant_kind, const QString& occupant_id, const std::optional<QString>& target_section_id, const std::optional<QString>& target_table_id, const std::optional<QString>& note);
+
 // 98 current_session (sync)
+// A copy of the signed-in session, or none when nobody is signed in. Never fails; cheap enough to read
+// on every screen.
 Reply<std::optional<SessionSnapshot>> current_session(const CoreHandle& core);
+
 // 99 current_till_view (worker, fails)
+// The terminal's current till as stored, or none. Fails with the store's error.
 QFuture<Reply<std::optional<TillView>>> current_till_view(const CoreHandle& core);
+
 // 100 customer_addresses (async, fails)
 QFuture<Reply<QList<CustomerAddressView>>> customer_addresses(const CoreHandle& core, const QString& customer_id);
+
 // 101 customer_by_id (sync, fails)
 Reply<std::optional<CustomerView>> customer_by_id(const CoreHandle& core, const QString& customer_id);
+
 // 102 customer_for_member (sync, fails)
 Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, const QString& member_id);
+
 // 106 decide_bill_discount (sync)
 Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
+
 // 107 decide_discount (sync)
 Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
+
 // 109 decide_order_act (sync)
 Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor);
+
 // 110 delivery_advance (async, fails)
+// Moves a delivery order to the status after its current one (from a fixed table of steps) by asking
+// the service for it; returns the order as the service answers. Fails offline, without a session, or
+// with the service's refusal.
 QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status);
+
 // 112 delivery_finalize (async, fails)
+// Turns a settled delivery order into a sale on this terminal's open till: sends the service the
+// payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
+// without an open till, or with the service's refusal.
 QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id);
+
 // 116 delivery_set_status (async, fails)
+// Asks the service to put a delivery order into the given status and returns the order as the service
+// answers. Fails offline, without a session, or with the service's refusal.
 QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status);
+
 // 118 device_code (sync)
+// The terminal's stored short device code, or the empty text when none is stored (reading never makes
+// one). Never fails.
 Reply<QString> device_code(const CoreHandle& core);
+
 // 119 device_config (sync)
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
+// whether the terminal is bound. Never fails.
 Reply<DeviceConfigView> device_config(const CoreHandle& core);
+
 // 121 discard_draft (worker, fails)
+// Discards a held order and frees the table it held; another person's needs an approval. Fails when
+// the held order is not found or the approval is missing.
 QFuture<Reply<Unit>> discard_draft(const CoreHandle& core, const QString& held_id, const std::optional<ApprovalView>& approval);
+
 // 122 discard_outbox_item (worker, fails)
+// Removes a dead outbox item and the local rows only it stood for, in one transaction. False, changing
+// nothing, when no dead item has that id (pending, in flight and sent items are never removed). Fails
+// with the store's error.
 QFuture<Reply<bool>> discard_outbox_item(const CoreHandle& core, const QString& outbox_id);
+
 // 123 drop_staff_marks_for_bill (sync)
+// Takes the staff-drink marks off the cart's lines before the bill is charged as an ordinary sale;
+// answers a notice per line, also kept for take_staff_drink_notices. Never fails.
 Reply<QList<QString>> drop_staff_marks_for_bill(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 124 edit_staff_drink_note (worker, fails)
+// Changes the note of a line marked as a staff drink and returns the cart's lines. Refuses a blank
+// note (validation "note") and a line that is not marked.
 QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note);
+
 // 128 floor_layout (worker, fails)
+// The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
+
 // 129 force_close_till (async, fails)
+// Closes another till of the branch by force, with the reason recorded. Refuses a user without the
+// right to, and a till not open.
 QFuture<Reply<Unit>> force_close_till(const CoreHandle& core, const QString& till_id, const QString& reason);
+
 // 131 format_elapsed_since (sync)
+// How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
+// clock skew; "0m" for a text that is not such a time. Never fails.
 Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since);
+
 // 132 format_money (sync)
+// An amount in minor units as text in the current language with the currency's label; a negative
+// amount starts with U+2212, a positive one with "+" only when plus_sign is set. Never fails.
 Reply<QString> format_money(const CoreHandle& core, qint64 amount_minor, const QString& currency_code, bool plus_sign);
+
 // 134 format_time (sync)
+// A stored timestamp shown in the branch's time zone and the current language in the given style; a
+// text that does not parse comes back unchanged. Never fails.
 Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnums::TimeStyle style);
+
 // 135 fulfill_transfer (async, fails)
+// Carries out a table transfer: the party moves to the table and the transfer is marked fulfilled and
+// queued. Steps are not one transaction: a failure ends the call where it happened.
 QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& transfer_id, const QString& table_id);
+
 // 137 has_permission (sync)
+// Whether the signed-in session grants the action on the resource, exactly as written. Before the
+// permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
+// fails.
 Reply<bool> has_permission(const CoreHandle& core, const QString& resource, const QString& action);
+
 // 138 hold_cart (worker, fails)
+// Parks the cart as a held order under the name (a table cart on its table); the cart is emptied.
+// Fails when the cart is empty or cannot be written.
 QFuture<Reply<Unit>> hold_cart(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at);
+
 // 139 hold_cart_on_table (worker, fails)
+// Parks the cart as a held order on the target table (none: no table); answers whether it was placed
+// on a table. Fails when the table is taken or the cart cannot be written.
 QFuture<Reply<bool>> hold_cart_on_table(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at, const std::optional<QString>& target_table_id);
+
 // 140 is_authz_loaded (sync)
+// Whether someone is signed in (it does not look at the permission snapshot: true right after an
+// offline unlock). Never fails.
 Reply<bool> is_authz_loaded(const CoreHandle& core);
+
 // 141 is_realtime_subscribed (sync)
+// Whether a realtime task is registered (also one that has ended and is not yet cleared by
+// start_realtime or unsubscribe_realtime). Never fails.
 Reply<bool> is_realtime_subscribed(const CoreHandle& core);
+
 // 142 is_rtl (sync)
+// Whether the current language is written right to left (Arabic, Persian). Never fails.
 Reply<bool> is_rtl(const CoreHandle& core);
+
 // 150 kitchen_routing_mode (async, fails)
+// The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
+// without a branch; other failures give none.
 QFuture<Reply<std::optional<QString>>> kitchen_routing_mode(const CoreHandle& core);
+
 // 151 lan_active (sync)
+// Whether the LAN service is running. Never fails.
 Reply<bool> lan_active(const CoreHandle& core);
+
 // 152 lan_advert (sync)
+// What this terminal announces on the LAN, or none while the LAN service is not running. Never fails.
 Reply<std::optional<LanAdvertView>> lan_advert(const CoreHandle& core);
+
 // 153 lan_has_peers (sync)
+// Whether a live LAN peer announces an open shift or till; false while the LAN service is not running.
+// Never fails.
 Reply<bool> lan_has_peers(const CoreHandle& core);
+
 // 154 lan_note_peer (sync)
+// Reports a peer found by the platform's discovery to the LAN service; true when it takes it, false
+// when the service is not running or rejects the report. Never fails.
 Reply<bool> lan_note_peer(const CoreHandle& core, const QString& device_id, const QString& branch_id, const QString& host, quint16 tcp_port, const QString& role, const std::optional<QString>& station_id, const std::optional<QString>& device_code);
+
 // 155 lan_peer_count (sync)
+// The live LAN peers plus the manual peers; 0 while the LAN service is not running. Never fails.
 Reply<quint32> lan_peer_count(const CoreHandle& core);
+
 // 156 lan_start (async, fails)
+// Starts the LAN service (discovery and peer sync) and records the outcome as the last LAN error; a
+// start while it runs changes nothing. Fails with the start's error.
 QFuture<Reply<Unit>> lan_start(const CoreHandle& core);
+
 // 157 lan_status (sync)
+// The LAN service's state: running, peers, hub and the last error. Never fails.
 Reply<LanStatusView> lan_status(const CoreHandle& core);
+
 // 158 lan_stop (worker)
+// Stops the LAN service and its discovery; does nothing when it is not running. Never fails.
 QFuture<Reply<Unit>> lan_stop(const CoreHandle& core);
+
 // 159 last_item_config (sync)
 Reply<std::optional<LastItemConfig>> last_item_config(const CoreHandle& core, const QString& item_id);
+
 // 160 list_addon_items (worker, fails)
 QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core);
+
 // 161 list_arrivals (worker, fails)
+// The bookings guests are expected for or are seated under. Fails when the rows cannot be read.
 QFuture<Reply<QList<BookingView>>> list_arrivals(const CoreHandle& core);
+
 // 162 list_branches (async, fails)
+// Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
+// list the branches the signed-in manager may bind this device to.
 QFuture<Reply<QList<BranchView>>> list_branches(const CoreHandle& core);
+
 // 163 list_cash_movements (async, fails)
+// The cash movements of the terminal's current till from the local ledger. Fails without a current
+// till.
 QFuture<Reply<QList<LedgerCashMovementView>>> list_cash_movements(const CoreHandle& core);
+
 // 164 list_categories (worker, fails)
 QFuture<Reply<QList<CategoryView>>> list_categories(const CoreHandle& core);
+
 // 165 list_delivery_orders (async, fails)
+// The delivery orders held in this terminal's synced rows, optionally only those whose status is in a
+// comma-separated list ("received,confirmed,..."). Reads locally; fails without a session or when the
+// rows cannot be read.
 QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& core, const std::optional<QString>& statuses);
+
 // 167 list_discounts (worker, fails)
 QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core);
+
 // 168 list_drafts (worker, fails)
+// The held orders of this branch, newest first. Fails when the rows cannot be read.
 QFuture<Reply<QList<DraftView>>> list_drafts(const CoreHandle& core);
+
 // 169 list_item_addons (worker, fails)
 QFuture<Reply<QList<ItemAddonView>>> list_item_addons(const CoreHandle& core, const QString& item_id);
+
 // 170 list_item_modifier_groups (worker, fails)
 QFuture<Reply<QList<ModifierGroupView>>> list_item_modifier_groups(const CoreHandle& core, const QString& item_id);
+
 // 171 list_menu_items (worker, fails)
 QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core);
+
 // 172 list_open_tickets (async, fails)
+// Every open ticket of the branch, from the synced rows and the ticket commands still queued here.
+// Fails without a session or when the rows cannot be read.
 QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core);
+
 // 174 list_order_refunds (async, fails)
 QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id);
+
 // 175 list_orders_for_till (async, fails)
+// The orders of the named till from the local ledger, after its history is fetched from the service
+// when the ledger lacks rows and the terminal is online. Fails with the store's error.
 QFuture<Reply<QList<OrderSummaryView>>> list_orders_for_till(const CoreHandle& core, const QString& till_id);
+
 // 176 list_outbox (worker, fails)
+// The queued outbox items that are pending, in flight or dead, in queue order; held marks one waiting
+// behind a dead item. Fails with the store's error.
 QFuture<Reply<QList<OutboxItemView>>> list_outbox(const CoreHandle& core);
+
 // 177 list_payment_methods (worker, fails)
 QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& core);
+
 // 178 list_till_orders (async, fails)
+// The orders of the terminal's current till from the local ledger. Fails without a current till.
 QFuture<Reply<QList<OrderSummaryView>>> list_till_orders(const CoreHandle& core);
+
 // 180 list_till_refunds (async, fails)
 QFuture<Reply<TillRefundsView>> list_till_refunds(const CoreHandle& core, const QString& till_id);
+
 // 181 list_tills (async, fails)
+// The tills of the signed-in user's branch from the local ledger. Fails without a session.
 QFuture<Reply<QList<TillSummaryView>>> list_tills(const CoreHandle& core);
+
 // 182 list_transfer_queue (worker, fails)
+// The table transfers waiting, in stored order. Fails when the rows cannot be read.
 QFuture<Reply<QList<TransferQueueView>>> list_transfer_queue(const CoreHandle& core);
+
 // 183 locale (sync)
+// The core's current language tag. Never fails.
 Reply<QString> locale(const CoreHandle& core);
+
 // 184 login (async, fails)
+// Online sign-in only, without a time bound (PIN with branch, or e-mail and password); then
+// permissions and the offline staff bundle are fetched and the session stored. The service's refusals
+// come back with a "login.*" key as text; a throttled PIN sets the block pin_wait_seconds shows.
 QFuture<Reply<SessionSnapshot>> login(const CoreHandle& core, const LoginRequest& request);
+
 // 185 logout (worker, fails)
+// Ends the session here: carts holding lines are parked as held orders, token, session and staff
+// credential dropped, realtime stopped. With discard_outbox only the items the service acknowledged go
+// (unsent ones are kept). Fails only when that clearing fails; the session has ended by then.
 QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox);
+
 // 186 loyalty_award (async, fails)
 QFuture<Reply<LoyaltyAwardOutcome>> loyalty_award(const CoreHandle& core, const std::optional<QString>& order_id, const std::optional<QString>& order_key, const QString& sold_at, const std::optional<QString>& token, const std::optional<QString>& phone, const std::optional<QString>& customer_id);
+
 // 187 loyalty_award_window_open (sync)
 Reply<bool> loyalty_award_window_open(const CoreHandle& core, const QString& sold_at, const QString& now);
+
 // 188 loyalty_lookup (async, fails)
 QFuture<Reply<LoyaltyScanView>> loyalty_lookup(const CoreHandle& core, const std::optional<QString>& token, const std::optional<QString>& phone);
+
 // 189 loyalty_refresh (async, fails)
 QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QString& customer_id);
+
 // 191 loyalty_settings (async, fails)
 QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
+
 // 192 mark_staff_drink (worker, fails)
+// Marks a walk-in cart line as a staff drink with a note (and an approval when the pool needs one) and
+// returns the cart's lines. Refuses a table cart (validation "table"), a blank note, and a drink the
+// pool does not allow.
 QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval);
+
 // 194 meal_offer_for (sync)
 Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
 // 195 mirror_table_status (worker, fails)
+// Writes a table status decided here into the local cache without telling the service. Fails with the
+// store's error.
 QFuture<Reply<Unit>> mirror_table_status(const CoreHandle& core, const QString& table_id, const QString& status);
+
 // 196 new (worker, fails)
+// Creates the single core object of the process from the configuration (store path, service address,
+// language) and returns its handle. Call once, before anything else; fails with the error of a store
+// or network client that cannot be set up.
 QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config);
+
 // 197 no_show_booking (worker, fails)
+// Marks a booking as not come. Fails when the booking is not found or the command cannot be queued.
 QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& booking_id);
+
 // 199 open_till (async, fails)
+// Opens the signed-in teller's till on this terminal with the opening cash; the reason is sent only
+// when that differs from the suggested amount. Refuses a till already open here or elsewhere, and
+// nobody signed in.
 QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening_cash_minor, const std::optional<QString>& reason);
+
 // 200 order_customer (sync, fails)
 Reply<std::optional<CustomerView>> order_customer(const CoreHandle& core, const QString& order_id);
+
 // 202 order_receipt_view (async, fails)
 QFuture<Reply<ReceiptView>> order_receipt_view(const CoreHandle& core, const QString& order_id);
+
 // 203 org_logo_local_path (sync)
+// The path of the downloaded copy of the organisation's logo, or none until it is in the image cache
+// (nothing is downloaded here). Never fails.
 Reply<std::optional<QString>> org_logo_local_path(const CoreHandle& core);
+
 // 205 own_open_till (sync)
+// The current till when it is open and belongs to the signed-in teller; none otherwise (also for the
+// kitchen and waiter roles). Never fails.
 Reply<std::optional<TillView>> own_open_till(const CoreHandle& core);
+
 // 206 payment_method_label (sync)
 Reply<QString> payment_method_label(const CoreHandle& core, const QString& code);
+
 // 207 pending_manager_actions (sync)
+// The actions waiting for a manager's review on this terminal, as stored by refresh_review_flags.
+// Reads locally; never fails.
 Reply<ManagerActionsView> pending_manager_actions(const CoreHandle& core);
+
 // 208 pending_outbox_count (worker, fails)
+// How many outbox items are pending or in flight (dead ones are not counted). Fails with the store's
+// error.
 QFuture<Reply<quint32>> pending_outbox_count(const CoreHandle& core);
+
 // 209 pin_wait_seconds (sync)
+// Seconds left of the PIN block a throttled online PIN sign-in left behind: 0 when there is none or it
+// is past, at most 330. Offline sign-in neither sets nor reads it. Never fails.
 Reply<quint32> pin_wait_seconds(const CoreHandle& core);
+
 // 212 pos_metrics (async, fails)
+// The sales figures of a preset period (or from..to days): the service's report when online, else
+// worked out from this terminal's ledger (source says which, with an offline note). Fails without a
+// session or for an unknown preset or bad days.
 QFuture<Reply<PosMetricsView>> pos_metrics(const CoreHandle& core, const QString& preset, const std::optional<QString>& from, const std::optional<QString>& to);
+
 // 213 pos_metrics_presets (sync)
+// The six period presets of the metrics screen (today, yesterday, this week, this month, last 7 days,
+// custom) with their labels in the current language. Never fails.
 Reply<QList<MetricsPresetView>> pos_metrics_presets(const CoreHandle& core);
+
 // 214 preview_configured_line (worker, fails)
 QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
+
 // 215 preview_staff_drink (sync, fails)
+// What recording this staff drink would do: whether it is allowed, the refusal and its text (note
+// required, pool used up, not eligible), and whether a manager is needed. Reads only; fails when the
+// item or the pool cannot be read.
 Reply<StaffDrinkPreviewView> preview_staff_drink(const CoreHandle& core, const StaffDrinkInput& input);
+
 // 216 preview_waste (sync, fails)
+// The stock lines, value and decision a waste entry would give (a menu item through its recipe, an
+// ingredient directly). Reads only; refuses an input it cannot work out (no quantity, fractional units
+// and the like) with translated validation texts.
 Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input);
+
 // 218 probe_connectivity (async)
+// Whether the service's health endpoint answers; when it does, items deferred without ever being tried
+// become due at once. Never fails: no answer is false.
 QFuture<Reply<bool>> probe_connectivity(const CoreHandle& core);
+
 // 220 recent_logs (worker)
+// The newest diagnostics log entries, at most 200, newest first. Never fails.
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core);
+
 // 221 reconfigure_push_now (async)
+// Today answers the reconfiguration readiness as it stands; it neither probes the service nor replays
+// the outbox yet, so pending items still show as blockers. Never fails.
 QFuture<Reply<ReconfigureReadinessView>> reconfigure_push_now(const CoreHandle& core);
+
 // 222 reconfigure_readiness (sync)
+// Whether the terminal may be moved to another branch now and, if not, the blockers (unsent items, an
+// open till and the like). A failure of the check itself is a not-ready answer; never fails.
 Reply<ReconfigureReadinessView> reconfigure_readiness(const CoreHandle& core);
+
 // 223 record_cash_movement (async, fails)
+// Records a cash movement of the current till (a ledger row and one outbox item): negative takes cash
+// out; kind is the word chosen, corrects_id the movement reversed. Refuses a blank note, a zero amount
+// and no open till.
 QFuture<Reply<CashMovementView>> record_cash_movement(const CoreHandle& core, qint64 amount_minor, const QString& note, const std::optional<QString>& kind, const std::optional<QString>& corrects_id);
+
 // 224 record_cash_spot_print (async, fails)
+// Marks the cash spot view as printed and records the change. Fails when the view is not found.
 QFuture<Reply<SpotViewLineView>> record_cash_spot_print(const CoreHandle& core, const QString& view_id);
+
 // 225 record_expense_advance (async, fails)
+// Records cash paid out of the drawer to a member of staff as an advance on expenses (a pay-out of the
+// amount, tagged with the person). Refuses a blank note and no open till.
 QFuture<Reply<CashMovementView>> record_expense_advance(const CoreHandle& core, qint64 amount_minor, const QString& note, const QString& advance_to);
+
 // 226 record_staff_drink (async, fails)
+// Records a staff drink for the signed-in user against the pool (quantity 0 counts as 1), with an
+// approval where the pool needs one; answers what was recorded. Refuses what preview_staff_drink
+// refuses and a missing or wrong approval.
 QFuture<Reply<StaffDrinkRecordedView>> record_staff_drink(const CoreHandle& core, const StaffDrinkInput& input, const std::optional<ApprovalView>& approval);
+
 // 227 record_waste (worker, fails)
+// Records a waste entry and takes its stock out; a needs-approval decision needs an approval of
+// "inventory.waste.record" covering its value. Refuses a reason that is not one of waste_reasons
+// (validation "reason") and what preview_waste refuses.
 QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const WasteInput& input, const std::optional<ApprovalView>& approval);
+
 // 229 refresh_catalog (async, fails)
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core);
+
 // 230 refresh_connectivity (async)
+// Probes the service, marks the session online or offline, and when online with someone signed in runs
+// a sync now (token, permissions, outbox, pull). Answers whether online; never fails.
 QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core);
+
 // 232 refresh_review_flags (async, fails)
+// Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
+// how many. Fails offline or without a session.
 QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core);
+
 // 233 refresh_till (async, fails)
+// Re-establishes this terminal's till for the signed-in teller from the branch's rows and returns it,
+// or none. Fails without a session.
 QFuture<Reply<std::optional<TillView>>> refresh_till(const CoreHandle& core);
+
 // 234 refund_method_plan (sync, fails)
 Reply<RefundMethodPlan> refund_method_plan(const CoreHandle& core, const QString& sale_payment_method, const QString& sale_created_at);
+
 // 235 refund_order (async, fails)
 QFuture<Reply<Unit>> refund_order(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note);
+
 // 236 refund_order_approved (async, fails)
 QFuture<Reply<Unit>> refund_order_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const std::optional<ApprovalView>& approval);
+
 // 237 refund_order_lines_approved (async, fails)
 QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval);
+
 // 239 release_draft (worker, fails)
+// Hands a held order back without finishing it, so another device may take it. Fails when it is not
+// found or the store cannot be written.
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id);
+
 // 245 repair_assets (async, fails)
+// Checks every downloaded asset file against its hash, forgets the broken ones, downloads again and
+// answers the asset download status. Fails when the repair cannot read or write the store.
 QFuture<Reply<AssetSyncView>> repair_assets(const CoreHandle& core);
+
 // 246 restore_draft (worker, fails)
+// Loads a held order into the cart of the table (none: walk-in) and returns the cart's lines. Fails
+// when the held order is not found or claimed elsewhere.
 QFuture<Reply<QList<CartLineView>>> restore_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& held_id);
+
 // 247 restore_session (worker)
+// Adopts a session from the bytes of a stored session blob and returns it; none (the current session
+// and the stored blob left as they were) when the bytes are not such a document. Never fails.
 QFuture<Reply<std::optional<SessionSnapshot>>> restore_session(const CoreHandle& core, const QByteArray& blob);
+
 // 248 restore_session_cached (sync)
+// Restores the session this terminal stored when it was signed in last; none when nothing is stored or
+// it does not read. Never fails; called once at start-up.
 Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& core);
+
 // 249 retry_outbox (async, fails)
+// One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
+// error (offline, refused).
 QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core);
+
 // 254 search_customers (sync, fails)
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query);
+
 // 256 seat_booking (async, fails)
+// Seats a booking, at the table when one is given. Fails when the booking or table is not found or
+// taken.
 QFuture<Reply<Unit>> seat_booking(const CoreHandle& core, const QString& booking_id, const std::optional<QString>& table_id);
+
 // 257 seat_table (async, fails)
+// Seats a party at a table, with its size when given. Fails when the table is not in this branch or is
+// not free.
 QFuture<Reply<Unit>> seat_table(const CoreHandle& core, const QString& table_id, const std::optional<qint32>& party_size);
+
 // 258 send_to_printer (async, fails)
+// Sends the bytes to a network printer by raw TCP, trying up to three times (about 12.6 s in all
+// against an address that never answers). Refuses a host that is no printer address and port 0
+// (validation); a failure to connect or write is transient.
 QFuture<Reply<Unit>> send_to_printer(const CoreHandle& core, const QString& host, quint16 port, const QByteArray& bytes);
+
 // 259 set_device_branch (worker, fails)
+// Binds the terminal to a branch: the id stored as given (empty counts as bound), the name as given or
+// cleared, the reconfiguring mark ended. Sign the current user out afterwards. Fails only with the
+// store's error.
 QFuture<Reply<Unit>> set_device_branch(const CoreHandle& core, const QString& branch_id, const std::optional<QString>& branch_name);
+
 // 260 set_device_code (sync)
+// Sets the terminal's short device code: its first six ASCII letters and digits, upper-cased; a text
+// with none changes nothing. Registers it with the service in the background, without waiting. Never
+// fails.
 Reply<Unit> set_device_code(const CoreHandle& core, const QString& code);
+
 // 261 set_device_lan_hub (worker, fails)
+// Sets the LAN hub address as given (not trimmed), or clears it for none, empty or white space; a
+// running LAN service adds it to its peers at once. Fails only with the store's error.
 QFuture<Reply<Unit>> set_device_lan_hub(const CoreHandle& core, const std::optional<QString>& hub);
+
 // 262 set_device_printer (worker, fails)
+// Sets the network printer's host, port and brand, each stored as given (an empty text or none clears
+// it); the transport is not changed. Fails only with the store's error.
 QFuture<Reply<Unit>> set_device_printer(const CoreHandle& core, const std::optional<QString>& host, const std::optional<quint16>& port, const std::optional<QString>& brand);
+
 // 263 set_device_printer_bt (worker, fails)
+// Sets the Bluetooth printer's address and name, each as given (an empty text or none clears it); the
+// transport is not changed. Fails only with the store's error.
 QFuture<Reply<Unit>> set_device_printer_bt(const CoreHandle& core, const std::optional<QString>& address, const std::optional<QString>& name);
+
 // 264 set_device_printer_paper (worker, fails)
+// Sets the printer's paper width in dots; a width below 64 or none clears it. Fails only with the
+// store's error.
 QFuture<Reply<Unit>> set_device_printer_paper(const CoreHandle& core, const std::optional<quint32>& dots);
+
 // 265 set_device_printer_transport (worker, fails)
+// Sets the printer transport: exactly "bluetooth" stores Bluetooth, any other text stores LAN. Fails
+// only with the store's error.
 QFuture<Reply<Unit>> set_device_printer_transport(const CoreHandle& core, const QString& transport);
+
 // 266 set_device_receipt_get_velto (worker, fails)
+// Shows or hides the get-the-app footer on printed receipts. Fails only with the store's error.
 QFuture<Reply<Unit>> set_device_receipt_get_velto(const CoreHandle& core, bool show);
+
 // 267 set_device_receipt_stub (worker, fails)
+// Shows or hides the stub at the foot of printed receipts. Fails only with the store's error.
 QFuture<Reply<Unit>> set_device_receipt_stub(const CoreHandle& core, bool show);
+
 // 268 set_device_scan_camera (worker, fails)
+// Chooses the camera for code scanning: exactly "back" or "front" (lower case); any other text or none
+// clears it. Fails only with the store's error.
 QFuture<Reply<Unit>> set_device_scan_camera(const CoreHandle& core, const std::optional<QString>& camera);
+
 // 269 set_device_station (worker, fails)
+// Sets the kitchen station this terminal serves; an empty text or none clears it. Fails only with the
+// store's error.
 QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optional<QString>& station_id);
+
 // 271 set_locale (sync)
+// Replaces the core's current language, used from then on by tr, the formatting calls and printed
+// texts. Never fails.
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale);
+
 // 274 settle_ticket (async, fails)
+// Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
+// approval and customer go into one local sale and are queued for the service. Answers the order id;
+// refuses what the charge checks refuse.
 QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id);
+
 // 275 sign_in (async, fails)
+// The teller's PIN sign-in: online, bounded by 7 s; when the service cannot be reached, a PIN with a
+// branch is checked against the cached offline staff bundle instead. Refuses an unknown or shared PIN,
+// a device without a bundle, and the service's "login.*" refusals.
 QFuture<Reply<SessionSnapshot>> sign_in(const CoreHandle& core, const LoginRequest& request);
+
 // 276 split_auto_fill (sync)
+// In a bill paid by several methods, fills the one leg not typed with what is left; none when there is
+// no such single leg. Never fails.
 Reply<std::optional<CheckoutSplit>> split_auto_fill(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QList<QString>& touched_methods, const QString& edited_method);
+
 // 277 split_rest_here (sync)
+// The amount that settles the rest of the bill on the given leg (never below 0). Never fails.
 Reply<qint64> split_rest_here(const CoreHandle& core, qint64 bill_total_minor, const QList<CheckoutSplit>& legs, const QString& method);
+
 // 278 staff_drink_access (sync)
+// The signed-in user's decision for staff drinks: allow, needs approval, or deny. Never fails.
 Reply<ActDecisionView> staff_drink_access(const CoreHandle& core);
+
 // 279 staff_drinks_today (sync, fails)
+// Today's staff drinks of the branch, earliest first, each with whether it is still pending. Fails
+// when the rows cannot be read.
 Reply<QList<StaffDrinkDayView>> staff_drinks_today(const CoreHandle& core);
+
 // 280 staff_pool_note (sync)
+// The staff-pool note stored with an order, in the current language; none when the order has none.
+// Never fails.
 Reply<std::optional<QString>> staff_pool_note(const CoreHandle& core, const QString& order_id);
+
 // 281 staff_pool_status (sync, fails)
+// Whether the staff-drink pool is on and active (an eligible item exists), with what is left of
+// today's allowance. Fails when the settings or rows cannot be read.
 Reply<StaffPoolStatusView> staff_pool_status(const CoreHandle& core);
+
 // 282 start_realtime (async, fails)
+// Starts the realtime connection for the signed-in session and feeds its messages and alert commands
+// to the two streams; each stream ends when its last holder lets go. Fails when the start is refused.
 QFuture<Reply<Unit>> start_realtime(const CoreHandle& core, RealtimeMessageStream* message_sink, AlertStream* alert_sink);
+
 // 283 start_reconfigure (worker, fails)
+// Moves the terminal out of its branch when the readiness allows it: signs out, erases the local data
+// but the printer settings, and gives the terminal a new LAN device id. Refuses with validation
+// "reconfigure" and the blockers when not ready, changing nothing.
 QFuture<Reply<Unit>> start_reconfigure(const CoreHandle& core);
+
 // 284 suggested_opening_cash_minor (worker, fails)
+// The suggested opening cash of the next till, 0 when none is stored. Fails with the store's error.
 QFuture<Reply<qint64>> suggested_opening_cash_minor(const CoreHandle& core);
+
 // 285 swap_floor_tables (async, fails)
+// Moves the party of the first table to the second, or swaps two parties. Refuses two empty tables,
+// the same table twice, a target held for a booking or needing clearing, and a table of another
+// branch.
 QFuture<Reply<Unit>> swap_floor_tables(const CoreHandle& core, const QString& table_a, const QString& table_b);
+
 // 286 switch_to_draft (worker, fails)
+// Loads a held order into a cart, parking what the active cart and the target table held (park_active,
+// park_target), and answers the new context. A held order without a table goes to the walk-in cart.
 QFuture<Reply<DraftSwitchView>> switch_to_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& held_id, const std::optional<HeldParkInput>& park_active, const std::optional<HeldParkInput>& park_target, const std::optional<ApprovalView>& approval);
+
 // 287 sync_full (async, fails)
+// A sync pass with a full pull and a full catalog refresh, then the status. Fails with the pull's
+// error when the pull failed; slow: use sync_now for an ordinary refresh.
 QFuture<Reply<SyncStatusView>> sync_full(const CoreHandle& core);
+
 // 288 sync_now (async, fails)
+// One sync pass on request: token and permissions, the outbox pushed, the server's changes pulled,
+// then the status. Fails with the pull's error when the pull failed.
 QFuture<Reply<SyncStatusView>> sync_now(const CoreHandle& core);
+
 // 289 sync_on_till_open_status (sync)
+// The state of the sync that the last till opening started (running, done or stale, with its times and
+// reason), with the pending and blocked counts. Never fails.
 Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core);
+
 // 290 sync_status (sync)
+// The current sync status (online, last pull, pending items, assets) without any network access. Never
+// fails.
 Reply<SyncStatusView> sync_status(const CoreHandle& core);
+
 // 292 take_deal_notices (worker)
 QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 293 take_pay_out_notices (sync)
+// Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.
 Reply<QList<QString>> take_pay_out_notices(const CoreHandle& core);
+
 // 294 take_staff_drink_notices (sync)
+// Hands over the cart's waiting staff-drink notices and empties the list, so each is shown once. Never
+// fails.
 Reply<QList<QString>> take_staff_drink_notices(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 296 ticket_reward_lines (sync)
+// The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
 Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id);
+
 // 297 till_cash_sales_minor (sync)
+// The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
+// never fails.
 Reply<qint64> till_cash_sales_minor(const CoreHandle& core, const TillReportView& report);
+
 // 298 till_wenra_on (sync)
+// Whether the organisation's attendance module is on; the till's punch and expense-advance features
+// are offered only then. Never fails.
 Reply<bool> till_wenra_on(const CoreHandle& core);
+
 // 299 till_figures_visible (sync)
+// Whether the signed-in user may see the till's figures; false, not a failure, when nobody is signed
+// in. Never fails.
 Reply<bool> till_figures_visible(const CoreHandle& core);
+
 // 300 till_lock (sync)
+// Whether the selling screens are locked for the signed-in user (no till of theirs open here), why,
+// and the translated title and body to show. Never fails.
 Reply<TillLockView> till_lock(const CoreHandle& core);
+
 // 301 till_punch (async, fails)
+// Records a clock-in or clock-out of the person whose attendance PIN is given, at the signed-in user's
+// branch; answers the confirmation to show. Fails offline or for an unknown PIN.
 QFuture<Reply<TillPunchView>> till_punch(const CoreHandle& core, const QString& pin);
+
 // 302 till_report (async, fails)
+// The report of the terminal's current till from the local ledger. A blind report is refused
+// (forbidden) to a user without "till.cash_spot_check".
 QFuture<Reply<TillReportView>> till_report(const CoreHandle& core);
+
 // 303 till_report_for (async, fails)
+// The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
+// without "till.cash_spot_check".
 QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QString& till_id);
+
 // 306 till_stats_checked (worker, fails)
+// The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
+// nobody signed in) is refused with forbidden "till" and the "spot.blind" text.
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders);
+
 // 308 tr (sync)
+// The text of a catalog key in the current language; the key itself when there is no text for it.
+// Never fails.
 Reply<QString> tr(const CoreHandle& core, const QString& key);
+
 // 309 unlock_offline (worker, fails)
+// Signs a teller in without the network against the cached offline staff bundle, by name (any letter
+// case; empty: by PIN alone) and PIN. Refuses with unauthenticated: no bundle, unknown name, a name
+// not yet online here, a PIN not recognised or shared; the current session stays.
 QFuture<Reply<SessionSnapshot>> unlock_offline(const CoreHandle& core, const QString& name, const QString& pin, const QString& branch_id);
+
 // 310 unmark_staff_drink (worker, fails)
+// Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the line is not
+// found or the cart cannot be written.
 QFuture<Reply<QList<CartLineView>>> unmark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+
 // 311 unseat_table (async, fails)
+// Takes the party off a table again (the seating undone). Fails when the table is not in this branch.
 QFuture<Reply<Unit>> unseat_table(const CoreHandle& core, const QString& table_id);
+
 // 312 unsubscribe_realtime (sync)
+// Stops the realtime task, if any; the streams of the last start_realtime stay open but are no longer
+// fed. Never fails.
 Reply<Unit> unsubscribe_realtime(const CoreHandle& core);
+
 // 313 validate_item_selections (worker, fails)
 QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
 // 315 void_order (async, fails)
 QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory);
+
 // 316 void_order_approved (async, fails)
 QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval);
+
 // 319 waste_ingredients (sync, fails)
+// The branch's active ingredients whose name contains the query (any case; all when empty), sorted by
+// name, with unit and allowed units. Refuses nobody signed in and a session without a branch.
 Reply<QList<WasteIngredientView>> waste_ingredients(const CoreHandle& core, const QString& query);
+
 // 320 waste_items (sync, fails)
+// The menu items that can be wasted whose name contains the query (any case; all when empty), sorted
+// by name, with their sizes. Fails when the cached catalog cannot be read.
 Reply<QList<WasteItemView>> waste_items(const CoreHandle& core, const QString& query);
+
 // 321 waste_reasons (sync)
+// The six waste reasons with their labels in the current language. Never fails.
 Reply<QList<WasteReasonView>> waste_reasons(const CoreHandle& core);
+
 // 322 watch_tables (async, fails)
+// Streams the names of the local views that changed, in batches at most every 50 ms, until the UI
+// closes the stream or the core stops. Fails only when the core has no async runtime.
 QFuture<Reply<Unit>> watch_tables(const CoreHandle& core, ChangeStream* change_sink);
+
 // 323 core_version (sync)
+// The core library's version text. Takes no handle and no lock; never fails.
 Reply<QString> core_version();
+
 // 324 ffi_surface_version (sync)
+// The version of the call surface, raised when a call changes its arguments or result. Takes no
+// handle; never fails.
 Reply<quint32> ffi_surface_version();
+
 // 325 hello (sync)
+// A greeting naming the core's version and the given name, to check the library answers. Takes no
+// handle; never fails.
 Reply<QString> hello(const QString& name);
 
 }  // namespace velto::ui::core_bridge::api
