@@ -43,9 +43,6 @@ FREE_FUNCTIONS = {323: "core_version", 324: "ffi_surface_version", 325: "hello"}
 MODES = {"sync", "worker", "async"}
 DOC_WIDTH = 100  # columns of doc text on one comment line
 DOC_LINES = 3
-# Rows written before docs existed are being given theirs; once every row has one, a row without
-# a doc is refused.
-DOCS_REQUIRED = False
 PRIMITIVES = {
     "text": "std::string", "bytes": "::velto::bridge::Bytes", "bool": "bool", "u16": "std::uint16_t",
     "i32": "std::int32_t", "u32": "std::uint32_t", "i64": "std::int64_t", "u64": "std::uint64_t",
@@ -183,8 +180,6 @@ class Model:
 def doc_lines(fn):
     """The function's doc as comment lines (without the comment marker), refused when missing."""
     name, doc = fn["name"], fn.get("doc")
-    if doc is None and not DOCS_REQUIRED:
-        return []
     if not isinstance(doc, str) or not doc.strip():
         raise ManifestError(f"{name}: no doc (one to three lines: what the call does, what it refuses)")
     if any(ch < " " for ch in doc) or "\\" in doc or "*/" in doc:

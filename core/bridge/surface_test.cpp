@@ -89,9 +89,42 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
     SCOPED_TRACE(c.rows);
     std::string rows = c.rows;
     for (std::size_t at = 0; (at = rows.find("\"name\"", at)) != std::string::npos; at += 6) {
-      rows.insert(rows.find('}', at), R"(, "mode": "sync", "fails": false, "args": [], "result": "bool")");
+      rows.insert(rows.find('}', at), R"(, "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d")");
     }
     write("core/bridge/manifest/zz.json", "{\"functions\": [" + rows + "]}");
+    Outcome r = check();
+    EXPECT_EQ(r.status, 1);
+    if (c.error.empty()) {
+      EXPECT_NE(r.output.find("generated files differ"), std::string::npos) << r.output;
+    } else {
+      EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
+    }
+  }
+}
+
+// Every function row says what it does for whoever calls its stub: one to three lines of plain
+// text that sit safely in a C++ comment.
+TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
+  const std::string line(95, 'w');
+  struct Case {
+    std::string doc;    // the row's "doc" member, as JSON; empty: no member
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"", "till_stats: no doc"},
+      {R"("")", "till_stats: no doc"},
+      {R"("   ")", "till_stats: no doc"},
+      {"7", "till_stats: no doc"},
+      {R"("ends the comment */ here")", "till_stats: a doc is plain text on one line"},
+      {R"("a line that goes on \\")", "till_stats: a doc is plain text on one line"},
+      {R"("two\nlines")", "till_stats: a doc is plain text on one line"},
+      {"\"" + line + " " + line + " " + line + " " + line + "\"", "till_stats: the doc takes 4 lines"},
+      {"\"" + line + " " + line + " " + line + "\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    write("core/bridge/manifest/zz.json",
+          R"({"functions": [{"number": 305, "name": "till_stats", "mode": "sync", "fails": false, "args": [], )"
+          R"("result": "bool")" + (c.doc.empty() ? std::string() : ", \"doc\": " + c.doc) + "}]}");
     Outcome r = check();
     EXPECT_EQ(r.status, 1);
     if (c.error.empty()) {

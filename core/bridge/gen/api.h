@@ -29,6 +29,9 @@ Result<::velto::session::BranchView> activate_device(Core& core, std::string cod
 ::velto::session::AppRoute app_route(Core& core);
 
 // 4 apply_discount (worker): 36.102
+// Puts a discount on the cart: a preset by id, or a manual amount or percent, with an approval where
+// the user needs one. Refuses an unknown preset or kind (validation) and a decision that is not met
+// (forbidden "discount"); nothing is written then.
 Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps, std::optional<::velto::api::ApprovalView> approval);
 
 // 5 approve (worker): 34.201
@@ -38,6 +41,8 @@ Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std
 Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
 
 // 6 approve_bill_discount (worker): 37.102
+// A manager's PIN approval of a discount on an open ticket's bill, to pass to settle_ticket. Fails
+// with the approval check's error (unknown PIN, grant missing or over its limit).
 Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string pin, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 
 // 7 approve_cash_spot (worker): 40.206
@@ -46,6 +51,8 @@ Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string
 Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin);
 
 // 8 approve_discount (worker): 37.102
+// A manager's PIN approval of a cart discount of the kind (preset, amount or percent), to pass to
+// apply_discount. Refuses an unknown kind (validation "kind") and what the approval check refuses.
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 
 // 9 approve_draft_act (worker): 38.115
@@ -54,6 +61,8 @@ Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin,
 Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id);
 
 // 10 approve_order_act (worker): 37.102
+// A manager's PIN approval of an act on an order ("refunds.create", "orders.void"), with its amount,
+// for the approved refund and void calls. Fails when no approval can be given.
 Result<::velto::api::ApprovalView> approve_order_act(Core& core, std::string pin, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
 
 // 11 approve_staff_drink (worker): 41.102
@@ -74,6 +83,8 @@ Result<::velto::api::ApprovalView> approve_waste(Core& core, std::string pin, ::
 Result<void> assign_draft_table(Core& core, std::string held_id, std::optional<std::string> table_id);
 
 // 14 attach_customer (sync): 37.105
+// Attaches a customer to an order (none detaches) and queues the change. Refuses a blank order id
+// (validation "order_id") and a user without the customers capability (forbidden).
 Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id);
 
 // 15 authorize_manager_actions (async): 41.105
@@ -83,9 +94,12 @@ Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std
 Result<::velto::till_ops::BatchAuthorizeView> authorize_manager_actions(Core& core, std::string pin, std::vector<std::string> ids);
 
 // 18 bill_discount_preview (sync): 37.101
+// What a discount would take off an open ticket's bill, and the bill after it. Never fails.
 ::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 
 // 19 bill_with_rewards (sync): 37.101
+// An open ticket's bill with loyalty redemptions, a discount and the service-charge waiver applied;
+// none when there is no such ticket. Fails when the ticket cannot be read.
 Result<std::optional<::velto::ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::optional<std::string> discount_type, std::optional<double> discount_value, bool waive_service);
 
 // 20 branch_open_tills (async): 40.203
@@ -134,90 +148,146 @@ bool can_record_waste(Core& core);
 Result<void> cancel_transfer(Core& core, std::string transfer_id);
 
 // 31 cart_add (worker): 36.101
+// Adds one of a menu item to the cart (its default configuration at the catalog's price; the given
+// name and price only when the catalog lacks it) and returns the lines; the same item again adds to
+// its line. Refuses a line worth less than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 
 // 33 cart_add_configured (worker): 36.101
+// Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
+// lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
+// than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
 
 // 34 cart_applied_deals (sync): 36.102
+// The deals applied to the cart, with what each takes off. Never fails: a cart that does not read has
+// none.
 std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
 
 // 35 cart_apply_deal (worker): 36.102
+// Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
+// (forbidden "deal"), and a deal that is unknown or does not fit the cart.
 Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id, std::string deal_id);
 
 // 36 cart_bill_so_far_minor (worker): 36.202
+// The bill so far of a table: the given amount already sent plus this cart's total, capped at the
+// largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
 
 // 38 cart_clear_all (worker): 36.101
+// Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
+// resumed from. Fails with the store's error.
 Result<void> cart_clear_all(Core& core);
 
 // 39 cart_clear_all_kitchen_notes (worker): 36.204
+// Clears the cart's kitchen note and every line's kitchen note; other carts keep theirs. Fails with
+// the store's error.
 Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id);
 
 // 40 cart_clear_discount (worker): 36.202
+// Takes the discount (preset or manual, and its approval) off the cart. Fails with the store's error.
 Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id);
 
 // 41 cart_clear_kitchen_note (worker): 36.101
+// Clears the cart-wide kitchen note. Fails with the store's error.
 Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> table_id);
 
 // 42 cart_clear_line_kitchen_note (worker): 36.101
+// Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
 Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
 
 // 44 cart_deal_suggestions (sync): 36.102
+// Deals the cart nearly qualifies for or could take now, to offer on the sell screen. Never fails: a
+// cart that does not read has none.
 std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
 
 // 45 cart_discount (worker): 36.102
+// The cart's discount: kind (empty when none), preset id or manual amount or percent, and the amount
+// it takes off the bill. Fails when the cart cannot be read.
 Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<std::string> table_id);
 
 // 46 cart_discount_id (worker): 36.102
+// The id of the cart's preset discount, or none (a manual discount is not reported here). Fails with
+// the store's error.
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 
 // 48 cart_kitchen_note (worker): 36.101
+// The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
+// error.
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
 
 // 51 cart_lines (worker): 36.101
+// The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
+// that do not read. Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id);
 
 // 52 cart_make_it_a_meal (worker): 36.105
+// A combo draft that turns the line into its meal offer, to open in the combo sheet. Fails when the
+// line is not found or the item has no meal offer.
 Result<::velto::combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key);
 
 // 53 cart_meta (worker): 36.101
+// The cart's header (name, customer, table and draft details); the empty header when none is stored or
+// it does not read. Fails with the store's error.
 Result<::velto::cart::CartMeta> cart_meta(Core& core, std::optional<std::string> table_id);
 
 // 54 cart_note (worker): 36.101
+// The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
 Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id);
 
 // 55 cart_remove (worker): 36.101
+// Removes every line with the key and returns the cart's lines; the removed lines are kept for
+// cart_restore_removed. Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key);
 
 // 56 cart_remove_deal (worker): 36.102
+// Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
+// store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
 
 // 58 cart_replace_configured (worker): 36.101
+// Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
+// the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
+// groups do not allow.
 Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
 
 // 59 cart_restore_removed (worker): 36.101
+// Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
+// is not kept). Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
 
 // 60 cart_reward_lines (sync): 36.101
+// The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
+// cart cannot be read.
 Result<std::vector<::velto::cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id);
 
 // 61 cart_set_discount (worker): 36.102
+// Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
+// is not checked here). Fails with the store's error.
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
 
 // 62 cart_set_kitchen_note (worker): 36.101
+// Sets the cart-wide kitchen note, trimmed; none or a blank note clears it. Fails with the store's
+// error.
 Result<void> cart_set_kitchen_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
 
 // 63 cart_set_line_kitchen_note (worker): 36.101
+// Sets the kitchen note of a line key, trimmed (none or blank clears it); a key no line has yet is
+// kept for a later line. Fails with the store's error.
 Result<void> cart_set_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> note);
 
 // 64 cart_set_meta (worker): 36.101
+// Stores the cart's header whole, except its draft id, which stays as stored. Fails with the store's
+// error.
 Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::velto::cart::CartMeta meta);
 
 // 65 cart_set_note (worker): 36.101
+// Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
 Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
 
 // 66 cart_set_qty (worker): 36.101
+// Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
+// (not kept for restoring). Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
 
 // 67 cart_staff_summary (sync): 41.101
@@ -225,9 +295,13 @@ Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::o
 std::optional<::velto::cart::CartStaffSummary> cart_staff_summary(Core& core, std::optional<std::string> table_id);
 
 // 69 cart_totals (worker): 36.101
+// The cart's totals: lines and discount priced with the session's tax and service-charge settings
+// (zero rates when nobody is signed in). Fails when the cart cannot be read.
 Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
 
 // 70 cart_totals_with_rewards (sync): 36.202
+// The cart's totals with loyalty redemptions applied (units cut to the line's quantity, the later of
+// two for one line counts). Fails when the cart cannot be read.
 Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
 
 // 71 cash_drawer_kick (worker): 34.205
@@ -236,6 +310,8 @@ Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::opti
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
 
 // 72 cash_quick_tenders (sync): 37.101
+// Round cash amounts to offer as quick tenders for a total; empty for a total of 0 or below or above
+// 2000 major units. Never fails.
 std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& core, std::int64_t total_minor, std::string currency_code);
 
 // 73 cash_spot_access (sync): 40.206
@@ -244,6 +320,8 @@ std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& cor
 ::velto::session::ActDecisionView cash_spot_access(Core& core);
 
 // 75 category_style (sync): 36.104
+// The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
+// arguments alone, so it may be cached. Never fails.
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
 
 // 76 check_till_elsewhere (async): 40.203
@@ -251,9 +329,14 @@ std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& cor
 Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
 
 // 77 checkout (async): 37.101
+// Charges the cart: a sale in the local ledger, queued for the service, with loyalty and LAN
+// announcements; answers the receipt. Refuses an empty cart, no open till, a missing approval and
+// payments that do not cover the total.
 Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, ::velto::checkout::CheckoutInput input);
 
 // 78 classify_loyalty_input (sync): 37.106
+// Whether a scanned or typed text is a loyalty card token, a phone number, or still partial. Never
+// fails.
 ::velto::loyalty::LoyaltyScanInput classify_loyalty_input(Core& core, std::string text);
 
 // 79 clear_device_config (worker): 34.203
@@ -303,15 +386,23 @@ Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int6
 Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
 
 // 89 combo_detail (sync): 36.105
+// A combo's name, whether it can be sold now (and why not) and its slots with their rules and choices;
+// none when it is not in the catalog. Never fails.
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
 
 // 90 combo_new_draft (sync): 36.105
+// A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog.
+// Never fails.
 std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id);
 
 // 91 combo_one_tap_draft (sync): 36.105
+// A draft for a combo that can be added in one tap (every slot has its single pick); none when it
+// needs choices or is not in the catalog. Never fails.
 std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
 
 // 92 combo_quote (worker): 36.105
+// The price of a combo draft and, when the picks break a slot's rules or leave a required choice open,
+// the error code and message. Fails when the combo is not in the catalog.
 Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty);
 
 // 93 complete_draft (worker): 38.114
@@ -320,9 +411,13 @@ Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<st
 Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::string> table_id);
 
 // 94 compute_recipe (worker): 36.105
+// The ingredients a configured item takes (size, add-ons, options), one line per ingredient. Fails for
+// an unknown item or when the recipes cannot be read.
 Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
 // 95 create_customer (sync): 37.105
+// Creates a customer with a name and an optional phone and queues it. Refuses a blank name, a bad
+// phone and a user without the customers capability.
 Result<::velto::customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone);
 
 // 96 create_transfer (worker): 38.109
@@ -341,21 +436,33 @@ std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
 Result<std::optional<::velto::till::TillView>> current_till_view(Core& core);
 
 // 100 customer_addresses (async): 37.105
+// A customer's delivery addresses from the service, never a partial list. Fails offline, without the
+// capability (forbidden), or with the service's refusal.
 Result<std::vector<::velto::customers::CustomerAddressView>> customer_addresses(Core& core, std::string customer_id);
 
 // 101 customer_by_id (sync): 37.105
+// A customer by id, or none; without "customers.view" the full phone is left out. Refuses nobody
+// signed in.
 Result<std::optional<::velto::customers::CustomerView>> customer_by_id(Core& core, std::string customer_id);
 
 // 102 customer_for_member (sync): 37.105
+// The customer of a loyalty member, or none; without "customers.view" the full phone is left out.
+// Refuses nobody signed in.
 Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core& core, std::string member_id);
 
 // 106 decide_bill_discount (sync): 37.102
+// The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
+// why) or deny. Never fails.
 ::velto::session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 
 // 107 decide_discount (sync): 37.102
+// The signed-in user's decision for a cart discount of the kind: allow, needs approval (with why) or
+// deny; an unknown kind is deny. Never fails.
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 
 // 109 decide_order_act (sync): 37.102
+// The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
+// amount: allow, needs approval or deny. Never fails.
 ::velto::session::ActDecisionView decide_order_act(Core& core, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
 
 // 110 delivery_advance (async): 39.102
@@ -506,9 +613,11 @@ Result<void> lan_start(Core& core);
 void lan_stop(Core& core);
 
 // 159 last_item_config (sync): 36.104
+// How the item was configured when it was last sold here, or none. Never fails.
 std::optional<::velto::ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id);
 
 // 160 list_addon_items (worker): 36.104
+// Every add-on of the catalog, in catalog order. Fails when the cached catalog cannot be read.
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 
 // 161 list_arrivals (worker): 38.110
@@ -526,6 +635,8 @@ Result<std::vector<::velto::session::BranchView>> list_branches(Core& core);
 Result<std::vector<::velto::ledger_ops::CashMovementView>> list_cash_movements(Core& core);
 
 // 164 list_categories (worker): 36.104
+// The categories of the cached catalog, in catalog order. Reads locally (refresh_catalog fetches);
+// fails when the catalog cannot be read.
 Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
 
 // 165 list_delivery_orders (async): 39.101
@@ -535,6 +646,8 @@ Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
 Result<std::vector<::velto::delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses);
 
 // 167 list_discounts (worker): 36.104
+// The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
+// be read.
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
 
 // 168 list_drafts (worker): 38.114
@@ -542,12 +655,17 @@ Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
 Result<std::vector<::velto::cart::DraftView>> list_drafts(Core& core);
 
 // 169 list_item_addons (worker): 36.104
+// The add-ons a menu item offers, with their prices. Fails when the catalog cannot be read.
 Result<std::vector<::velto::recipe::ItemAddonView>> list_item_addons(Core& core, std::string item_id);
 
 // 170 list_item_modifier_groups (worker): 36.104
+// The modifier groups of a menu item with their choices and rules. Refuses an item the catalog does
+// not hold (validation "item").
 Result<std::vector<::velto::recipe::ModifierGroupView>> list_item_modifier_groups(Core& core, std::string item_id);
 
 // 171 list_menu_items (worker): 36.104
+// The menu items of the cached catalog in catalog order (combo items only while their combo is
+// available). Fails when the catalog cannot be read.
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 
 // 172 list_open_tickets (async): 38.104
@@ -556,6 +674,8 @@ Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
 
 // 174 list_order_refunds (async): 37.104
+// The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
+// only on the server.
 Result<::velto::ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id);
 
 // 175 list_orders_for_till (async): 40.205
@@ -569,6 +689,8 @@ Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_orders_for_till(
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
 
 // 177 list_payment_methods (worker): 37.101
+// The payment methods of the cached catalog that are available now. Fails when the catalog or an
+// availability row cannot be read.
 Result<std::vector<::velto::checkout::PaymentMethodView>> list_payment_methods(Core& core);
 
 // 178 list_till_orders (async): 40.205
@@ -576,6 +698,8 @@ Result<std::vector<::velto::checkout::PaymentMethodView>> list_payment_methods(C
 Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_till_orders(Core& core);
 
 // 180 list_till_refunds (async): 37.104
+// The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
+// the store's error.
 Result<::velto::ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::string till_id);
 
 // 181 list_tills (async): 40.205
@@ -603,18 +727,28 @@ Result<::velto::session::SessionSnapshot> login(Core& core, ::velto::net::LoginR
 Result<void> logout(Core& core, bool discard_outbox);
 
 // 186 loyalty_award (async): 37.106
+// Adds loyalty points for a sale by card token or phone, within 24 hours of the sale. Refuses a sale
+// too old, no order, no token or phone, a session without a branch, and offline.
 Result<::velto::loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id, std::optional<std::string> order_key, std::string sold_at, std::optional<std::string> token, std::optional<std::string> phone, std::optional<std::string> customer_id);
 
 // 187 loyalty_award_window_open (sync): 37.106
+// Whether a sale is still within the 24 hours in which points may be added (false for a future or
+// unreadable time). Never fails.
 bool loyalty_award_window_open(Core& core, std::string sold_at, std::string now);
 
 // 188 loyalty_lookup (async): 37.106
+// A loyalty member's balance and rewards by card token or phone, from the service. Refuses nobody
+// signed in, no branch, no token or phone, and offline.
 Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token, std::optional<std::string> phone);
 
 // 189 loyalty_refresh (async): 37.106
+// A loyalty member's balance and rewards fetched again by customer id. Refuses nobody signed in, no
+// branch, a bad id, and offline.
 Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id);
 
 // 191 loyalty_settings (async): 37.106
+// The loyalty programme's settings, from the cache (defaults when missing; refreshed in the
+// background). Refuses only nobody signed in and a session without a branch.
 Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 
 // 192 mark_staff_drink (worker): 41.101
@@ -624,6 +758,7 @@ Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
 
 // 194 meal_offer_for (sync): 36.105
+// The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
 // 195 mirror_table_status (worker): 38.107
@@ -648,9 +783,12 @@ Result<void> no_show_booking(Core& core, std::string booking_id);
 Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
 
 // 200 order_customer (sync): 37.105
+// The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
 
 // 202 order_receipt_view (async): 37.103
+// The receipt of a sale, from the ledger or the service. Fails offline for a sale not on this device
+// yet.
 Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id);
 
 // 203 org_logo_local_path (sync): 34.206
@@ -664,6 +802,8 @@ std::optional<std::string> org_logo_local_path(Core& core);
 std::optional<::velto::till::TillView> own_open_till(Core& core);
 
 // 206 payment_method_label (sync): 37.101
+// The label of a payment method code in the current language (from the catalog, a text key, or the
+// code made readable). Never fails.
 std::string payment_method_label(Core& core, std::string code);
 
 // 207 pending_manager_actions (sync): 41.105
@@ -693,6 +833,8 @@ Result<::velto::metrics::PosMetricsView> pos_metrics(Core& core, std::string pre
 std::vector<::velto::metrics::MetricsPresetView> pos_metrics_presets(Core& core);
 
 // 214 preview_configured_line (worker): 36.105
+// The price and parts of a configured item before it is added (quantity below 1 previews 1; an unknown
+// size prices at the base). Fails for an unknown item.
 Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
 
 // 215 preview_staff_drink (sync): 41.102
@@ -754,6 +896,8 @@ Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::
 Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
 
 // 229 refresh_catalog (async): 36.104
+// Fetches the catalog from the service as changes since the stored revision and stores it for the list
+// calls. Fails offline, without a session, or with the service's refusal.
 Result<void> refresh_catalog(Core& core);
 
 // 230 refresh_connectivity (async): 35.101
@@ -772,15 +916,23 @@ Result<std::uint32_t> refresh_review_flags(Core& core);
 Result<std::optional<::velto::till::TillView>> refresh_till(Core& core);
 
 // 234 refund_method_plan (sync): 37.104
+// Which refund methods a sale allows and which is the default, from its payment method and time. Fails
+// when the catalog cannot be read.
 Result<::velto::checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method, std::string sale_created_at);
 
 // 235 refund_order (async): 37.104
+// Refunds an amount of a sale (no lines) by the method, with reason and note, queued for the service;
+// works offline. Refuses no current till, an amount over what is left, and a user who needs approval.
 Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note);
 
 // 236 refund_order_approved (async): 37.104
+// refund_order with a manager's approval. Refuses what refund_order refuses and an approval that does
+// not cover it.
 Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::optional<::velto::api::ApprovalView> approval);
 
 // 237 refund_order_lines_approved (async): 37.104
+// Refunds picked lines of a sale (all quantities 0: money only), with an optional approval, queued for
+// the service. Refuses what refund_order refuses and picks past the sold quantity.
 Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
 
 // 239 release_draft (worker): 38.114
@@ -814,6 +966,8 @@ std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& co
 Result<void> retry_outbox(Core& core);
 
 // 254 search_customers (sync): 37.105
+// Customers whose name or phone matches the query. Refuses a user without the customers capability
+// (forbidden), also when nobody is signed in.
 Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
 
 // 256 seat_booking (async): 38.110
@@ -979,6 +1133,8 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 ::velto::sync::SyncStatusView sync_status(Core& core);
 
 // 292 take_deal_notices (worker): 36.102
+// Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
+// is shown once. Never fails.
 std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
 
 // 293 take_pay_out_notices (sync): 40.204
@@ -1060,12 +1216,18 @@ Result<void> unseat_table(Core& core, std::string table_id);
 void unsubscribe_realtime(Core& core);
 
 // 313 validate_item_selections (worker): 36.105
+// The modifier groups whose rules the add-on and option selections break (too few, too many). Refuses
+// an unknown item (validation "item").
 Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
 // 315 void_order (async): 37.104
+// Voids a sale with a reason and note, queued for the service; the service always restores inventory
+// (restore_inventory is not used). Refuses a user who needs approval and a sale that cannot be voided.
 Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory);
 
 // 316 void_order_approved (async): 37.104
+// void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
+// cover it.
 Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
 
 // 319 waste_ingredients (sync): 41.103

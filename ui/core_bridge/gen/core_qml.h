@@ -33,6 +33,9 @@ class Core : public QObject {
   // tickets, from the stored device settings and the session. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply appRoute();
 
+  // Puts a discount on the cart: a preset by id, or a manual amount or percent, with an approval where
+  // the user needs one. Refuses an unknown preset or kind (validation) and a decision that is not met
+  // (forbidden "discount"); nothing is written then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* applyDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps, const QVariant& approval);
 
   // A manager's PIN approval of one capability, checked offline against the cached staff bundle and the
@@ -40,18 +43,24 @@ class Core : public QObject {
   // in, an unknown or shared PIN, the signed-in person's own PIN, a grant that does not allow it.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approve(const QString& pin, const QString& capability, const QVariant& amount_minor, const QVariant& age_minutes, const QVariant& own);
 
+  // A manager's PIN approval of a discount on an open ticket's bill, to pass to settle_ticket. Fails
+  // with the approval check's error (unknown PIN, grant missing or over its limit).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveBillDiscount(const QString& pin, const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
 
   // A manager's PIN approval of "till.cash_spot_check", to pass to cash_spot_view. Fails with the
   // approval check's error; stores nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveCashSpot(const QString& pin);
 
+  // A manager's PIN approval of a cart discount of the kind (preset, amount or percent), to pass to
+  // apply_discount. Refuses an unknown kind (validation "kind") and what the approval check refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDiscount(const QString& pin, const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
 
   // A manager's PIN approval of an act on a held order (discarding one, taking over another person's).
   // Refuses "resume", which needs no approval, and what the approval check refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDraftAct(const QString& pin, const QString& act, const QString& held_id);
 
+  // A manager's PIN approval of an act on an order ("refunds.create", "orders.void"), with its amount,
+  // for the approved refund and void calls. Fails when no approval can be given.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveOrderAct(const QString& pin, const QString& act, const QString& order_id, const QVariant& amount_minor);
 
   // A manager's PIN approval for recording a staff drink, to pass to record_staff_drink or
@@ -68,6 +77,8 @@ class Core : public QObject {
   // queued). Fails when the held order or table is not found or the store cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* assignDraftTable(const QString& held_id, const QVariant& table_id);
 
+  // Attaches a customer to an order (none detaches) and queues the change. Refuses a blank order id
+  // (validation "order_id") and a user without the customers capability (forbidden).
   Q_INVOKABLE velto::ui::core_bridge::SyncReply attachCustomer(const QString& order_id, const QVariant& customer_id);
 
   // A manager's PIN approves the listed pending actions with the service in one request; answers which
@@ -75,8 +86,11 @@ class Core : public QObject {
   // names no one manager; a failed request leaves the actions open.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* authorizeManagerActions(const QString& pin, const QList<QString>& ids);
 
+  // What a discount would take off an open ticket's bill, and the bill after it. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply billDiscountPreview(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
 
+  // An open ticket's bill with loyalty redemptions, a discount and the service-charge waiver applied;
+  // none when there is no such ticket. Fails when the ticket cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply billWithRewards(const QString& ticket_id, const QList<CheckoutRedemption>& redemptions, const QVariant& discount_type, const QVariant& discount_value, bool waive_service);
 
   // The tills open in the branch, from the ledger rows and the tills live LAN peers announce, one entry
@@ -115,88 +129,157 @@ class Core : public QObject {
   // it). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cancelTransfer(const QString& transfer_id);
 
+  // Adds one of a menu item to the cart (its default configuration at the catalog's price; the given
+  // name and price only when the catalog lacks it) and returns the lines; the same item again adds to
+  // its line. Refuses a line worth less than nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAdd(const QVariant& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
+  // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
+  // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
+  // than nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAddConfigured(const QVariant& table_id, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes);
 
+  // The deals applied to the cart, with what each takes off. Never fails: a cart that does not read has
+  // none.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartAppliedDeals(const QVariant& table_id);
 
+  // Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
+  // (forbidden "deal"), and a deal that is unknown or does not fit the cart.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartApplyDeal(const QVariant& table_id, const QString& deal_id);
 
+  // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
+  // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor);
 
+  // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
+  // resumed from. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearAll();
 
+  // Clears the cart's kitchen note and every line's kitchen note; other carts keep theirs. Fails with
+  // the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearAllKitchenNotes(const QVariant& table_id);
 
+  // Takes the discount (preset or manual, and its approval) off the cart. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearDiscount(const QVariant& table_id);
 
+  // Clears the cart-wide kitchen note. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearKitchenNote(const QVariant& table_id);
 
+  // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearLineKitchenNote(const QVariant& table_id, const QString& line_key);
 
+  // Deals the cart nearly qualifies for or could take now, to offer on the sell screen. Never fails: a
+  // cart that does not read has none.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartDealSuggestions(const QVariant& table_id);
 
+  // The cart's discount: kind (empty when none), preset id or manual amount or percent, and the amount
+  // it takes off the bill. Fails when the cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartDiscount(const QVariant& table_id);
 
+  // The id of the cart's preset discount, or none (a manual discount is not reported here). Fails with
+  // the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartDiscountId(const QVariant& table_id);
 
+  // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
+  // error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartKitchenNote(const QVariant& table_id);
 
+  // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
+  // that do not read. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartLines(const QVariant& table_id);
 
+  // A combo draft that turns the line into its meal offer, to open in the combo sheet. Fails when the
+  // line is not found or the item has no meal offer.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartMakeItAMeal(const QVariant& table_id, const QString& line_key);
 
+  // The cart's header (name, customer, table and draft details); the empty header when none is stored or
+  // it does not read. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartMeta(const QVariant& table_id);
 
+  // The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartNote(const QVariant& table_id);
 
+  // Removes every line with the key and returns the cart's lines; the removed lines are kept for
+  // cart_restore_removed. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRemove(const QVariant& table_id, const QString& line_key);
 
+  // Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
+  // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id);
 
+  // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
+  // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
+  // groups do not allow.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartReplaceConfigured(const QVariant& table_id, const QString& line_key, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes);
 
+  // Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
+  // is not kept). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRestoreRemoved(const QVariant& table_id);
 
+  // The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
+  // cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartRewardLines(const QVariant& table_id);
 
+  // Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
+  // is not checked here). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetDiscount(const QVariant& table_id, const QString& discount_id);
 
+  // Sets the cart-wide kitchen note, trimmed; none or a blank note clears it. Fails with the store's
+  // error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetKitchenNote(const QVariant& table_id, const QVariant& note);
 
+  // Sets the kitchen note of a line key, trimmed (none or blank clears it); a key no line has yet is
+  // kept for a later line. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetLineKitchenNote(const QVariant& table_id, const QString& line_key, const QVariant& note);
 
+  // Stores the cart's header whole, except its draft id, which stays as stored. Fails with the store's
+  // error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetMeta(const QVariant& table_id, const CartMeta& meta);
 
+  // Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetNote(const QVariant& table_id, const QVariant& note);
 
+  // Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
+  // (not kept for restoring). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetQty(const QVariant& table_id, const QString& line_key, qint64 qty);
 
   // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartStaffSummary(const QVariant& table_id);
 
+  // The cart's totals: lines and discount priced with the session's tax and service-charge settings
+  // (zero rates when nobody is signed in). Fails when the cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartTotals(const QVariant& table_id);
 
+  // The cart's totals with loyalty redemptions applied (units cut to the line's quantity, the later of
+  // two for one line counts). Fails when the cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartTotalsWithRewards(const QVariant& table_id, const QList<CheckoutRedemption>& redemptions);
 
   // The bytes that open the cash drawer through the receipt printer for the brand (Star: one BEL byte;
   // Epson: the ESC p pulse). Send them with send_to_printer. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cashDrawerKick(int brand);
 
+  // Round cash amounts to offer as quick tenders for a total; empty for a total of 0 or below or above
+  // 2000 major units. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cashQuickTenders(qint64 total_minor, const QString& currency_code);
 
   // The signed-in user's decision for a cash spot check: allow (call cash_spot_view), or ask a manager
   // first (approve_cash_spot). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cashSpotAccess();
 
+  // The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
+  // arguments alone, so it may be cached. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply categoryStyle(const QString& name, bool dark);
 
   // The signed-in teller's till that is open on another terminal, or none. Fails without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* checkTillElsewhere();
 
+  // Charges the cart: a sale in the local ledger, queued for the service, with loyalty and LAN
+  // announcements; answers the receipt. Refuses an empty cart, no open till, a missing approval and
+  // payments that do not cover the total.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* checkout(const QVariant& table_id, const CheckoutInput& input);
 
+  // Whether a scanned or typed text is a loyalty card token, a phone number, or still partial. Never
+  // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply classifyLoyaltyInput(const QString& text);
 
   // Forgets the whole device configuration: branch, station, printers, LAN hub and scan camera gone,
@@ -236,20 +319,32 @@ class Core : public QObject {
   // till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeTillPreview();
 
+  // A combo's name, whether it can be sold now (and why not) and its slots with their rules and choices;
+  // none when it is not in the catalog. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboDetail(const QString& combo_id);
 
+  // A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog.
+  // Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboNewDraft(const QString& combo_id);
 
+  // A draft for a combo that can be added in one tap (every slot has its single pick); none when it
+  // needs choices or is not in the catalog. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboOneTapDraft(const QString& combo_id);
 
+  // The price of a combo draft and, when the picks break a slot's rules or leave a required choice open,
+  // the error code and message. Fails when the combo is not in the catalog.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* comboQuote(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty);
 
   // Finishes a held order once its sale was charged and frees its table; a held order claimed by another
   // device is left unchanged. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* completeDraft(const QString& held_id, const QVariant& table_id);
 
+  // The ingredients a configured item takes (size, add-ons, options), one line per ingredient. Fails for
+  // an unknown item or when the recipes cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* computeRecipe(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
+  // Creates a customer with a name and an optional phone and queues it. Refuses a blank name, a bad
+  // phone and a user without the customers capability.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply createCustomer(const QString& name, const QVariant& phone);
 
   // Queues a transfer of a party (ticket or held order) to another section or table, with a note.
@@ -264,16 +359,28 @@ class Core : public QObject {
   // The terminal's current till as stored, or none. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* currentTillView();
 
+  // A customer's delivery addresses from the service, never a partial list. Fails offline, without the
+  // capability (forbidden), or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* customerAddresses(const QString& customer_id);
 
+  // A customer by id, or none; without "customers.view" the full phone is left out. Refuses nobody
+  // signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply customerById(const QString& customer_id);
 
+  // The customer of a loyalty member, or none; without "customers.view" the full phone is left out.
+  // Refuses nobody signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply customerForMember(const QString& member_id);
 
+  // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
+  // why) or deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideBillDiscount(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
 
+  // The signed-in user's decision for a cart discount of the kind: allow, needs approval (with why) or
+  // deny; an unknown kind is deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
 
+  // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
+  // amount: allow, needs approval or deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor);
 
   // Moves a delivery order to the status after its current one (from a fixed table of steps) by asking
@@ -393,8 +500,10 @@ class Core : public QObject {
   // Stops the LAN service and its discovery; does nothing when it is not running. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* lanStop();
 
+  // How the item was configured when it was last sold here, or none. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lastItemConfig(const QString& item_id);
 
+  // Every add-on of the catalog, in catalog order. Fails when the cached catalog cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listAddonItems();
 
   // The bookings guests are expected for or are seated under. Fails when the rows cannot be read.
@@ -408,6 +517,8 @@ class Core : public QObject {
   // till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listCashMovements();
 
+  // The categories of the cached catalog, in catalog order. Reads locally (refresh_catalog fetches);
+  // fails when the catalog cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listCategories();
 
   // The delivery orders held in this terminal's synced rows, optionally only those whose status is in a
@@ -415,21 +526,30 @@ class Core : public QObject {
   // rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDeliveryOrders(const QVariant& statuses);
 
+  // The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
+  // be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDiscounts();
 
   // The held orders of this branch, newest first. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDrafts();
 
+  // The add-ons a menu item offers, with their prices. Fails when the catalog cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listItemAddons(const QString& item_id);
 
+  // The modifier groups of a menu item with their choices and rules. Refuses an item the catalog does
+  // not hold (validation "item").
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listItemModifierGroups(const QString& item_id);
 
+  // The menu items of the cached catalog in catalog order (combo items only while their combo is
+  // available). Fails when the catalog cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listMenuItems();
 
   // Every open ticket of the branch, from the synced rows and the ticket commands still queued here.
   // Fails without a session or when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOpenTickets();
 
+  // The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
+  // only on the server.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOrderRefunds(const QString& order_id);
 
   // The orders of the named till from the local ledger, after its history is fetched from the service
@@ -440,11 +560,15 @@ class Core : public QObject {
   // behind a dead item. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOutbox();
 
+  // The payment methods of the cached catalog that are available now. Fails when the catalog or an
+  // availability row cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listPaymentMethods();
 
   // The orders of the terminal's current till from the local ledger. Fails without a current till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillOrders();
 
+  // The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
+  // the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillRefunds(const QString& till_id);
 
   // The tills of the signed-in user's branch from the local ledger. Fails without a session.
@@ -466,14 +590,24 @@ class Core : public QObject {
   // (unsent ones are kept). Fails only when that clearing fails; the session has ended by then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* logout(bool discard_outbox);
 
+  // Adds loyalty points for a sale by card token or phone, within 24 hours of the sale. Refuses a sale
+  // too old, no order, no token or phone, a session without a branch, and offline.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyAward(const QVariant& order_id, const QVariant& order_key, const QString& sold_at, const QVariant& token, const QVariant& phone, const QVariant& customer_id);
 
+  // Whether a sale is still within the 24 hours in which points may be added (false for a future or
+  // unreadable time). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply loyaltyAwardWindowOpen(const QString& sold_at, const QString& now);
 
+  // A loyalty member's balance and rewards by card token or phone, from the service. Refuses nobody
+  // signed in, no branch, no token or phone, and offline.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyLookup(const QVariant& token, const QVariant& phone);
 
+  // A loyalty member's balance and rewards fetched again by customer id. Refuses nobody signed in, no
+  // branch, a bad id, and offline.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyRefresh(const QString& customer_id);
 
+  // The loyalty programme's settings, from the cache (defaults when missing; refreshed in the
+  // background). Refuses only nobody signed in and a session without a branch.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltySettings();
 
   // Marks a walk-in cart line as a staff drink with a note (and an approval when the pool needs one) and
@@ -481,6 +615,7 @@ class Core : public QObject {
   // pool does not allow.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval);
 
+  // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
   // Writes a table status decided here into the local cache without telling the service. Fails with the
@@ -495,8 +630,11 @@ class Core : public QObject {
   // nobody signed in.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* openTill(qint64 opening_cash_minor, const QVariant& reason);
 
+  // The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply orderCustomer(const QString& order_id);
 
+  // The receipt of a sale, from the ledger or the service. Fails offline for a sale not on this device
+  // yet.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* orderReceiptView(const QString& order_id);
 
   // The path of the downloaded copy of the organisation's logo, or none until it is in the image cache
@@ -507,6 +645,8 @@ class Core : public QObject {
   // kitchen and waiter roles). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ownOpenTill();
 
+  // The label of a payment method code in the current language (from the catalog, a text key, or the
+  // code made readable). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply paymentMethodLabel(const QString& code);
 
   // The actions waiting for a manager's review on this terminal, as stored by refresh_review_flags.
@@ -530,6 +670,8 @@ class Core : public QObject {
   // custom) with their labels in the current language. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply posMetricsPresets();
 
+  // The price and parts of a configured item before it is added (quantity below 1 previews 1; an unknown
+  // size prices at the base). Fails for an unknown item.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
 
   // What recording this staff drink would do: whether it is allowed, the refusal and its text (note
@@ -579,6 +721,8 @@ class Core : public QObject {
   // (validation "reason") and what preview_waste refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordWaste(const WasteInput& input, const QVariant& approval);
 
+  // Fetches the catalog from the service as changes since the stored revision and stores it for the list
+  // calls. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshCatalog();
 
   // Probes the service, marks the session online or offline, and when online with someone signed in runs
@@ -593,12 +737,20 @@ class Core : public QObject {
   // or none. Fails without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshTill();
 
+  // Which refund methods a sale allows and which is the default, from its payment method and time. Fails
+  // when the catalog cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply refundMethodPlan(const QString& sale_payment_method, const QString& sale_created_at);
 
+  // Refunds an amount of a sale (no lines) by the method, with reason and note, queued for the service;
+  // works offline. Refuses no current till, an amount over what is left, and a user who needs approval.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrder(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note);
 
+  // refund_order with a manager's approval. Refuses what refund_order refuses and an approval that does
+  // not cover it.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QVariant& approval);
 
+  // Refunds picked lines of a sale (all quantities 0: money only), with an optional approval, queued for
+  // the service. Refuses what refund_order refuses and picks past the sold quantity.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval);
 
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not
@@ -625,6 +777,8 @@ class Core : public QObject {
   // error (offline, refused).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryOutbox();
 
+  // Customers whose name or phone matches the query. Refuses a user without the customers capability
+  // (forbidden), also when nobody is signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply searchCustomers(const QString& query);
 
   // Seats a booking, at the table when one is given. Fails when the booking or table is not found or
@@ -757,6 +911,8 @@ class Core : public QObject {
   // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply syncStatus();
 
+  // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
+  // is shown once. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* takeDealNotices(const QVariant& table_id);
 
   // Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.
@@ -821,10 +977,16 @@ class Core : public QObject {
   // fed. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply unsubscribeRealtime();
 
+  // The modifier groups whose rules the add-on and option selections break (too few, too many). Refuses
+  // an unknown item (validation "item").
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* validateItemSelections(const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
+  // Voids a sale with a reason and note, queued for the service; the service always restores inventory
+  // (restore_inventory is not used). Refuses a user who needs approval and a sale that cannot be voided.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrder(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory);
 
+  // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
+  // cover it.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval);
 
   // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by

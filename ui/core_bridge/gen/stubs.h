@@ -24,6 +24,9 @@ QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString
 Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core);
 
 // 4 apply_discount (worker, fails)
+// Puts a discount on the cart: a preset by id, or a manual amount or percent, with an approval where
+// the user needs one. Refuses an unknown preset or kind (validation) and a decision that is not met
+// (forbidden "discount"); nothing is written then.
 QFuture<Reply<Unit>> apply_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps, const std::optional<ApprovalView>& approval);
 
 // 5 approve (worker, fails)
@@ -33,6 +36,8 @@ QFuture<Reply<Unit>> apply_discount(const CoreHandle& core, const std::optional<
 QFuture<Reply<ApprovalView>> approve(const CoreHandle& core, const QString& pin, const QString& capability, const std::optional<qint64>& amount_minor, const std::optional<qint64>& age_minutes, const std::optional<bool>& own);
 
 // 6 approve_bill_discount (worker, fails)
+// A manager's PIN approval of a discount on an open ticket's bill, to pass to settle_ticket. Fails
+// with the approval check's error (unknown PIN, grant missing or over its limit).
 QFuture<Reply<ApprovalView>> approve_bill_discount(const CoreHandle& core, const QString& pin, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
 
 // 7 approve_cash_spot (worker, fails)
@@ -41,6 +46,8 @@ QFuture<Reply<ApprovalView>> approve_bill_discount(const CoreHandle& core, const
 QFuture<Reply<ApprovalView>> approve_cash_spot(const CoreHandle& core, const QString& pin);
 
 // 8 approve_discount (worker, fails)
+// A manager's PIN approval of a cart discount of the kind (preset, amount or percent), to pass to
+// apply_discount. Refuses an unknown kind (validation "kind") and what the approval check refuses.
 QFuture<Reply<ApprovalView>> approve_discount(const CoreHandle& core, const QString& pin, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
 
 // 9 approve_draft_act (worker, fails)
@@ -49,6 +56,8 @@ QFuture<Reply<ApprovalView>> approve_discount(const CoreHandle& core, const QStr
 QFuture<Reply<ApprovalView>> approve_draft_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& held_id);
 
 // 10 approve_order_act (worker, fails)
+// A manager's PIN approval of an act on an order ("refunds.create", "orders.void"), with its amount,
+// for the approved refund and void calls. Fails when no approval can be given.
 QFuture<Reply<ApprovalView>> approve_order_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor);
 
 // 11 approve_staff_drink (worker, fails)
@@ -69,6 +78,8 @@ QFuture<Reply<ApprovalView>> approve_waste(const CoreHandle& core, const QString
 QFuture<Reply<Unit>> assign_draft_table(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id);
 
 // 14 attach_customer (sync, fails)
+// Attaches a customer to an order (none detaches) and queues the change. Refuses a blank order id
+// (validation "order_id") and a user without the customers capability (forbidden).
 Reply<bool> attach_customer(const CoreHandle& core, const QString& order_id, const std::optional<QString>& customer_id);
 
 // 15 authorize_manager_actions (async, fails)
@@ -78,9 +89,12 @@ Reply<bool> attach_customer(const CoreHandle& core, const QString& order_id, con
 QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& core, const QString& pin, const QList<QString>& ids);
 
 // 18 bill_discount_preview (sync)
+// What a discount would take off an open ticket's bill, and the bill after it. Never fails.
 Reply<BillDiscountPreview> bill_discount_preview(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
 
 // 19 bill_with_rewards (sync, fails)
+// An open ticket's bill with loyalty redemptions, a discount and the service-charge waiver applied;
+// none when there is no such ticket. Fails when the ticket cannot be read.
 Reply<std::optional<TicketBillView>> bill_with_rewards(const CoreHandle& core, const QString& ticket_id, const QList<CheckoutRedemption>& redemptions, const std::optional<QString>& discount_type, const std::optional<double>& discount_value, bool waive_service);
 
 // 20 branch_open_tills (async, fails)
@@ -129,90 +143,146 @@ Reply<bool> can_record_waste(const CoreHandle& core);
 QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& transfer_id);
 
 // 31 cart_add (worker, fails)
+// Adds one of a menu item to the cart (its default configuration at the catalog's price; the given
+// name and price only when the catalog lacks it) and returns the lines; the same item again adds to
+// its line. Refuses a line worth less than nothing.
 QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
 // 33 cart_add_configured (worker, fails)
+// Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
+// lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
+// than nothing.
 QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
 
 // 34 cart_applied_deals (sync)
+// The deals applied to the cart, with what each takes off. Never fails: a cart that does not read has
+// none.
 Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 35 cart_apply_deal (worker, fails)
+// Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
+// (forbidden "deal"), and a deal that is unknown or does not fit the cart.
 QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id);
 
 // 36 cart_bill_so_far_minor (worker, fails)
+// The bill so far of a table: the given amount already sent plus this cart's total, capped at the
+// largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor);
 
 // 38 cart_clear_all (worker, fails)
+// Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
+// resumed from. Fails with the store's error.
 QFuture<Reply<Unit>> cart_clear_all(const CoreHandle& core);
 
 // 39 cart_clear_all_kitchen_notes (worker, fails)
+// Clears the cart's kitchen note and every line's kitchen note; other carts keep theirs. Fails with
+// the store's error.
 QFuture<Reply<Unit>> cart_clear_all_kitchen_notes(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 40 cart_clear_discount (worker, fails)
+// Takes the discount (preset or manual, and its approval) off the cart. Fails with the store's error.
 QFuture<Reply<Unit>> cart_clear_discount(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 41 cart_clear_kitchen_note (worker, fails)
+// Clears the cart-wide kitchen note. Fails with the store's error.
 QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 42 cart_clear_line_kitchen_note (worker, fails)
+// Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
 QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
 // 44 cart_deal_suggestions (sync)
+// Deals the cart nearly qualifies for or could take now, to offer on the sell screen. Never fails: a
+// cart that does not read has none.
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 45 cart_discount (worker, fails)
+// The cart's discount: kind (empty when none), preset id or manual amount or percent, and the amount
+// it takes off the bill. Fails when the cart cannot be read.
 QFuture<Reply<CartDiscountView>> cart_discount(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 46 cart_discount_id (worker, fails)
+// The id of the cart's preset discount, or none (a manual discount is not reported here). Fails with
+// the store's error.
 QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 48 cart_kitchen_note (worker, fails)
+// The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
+// error.
 QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 51 cart_lines (worker, fails)
+// The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
+// that do not read. Fails with the store's error.
 QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 52 cart_make_it_a_meal (worker, fails)
+// A combo draft that turns the line into its meal offer, to open in the combo sheet. Fails when the
+// line is not found or the item has no meal offer.
 QFuture<Reply<ComboDraft>> cart_make_it_a_meal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
 // 53 cart_meta (worker, fails)
+// The cart's header (name, customer, table and draft details); the empty header when none is stored or
+// it does not read. Fails with the store's error.
 QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 54 cart_note (worker, fails)
+// The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
 QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 55 cart_remove (worker, fails)
+// Removes every line with the key and returns the cart's lines; the removed lines are kept for
+// cart_restore_removed. Fails with the store's error.
 QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
 // 56 cart_remove_deal (worker, fails)
+// Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
+// store's error.
 QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id);
 
 // 58 cart_replace_configured (worker, fails)
+// Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
+// the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
+// groups do not allow.
 QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
 
 // 59 cart_restore_removed (worker, fails)
+// Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
+// is not kept). Fails with the store's error.
 QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 60 cart_reward_lines (sync, fails)
+// The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
+// cart cannot be read.
 Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 61 cart_set_discount (worker, fails)
+// Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
+// is not checked here). Fails with the store's error.
 QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id);
 
 // 62 cart_set_kitchen_note (worker, fails)
+// Sets the cart-wide kitchen note, trimmed; none or a blank note clears it. Fails with the store's
+// error.
 QFuture<Reply<Unit>> cart_set_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
 
 // 63 cart_set_line_kitchen_note (worker, fails)
+// Sets the kitchen note of a line key, trimmed (none or blank clears it); a key no line has yet is
+// kept for a later line. Fails with the store's error.
 QFuture<Reply<Unit>> cart_set_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& note);
 
 // 64 cart_set_meta (worker, fails)
+// Stores the cart's header whole, except its draft id, which stays as stored. Fails with the store's
+// error.
 QFuture<Reply<Unit>> cart_set_meta(const CoreHandle& core, const std::optional<QString>& table_id, const CartMeta& meta);
 
 // 65 cart_set_note (worker, fails)
+// Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
 QFuture<Reply<Unit>> cart_set_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
 
 // 66 cart_set_qty (worker, fails)
+// Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
+// (not kept for restoring). Fails with the store's error.
 QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, qint64 qty);
 
 // 67 cart_staff_summary (sync)
@@ -220,9 +290,13 @@ QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const s
 Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 69 cart_totals (worker, fails)
+// The cart's totals: lines and discount priced with the session's tax and service-charge settings
+// (zero rates when nobody is signed in). Fails when the cart cannot be read.
 QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 70 cart_totals_with_rewards (sync, fails)
+// The cart's totals with loyalty redemptions applied (units cut to the line's quantity, the later of
+// two for one line counts). Fails when the cart cannot be read.
 Reply<CartTotals> cart_totals_with_rewards(const CoreHandle& core, const std::optional<QString>& table_id, const QList<CheckoutRedemption>& redemptions);
 
 // 71 cash_drawer_kick (worker)
@@ -231,6 +305,8 @@ Reply<CartTotals> cart_totals_with_rewards(const CoreHandle& core, const std::op
 QFuture<Reply<QByteArray>> cash_drawer_kick(const CoreHandle& core, CoreEnums::PrinterBrand brand);
 
 // 72 cash_quick_tenders (sync)
+// Round cash amounts to offer as quick tenders for a total; empty for a total of 0 or below or above
+// 2000 major units. Never fails.
 Reply<QList<CashQuickTenderView>> cash_quick_tenders(const CoreHandle& core, qint64 total_minor, const QString& currency_code);
 
 // 73 cash_spot_access (sync)
@@ -239,6 +315,8 @@ Reply<QList<CashQuickTenderView>> cash_quick_tenders(const CoreHandle& core, qin
 Reply<ActDecisionView> cash_spot_access(const CoreHandle& core);
 
 // 75 category_style (sync)
+// The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
+// arguments alone, so it may be cached. Never fails.
 Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, bool dark);
 
 // 76 check_till_elsewhere (async, fails)
@@ -246,9 +324,14 @@ Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, 
 QFuture<Reply<std::optional<TillElsewhereView>>> check_till_elsewhere(const CoreHandle& core);
 
 // 77 checkout (async, fails)
+// Charges the cart: a sale in the local ledger, queued for the service, with loyalty and LAN
+// announcements; answers the receipt. Refuses an empty cart, no open till, a missing approval and
+// payments that do not cover the total.
 QFuture<Reply<ReceiptView>> checkout(const CoreHandle& core, const std::optional<QString>& table_id, const CheckoutInput& input);
 
 // 78 classify_loyalty_input (sync)
+// Whether a scanned or typed text is a loyalty card token, a phone number, or still partial. Never
+// fails.
 Reply<LoyaltyScanInput> classify_loyalty_input(const CoreHandle& core, const QString& text);
 
 // 79 clear_device_config (worker, fails)
@@ -298,15 +381,23 @@ QFuture<Reply<CloseTillOutcomeView>> close_till(const CoreHandle& core, qint64 c
 QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core);
 
 // 89 combo_detail (sync)
+// A combo's name, whether it can be sold now (and why not) and its slots with their rules and choices;
+// none when it is not in the catalog. Never fails.
 Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id);
 
 // 90 combo_new_draft (sync)
+// A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog.
+// Never fails.
 Reply<std::optional<ComboDraft>> combo_new_draft(const CoreHandle& core, const QString& combo_id);
 
 // 91 combo_one_tap_draft (sync)
+// A draft for a combo that can be added in one tap (every slot has its single pick); none when it
+// needs choices or is not in the catalog. Never fails.
 Reply<std::optional<ComboDraft>> combo_one_tap_draft(const CoreHandle& core, const QString& combo_id);
 
 // 92 combo_quote (worker, fails)
+// The price of a combo draft and, when the picks break a slot's rules or leave a required choice open,
+// the error code and message. Fails when the combo is not in the catalog.
 QFuture<Reply<ComboQuoteView>> combo_quote(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty);
 
 // 93 complete_draft (worker, fails)
@@ -315,9 +406,13 @@ QFuture<Reply<ComboQuoteView>> combo_quote(const CoreHandle& core, const std::op
 QFuture<Reply<Unit>> complete_draft(const CoreHandle& core, const QString& held_id, const std::optional<QString>& table_id);
 
 // 94 compute_recipe (worker, fails)
+// The ingredients a configured item takes (size, add-ons, options), one line per ingredient. Fails for
+// an unknown item or when the recipes cannot be read.
 QFuture<Reply<QList<ComputedRecipeLineView>>> compute_recipe(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
 // 95 create_customer (sync, fails)
+// Creates a customer with a name and an optional phone and queues it. Refuses a blank name, a bad
+// phone and a user without the customers capability.
 Reply<CustomerView> create_customer(const CoreHandle& core, const QString& name, const std::optional<QString>& phone);
 
 // 96 create_transfer (worker, fails)
@@ -336,21 +431,33 @@ Reply<std::optional<SessionSnapshot>> current_session(const CoreHandle& core);
 QFuture<Reply<std::optional<TillView>>> current_till_view(const CoreHandle& core);
 
 // 100 customer_addresses (async, fails)
+// A customer's delivery addresses from the service, never a partial list. Fails offline, without the
+// capability (forbidden), or with the service's refusal.
 QFuture<Reply<QList<CustomerAddressView>>> customer_addresses(const CoreHandle& core, const QString& customer_id);
 
 // 101 customer_by_id (sync, fails)
+// A customer by id, or none; without "customers.view" the full phone is left out. Refuses nobody
+// signed in.
 Reply<std::optional<CustomerView>> customer_by_id(const CoreHandle& core, const QString& customer_id);
 
 // 102 customer_for_member (sync, fails)
+// The customer of a loyalty member, or none; without "customers.view" the full phone is left out.
+// Refuses nobody signed in.
 Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, const QString& member_id);
 
 // 106 decide_bill_discount (sync)
+// The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
+// why) or deny. Never fails.
 Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
 
 // 107 decide_discount (sync)
+// The signed-in user's decision for a cart discount of the kind: allow, needs approval (with why) or
+// deny; an unknown kind is deny. Never fails.
 Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
 
 // 109 decide_order_act (sync)
+// The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
+// amount: allow, needs approval or deny. Never fails.
 Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor);
 
 // 110 delivery_advance (async, fails)
@@ -501,9 +608,11 @@ Reply<LanStatusView> lan_status(const CoreHandle& core);
 QFuture<Reply<Unit>> lan_stop(const CoreHandle& core);
 
 // 159 last_item_config (sync)
+// How the item was configured when it was last sold here, or none. Never fails.
 Reply<std::optional<LastItemConfig>> last_item_config(const CoreHandle& core, const QString& item_id);
 
 // 160 list_addon_items (worker, fails)
+// Every add-on of the catalog, in catalog order. Fails when the cached catalog cannot be read.
 QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core);
 
 // 161 list_arrivals (worker, fails)
@@ -521,6 +630,8 @@ QFuture<Reply<QList<BranchView>>> list_branches(const CoreHandle& core);
 QFuture<Reply<QList<LedgerCashMovementView>>> list_cash_movements(const CoreHandle& core);
 
 // 164 list_categories (worker, fails)
+// The categories of the cached catalog, in catalog order. Reads locally (refresh_catalog fetches);
+// fails when the catalog cannot be read.
 QFuture<Reply<QList<CategoryView>>> list_categories(const CoreHandle& core);
 
 // 165 list_delivery_orders (async, fails)
@@ -530,6 +641,8 @@ QFuture<Reply<QList<CategoryView>>> list_categories(const CoreHandle& core);
 QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& core, const std::optional<QString>& statuses);
 
 // 167 list_discounts (worker, fails)
+// The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
+// be read.
 QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core);
 
 // 168 list_drafts (worker, fails)
@@ -537,12 +650,17 @@ QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core);
 QFuture<Reply<QList<DraftView>>> list_drafts(const CoreHandle& core);
 
 // 169 list_item_addons (worker, fails)
+// The add-ons a menu item offers, with their prices. Fails when the catalog cannot be read.
 QFuture<Reply<QList<ItemAddonView>>> list_item_addons(const CoreHandle& core, const QString& item_id);
 
 // 170 list_item_modifier_groups (worker, fails)
+// The modifier groups of a menu item with their choices and rules. Refuses an item the catalog does
+// not hold (validation "item").
 QFuture<Reply<QList<ModifierGroupView>>> list_item_modifier_groups(const CoreHandle& core, const QString& item_id);
 
 // 171 list_menu_items (worker, fails)
+// The menu items of the cached catalog in catalog order (combo items only while their combo is
+// available). Fails when the catalog cannot be read.
 QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core);
 
 // 172 list_open_tickets (async, fails)
@@ -551,6 +669,8 @@ QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core);
 QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core);
 
 // 174 list_order_refunds (async, fails)
+// The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
+// only on the server.
 QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id);
 
 // 175 list_orders_for_till (async, fails)
@@ -564,6 +684,8 @@ QFuture<Reply<QList<OrderSummaryView>>> list_orders_for_till(const CoreHandle& c
 QFuture<Reply<QList<OutboxItemView>>> list_outbox(const CoreHandle& core);
 
 // 177 list_payment_methods (worker, fails)
+// The payment methods of the cached catalog that are available now. Fails when the catalog or an
+// availability row cannot be read.
 QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& core);
 
 // 178 list_till_orders (async, fails)
@@ -571,6 +693,8 @@ QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& 
 QFuture<Reply<QList<OrderSummaryView>>> list_till_orders(const CoreHandle& core);
 
 // 180 list_till_refunds (async, fails)
+// The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
+// the store's error.
 QFuture<Reply<TillRefundsView>> list_till_refunds(const CoreHandle& core, const QString& till_id);
 
 // 181 list_tills (async, fails)
@@ -598,18 +722,28 @@ QFuture<Reply<SessionSnapshot>> login(const CoreHandle& core, const LoginRequest
 QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox);
 
 // 186 loyalty_award (async, fails)
+// Adds loyalty points for a sale by card token or phone, within 24 hours of the sale. Refuses a sale
+// too old, no order, no token or phone, a session without a branch, and offline.
 QFuture<Reply<LoyaltyAwardOutcome>> loyalty_award(const CoreHandle& core, const std::optional<QString>& order_id, const std::optional<QString>& order_key, const QString& sold_at, const std::optional<QString>& token, const std::optional<QString>& phone, const std::optional<QString>& customer_id);
 
 // 187 loyalty_award_window_open (sync)
+// Whether a sale is still within the 24 hours in which points may be added (false for a future or
+// unreadable time). Never fails.
 Reply<bool> loyalty_award_window_open(const CoreHandle& core, const QString& sold_at, const QString& now);
 
 // 188 loyalty_lookup (async, fails)
+// A loyalty member's balance and rewards by card token or phone, from the service. Refuses nobody
+// signed in, no branch, no token or phone, and offline.
 QFuture<Reply<LoyaltyScanView>> loyalty_lookup(const CoreHandle& core, const std::optional<QString>& token, const std::optional<QString>& phone);
 
 // 189 loyalty_refresh (async, fails)
+// A loyalty member's balance and rewards fetched again by customer id. Refuses nobody signed in, no
+// branch, a bad id, and offline.
 QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QString& customer_id);
 
 // 191 loyalty_settings (async, fails)
+// The loyalty programme's settings, from the cache (defaults when missing; refreshed in the
+// background). Refuses only nobody signed in and a session without a branch.
 QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
 
 // 192 mark_staff_drink (worker, fails)
@@ -619,6 +753,7 @@ QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
 QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval);
 
 // 194 meal_offer_for (sync)
+// The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
 Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
 // 195 mirror_table_status (worker, fails)
@@ -643,9 +778,12 @@ QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& book
 QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening_cash_minor, const std::optional<QString>& reason);
 
 // 200 order_customer (sync, fails)
+// The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
 Reply<std::optional<CustomerView>> order_customer(const CoreHandle& core, const QString& order_id);
 
 // 202 order_receipt_view (async, fails)
+// The receipt of a sale, from the ledger or the service. Fails offline for a sale not on this device
+// yet.
 QFuture<Reply<ReceiptView>> order_receipt_view(const CoreHandle& core, const QString& order_id);
 
 // 203 org_logo_local_path (sync)
@@ -659,6 +797,8 @@ Reply<std::optional<QString>> org_logo_local_path(const CoreHandle& core);
 Reply<std::optional<TillView>> own_open_till(const CoreHandle& core);
 
 // 206 payment_method_label (sync)
+// The label of a payment method code in the current language (from the catalog, a text key, or the
+// code made readable). Never fails.
 Reply<QString> payment_method_label(const CoreHandle& core, const QString& code);
 
 // 207 pending_manager_actions (sync)
@@ -688,6 +828,8 @@ QFuture<Reply<PosMetricsView>> pos_metrics(const CoreHandle& core, const QString
 Reply<QList<MetricsPresetView>> pos_metrics_presets(const CoreHandle& core);
 
 // 214 preview_configured_line (worker, fails)
+// The price and parts of a configured item before it is added (quantity below 1 previews 1; an unknown
+// size prices at the base). Fails for an unknown item.
 QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
 
 // 215 preview_staff_drink (sync, fails)
@@ -749,6 +891,8 @@ QFuture<Reply<StaffDrinkRecordedView>> record_staff_drink(const CoreHandle& core
 QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const WasteInput& input, const std::optional<ApprovalView>& approval);
 
 // 229 refresh_catalog (async, fails)
+// Fetches the catalog from the service as changes since the stored revision and stores it for the list
+// calls. Fails offline, without a session, or with the service's refusal.
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core);
 
 // 230 refresh_connectivity (async)
@@ -767,15 +911,23 @@ QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core);
 QFuture<Reply<std::optional<TillView>>> refresh_till(const CoreHandle& core);
 
 // 234 refund_method_plan (sync, fails)
+// Which refund methods a sale allows and which is the default, from its payment method and time. Fails
+// when the catalog cannot be read.
 Reply<RefundMethodPlan> refund_method_plan(const CoreHandle& core, const QString& sale_payment_method, const QString& sale_created_at);
 
 // 235 refund_order (async, fails)
+// Refunds an amount of a sale (no lines) by the method, with reason and note, queued for the service;
+// works offline. Refuses no current till, an amount over what is left, and a user who needs approval.
 QFuture<Reply<Unit>> refund_order(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note);
 
 // 236 refund_order_approved (async, fails)
+// refund_order with a manager's approval. Refuses what refund_order refuses and an approval that does
+// not cover it.
 QFuture<Reply<Unit>> refund_order_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const std::optional<ApprovalView>& approval);
 
 // 237 refund_order_lines_approved (async, fails)
+// Refunds picked lines of a sale (all quantities 0: money only), with an optional approval, queued for
+// the service. Refuses what refund_order refuses and picks past the sold quantity.
 QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval);
 
 // 239 release_draft (worker, fails)
@@ -809,6 +961,8 @@ Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& c
 QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core);
 
 // 254 search_customers (sync, fails)
+// Customers whose name or phone matches the query. Refuses a user without the customers capability
+// (forbidden), also when nobody is signed in.
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query);
 
 // 256 seat_booking (async, fails)
@@ -974,6 +1128,8 @@ Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core);
 Reply<SyncStatusView> sync_status(const CoreHandle& core);
 
 // 292 take_deal_notices (worker)
+// Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
+// is shown once. Never fails.
 QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 293 take_pay_out_notices (sync)
@@ -1055,12 +1211,18 @@ QFuture<Reply<Unit>> unseat_table(const CoreHandle& core, const QString& table_i
 Reply<Unit> unsubscribe_realtime(const CoreHandle& core);
 
 // 313 validate_item_selections (worker, fails)
+// The modifier groups whose rules the add-on and option selections break (too few, too many). Refuses
+// an unknown item (validation "item").
 QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
 // 315 void_order (async, fails)
+// Voids a sale with a reason and note, queued for the service; the service always restores inventory
+// (restore_inventory is not used). Refuses a user who needs approval and a sale that cannot be voided.
 QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory);
 
 // 316 void_order_approved (async, fails)
+// void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
+// cover it.
 QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval);
 
 // 319 waste_ingredients (sync, fails)
