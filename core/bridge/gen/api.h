@@ -56,8 +56,8 @@ Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 
 // 9 approve_draft_act (worker): 38.115
-// A manager's PIN approval of an act on a held order (discarding one, taking over another person's).
-// Refuses "resume", which needs no approval, and what the approval check refuses.
+// A manager's PIN approval of an act on a held order. Refuses "resume", which needs no approval, and
+// what the approval check refuses.
 Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id);
 
 // 10 approve_order_act (worker): 37.102
@@ -160,8 +160,7 @@ Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optio
 Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
 
 // 34 cart_applied_deals (sync): 36.102
-// The deals applied to the cart, with what each takes off. Never fails: a cart that does not read has
-// none.
+// The deals applied to the cart. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
 
 // 35 cart_apply_deal (worker): 36.102
@@ -197,8 +196,7 @@ Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> tabl
 Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
 
 // 44 cart_deal_suggestions (sync): 36.102
-// Deals the cart nearly qualifies for or could take now, to offer on the sell screen. Never fails: a
-// cart that does not read has none.
+// Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
 
 // 45 cart_discount (worker): 36.102
@@ -222,8 +220,8 @@ Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<s
 Result<std::vector<::velto::cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id);
 
 // 52 cart_make_it_a_meal (worker): 36.105
-// A combo draft that turns the line into its meal offer, to open in the combo sheet. Fails when the
-// line is not found or the item has no meal offer.
+// A combo draft that turns the line into its meal, to open in the combo sheet. Fails when the line or
+// its meal offer is not found.
 Result<::velto::combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key);
 
 // 53 cart_meta (worker): 36.101
@@ -329,9 +327,9 @@ std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& cor
 Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
 
 // 77 checkout (async): 37.101
-// Charges the cart: a sale in the local ledger, queued for the service, with loyalty and LAN
-// announcements; answers the receipt. Refuses an empty cart, no open till, a missing approval and
-// payments that do not cover the total.
+// Charges the cart: a sale in the local ledger, queued for the service, with the loyalty check and LAN
+// announcements; answers the receipt. Holds the core for its whole run; fails with the sale's refusal
+// (till, session, approval, payment).
 Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, ::velto::checkout::CheckoutInput input);
 
 // 78 classify_loyalty_input (sync): 37.106
@@ -350,8 +348,8 @@ Result<void> clear_device_config(Core& core);
 void clear_logs(Core& core);
 
 // 82 clear_table (async): 38.107
-// Marks a table cleared after service, ready for the next party. Fails when the table is not in this
-// branch or the command cannot be queued.
+// Marks a table cleared after service, ready for the next party. Fails when the change cannot be
+// queued.
 Result<void> clear_table(Core& core, std::string table_id);
 
 // 83 clock_skew_minutes (sync): 35.101
@@ -365,13 +363,12 @@ std::int32_t clock_skew_minutes(Core& core);
 ::velto::till_ops::CloseCountCheck close_count_check(Core& core, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor);
 
 // 85 close_figures (async): 40.202
-// The figures of the till closing (expected cash by method, orders, movements); blind figures need an
-// approval. Fails without an open till or a required approval.
+// The figures of the till closing; a blind till's figures need an approval. Fails with the closing's
+// refusal.
 Result<::velto::ledger_ops::CloseTillPreviewView> close_figures(Core& core, std::optional<::velto::api::ApprovalView> approval);
 
 // 86 close_preflight (sync): 40.202
-// What stands in the way of closing the till now (held orders, open tickets, unsent items). Never
-// fails.
+// What the till closing must know first: what still stands in its way on this terminal. Never fails.
 ::velto::till_ops::ClosePreflightView close_preflight(Core& core);
 
 // 87 close_till (async): 40.202
@@ -396,8 +393,8 @@ std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string
 std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id);
 
 // 91 combo_one_tap_draft (sync): 36.105
-// A draft for a combo that can be added in one tap (every slot has its single pick); none when it
-// needs choices or is not in the catalog. Never fails.
+// A ready draft for a combo that can be added in one tap, or none when it needs choices or is not in
+// the catalog. Never fails.
 std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
 
 // 92 combo_quote (worker): 36.105
@@ -416,8 +413,8 @@ Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::
 Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
 // 95 create_customer (sync): 37.105
-// Creates a customer with a name and an optional phone and queues it. Refuses a blank name, a bad
-// phone and a user without the customers capability.
+// Creates a customer with a name (cut to 120 characters) and an optional phone, and queues it. Refuses
+// a blank name, a phone that does not normalise, and a user without the customers capability.
 Result<::velto::customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone);
 
 // 96 create_transfer (worker): 38.109
@@ -518,8 +515,8 @@ Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& cor
 Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
 
 // 129 force_close_till (async): 40.201
-// Closes another till of the branch by force, with the reason recorded. Refuses a user without the
-// right to, and a till not open.
+// Closes another till of the branch by force, with the reason recorded. Fails with the close check's
+// refusal or the store's error.
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
 
 // 131 format_elapsed_since (sync): 34.206
@@ -549,13 +546,13 @@ Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string t
 bool has_permission(Core& core, std::string resource, std::string action);
 
 // 138 hold_cart (worker): 38.115
-// Parks the cart as a held order under the name (a table cart on its table); the cart is emptied.
-// Fails when the cart is empty or cannot be written.
+// Parks the cart as a held order under the name (a table cart on its table) and empties the cart; a
+// walk-in cart queues no floor command. Fails when the cart cannot be read or written.
 Result<void> hold_cart(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at);
 
 // 139 hold_cart_on_table (worker): 38.115
-// Parks the cart as a held order on the target table (none: no table); answers whether it was placed
-// on a table. Fails when the table is taken or the cart cannot be written.
+// Parks the cart as a held order on the target table (none: no table) and empties the cart; answers
+// true when that table was already taken. Fails when the cart cannot be read or written.
 Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at, std::optional<std::string> target_table_id);
 
 // 140 is_authz_loaded (sync): 34.201
@@ -605,7 +602,7 @@ std::uint32_t lan_peer_count(Core& core);
 Result<void> lan_start(Core& core);
 
 // 157 lan_status (sync): 35.106
-// The LAN service's state: running, peers, hub and the last error. Never fails.
+// The LAN service's state as one view (running, peers, last error). Never fails.
 ::velto::LanStatusView lan_status(Core& core);
 
 // 158 lan_stop (worker): 35.106
@@ -651,7 +648,8 @@ Result<std::vector<::velto::delivery::DeliveryOrderView>> list_delivery_orders(C
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
 
 // 168 list_drafts (worker): 38.114
-// The held orders of this branch, newest first. Fails when the rows cannot be read.
+// The held orders of this branch (with any older drafts still stored); empty when there are none.
+// Fails when the rows cannot be read.
 Result<std::vector<::velto::cart::DraftView>> list_drafts(Core& core);
 
 // 169 list_item_addons (worker): 36.104
@@ -728,7 +726,7 @@ Result<void> logout(Core& core, bool discard_outbox);
 
 // 186 loyalty_award (async): 37.106
 // Adds loyalty points for a sale by card token or phone, within 24 hours of the sale. Refuses a sale
-// too old, no order, no token or phone, a session without a branch, and offline.
+// too old or missing, no token or phone, a session without a usable branch, and the service's errors.
 Result<::velto::loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id, std::optional<std::string> order_key, std::string sold_at, std::optional<std::string> token, std::optional<std::string> phone, std::optional<std::string> customer_id);
 
 // 187 loyalty_award_window_open (sync): 37.106
@@ -752,9 +750,8 @@ Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::strin
 Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 
 // 192 mark_staff_drink (worker): 41.101
-// Marks a walk-in cart line as a staff drink with a note (and an approval when the pool needs one) and
-// returns the cart's lines. Refuses a table cart (validation "table"), a blank note, and a drink the
-// pool does not allow.
+// Marks a walk-in cart line as a staff drink with a note (and an approval where one is needed) and
+// returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
 
 // 194 meal_offer_for (sync): 36.105
@@ -773,13 +770,13 @@ Result<void> mirror_table_status(Core& core, std::string table_id, std::string s
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
 
 // 197 no_show_booking (worker): 38.110
-// Marks a booking as not come. Fails when the booking is not found or the command cannot be queued.
+// Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
 Result<void> no_show_booking(Core& core, std::string booking_id);
 
 // 199 open_till (async): 40.203
-// Opens the signed-in teller's till on this terminal with the opening cash; the reason is sent only
-// when that differs from the suggested amount. Refuses a till already open here or elsewhere, and
-// nobody signed in.
+// Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
+// that differs from the suggested amount. Fails with the till check's refusal (nobody signed in, a
+// till already open).
 Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
 
 // 200 order_customer (sync): 37.105
@@ -838,9 +835,9 @@ std::vector<::velto::metrics::MetricsPresetView> pos_metrics_presets(Core& core)
 Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
 
 // 215 preview_staff_drink (sync): 41.102
-// What recording this staff drink would do: whether it is allowed, the refusal and its text (note
-// required, pool used up, not eligible), and whether a manager is needed. Reads only; fails when the
-// item or the pool cannot be read.
+// What recording this staff drink would do: whether it is allowed, the refusal and its translated text
+// (a note required and the like), and whether it can be recorded. Reads only; fails when the rows
+// cannot be read.
 Result<::velto::staff::StaffDrinkPreviewView> preview_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input);
 
 // 216 preview_waste (sync): 41.103
@@ -870,8 +867,8 @@ std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 
 // 223 record_cash_movement (async): 40.206
 // Records a cash movement of the current till (a ledger row and one outbox item): negative takes cash
-// out; kind is the word chosen, corrects_id the movement reversed. Refuses a blank note, a zero amount
-// and no open till.
+// out; kind is the word chosen, corrects_id the movement reversed. Refuses amount 0 ("amount") and an
+// empty note ("note").
 Result<::velto::till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t amount_minor, std::string note, std::optional<std::string> kind, std::optional<std::string> corrects_id);
 
 // 224 record_cash_spot_print (async): 40.206
@@ -880,7 +877,8 @@ Result<::velto::till::SpotViewLineView> record_cash_spot_print(Core& core, std::
 
 // 225 record_expense_advance (async): 40.206
 // Records cash paid out of the drawer to a member of staff as an advance on expenses (a pay-out of the
-// amount, tagged with the person). Refuses a blank note and no open till.
+// amount, tagged with the person). Fails with the cash movement's refusal (amount, note, no open
+// till).
 Result<::velto::till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount_minor, std::string note, std::string advance_to);
 
 // 226 record_staff_drink (async): 41.102
@@ -922,7 +920,8 @@ Result<::velto::checkout::RefundMethodPlan> refund_method_plan(Core& core, std::
 
 // 235 refund_order (async): 37.104
 // Refunds an amount of a sale (no lines) by the method, with reason and note, queued for the service;
-// works offline. Refuses no current till, an amount over what is left, and a user who needs approval.
+// with a current till and a synced sale it works offline. Fails with the refund check's refusal (till,
+// amount, rights).
 Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note);
 
 // 236 refund_order_approved (async): 37.104
@@ -931,8 +930,8 @@ Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_
 Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::optional<::velto::api::ApprovalView> approval);
 
 // 237 refund_order_lines_approved (async): 37.104
-// Refunds picked lines of a sale (all quantities 0: money only), with an optional approval, queued for
-// the service. Refuses what refund_order refuses and picks past the sold quantity.
+// Refunds picked lines of a sale (all quantities 0: a money-only refund), with an optional approval,
+// queued for the service. Fails with the refund check's refusal.
 Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
 
 // 239 release_draft (worker): 38.114
@@ -971,13 +970,13 @@ Result<void> retry_outbox(Core& core);
 Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
 
 // 256 seat_booking (async): 38.110
-// Seats a booking, at the table when one is given. Fails when the booking or table is not found or
-// taken.
+// Seats a booking, at the table when one is given. Fails when the booking cannot be found or the
+// change cannot be queued.
 Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id);
 
 // 257 seat_table (async): 38.107
-// Seats a party at a table, with its size when given. Fails when the table is not in this branch or is
-// not free.
+// Seats a party at a table, with its size when given, and queues the change. Fails when the table
+// cannot be found in this branch or the change cannot be queued.
 Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size);
 
 // 258 send_to_printer (async): 34.205
@@ -1082,8 +1081,8 @@ Result<std::vector<::velto::staff::StaffDrinkDayView>> staff_drinks_today(Core& 
 std::optional<std::string> staff_pool_note(Core& core, std::string order_id);
 
 // 281 staff_pool_status (sync): 41.102
-// Whether the staff-drink pool is on and active (an eligible item exists), with what is left of
-// today's allowance. Fails when the settings or rows cannot be read.
+// Whether the staff-drink pool is on and active (active needs an eligible item). Fails when the
+// settings or rows cannot be read.
 Result<::velto::staff::StaffPoolStatusView> staff_pool_status(Core& core);
 
 // 282 start_realtime (async): 35.105
@@ -1172,7 +1171,8 @@ bool till_figures_visible(Core& core);
 
 // 301 till_punch (async): 40.204
 // Records a clock-in or clock-out of the person whose attendance PIN is given, at the signed-in user's
-// branch; answers the confirmation to show. Fails offline or for an unknown PIN.
+// branch; answers the confirmation to show. Fails when the attendance service refuses or cannot be
+// reached.
 Result<::velto::staff::TillPunchView> till_punch(Core& core, std::string pin);
 
 // 302 till_report (async): 40.205
@@ -1202,12 +1202,12 @@ std::string tr(Core& core, std::string key);
 Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
 
 // 310 unmark_staff_drink (worker): 41.101
-// Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the line is not
-// found or the cart cannot be written.
+// Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the cart cannot
+// be read or written.
 Result<std::vector<::velto::cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key);
 
 // 311 unseat_table (async): 38.107
-// Takes the party off a table again (the seating undone). Fails when the table is not in this branch.
+// Takes the party off a table again (the seating undone). Fails when the change cannot be queued.
 Result<void> unseat_table(Core& core, std::string table_id);
 
 // 312 unsubscribe_realtime (sync): 35.105
@@ -1221,8 +1221,8 @@ void unsubscribe_realtime(Core& core);
 Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
 // 315 void_order (async): 37.104
-// Voids a sale with a reason and note, queued for the service; the service always restores inventory
-// (restore_inventory is not used). Refuses a user who needs approval and a sale that cannot be voided.
+// Voids a sale with a reason and note, queued for the service; the service is always asked to restore
+// inventory (restore_inventory is not used). Fails with the void check's refusal.
 Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory);
 
 // 316 void_order_approved (async): 37.104

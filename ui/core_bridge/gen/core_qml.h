@@ -55,8 +55,8 @@ class Core : public QObject {
   // apply_discount. Refuses an unknown kind (validation "kind") and what the approval check refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDiscount(const QString& pin, const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
 
-  // A manager's PIN approval of an act on a held order (discarding one, taking over another person's).
-  // Refuses "resume", which needs no approval, and what the approval check refuses.
+  // A manager's PIN approval of an act on a held order. Refuses "resume", which needs no approval, and
+  // what the approval check refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* approveDraftAct(const QString& pin, const QString& act, const QString& held_id);
 
   // A manager's PIN approval of an act on an order ("refunds.create", "orders.void"), with its amount,
@@ -139,8 +139,7 @@ class Core : public QObject {
   // than nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAddConfigured(const QVariant& table_id, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes);
 
-  // The deals applied to the cart, with what each takes off. Never fails: a cart that does not read has
-  // none.
+  // The deals applied to the cart. Never fails: a cart that does not read has none.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartAppliedDeals(const QVariant& table_id);
 
   // Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
@@ -168,8 +167,7 @@ class Core : public QObject {
   // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearLineKitchenNote(const QVariant& table_id, const QString& line_key);
 
-  // Deals the cart nearly qualifies for or could take now, to offer on the sell screen. Never fails: a
-  // cart that does not read has none.
+  // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartDealSuggestions(const QVariant& table_id);
 
   // The cart's discount: kind (empty when none), preset id or manual amount or percent, and the amount
@@ -188,8 +186,8 @@ class Core : public QObject {
   // that do not read. Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartLines(const QVariant& table_id);
 
-  // A combo draft that turns the line into its meal offer, to open in the combo sheet. Fails when the
-  // line is not found or the item has no meal offer.
+  // A combo draft that turns the line into its meal, to open in the combo sheet. Fails when the line or
+  // its meal offer is not found.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartMakeItAMeal(const QVariant& table_id, const QString& line_key);
 
   // The cart's header (name, customer, table and draft details); the empty header when none is stored or
@@ -273,9 +271,9 @@ class Core : public QObject {
   // The signed-in teller's till that is open on another terminal, or none. Fails without a session.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* checkTillElsewhere();
 
-  // Charges the cart: a sale in the local ledger, queued for the service, with loyalty and LAN
-  // announcements; answers the receipt. Refuses an empty cart, no open till, a missing approval and
-  // payments that do not cover the total.
+  // Charges the cart: a sale in the local ledger, queued for the service, with the loyalty check and LAN
+  // announcements; answers the receipt. Holds the core for its whole run; fails with the sale's refusal
+  // (till, session, approval, payment).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* checkout(const QVariant& table_id, const CheckoutInput& input);
 
   // Whether a scanned or typed text is a loyalty card token, a phone number, or still partial. Never
@@ -290,8 +288,8 @@ class Core : public QObject {
   // Removes every entry of the diagnostics event log. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearLogs();
 
-  // Marks a table cleared after service, ready for the next party. Fails when the table is not in this
-  // branch or the command cannot be queued.
+  // Marks a table cleared after service, ready for the next party. Fails when the change cannot be
+  // queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearTable(const QString& table_id);
 
   // How far the service's clock is ahead of this terminal's, in whole minutes (negative when behind),
@@ -302,12 +300,11 @@ class Core : public QObject {
   // differs; pending when nothing is counted. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply closeCountCheck(qint64 expected_minor, const QVariant& counted_minor);
 
-  // The figures of the till closing (expected cash by method, orders, movements); blind figures need an
-  // approval. Fails without an open till or a required approval.
+  // The figures of the till closing; a blind till's figures need an approval. Fails with the closing's
+  // refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* closeFigures(const QVariant& approval);
 
-  // What stands in the way of closing the till now (held orders, open tickets, unsent items). Never
-  // fails.
+  // What the till closing must know first: what still stands in its way on this terminal. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply closePreflight();
 
   // Closes the current till with the counted cash, a note on the difference and the reconciliation by
@@ -327,8 +324,8 @@ class Core : public QObject {
   // Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboNewDraft(const QString& combo_id);
 
-  // A draft for a combo that can be added in one tap (every slot has its single pick); none when it
-  // needs choices or is not in the catalog. Never fails.
+  // A ready draft for a combo that can be added in one tap, or none when it needs choices or is not in
+  // the catalog. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply comboOneTapDraft(const QString& combo_id);
 
   // The price of a combo draft and, when the picks break a slot's rules or leave a required choice open,
@@ -343,8 +340,8 @@ class Core : public QObject {
   // an unknown item or when the recipes cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* computeRecipe(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
-  // Creates a customer with a name and an optional phone and queues it. Refuses a blank name, a bad
-  // phone and a user without the customers capability.
+  // Creates a customer with a name (cut to 120 characters) and an optional phone, and queues it. Refuses
+  // a blank name, a phone that does not normalise, and a user without the customers capability.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply createCustomer(const QString& name, const QVariant& phone);
 
   // Queues a transfer of a party (ticket or held order) to another section or table, with a note.
@@ -425,8 +422,8 @@ class Core : public QObject {
   // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* floorLayout();
 
-  // Closes another till of the branch by force, with the reason recorded. Refuses a user without the
-  // right to, and a till not open.
+  // Closes another till of the branch by force, with the reason recorded. Fails with the close check's
+  // refusal or the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* forceCloseTill(const QString& till_id, const QString& reason);
 
   // How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
@@ -450,12 +447,12 @@ class Core : public QObject {
   // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply hasPermission(const QString& resource, const QString& action);
 
-  // Parks the cart as a held order under the name (a table cart on its table); the cart is emptied.
-  // Fails when the cart is empty or cannot be written.
+  // Parks the cart as a held order under the name (a table cart on its table) and empties the cart; a
+  // walk-in cart queues no floor command. Fails when the cart cannot be read or written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* holdCart(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at);
 
-  // Parks the cart as a held order on the target table (none: no table); answers whether it was placed
-  // on a table. Fails when the table is taken or the cart cannot be written.
+  // Parks the cart as a held order on the target table (none: no table) and empties the cart; answers
+  // true when that table was already taken. Fails when the cart cannot be read or written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* holdCartOnTable(const QVariant& table_id, const QString& name, const QVariant& held_id, const QVariant& started_at, const QVariant& target_table_id);
 
   // Whether someone is signed in (it does not look at the permission snapshot: true right after an
@@ -494,7 +491,7 @@ class Core : public QObject {
   // start while it runs changes nothing. Fails with the start's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* lanStart();
 
-  // The LAN service's state: running, peers, hub and the last error. Never fails.
+  // The LAN service's state as one view (running, peers, last error). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply lanStatus();
 
   // Stops the LAN service and its discovery; does nothing when it is not running. Never fails.
@@ -530,7 +527,8 @@ class Core : public QObject {
   // be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDiscounts();
 
-  // The held orders of this branch, newest first. Fails when the rows cannot be read.
+  // The held orders of this branch (with any older drafts still stored); empty when there are none.
+  // Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDrafts();
 
   // The add-ons a menu item offers, with their prices. Fails when the catalog cannot be read.
@@ -591,7 +589,7 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* logout(bool discard_outbox);
 
   // Adds loyalty points for a sale by card token or phone, within 24 hours of the sale. Refuses a sale
-  // too old, no order, no token or phone, a session without a branch, and offline.
+  // too old or missing, no token or phone, a session without a usable branch, and the service's errors.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyAward(const QVariant& order_id, const QVariant& order_key, const QString& sold_at, const QVariant& token, const QVariant& phone, const QVariant& customer_id);
 
   // Whether a sale is still within the 24 hours in which points may be added (false for a future or
@@ -610,9 +608,8 @@ class Core : public QObject {
   // background). Refuses only nobody signed in and a session without a branch.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltySettings();
 
-  // Marks a walk-in cart line as a staff drink with a note (and an approval when the pool needs one) and
-  // returns the cart's lines. Refuses a table cart (validation "table"), a blank note, and a drink the
-  // pool does not allow.
+  // Marks a walk-in cart line as a staff drink with a note (and an approval where one is needed) and
+  // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval);
 
   // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
@@ -622,12 +619,12 @@ class Core : public QObject {
   // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* mirrorTableStatus(const QString& table_id, const QString& status);
 
-  // Marks a booking as not come. Fails when the booking is not found or the command cannot be queued.
+  // Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* noShowBooking(const QString& booking_id);
 
-  // Opens the signed-in teller's till on this terminal with the opening cash; the reason is sent only
-  // when that differs from the suggested amount. Refuses a till already open here or elsewhere, and
-  // nobody signed in.
+  // Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
+  // that differs from the suggested amount. Fails with the till check's refusal (nobody signed in, a
+  // till already open).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* openTill(qint64 opening_cash_minor, const QVariant& reason);
 
   // The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
@@ -674,9 +671,9 @@ class Core : public QObject {
   // size prices at the base). Fails for an unknown item.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* previewConfiguredLine(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
 
-  // What recording this staff drink would do: whether it is allowed, the refusal and its text (note
-  // required, pool used up, not eligible), and whether a manager is needed. Reads only; fails when the
-  // item or the pool cannot be read.
+  // What recording this staff drink would do: whether it is allowed, the refusal and its translated text
+  // (a note required and the like), and whether it can be recorded. Reads only; fails when the rows
+  // cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply previewStaffDrink(const StaffDrinkInput& input);
 
   // The stock lines, value and decision a waste entry would give (a menu item through its recipe, an
@@ -700,15 +697,16 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply reconfigureReadiness();
 
   // Records a cash movement of the current till (a ledger row and one outbox item): negative takes cash
-  // out; kind is the word chosen, corrects_id the movement reversed. Refuses a blank note, a zero amount
-  // and no open till.
+  // out; kind is the word chosen, corrects_id the movement reversed. Refuses amount 0 ("amount") and an
+  // empty note ("note").
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordCashMovement(qint64 amount_minor, const QString& note, const QVariant& kind, const QVariant& corrects_id);
 
   // Marks the cash spot view as printed and records the change. Fails when the view is not found.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordCashSpotPrint(const QString& view_id);
 
   // Records cash paid out of the drawer to a member of staff as an advance on expenses (a pay-out of the
-  // amount, tagged with the person). Refuses a blank note and no open till.
+  // amount, tagged with the person). Fails with the cash movement's refusal (amount, note, no open
+  // till).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordExpenseAdvance(qint64 amount_minor, const QString& note, const QString& advance_to);
 
   // Records a staff drink for the signed-in user against the pool (quantity 0 counts as 1), with an
@@ -742,15 +740,16 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply refundMethodPlan(const QString& sale_payment_method, const QString& sale_created_at);
 
   // Refunds an amount of a sale (no lines) by the method, with reason and note, queued for the service;
-  // works offline. Refuses no current till, an amount over what is left, and a user who needs approval.
+  // with a current till and a synced sale it works offline. Fails with the refund check's refusal (till,
+  // amount, rights).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrder(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note);
 
   // refund_order with a manager's approval. Refuses what refund_order refuses and an approval that does
   // not cover it.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QVariant& approval);
 
-  // Refunds picked lines of a sale (all quantities 0: money only), with an optional approval, queued for
-  // the service. Refuses what refund_order refuses and picks past the sold quantity.
+  // Refunds picked lines of a sale (all quantities 0: a money-only refund), with an optional approval,
+  // queued for the service. Fails with the refund check's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval);
 
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not
@@ -781,12 +780,12 @@ class Core : public QObject {
   // (forbidden), also when nobody is signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply searchCustomers(const QString& query);
 
-  // Seats a booking, at the table when one is given. Fails when the booking or table is not found or
-  // taken.
+  // Seats a booking, at the table when one is given. Fails when the booking cannot be found or the
+  // change cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatBooking(const QString& booking_id, const QVariant& table_id);
 
-  // Seats a party at a table, with its size when given. Fails when the table is not in this branch or is
-  // not free.
+  // Seats a party at a table, with its size when given, and queues the change. Fails when the table
+  // cannot be found in this branch or the change cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* seatTable(const QString& table_id, const QVariant& party_size);
 
   // Sends the bytes to a network printer by raw TCP, trying up to three times (about 12.6 s in all
@@ -870,8 +869,8 @@ class Core : public QObject {
   // Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffPoolNote(const QString& order_id);
 
-  // Whether the staff-drink pool is on and active (an eligible item exists), with what is left of
-  // today's allowance. Fails when the settings or rows cannot be read.
+  // Whether the staff-drink pool is on and active (active needs an eligible item). Fails when the
+  // settings or rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply staffPoolStatus();
 
   // Starts the realtime connection for the signed-in session and feeds its messages and alert commands
@@ -942,7 +941,8 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillLock();
 
   // Records a clock-in or clock-out of the person whose attendance PIN is given, at the signed-in user's
-  // branch; answers the confirmation to show. Fails offline or for an unknown PIN.
+  // branch; answers the confirmation to show. Fails when the attendance service refuses or cannot be
+  // reached.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillPunch(const QString& pin);
 
   // The report of the terminal's current till from the local ledger. A blind report is refused
@@ -966,11 +966,11 @@ class Core : public QObject {
   // not yet online here, a PIN not recognised or shared; the current session stays.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* unlockOffline(const QString& name, const QString& pin, const QString& branch_id);
 
-  // Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the line is not
-  // found or the cart cannot be written.
+  // Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the cart cannot
+  // be read or written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* unmarkStaffDrink(const QVariant& table_id, const QString& line_key);
 
-  // Takes the party off a table again (the seating undone). Fails when the table is not in this branch.
+  // Takes the party off a table again (the seating undone). Fails when the change cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* unseatTable(const QString& table_id);
 
   // Stops the realtime task, if any; the streams of the last start_realtime stay open but are no longer
@@ -981,8 +981,8 @@ class Core : public QObject {
   // an unknown item (validation "item").
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* validateItemSelections(const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
-  // Voids a sale with a reason and note, queued for the service; the service always restores inventory
-  // (restore_inventory is not used). Refuses a user who needs approval and a sale that cannot be voided.
+  // Voids a sale with a reason and note, queued for the service; the service is always asked to restore
+  // inventory (restore_inventory is not used). Fails with the void check's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrder(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory);
 
   // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not

@@ -51,8 +51,8 @@ QFuture<Reply<ApprovalView>> approve_cash_spot(const CoreHandle& core, const QSt
 QFuture<Reply<ApprovalView>> approve_discount(const CoreHandle& core, const QString& pin, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
 
 // 9 approve_draft_act (worker, fails)
-// A manager's PIN approval of an act on a held order (discarding one, taking over another person's).
-// Refuses "resume", which needs no approval, and what the approval check refuses.
+// A manager's PIN approval of an act on a held order. Refuses "resume", which needs no approval, and
+// what the approval check refuses.
 QFuture<Reply<ApprovalView>> approve_draft_act(const CoreHandle& core, const QString& pin, const QString& act, const QString& held_id);
 
 // 10 approve_order_act (worker, fails)
@@ -155,8 +155,7 @@ QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::
 QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
 
 // 34 cart_applied_deals (sync)
-// The deals applied to the cart, with what each takes off. Never fails: a cart that does not read has
-// none.
+// The deals applied to the cart. Never fails: a cart that does not read has none.
 Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 35 cart_apply_deal (worker, fails)
@@ -192,8 +191,7 @@ QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::
 QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
 // 44 cart_deal_suggestions (sync)
-// Deals the cart nearly qualifies for or could take now, to offer on the sell screen. Never fails: a
-// cart that does not read has none.
+// Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 45 cart_discount (worker, fails)
@@ -217,8 +215,8 @@ QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core,
 QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 52 cart_make_it_a_meal (worker, fails)
-// A combo draft that turns the line into its meal offer, to open in the combo sheet. Fails when the
-// line is not found or the item has no meal offer.
+// A combo draft that turns the line into its meal, to open in the combo sheet. Fails when the line or
+// its meal offer is not found.
 QFuture<Reply<ComboDraft>> cart_make_it_a_meal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
 // 53 cart_meta (worker, fails)
@@ -324,9 +322,9 @@ Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, 
 QFuture<Reply<std::optional<TillElsewhereView>>> check_till_elsewhere(const CoreHandle& core);
 
 // 77 checkout (async, fails)
-// Charges the cart: a sale in the local ledger, queued for the service, with loyalty and LAN
-// announcements; answers the receipt. Refuses an empty cart, no open till, a missing approval and
-// payments that do not cover the total.
+// Charges the cart: a sale in the local ledger, queued for the service, with the loyalty check and LAN
+// announcements; answers the receipt. Holds the core for its whole run; fails with the sale's refusal
+// (till, session, approval, payment).
 QFuture<Reply<ReceiptView>> checkout(const CoreHandle& core, const std::optional<QString>& table_id, const CheckoutInput& input);
 
 // 78 classify_loyalty_input (sync)
@@ -345,8 +343,8 @@ QFuture<Reply<Unit>> clear_device_config(const CoreHandle& core);
 QFuture<Reply<Unit>> clear_logs(const CoreHandle& core);
 
 // 82 clear_table (async, fails)
-// Marks a table cleared after service, ready for the next party. Fails when the table is not in this
-// branch or the command cannot be queued.
+// Marks a table cleared after service, ready for the next party. Fails when the change cannot be
+// queued.
 QFuture<Reply<Unit>> clear_table(const CoreHandle& core, const QString& table_id);
 
 // 83 clock_skew_minutes (sync)
@@ -360,13 +358,12 @@ Reply<qint32> clock_skew_minutes(const CoreHandle& core);
 Reply<CloseCountCheck> close_count_check(const CoreHandle& core, qint64 expected_minor, const std::optional<qint64>& counted_minor);
 
 // 85 close_figures (async, fails)
-// The figures of the till closing (expected cash by method, orders, movements); blind figures need an
-// approval. Fails without an open till or a required approval.
+// The figures of the till closing; a blind till's figures need an approval. Fails with the closing's
+// refusal.
 QFuture<Reply<CloseTillPreviewView>> close_figures(const CoreHandle& core, const std::optional<ApprovalView>& approval);
 
 // 86 close_preflight (sync)
-// What stands in the way of closing the till now (held orders, open tickets, unsent items). Never
-// fails.
+// What the till closing must know first: what still stands in its way on this terminal. Never fails.
 Reply<ClosePreflightView> close_preflight(const CoreHandle& core);
 
 // 87 close_till (async, fails)
@@ -391,8 +388,8 @@ Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QSt
 Reply<std::optional<ComboDraft>> combo_new_draft(const CoreHandle& core, const QString& combo_id);
 
 // 91 combo_one_tap_draft (sync)
-// A draft for a combo that can be added in one tap (every slot has its single pick); none when it
-// needs choices or is not in the catalog. Never fails.
+// A ready draft for a combo that can be added in one tap, or none when it needs choices or is not in
+// the catalog. Never fails.
 Reply<std::optional<ComboDraft>> combo_one_tap_draft(const CoreHandle& core, const QString& combo_id);
 
 // 92 combo_quote (worker, fails)
@@ -411,8 +408,8 @@ QFuture<Reply<Unit>> complete_draft(const CoreHandle& core, const QString& held_
 QFuture<Reply<QList<ComputedRecipeLineView>>> compute_recipe(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
 // 95 create_customer (sync, fails)
-// Creates a customer with a name and an optional phone and queues it. Refuses a blank name, a bad
-// phone and a user without the customers capability.
+// Creates a customer with a name (cut to 120 characters) and an optional phone, and queues it. Refuses
+// a blank name, a phone that does not normalise, and a user without the customers capability.
 Reply<CustomerView> create_customer(const CoreHandle& core, const QString& name, const std::optional<QString>& phone);
 
 // 96 create_transfer (worker, fails)
@@ -513,8 +510,8 @@ QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
 
 // 129 force_close_till (async, fails)
-// Closes another till of the branch by force, with the reason recorded. Refuses a user without the
-// right to, and a till not open.
+// Closes another till of the branch by force, with the reason recorded. Fails with the close check's
+// refusal or the store's error.
 QFuture<Reply<Unit>> force_close_till(const CoreHandle& core, const QString& till_id, const QString& reason);
 
 // 131 format_elapsed_since (sync)
@@ -544,13 +541,13 @@ QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& tra
 Reply<bool> has_permission(const CoreHandle& core, const QString& resource, const QString& action);
 
 // 138 hold_cart (worker, fails)
-// Parks the cart as a held order under the name (a table cart on its table); the cart is emptied.
-// Fails when the cart is empty or cannot be written.
+// Parks the cart as a held order under the name (a table cart on its table) and empties the cart; a
+// walk-in cart queues no floor command. Fails when the cart cannot be read or written.
 QFuture<Reply<Unit>> hold_cart(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at);
 
 // 139 hold_cart_on_table (worker, fails)
-// Parks the cart as a held order on the target table (none: no table); answers whether it was placed
-// on a table. Fails when the table is taken or the cart cannot be written.
+// Parks the cart as a held order on the target table (none: no table) and empties the cart; answers
+// true when that table was already taken. Fails when the cart cannot be read or written.
 QFuture<Reply<bool>> hold_cart_on_table(const CoreHandle& core, const std::optional<QString>& table_id, const QString& name, const std::optional<QString>& held_id, const std::optional<QString>& started_at, const std::optional<QString>& target_table_id);
 
 // 140 is_authz_loaded (sync)
@@ -600,7 +597,7 @@ Reply<quint32> lan_peer_count(const CoreHandle& core);
 QFuture<Reply<Unit>> lan_start(const CoreHandle& core);
 
 // 157 lan_status (sync)
-// The LAN service's state: running, peers, hub and the last error. Never fails.
+// The LAN service's state as one view (running, peers, last error). Never fails.
 Reply<LanStatusView> lan_status(const CoreHandle& core);
 
 // 158 lan_stop (worker)
@@ -646,7 +643,8 @@ QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& 
 QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core);
 
 // 168 list_drafts (worker, fails)
-// The held orders of this branch, newest first. Fails when the rows cannot be read.
+// The held orders of this branch (with any older drafts still stored); empty when there are none.
+// Fails when the rows cannot be read.
 QFuture<Reply<QList<DraftView>>> list_drafts(const CoreHandle& core);
 
 // 169 list_item_addons (worker, fails)
@@ -723,7 +721,7 @@ QFuture<Reply<Unit>> logout(const CoreHandle& core, bool discard_outbox);
 
 // 186 loyalty_award (async, fails)
 // Adds loyalty points for a sale by card token or phone, within 24 hours of the sale. Refuses a sale
-// too old, no order, no token or phone, a session without a branch, and offline.
+// too old or missing, no token or phone, a session without a usable branch, and the service's errors.
 QFuture<Reply<LoyaltyAwardOutcome>> loyalty_award(const CoreHandle& core, const std::optional<QString>& order_id, const std::optional<QString>& order_key, const QString& sold_at, const std::optional<QString>& token, const std::optional<QString>& phone, const std::optional<QString>& customer_id);
 
 // 187 loyalty_award_window_open (sync)
@@ -747,9 +745,8 @@ QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QS
 QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
 
 // 192 mark_staff_drink (worker, fails)
-// Marks a walk-in cart line as a staff drink with a note (and an approval when the pool needs one) and
-// returns the cart's lines. Refuses a table cart (validation "table"), a blank note, and a drink the
-// pool does not allow.
+// Marks a walk-in cart line as a staff drink with a note (and an approval where one is needed) and
+// returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
 QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval);
 
 // 194 meal_offer_for (sync)
@@ -768,13 +765,13 @@ QFuture<Reply<Unit>> mirror_table_status(const CoreHandle& core, const QString& 
 QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config);
 
 // 197 no_show_booking (worker, fails)
-// Marks a booking as not come. Fails when the booking is not found or the command cannot be queued.
+// Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
 QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& booking_id);
 
 // 199 open_till (async, fails)
-// Opens the signed-in teller's till on this terminal with the opening cash; the reason is sent only
-// when that differs from the suggested amount. Refuses a till already open here or elsewhere, and
-// nobody signed in.
+// Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
+// that differs from the suggested amount. Fails with the till check's refusal (nobody signed in, a
+// till already open).
 QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening_cash_minor, const std::optional<QString>& reason);
 
 // 200 order_customer (sync, fails)
@@ -833,9 +830,9 @@ Reply<QList<MetricsPresetView>> pos_metrics_presets(const CoreHandle& core);
 QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty);
 
 // 215 preview_staff_drink (sync, fails)
-// What recording this staff drink would do: whether it is allowed, the refusal and its text (note
-// required, pool used up, not eligible), and whether a manager is needed. Reads only; fails when the
-// item or the pool cannot be read.
+// What recording this staff drink would do: whether it is allowed, the refusal and its translated text
+// (a note required and the like), and whether it can be recorded. Reads only; fails when the rows
+// cannot be read.
 Reply<StaffDrinkPreviewView> preview_staff_drink(const CoreHandle& core, const StaffDrinkInput& input);
 
 // 216 preview_waste (sync, fails)
@@ -865,8 +862,8 @@ Reply<ReconfigureReadinessView> reconfigure_readiness(const CoreHandle& core);
 
 // 223 record_cash_movement (async, fails)
 // Records a cash movement of the current till (a ledger row and one outbox item): negative takes cash
-// out; kind is the word chosen, corrects_id the movement reversed. Refuses a blank note, a zero amount
-// and no open till.
+// out; kind is the word chosen, corrects_id the movement reversed. Refuses amount 0 ("amount") and an
+// empty note ("note").
 QFuture<Reply<CashMovementView>> record_cash_movement(const CoreHandle& core, qint64 amount_minor, const QString& note, const std::optional<QString>& kind, const std::optional<QString>& corrects_id);
 
 // 224 record_cash_spot_print (async, fails)
@@ -875,7 +872,8 @@ QFuture<Reply<SpotViewLineView>> record_cash_spot_print(const CoreHandle& core, 
 
 // 225 record_expense_advance (async, fails)
 // Records cash paid out of the drawer to a member of staff as an advance on expenses (a pay-out of the
-// amount, tagged with the person). Refuses a blank note and no open till.
+// amount, tagged with the person). Fails with the cash movement's refusal (amount, note, no open
+// till).
 QFuture<Reply<CashMovementView>> record_expense_advance(const CoreHandle& core, qint64 amount_minor, const QString& note, const QString& advance_to);
 
 // 226 record_staff_drink (async, fails)
@@ -917,7 +915,8 @@ Reply<RefundMethodPlan> refund_method_plan(const CoreHandle& core, const QString
 
 // 235 refund_order (async, fails)
 // Refunds an amount of a sale (no lines) by the method, with reason and note, queued for the service;
-// works offline. Refuses no current till, an amount over what is left, and a user who needs approval.
+// with a current till and a synced sale it works offline. Fails with the refund check's refusal (till,
+// amount, rights).
 QFuture<Reply<Unit>> refund_order(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note);
 
 // 236 refund_order_approved (async, fails)
@@ -926,8 +925,8 @@ QFuture<Reply<Unit>> refund_order(const CoreHandle& core, const QString& order_i
 QFuture<Reply<Unit>> refund_order_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const std::optional<ApprovalView>& approval);
 
 // 237 refund_order_lines_approved (async, fails)
-// Refunds picked lines of a sale (all quantities 0: money only), with an optional approval, queued for
-// the service. Refuses what refund_order refuses and picks past the sold quantity.
+// Refunds picked lines of a sale (all quantities 0: a money-only refund), with an optional approval,
+// queued for the service. Fails with the refund check's refusal.
 QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval);
 
 // 239 release_draft (worker, fails)
@@ -966,13 +965,13 @@ QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core);
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query);
 
 // 256 seat_booking (async, fails)
-// Seats a booking, at the table when one is given. Fails when the booking or table is not found or
-// taken.
+// Seats a booking, at the table when one is given. Fails when the booking cannot be found or the
+// change cannot be queued.
 QFuture<Reply<Unit>> seat_booking(const CoreHandle& core, const QString& booking_id, const std::optional<QString>& table_id);
 
 // 257 seat_table (async, fails)
-// Seats a party at a table, with its size when given. Fails when the table is not in this branch or is
-// not free.
+// Seats a party at a table, with its size when given, and queues the change. Fails when the table
+// cannot be found in this branch or the change cannot be queued.
 QFuture<Reply<Unit>> seat_table(const CoreHandle& core, const QString& table_id, const std::optional<qint32>& party_size);
 
 // 258 send_to_printer (async, fails)
@@ -1077,8 +1076,8 @@ Reply<QList<StaffDrinkDayView>> staff_drinks_today(const CoreHandle& core);
 Reply<std::optional<QString>> staff_pool_note(const CoreHandle& core, const QString& order_id);
 
 // 281 staff_pool_status (sync, fails)
-// Whether the staff-drink pool is on and active (an eligible item exists), with what is left of
-// today's allowance. Fails when the settings or rows cannot be read.
+// Whether the staff-drink pool is on and active (active needs an eligible item). Fails when the
+// settings or rows cannot be read.
 Reply<StaffPoolStatusView> staff_pool_status(const CoreHandle& core);
 
 // 282 start_realtime (async, fails)
@@ -1167,7 +1166,8 @@ Reply<TillLockView> till_lock(const CoreHandle& core);
 
 // 301 till_punch (async, fails)
 // Records a clock-in or clock-out of the person whose attendance PIN is given, at the signed-in user's
-// branch; answers the confirmation to show. Fails offline or for an unknown PIN.
+// branch; answers the confirmation to show. Fails when the attendance service refuses or cannot be
+// reached.
 QFuture<Reply<TillPunchView>> till_punch(const CoreHandle& core, const QString& pin);
 
 // 302 till_report (async, fails)
@@ -1197,12 +1197,12 @@ Reply<QString> tr(const CoreHandle& core, const QString& key);
 QFuture<Reply<SessionSnapshot>> unlock_offline(const CoreHandle& core, const QString& name, const QString& pin, const QString& branch_id);
 
 // 310 unmark_staff_drink (worker, fails)
-// Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the line is not
-// found or the cart cannot be written.
+// Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the cart cannot
+// be read or written.
 QFuture<Reply<QList<CartLineView>>> unmark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
 // 311 unseat_table (async, fails)
-// Takes the party off a table again (the seating undone). Fails when the table is not in this branch.
+// Takes the party off a table again (the seating undone). Fails when the change cannot be queued.
 QFuture<Reply<Unit>> unseat_table(const CoreHandle& core, const QString& table_id);
 
 // 312 unsubscribe_realtime (sync)
@@ -1216,8 +1216,8 @@ Reply<Unit> unsubscribe_realtime(const CoreHandle& core);
 QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
 // 315 void_order (async, fails)
-// Voids a sale with a reason and note, queued for the service; the service always restores inventory
-// (restore_inventory is not used). Refuses a user who needs approval and a sale that cannot be voided.
+// Voids a sale with a reason and note, queued for the service; the service is always asked to restore
+// inventory (restore_inventory is not used). Fails with the void check's refusal.
 QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory);
 
 // 316 void_order_approved (async, fails)
