@@ -463,15 +463,15 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::session::ActDecisionView decide_order_act(Core& core, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
 
 // 110 delivery_advance (async): 39.102
-// Moves a delivery order to the status after its current one (from a fixed table of steps) by asking
-// the service for it; returns the order as the service answers. Fails offline, without a session, or
-// with the service's refusal.
+// Moves a delivery order on to the status after the given current one by asking the service for it;
+// returns the order as the service answers. Refuses a status with no next step (validation "status",
+// nothing sent) and the service's errors.
 Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::string order_id, std::string current_status);
 
 // 112 delivery_finalize (async): 39.103
 // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
 // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
-// without an open till, or with the service's refusal.
+// without a session, or with the service's refusal.
 Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string order_id, std::string payment_method_id);
 
 // 116 delivery_set_status (async): 39.102

@@ -380,14 +380,14 @@ class Core : public QObject {
   // amount: allow, needs approval or deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor);
 
-  // Moves a delivery order to the status after its current one (from a fixed table of steps) by asking
-  // the service for it; returns the order as the service answers. Fails offline, without a session, or
-  // with the service's refusal.
+  // Moves a delivery order on to the status after the given current one by asking the service for it;
+  // returns the order as the service answers. Refuses a status with no next step (validation "status",
+  // nothing sent) and the service's errors.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryAdvance(const QString& order_id, const QString& current_status);
 
   // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
   // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
-  // without an open till, or with the service's refusal.
+  // without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryFinalize(const QString& order_id, const QString& payment_method_id);
 
   // Asks the service to put a delivery order into the given status and returns the order as the service

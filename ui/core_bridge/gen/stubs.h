@@ -458,15 +458,15 @@ Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::option
 Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor);
 
 // 110 delivery_advance (async, fails)
-// Moves a delivery order to the status after its current one (from a fixed table of steps) by asking
-// the service for it; returns the order as the service answers. Fails offline, without a session, or
-// with the service's refusal.
+// Moves a delivery order on to the status after the given current one by asking the service for it;
+// returns the order as the service answers. Refuses a status with no next step (validation "status",
+// nothing sent) and the service's errors.
 QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status);
 
 // 112 delivery_finalize (async, fails)
 // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
 // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
-// without an open till, or with the service's refusal.
+// without a session, or with the service's refusal.
 QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id);
 
 // 116 delivery_set_status (async, fails)
