@@ -303,8 +303,8 @@ Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::str
 Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
 
 // 71 cash_drawer_kick (worker): 34.205
-// The bytes that open the cash drawer through the receipt printer for the brand (Star: one BEL byte;
-// Epson: the ESC p pulse). Send them with send_to_printer. Never fails.
+// The bytes that open the cash drawer through the receipt printer, for the printer brand given (star:
+// one BEL byte; epson: the ESC p pulse). Send them with send_to_printer. Never fails.
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
 
 // 72 cash_quick_tenders (sync): 37.101

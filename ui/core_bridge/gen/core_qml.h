@@ -252,8 +252,8 @@ class Core : public QObject {
   // two for one line counts). Fails when the cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartTotalsWithRewards(const QVariant& table_id, const QList<CheckoutRedemption>& redemptions);
 
-  // The bytes that open the cash drawer through the receipt printer for the brand (Star: one BEL byte;
-  // Epson: the ESC p pulse). Send them with send_to_printer. Never fails.
+  // The bytes that open the cash drawer through the receipt printer, for the printer brand given (star:
+  // one BEL byte; epson: the ESC p pulse). Send them with send_to_printer. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cashDrawerKick(int brand);
 
   // Round cash amounts to offer as quick tenders for a total; empty for a total of 0 or below or above

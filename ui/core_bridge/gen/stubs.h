@@ -298,8 +298,8 @@ QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::option
 Reply<CartTotals> cart_totals_with_rewards(const CoreHandle& core, const std::optional<QString>& table_id, const QList<CheckoutRedemption>& redemptions);
 
 // 71 cash_drawer_kick (worker)
-// The bytes that open the cash drawer through the receipt printer for the brand (Star: one BEL byte;
-// Epson: the ESC p pulse). Send them with send_to_printer. Never fails.
+// The bytes that open the cash drawer through the receipt printer, for the printer brand given (star:
+// one BEL byte; epson: the ESC p pulse). Send them with send_to_printer. Never fails.
 QFuture<Reply<QByteArray>> cash_drawer_kick(const CoreHandle& core, CoreEnums::PrinterBrand brand);
 
 // 72 cash_quick_tenders (sync)
