@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -253,7 +254,8 @@ TEST_F(DrainBacklogTest, ABacklogOfManyPagesGoesInOrderPastATillThatWaits) {
   std::atomic<bool> a_failed = false;
   cloud.script("POST", "/sync/replay", [&a_failed](const Request& r) {
     if (r.body.find("\"a0-0\"") != std::string::npos && !a_failed.exchange(true)) return Reply{.status = 503};
-    return Reply{.body = R"({"id":"m"})"};
+    // Each sale its own server id.
+    return Reply{.body = R"({"id":"srv-)" + std::to_string(std::hash<std::string>{}(r.body)) + R"("})"};
   });
   flush();
   std::vector<std::string> want = {"a0-0"};
