@@ -8,7 +8,9 @@
 // beside the bare drain call of the same sale on the calling thread: the hand-over is the
 // difference. Also beside the least any hand-over to another thread costs: a bare thread waiting
 // on a condition variable runs the same bare drain call when told and tells the caller back, two
-// wake-ups as a publish has, with nothing of the publisher's own.
+// wake-ups as a publish has, with nothing of the publisher's own. Every iteration queues a sale of
+// its own (untimed) and checks at the end that each was sent and acknowledged: a drain that finds
+// nothing to send would time an empty pass.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "core/core.h"
 #include "core/net/net_state.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_queries.h"
 #include "core/sync/event_publisher.h"
 #include "core/sync/replay_body.h"
 #include "core/sync/scheduler.h"
@@ -76,20 +79,24 @@ void BM_announce_queued_sale(benchmark::State& state) {
 }
 BENCHMARK(BM_announce_queued_sale)->Arg(100)->Arg(10000);
 
-// One sale queued per iteration (untimed), then drained by `drain`.
+// One sale queued per iteration (untimed), then drained by `drain`. The benchmark is run several
+// times on the same file (its trial runs and repetitions): every sale has an id of its own in the
+// process, so each iteration finds a sale really queued, and every drain sends it.
 template <class Drain>
 void drain_one_sale(benchmark::State& state, const char* file, Drain drain) {
+  static std::int64_t sales = 0;
   velto::testing::FakeCloud cloud;
   auto standin = std::make_shared<velto::testing::ReplayStandIn>();
   standin->install(cloud);
   auto core = velto::bench::open_signed_in_core(file, cloud.base_url());
-  int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    queue_sale(core->store(), "11111111-0000-4000-8000-" + std::to_string(100000000000 + ++n));
+    queue_sale(core->store(), "11111111-0000-4000-8000-" + std::to_string(100000000000 + ++sales));
     state.ResumeTiming();
     drain(*core);
   }
+  must(standin->requests() == static_cast<std::size_t>(state.iterations()), "one sale sent per iteration");
+  must(velto::store::outbox_pending_count(core->store()).value() == 0, "every sale acked");
   { [[maybe_unused]] Drain gone = std::move(drain); }  // anything it holds of the core goes first
   // The publisher's task lets the core go just after it reports idle: the next run opens the
   // same file, so the core is released only once it is this loop's alone.

@@ -5,8 +5,17 @@
 // its outbox row acked; and that POST loop alone (the drain's store time per item is the drain
 // less the POST loop, over 10,000).
 //
+// The same floor with the drain's own shape: one transaction marks each 32 answers acked (the
+// drain commits a batch of up to 32 answers together).
+//
 // The empty drain: a pass over an outbox of 1,000 and of 100,000 acknowledged items with nothing
 // due (its housekeeping and the due list); flat.
+//
+// The pass while the service refuses: 100 and 10,000 sales of one till waiting, the address
+// refusing every connection. Each pass finds every sale due (the one the previous pass deferred
+// is made due again with the timer paused), marks a batch inflight, meets the refusal at its
+// first sale and puts the batch back; flat. Beside it the pass between two of those, when the
+// till's first sale waits out its deferral and every later one waits behind it: nothing goes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -92,26 +101,35 @@ std::vector<std::pair<std::int64_t, std::string>> bodies(Run& run) {
 // The floor's timed work, a function of its own so that callgrind can count it alone
 // (--toggle-collect=*post_each_body*).
 [[gnu::noinline]] void post_each_body(Run& run, const velto::http::Client& client, const std::string& url,
-                                      const std::vector<std::pair<std::int64_t, std::string>>& sent, bool mark) {
-  for (const auto& [seq, body] : sent) {
+                                      const std::vector<std::pair<std::int64_t, std::string>>& sent,
+                                      std::size_t mark) {
+  std::vector<std::int64_t> answered;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const auto& [seq, body] = sent[i];
     auto r = client.send({.method = "POST",
                           .url = url,
                           .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer tok"}},
                           .body = body});
     must(r && r->status == 200, "POST");
-    if (!mark) continue;
+    if (mark == 0) continue;
+    answered.push_back(seq);
+    if (answered.size() < mark && i + 1 < sent.size()) continue;
     auto locked = run.core->store().store_lock();
     auto& conn = locked.conn();
     must(conn.execute("BEGIN IMMEDIATE").has_value(), "begin");
-    must(conn.execute("UPDATE outbox SET status='acked', synced_at=?1 WHERE seq=?2",
-                      locked.clock().now_unix_millis(), seq)
-             .has_value(),
-         "mark");
+    for (const std::int64_t at : answered) {
+      must(conn.execute("UPDATE outbox SET status='acked', synced_at=?1 WHERE seq=?2",
+                        locked.clock().now_unix_millis(), at)
+               .has_value(),
+           "mark");
+    }
     must(conn.execute("COMMIT").has_value(), "commit");
+    answered.clear();
   }
 }
 
-void post_loop(benchmark::State& state, bool mark) {
+// Each POST, and one commit of the acknowledgements after each `mark` answers (none with 0).
+void post_loop(benchmark::State& state, std::size_t mark) {
   for (auto _ : state) {
     state.PauseTiming();
     auto run = std::make_unique<Run>();
@@ -128,10 +146,13 @@ void post_loop(benchmark::State& state, bool mark) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_post_and_mark_floor(benchmark::State& state) { post_loop(state, true); }
+void BM_post_and_mark_floor(benchmark::State& state) { post_loop(state, 1); }
 BENCHMARK(BM_post_and_mark_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-void BM_post_loop(benchmark::State& state) { post_loop(state, false); }
+void BM_post_and_mark_batched_floor(benchmark::State& state) { post_loop(state, 32); }
+BENCHMARK(BM_post_and_mark_batched_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_post_loop(benchmark::State& state) { post_loop(state, 0); }
 BENCHMARK(BM_post_loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A pass with nothing due over `acked` acknowledged items (acknowledged now: none is purged).
@@ -153,5 +174,50 @@ void BM_empty_drain(benchmark::State& state) {
   core.reset();
 }
 BENCHMARK(BM_empty_drain)->ArgName("acked")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// `pending` sales of one till, queued in one transaction, on a core whose service refuses.
+std::shared_ptr<velto::Core> refusing_core(const char* name, int pending) {
+  auto core = velto::bench::open_signed_in_core(std::string(name) + "-" + std::to_string(pending) + ".db",
+                                                "http://127.0.0.1:1");
+  velto::bench::seed_outbox(core->store(), pending, pending, 0, [](int i, bool, velto::store::NewOutboxEntry& e) {
+    e.op_type = "create_order";
+    e.payload = R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","idempotency_key":"cmd-)" +
+                std::to_string(i) + R"(","items":[],"payment_method":"cash","till_id":"T1"}})";
+    e.till_id = "T1";
+    e.user_id = "U1";
+  });
+  return core;
+}
+
+void make_all_due(velto::Core& core) {
+  auto locked = core.store().store_lock();
+  must(locked.conn().execute("UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND next_attempt_at>0")
+           .has_value(),
+       "due again");
+}
+
+void BM_refused_pass(benchmark::State& state) {
+  const int pending = static_cast<int>(state.range(0));
+  auto core = refusing_core("refused", pending);
+  must(velto::flush_outbox(*core).has_value(), "first pass");  // the hourly housekeeping, untimed
+  for (auto _ : state) {
+    state.PauseTiming();
+    make_all_due(*core);
+    state.ResumeTiming();
+    must(velto::flush_outbox(*core).has_value(), "flush");
+  }
+  must(velto::store::outbox_pending_count(core->store()).value() == static_cast<std::uint32_t>(pending), "kept");
+  core.reset();
+}
+BENCHMARK(BM_refused_pass)->ArgName("pending")->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_waiting_pass(benchmark::State& state) {
+  const int pending = static_cast<int>(state.range(0));
+  auto core = refusing_core("waiting", pending);
+  must(velto::flush_outbox(*core).has_value(), "first pass");  // the first sale deferred
+  for (auto _ : state) must(velto::flush_outbox(*core).has_value(), "flush");
+  core.reset();
+}
+BENCHMARK(BM_waiting_pass)->ArgName("pending")->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace velto::store {
 
@@ -104,6 +105,87 @@ Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t 
   static const std::string sql =
       select_items(" FROM outbox WHERE status='pending' AND next_attempt_at<=?1 ORDER BY seq ASC");
   return list(store, sql, now_ms);
+}
+
+Result<std::vector<OutboxEntry>> outbox_due_page(const StoreLock& locked, std::int64_t now_ms, std::int64_t after_seq,
+                                                 std::int64_t last_seq, std::uint32_t limit,
+                                                 std::span<const std::string> left_out_tills) {
+  constexpr std::size_t kMostLeftOut = 16;
+  const std::size_t left_out = std::min(left_out_tills.size(), kMostLeftOut);
+  // Walked on (status, seq) from `after_seq` on: the walk ends at the page's last item. The
+  // statement's text differs only with the number of tills left out, so few are ever cached.
+  std::string sql = select_items(
+      " FROM outbox INDEXED BY outbox_status_seq WHERE status='pending' AND seq>?1 AND seq<=?2 "
+      "AND next_attempt_at<=?3");
+  if (left_out > 0) {
+    sql += " AND (till_id IS NULL OR till_id NOT IN (";
+    for (std::size_t i = 0; i < left_out; ++i) {
+      sql += i == 0 ? "?" : ",?";
+      sql += std::to_string(i + 5);
+    }
+    sql += "))";
+  }
+  sql += " ORDER BY seq ASC LIMIT ?4";
+  auto st = locked.conn().prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind_all(after_seq, last_seq, now_ms, static_cast<std::int64_t>(limit)); !b) {
+    return fail(sqlite::to_velto_error(b.error()));
+  }
+  for (std::size_t i = 0; i < left_out; ++i) {
+    if (auto b = st->bind(static_cast<int>(i + 5), left_out_tills[i]); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  return read_items(*st);
+}
+
+Result<std::vector<OutboxEntry>> outbox_due_page(Store& store, std::int64_t now_ms, std::int64_t after_seq,
+                                                 std::int64_t last_seq, std::uint32_t limit,
+                                                 std::span<const std::string> left_out_tills) {
+  auto locked = store.store_lock();
+  return outbox_due_page(locked, now_ms, after_seq, last_seq, limit, left_out_tills);
+}
+
+Result<bool> outbox_pending_beyond(const StoreLock& locked, std::int64_t after_seq, std::int64_t last_seq,
+                                   std::span<const std::string> held_tills) {
+  constexpr std::size_t kMostHeld = 16;
+  if (held_tills.size() > kMostHeld) return true;
+  // The tills are walked on (till_id, status, seq) one seek each, not item by item.
+  std::string sql =
+      "WITH RECURSIVE tills(id) AS ("
+      "SELECT (SELECT till_id FROM outbox WHERE till_id IS NOT NULL ORDER BY till_id LIMIT 1) UNION ALL "
+      "SELECT (SELECT till_id FROM outbox WHERE till_id>tills.id ORDER BY till_id LIMIT 1) FROM tills "
+      "WHERE tills.id IS NOT NULL) "
+      "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id IS NULL AND status='pending' AND seq>?1 AND seq<=?2) "
+      "OR EXISTS(SELECT 1 FROM tills WHERE tills.id IS NOT NULL";
+  if (!held_tills.empty()) {
+    sql += " AND tills.id NOT IN (";
+    for (std::size_t i = 0; i < held_tills.size(); ++i) {
+      sql += i == 0 ? "?" : ",?";
+      sql += std::to_string(i + 3);
+    }
+    sql += ")";
+  }
+  sql += " AND EXISTS(SELECT 1 FROM outbox WHERE till_id=tills.id AND status='pending' AND seq>?1 AND seq<=?2))";
+  auto st = locked.conn().prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind_all(after_seq, last_seq); !b) return fail(sqlite::to_velto_error(b.error()));
+  for (std::size_t i = 0; i < held_tills.size(); ++i) {
+    if (auto b = st->bind(static_cast<int>(i + 3), held_tills[i]); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  auto step = st->step();
+  if (!step) return fail(sqlite::to_velto_error(step.error()));
+  if (*step == sqlite::Step::done) return true;
+  auto any = st->template row<std::int64_t>();
+  if (!any) return fail(sqlite::to_velto_error(any.error()));
+  const bool beyond = *any != 0;
+  st->reset();
+  return beyond;
+}
+
+Result<std::int64_t> outbox_last_seq(Store& store) {
+  auto locked = store.store_lock();
+  auto n = locked.conn().query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM outbox");
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  return *n;
 }
 
 Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Store& store) {

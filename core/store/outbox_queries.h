@@ -40,6 +40,24 @@ Result<std::vector<OutboxEntry>> outbox_list_open_of_types(Store& store, std::sp
 // every due item. Inflight items are never due.
 Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t now_ms,
                                                      const std::optional<std::string>& user_id);
+// A page of the items due at `now_ms`: pending, due, with `after_seq` < seq <= `last_seq`, none
+// of a till in `left_out_tills`, at most `limit` of them in `seq` order. The drain reads its
+// backlog this way as it goes, so a pass that stops early reads what it could send, not the whole
+// queue. Tills past the first 16 in `left_out_tills` are not left out.
+Result<std::vector<OutboxEntry>> outbox_due_page(const StoreLock& locked, std::int64_t now_ms, std::int64_t after_seq,
+                                                 std::int64_t last_seq, std::uint32_t limit,
+                                                 std::span<const std::string> left_out_tills = {});
+Result<std::vector<OutboxEntry>> outbox_due_page(Store& store, std::int64_t now_ms, std::int64_t after_seq,
+                                                 std::int64_t last_seq, std::uint32_t limit,
+                                                 std::span<const std::string> left_out_tills = {});
+// Whether a pending item with `after_seq` < seq <= `last_seq` is of no till or of a till not in
+// `held_tills` (due or not): the drain asks before it reads on past tills it holds back, so a
+// backlog all behind them is not walked. A few seeks per till that has items at all; always true
+// past 16 held tills.
+Result<bool> outbox_pending_beyond(const StoreLock& locked, std::int64_t after_seq, std::int64_t last_seq,
+                                   std::span<const std::string> held_tills);
+// The highest seq ever queued; 0 on an empty outbox.
+Result<std::int64_t> outbox_last_seq(Store& store);
 // Dead items the server refused a capability for, with that capability.
 Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Store& store);
 

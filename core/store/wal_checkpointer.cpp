@@ -7,14 +7,21 @@
 namespace velto::store {
 
 std::unique_ptr<WalCheckpointer> WalCheckpointer::start(const std::string& path) {
+  // Opening reads nothing of the file yet; the settings wait for the first checkpoint (tune), as
+  // the first of them loads the schema: a start pays for no second parse of it.
   auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
   if (!conn) return nullptr;
+  return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(std::move(*conn)));
+}
+
+void WalCheckpointer::tune() {
+  if (tuned_) return;
+  tuned_ = true;
   // As the store's own connection: the checkpoint syncs the database file, and a log it has
   // copied whole is cut back to 4 MiB.
-  (void)conn->exec("PRAGMA synchronous=NORMAL");
-  (void)conn->exec("PRAGMA journal_size_limit=4194304");
-  (void)conn->busy_timeout(std::chrono::milliseconds(0));
-  return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(std::move(*conn)));
+  (void)conn_.exec("PRAGMA synchronous=NORMAL");
+  (void)conn_.exec("PRAGMA journal_size_limit=4194304");
+  (void)conn_.busy_timeout(std::chrono::milliseconds(0));
 }
 
 WalCheckpointer::WalCheckpointer(sqlite::Connection conn)
@@ -48,6 +55,7 @@ void WalCheckpointer::run(std::stop_token stop) {
     due_ = false;
     running_ = true;
     lock.unlock();
+    tune();
     // Passive: copies what no reader still needs and waits for nobody. A failure (another
     // checkpoint running, the file busy) is left for the next commit to ask again.
     auto passive = conn_.query_one<std::int64_t, std::int64_t, std::int64_t>("PRAGMA wal_checkpoint(PASSIVE)");

@@ -53,8 +53,11 @@ class WalCheckpointer {
  private:
   explicit WalCheckpointer(sqlite::Connection conn);
   void run(std::stop_token stop);
+  // The connection's settings, made once before its first checkpoint.
+  void tune();
 
   sqlite::Connection conn_;  // used by the thread only
+  bool tuned_ = false;       // the thread's only
   std::mutex mutex_;
   std::condition_variable_any wake_;
   bool due_ = false;            // GUARDED_BY(mutex_)

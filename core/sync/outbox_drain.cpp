@@ -94,6 +94,8 @@ Result<bool> waits_for_its_sale(const store::StoreLock& locked, const store::Out
 // first item that has to wait for an answer of the batch; a pass cut short sends the batch's
 // answered items again, which the service answers as the first time.
 constexpr std::size_t kBatchItems = 32;
+// The due items read at a time: a batch and as many again for the items that wait.
+constexpr std::uint32_t kDuePageItems = 2 * kBatchItems;
 constexpr std::int64_t kAnswerWaitNs = 1'000'000'000;
 
 // An attendance call answers on its own road (its own requests and writes): it goes alone.
@@ -398,17 +400,51 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
     return {};
   }
 
-  auto due = store::outbox_due_for_user(store, now_ms(), std::nullopt);
-  if (!due) return fail(std::move(due.error()));
-  if (session.previous_teller_token()) {
-    // The token is a previous teller's: it sends only what was queued before the hand-over.
-    const std::int64_t last = session.handover_seq();
-    std::erase_if(*due, [last](const store::OutboxEntry& e) { return e.seq > last; });
-    if (due->empty()) {
-      net::session_drop_token(*host_.net, session, store);
-      log.append("info", "offline backlog flushed under a previous teller's session \u2014 sign in again to continue");
-      return {};
+  // The due items are read a page at a time as the pass reaches them, in due order, up to the last
+  // item queued when the pass began: a pass that stops at its first answer (the service down)
+  // reads one page, whatever the backlog. A till whose item stays back stays back for the rest of
+  // the pass (the item is still pending before its till's later items, and the pass never goes
+  // back), so later pages leave that till out.
+  const std::int64_t pass_now = now_ms();
+  std::int64_t last_seq = 0;
+  {
+    auto last = store::outbox_last_seq(store);
+    if (!last) return fail(std::move(last.error()));
+    last_seq = *last;
+  }
+  // With a previous teller's token the pass sends only what was queued before the hand-over.
+  if (session.previous_teller_token()) last_seq = std::min(last_seq, session.handover_seq());
+  std::vector<store::OutboxEntry> due;
+  std::vector<std::string> pass_held_tills;  // the tills held back for the rest of the pass
+  std::int64_t read_up_to = 0;          // the last seq a page has read past
+  bool read_all = false;                // no due item is left past read_up_to
+  const auto read_page = [&](const store::StoreLock& locked) -> Result<bool> {
+    if (read_all) return false;
+    if (!pass_held_tills.empty()) {
+      // Past what the held tills wait behind, nothing else may be left to read.
+      auto beyond = store::outbox_pending_beyond(locked, read_up_to, last_seq, pass_held_tills);
+      if (!beyond) return fail(std::move(beyond.error()));
+      if (!*beyond) {
+        read_all = true;
+        return false;
+      }
     }
+    auto page = store::outbox_due_page(locked, pass_now, read_up_to, last_seq, kDuePageItems, pass_held_tills);
+    if (!page) return fail(std::move(page.error()));
+    if (page->size() < kDuePageItems) read_all = true;
+    if (page->empty()) return false;
+    read_up_to = page->back().seq;
+    due.insert(due.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
+    return true;
+  };
+  {
+    auto locked = store.store_lock();
+    if (auto first = read_page(locked); !first) return fail(std::move(first.error()));
+  }
+  if (session.previous_teller_token() && due.empty()) {
+    net::session_drop_token(*host_.net, session, store);
+    log.append("info", "offline backlog flushed under a previous teller's session \u2014 sign in again to continue");
+    return {};
   }
 
   bool acked_any = false;
@@ -470,12 +506,24 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
   const auto fill_batch = [&](const store::StoreLock& locked, std::size_t from) -> Result<std::size_t> {
     batch.clear();
     std::size_t k = from;
-    for (; k < due->size() && batch.size() < kBatchItems; ++k) {
-      const store::OutboxEntry& item = (*due)[k];
-      if (!batch.empty() && batch_must_end(*due, batch, item)) break;
-      auto go = may_go_now(locked, item, batch_has_till(*due, batch, item.till_id));
+    for (; batch.size() < kBatchItems; ++k) {
+      if (k == due.size()) {
+        auto more = read_page(locked);
+        if (!more) return fail(std::move(more.error()));
+        if (!*more) break;
+      }
+      const store::OutboxEntry& item = due[k];
+      if (item.till_id && std::find(pass_held_tills.begin(), pass_held_tills.end(), *item.till_id) !=
+                              pass_held_tills.end()) {
+        continue;
+      }
+      if (!batch.empty() && batch_must_end(due, batch, item)) break;
+      auto go = may_go_now(locked, item, batch_has_till(due, batch, item.till_id));
       if (!go) return fail(std::move(go.error()));
-      if (!*go) continue;
+      if (!*go) {
+        if (item.till_id) pass_held_tills.push_back(*item.till_id);
+        continue;
+      }
       batch.push_back(k);
       if (goes_alone(item)) return k + 1;
     }
@@ -483,7 +531,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
   };
 
   std::size_t cursor = 0;  // the first due item not yet looked at
-  if (!due->empty()) {
+  if (!due.empty()) {
     auto first = store::write_in_store_tx(
         store, [&](const store::StoreLock& locked, std::vector<std::string>&) { return fill_batch(locked, 0); });
     if (!first) return fail(std::move(first.error()));
@@ -510,7 +558,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
         store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
           const ledger::LedgerConn db{locked.conn(), locked.clock()};
           for (const Answered& a : answered) {
-            const store::OutboxEntry& item = (*due)[a.at];
+            const store::OutboxEntry& item = due[a.at];
             auto kept = keep_answer(locked, item, a.slots, a.server_id);
             if (!kept) return fail(std::move(kept.error()));
             if (*kept) notes.push_back(std::move(**kept));
@@ -531,7 +579,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
             }
           }
           for (const std::size_t at : unsent) {
-            if (auto r = store::outbox_unmark_inflight(locked, (*due)[at].seq); !r) return fail(std::move(r.error()));
+            if (auto r = store::outbox_unmark_inflight(locked, due[at].seq); !r) return fail(std::move(r.error()));
           }
           return then == Then::mark_next ? fill_batch(locked, cursor) : Result<std::size_t>(cursor);
         });
@@ -541,7 +589,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
     for (const std::string& note : notes) log.append("warn", note);
     for (const Answered& a : answered) {
       // A sale's staff drinks take the server's prices once the sale is mapped to its id.
-      const store::OutboxEntry& item = (*due)[a.at];
+      const store::OutboxEntry& item = due[a.at];
       if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
         staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *a.slots.answer);
       }
@@ -566,7 +614,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
       if (first_answer_ns && store.clock().monotonic_nanos() - *first_answer_ns >= kAnswerWaitNs) {
         if (auto r = commit_answers(Then::send_on, {}); !r) return r;
       }
-      const store::OutboxEntry& item = (*due)[batch[sent]];
+      const store::OutboxEntry& item = due[batch[sent]];
       const std::string& op = item.op_type;
       if (item.till_id && std::find(held_tills.begin(), held_tills.end(), *item.till_id) != held_tills.end()) {
         held_back.push_back(batch[sent]);
@@ -647,7 +695,12 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
           holds_till = true;
           break;
       }
-      if (holds_till && item.till_id) held_tills.push_back(*item.till_id);
+      if (holds_till && item.till_id) {
+        held_tills.push_back(*item.till_id);
+        if (std::find(pass_held_tills.begin(), pass_held_tills.end(), *item.till_id) == pass_held_tills.end()) {
+          pass_held_tills.push_back(*item.till_id);
+        }
+      }
     }
 
     // The batch's answers, committed with the next batch's marks, and the items whose request

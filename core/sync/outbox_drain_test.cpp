@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -167,6 +168,105 @@ TEST_F(OutboxDrainTest, AnswerThatIsNoJsonObjectIsOfflineAndStopsThePass) {
   flush();
   EXPECT_FALSE(core->session_snapshot()->online) << "the second in a row marks the session offline";
   EXPECT_EQ(core->session().offline_results(), 2u);
+}
+
+// A backlog of queued sales, and the store work (SQLite's steps) of one pass over it.
+class DrainBacklogTest : public OutboxDrainTest {
+ protected:
+  // Queues `n` sales of `till` in one transaction, after everything queued so far.
+  void queue_sales(int n, const std::string& till, const std::string& prefix) {
+    auto locked = store.store_lock();
+    ASSERT_TRUE(locked.conn().execute("BEGIN IMMEDIATE"));
+    for (int i = 0; i < n; ++i) {
+      store::NewOutboxEntry e;
+      e.id = prefix + std::to_string(i);
+      e.op_type = "create_order";
+      e.idempotency_key = e.id;
+      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + e.id +
+                  R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
+      e.event_at = "2024-07-15T09:00:00+00:00";
+      e.user_id = "U1";
+      e.till_id = till;
+      ASSERT_TRUE(store::outbox_insert(locked, e));
+    }
+    ASSERT_TRUE(locked.conn().execute("COMMIT"));
+  }
+  void make_all_due() {
+    auto locked = store.store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET next_attempt_at=0 WHERE status='pending'"));
+  }
+  // SQLite's virtual machine steps of one pass, in hundreds.
+  std::int64_t pass_steps() {
+    auto steps = std::make_shared<std::atomic<std::int64_t>>(0);
+    store.store_lock().conn().set_progress_handler(100, [steps] {
+      steps->fetch_add(1);
+      return false;
+    });
+    flush();
+    store.store_lock().conn().set_progress_handler(0, {});
+    return steps->load();
+  }
+  // The idempotency key of each replay request, in order.
+  std::vector<std::string> sent_keys() {
+    constexpr std::string_view kKey = "\"idempotency_key\":\"";
+    std::vector<std::string> out;
+    for (const Request& r : cloud.requests()) {
+      const auto at = r.body.find(kKey);
+      if (at == std::string::npos) {
+        out.emplace_back("?");
+        continue;
+      }
+      const auto from = at + kKey.size();
+      out.push_back(r.body.substr(from, r.body.find('"', from) - from));
+    }
+    return out;
+  }
+};
+
+TEST_F(DrainBacklogTest, APassTheServiceRefusesReadsWhatItCouldSendNotTheBacklog) {
+  // Every answer is offline: each pass sends the till's first sale and stops. Whether every sale
+  // is due (the first one's wait over) or the first one waits and every later one behind it, the
+  // pass costs the same with 100 and with 2,000 sales waiting.
+  cloud.set_reply("POST", "/sync/replay", Reply{.headers = {{"Content-Type", "text/html"}}, .body = "<html>portal</html>"});
+  queue_sales(100, "A", "a");
+  flush();  // the first pass also does the hourly upkeep
+  make_all_due();
+  const std::int64_t refused_small = pass_steps();
+  const std::int64_t waiting_small = pass_steps();
+  queue_sales(1900, "A", "b");
+  make_all_due();
+  const std::int64_t refused_large = pass_steps();
+  const std::int64_t waiting_large = pass_steps();
+  EXPECT_LE(refused_large, refused_small * 3 / 2) << refused_small << " beside " << refused_large;
+  EXPECT_LE(waiting_large, waiting_small * 3 / 2) << waiting_small << " beside " << waiting_large;
+  EXPECT_EQ(store::outbox_pending_count(store).value(), 2000u);
+  EXPECT_EQ(cloud.requests().size(), 3u) << "the first sale, once a pass while it is due";
+  for (const std::string& key : sent_keys()) EXPECT_EQ(key, "a0");
+}
+
+TEST_F(DrainBacklogTest, ABacklogOfManyPagesGoesInOrderPastATillThatWaits) {
+  // Tills A and B take turns over 300 items. A's first sale fails for now: the rest of A waits
+  // behind it for this pass while every item of B goes, in order, and the next pass sends A's.
+  for (int i = 0; i < 150; ++i) {
+    queue_sales(1, "A", "a" + std::to_string(i) + "-");
+    queue_sales(1, "B", "b" + std::to_string(i) + "-");
+  }
+  std::atomic<bool> a_failed = false;
+  cloud.script("POST", "/sync/replay", [&a_failed](const Request& r) {
+    if (r.body.find("\"a0-0\"") != std::string::npos && !a_failed.exchange(true)) return Reply{.status = 503};
+    // Each sale its own server id.
+    return Reply{.body = R"({"id":"srv-)" + std::to_string(std::hash<std::string>{}(r.body)) + R"("})"};
+  });
+  flush();
+  std::vector<std::string> want = {"a0-0"};
+  for (int i = 0; i < 150; ++i) want.push_back("b" + std::to_string(i) + "-0");
+  EXPECT_EQ(sent_keys(), want);
+  EXPECT_EQ(store::outbox_pending_count(store).value(), 150u);
+  clock.advance(std::chrono::minutes(1));
+  flush();
+  for (int i = 0; i < 150; ++i) want.push_back("a" + std::to_string(i) + "-0");
+  EXPECT_EQ(sent_keys(), want);
+  EXPECT_EQ(store::outbox_pending_count(store).value(), 0u);
 }
 
 TEST_F(OutboxDrainTest, RefusedVoidIsDeadWithItsTextAndCapability) {

@@ -82,5 +82,23 @@ TEST_F(HandOverDrain, ARefusedPreviousTokenIsDroppedNotKept) {
   EXPECT_TRUE(core->session().auth_paused());
 }
 
+TEST_F(HandOverDrain, APreviousTellersBacklogOfManyPagesGoesWholeAndNothingQueuedAfterIt) {
+  // More than the drain reads at a time on either side of the hand-over: each page stops at it.
+  std::int64_t last_of_a = 0;
+  for (int i = 0; i < 150; ++i) last_of_a = queue("a" + std::to_string(i), "A");
+  core->session().set_previous_teller_token(true, last_of_a);
+  for (int i = 0; i < 150; ++i) queue("b" + std::to_string(i), "B");
+  cloud.set_reply("POST", "/sync/replay", testing::Reply{});
+
+  ASSERT_TRUE(flush_outbox(*core));
+  EXPECT_EQ(cloud.requests().size(), 150u);
+  EXPECT_EQ(status(last_of_a), "acked");
+  EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 150u);
+  for (const auto& r : cloud.requests()) EXPECT_EQ(r.header("authorization"), "Bearer token-of-A");
+  ASSERT_TRUE(flush_outbox(*core));
+  EXPECT_EQ(cloud.requests().size(), 150u);
+  EXPECT_FALSE(core->net().token().has_value());
+}
+
 }  // namespace
 }  // namespace velto::sync
