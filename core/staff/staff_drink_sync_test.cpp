@@ -8,6 +8,7 @@
 #include "core/core_test_fixture.h"
 #include "core/ledger/staff_drink.h"
 #include "core/staff/staff_drink_rows.h"
+#include "core/store/kv.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/wiring/outbox_wiring.h"
