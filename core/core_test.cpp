@@ -86,7 +86,7 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
   auto locked = core->store().store_lock();
   auto& c = locked.conn();
   EXPECT_EQ(store::read_user_version(c).value(), schema::kLedgerSchemaVersion);
-  // The golden schema: every table and index of the base schema and the ten steps.
+  // The golden schema: every table and index of the base schema and the eleven steps.
   auto rows = c.query_all<std::string, std::string, std::string, std::optional<std::string>>(
                    "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type DESC, name")
                   .value();
@@ -94,7 +94,7 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
   for (const auto& [type, name, table, sql] : rows) {
     actual += "-- " + type + " " + name + " ON " + table + "\n" + sql.value_or("(made by SQLite)") + "\n";
   }
-  EXPECT_EQ(actual, testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v10.sql")));
+  EXPECT_EQ(actual, testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v11.sql")));
 }
 
 TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {

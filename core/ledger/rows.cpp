@@ -239,11 +239,7 @@ Result<std::int64_t> till_open_op_counts(LedgerConn db, std::string_view till_id
 }
 
 Result<std::int64_t> till_unconfirmed_counts(LedgerConn db, std::string_view till_id, std::int64_t feed_cursor) {
-  return sqlite::to_result(db.conn.query_one<std::int64_t>(
-      "SELECT (SELECT COUNT(*) FROM ledger_orders WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))"
-      " + (SELECT COUNT(*) FROM ledger_cash WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))"
-      " + (SELECT COUNT(*) FROM ledger_refunds WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))",
-      till_id, feed_cursor));
+  return sqlite::to_result(db.conn.query_one<std::int64_t>(kTillUnconfirmedCountsSql, till_id, feed_cursor));
 }
 
 }  // namespace velto::ledger

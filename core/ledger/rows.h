@@ -120,6 +120,12 @@ std::int64_t parse_sync_cursor(std::string_view text);
 Result<std::int64_t> till_open_op_counts(LedgerConn db, std::string_view till_id);
 // The till's order, cash and refund rows acknowledged but not yet confirmed by the feed: acked,
 // srv_seq 0, and no ack_seq or one beyond `feed_cursor`.
+// The count is read from the partial indexes ledger_*_unconfirmed alone (schema step 11), never
+// from the rows' records: its statement is kTillUnconfirmedCountsSql (?1 till, ?2 cursor).
 Result<std::int64_t> till_unconfirmed_counts(LedgerConn db, std::string_view till_id, std::int64_t feed_cursor);
+inline constexpr std::string_view kTillUnconfirmedCountsSql =
+    "SELECT (SELECT COUNT(*) FROM ledger_orders WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))"
+    " + (SELECT COUNT(*) FROM ledger_cash WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))"
+    " + (SELECT COUNT(*) FROM ledger_refunds WHERE till_id=?1 AND acked=1 AND srv_seq=0 AND (ack_seq IS NULL OR ack_seq > ?2))";
 
 }  // namespace velto::ledger

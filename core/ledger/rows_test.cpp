@@ -125,5 +125,48 @@ TEST_F(LedgerRowsTest, TillCountsAndCursor) {
   EXPECT_EQ(till_open_op_counts(db, "T").value(), 2);
 }
 
+// The count of a till's unconfirmed rows reads the small partial indexes alone, never the records
+// (a till of 20,000 sales would otherwise be read whole under the store lock), and still counts
+// what it counted: every table, the cursor against ack_seq, and no confirmed or other till's row.
+TEST_F(LedgerRowsTest, TheUnconfirmedCountReadsOnlyItsIndexes) {
+  write(kOrder, "o1", R"({"till_id":"T","idempotency_key":"o1"})");
+  write(kOrder, "o2", R"({"till_id":"T","idempotency_key":"o2"})");
+  write(kOrder, "o3", R"({"till_id":"U","idempotency_key":"o3"})");
+  write(kCashMovement, "c1", R"({"till_id":"T","client_ref":"c1"})");
+  write(kCashMovement, "c2", R"({"till_id":"T","client_ref":"c2"})");
+  write(kRefund, "r1", R"({"till_id":"T","client_ref":"r1"})");
+  write(kRefund, "r2", R"({"till_id":"T","client_ref":"r2"})");
+  exec("UPDATE ledger_orders SET acked=1, ack_seq=20;"
+       "UPDATE ledger_orders SET srv_seq=21 WHERE okey='o2';"
+       "UPDATE ledger_cash SET acked=1, ack_seq=5 WHERE ckey='c1';"
+       "UPDATE ledger_cash SET acked=1 WHERE ckey='c2';"
+       "UPDATE ledger_refunds SET acked=1, ack_seq=30 WHERE rkey='r1'");
+  auto locked = store->store_lock();
+  const LedgerConn db = ledger_conn(locked);
+  struct Case {
+    std::int64_t cursor;
+    std::int64_t count;
+  };
+  // o1 (ack 20), c1 (ack 5), c2 (no ack_seq), r1 (ack 30); o2 is confirmed, o3 another till's,
+  // r2 not acknowledged.
+  for (const Case c : {Case{0, 4}, Case{5, 3}, Case{20, 2}, Case{30, 1}, Case{INT64_MAX, 1}}) {
+    EXPECT_EQ(till_unconfirmed_counts(db, "T", c.cursor).value(), c.count) << c.cursor;
+  }
+  auto plan = locked.conn()
+                  .query_all<std::int64_t, std::int64_t, std::int64_t, std::string>(
+                      "EXPLAIN QUERY PLAN " + std::string(kTillUnconfirmedCountsSql), std::string("T"),
+                      std::int64_t{0})
+                  .value();
+  std::vector<std::string> reads;
+  for (const auto& step : plan) {
+    const std::string& detail = std::get<3>(step);
+    if (detail.starts_with("SEARCH") || detail.starts_with("SCAN")) reads.push_back(detail);
+  }
+  EXPECT_EQ(reads, (std::vector<std::string>{
+                       "SEARCH ledger_orders USING COVERING INDEX ledger_orders_unconfirmed (till_id=?)",
+                       "SEARCH ledger_cash USING COVERING INDEX ledger_cash_unconfirmed (till_id=?)",
+                       "SEARCH ledger_refunds USING COVERING INDEX ledger_refunds_unconfirmed (till_id=?)"}));
+}
+
 }  // namespace
 }  // namespace velto::ledger

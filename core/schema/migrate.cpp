@@ -474,7 +474,19 @@ CREATE INDEX IF NOT EXISTS ledger_orders_newest ON ledger_orders(julianday(creat
 
 Result<void> migrate_v10_orders_newest(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep10); }
 
-constexpr std::array<MigrationStep, 10> kSteps = {{
+// --- step 11 ---
+// The rows of a till that the server acknowledged but its feed has not yet returned, by till and
+// acknowledgement sequence: the till report counts them from these small indexes alone rather than
+// reading every row of the till (most rows are confirmed, so the indexes stay small).
+constexpr std::string_view kStep11 = R"sql(
+CREATE INDEX IF NOT EXISTS ledger_orders_unconfirmed ON ledger_orders(till_id, ack_seq) WHERE acked=1 AND srv_seq=0;
+CREATE INDEX IF NOT EXISTS ledger_cash_unconfirmed ON ledger_cash(till_id, ack_seq) WHERE acked=1 AND srv_seq=0;
+CREATE INDEX IF NOT EXISTS ledger_refunds_unconfirmed ON ledger_refunds(till_id, ack_seq) WHERE acked=1 AND srv_seq=0;
+)sql";
+
+Result<void> migrate_v11_unconfirmed_rows(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep11); }
+
+constexpr std::array<MigrationStep, 11> kSteps = {{
     {"migrate_v1_sync_streams", &migrate_v1_sync_streams},
     {"migrate_v2_ledger_tables", &migrate_v2_ledger_tables},
     {"migrate_v3_report_caches", &migrate_v3_report_caches},
@@ -485,6 +497,7 @@ constexpr std::array<MigrationStep, 10> kSteps = {{
     {"migrate_v8_staff_drinks", &migrate_v8_staff_drinks},
     {"migrate_v9_wenra_mirrors", &migrate_v9_wenra_mirrors},
     {"migrate_v10_orders_newest", &migrate_v10_orders_newest},
+    {"migrate_v11_unconfirmed_rows", &migrate_v11_unconfirmed_rows},
 }};
 static_assert(kSteps.size() == kLedgerSchemaVersion);
 

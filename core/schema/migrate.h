@@ -1,6 +1,6 @@
 // The ledger's versioned schema and its migration runner.
 //
-// The base tables are created by store_open on every start; everything later lives in ten
+// The base tables are created by store_open on every start; everything later lives in eleven
 // numbered steps counted in SQLite's user_version. Each step runs in its own transaction
 // together with the new version number, so a store at version v holds exactly the effects of
 // steps 1..v, and a run that stopped half way resumes at the first step that did not commit.
@@ -27,7 +27,7 @@
 namespace velto::schema {
 
 // The schema version of this build: the number of steps.
-inline constexpr std::int64_t kLedgerSchemaVersion = 10;
+inline constexpr std::int64_t kLedgerSchemaVersion = 11;
 
 // One step: its name and body. The body runs inside the runner's open transaction; the clock
 // stamps what the data moves write.
@@ -36,7 +36,7 @@ struct MigrationStep {
   Result<void> (*run)(sqlite::Connection& conn, const Clock& clock);
 };
 
-// The ten steps in order (step k is element k - 1).
+// The eleven steps in order (step k is element k - 1).
 std::span<const MigrationStep> ledger_migration_steps();
 
 // Brings the store up to kLedgerSchemaVersion (see the file comment). A failed step is rolled

@@ -73,18 +73,19 @@ TEST(LedgerSchemaTest, NewStoreHasExactlyTheGoldenSchema) {
   auto locked = store->store_lock();
   EXPECT_EQ(store::read_user_version(locked.conn()).value(), kLedgerSchemaVersion);
   const std::string actual = master_text(locked.conn());
-  const std::string expected = testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v10.sql"));
-  ASSERT_FALSE(expected.empty()) << "missing " << testing::test_data_path("core/schema/testdata/schema_v10.sql");
+  const std::string expected = testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v11.sql"));
+  ASSERT_FALSE(expected.empty()) << "missing " << testing::test_data_path("core/schema/testdata/schema_v11.sql");
   EXPECT_EQ(actual, expected);
 }
 
-TEST(LedgerSchemaTest, StepTableIsTheTenStepsInOrder) {
+TEST(LedgerSchemaTest, StepTableIsTheElevenStepsInOrder) {
   std::vector<std::string_view> names;
   for (const auto& s : ledger_migration_steps()) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{
                        "migrate_v1_sync_streams", "migrate_v2_ledger_tables", "migrate_v3_report_caches",
                        "migrate_v4_move_ledger_rows", "migrate_v5_move_kv_caches", "migrate_v6_lan_authz_flags",
-                       "migrate_v7_spot_views", "migrate_v8_staff_drinks", "migrate_v9_wenra_mirrors", "migrate_v10_orders_newest"}));
+                       "migrate_v7_spot_views", "migrate_v8_staff_drinks", "migrate_v9_wenra_mirrors", "migrate_v10_orders_newest",
+                       "migrate_v11_unconfirmed_rows"}));
 }
 
 // The base tables as the first builds made them: an outbox without the columns added later, and

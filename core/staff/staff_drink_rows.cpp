@@ -120,41 +120,60 @@ Result<std::vector<StaffDrinkDayView>> staff_drinks_today(const StaffEnv& env) {
   return views;
 }
 
-void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std::string_view device_id,
-                               const store::OutboxEntry& item, const json::Value& answer) {
-  // Most sales carry no staff drink: their payload (written by this terminal, keys as plain text)
-  // is not read a second time after its replay body.
-  if (item.payload.find("\"staff_drink\"") == std::string::npos) return;
+namespace {
+
+std::string due_key(std::string_view item_id) { return std::string(kDrinksDuePrefix) + std::string(item_id); }
+
+// Whether a sale's answer leaves work for its staff drinks. Most sales carry none: their payload
+// (written by this terminal, keys as plain text) is not read a second time after its replay body.
+bool leaves_drink_work(const store::OutboxEntry& item, const json::Value& answer) {
+  if (item.op_type != "create_order" || item.payload.find("\"staff_drink\"") == std::string::npos) return false;
+  const json::Value* items = answer.find("items");
+  const json::Array* lines = items ? items->as_array() : nullptr;
+  return lines != nullptr && !lines->empty();
+}
+
+// The drinks of an acknowledged sale take the server's answer. True when everything there was to
+// do is done (also when there was nothing); false when a write failed and the work is still due.
+// Running it again after it was done, whole or in part, changes nothing further.
+bool price_drinks(store::Store& store, obs::EventLogRing& log, std::string_view device_id,
+                  const store::OutboxEntry& item, const json::Value& answer) {
+  if (!leaves_drink_work(item, answer)) return true;
   auto command = api::decode_create_order_payload(item.payload);
-  if (!command) return;
+  if (!command) return true;
   std::vector<std::string> drinks;
   for (const api::OrderItemInput& line : command->request.items) {
     if (line.staff_drink.has_value()) drinks.push_back(line.staff_drink.value().id.to_string());
   }
-  if (drinks.empty()) return;
-  const json::Value* items = answer.find("items");
-  const json::Array* lines = items ? items->as_array() : nullptr;
-  if (lines == nullptr || lines->empty()) return;
+  if (drinks.empty()) return true;
+  const json::Array& lines = *answer.find("items")->as_array();
   const json::Value* answer_id = answer.find("id");
   const std::string order_id =
       answer_id && answer_id->as_string() ? *answer_id->as_string() : item.id;
   const std::vector<std::string> views = store::views_for_op_type(store::op::record_staff_drink);
+  bool done = true;
 
-  const bool priced = std::any_of(lines->begin(), lines->end(),
+  const bool priced = std::any_of(lines.begin(), lines.end(),
                                   [](const json::Value& l) { return l.find("staff_comp_minor") != nullptr; });
   if (priced) {
     for (const std::string& drink : drinks) {
-      const auto line = std::find_if(lines->begin(), lines->end(), [&](const json::Value& l) {
+      const auto line = std::find_if(lines.begin(), lines.end(), [&](const json::Value& l) {
         const json::Value* id = l.find("staff_drink_id");
         return id && id->as_string() && *id->as_string() == drink;
       });
-      if (line == lines->end()) continue;
+      if (line == lines.end()) continue;
       const std::int64_t comp = int_member(*line, "staff_comp_minor");
-      (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& changed) -> Result<void> {
+      auto written = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& changed) -> Result<void> {
         auto row = read_staff_drink_row(locked.conn(), drink);
         if (!row) return fail(std::move(row.error()));
         if (!*row) return {};
         json::Value& r = **row;
+        // Priced already (the work is being done again after a stop): the comp it took stays.
+        const json::Value* priced_for = r.find("order_id");
+        if (priced_for && priced_for->as_string() && *priced_for->as_string() == order_id &&
+            int_member(r, "comp_minor") == comp) {
+          return {};
+        }
         const std::int64_t old_comp = int_member(r, "comp_minor");
         const std::int64_t old_extras = int_member(r, "extras_minor");
         std::int64_t extras = 0;
@@ -169,8 +188,9 @@ void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std:
         changed = views;
         return {};
       });
+      if (!written) done = false;
     }
-    return;
+    return done;
   }
 
   const std::optional<json::Value> approval = [&]() -> std::optional<json::Value> {
@@ -182,7 +202,12 @@ void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std:
   for (const std::string& drink : drinks) {
     // Read, change and write in one transaction: a copy the pull or a peer writes meanwhile is
     // never overwritten with what was read before it.
-    (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& changed) -> Result<void> {
+    auto written = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& changed) -> Result<void> {
+      const std::string queued_id = std::string(kStaffDrinkItemPrefix) + drink;
+      // Queued already (the work is being done again after a stop): the drink is on its way.
+      auto queued_before = locked.conn().query_optional<std::int64_t>("SELECT seq FROM outbox WHERE id=?1", queued_id);
+      if (!queued_before) return fail(sqlite::to_velto_error(queued_before.error()));
+      if (*queued_before) return {};
       auto row = read_staff_drink_row(locked.conn(), drink);
       if (!row) return fail(std::move(row.error()));
       if (!*row || !(*row)->is_object()) return {};
@@ -193,7 +218,7 @@ void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std:
         request.as_object()->erase(key);
       }
       store::NewOutboxEntry queued;
-      queued.id = std::string(kStaffDrinkItemPrefix) + drink;
+      queued.id = queued_id;
       queued.op_type = std::string(store::op::record_staff_drink);
       queued.idempotency_key = queued.id;
       queued.payload = write_command_payload(request, approval ? *approval : json::Value());
@@ -210,10 +235,95 @@ void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std:
       changed = views;
       return {};
     });
+    if (!written) done = false;
   }
-  (void)store.kv_set(std::string(kOldServerPrefix) + item.id, "1");
-  (void)store.kv_set(std::string(kOldServerPrefix) + order_id, "1");
+  if (!store.kv_set(std::string(kOldServerPrefix) + item.id, "1")) done = false;
+  if (!store.kv_set(std::string(kOldServerPrefix) + order_id, "1")) done = false;
   log.append("warn", std::string(kOldServerWarning));
+  return done;
+}
+
+// The note's text: the sale's fields that the work reads, and of the answer its id and each line's
+// drink id and comp.
+std::string due_note(const store::OutboxEntry& item, const json::Value& answer) {
+  json::Object sale;
+  sale.set("id", json::Value(item.id));
+  sale.set("payload", json::Value(item.payload));
+  sale.set("event_at", json::Value(item.event_at));
+  if (item.user_id) sale.set("user_id", json::Value(*item.user_id));
+  if (item.clock_offset_ms) sale.set("clock_offset_ms", json::Value(*item.clock_offset_ms));
+  if (item.till_id) sale.set("till_id", json::Value(*item.till_id));
+  json::Array lines;
+  for (const json::Value& l : *answer.find("items")->as_array()) {
+    json::Object kept;
+    for (const char* key : {"staff_drink_id", "staff_comp_minor"}) {
+      if (const json::Value* m = l.find(key)) kept.set(key, *m);
+    }
+    lines.emplace_back(std::move(kept));
+  }
+  json::Object reply;
+  if (const json::Value* id = answer.find("id")) reply.set("id", *id);
+  reply.set("items", json::Value(std::move(lines)));
+  json::Object note;
+  note.set("sale", json::Value(std::move(sale)));
+  note.set("answer", json::Value(std::move(reply)));
+  return json::to_string(json::Value(std::move(note)));
+}
+
+// The sale and the answer a note holds; none when it does not read.
+std::optional<std::pair<store::OutboxEntry, json::Value>> read_due_note(std::string_view text) {
+  auto note = json::parse(text);
+  if (!note || !note->is_object()) return std::nullopt;
+  const json::Value* sale = note->find("sale");
+  const json::Value* answer = note->find("answer");
+  if (sale == nullptr || !sale->is_object() || answer == nullptr || !answer->is_object()) return std::nullopt;
+  auto text_of = [&](std::string_view key) -> std::optional<std::string> {
+    const json::Value* m = sale->find(key);
+    return m && m->as_string() ? std::optional<std::string>(*m->as_string()) : std::nullopt;
+  };
+  store::OutboxEntry item;
+  item.op_type = "create_order";
+  auto id = text_of("id");
+  auto payload = text_of("payload");
+  if (!id || !payload) return std::nullopt;
+  item.id = std::move(*id);
+  item.payload = std::move(*payload);
+  item.event_at = text_of("event_at").value_or("");
+  item.user_id = text_of("user_id");
+  item.till_id = text_of("till_id");
+  if (const json::Value* offset = sale->find("clock_offset_ms")) item.clock_offset_ms = offset->as_i64();
+  return std::pair(std::move(item), *answer);
+}
+
+}  // namespace
+
+Result<void> note_staff_drinks_due(const store::StoreLock& locked, const store::OutboxEntry& item,
+                                   const json::Value& answer) {
+  if (!leaves_drink_work(item, answer)) return {};
+  return store::kv_set_on(locked.conn(), due_key(item.id), due_note(item, answer), locked.store().now_stamp());
+}
+
+void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std::string_view device_id,
+                               const store::OutboxEntry& item, const json::Value& answer) {
+  if (price_drinks(store, log, device_id, item, answer)) (void)store.kv_delete(due_key(item.id));
+}
+
+void finish_due_staff_drink_replays(store::Store& store, obs::EventLogRing& log, std::string_view device_id) {
+  // The notes' keys as one range of the key index (the prefix ends in ':', the next byte is ';'),
+  // so a pass reads no other entry.
+  std::string past = std::string(kDrinksDuePrefix);
+  past.back() = ';';
+  auto due = [&] {
+    auto locked = store.store_lock();
+    return locked.conn().query_all<std::string, std::string>("SELECT k, v FROM kv WHERE k >= ?1 AND k < ?2 ORDER BY k",
+                                                             kDrinksDuePrefix, past);
+  }();
+  if (!due) return;
+  for (const auto& [key, text] : *due) {
+    auto note = read_due_note(text);
+    // A note that does not read can never be done.
+    if (!note || price_drinks(store, log, device_id, note->first, note->second)) (void)store.kv_delete(key);
+  }
 }
 
 std::optional<std::string> staff_pool_note(store::Store& store, std::string_view order_id, std::string_view locale) {

@@ -6,7 +6,12 @@
 // - A local row stays as it is while its "record_staff_drink" item is pending, in flight or dead:
 //   a server copy or removal is then ignored. A row is never deleted by a server removal while
 //   its origin is "local".
-// - finish_staff_drink_replay never fails and reports nothing; what it cannot do stays as it was.
+// - finish_staff_drink_replay never fails and reports nothing. The work is noted in the
+//   acknowledgement's own transaction (note_staff_drinks_due) and the note goes once all of it is
+//   done, so a process stopped between that commit and the work, or a write that failed, leaves
+//   the note, and finish_due_staff_drink_replays (at the start of every outbox pass) does the rest.
+//   Doing it again changes nothing further: a drink priced for the order keeps its comp, a drink
+//   already queued on its own is not queued again.
 //   A server that prices staff drinks (an answer item with "staff_comp_minor"): each drink's row
 //   takes the new comp, extras = max(0, old extras + old comp - new comp), and the order id, in a
 //   transaction of its own. An older server: each drink's row gets the order id and a
@@ -64,9 +69,22 @@ struct StaffDrinkDayView {
 // not read first; equal instants by id).
 Result<std::vector<StaffDrinkDayView>> staff_drinks_today(const StaffEnv& env);
 
-// The server's answer to an acknowledged "create_order" item.
+// The notes of acknowledged sales whose drinks still take the server's answer: the prefix, then
+// the sale's item id; the value holds the sale's fields the work reads and the answer's lines.
+inline constexpr std::string_view kDrinksDuePrefix = "staff_drinks_due:";
+
+// Notes, inside the transaction that marks `item` acknowledged, that its staff drinks take
+// `answer`; nothing for a sale without staff drinks or an answer without lines.
+Result<void> note_staff_drinks_due(const store::StoreLock& locked, const store::OutboxEntry& item,
+                                   const json::Value& answer);
+
+// The server's answer to an acknowledged "create_order" item; its note goes once all is done.
 void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std::string_view device_id,
                                const store::OutboxEntry& item, const json::Value& answer);
+
+// Does the work of every note left (a stop after the acknowledgement, a failed write); a note
+// stays until its work is done.
+void finish_due_staff_drink_replays(store::Store& store, obs::EventLogRing& log, std::string_view device_id);
 
 // The text of "staff_pool.old_server" when the order's drinks went the old way; else none.
 std::optional<std::string> staff_pool_note(store::Store& store, std::string_view order_id, std::string_view locale);

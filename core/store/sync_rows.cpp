@@ -51,11 +51,17 @@ Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_i
 
 Result<bool> upsert_sync_row_text(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
                                   std::string_view id, std::int64_t seq, std::string_view canonical_data, bool held) {
-  auto stored = conn.query_optional<std::int64_t>("SELECT seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3",
-                                                  branch_id, type, id);
-  if (!stored) return fail(sqlite::to_velto_error(stored.error()));
-  if (*stored) {
-    if (seq < **stored) return false;
+  // The stored sequence and that of the server's own deletion of the row, if it was deleted.
+  auto found = conn.query_one<std::optional<std::int64_t>, std::optional<std::int64_t>>(
+      "SELECT (SELECT seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3), "
+      "(SELECT seq FROM sync_tombstones WHERE branch_id=?1 AND type=?2 AND id=?3 AND peer=0)",
+      branch_id, type, id);
+  if (!found) return fail(sqlite::to_velto_error(found.error()));
+  const auto& [stored, deleted_at] = *found;
+  // A write older than the server's deletion is a stale copy of a row that is gone.
+  if (deleted_at && seq < *deleted_at) return false;
+  if (stored) {
+    if (seq < *stored) return false;
     if (held) {
       auto moved = conn.execute("UPDATE sync_rows SET seq=?4 WHERE branch_id=?1 AND type=?2 AND id=?3", branch_id, type,
                                 id, seq);

@@ -37,7 +37,9 @@ Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view
 // an older `seq` than the stored one writes nothing; an equal or newer one rewrites the row's data
 // and clears its peer_seq, which is how a server write always wins over a peer row (seq 0). A row an
 // open outbox item holds keeps its local data: only its sequence moves, and a held row that does
-// not exist is not created. True when the data was written.
+// not exist is not created. A write older than the server's recorded deletion of the row (its
+// tombstone with peer 0) writes nothing, so a stale copy never brings a deleted row back; a peer's
+// tombstone does not hold a server write back. True when the data was written.
 Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,
                              std::string_view id, std::int64_t seq, const json::Value& data, bool held);
 // The same with the data given as its canonical text (what json::to_string prints of it), stored as

@@ -106,5 +106,50 @@ TEST_F(SyncRowsTest, UpsertKeepsTheSequenceFromMovingBackAndHeldRowsKeepTheirDat
   }
 }
 
+// The server deleted the row at seq 10 (or a peer claimed it did); a copy of the row arrives
+// afterwards. Only a copy at least as new as the server's deletion brings the row back.
+TEST_F(SyncRowsTest, ACopyOlderThanTheServersDeletionDoesNotBringTheRowBack) {
+  struct Case {
+    const char* name;
+    bool peer_tombstone;
+    bool row_kept;  // the deletion found the row held, so it stayed with seq 7
+    std::int64_t seq;
+    bool held;
+    bool written;
+    std::optional<std::int64_t> seq_after;  // none: no row
+  };
+  const Case cases[] = {
+      {"stale copy stays deleted", false, false, 8, false, false, std::nullopt},
+      {"newer copy comes back", false, false, 12, false, true, 12},
+      {"copy as new as the deletion", false, false, 10, false, true, 10},
+      {"a peer's deletion holds no server copy back", true, false, 8, false, true, 8},
+      {"kept row: a stale copy moves nothing", false, true, 8, true, false, 7},
+      {"kept row: a newer copy moves its seq", false, true, 12, true, false, 12},
+      {"kept row no longer held: a stale copy writes nothing", false, true, 8, false, false, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM sync_rows; DELETE FROM sync_tombstones");
+    auto locked = store->store_lock();
+    auto& conn = locked.conn();
+    ASSERT_TRUE(conn.execute(
+        "INSERT INTO sync_tombstones(branch_id,type,id,seq,peer,recorded_at) VALUES('B1','customer','C',10,?1,0)",
+        std::int64_t{c.peer_tombstone ? 1 : 0}));
+    if (c.row_kept) {
+      ASSERT_TRUE(conn.exec(
+          R"sql(INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('customer','C','B1',7,'{"v":"local"}'))sql"));
+    }
+    auto written = upsert_sync_row(conn, "B1", "customer", "C", c.seq, json::parse(R"({"v":"server"})").value(), c.held);
+    ASSERT_TRUE(written) << written.error().detail;
+    EXPECT_EQ(*written, c.written);
+    auto seq_after =
+        conn.query_optional<std::int64_t>("SELECT seq FROM sync_rows WHERE branch_id='B1' AND type='customer' AND id='C'")
+            .value();
+    EXPECT_EQ(seq_after, c.seq_after);
+    // Another branch's deletion of the same id holds nothing back.
+    EXPECT_TRUE(upsert_sync_row(conn, "B2", "customer", "C", 8, json::parse("{}").value(), false).value());
+  }
+}
+
 }  // namespace
 }  // namespace velto::store

@@ -384,6 +384,8 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
   const auto now_ms = [&store] { return store.clock().now_unix_millis(); };
 
   (void)store::outbox_requeue_inflight(store);
+  // Staff drinks of sales acknowledged before a stop that came ahead of their pricing.
+  staff::finish_due_staff_drink_replays(store, log, values.lan_device_id);
   // The acknowledged log's purge and the ledger's retention walk rows that grow with history, so
   // they run on the first pass and then at most hourly: an acked item goes at most an hour after
   // its 48 h.
@@ -563,6 +565,9 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
             if (!kept) return fail(std::move(kept.error()));
             if (*kept) notes.push_back(std::move(**kept));
             if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
+            if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
+              if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
+            }
             auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods);
             if (!folded) return fail(std::move(folded.error()));
             folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),

@@ -55,7 +55,9 @@
 // the sale finds it (replay_body.h).
 //
 // Once an acknowledged sale is committed, its staff drinks take the server's answer
-// (staff::finish_staff_drink_replay: priced, or each queued on its own for an older service).
+// (staff::finish_staff_drink_replay: priced, or each queued on its own for an older service). The
+// acknowledgement's commit notes that work, and a pass first does what such notes left undone
+// (a process stopped after the commit), so the drinks are priced at the next start or pass.
 //
 // Answers: a 2xx that is no JSON object is `offline` (a portal or proxy answered, not the
 // service); a JSON object without the "id" that a sale, ticket or void needs is `transient`

@@ -154,5 +154,39 @@ TEST_F(PullApplyTest, ARowThatDoesNotParseRefusesThePageWhole) {
   EXPECT_TRUE(rows("customer").empty());
 }
 
+// A customer deleted at seq 10 and a copy of it at seq 8 or 12, in either order of arrival, in one
+// page or two, incremental or in a snapshot: the row is there at the end only when the copy is newer.
+TEST_F(PullApplyTest, AStaleCopyAfterADeletionLeavesTheRowDeleted) {
+  const std::string del = change("customer", kA, 10, "{}", "delete");
+  const auto copy = [](std::int64_t seq) { return change("customer", kA, seq, R"({"n":1})"); };
+  const auto page = [](const std::string& changes) {
+    return R"({"full":false,"has_more":false,"server_time":"t","changes":[)" + changes + "]}";
+  };
+  const auto snapshot = [](std::int64_t seq) {
+    return R"({"full":true,"has_more":false,"server_time":"t","types":["customer"],"data":{"customer":[{"id":")" +
+           std::string(kA) + R"(","seq":)" + std::to_string(seq) + "}]}}";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> pages;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"deletion, then a stale copy", {page(del), page(copy(8))}, {}},
+      {"stale copy, then the deletion", {page(copy(8)), page(del)}, {}},
+      {"both in one page", {page(del + "," + copy(8))}, {}},
+      {"deletion, then a newer copy", {page(del), page(copy(12))}, {R"(a@12{"n":1})"}},
+      {"newer copy, then the deletion", {page(copy(12)), page(del)}, {R"(a@12{"n":1})"}},
+      {"deletion, then a stale snapshot", {page(del), snapshot(8)}, {}},
+      {"deletion, then a newer snapshot", {page(del), snapshot(12)}, {"a@12{\"id\":\"" + std::string(kA) + "\",\"seq\":12}"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM sync_rows; DELETE FROM sync_tombstones");
+    for (const auto& body : c.pages) apply(body);
+    EXPECT_EQ(rows("customer"), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace velto::sync
