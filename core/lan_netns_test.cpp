@@ -2,9 +2,16 @@
 // pair, each with a default route so the limited broadcast has a way out), running with the
 // production constants: TCP 47600, the beacon on UDP 47601 every 3 s. Nothing leaves the
 // namespaces. Where namespaces cannot be made (not root, no ip), the test skips and says why.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -68,6 +75,68 @@ class Namespaces {
   std::string reason;
 };
 
+// A host of namespace `ns` that keeps `count` connections to 127.0.0.1:`port` open and sends
+// nothing on them, opening a new one as soon as the terminal closes one; from one address.
+class IdleHolder {
+ public:
+  IdleHolder(const std::string& ns, std::uint16_t port, int count) {
+    const int ns_fd = ::open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+    if (ns_fd < 0) return;
+    thread_ = std::thread([this, ns_fd, port, count] {
+      // The namespace is this thread's alone; its sockets stay in it.
+      const bool in = ::setns(ns_fd, CLONE_NEWNET) == 0;
+      ::close(ns_fd);
+      entered_ = in ? 1 : -1;
+      entered_.notify_one();
+      if (!in) return;
+      std::vector<pollfd> fds(static_cast<std::size_t>(count), pollfd{-1, POLLIN, 0});
+      for (pollfd& p : fds) p.fd = open_one(port);
+      while (!stop_) {
+        if (::poll(fds.data(), fds.size(), 20) < 0) break;
+        int open = 0;
+        for (pollfd& p : fds) {
+          if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            ::close(p.fd);
+            p.fd = open_one(port);
+          }
+          p.revents = 0;
+          open += p.fd >= 0 ? 1 : 0;
+        }
+        if (open == count) held_ = true;
+      }
+      for (pollfd& p : fds) {
+        if (p.fd >= 0) ::close(p.fd);
+      }
+    });
+    entered_.wait(0);
+    ok = entered_ == 1;
+  }
+  ~IdleHolder() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  bool all_open() const { return held_; }
+
+  bool ok = false;
+
+ private:
+  static int open_one(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+
+  std::atomic<int> entered_{0};  // 1 in the namespace, -1 failed
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> held_{false};
+  std::thread thread_;
+};
+
 // Asks `command` until the answer is `want` or `limit` has passed; the last answer.
 std::string ask_until(Terminal& t, const std::string& command, std::string_view answer, const std::string& want,
                       std::chrono::milliseconds limit) {
@@ -123,6 +192,48 @@ TEST(LanNamespaces, BeaconsFindThePeersAndCarryTheTillsOpenOnEach) {
     }
   }
   EXPECT_EQ(a.count_seen("report "), 0);
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// A host in the namespace of one terminal holds 64 idle connections to it, each opened again as
+// soon as the terminal closes it; a kitchen notice from the other terminal, across the veth pair,
+// still arrives at once (the link upkeep, 10 s away, carries no notices). Each terminal in turn.
+TEST(LanNamespaces, AHostHoldingIdleConnectionsDelaysNoNoticeFromAPeer) {
+  Namespaces ns;
+  if (!ns.ok) GTEST_SKIP() << ns.reason;
+  testing::TempDir dir;
+  Terminal a(dir.file("a.db"), "dev-a", ns.in(ns.a), true);
+  Terminal b(dir.file("b.db"), "dev-b", ns.in(ns.b), true);
+  ASSERT_EQ(a.port, 47600);
+  ASSERT_EQ(b.port, 47600);
+  for (Terminal* t : {&a, &b}) {
+    const std::string want = "status active=1 peers=1 hubs=0 port=47600";
+    ASSERT_EQ(ask_until(*t, "status", "status", want, kTwoCycles), want) << t->device();
+  }
+  struct Case {
+    std::string held_ns;  // the namespace of the terminal whose places are held
+    Terminal* from;
+    Terminal* to;
+    std::string event;
+  } cases[] = {{ns.a, &b, &a, "notice.to_a"}, {ns.b, &a, &b, "notice.to_b"}};
+  for (const Case& c : cases) {
+    IdleHolder holder(c.held_ns, 47600, 64);
+    ASSERT_TRUE(holder.ok) << c.event;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!holder.all_open() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(holder.all_open()) << c.event;
+    ASSERT_EQ(c.from->ask("broadcast " + c.event, "sent"), "sent") << c.event;
+    const auto got = c.to->next_line_starting("got ", std::chrono::seconds(3));
+    ASSERT_TRUE(got) << c.event << " did not arrive at once";
+    EXPECT_TRUE(got->ends_with(" " + c.event + " 0")) << *got;
+  }
 }
 
 }  // namespace

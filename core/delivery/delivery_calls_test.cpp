@@ -221,15 +221,27 @@ TEST_F(DeliveryCallsTest, AReplyThatDoesNotReadLeavesTheRowAsItWasAndPublishesNo
 }
 
 TEST_F(DeliveryCallsTest, NoAnswerInTimeAndARefusedConnectionStoreNothing) {
-  cloud.script("POST", status_path(), Reply{.body = order_text(), .delay = std::chrono::seconds(30)});
-  auto pending = std::async(std::launch::async, [&] {
-    return advance_delivery_status(context(std::chrono::milliseconds(100)), test::kOrderId, "received");
-  });
-  ASSERT_TRUE(cloud.wait_for_requests(1, std::chrono::seconds(5)));
-  clock.advance(std::chrono::milliseconds(200));
-  auto late = pending.get();
-  ASSERT_FALSE(late);
-  EXPECT_EQ(late.error().display(), "offline: the server did not answer in time");
+  // The limit passes once the request is at the service, or before it went out at all. Either way
+  // the clock moves only once the call's watch has taken its deadline: moved before, it would leave
+  // the watch asleep until long after the limit, and the call to the transfer's own timeout.
+  struct Case {
+    std::string name;
+    bool request_arrived_first;
+  } cases[] = {{"at the service, then the limit", true}, {"the limit, before the request went out", false}};
+  std::size_t arrived = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cloud.script("POST", status_path(), Reply{.body = order_text(), .delay = std::chrono::seconds(30)});
+    auto pending = std::async(std::launch::async, [&] {
+      return advance_delivery_status(context(std::chrono::milliseconds(100)), test::kOrderId, "received");
+    });
+    if (c.request_arrived_first) ASSERT_TRUE(cloud.wait_for_requests(++arrived, std::chrono::seconds(5)));
+    ASSERT_TRUE(sleeper.wait_for_sleepers(1));
+    clock.advance(std::chrono::milliseconds(200));
+    auto late = pending.get();
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error().display(), "offline: the server did not answer in time");
+  }
 
   // Nothing listens on the port of a gone server.
   auto gone = std::make_unique<FakeCloud>();

@@ -23,7 +23,8 @@ using asio::ip::tcp;
 // The lines of one connection: what was received and not yet handed out stays for the next line.
 class LineReader {
  public:
-  explicit LineReader(tcp::socket& socket) : socket_(socket) {}
+  explicit LineReader(tcp::socket& socket, std::function<void()> before_read = {})
+      : socket_(socket), before_read_(std::move(before_read)) {}
 
   awaitable<std::optional<std::string>> next() {
     std::string line;
@@ -42,6 +43,7 @@ class LineReader {
         break;
       }
       std::array<char, kReadChunk> chunk;
+      if (before_read_) before_read_();
       auto [ec, n] = co_await socket_.async_read_some(asio::buffer(chunk), use_tuple);
       pending_.append(chunk.data(), n);
       if (ec == asio::error::eof) {
@@ -56,6 +58,7 @@ class LineReader {
 
  private:
   tcp::socket& socket_;
+  std::function<void()> before_read_;
   std::string pending_;
   bool ended_ = false;
 };
@@ -77,6 +80,37 @@ struct Deadline {
   ~Deadline() { timer->cancel(); }
 };
 
+// Closes the socket when it stays silent for `limit` after an arm; each arm starts the wait anew.
+// A wait that fired but whose handler is still queued is told apart by its arm's number.
+class SilenceWatch {
+ public:
+  SilenceWatch(const std::shared_ptr<tcp::socket>& socket, std::chrono::milliseconds limit)
+      : socket_(socket), timer_(std::make_shared<asio::steady_timer>(socket->get_executor())), limit_(limit) {}
+  ~SilenceWatch() { disarm(); }
+  SilenceWatch(const SilenceWatch&) = delete;
+  SilenceWatch& operator=(const SilenceWatch&) = delete;
+
+  void arm() {
+    const std::uint64_t mine = ++*arms_;
+    timer_->expires_after(limit_);
+    timer_->async_wait([socket = socket_, arms = arms_, mine](const std::error_code& ec) {
+      if (ec || *arms != mine) return;
+      std::error_code ignored;
+      socket->close(ignored);
+    });
+  }
+  void disarm() {
+    ++*arms_;
+    timer_->cancel();
+  }
+
+ private:
+  std::shared_ptr<tcp::socket> socket_;
+  std::shared_ptr<asio::steady_timer> timer_;
+  std::shared_ptr<std::uint64_t> arms_ = std::make_shared<std::uint64_t>(0);
+  std::chrono::milliseconds limit_;
+};
+
 awaitable<bool> write_all(tcp::socket& socket, std::string_view text) {
   auto [ec, n] = co_await asio::async_write(socket, asio::buffer(text.data(), text.size()), use_tuple);
   co_return !ec;
@@ -93,14 +127,20 @@ awaitable<bool> connect(tcp::socket& socket, const HubAddress& target) {
 
 struct ConnectionSlot {
   std::shared_ptr<LanNodeState> state;
-  ~ConnectionSlot() { state->release_connection(); }
+  std::string source;
+  ~ConnectionSlot() { state->release_connection(source); }
 };
 
-awaitable<void> serve_connection(std::shared_ptr<LanNodeState> state, std::shared_ptr<tcp::socket> socket) {
-  ConnectionSlot slot{state};
+// The request line must come within the exchange deadline, and a peer silent for request_idle
+// while it is read is closed: an idle connection holds its place for a moment, not 5 s.
+awaitable<void> serve_connection(std::shared_ptr<LanNodeState> state, std::shared_ptr<tcp::socket> socket,
+                                 std::string source) {
+  ConnectionSlot slot{state, std::move(source)};
   Deadline deadline(socket, state->options().exchange_deadline);
-  LineReader reader(*socket);
+  SilenceWatch silence(socket, state->options().request_idle);
+  LineReader reader(*socket, [&silence] { silence.arm(); });
   auto line = co_await reader.next();
+  silence.disarm();
   if (!line || *deadline.passed) co_return;
   if (line->size() >= 4 && line->starts_with("PING")) {
     co_await write_all(*socket, "pong\n");
@@ -130,12 +170,18 @@ awaitable<void> accept_loop(std::shared_ptr<LanNodeState> state, std::shared_ptr
       co_await pause.async_wait(use_tuple);
       continue;
     }
-    if (!state->try_take_connection()) {
+    // The source address counts against its own share of the places, so that one host that
+    // holds connections open cannot keep the other terminals out.
+    std::error_code peer_ec;
+    const tcp::endpoint peer = socket->remote_endpoint(peer_ec);
+    std::string source = peer_ec ? std::string() : peer.address().to_string();
+    if (peer_ec || !state->try_take_connection(source)) {
       std::error_code ignored;
       socket->close(ignored);
       continue;
     }
-    asio::co_spawn(acceptor->get_executor(), serve_connection(state, std::move(socket)), asio::detached);
+    asio::co_spawn(acceptor->get_executor(), serve_connection(state, std::move(socket), std::move(source)),
+                   asio::detached);
   }
 }
 

@@ -4,10 +4,12 @@
 // collected) and answers: a line beginning "PING" gets "pong"; "SYNC <frame>" gets the catch-up
 // reply lines, then "ok"; anything else "ok" (a "MSG <frame>" once its message was handled and
 // relayed); no usable line (nothing, an empty line, too long without a LF, not UTF-8) no answer.
-// Then it closes. The wait for the request line is bounded by the exchange deadline, and at most
-// max_connections connections are served at once (a further one is closed at once): otherwise a
-// peer that connects and sends nothing, many times over, holds a task and a buffer of up to
-// 262,144 bytes each before any signature is checked.
+// Then it closes. The wait for the request line is bounded by the exchange deadline, a peer that
+// sends nothing for request_idle (1 s) while the line is read is closed, and at most
+// max_connections connections are served at once, at most max_connections_per_source of them from
+// one address (a further one is closed at once): otherwise a peer that connects and sends nothing,
+// many times over, holds a task and a buffer of up to 262,144 bytes each before any signature is
+// checked, and one host could hold every place and keep the other terminals' messages out.
 //
 // The connecting side either sends one line and goes (lan_send_line, within the send deadline), or
 // exchanges (within the exchange deadline: connect, write, read up to 256 reply lines, an "ok" not

@@ -190,6 +190,86 @@ TEST_F(LanLinks, AcceptedConnectionsAreCappedAndFreedWhenTheyEnd) {
   }));
 }
 
+// The wait for a request line ends at the first silence of request_idle, not at the exchange
+// deadline; a peer that keeps sending within it is heard, however long its line takes.
+TEST_F(LanLinks, APeerSilentForAPauseIsClosedAndOneThatKeepsSendingIsAnswered) {
+  LanOptions options = test::test_options(reports);
+  options.exchange_deadline = std::chrono::seconds(30);
+  options.request_idle = std::chrono::seconds(1);
+  auto node = start("dev-a", std::make_shared<test::RecordingHooks>(), options);
+  struct Case {
+    std::string name;
+    std::vector<std::string> pieces;  // sent half a second apart
+    std::optional<std::string> answer;
+  } cases[] = {
+      {"sends nothing", {}, ""},
+      {"half a line, then nothing", {"PI"}, ""},
+      {"a line in pieces that take longer than the pause", {"PI", "N", "G\n"}, "pong\n"},
+  };
+  for (const Case& c : cases) {
+    RawClient client(node->bound_port(), std::chrono::seconds(10));
+    ASSERT_TRUE(client.connected()) << c.name;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the peer's own pace
+      client.send(c.pieces[i]);
+    }
+    EXPECT_EQ(client.read_to_close(), c.answer) << c.name;
+  }
+}
+
+// One address holds at most its share of the places: 64 idle connections from 127.0.0.1 leave
+// room for a terminal at another address, whose message is handled at once.
+TEST_F(LanLinks, OneAddressHoldsOnlyItsShareOfThePlaces) {
+  auto hooks = std::make_shared<test::RecordingHooks>();
+  LanOptions options = test::test_options(reports);
+  options.exchange_deadline = std::chrono::seconds(30);
+  options.request_idle = std::chrono::seconds(30);
+  ASSERT_EQ(options.max_connections, 64u);
+  ASSERT_EQ(options.max_connections_per_source, 16u);
+  auto node = start("dev-a", hooks, options);
+  const std::uint16_t port = node->bound_port();
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 64; ++i) {
+    idle.push_back(std::make_unique<RawClient>(port, std::chrono::milliseconds(100), "127.0.0.1"));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  // Accepted after the idle ones (the listener takes connections in turn), so they are placed or
+  // closed by the time this is answered.
+  {
+    RawClient peer(port, std::chrono::seconds(5), "127.0.0.2");
+    ASSERT_TRUE(peer.connected());
+    peer.send(signed_message_line(message("m-peer", 0)) + "\n");
+    EXPECT_EQ(peer.read_to_close(), "ok\n");
+  }
+  {
+    std::lock_guard lock(hooks->mutex);
+    ASSERT_EQ(hooks->messages.size(), 1u);
+    EXPECT_EQ(hooks->messages[0].msg_id, "m-peer");
+  }
+  std::size_t held = 0;
+  std::size_t closed = 0;
+  std::unique_ptr<RawClient>* a_held = nullptr;
+  for (auto& c : idle) {
+    const auto got = c->read_to_close();
+    if (!got) {
+      ++held;
+      a_held = &c;
+    } else if (got->empty()) {
+      ++closed;
+    }
+  }
+  EXPECT_EQ(held, 16u);
+  EXPECT_EQ(closed, 48u);
+  // The share is given back as its connections end.
+  ASSERT_NE(a_held, nullptr);
+  a_held->reset();
+  EXPECT_TRUE(eventually([&] {
+    RawClient next(port, std::chrono::seconds(5), "127.0.0.1");
+    next.send("PING\n");
+    return next.read_to_close() == "pong\n";
+  }));
+}
+
 TEST_F(LanLinks, RelayAcceptsOnceAndForwardsWithinFourHops) {
   auto a_hooks = std::make_shared<test::RecordingHooks>();
   auto b_hooks = std::make_shared<test::RecordingHooks>();

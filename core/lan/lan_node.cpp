@@ -253,16 +253,24 @@ bool LanNodeState::seen_insert(const std::string& msg_id) {
   return true;
 }
 
-bool LanNodeState::try_take_connection() {
+bool LanNodeState::try_take_connection(const std::string& source) {
   std::lock_guard lock(connections_mutex_);
   if (connections_ >= options_.max_connections) return false;
+  std::size_t& from_source = per_source_[source];
+  if (from_source >= options_.max_connections_per_source) {
+    if (from_source == 0) per_source_.erase(source);
+    return false;
+  }
+  ++from_source;
   ++connections_;
   return true;
 }
 
-void LanNodeState::release_connection() {
+void LanNodeState::release_connection(const std::string& source) {
   std::lock_guard lock(connections_mutex_);
   --connections_;
+  const auto it = per_source_.find(source);
+  if (it != per_source_.end() && --it->second == 0) per_source_.erase(it);
 }
 
 bool LanNodeState::try_begin_conversation(const HubAddress& target) {

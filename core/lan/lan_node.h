@@ -183,9 +183,10 @@ class LanNodeState : public std::enable_shared_from_this<LanNodeState> {
   // True when the id was new and is now remembered (the oldest of 4096 forgotten).
   bool seen_insert(const std::string& msg_id);
 
-  // Accepted connections being served; the accept loop keeps it within max_connections.
-  bool try_take_connection();
-  void release_connection();
+  // Accepted connections being served; the accept loop keeps them within max_connections, and
+  // those from one source address (its text form) within max_connections_per_source.
+  bool try_take_connection(const std::string& source);
+  void release_connection(const std::string& source);
 
   // The targets whose catch-up conversation (an upkeep's exchange with its nested ones) still
   // runs: false from try_begin_conversation when one to that target does.
@@ -219,7 +220,8 @@ class LanNodeState : public std::enable_shared_from_this<LanNodeState> {
   mutable std::mutex port_mutex_;
   std::uint16_t bound_port_ = 0;  // GUARDED_BY(port_mutex_)
   mutable std::mutex connections_mutex_;
-  std::size_t connections_ = 0;  // GUARDED_BY(connections_mutex_)
+  std::size_t connections_ = 0;                                  // GUARDED_BY(connections_mutex_)
+  std::map<std::string, std::size_t, std::less<>> per_source_;  // GUARDED_BY(connections_mutex_)
   mutable std::mutex conversations_mutex_;
   std::vector<HubAddress> conversations_;  // GUARDED_BY(conversations_mutex_)
 };

@@ -29,7 +29,9 @@ struct LanOptions {
   bool beacon = true;
   std::chrono::milliseconds exchange_deadline{5000};  // an exchange, and the wait for a request line
   std::chrono::milliseconds send_deadline{1500};      // a one-way send
+  std::chrono::milliseconds request_idle{1000};       // longest silence while a request line is read
   std::size_t max_connections = 64;                   // accepted connections served at once; more are closed
+  std::size_t max_connections_per_source = 16;        // of them from one address; more are closed
   LanReport report;                                   // empty: the crash reporter's background reports
   // Builds the node's sync hooks for a branch; empty: the sync protocol's (core/lansync/sync_hooks.h).
   std::function<std::shared_ptr<LanSyncHooks>(std::string_view branch_id)> make_hooks;

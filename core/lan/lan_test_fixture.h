@@ -106,13 +106,23 @@ inline std::shared_ptr<LanNodeState> make_state(std::string device_id, const Lan
   return std::make_shared<LanNodeState>(std::move(id), options, std::move(hooks), clock, sleeper, loop);
 }
 
-// A connection to 127.0.0.1:port, with a receive limit so a test never hangs.
+// A connection to 127.0.0.1:port, with a receive limit so a test never hangs. `source` is the
+// loopback address it connects from (any of 127.0.0.0/8 is this host's own).
 class RawClient {
  public:
-  explicit RawClient(std::uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  explicit RawClient(std::uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(5),
+                     const char* source = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     timeval tv{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>((limit.count() % 1000) * 1000)};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (source != nullptr) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+          ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+        return;
+      }
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <latch>
 #include <thread>
 
@@ -170,13 +172,22 @@ TEST_F(SettleCallTest, AHandMadeOrOldApprovalSettlesNothing) {
 }
 
 TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {
-  std::latch release(1);
-  std::latch draining(1);
-  std::atomic<int> drains{0};
-  core->scheduler().set_sync_tasks(sync::SyncTasks{.flush_outbox = [&] {
-    ++drains;
-    draining.count_down();
-    release.wait();
+  // The drain's thread still runs when this body returns: woken by the release, it looks at the
+  // latch again before it leaves its wait. What it touches is its own share, never this frame,
+  // which the teardown reuses (a latch read there may seem closed again and hold the thread, and
+  // the core's end, which joins it, for good).
+  struct Drain {
+    std::latch release{1};
+    std::latch draining{1};
+    std::atomic<int> drains{0};
+  };
+  const auto gate = std::make_shared<Drain>();
+  std::latch& release = gate->release;
+  std::latch& draining = gate->draining;
+  std::atomic<int>& drains = gate->drains;
+  core->scheduler().set_sync_tasks(sync::SyncTasks{.flush_outbox = [gate] {
+    if (++gate->drains == 1) gate->draining.count_down();  // a second drain is counted, not let through
+    gate->release.wait();
   }});
   auto cash = discounted_with_reward();
   cash.redemptions.clear();  // no look-up: the flush is the one wait
@@ -202,6 +213,21 @@ TEST_F(SettleCallTest, TheFlushWaitsForTheDrainAtMostTwoAndAHalfSeconds) {
   core->session().update([](session::SessionState& s) { s.snapshot.online = false; });
   ASSERT_TRUE(settle_open_ticket(*core, cash));
   EXPECT_EQ(drains, 1);
+}
+
+// The other order: a drain that ends before the limit ends the settle's wait with it, the clock
+// never moved.
+TEST_F(SettleCallTest, AFlushWhoseDrainEndsFirstWaitsNoLonger) {
+  const auto drains = std::make_shared<std::atomic<int>>(0);
+  core->scheduler().set_sync_tasks(sync::SyncTasks{.flush_outbox = [drains] { ++*drains; }});
+  auto cash = discounted_with_reward();
+  cash.redemptions.clear();
+  auto settled = std::async(std::launch::async, [&] { return settle_open_ticket(*core, cash).has_value(); });
+  const bool in_time = settled.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!in_time) clock.advance(std::chrono::milliseconds(2500));  // lets a settle that waits on go
+  EXPECT_TRUE(in_time);
+  EXPECT_TRUE(settled.get());
+  EXPECT_EQ(*drains, 1);
 }
 
 }  // namespace
