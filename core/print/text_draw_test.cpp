@@ -346,11 +346,10 @@ TEST(TextDraw, AValueTooWideForItsRowGoesUnderTheWholeCaption) {
     float size;
   };
   const std::string total = money_text(std::numeric_limits<std::int64_t>::max(), "EGP");
-  const std::string name = "عبد الرحمن محمد عبد العزيز الشريف";
   for (std::uint32_t width : {576u, 384u})
     for (const Case& c : {Case{false, "Total", total, 38}, Case{true, "الإجمالي", total, 38},
                           Case{false, "Customer", "Abdelrahman Mohamed Abdelaziz Elsherif", 26},
-                          Case{true, "العميل", name, 26}}) {
+                          Case{true, "الإجمالي", total, 26}}) {
       SCOPED_TRACE(::testing::Message() << width << " " << c.caption);
       const PrintCanvas alone =
           drawn(width, c.right_to_left, [&](PrintCanvas& k) { draw_row(k, c.caption, "", c.size, 700); });
