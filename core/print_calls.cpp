@@ -21,6 +21,7 @@
 #include "core/store/store.h"
 #include "core/tables/kitchen_stations.h"
 #include "core/text/catalog.h"
+#include "core/text/locale.h"
 #include "core/till_ops/till_report_layout.h"
 #include "core/wiring/menu_wiring.h"
 #include "rules/text.h"
@@ -113,7 +114,8 @@ ChitTexts chit_texts_in(std::string_view language) {
                    .recipe = t("kitchen.recipe"),
                    .steps = t("kitchen.steps"),
                    .pickup = t("charge.pickup"),
-                   .dine_in = t("charge.dine_in")};
+                   .dine_in = t("charge.dine_in"),
+                   .right_to_left = text::is_arabic_locale(language)};
 }
 
 // The cart's note and kitchen note of a context, in one read.

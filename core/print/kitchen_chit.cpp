@@ -98,6 +98,7 @@ KitchenSlip record_of_chit(const KitchenChit& chit) {
 
 MonoRaster layout_kitchen_chit(const KitchenSlip& chit, const ChitTexts& texts, std::uint32_t width) {
   PrintCanvas canvas = new_print_canvas(width);
+  canvas.right_to_left = texts.right_to_left;
   auto gap = [&canvas](float n) { canvas.y += canvas.scaled(n); };
   auto separator = [&] {
     gap(4);

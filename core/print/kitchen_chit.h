@@ -1,7 +1,8 @@
 // Kitchen chits: the chit records, their text preview and their raster layout.
 //
 // A chit is one KitchenSlip (who and where it is for, when it was printed, the order's notes and one
-// KitchenSlipItem per dish) printed with its seven ChitTexts. `group_chit_lines` writes the record
+// KitchenSlipItem per dish) printed with its ChitTexts (seven texts
+// and their direction). `group_chit_lines` writes the record
 // out as preview lines; `layout_kitchen_chit` draws the same content on a canvas as wide as the
 // paper. The two differ on purpose: the raster has no service line, writes "×" after the
 // quantity, indents by 16 dots rather than blanks, draws its rules and does not trim the dish
@@ -64,6 +65,7 @@ struct ChitTexts {
   std::string steps;    // kitchen.steps
   std::string pickup;   // charge.pickup
   std::string dine_in;  // charge.dine_in
+  bool right_to_left = false;  // the texts read right to left: the chit is drawn as the mirror
 
   bool operator==(const ChitTexts&) const = default;
 };

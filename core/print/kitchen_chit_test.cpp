@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/catalog.h"
+#include "core/text/locale.h"
 #include "testing/mono_png.h"
 #include "testing/raster_probe.h"
 
@@ -16,7 +17,8 @@ const ChitTexts kTexts{"KITCHEN", "Table", "Note:", "Recipe", "Steps", "Pickup",
 ChitTexts texts_in(std::string_view language) {
   auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };
   return {t("kitchen.chit_heading"), t("kitchen.chit_table"), t("kitchen.chit_note"), t("kitchen.recipe"),
-          t("kitchen.steps"),        t("charge.pickup"),      t("charge.dine_in")};
+          t("kitchen.steps"),        t("charge.pickup"),      t("charge.dine_in"),
+          text::is_arabic_locale(language)};
 }
 
 ChitLineView plain(std::string text) { return {std::move(text), false, false, false}; }

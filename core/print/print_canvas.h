@@ -63,6 +63,9 @@ struct PrintCanvas {
   std::int32_t end_gap = 0;
   std::uint32_t logo_max_w = 0;
   std::uint32_t logo_max_h = 0;
+  // The document reads right to left: every paragraph is laid out right to left and the text
+  // operations mirror their rows (see text_draw.h). Set by the layout from its language.
+  bool right_to_left = false;
 
   PrintCanvas();
   PrintCanvas(PrintCanvas&&) noexcept;

@@ -13,6 +13,7 @@
 #include "core/print/text_draw.h"
 #include "core/print/time_format.h"
 #include "core/text/catalog.h"
+#include "core/text/locale.h"
 
 namespace velto::print {
 
@@ -33,10 +34,22 @@ bool has_non_blank(std::string_view text) {
                      [](char c) { return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'); });
 }
 
+// Draws with each paragraph in the direction of its own first strong character, whatever the
+// document's: for texts that are not in the document's language, and for identifiers, which read
+// the same in every language.
+template <typename Draw>
+void in_own_direction(PrintCanvas& canvas, Draw draw) {
+  const bool document = canvas.right_to_left;
+  canvas.right_to_left = false;
+  draw();
+  canvas.right_to_left = document;
+}
+
 void boxed_number(PrintCanvas& canvas, std::string_view text) {
   const std::int32_t w = canvas.width;
   const std::int32_t m = canvas.margin;
-  const TextBlock block = layout_text(canvas, "Cairo", text, 64, 700, w - canvas.scaled(48) - 2 * m);
+  TextBlock block;
+  in_own_direction(canvas, [&] { block = layout_text(canvas, "Cairo", text, 64, 700, w - canvas.scaled(48) - 2 * m); });
   const float tw = block.width();
   float th = 0;
   for (const TextLine& line : block.lines) th = std::max(th, line.top + line.height);
@@ -233,6 +246,8 @@ std::string receipt_order_number(const api::ReceiptView& r) {
 
 void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels& labels,
                     std::optional<std::span<const std::uint8_t>> logo) {
+  // An Arabic receipt is the mirror of the English one: captions from the right, amounts at the left.
+  canvas.right_to_left = text::is_arabic_locale(labels.language);
   if (r.is_voided) draw_centered(canvas, "Cairo", "*** " + labels.voided + " ***", 29, 700);
   if (logo && draw_logo(canvas, *logo, canvas.logo_max_w, canvas.logo_max_h)) canvas.y += canvas.scaled(8);
   rule(canvas);
@@ -288,10 +303,12 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
                static_cast<std::uint32_t>(std::max(canvas.scaled(149), 0)));
     if (labels.show_promotion) {
       canvas.y += canvas.scaled(20);
-      draw_centered(canvas, "Cairo", kReceiptSloganEn, 30, 700);
-      draw_centered(canvas, "Cairo", kReceiptSloganAr, 30, 700);
+      in_own_direction(canvas, [&] {
+        draw_centered(canvas, "Cairo", kReceiptSloganEn, 30, 700);
+        draw_centered(canvas, "Cairo", kReceiptSloganAr, 30, 700);
+      });
       qr_code(canvas);
-      draw_centered(canvas, "IBM Plex Mono", kReceiptWebAddress, 30, 700);
+      in_own_direction(canvas, [&] { draw_centered(canvas, "IBM Plex Mono", kReceiptWebAddress, 30, 700); });
     }
   }
   canvas.y += canvas.end_gap;

@@ -77,6 +77,14 @@ api::ReceiptView delivery_receipt() {
   return r;
 }
 
+// A delivery whose values are too wide to leave their captions whole beside them.
+api::ReceiptView long_values_receipt() {
+  api::ReceiptView r = delivery_receipt();
+  r.customer_name = "عبد الرحمن عبد العزيز عبد الله الشريف";
+  r.total_minor = INT64_MAX;
+  return r;
+}
+
 api::ReceiptView combo_receipt() {
   api::ReceiptView r = plain_receipt();
   api::ReceiptLineView meal{.name = "Burger meal", .qty = 2, .line_total_minor = 9300, .kind = "combo",
@@ -138,7 +146,8 @@ TEST(ReceiptLayout, RenderedReceiptsMatchTheirReferences) {
                       {"voided", voided_receipt()},
                       {"delivery", delivery_receipt()},
                       {"combo", combo_receipt()},
-                      {"rewards", rewards_receipt()}};
+                      {"rewards", rewards_receipt()},
+                      {"long", long_values_receipt()}};
   for (const Doc& d : docs)
     for (const char* language : {"en", "ar"})
       for (std::uint32_t width : {576u, 384u}) {

@@ -11,7 +11,8 @@ namespace velto::print {
 
 TextBlock layout_text(PrintCanvas& canvas, std::string_view family, std::string_view text, float size,
                       std::uint16_t weight, std::int32_t wrap_width) {
-  return canvas.fonts->layout(family, text, size * canvas.scale, weight, static_cast<float>(std::max(wrap_width, 0)));
+  return canvas.fonts->layout(family, text, size * canvas.scale, weight, static_cast<float>(std::max(wrap_width, 0)),
+                              canvas.right_to_left);
 }
 
 void blit_text(PrintCanvas& canvas, const TextBlock& block, std::int32_t x, std::int32_t y) {
@@ -33,12 +34,32 @@ namespace {
 
 std::int32_t ceil_i32(float v) { return sat_i32(std::ceil(v)); }
 
+bool has_glyphs(const TextBlock& block) {
+  return std::any_of(block.lines.begin(), block.lines.end(), [](const TextLine& l) { return !l.glyphs.empty(); });
+}
+
+// Where a caption block laid out `wrap` dots wide is drawn, `indent` dots in from the side the
+// document starts on: the left margin, or the right one when the document reads right to left
+// (its lines then end at the box's right edge).
+std::int32_t caption_x(const PrintCanvas& canvas, std::int32_t indent, std::int32_t wrap) {
+  if (!canvas.right_to_left) return canvas.margin + indent;
+  return canvas.width - (canvas.margin + indent + std::max(wrap, 0));
+}
+
+// Where an amount block `w` dots wide is drawn so its widest line meets the amount side's margin:
+// the right one, or the left one when the document reads right to left.
+std::int32_t amount_x(const PrintCanvas& canvas, const TextBlock& block, float w) {
+  if (canvas.right_to_left) return canvas.margin - ink_left(block);
+  return canvas.width - (canvas.margin + ink_left(block) + round_i32(w));
+}
+
 }  // namespace
 
 void draw_text(PrintCanvas& canvas, std::string_view text, float size, std::uint16_t weight, std::int32_t indent) {
   const std::int32_t ind = canvas.scaled(static_cast<float>(indent));
-  const TextBlock block = layout_text(canvas, "Cairo", text, size, weight, canvas.width - (ind + 2 * canvas.margin));
-  blit_text(canvas, block, canvas.margin + ind, canvas.y);
+  const std::int32_t wrap = canvas.width - (ind + 2 * canvas.margin);
+  const TextBlock block = layout_text(canvas, "Cairo", text, size, weight, wrap);
+  blit_text(canvas, block, caption_x(canvas, ind, wrap), canvas.y);
   canvas.y += ceil_i32(block.height());
 }
 
@@ -46,12 +67,24 @@ void draw_row(PrintCanvas& canvas, std::string_view left, std::string_view right
   const std::int32_t area = canvas.width - 2 * canvas.margin;
   const TextBlock right_block = layout_text(canvas, "Cairo", right, size, weight, area);
   const float rw = right_block.width();
-  const float left_wrap = std::max(static_cast<float>(area) - rw - static_cast<float>(canvas.scaled(12)),
-                                   static_cast<float>(canvas.scaled(40)));
-  const TextBlock left_block = layout_text(canvas, "Cairo", left, size, weight, sat_i32(left_wrap));
-  blit_text(canvas, left_block, canvas.margin, canvas.y);
-  if (!right.empty())
-    blit_text(canvas, right_block, canvas.width - (canvas.margin + ink_left(right_block) + round_i32(rw)), canvas.y);
+  const float beside = static_cast<float>(area) - rw - static_cast<float>(canvas.scaled(12));
+  const float least = static_cast<float>(canvas.scaled(40));
+  const std::int32_t left_wrap = sat_i32(std::max(beside, least));
+  const TextBlock left_block = layout_text(canvas, "Cairo", left, size, weight, left_wrap);
+  // A caption that does not fit whole beside the value (a word of it would be cut, or its narrowest
+  // column would run into the value) keeps the whole width, and the value goes on its own line
+  // under it.
+  const bool runs_into = beside < least && left_block.width() > beside;
+  if (!right.empty() && has_glyphs(left_block) && (left_block.word_cut || runs_into)) {
+    const TextBlock caption = layout_text(canvas, "Cairo", left, size, weight, area);
+    blit_text(canvas, caption, caption_x(canvas, 0, area), canvas.y);
+    canvas.y += ceil_i32(caption.height());
+    blit_text(canvas, right_block, amount_x(canvas, right_block, rw), canvas.y);
+    canvas.y += ceil_i32(right_block.height());
+    return;
+  }
+  blit_text(canvas, left_block, caption_x(canvas, 0, left_wrap), canvas.y);
+  if (!right.empty()) blit_text(canvas, right_block, amount_x(canvas, right_block, rw), canvas.y);
   canvas.y += ceil_i32(std::max(left_block.height(), right_block.height()));
 }
 
@@ -75,10 +108,19 @@ void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_v
   const TextBlock price =
       layout_text(canvas, "Cairo", "+" + money_text(addon.price_minor, currency), 26, 700, canvas.width - 2 * canvas.margin);
   const float pw = price.width();
-  const TextBlock name_block = layout_text(
-      canvas, "Cairo", name, 26, 700, canvas.width - (ceil_i32(pw) + ind + 2 * canvas.margin + canvas.scaled(12)));
-  blit_text(canvas, name_block, canvas.margin + ind, canvas.y);
-  blit_text(canvas, price, canvas.width - (canvas.margin + ink_left(price) + round_i32(pw)), canvas.y);
+  const std::int32_t name_wrap = canvas.width - (ceil_i32(pw) + ind + 2 * canvas.margin + canvas.scaled(12));
+  const TextBlock name_block = layout_text(canvas, "Cairo", name, 26, 700, name_wrap);
+  if (name_block.word_cut) {  // as in draw_row: the whole name, then the price under it
+    const std::int32_t wrap = canvas.width - (ind + 2 * canvas.margin);
+    const TextBlock whole = layout_text(canvas, "Cairo", name, 26, 700, wrap);
+    blit_text(canvas, whole, caption_x(canvas, ind, wrap), canvas.y);
+    canvas.y += ceil_i32(whole.height());
+    blit_text(canvas, price, amount_x(canvas, price, pw), canvas.y);
+    canvas.y += ceil_i32(price.height());
+    return;
+  }
+  blit_text(canvas, name_block, caption_x(canvas, ind, name_wrap), canvas.y);
+  blit_text(canvas, price, amount_x(canvas, price, pw), canvas.y);
   canvas.y += ceil_i32(std::max(name_block.height(), price.height()));
 }
 

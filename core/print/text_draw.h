@@ -9,11 +9,20 @@
 //   ----------------  ----------------------------------------------------------------------------
 //   draw_text         Cairo, wrapped, at margin + indent; wrap = width - (indent + 2 x margin)
 //   draw_row          left text wrapped in what the right value leaves (at least 40 at 576); the
-//                     right value's widest line ends at width - margin, whatever its direction
+//                     right value's widest line ends at width - margin, whatever its direction. A
+//                     caption that does not fit whole beside the value (a word of it would be cut,
+//                     or it would run into the value) takes the whole width, and the value goes on
+//                     its own line under it
 //   draw_centered     one block centred on the whole paper by its widest line; "" draws nothing
 //                     and leaves y
 //   draw_addon_line   "+ name" and "+12.50 EGP" flush right in bold when prices show and the price
-//                     is above 0; else "+ name" in regular weight
+//                     is above 0 (a name that does not fit whole beside the price, as in
+//                     draw_row); else "+ name" in regular weight
+//
+// On a canvas that reads right to left (an Arabic document) every paragraph is laid out right to
+// left, and each operation draws the mirror of the above: captions end at width - margin - indent,
+// amounts start at the left margin. draw_centered stays centred. Left to right, each paragraph
+// takes the direction of its first strong character.
 #pragma once
 
 #include <cstdint>

@@ -264,6 +264,105 @@ TEST(TextEngine, RowLeavesTheLeftColumnAtLeastFortyDots) {
   EXPECT_GT(rows_after, alone.y);  // the left text wrapped in its 40-dot column
 }
 
+// A canvas for `width` dots that reads right to left or not.
+PrintCanvas canvas_reading(std::uint32_t width, bool right_to_left) {
+  PrintCanvas canvas = new_print_canvas(width);
+  canvas.right_to_left = right_to_left;
+  return canvas;
+}
+
+// What one drawing puts on a fresh canvas.
+template <typename Draw>
+PrintCanvas drawn(std::uint32_t width, bool right_to_left, Draw draw) {
+  PrintCanvas canvas = canvas_reading(width, right_to_left);
+  draw(canvas);
+  return canvas;
+}
+
+// The ink of `a` raised with that of `b` moved `down` rows lower (same width).
+std::vector<std::uint8_t> union_of(const GreyRaster& a, const GreyRaster& b, std::int32_t down = 0) {
+  const std::size_t shift = static_cast<std::size_t>(down) * a.width;
+  std::vector<std::uint8_t> out(std::max(a.bytes.size(), b.bytes.empty() ? 0 : b.bytes.size() + shift), 0);
+  for (std::size_t i = 0; i < a.bytes.size(); ++i) out[i] = a.bytes[i];
+  for (std::size_t i = 0; i < b.bytes.size(); ++i) out[i + shift] = std::max(out[i + shift], b.bytes[i]);
+  return out;
+}
+
+// Left to right, captions start at the margin plus their indent and amounts end at the right
+// margin; right to left it is the mirror, whatever script the caption starts with.
+TEST(TextDraw, ARightToLeftPaperMirrorsRowsIndentsAndAddOns) {
+  struct Side {
+    bool right_to_left;
+    std::vector<std::string_view> captions;
+  };
+  const Side sides[] = {{false, {"Total", "Pepsi 330 ml", "2 × 50.00 EGP"}},
+                        {true, {"الإجمالي", "Pepsi 330 ml", "2 × 50.00 EGP", "(14%) ضريبة"}}};
+  for (std::uint32_t width : {576u, 384u})
+    for (const Side& side : sides) {
+      const bool rtl = side.right_to_left;
+      const int m = new_print_canvas(width).margin;
+      const int right_edge = static_cast<int>(width) - m - 1;
+      // Where a block's ink starts (left to right) or ends (right to left), `in` dots from the
+      // side the document starts on.
+      auto at_start_side = [&](const PrintCanvas& c, int in) {
+        const auto [lo, hi] = ink_columns(c);
+        return rtl ? hi <= right_edge - in && hi >= right_edge - in - 3 : lo >= m + in && lo <= m + in + 4;
+      };
+      auto at_end_side = [&](const PrintCanvas& c) {
+        const auto [lo, hi] = ink_columns(c);
+        return rtl ? lo >= m && lo <= m + 2 : hi <= right_edge && hi >= right_edge - 2;
+      };
+      for (std::string_view caption : side.captions) {
+        SCOPED_TRACE(::testing::Message() << width << (rtl ? " rtl " : " ltr ") << caption);
+        const PrintCanvas alone = drawn(width, rtl, [&](PrintCanvas& c) { draw_row(c, caption, "", 29, 700); });
+        const PrintCanvas value = drawn(width, rtl, [&](PrintCanvas& c) { draw_row(c, "", "45.00 EGP", 29, 700); });
+        const PrintCanvas row = drawn(width, rtl, [&](PrintCanvas& c) { draw_row(c, caption, "45.00 EGP", 29, 700); });
+        EXPECT_TRUE(at_start_side(alone, 0));
+        EXPECT_TRUE(at_end_side(value));
+        EXPECT_EQ(row.ink.bytes, union_of(alone.ink, value.ink));  // one row: caption and amount side by side
+        EXPECT_EQ(row.y, alone.y);
+        for (std::int32_t indent : {0, 16, 32}) {
+          const PrintCanvas text = drawn(width, rtl, [&](PrintCanvas& c) { draw_text(c, caption, 26, 400, indent); });
+          EXPECT_TRUE(at_start_side(text, new_print_canvas(width).scaled(static_cast<float>(indent)))) << indent;
+        }
+      }
+      // A priced add-on: its name at the indent, its price on the amount side.
+      const std::int32_t ind = new_print_canvas(width).scaled(16);
+      const PrintCanvas name = drawn(width, rtl, [&](PrintCanvas& c) { draw_addon_line(c, {"Cheese", 0}, "", 16, true); });
+      const PrintCanvas priced =
+          drawn(width, rtl, [&](PrintCanvas& c) { draw_addon_line(c, {"Cheese", 500}, "EGP", 16, true); });
+      EXPECT_TRUE(at_start_side(name, ind));
+      const auto [lo, hi] = ink_columns(priced);
+      EXPECT_TRUE(rtl ? lo <= m + 2 && hi >= right_edge - ind - 3 : lo <= m + ind + 4 && hi >= right_edge - 2);
+    }
+}
+
+// A value too wide to leave its caption whole beside it goes on its own line under the caption,
+// in either direction: the caption's line is the caption drawn alone, never cut inside a word.
+TEST(TextDraw, AValueTooWideForItsRowGoesUnderTheWholeCaption) {
+  struct Case {
+    bool right_to_left;
+    std::string_view caption, value;
+    float size;
+  };
+  const std::string total = money_text(std::numeric_limits<std::int64_t>::max(), "EGP");
+  for (std::uint32_t width : {576u, 384u})
+    for (const Case& c : {Case{false, "Total", total, 38}, Case{true, "الإجمالي", total, 38},
+                          Case{false, "Customer", "Abdelrahman Mohamed Abdelaziz Elsherif", 26},
+                          Case{true, "الإجمالي", total, 26}}) {
+      SCOPED_TRACE(::testing::Message() << width << " " << c.caption);
+      const PrintCanvas alone =
+          drawn(width, c.right_to_left, [&](PrintCanvas& k) { draw_row(k, c.caption, "", c.size, 700); });
+      const PrintCanvas value =
+          drawn(width, c.right_to_left, [&](PrintCanvas& k) { draw_row(k, "", c.value, c.size, 700); });
+      const PrintCanvas row =
+          drawn(width, c.right_to_left, [&](PrintCanvas& k) { draw_row(k, c.caption, c.value, c.size, 700); });
+      // The caption's line is the caption drawn alone; the value is the value drawn alone, a line lower.
+      EXPECT_EQ(row.y, alone.y + (value.y - value.margin));
+      EXPECT_EQ(row.ink.bytes, union_of(alone.ink, value.ink, alone.y - value.margin));
+    }
+}
+
 TEST(TextEngine, AddonLineIsBoldAndPricedOnlyAbovePriceZero) {
   PrintCanvas priced = new_print_canvas(576);
   draw_addon_line(priced, {"Cheese", 500}, "EGP", 16, true);

@@ -485,8 +485,10 @@ struct TextEngine::Impl {
   }
 
   // Line ranges [start, end) of a paragraph from its per-character advances.
+  // `word_cut` is set when a word had to be broken inside it.
   std::vector<std::pair<std::int32_t, std::int32_t>> break_lines(const std::u16string& para,
-                                                                 const std::vector<float>& advance, float wrap) {
+                                                                 const std::vector<float>& advance, float wrap,
+                                                                 bool& word_cut) {
     std::vector<std::pair<std::int32_t, std::int32_t>> lines;
     const auto n = static_cast<std::int32_t>(para.size());
     // A paragraph well inside the wrap width is one line: every width the walk below would test is
@@ -533,6 +535,7 @@ struct TextEngine::Impl {
               cut = next;
             lines.emplace_back(seg_start, cut);
             seg_start = cut;
+            word_cut = true;
           }
           line_start = seg_start;
           line_w = width_of(seg_start, b, false);
@@ -603,7 +606,8 @@ struct TextEngine::Impl {
     line.baseline = line.top + (line.height - (ascent + descent)) / 2 + ascent;
   }
 
-  void layout_paragraph(TextBlock& block, const std::u16string& para, const std::vector<int>& order, float wrap) {
+  void layout_paragraph(TextBlock& block, const std::u16string& para, const std::vector<int>& order, float wrap,
+                        bool right_to_left) {
     const float font_size = block.font_size;
     const float line_height = 1.3f * font_size;
     auto new_line = [&]() -> TextLine& {
@@ -621,9 +625,10 @@ struct TextEngine::Impl {
     UErrorCode status = U_ZERO_ERROR;
     if (bidi == nullptr) bidi = ubidi_open();
     if (bidi == nullptr) status = U_MEMORY_ALLOCATION_ERROR;
-    if (U_SUCCESS(status)) ubidi_setPara(bidi, para.data(), n, UBIDI_DEFAULT_LTR, nullptr, &status);
+    const UBiDiLevel base = right_to_left ? UBIDI_RTL : UBIDI_DEFAULT_LTR;
+    if (U_SUCCESS(status)) ubidi_setPara(bidi, para.data(), n, base, nullptr, &status);
     std::vector<UBiDiLevel> levels(static_cast<std::size_t>(n), 0);
-    bool rtl = false;
+    bool rtl = right_to_left;
     if (U_SUCCESS(status)) {
       const UBiDiLevel* l = ubidi_getLevels(bidi, &status);
       if (U_SUCCESS(status) && l) std::copy_n(l, n, levels.begin());
@@ -637,7 +642,7 @@ struct TextEngine::Impl {
       const float k = font_size / faces[static_cast<std::size_t>(r.face)].units_per_em;
       for (const ShapedGlyph& g : r.glyphs) advance[g.cluster] += g.advance * k;
     }
-    const auto ranges = break_lines(para, advance, wrap);
+    const auto ranges = break_lines(para, advance, wrap, block.word_cut);
     for (auto [s, e] : ranges) {
       std::int32_t trimmed = e;
       while (trimmed > s) {
@@ -670,13 +675,14 @@ int TextEngine::face_for(std::string_view family, std::uint16_t weight, char32_t
 }
 
 TextBlock TextEngine::layout(std::string_view family, std::string_view text, float font_size, std::uint16_t weight,
-                             float wrap_width) {
+                             float wrap_width, bool right_to_left) {
   const float wrap = std::isnan(wrap_width) || wrap_width < 0 ? 0.0f : wrap_width;
   std::string key(family);
   key.push_back('\0');
   key.append(reinterpret_cast<const char*>(&weight), sizeof weight);
   key.append(reinterpret_cast<const char*>(&font_size), sizeof font_size);
   key.append(reinterpret_cast<const char*>(&wrap), sizeof wrap);
+  key.push_back(right_to_left ? 'r' : 'a');
   key.append(text);
   if (auto it = impl_->laid_out.find(key); it != impl_->laid_out.end()) return it->second;
   TextBlock block;
@@ -694,7 +700,7 @@ TextBlock TextEngine::layout(std::string_view family, std::string_view text, flo
     const bool end = i == all.size();
     const char16_t c = end ? 0 : all[i];
     if (end || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029) {
-      impl_->layout_paragraph(block, all.substr(start, i - start), order, wrap);
+      impl_->layout_paragraph(block, all.substr(start, i - start), order, wrap, right_to_left);
       if (!end && c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') ++i;
       start = i + 1;
     }

@@ -10,10 +10,12 @@
 //
 // layout_text turns a UTF-8 text into a TextBlock:
 //   - paragraphs split at line breaks; each shaped by HarfBuzz (locale "en-US", no features);
-//   - the paragraph direction is that of its first strong character (ICU bidi, default LTR), and
-//     every line is put in visual order after breaking;
+//   - the paragraph direction is that of its first strong character (ICU bidi, default LTR), or
+//     right to left for every paragraph when the caller asks for it (a document that reads right
+//     to left); every line is put in visual order after breaking;
 //   - lines break at ICU line-break opportunities so none is wider than the wrap width; a single
-//     word wider than that breaks between grapheme clusters; trailing white space takes no width;
+//     word wider than that breaks between grapheme clusters (the block says so: word_cut);
+//     trailing white space takes no width;
 //   - a character the requested family lacks comes from the first of: Cairo, IBM Plex Mono, the
 //     symbol face, that holds it; one that no face holds is shaped as the requested face's
 //     missing glyph;
@@ -51,6 +53,7 @@ struct TextLine {
 struct TextBlock {
   float font_size = 0;  // dots
   std::vector<TextLine> lines;
+  bool word_cut = false;  // a word wider than the wrap width was broken inside it
 
   float width() const;
   float height() const;
@@ -64,8 +67,9 @@ class TextEngine {
   TextEngine& operator=(const TextEngine&) = delete;
 
   // Lays out `text` at `font_size` dots (already scaled) wrapped at `wrap_width` dots (< 0 is 0).
+  // `right_to_left`: every paragraph reads right to left, whatever its first strong character.
   TextBlock layout(std::string_view family, std::string_view text, float font_size, std::uint16_t weight,
-                   float wrap_width);
+                   float wrap_width, bool right_to_left = false);
   // Draws the block's glyphs into `canvas.ink` with its top-left at (x, y).
   void blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t x, std::int32_t y);
 

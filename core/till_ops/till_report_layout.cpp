@@ -9,6 +9,7 @@
 #include "core/print/text_draw.h"
 #include "core/print/time_format.h"
 #include "core/text/catalog.h"
+#include "core/text/locale.h"
 
 namespace velto::till_ops {
 
@@ -212,6 +213,8 @@ TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
 
 void layout_till_report(PrintCanvas& canvas, const till::TillReportView& v, std::string_view currency,
                         const TillReportLabels& l, const std::vector<ledger_ops::OrderSummaryView>& orders) {
+  // An Arabic report is the mirror of the English one: captions from the right, figures at the left.
+  canvas.right_to_left = text::is_arabic_locale(l.language);
   Report out(canvas, currency, l);
   out.title(l.report_title);
   out.centred_note(l.business_date + ": " + print::format_time_in_tz(l.zone, v.opened_at, "%d/%m/%Y", "en"));
