@@ -91,7 +91,23 @@ Result<api::ApprovalView> approve_discount(const CartEnv& env, std::string_view 
                                            std::optional<std::int64_t> percent_bps) {
   auto request = read_discount_request(env, table_id, kind, preset_id, amount_minor, percent_bps);
   if (!request) return fail(request.error());
-  return session::authorize_manager_approval(env.session, env.store, env.locale, pin, *request);
+  // The approval is for this cart's current sale: it is given its id now when it has none.
+  std::string sale;
+  auto given = change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<void> {
+    auto id = ensure_cart_sale_id(db, table_id);
+    if (!id) return fail(id.error());
+    sale = std::move(*id);
+    return {};
+  });
+  if (!given) return fail(given.error());
+  return session::authorize_manager_approval(env.session, env.store, env.locale, pin, *request, std::nullopt,
+                                             session::cart_sale_target(sale));
+}
+
+session::ApprovedAct discount_act(const rules::CapabilityRequest& request, std::string_view table_id,
+                                  const std::optional<std::string>& sale_id) {
+  return session::ApprovedAct{request, discount_act_key(table_id, sale_id),
+                              session::cart_sale_target(sale_id.value_or(""))};
 }
 
 Result<std::optional<api::ApprovalView>> check_discount_capability(const CartEnv& env, std::string_view table_id,
@@ -99,8 +115,8 @@ Result<std::optional<api::ApprovalView>> check_discount_capability(const CartEnv
                                                                    const std::optional<api::ApprovalView>& approval) {
   auto sale = read_cart(env.store, [&](const CartConn& db) { return load_cart_sale_id(db, table_id); });
   if (!sale) return fail(sale.error());
-  return session::gate_act(env.session, env.store, session::ApprovedAct{request, discount_act_key(table_id, *sale)},
-                           approval, "discount", env.locale);
+  return session::gate_act(env.session, env.store, discount_act(request, table_id, *sale), approval, "discount",
+                           env.locale);
 }
 
 Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::string_view kind,
@@ -119,8 +135,8 @@ Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::
     if (!*kept) return {};
     auto sale = ensure_cart_sale_id(db, table_id);
     if (!sale) return fail(sale.error());
-    return session::record_approval_use(db.conn, **kept, discount_act_key(table_id, *sale), db.stamp, "discount",
-                                        locale);
+    return session::record_approval_use(db.conn, **kept, discount_act(*request, table_id, *sale), db.stamp,
+                                        "discount", locale);
   });
 }
 

@@ -9,12 +9,16 @@
 // the lines cannot be read). rules::discount_amount_minor and rules::parse_discount_kind then give
 // the capability request; any other kind is validation "kind" / "unknown discount kind".
 //
+// approve_discount gives the cart's current sale its id when it has none (cart_context.h) and
+// asks for the manager's approval of the request for that sale only (session::cart_sale_target):
+// it serves no other cart, and not this cart's next sale.
+//
 // check_discount_capability (every discount act that commits): the session's decision on the
 // request; allow keeps no approval; needs approval is satisfied only by a given approval for the
 // same capability, from someone other than the cashier, covering the request's amount and
-// percentage, issued by this terminal within the window and not spent on another sale
-// (session/approval_use.h, act key discount_act_key of the cart's current sale); otherwise
-// forbidden "discount" with the decision's reason text.
+// percentage, issued by this terminal within the window for the cart's current sale and not
+// spent on another sale (session/approval_use.h, discount_act); otherwise forbidden "discount"
+// with the decision's reason text.
 //
 // apply_discount holds the cart lock and writes the discount, its approval, the sale's id (given
 // when it has none, cart_context.h) and the approval's use on that sale in one transaction: on any
@@ -31,6 +35,7 @@
 #include "base/error.h"
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_env.h"
+#include "core/session/approval_use.h"
 #include "core/session/capability_decision.h"
 #include "rules/capability_request.h"
 
@@ -52,6 +57,10 @@ struct CartDiscountView {
 // without an id (nothing spent on it yet) answers "discount:" + the table id, the key older
 // stores spent approvals on.
 std::string discount_act_key(std::string_view table_id, const std::optional<std::string>& sale_id);
+// The discount act on a cart's current sale: spent on discount_act_key, served only by approvals
+// issued for that sale (session::cart_sale_target; a sale without an id has none).
+session::ApprovedAct discount_act(const rules::CapabilityRequest& request, std::string_view table_id,
+                                  const std::optional<std::string>& sale_id);
 
 Result<rules::CapabilityRequest> prepare_discount(const CartConn& db, std::string_view table_id, std::string_view kind,
                                                   const std::optional<std::string>& preset_id,

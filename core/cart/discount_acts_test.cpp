@@ -67,6 +67,25 @@ TEST_F(DiscountActsTest, AnApprovalForFivePercentDoesNotCoverFifteen) {
   EXPECT_FALSE(entry("cart:discount_manual@table:T1").value_or("").starts_with("{"));
 }
 
+// An approval asked on one cart gives nothing on another, even unspent: walk-in to table and
+// table to walk-in.
+TEST_F(DiscountActsTest, AnApprovalIsForTheCartItWasAskedOn) {
+  const VeltoError over = VeltoError::forbidden("discount", "This is over your limit \u2014 a manager must approve.");
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(store_cart_lines(cart_conn(locked), "T1", {test::line_of("latte", 3000, 2)}));
+  }
+  auto walk_in = approve("4321", 1500, "");
+  auto table = approve("4321", 1500, "T1");
+  ASSERT_TRUE(walk_in && table);
+  const auto before = cart_entries();
+  EXPECT_EQ(apply(1500, *walk_in, "T1").error(), over);
+  EXPECT_EQ(apply(1500, *table, "").error(), over);
+  EXPECT_EQ(cart_entries(), before);
+  ASSERT_TRUE(apply(1500, *walk_in, ""));
+  ASSERT_TRUE(apply(1500, *table, "T1"));
+}
+
 TEST_F(DiscountActsTest, OwnPinAnotherCapabilityAndWithinOwnLimit) {
   EXPECT_EQ(approve("1111", 1500).error(), VeltoError::forbidden("approval", "You can't approve your own request."));
   // An approval for another capability does not serve.

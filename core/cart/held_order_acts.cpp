@@ -55,7 +55,8 @@ Result<bool> apply_queue_act(store::Store& store, const session::SessionSlot& se
   if (!discard && outcome.decision == session::Decision::needs_approval) {
     return fail(VeltoError::forbidden("held_order", session::reason_text(outcome.reason, locale)));
   }
-  const session::ApprovedAct act{session::draft_act_request(*rule), held_discard_act_key(held_id)};
+  const session::ApprovedAct act{session::draft_act_request(*rule), held_discard_act_key(held_id),
+                                 session::held_order_target(held_id)};
   auto passed = session::pass_act(store, outcome, act, user, approval, "held_order", locale);
   if (!passed) return fail(passed.error());
   return passed->has_value();
@@ -69,7 +70,7 @@ Result<api::ApprovalView> approve_draft_act(store::Store& store, const session::
   if (!rule) return fail(std::move(rule.error()));
   if (act == "resume") return fail(VeltoError::validation("act", "resuming a held order needs no approval"));
   return session::approve_capability(session, store, locale, pin, "orders.void", std::nullopt, rule->age_minutes,
-                                     rule->own);
+                                     rule->own, session::held_order_target(held_id));
 }
 
 }  // namespace velto::cart

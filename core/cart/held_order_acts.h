@@ -8,16 +8,17 @@
 // made is deny, not held).
 // apply_queue_act, the gate: the rule first (its error ends it); the act is "discard" with
 // "orders.void" or "resume" with no capability; allow passes with no approval used; needs
-// approval passes only for a discard, with a given approval that fits the act and is not spent
-// on another held order (session/approval_use.h), and then answers that an approval was used;
+// approval passes only for a discard, with a given approval that fits the act, was issued for this
+// held order (session::held_order_target) and is not spent on another (session/approval_use.h),
+// and then answers that an approval was used;
 // anything else fails with forbidden "held_order" / the decision's reason text.
 // The discard that commits records the approval it used with record_approval_use under
-// held_discard_act_key(held_id) in its own transaction.
+// held_discard_act_key(held_id), for the held order's target, in its own transaction.
 // approve_draft_act: a manager's approval of an act on a held order. The act must be "resume" or
 // "discard" exactly (validation "act" "unknown queue act"); then the order's rule (its errors as
 // held_order_act_rule gives them); "resume" needs none (validation "act" "resuming a held order
 // needs no approval"); "discard" asks session::approve_capability for "orders.void" with the
-// order's age in minutes and whether it is the user's own.
+// order's age in minutes and whether it is the user's own, for this held order only.
 #pragma once
 
 #include <optional>

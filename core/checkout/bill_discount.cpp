@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/menu/discount_presets.h"
+#include "core/session/approval_use.h"
 #include "core/session/manager_approval.h"
 #include "core/session/session_decision.h"
 #include "rules/money.h"
@@ -95,12 +96,13 @@ session::ActDecisionView decide_bill_discount(const session::SessionSlot& sessio
 
 Result<api::ApprovalView> approve_bill_discount(const session::SessionSlot& session, store::Store& store,
                                                 std::string_view locale, std::string_view pin,
+                                                std::string_view ticket_id,
                                                 const std::optional<ResolvedBillDiscount>& resolved) {
   if (!resolved) return fail(VeltoError::validation("discount", "this bill carries no discount"));
   const std::optional<session::SessionSnapshot> who = session.snapshot();
   return session::authorize_manager_approval(
       session, store, locale, pin, resolved->request,
-      who ? std::optional<std::string_view>(who->user_id) : std::nullopt);
+      who ? std::optional<std::string_view>(who->user_id) : std::nullopt, session::ticket_target(ticket_id));
 }
 
 }  // namespace velto::checkout

@@ -86,11 +86,14 @@ BillDiscountPreview bill_discount_preview_of(const std::optional<ResolvedBillDis
 session::ActDecisionView decide_bill_discount(const session::SessionSlot& session, std::string_view locale,
                                               const std::optional<ResolvedBillDiscount>& resolved);
 
-// A manager's approval of it (the signed-in user the requester): validation "discount" / "this bill
-// carries no discount" for none, else authorize_manager_approval's answer. The approval copies the
-// request's figures: a manual percentage by its basis points, a manual amount by its amount.
+// A manager's approval of it on the bill `ticket_id` (the signed-in user the requester):
+// validation "discount" / "this bill carries no discount" for none, else
+// authorize_manager_approval's answer, issued for that bill only (session::ticket_target). The
+// approval copies the request's figures: a manual percentage by its basis points, a manual amount
+// by its amount.
 Result<api::ApprovalView> approve_bill_discount(const session::SessionSlot& session, store::Store& store,
                                                 std::string_view locale, std::string_view pin,
+                                                std::string_view ticket_id,
                                                 const std::optional<ResolvedBillDiscount>& resolved);
 
 }  // namespace velto::checkout

@@ -119,16 +119,16 @@ TEST_F(BillDiscountApprovalTest, NoDiscountIsAllowedAndCannotBeApproved) {
   velto::test::sign_in(*core, velto::test::cashier_session(std::nullopt));
   const auto none = resolve_bill_discount({std::string(kPct15), "none", nullopt}, {.subtotal_minor = 2000}, {});
   EXPECT_EQ(decide_bill_discount(core->session(), "en", none), (session::ActDecisionView{"allow", ""}));
-  EXPECT_EQ(approve_bill_discount(core->session(), core->store(), "en", "4321", none).error(),
+  EXPECT_EQ(approve_bill_discount(core->session(), core->store(), "en", "4321", "T1", none).error(),
             VeltoError::validation("discount", "this bill carries no discount"));
 
   // A manual percentage is approved by its basis points alone, a manual amount by its amount alone.
   const auto pct = resolve_bill_discount({nullopt, "percentage", 15.0}, {.subtotal_minor = 2000}, {});
-  const api::ApprovalView by_bps = approve_bill_discount(core->session(), core->store(), "en", "4321", pct).value();
+  const api::ApprovalView by_bps = approve_bill_discount(core->session(), core->store(), "en", "4321", "T1", pct).value();
   EXPECT_EQ(by_bps.percent_bps, 1500);
   EXPECT_EQ(by_bps.amount_minor, nullopt);
   const auto amount = resolve_bill_discount({nullopt, "fixed", 250.0}, {.subtotal_minor = 2000}, {});
-  const api::ApprovalView by_amount = approve_bill_discount(core->session(), core->store(), "en", "4321", amount).value();
+  const api::ApprovalView by_amount = approve_bill_discount(core->session(), core->store(), "en", "4321", "T1", amount).value();
   EXPECT_EQ(by_amount.amount_minor, 250);
   EXPECT_EQ(by_amount.percent_bps, nullopt);
 }

@@ -111,8 +111,7 @@ Result<std::optional<api::ApprovalView>> check_discount(const ChargeContext& con
     return cart::load_cart_sale_id(cart::cart_conn(locked), context_of(table));
   }();
   if (!sale) return fail(std::move(sale.error()));
-  return session::gate_act(context.cart.session, store,
-                           session::ApprovedAct{request, cart::discount_act_key(context_of(table), *sale)}, given,
+  return session::gate_act(context.cart.session, store, cart::discount_act(request, context_of(table), *sale), given,
                            "discount", context.locale);
 }
 
@@ -121,7 +120,7 @@ Result<void> record_discount_approval(const ChargeContext& context, const store:
                                       const TableId& table, const api::ApprovalView& approval) {
   auto sale = cart::load_cart_sale_id(cart::cart_conn(locked), context_of(table));
   if (!sale) return fail(std::move(sale.error()));
-  return session::record_approval_use(locked.conn(), approval, cart::discount_act_key(context_of(table), *sale),
+  return session::record_approval_use(locked.conn(), approval, cart::discount_act({}, context_of(table), *sale),
                                       locked.clock(), "discount", context.locale);
 }
 

@@ -22,7 +22,7 @@
 //                    branch's business date)
 // Then the cart lock is taken (after the loyalty wait: no lock spans a network wait) and held to the
 // commit: the cart is read (read_cart_for_sale, sale_cart.h), the order built (order_builder.h) and
-// the discount decided (session::gate_act on the cart's discount act, cart::discount_act_key; the
+// the discount decided (session::gate_act on the cart's discount act, cart::discount_act; the
 // approval rule reads through the store lock, so this runs before the write transaction; no cart
 // change can come between, as every cart change takes the cart lock); then one immediate
 // transaction records the approval as spent (session::record_approval_use), stamps another user's

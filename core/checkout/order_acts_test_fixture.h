@@ -119,10 +119,10 @@ class OrderActsFixture : public ledger_ops::test::LedgerOpsFixture {
     return locked.conn().query_one<std::int64_t>(sql).value();
   }
 
-  // A manager's approval of `capability` up to `amount` / `percent`, given to the signed-in teller
-  // by the PIN check as every approval is (the manager is stored on first use).
+  // A manager's approval of `capability` up to `amount` / `percent` for `target`, given to the
+  // signed-in teller by the PIN check as every approval is (the manager is stored on first use).
   api::ApprovalView approved(std::string capability, std::optional<std::int64_t> amount = std::nullopt,
-                             std::optional<std::int64_t> percent = std::nullopt) {
+                             std::optional<std::int64_t> percent = std::nullopt, std::string_view target = {}) {
     if (!manager_stored_) {
       velto::test::store_approval_staff(
           store, velto::test::kApprovalBranch,
@@ -134,7 +134,7 @@ class OrderActsFixture : public ledger_ops::test::LedgerOpsFixture {
     request.capability = std::move(capability);
     request.amount_minor = amount;
     request.percent_bps = percent;
-    auto a = session::authorize_manager_approval(core->session(), store, "en", "4321", request);
+    auto a = session::authorize_manager_approval(core->session(), store, "en", "4321", request, std::nullopt, target);
     EXPECT_TRUE(a) << a.error().display();
     return a.value_or(api::ApprovalView{});
   }

@@ -195,9 +195,11 @@ Result<void> refund_order(store::Store& store, const session::SessionSlot& sessi
   if (!till_uuid) return fail(VeltoError::validation("till_id", "the open shift has no server id"));
   request.till_id = json::Maybe<Uuid>(*till_uuid);
 
+  auto sale_key = ledger::find_ledger_order_key(store, input.order_id);
+  if (!sale_key) return fail(std::move(sale_key.error()));
   const session::ApprovedAct act{
       rules::CapabilityRequest{.capability = std::string(kRefundCapability), .amount_minor = input.amount},
-      "refund:" + ref_text};
+      "refund:" + ref_text, session::order_target(sale_key->value_or(input.order_id))};
   auto kept = session::gate_act(session, store, act, input.approval, kRefundResource, locale);
   if (!kept) return fail(std::move(kept.error()));
   if (*kept) command.approval = api::live_approval_to_value(json::Maybe<api::ApprovalView>(**kept));
@@ -242,7 +244,7 @@ Result<void> refund_order(store::Store& store, const session::SessionSlot& sessi
         item.depends_on_seq = *depends;
         if (auto r = ledger::ledger_append_local_refund(db, item, record); !r) return fail(std::move(r.error()));
         if (*kept) {
-          if (auto spent = session::record_approval_use(locked.conn(), **kept, act.key, locked.clock(), kRefundResource, locale);
+          if (auto spent = session::record_approval_use(locked.conn(), **kept, act, locked.clock(), kRefundResource, locale);
               !spent)
             return spent;
         }

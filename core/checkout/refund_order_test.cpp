@@ -5,6 +5,7 @@
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/checkout/void_order.h"
 #include "core/ledger_ops/order_lines_test_support.h"
+#include "core/session/approval_use.h"
 #include "core/session/session.h"
 
 namespace velto::checkout {
@@ -170,12 +171,12 @@ TEST_F(RefundOrderTest, AVoidedSaleIsNotRefunded) {
 TEST_F(RefundOrderTest, AnApprovalLetsOneRefundThrough) {
   grant({}, {"refunds.create"});
   auto in = input(std::string(kRefundedSale), 500);
-  in.approval = approved("refunds.create", 400);
+  in.approval = approved("refunds.create", 400, std::nullopt, session::order_target(kRefundedSale));
   auto over = refund(in);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().kind, ErrorKind::forbidden);
 
-  in.approval = approved("refunds.create", 500);
+  in.approval = approved("refunds.create", 500, std::nullopt, session::order_target(kRefundedSale));
   ASSERT_TRUE(refund(in));
   EXPECT_NE(item_payload_with(R"("approval":{"amount_minor":500)"), std::nullopt);
 
@@ -193,14 +194,14 @@ TEST_F(RefundOrderTest, AnApprovalLetsOneRefundThrough) {
 TEST_F(RefundOrderTest, AHandMadeOrOldApprovalGivesNothingBack) {
   grant({}, {"refunds.create"});
   auto in = input(std::string(kRefundedSale), 500);
-  const api::ApprovalView old = approved("refunds.create", 500);
+  const api::ApprovalView old = approved("refunds.create", 500, std::nullopt, session::order_target(kRefundedSale));
   in.approval = approval("A1", "refunds.create", 500);
   EXPECT_EQ(refund(in).error().display(), "forbidden: refunds/This needs a manager's approval.");
   clock.advance(std::chrono::days(30) + std::chrono::milliseconds(1));
   in.approval = old;
   EXPECT_EQ(refund(in).error().display(), "forbidden: refunds/This needs a manager's approval.");
   EXPECT_EQ(written(), 0);
-  in.approval = approved("refunds.create", 500);
+  in.approval = approved("refunds.create", 500, std::nullopt, session::order_target(kRefundedSale));
   ASSERT_TRUE(refund(in));
   EXPECT_EQ(refunds(), 1);
 }

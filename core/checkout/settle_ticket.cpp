@@ -38,6 +38,11 @@ constexpr std::string_view kSettleDiscountResource = "discount";
 
 std::string settle_discount_key(std::string_view ticket_id) { return "bill_discount:" + std::string(ticket_id); }
 
+// The bill discount act: spent on the bill's key, served by approvals issued for that bill only.
+session::ApprovedAct settle_discount_act(const rules::CapabilityRequest& request, std::string_view ticket_id) {
+  return session::ApprovedAct{request, settle_discount_key(ticket_id), session::ticket_target(ticket_id)};
+}
+
 // The bill discount a settle resolved, with the approval that covers it when one was needed.
 struct SettleDiscount {
   std::string kind;
@@ -98,7 +103,7 @@ Result<std::optional<SettleDiscount>> bill_discount(const SettleContext& context
                             ticket_discount_facts(*ticket), presets);
   if (!resolved) return std::optional<SettleDiscount>{};
   auto approval = session::gate_act(context.session, context.store,
-                                    session::ApprovedAct{resolved->request, settle_discount_key(input.ticket_id)},
+                                    settle_discount_act(resolved->request, input.ticket_id),
                                     input.approval, kSettleDiscountResource, context.locale);
   if (!approval) return fail(std::move(approval.error()));
   return std::optional(SettleDiscount{std::string(rules::discount_kind_word(resolved->kind)), resolved->amount_minor,
@@ -350,7 +355,7 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
           return r;
         if (discount_approval) {
           if (auto r = session::record_approval_use(locked.conn(), *discount_approval,
-                                                    settle_discount_key(input.ticket_id), locked.clock(),
+                                                    settle_discount_act({}, input.ticket_id), locked.clock(),
                                                     kSettleDiscountResource, context.locale);
               !r)
             return r;

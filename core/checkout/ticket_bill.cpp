@@ -48,7 +48,7 @@ session::ActDecisionView decide_ticket_bill_discount(store::Store& store, const 
 Result<api::ApprovalView> approve_ticket_bill_discount(store::Store& store, const session::SessionSlot& session,
                                                        std::string_view locale, std::string_view pin,
                                                        std::string_view ticket_id, const BillDiscountChoice& choice) {
-  return approve_bill_discount(session, store, locale, pin,
+  return approve_bill_discount(session, store, locale, pin, ticket_id,
                                resolve_ticket_bill_discount(store, session, ticket_id, choice));
 }
 

@@ -2,21 +2,45 @@
 
 #include "api/models/field_writers.h"
 #include "api/models/queued_commands.h"
+#include "base/uuid.h"
 #include "core/checkout/reason_words.h"
 #include "core/ledger/overlay.h"
 #include "core/ledger/rows.h"
+#include "core/ledger_ops/order_refunds.h"
 #include "core/session/approval_use.h"
 #include "core/store/names.h"
 #include "core/store/op_views.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
+#include "core/text/catalog.h"
 #include "core/till/current_till.h"
 
 namespace velto::checkout {
 
 namespace {
+
 constexpr std::string_view kVoidResource = "orders";
+
+// The sale's key in the ledger (none: a sale only the service holds, named by its server id), or
+// the refusal of a void this terminal knows to be wrong: an id that names no sale, or a sale that
+// has refunds (voiding it would take its whole cash off the till while its refunds still count).
+Result<std::optional<std::string>> voidable_sale(ledger::LedgerConn db, std::string_view order_id,
+                                                 std::string_view locale) {
+  auto key = ledger::ledger_order_okey(db, order_id);
+  if (!key) return fail(std::move(key.error()));
+  if (!*key) {
+    if (!Uuid::parse(order_id)) return fail(VeltoError::validation("order_id", "no such sale"));
+    return key;
+  }
+  auto known = ledger_ops::known_refundable(db, order_id);
+  if (!known) return fail(std::move(known.error()));
+  if (*known && ((*known)->refunds > 0 || (*known)->order_status == "refunded")) {
+    return fail(VeltoError::validation("order_id", text::catalog_lookup(locale, "history.void_cannot_refunded")));
+  }
+  return key;
+}
+
 }  // namespace
 
 Result<void> void_order(store::Store& store, const session::SessionSlot& session, const VoidOrderInput& input,
@@ -26,8 +50,16 @@ Result<void> void_order(store::Store& store, const session::SessionSlot& session
   auto note = validate_reason_note(input.reason, reason == api::VoidReason::other, input.note);
   if (!note) return fail(std::move(note.error()));
 
+  // Checked before a manager is asked to approve; again in the transaction, where no refund of
+  // the sale can come between.
+  auto sale = [&] {
+    auto locked = store.store_lock();
+    return voidable_sale(ledger::ledger_conn(locked), input.order_id, locale);
+  }();
+  if (!sale) return fail(std::move(sale.error()));
+
   const session::ApprovedAct act{rules::CapabilityRequest{.capability = std::string(kVoidCapability)},
-                                 "void:" + input.order_id};
+                                 "void:" + input.order_id, session::order_target(sale->value_or(input.order_id))};
   auto kept = session::gate_act(session, store, act, input.approval, kVoidResource, locale);
   if (!kept) return fail(std::move(kept.error()));
 
@@ -58,7 +90,7 @@ Result<void> void_order(store::Store& store, const session::SessionSlot& session
   return store::write_in_store_tx(
       store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
-        auto key = ledger::ledger_order_okey(db, input.order_id);
+        auto key = voidable_sale(db, input.order_id, locale);
         if (!key) return fail(std::move(key.error()));
         item.entity_id = key->value_or(input.order_id);
         auto depends = store::outbox_open_seq_of(locked, input.order_id);
@@ -69,7 +101,7 @@ Result<void> void_order(store::Store& store, const session::SessionSlot& session
         if (!queued) return fail(std::move(queued.error()));
         if (queued->outcome == store::Repend::unchanged) return {};  // already on its way as it was
         if (*kept) {
-          if (auto spent = session::record_approval_use(locked.conn(), **kept, act.key, locked.clock(), kVoidResource, locale);
+          if (auto spent = session::record_approval_use(locked.conn(), **kept, act, locked.clock(), kVoidResource, locale);
               !spent)
             return spent;
         }

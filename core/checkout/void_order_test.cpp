@@ -4,6 +4,9 @@
 
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/checkout/reason_words.h"
+#include "core/checkout/refund_order.h"
+#include "core/text/catalog.h"
+#include "core/session/approval_use.h"
 
 namespace velto::checkout {
 namespace {
@@ -95,9 +98,11 @@ TEST_F(VoidOrderTest, AServerIdVoidsTheRowKeptUnderItsLocalKey) {
   EXPECT_EQ(*json::parse(it->payload).value().find("request")->find("note"), json::Value("Customer"));
   EXPECT_EQ(*order_row("L1").find("status"), json::Value("voided"));
 
-  // An order this terminal does not hold still queues the void; no row changes.
-  ASSERT_TRUE(void_it("S-elsewhere"));
-  EXPECT_EQ(item("S-elsewhere:void")->entity_id, "S-elsewhere");
+  // An order this terminal does not hold, named by its server id, still queues the void; no row
+  // changes.
+  constexpr std::string_view kElsewhere = "66666666-6666-4666-8666-666666666666";
+  ASSERT_TRUE(void_it(std::string(kElsewhere)));
+  EXPECT_EQ(item(std::string(kElsewhere) + ":void")->entity_id, kElsewhere);
 }
 
 TEST_F(VoidOrderTest, RefusalsWriteNothing) {
@@ -146,7 +151,7 @@ TEST_F(VoidOrderTest, AnApprovalIsSpentOnItsVoidOnly) {
   sale("L1");
   sale("L2");
   grant({}, {"orders.void"});
-  const api::ApprovalView ok = approved("orders.void");
+  const api::ApprovalView ok = approved("orders.void", std::nullopt, std::nullopt, session::order_target("L1"));
   ASSERT_TRUE(void_it("L1", "mistake", std::nullopt, ok));
   EXPECT_EQ(*json::parse(item("L1:void")->payload).value().find("approval"),
             j(R"({"amount_minor":null,"approver_id":")" + ok.approver_id + R"(","capability":"orders.void",)"
@@ -163,19 +168,85 @@ TEST_F(VoidOrderTest, AnApprovalIsSpentOnItsVoidOnly) {
   EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));
 }
 
+// An approval is for the sale it was asked for: unspent, it still voids no other sale, in either
+// order, while the sale it names takes it by either of its ids.
+TEST_F(VoidOrderTest, AnApprovalVoidsOnlyTheSaleItWasAskedFor) {
+  sale("L1", R"("total_amount":1000)");
+  sale("L2", R"("total_amount":50000)");
+  name_sale("L1", "S-1");
+  grant({}, {"orders.void"});
+  const auto for_l1 = approved("orders.void", std::nullopt, std::nullopt, session::order_target("L1"));
+  const auto for_l2 = approved("orders.void", std::nullopt, std::nullopt, session::order_target("L2"));
+  const std::string needs_manager = "forbidden: orders/This needs a manager's approval.";
+  EXPECT_EQ(void_it("L2", "mistake", std::nullopt, for_l1).error().display(), needs_manager);
+  EXPECT_EQ(void_it("L1", "mistake", std::nullopt, for_l2).error().display(), needs_manager);
+  EXPECT_EQ(written(), 0);
+  ASSERT_TRUE(void_it("S-1", "mistake", std::nullopt, for_l1));  // its server id names the same sale
+  ASSERT_TRUE(void_it("L2", "mistake", std::nullopt, for_l2));
+  EXPECT_EQ(store.kv_get("approval_used:" + for_l1.id).value(), "void:S-1");
+}
+
+// A void names a sale: an id that is neither in the ledger nor a UUID voids nothing.
+TEST_F(VoidOrderTest, AnUnknownSaleIsRefused) {
+  for (const char* id : {"", "nope", "L9"}) {
+    SCOPED_TRACE(id);
+    auto r = void_it(id);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "invalid: order_id: no such sale");
+  }
+  EXPECT_EQ(written(), 0);
+}
+
+// A sale with refunds is not voided (its whole cash would leave the till's takings while its
+// refunds still come off the expected cash): what is left is refunded instead. The refund first
+// refuses the void, in the teller's language; the void first refuses the refund.
+TEST_F(VoidOrderTest, ASaleWithRefundsIsNotVoided) {
+  constexpr std::string_view kSale = "22222222-2222-4222-8222-222222222222";
+  sale("L1");
+  name_sale("L1", kSale);
+  ASSERT_TRUE(refund_order(store, core->session(), core->net(),
+                           RefundOrderInput{"L1", 300, "cash", "customer", std::nullopt, {}, std::nullopt},
+                           DateTime::from_unix_millis(1721034000000), 0, "en"));
+  const std::int64_t before = written();
+  for (const std::string& id : {std::string("L1"), std::string(kSale)}) {
+    auto r = void_it(id);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "invalid: order_id: This sale has refunds; refund what is left instead of voiding it.");
+  }
+  auto ar = void_order(store, core->session(), VoidOrderInput{"L1", "mistake", std::nullopt, std::nullopt},
+                       DateTime::from_unix_millis(1721034000000), 0, "ar");
+  ASSERT_FALSE(ar);
+  EXPECT_EQ(ar.error().display(), "invalid: order_id: " + text::catalog_lookup("ar", "history.void_cannot_refunded"));
+  EXPECT_NE(text::catalog_lookup("ar", "history.void_cannot_refunded"),
+            text::catalog_lookup("en", "history.void_cannot_refunded"));
+  EXPECT_EQ(written(), before);
+  EXPECT_EQ(*order_row("L1").find("status"), json::Value("completed"));
+
+  // The other order of arrival.
+  sale("L2");
+  name_sale("L2", "33333333-3333-4333-8333-333333333333");
+  ASSERT_TRUE(void_it("L2"));
+  auto refund = refund_order(store, core->session(), core->net(),
+                             RefundOrderInput{"L2", 300, "cash", "customer", std::nullopt, {}, std::nullopt},
+                             DateTime::from_unix_millis(1721034000000), 0, "en");
+  ASSERT_FALSE(refund);
+  EXPECT_EQ(refund.error().display(), "invalid: order_id: This sale is already voided.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_refunds"), 1);
+}
+
 // Only an approval the PIN check gave out, within 30 days, lets a void through: a hand-made one
 // with the right capability and another approver voids nothing, nor does an old one.
 TEST_F(VoidOrderTest, AHandMadeOrOldApprovalVoidsNothing) {
   sale("L1");
   grant({}, {"orders.void"});
   const std::string needs_manager = "forbidden: orders/This needs a manager's approval.";
-  const api::ApprovalView old = approved("orders.void");
+  const api::ApprovalView old = approved("orders.void", std::nullopt, std::nullopt, session::order_target("L1"));
   EXPECT_EQ(void_it("L1", "mistake", std::nullopt, approval("A1", "orders.void")).error().display(), needs_manager);
   clock.advance(std::chrono::days(30) + std::chrono::milliseconds(1));
   EXPECT_EQ(void_it("L1", "mistake", std::nullopt, old).error().display(), needs_manager);
   EXPECT_EQ(written(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM kv WHERE k LIKE 'approval_used:%'"), 0);
-  ASSERT_TRUE(void_it("L1", "mistake", std::nullopt, approved("orders.void")));  // a fresh one
+  ASSERT_TRUE(void_it("L1", "mistake", std::nullopt, approved("orders.void", std::nullopt, std::nullopt, session::order_target("L1"))));  // a fresh one
 }
 
 // Voiding again rewrites the command and the row while the command waits; once it is on its way,

@@ -5,11 +5,13 @@
 // when present and not empty, else the teller of the till it belongs to. `own`: that teller is
 // present and equals the user id byte for byte (none when the sale is not in the ledger or cannot
 // be read); `age_minutes`: whole minutes from its created_at to `now`, never negative (none when
-// it is not found or created_at is not RFC 3339). Never fails.
+// it is not found or created_at is not RFC 3339); `key`: the sale's local key (none when it is not
+// found). Never fails.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/time/datetime.h"
@@ -20,6 +22,7 @@ namespace velto::ledger_ops {
 struct OrderActContext {
   std::optional<bool> own;
   std::optional<std::int64_t> age_minutes;
+  std::optional<std::string> key;
 
   bool operator==(const OrderActContext&) const = default;
 };

@@ -22,10 +22,10 @@ TEST_F(OrderActContextTest, OwnAndAgeFromTheLedger) {
   sale("o2", "T1", R"("created_at":"2024-07-15T12:00:00+02:00","teller_id":"U2")");
   sale("o3", "T1", R"("created_at":"later","teller_id":"")");
   sale("o4", "T1", R"("created_at":"2024-07-15T11:00:00Z")");  // in the future
-  EXPECT_EQ(of("o1"), (OrderActContext{true, 60}));
-  EXPECT_EQ(of("o1", "U2"), (OrderActContext{false, 60}));
-  EXPECT_EQ(of("o2"), (OrderActContext{false, 0}));
-  EXPECT_EQ(of("o3"), (OrderActContext{true, std::nullopt}));
+  EXPECT_EQ(of("o1"), (OrderActContext{true, 60, "o1"}));
+  EXPECT_EQ(of("o1", "U2"), (OrderActContext{false, 60, "o1"}));
+  EXPECT_EQ(of("o2"), (OrderActContext{false, 0, "o2"}));
+  EXPECT_EQ(of("o3"), (OrderActContext{true, std::nullopt, "o3"}));
   EXPECT_EQ(of("o4").age_minutes, 0);
   EXPECT_EQ(of("missing"), (OrderActContext{}));
 }

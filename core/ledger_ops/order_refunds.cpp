@@ -151,7 +151,7 @@ Result<std::optional<KnownRefundable>> known_refundable(ledger::LedgerConn db, s
   auto held = held_sale_refunds(db, order_id);
   if (!held) return fail(std::move(held.error()));
   if (!*held) return std::optional<KnownRefundable>();
-  KnownRefundable known{(*held)->view.order_status, std::nullopt};
+  KnownRefundable known{(*held)->view.order_status, std::nullopt, (*held)->view.refunds.size()};
   if ((*held)->total_known) known.remaining = (*held)->view.refundable_remaining;
   return std::optional<KnownRefundable>(std::move(known));
 }

@@ -116,13 +116,15 @@ Result<std::vector<RefundView>> ledger_refunds_where(ledger::LedgerConn db, Refu
 // None when the order is not in the ledger.
 Result<std::optional<OrderRefundsView>> order_refunds_local(store::Store& store, std::string_view order_id);
 
-// What this terminal knows of a sale it holds, for a refund's ceiling: the order's status and what
-// is still refundable (the order_refunds_local figure: its total_amount less every refund row it
-// holds, queued here or from the service, never below 0); `remaining` is none when the record has
-// no total_amount. None when the sale is not in the ledger. The caller holds the store lock.
+// What this terminal knows of a sale it holds, for a refund's ceiling and a void's check: the
+// order's status, what is still refundable (the order_refunds_local figure: its total_amount less
+// every refund row it holds, queued here or from the service, never below 0; none when the record
+// has no total_amount) and how many such refund rows there are. None when the sale is not in the
+// ledger. The caller holds the store lock.
 struct KnownRefundable {
   std::string order_status;
   std::optional<std::int64_t> remaining;
+  std::size_t refunds = 0;  // the refund rows it holds of the sale
 
   bool operator==(const KnownRefundable&) const = default;
 };

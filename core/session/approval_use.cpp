@@ -68,15 +68,21 @@ Result<std::int64_t> stamp_millis(std::string_view stamp) {
   return at->unix_millis();
 }
 
-// Issued here, unchanged, within the window, and unspent or spent on this act.
-Result<bool> approval_serves(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
-                             std::int64_t now_ms) {
-  auto live = approval_issued_live(conn, approval, now_ms);
-  if (!live || !*live) return live;
-  return approval_unspent_for(conn, approval.id, act_key);
+// An approval's issued record: the approval's text form with its target as one more member.
+constexpr std::string_view kTargetMember = "target";
+
+std::string issued_text(const api::ApprovalView& approval, std::string_view target) {
+  json::Value record = json::to_value(approval);
+  record.set(std::string(kTargetMember), json::Value(std::string(target)));
+  return json::to_string(record);
 }
 
 }  // namespace
+
+std::string order_target(std::string_view order_key) { return prefixed("order:", order_key); }
+std::string cart_sale_target(std::string_view sale_id) { return prefixed("sale:", sale_id); }
+std::string ticket_target(std::string_view ticket_id) { return prefixed("ticket:", ticket_id); }
+std::string held_order_target(std::string_view held_id) { return prefixed("held:", held_id); }
 
 bool approval_fits(const api::ApprovalView& approval, const rules::CapabilityRequest& act, std::string_view actor_id) {
   return approval.capability == act.capability && approval.approver_id != actor_id &&
@@ -90,37 +96,58 @@ Result<bool> approval_unspent_for(sqlite::Connection& conn, std::string_view app
   return !*spent_on || **spent_on == act_key;
 }
 
-Result<bool> approval_issued_live(sqlite::Connection& conn, const api::ApprovalView& approval, std::int64_t now_ms) {
+Result<bool> approval_serves(sqlite::Connection& conn, const api::ApprovalView& approval, const ApprovedAct& act,
+                             std::int64_t now_ms) {
   auto row = conn.query_optional<std::string, std::string>("SELECT v, updated_at FROM kv WHERE k=?1",
                                                            issued_key(approval.id));
   if (!row) return fail(sqlite::to_velto_error(row.error()));
   if (!*row) return false;
   const auto& [text, stamp] = **row;
-  const auto issued = json::from_json<api::ApprovalView>(text);
+  const auto record = json::parse(text);
+  if (!record) return false;
+  const auto issued = json::from_value<api::ApprovalView>(*record);
   if (!issued || !(*issued == approval)) return false;
   const auto at = DateTime::parse_rfc3339(stamp);
-  return at && at->unix_millis() >= now_ms - kApprovalUseRetentionMs;
+  if (!at || at->unix_millis() < now_ms - kApprovalUseRetentionMs) return false;
+
+  auto spent_on = store::kv_value_on(conn, used_key(approval.id));
+  if (!spent_on) return fail(spent_on.error());
+  if (*spent_on && **spent_on != act.key) return false;
+  const json::Value* target = record->find(kTargetMember);
+  if (target == nullptr) return act.target.empty() || spent_on->has_value();  // issued before targets were named
+  const std::string* named = target->as_string();
+  return named != nullptr && *named == act.target;
 }
 
 Result<void> record_approval_issued(sqlite::Connection& conn, const api::ApprovalView& approval,
-                                    std::string_view stamp) {
+                                    std::string_view stamp, std::string_view target) {
   auto now_ms = stamp_millis(stamp);
   if (!now_ms) return fail(now_ms.error());
   if (auto pruned = prune_approval_records(conn, *now_ms); !pruned) return pruned;
-  return store::kv_set_on(conn, issued_key(approval.id), json::to_json(approval), stamp);
+  return store::kv_set_on(conn, issued_key(approval.id), issued_text(approval, target), stamp);
 }
 
-Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
+Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, const ApprovedAct& act,
                                  std::string_view stamp, std::string_view resource, std::string_view locale) {
   auto now_ms = stamp_millis(stamp);
   if (!now_ms) return fail(now_ms.error());
-  auto serves = approval_serves(conn, approval, act_key, *now_ms);
+  auto serves = approval_serves(conn, approval, act, *now_ms);
   if (!serves) return fail(serves.error());
   if (!*serves) {
     return fail(VeltoError::forbidden(std::string(resource), reason_text(Reason::not_held, locale)));
   }
   if (auto pruned = prune_approval_records(conn, *now_ms); !pruned) return pruned;
-  return store::kv_set_on(conn, used_key(approval.id), act_key, stamp);
+  return store::kv_set_on(conn, used_key(approval.id), act.key, stamp);
+}
+
+Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, const ApprovedAct& act,
+                                 const Clock& clock, std::string_view resource, std::string_view locale) {
+  return record_approval_use(conn, approval, act, store::utc_stamp(clock), resource, locale);
+}
+
+Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
+                                 std::string_view stamp, std::string_view resource, std::string_view locale) {
+  return record_approval_use(conn, approval, ApprovedAct{{}, std::string(act_key), {}}, stamp, resource, locale);
 }
 
 Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
@@ -139,7 +166,7 @@ Result<std::optional<api::ApprovalView>> pass_act(store::Store& store, GrantOutc
   }
   auto serves = [&] {
     auto locked = store.store_lock();
-    return approval_serves(locked.conn(), *given, act.key, locked.clock().now_unix_millis());
+    return approval_serves(locked.conn(), *given, act, locked.clock().now_unix_millis());
   }();
   if (!serves) return fail(serves.error());
   if (!*serves) return refused();

@@ -91,6 +91,10 @@ class ApprovalUseTest : public test::CoreFixture {
     auto locked = core->store().store_lock();
     return approval_unspent_for(locked.conn(), a.id, key).value();
   }
+  bool gate_on(const api::ApprovalView& a, const ApprovedAct& act) {
+    return pass_act(core->store(), {Decision::needs_approval, Reason::not_held}, act, kCashierId, a, "orders", "en")
+        .has_value();
+  }
   // The gate of a void that needs a manager.
   Result<std::optional<api::ApprovalView>> gate(const api::ApprovalView& a, std::string key) {
     return pass_act(core->store(), {Decision::needs_approval, Reason::not_held},
@@ -153,7 +157,11 @@ TEST_F(ApprovalUseTest, OnlyApprovalsIssuedHereServeAsIssued) {
 
   const auto issued = mint();
   EXPECT_EQ(gate(issued, "void:O1").value(), issued);
-  EXPECT_EQ(core->store().kv_get("approval_issued:" + issued.id).value(), json::to_json(issued));
+  EXPECT_EQ(json::parse(core->store().kv_get("approval_issued:" + issued.id).value().value()).value(),
+            json::parse(R"({"id":")" + issued.id + R"(","capability":"orders.void","approver_id":")" +
+                        issued.approver_id + R"(","approver_name":"Mona","amount_minor":null,"value_minor":null,)"
+                        R"("percent_bps":null,"target":""})")
+                .value());
 }
 
 // An approval serves for the window after it was issued and never after, spent or not: pruning
@@ -177,6 +185,64 @@ TEST_F(ApprovalUseTest, AnApprovalServesNoLongerThanTheWindow) {
   EXPECT_EQ(gate(spent, "void:O9").error(), refused);
   EXPECT_EQ(record(spent, "void:O9").error(), VeltoError::forbidden("discount", "This needs a manager's approval."));
   EXPECT_EQ(record(unused, "void:O2").error(), VeltoError::forbidden("discount", "This needs a manager's approval."));
+}
+
+// An approval serves only the target it was issued for, and once: the act asked for names a target,
+// the act it is used on names one, and only equal targets pass; a second act on the same target
+// (another key) is refused as spent. Old records without a target pass only what they already
+// served.
+TEST_F(ApprovalUseTest, AnApprovalServesOnlyItsOwnTargetOnce) {
+  struct Case {
+    const char* what;
+    std::string asked;  // the target the approval was issued for
+    std::string used;   // the target of the act it is given to
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"the same sale", order_target("L1"), order_target("L1"), true},
+      {"another sale", order_target("L1"), order_target("L2"), false},
+      {"the other sale", order_target("L2"), order_target("L1"), false},
+      {"walk-in cart's sale on a table's", cart_sale_target("S-walk-in"), cart_sale_target("S-table"), false},
+      {"table's on the walk-in cart's", cart_sale_target("S-table"), cart_sale_target("S-walk-in"), false},
+      {"a sale's approval on an act without target", order_target("L1"), "", false},
+      {"an approval for no target on a sale", "", order_target("L1"), false},
+      {"a bill's on a held order", ticket_target("B1"), held_order_target("B1"), false},
+      {"no target on no target", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = authorize_manager_approval(core->session(), core->store(), "en", "4321", void_act(), std::nullopt,
+                                        c.asked);
+    ASSERT_TRUE(a) << a.error().display();
+    const ApprovedAct first{void_act(), "act:1", c.used};
+    auto gated = pass_act(core->store(), {Decision::needs_approval, Reason::not_held}, first, kCashierId, *a, "orders",
+                          "en");
+    EXPECT_EQ(gated.has_value(), c.passes);
+    auto spent = [&] {
+      auto locked = core->store().store_lock();
+      return record_approval_use(locked.conn(), *a, first, clock, "orders", "en");
+    }();
+    EXPECT_EQ(spent.has_value(), c.passes);
+    if (!c.passes) {
+      EXPECT_FALSE(core->store().kv_get("approval_used:" + a->id).value());
+      continue;
+    }
+    EXPECT_TRUE(gate_on(*a, first));  // the same act again
+    EXPECT_FALSE(gate_on(*a, ApprovedAct{void_act(), "act:2", c.used}));  // once
+  }
+}
+
+TEST_F(ApprovalUseTest, RecordsWithoutATargetServeOnlyWhatTheyServedBefore) {
+  const auto a = mint();
+  {
+    auto locked = core->store().store_lock();  // as such a record was written: the approval alone
+    ASSERT_TRUE(store::kv_set_on(locked.conn(), "approval_issued:" + a.id, json::to_json(a), store::utc_stamp(clock)));
+  }
+  EXPECT_FALSE(gate_on(a, ApprovedAct{void_act(), "void:L1", order_target("L1")}));
+  EXPECT_TRUE(gate_on(a, ApprovedAct{void_act(), "waste:W1", ""}));
+  ASSERT_TRUE(record(a, "void:L1"));  // spent before the update
+  EXPECT_TRUE(gate_on(a, ApprovedAct{void_act(), "void:L1", order_target("L1")}));
+  EXPECT_FALSE(gate_on(a, ApprovedAct{void_act(), "void:L2", order_target("L2")}));
 }
 
 // Use records written before approvals were recorded as issued age out as they always did.

@@ -34,7 +34,8 @@ std::optional<AuthzGrants> teller_row_grants(store::Store& store, std::string_vi
 Result<api::ApprovalView> approval_from_holder(const SessionSlot& session, store::Store& store,
                                                std::string_view locale, const PinHolder& approver,
                                                const rules::CapabilityRequest& request,
-                                               std::optional<std::string_view> requester_id) {
+                                               std::optional<std::string_view> requester_id,
+                                               std::string_view target) {
   if (find_capability(request.capability) == nullptr) {
     return fail(VeltoError::validation("capability", "unknown capability"));
   }
@@ -54,7 +55,7 @@ Result<api::ApprovalView> approval_from_holder(const SessionSlot& session, store
   api::ApprovalView approval{Uuid::v4().to_string(), request.capability, approver.user_id, approver.name,
                              request.amount_minor,   request.value_minor, request.percent_bps};
   auto issued = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
-    return record_approval_issued(locked.conn(), approval, store::utc_stamp(locked.clock()));
+    return record_approval_issued(locked.conn(), approval, store::utc_stamp(locked.clock()), target);
   });
   if (!issued) return fail(std::move(issued.error()));
   return approval;
@@ -63,22 +64,25 @@ Result<api::ApprovalView> approval_from_holder(const SessionSlot& session, store
 Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session, store::Store& store,
                                                      std::string_view locale, std::string_view pin,
                                                      const rules::CapabilityRequest& request,
-                                                     std::optional<std::string_view> requester_id) {
+                                                     std::optional<std::string_view> requester_id,
+                                                     std::string_view target) {
   if (find_capability(request.capability) == nullptr) {
     return fail(VeltoError::validation("capability", "unknown capability"));
   }
   if (!session.snapshot()) return fail(VeltoError::unauthenticated("not signed in"));
   auto approver = offline_verify_pin(store, rules::trim_white_space(pin), locale);
   if (!approver) return fail(approver.error());
-  return approval_from_holder(session, store, locale, *approver, request, requester_id);
+  return approval_from_holder(session, store, locale, *approver, request, requester_id, target);
 }
 
 Result<api::ApprovalView> approve_capability(const SessionSlot& session, store::Store& store, std::string_view locale,
                                              std::string_view pin, std::string_view key,
                                              std::optional<std::int64_t> amount_minor,
-                                             std::optional<std::int64_t> age_minutes, std::optional<bool> own) {
+                                             std::optional<std::int64_t> age_minutes, std::optional<bool> own,
+                                             std::string_view target) {
   return authorize_manager_approval(session, store, locale, pin,
-                                    named_capability_request(key, amount_minor, age_minutes, own));
+                                    named_capability_request(key, amount_minor, age_minutes, own), std::nullopt,
+                                    target);
 }
 
 }  // namespace velto::session

@@ -15,8 +15,11 @@
 //      "approval" / the reason's text in `locale`;
 //   7. allowed: an ApprovalView with a new version-4 UUID as id, the capability, the approver's
 //      id and name, and the act's amount, value and percentage copied unchanged, recorded in the
-//      store as issued now (record_approval_issued; a failed write is returned and no approval
-//      given).
+//      store as issued now for `target` (record_approval_issued; a failed write is returned and no
+//      approval given).
+// `target` names what the approval is for (the sale, the cart's sale, the bill, the held order:
+// the *_target functions of approval_use.h); it serves only acts on that target. Empty: an
+// approval for no one thing, which serves only acts whose approvals name no target.
 // Where the approval is kept and when it is spent is up to the act that receives it; only
 // approvals recorded here serve an act, and only for a while (approval_use.h).
 #pragma once
@@ -36,7 +39,8 @@ namespace velto::session {
 Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session, store::Store& store,
                                                      std::string_view locale, std::string_view pin,
                                                      const rules::CapabilityRequest& request,
-                                                     std::optional<std::string_view> requester_id = std::nullopt);
+                                                     std::optional<std::string_view> requester_id = std::nullopt,
+                                                     std::string_view target = {});
 
 // approval_from_holder: steps 1, 2 and 4 to 7 for an approver whose PIN was already verified
 // (offline_verify_pin): a sign-off of several acts checks the PIN once and asks each act's
@@ -44,7 +48,8 @@ Result<api::ApprovalView> authorize_manager_approval(const SessionSlot& session,
 Result<api::ApprovalView> approval_from_holder(const SessionSlot& session, store::Store& store,
                                                std::string_view locale, const PinHolder& approver,
                                                const rules::CapabilityRequest& request,
-                                               std::optional<std::string_view> requester_id = std::nullopt);
+                                               std::optional<std::string_view> requester_id = std::nullopt,
+                                               std::string_view target = {});
 
 // approve_capability: authorize_manager_approval of a request built from a key, an amount, an
 // age in minutes and an own flag (no percentage, no value); an unknown key fails with validation
@@ -52,6 +57,7 @@ Result<api::ApprovalView> approval_from_holder(const SessionSlot& session, store
 Result<api::ApprovalView> approve_capability(const SessionSlot& session, store::Store& store, std::string_view locale,
                                              std::string_view pin, std::string_view key,
                                              std::optional<std::int64_t> amount_minor,
-                                             std::optional<std::int64_t> age_minutes, std::optional<bool> own);
+                                             std::optional<std::int64_t> age_minutes, std::optional<bool> own,
+                                             std::string_view target = {});
 
 }  // namespace velto::session

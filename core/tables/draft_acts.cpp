@@ -77,8 +77,8 @@ Result<void> discard_draft(const cart::CartEnv& env, const DateTime& now, const 
   auto cart_held = env.lock.lock();
   return store::write_in_store_tx(env.store, [&](const store::StoreLock& locked, std::vector<std::string>& views) {
     if (approval_used) {
-      if (auto r = session::record_approval_use(locked.conn(), *approval, cart::held_discard_act_key(held_id),
-                                                locked.clock(), "held_order", env.locale);
+      const session::ApprovedAct act{{}, cart::held_discard_act_key(held_id), session::held_order_target(held_id)};
+      if (auto r = session::record_approval_use(locked.conn(), *approval, act, locked.clock(), "held_order", env.locale);
           !r)
         return r;
     }

@@ -28,12 +28,13 @@ namespace velto::bridge::api {
 namespace {
 
 // What the ledger knows of a sale before a void or refund of it, for the signed-in user (an empty
-// id when nobody is); the session is copied out before the ledger is asked.
+// id when nobody is), and the key its approval is issued for (the ledger's, else the id as
+// given); the session is copied out before the ledger is asked.
 session::SaleFacts sale_facts(Core& core, std::string_view order_id) {
   const auto snapshot = core.session().snapshot();
   const auto context = ledger_ops::order_act_context(core.store(), order_id, snapshot ? snapshot->user_id : "",
                                                      core.now_with_clock_skew());
-  return session::SaleFacts{context.own, context.age_minutes};
+  return session::SaleFacts{context.own, context.age_minutes, context.key.value_or(std::string(order_id))};
 }
 
 checkout::BillDiscountChoice bill_choice(std::optional<std::string> preset_id, std::optional<std::string> discount_type,
