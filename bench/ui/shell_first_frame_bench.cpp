@@ -28,6 +28,14 @@
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_CheckoutPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_HistoryPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_OrderPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FloorPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_TillPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_QueuePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velto_ShellPlugin)
 
 namespace {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core_bridge/gen/stubs.h"
-#include "core_bridge/velto_core_start.h"
 
 namespace velto::ui::auth {
 
@@ -15,7 +14,6 @@ using core_bridge::CoreHandle;
 using core_bridge::LoginRequest;
 using core_bridge::Reply;
 using core_bridge::UiText;
-using core_bridge::VeltoCore;
 using core_bridge::VeltoError;
 namespace api = core_bridge::api;
 namespace CoreEnums = core_bridge::CoreEnums;
@@ -103,7 +101,7 @@ UiText AuthNotifier::capture(const Reply<T>& reply, bool inside_session) {
     if (shared_) {
       shared_->connectivity_refresh()->report_error(*error);
       if (inside_session && error->kind == VeltoError::Kind::Unauthenticated) {
-        Reply<std::optional<core_bridge::SessionSnapshot>> session = api::current_session(VeltoCore::current());
+        Reply<std::optional<core_bridge::SessionSnapshot>> session = api::current_session(core());
         if (session.ok() && session.value().has_value()) shared_->reauth_request()->bump();
       }
     }
@@ -115,8 +113,18 @@ UiText AuthNotifier::capture(const Reply<T>& reply, bool inside_session) {
   return UiText::of_key(QStringLiteral("err.generic"));
 }
 
+QVariant AuthNotifier::readDeviceConfig() const {
+  Reply<core_bridge::DeviceConfigView> config = api::device_config(core());
+  return config.ok() ? QVariant::fromValue(config.value()) : QVariant(QVariantMap());
+}
+
+QString AuthNotifier::signedInName() const {
+  Reply<std::optional<core_bridge::SessionSnapshot>> session = api::current_session(core());
+  return session.ok() && session.value().has_value() ? session.value()->display_name : QString();
+}
+
 std::optional<QString> AuthNotifier::device_branch_id() const {
-  Reply<core_bridge::DeviceConfigView> config = api::device_config(VeltoCore::current());
+  Reply<core_bridge::DeviceConfigView> config = api::device_config(core());
   if (!config.ok()) return std::nullopt;
   return config.value().branch_id;
 }
@@ -139,7 +147,7 @@ void AuthNotifier::popDigit() {
 }
 
 void AuthNotifier::tickPinWait() {
-  Reply<quint32> wait = api::pin_wait_seconds(VeltoCore::current());
+  Reply<quint32> wait = api::pin_wait_seconds(core());
   const qint64 seconds = wait.ok() ? wait.value() : 0;
   if (seconds == state_.pin_wait_seconds) return;
   AuthState next = state_;
@@ -176,12 +184,12 @@ QFuture<bool> AuthNotifier::sign_in_pin() {
   request.mode = CoreEnums::LoginMode::Pin;
   request.pin = state_.pin;
   request.branch_id = device_branch_id();
-  d::after(api::sign_in(VeltoCore::current(), request), this,
+  d::after(api::sign_in(core(), request), this,
            [this, promise](Reply<core_bridge::SessionSnapshot> reply) {
              std::optional<UiText> failure;
              if (!reply.ok()) failure = capture(reply, false);
              refresh_shell();
-             Reply<quint32> wait = api::pin_wait_seconds(VeltoCore::current());
+             Reply<quint32> wait = api::pin_wait_seconds(core());
              const qint64 seconds = wait.ok() ? wait.value() : 0;
              AuthState out = state_;
              out.busy = false;
@@ -223,10 +231,10 @@ QFuture<void> AuthNotifier::authenticate_manager(const QString& email, const QSt
   request.mode = CoreEnums::LoginMode::Email;
   request.email = email.trimmed();
   request.password = password;
-  d::after(api::login(VeltoCore::current(), request), this,
+  d::after(api::login(core(), request), this,
            [this, settle, fail](Reply<core_bridge::SessionSnapshot> login) {
              if (!login.ok()) return fail(capture(login, false));
-             d::after(api::list_branches(VeltoCore::current()), this,
+             d::after(api::list_branches(core()), this,
                       [this, settle, fail](Reply<QList<BranchView>> listed) {
                         if (!listed.ok()) return fail(capture(listed, true));
                         settle(std::nullopt, listed.value());
@@ -239,7 +247,7 @@ QFuture<void> AuthNotifier::activate_device(const QString& code) {
   if (state_.busy) return d::done_now();
   auto promise = d::started_promise<void>();
   set_busy();
-  d::after(api::activate_device(VeltoCore::current(), code), this, [this, promise](Reply<BranchView> reply) {
+  d::after(api::activate_device(core(), code), this, [this, promise](Reply<BranchView> reply) {
     AuthState out = state_;
     out.busy = false;
     if (reply.ok()) {
@@ -260,7 +268,7 @@ QFuture<void> AuthNotifier::bind_branch(const BranchView& branch) {
   if (state_.busy) return d::done_now();
   auto promise = d::started_promise<void>();
   set_busy();
-  d::after(api::set_device_branch(VeltoCore::current(), branch.id, branch.name), this,
+  d::after(api::set_device_branch(core(), branch.id, branch.name), this,
            [this, promise](Reply<core_bridge::Unit> reply) {
              if (!reply.ok()) {
                AuthState out = state_;
@@ -293,14 +301,14 @@ QFuture<void> AuthNotifier::cancel_reconfigure() {
       d::finish(*promise);
     });
   };
-  Reply<core_bridge::DeviceConfigView> config = api::device_config(VeltoCore::current());
+  Reply<core_bridge::DeviceConfigView> config = api::device_config(core());
   const bool bound = config.ok() && config.value().branch_id && !config.value().branch_id->isEmpty();
   if (!bound) {
     leave();
     return promise->future();
   }
   // Binding the branch the device already has ends the reconfiguration in the core.
-  d::after(api::set_device_branch(VeltoCore::current(), *config.value().branch_id, config.value().branch_name), this,
+  d::after(api::set_device_branch(core(), *config.value().branch_id, config.value().branch_name), this,
            [this, promise, leave](Reply<core_bridge::Unit> reply) {
              if (!reply.ok()) {
                AuthState out = state_;
@@ -328,7 +336,7 @@ QFuture<bool> AuthNotifier::reauthenticate() {
     emit reauthFinished(false);
     return promise->future();
   }
-  Reply<std::optional<core_bridge::SessionSnapshot>> session = api::current_session(VeltoCore::current());
+  Reply<std::optional<core_bridge::SessionSnapshot>> session = api::current_session(core());
   const QString name = session.ok() && session.value() ? session.value()->display_name : QString();
 
   set_busy();
@@ -339,7 +347,7 @@ QFuture<bool> AuthNotifier::reauthenticate() {
   request.pin = state_.pin;
   request.branch_id = device_branch_id();
   // The online sign-in only: the paused session needs a fresh token, which no offline check gives.
-  d::after(api::login(VeltoCore::current(), request), this, [this, promise](Reply<core_bridge::SessionSnapshot> reply) {
+  d::after(api::login(core(), request), this, [this, promise](Reply<core_bridge::SessionSnapshot> reply) {
     std::optional<UiText> failure;
     if (!reply.ok()) failure = capture(reply, false);
     refresh_shell();
@@ -358,7 +366,7 @@ QFuture<bool> AuthNotifier::reauthenticate() {
 QFuture<void> AuthNotifier::sign_out() {
   auto promise = d::started_promise<void>();
   // A failure to drop the subscription changes nothing for the sign-out.
-  (void)api::unsubscribe_realtime(VeltoCore::current());
+  (void)api::unsubscribe_realtime(core());
   d::after(quiet_logout(), this, [this, promise] {
     refresh_shell();
     d::finish(*promise);
@@ -368,7 +376,7 @@ QFuture<void> AuthNotifier::sign_out() {
 
 QFuture<void> AuthNotifier::quiet_logout() {
   // Any failure is ignored: the caller goes on either way.
-  return api::logout(VeltoCore::current(), false).then(QtFuture::Launch::Sync, [](Reply<core_bridge::Unit>) {});
+  return api::logout(core(), false).then(QtFuture::Launch::Sync, [](Reply<core_bridge::Unit>) {});
 }
 
 void AuthNotifier::reset_setup() {

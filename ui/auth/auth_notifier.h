@@ -18,6 +18,8 @@
 //     as the key "err.generic". Offline and transient failures also go to the connectivity
 //     refresh; an unauthenticated failure of a call made inside a session (not a sign-in itself)
 //     bumps the re-authentication request.
+//   - It calls the core of its shared state (the ready scope's handle), else the one handed with
+//     `set_core`; with neither every call fails disposed and shows "err.generic".
 //   - A reply that arrives after the notifier is gone is dropped.
 //   - GUI thread only. The sync reads (device configuration, session, PIN wait) block briefly.
 //
@@ -47,6 +49,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <utility>
 
 #include "core_bridge/gen/records.h"
 #include "core_bridge/reply.h"
@@ -108,8 +111,14 @@ class AuthNotifier : public QObject {
 
   const AuthState& state() const { return state_; }
   frame::SharedState* shared() const { return shared_; }
-  // The re-authentication request and the connectivity refresh of the ready scope (may be unset).
+  // The ready scope's core, re-authentication request and connectivity refresh (may be unset).
   void set_shared(frame::SharedState* shared);
+  // The core a notifier without a shared state calls (the shared state's core comes first).
+  void set_core(core_bridge::CoreHandle core) { core_ = std::move(core); }
+  // The screens' reads, sync: the device configuration (an empty object when it cannot be read) and
+  // the signed-in person's display name (empty when nobody is or it cannot be read).
+  Q_INVOKABLE QVariant readDeviceConfig() const;
+  Q_INVOKABLE QString signedInName() const;
 
   // True exactly when the PIN has just reached six digits (the caller then submits). Refuses
   // anything but one ASCII digit, and every digit while busy, during a PIN wait or at six.
@@ -168,9 +177,11 @@ class AuthNotifier : public QObject {
   // A call starts: busy, and the last failure cleared.
   void set_busy();
   std::optional<QString> device_branch_id() const;
+  core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
 
   AuthState state_;
   QPointer<frame::SharedState> shared_;
+  core_bridge::CoreHandle core_;
 };
 
 }  // namespace velto::ui::auth

@@ -94,6 +94,7 @@ class AuthNotifierTest : public ::testing::Test {
     auto made = core_bridge::testing::wait(VeltoCore::start(core_bridge::VeltoConfig{}));
     ASSERT_TRUE(made && made->ok());
     hold = reinterpret_cast<FakeCoreHold>(dlsym(fake.dl, "fake_core_hold"));
+    shared.set_core(made->value());
     shared.connectivity_refresh()->set([this] { ++connectivity_refreshes; });
     auth.set_shared(&shared);
     QObject::connect(&auth, &AuthNotifier::shellRefreshRequested, [this] { ++shell_refreshes; });
@@ -253,6 +254,7 @@ TEST_F(AuthNotifierTest, EachActCallsTheCoreAndLeavesItsState) {
     fake.reply(QByteArray(1, '\0'));
     for (const auto& [fn, reply] : c.replies) fake.reply_to(fn, reply);
     AuthNotifier a;
+    a.set_core(VeltoCore::current());
     int refreshes = 0;
     QObject::connect(&a, &AuthNotifier::shellRefreshRequested, [&] { ++refreshes; });
     for (QChar digit : c.typed) a.pushDigit(QString(digit));

@@ -202,8 +202,9 @@ Window {
     property alias outbox: outboxNotifier
     property alias screenItem: loader.item
     property string screen
+    property var shared: null
     visible: true
-    AuthNotifier { id: authNotifier }
+    AuthNotifier { id: authNotifier; shared: window.shared }
     RoleShellModel { id: shellModel }
     VeltoShell {
         id: veltoShell
@@ -222,7 +223,7 @@ Window {
         }
     }
     function openReauth() { AuthSheets.showReauthSheet(veltoShell, authNotifier) }
-    function openReconfigure() { AuthSheets.showReconfigureSheet(veltoShell, null) }
+    function openReconfigure() { AuthSheets.showReconfigureSheet(veltoShell, window.shared) }
 }
 )";
 
@@ -327,12 +328,16 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
     for_each_look([&](const Size& size, bool arabic, const QString& stem) {
       const Names names = names_in(arabic);
       scene.script(fake, names);
+      // The ready scope's shared state, on the core the fixture started.
+      frame::SharedState shared;
+      shared.set_core(core_bridge::VeltoCore::current());
       QQmlEngine engine;
       engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
       QQmlComponent component(&engine);
       component.setData(kSignInFrame, QUrl::fromLocalFile(QStringLiteral("/auth_screens_test.qml")));
       std::unique_ptr<QObject> root(component.createWithInitialProperties(
-          {{QStringLiteral("screen"), QString::fromLatin1(scene.screen)}}));
+          {{QStringLiteral("screen"), QString::fromLatin1(scene.screen)},
+           {QStringLiteral("shared"), QVariant::fromValue<QObject*>(&shared)}}));
       ASSERT_TRUE(root) << component.errorString().toStdString();
       auto* window = qobject_cast<QQuickWindow*>(root.get());
       window->resize(size.width, size.height);

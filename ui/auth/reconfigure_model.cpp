@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core_bridge/gen/stubs.h"
-#include "core_bridge/velto_core_start.h"
 
 namespace velto::ui::auth {
 
@@ -11,12 +10,10 @@ using core_bridge::ReconfigureBlockerView;
 using core_bridge::ReconfigureReadinessView;
 using core_bridge::Reply;
 using core_bridge::UiText;
-using core_bridge::VeltoCore;
 namespace api = core_bridge::api;
 
 ReconfigureModel::ReconfigureModel(frame::TimerSource* timers, QObject* parent)
     : QObject(parent), timers_(timers != nullptr ? timers : new frame::QtTimerSource(this)) {
-  read();
   schedule();
 }
 
@@ -24,6 +21,8 @@ void ReconfigureModel::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
   emit sharedChanged();
+  // The scope's core came: read at once.
+  if (shared_) read();
 }
 
 QString ReconfigureModel::blockerKey(const ReconfigureBlockerView& blocker) {
@@ -45,7 +44,7 @@ void ReconfigureModel::set_readiness(ReconfigureReadinessView readiness) {
 }
 
 void ReconfigureModel::read() {
-  Reply<ReconfigureReadinessView> readiness = api::reconfigure_readiness(VeltoCore::current());
+  Reply<ReconfigureReadinessView> readiness = api::reconfigure_readiness(core());
   // A read that fails keeps what was shown (the call itself cannot fail in the core).
   if (readiness.ok()) set_readiness(readiness.value());
 }
@@ -63,7 +62,7 @@ void ReconfigureModel::push() {
   pushing_ = true;
   error_.reset();
   emit changed();
-  api::reconfigure_push_now(VeltoCore::current())
+  api::reconfigure_push_now(core())
       .then(QtFuture::Launch::Sync, [guard = QPointer<ReconfigureModel>(this)](Reply<ReconfigureReadinessView> reply) {
         if (!guard) return;
         guard->pushing_ = false;
@@ -77,7 +76,7 @@ void ReconfigureModel::start() {
   busy_ = true;
   error_.reset();
   emit changed();
-  api::start_reconfigure(VeltoCore::current())
+  api::start_reconfigure(core())
       .then(QtFuture::Launch::Sync, [guard = QPointer<ReconfigureModel>(this)](Reply<core_bridge::Unit> reply) {
         if (!guard) return;
         if (!reply.ok()) {

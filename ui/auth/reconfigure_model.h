@@ -3,8 +3,9 @@
 // reconfiguration, which ends in the ready scope's device reset.
 //
 // Guarantees:
-//   - The readiness is read once at creation, then every 2 s while the model lives and is not
-//     busy (also while a push runs; the push's answer then replaces what the tick read).
+//   - The readiness is read once the shared state (the scope's core) is set, then every 2 s while
+//     the model lives and is not busy (also while a push runs; the push's answer then replaces what
+//     the tick read). Without a shared state every read and act fails and nothing is shown.
 //   - `push` and `start` do nothing while either runs; `start` does nothing unless ready.
 //   - A reply that arrives after the model is gone is dropped: closing the panel during a push
 //     leaves nothing behind.
@@ -77,6 +78,8 @@ class ReconfigureModel : public QObject {
   void read();
   void schedule();
   void set_readiness(core_bridge::ReconfigureReadinessView readiness);
+  // The core of the shared state (disposed without one: every read and act fails).
+  core_bridge::CoreHandle core() const { return shared_ ? shared_->core() : core_bridge::CoreHandle(); }
 
   QPointer<frame::TimerSource> timers_;
   QPointer<frame::SharedState> shared_;

@@ -57,6 +57,7 @@ class ReconfigureModelTest : public ::testing::Test {
     auto made = core_bridge::testing::wait(VeltoCore::start(core_bridge::VeltoConfig{}));
     ASSERT_TRUE(made && made->ok());
     hold = reinterpret_cast<FakeCoreHold>(dlsym(fake.dl, "fake_core_hold"));
+    shared.set_core(VeltoCore::current());
     shared.device_reset()->set([this] { ++resets; });
   }
   void TearDown() override {
@@ -109,6 +110,7 @@ TEST_F(ReconfigureModelTest, APushAnswersTheReadinessAndTicksStillReadMeanwhile)
   fake.reply_to(kReadiness, readiness(false, {blocker("pending")}));
   fake.reply_to(kPushNow, readiness(true));
   ReconfigureModel model(&timers, nullptr);
+  model.set_shared(&shared);
   hold(1);
   model.push();
   EXPECT_TRUE(model.pushing());
@@ -122,6 +124,7 @@ TEST_F(ReconfigureModelTest, APushAnswersTheReadinessAndTicksStillReadMeanwhile)
 
   // A model gone before the answer: nothing is written, nothing fails.
   auto* gone = new ReconfigureModel(&timers, nullptr);
+  gone->set_shared(&shared);
   hold(1);
   gone->push();
   delete gone;

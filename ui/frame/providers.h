@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
 
@@ -160,7 +161,8 @@ class DeviceResetNotifier : public ActionNotifier {
   std::function<void()> fallback_;
 };
 
-// The shared state of one ready scope.
+// The shared state of one ready scope, with the scope's core handle: what a notifier made from QML
+// (the sign-in area's) calls the core through.
 class SharedState : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -174,6 +176,9 @@ class SharedState : public QObject {
   Q_PROPERTY(velto::ui::frame::TickNotifier* reauthRequest READ reauth_request CONSTANT)
  public:
   explicit SharedState(QObject* parent = nullptr);
+  // The core of the scope (a disposed handle until the scope sets it: its calls fail disposed).
+  const core_bridge::CoreHandle& core() const { return core_; }
+  void set_core(core_bridge::CoreHandle core) { core_ = std::move(core); }
   ViewTicks* ticks() { return &ticks_; }
   AlertNotifier* alert() { return &alert_; }
   FlagNotifier* realtime_connected() { return &realtime_connected_; }
@@ -190,6 +195,7 @@ class SharedState : public QObject {
   ConnectivityRefreshNotifier connectivity_refresh_;
   DeviceResetNotifier device_reset_;
   TickNotifier reauth_request_;
+  core_bridge::CoreHandle core_;
 };
 
 }  // namespace velto::ui::frame

@@ -25,6 +25,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
       armer_factory_(std::move(armer_factory)),
       state_(new frame::SharedState(this)),
       notifications_factory_(std::move(notifications_factory)) {
+  state_->set_core(core_);
   QPointer<ScopeContainer> self(this);
   shell_ = new ShellNotifier(core_, state_->ticks()->drawer(), [self] { if (self) self->rearm(); }, can, this);
   outbox_ = new OutboxNotifier(core_, state_, timers, this);

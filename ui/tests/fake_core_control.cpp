@@ -51,7 +51,11 @@ bool FakeCoreControl::start() {
   // The fake has no catalog: every key shows as itself.
   texts->set_provider([](const QString& key) { return key; });
   texts->set_resolver(&resolve_text);
-  return made && made->ok();
+  if (!made || !made->ok()) return false;
+  for (const QPointer<QObject>& shared : shared_states_) {
+    if (auto* state = qobject_cast<frame::SharedState*>(shared.data())) state->set_core(made->value());
+  }
+  return true;
 }
 
 void FakeCoreControl::replyTo(int function, const QByteArray& reply) { library_->fake.reply_to(function, reply); }
@@ -109,6 +113,8 @@ QByteArray FakeCoreControl::signedIn(const QString& displayName) const {
 QObject* FakeCoreControl::newSharedState() {
   auto* shared = new frame::SharedState(this);
   shared->device_reset()->set([this] { ++device_resets_; });
+  shared->set_core(VeltoCore::current());
+  shared_states_.append(shared);
   return shared;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -49,7 +51,7 @@ class FakeCoreControl : public QObject {
   Q_INVOKABLE QByteArray branches(const QStringList& names) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
-  // `deviceResets`.
+  // `deviceResets`, on the core started here (one made before `start` gets it then).
   Q_INVOKABLE QObject* newSharedState();
   Q_INVOKABLE int deviceResets() const { return device_resets_; }
   // A path named `name` in a folder of this object's, removed with it (empty when none could be made).
@@ -60,6 +62,7 @@ class FakeCoreControl : public QObject {
   std::unique_ptr<Library> library_;
   std::unique_ptr<QTemporaryDir> scratch_;
   int device_resets_ = 0;
+  QList<QPointer<QObject>> shared_states_;
   qsizetype mark_ = 0;
 };
 

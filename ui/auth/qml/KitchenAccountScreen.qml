@@ -1,5 +1,4 @@
 import QtQuick
-import Velto.CoreBridge
 import Velto.DesignSystem
 import Velto.Auth
 
@@ -10,8 +9,8 @@ AuthSplitScaffold {
     objectName: "kitchen-account-screen"
     required property AuthNotifier auth
     readonly property string branchName: {
-        const read = Core.deviceConfig()
-        return read.ok && read.value.branchName !== undefined ? String(read.value.branchName) : ""
+        const config = screen.auth.readDeviceConfig()
+        return config.branchName !== undefined ? String(config.branchName) : ""
     }
     brandShare: 0.5
     formWidth: 480

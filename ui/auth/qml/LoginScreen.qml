@@ -1,5 +1,4 @@
 import QtQuick
-import Velto.CoreBridge
 import Velto.DesignSystem
 import Velto.Auth
 
@@ -15,8 +14,7 @@ AuthSplitScaffold {
     readonly property var config: {
         screen.route
         screen.auth.configVersion
-        const read = Core.deviceConfig()
-        return read.ok ? read.value : ({})
+        return screen.auth.readDeviceConfig()
     }
     readonly property bool bound: config.branchId !== undefined && String(config.branchId) !== ""
     readonly property bool tellerForm: bound && !config.reconfiguring

@@ -1,5 +1,4 @@
 import QtQuick
-import Velto.CoreBridge
 import Velto.DesignSystem
 import Velto.Auth
 
@@ -11,10 +10,7 @@ Column {
     objectName: "reauth-sheet"
     property AuthNotifier auth: AuthSheets.auth
     property int lastFailCount: 0
-    readonly property string displayName: {
-        const read = Core.currentSession()
-        return read.ok && read.value !== undefined && read.value !== null ? read.value.displayName : ""
-    }
+    readonly property string displayName: auth.signedInName()
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function submit() { auth.reauthenticateNow() }

@@ -20,7 +20,7 @@ Item {
     readonly property int fnStartReconfigure: 283
 
     Component { id: shellC; VeltoShell { width: 1000; height: 800 } }
-    Component { id: authC; AuthNotifier {} }
+    Component { id: authC; AuthNotifier { shared: fakeCore.newSharedState() } }
 
     TestCase {
         name: "AuthSheets"
@@ -130,7 +130,7 @@ Item {
                 { kind: "dead", text: "2 sales failed" },
                 { kind: "till_open", text: "Mona's till is open", tillId: "t1" },
                 { kind: "pending", text: "3 changes wait" } ] }))
-            AuthSheets.showReconfigureSheet(shell, null)
+            AuthSheets.showReconfigureSheet(shell, fakeCore.newSharedState())
             testClock.advance(1000)
             const panel = find(topSheet(), "reconfigure-panel")
             verify(!find(panel, "reconfigure-ready").visible)
@@ -151,7 +151,7 @@ Item {
         function test_a_push_answers_the_readiness_and_a_closed_panel_drops_it() {
             fakeCore.replyTo(fnReadiness, fakeCore.readiness({ ready: false, blockers: [{ kind: "pending", text: "wait" }] }))
             fakeCore.replyTo(fnPushNow, fakeCore.readiness({ ready: true, blockers: [] }))
-            AuthSheets.showReconfigureSheet(shell, null)
+            AuthSheets.showReconfigureSheet(shell, fakeCore.newSharedState())
             testClock.advance(1000)
             let panel = find(topSheet(), "reconfigure-panel")
             fakeCore.hold(true)
@@ -167,7 +167,7 @@ Item {
             // Closed while a push runs: the answer arrives to nobody.
             topSheet().remove(undefined)
             testClock.advance(600)
-            AuthSheets.showReconfigureSheet(shell, null)
+            AuthSheets.showReconfigureSheet(shell, fakeCore.newSharedState())
             testClock.advance(1000)
             panel = find(topSheet(), "reconfigure-panel")
             fakeCore.hold(true)

@@ -21,7 +21,7 @@ Item {
         id: loginC
         Item {
             property alias screen: screen
-            property AuthNotifier auth: AuthNotifier {}
+            property AuthNotifier auth: AuthNotifier { shared: fakeCore.newSharedState() }
             width: screen.width
             height: 800
             LoginScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
@@ -31,7 +31,7 @@ Item {
         id: kitchenC
         Item {
             property alias screen: screen
-            property AuthNotifier auth: AuthNotifier {}
+            property AuthNotifier auth: AuthNotifier { shared: fakeCore.newSharedState() }
             KitchenAccountScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
         }
     }

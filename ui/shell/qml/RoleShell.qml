@@ -1,6 +1,12 @@
 import QtQuick
 import QtQuick.Templates as T
 import Velto.DesignSystem
+import Velto.History
+import Velto.Order
+import Velto.Floor
+import Velto.Till
+import Velto.Queue
+import Velto.Settings
 import Velto.Shell
 
 // The signed-in frame: the tabs of the teller or the waiter, one page stack per tab (built the

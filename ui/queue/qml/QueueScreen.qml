@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // The queue of open bills and online orders. Least version: no lists, no queue badge; it keeps
 // the segment the shell gives it ("bills" or "online") and offers `openBill`, which nothing calls

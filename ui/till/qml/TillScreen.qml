@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // The till tab: open-till form or drawer home. Least version: neither; `showOrders` (select the
 // orders tab) is offered and unused.

@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // Synchronisation health, opened from the outbox pill. Least version: no outbox list, retry or
 // discard.

@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // Order history, scoped to this till from the shell. Least version: no list, no reprint, void,
 // refund or loyalty actions.

@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // A waiter's own page. Least version: no profile, settings rows or sign-out.
 LeastScreen {

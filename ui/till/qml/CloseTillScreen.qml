@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // Closing the till, pushed on the till tab. Least version: no count, no preflight, no report.
 LeastScreen {

@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // The floor plan. Least version: no plan, list or worklist, no table inspector or its actions.
 LeastScreen {

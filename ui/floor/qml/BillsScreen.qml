@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // A waiter's open bills (not pushed). Least version: no list, no ready badge.
 LeastScreen {

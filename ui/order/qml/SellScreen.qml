@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // The sell screen on the takeaway cart (not pushed). Least version: no menu grid, no cart panel,
 // no item, combo or extras sheets, no held orders; the order notifier's `ensureInit` and

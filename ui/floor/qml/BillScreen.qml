@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // One bill, pushed for a ticket. Least version: no lines, rounds, charge or transfer actions.
 LeastScreen {

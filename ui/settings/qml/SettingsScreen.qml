@@ -1,5 +1,5 @@
 import QtQuick
-import Velto.Shell
+import Velto.Frame
 
 // Settings. Least version: no appearance, language, layout, device, printer or diagnostics
 // sections; sign-out lives in the person menu meanwhile.
