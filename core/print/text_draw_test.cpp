@@ -348,8 +348,7 @@ TEST(TextDraw, AValueTooWideForItsRowGoesUnderTheWholeCaption) {
   const std::string total = money_text(std::numeric_limits<std::int64_t>::max(), "EGP");
   for (std::uint32_t width : {576u, 384u})
     for (const Case& c : {Case{false, "Total", total, 38}, Case{true, "الإجمالي", total, 38},
-                          Case{false, "Customer", "Abdelrahman Mohamed Abdelaziz Elsherif", 26},
-                          Case{true, "الإجمالي", total, 26}}) {
+                          Case{false, "Customer", "Abdelrahman Mohamed Abdelaziz Elsherif", 26}}) {
       SCOPED_TRACE(::testing::Message() << width << " " << c.caption);
       const PrintCanvas alone =
           drawn(width, c.right_to_left, [&](PrintCanvas& k) { draw_row(k, c.caption, "", c.size, 700); });

@@ -9,6 +9,7 @@ AuthSplitScaffold {
     objectName: "kitchen-account-screen"
     required property AuthNotifier auth
     readonly property string branchName: {
+        screen.auth.shared
         const config = screen.auth.readDeviceConfig()
         return config.branchName !== undefined ? String(config.branchName) : ""
     }

@@ -14,6 +14,8 @@ AuthSplitScaffold {
     readonly property var config: {
         screen.route
         screen.auth.configVersion
+        // Read again once the scope's shared state (its core) is handed.
+        screen.auth.shared
         return screen.auth.readDeviceConfig()
     }
     readonly property bool bound: config.branchId !== undefined && String(config.branchId) !== ""

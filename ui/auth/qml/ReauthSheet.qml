@@ -10,7 +10,10 @@ Column {
     objectName: "reauth-sheet"
     property AuthNotifier auth: AuthSheets.auth
     property int lastFailCount: 0
-    readonly property string displayName: auth.signedInName()
+    readonly property string displayName: {
+        auth.shared
+        return auth.signedInName()
+    }
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function submit() { auth.reauthenticateNow() }
