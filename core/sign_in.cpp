@@ -29,6 +29,7 @@
 #include "core/session/session_blob.h"
 #include "core/session/session_can.h"
 #include "core/session/teller_row_refresh.h"
+#include "core/store/kv.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
@@ -56,6 +57,47 @@ void set_active_user(Core& core, std::string_view user_id) {
   if (till::migrate_legacy_current_shift(core.store())) session::store_active_user(core.store(), user_id);
 }
 
+VeltoError superseded() { return VeltoError::validation("session", "another sign-in or sign-out came first"); }
+
+// Puts `state` in force (none: nobody) with "session:blob" (and, for a session, "till:active_user")
+// in one store transaction, and with `generation` only while that session generation is still in
+// force: a session change that began meanwhile wins, and this one changes nothing (false). Every
+// session change goes through here, so the session in force and the stored one never part.
+// A write that fails is dropped as before: the session is put in force all the same.
+bool replace_session(Core& core, std::optional<session::SessionState> state, std::optional<std::uint64_t> generation) {
+  store::Store& store = core.store();
+  const bool migrated = state && till::migrate_legacy_current_shift(store).has_value();
+  const std::string bytes = state ? session::encode_session_blob(*state) : std::string();
+  bool ran = false;
+  bool in_force = true;
+  (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+    ran = true;
+    if (generation && core.net().session_generation() != *generation) {
+      in_force = false;
+      return fail(superseded());
+    }
+    sqlite::Connection& conn = locked.conn();
+    const std::string stamp = store::utc_stamp(locked.clock());
+    if (state) {
+      (void)store::blob_set_on(conn, session::kSessionBlobKey, bytes_of(bytes), stamp);
+      if (migrated) {
+        const std::string& user = state->snapshot.user_id;
+        (void)(user.empty() ? store::kv_delete_on(conn, session::kActiveUserKey)
+                            : store::kv_set_on(conn, session::kActiveUserKey, user, stamp));
+      }
+    } else {
+      (void)store::blob_delete_on(conn, session::kSessionBlobKey);
+    }
+    core.session().set(std::move(state));
+    return {};
+  });
+  if (!ran) {  // the store could not begin a transaction
+    in_force = !generation || core.net().session_generation() == *generation;
+    if (in_force) core.session().set(std::move(state));
+  }
+  return in_force;
+}
+
 // The outbox's last sequence now: what the previous teller's token may still send.
 std::int64_t last_queued_seq(store::Store& store) {
   std::int64_t last = 0;
@@ -65,39 +107,44 @@ std::int64_t last_queued_seq(store::Store& store) {
   return last;
 }
 
-// The bearer token after an offline sign-in of `user_id`, by the previous session's token.
-void hand_over_token(Core& core, const std::optional<std::string>& previous, std::string_view user_id) {
+// The bearer token after an offline sign-in of `user_id`, by the previous session's token; the
+// new session generation it begins.
+std::uint64_t hand_over_token(Core& core, const std::optional<std::string>& previous, std::string_view user_id) {
   session::SessionSlot& slot = core.session();
   if (!previous) {
-    core.net().set_token(std::nullopt);
+    const std::uint64_t generation = core.net().begin_session_token(std::nullopt);
     slot.set_previous_teller_token(false);
     slot.set_auth_paused(false);
-    return;
+    return generation;
   }
   const auto claims = net::token_claims(*previous);
   const std::int64_t now = core.now_with_clock_skew().unix_seconds;
   if (!claims || !claims->exp || now >= *claims->exp) {
-    core.net().set_token(std::nullopt);
+    const std::uint64_t generation = core.net().begin_session_token(std::nullopt);
     slot.set_previous_teller_token(false);
     slot.set_auth_paused(true);
-    return;
+    return generation;
   }
-  core.net().set_token(previous);
+  const std::uint64_t generation = core.net().begin_session_token(previous);
   slot.set_auth_paused(false);
   if (claims->sub && *claims->sub == user_id) {
     slot.set_previous_teller_token(false);
   } else {
     slot.set_previous_teller_token(true, last_queued_seq(core.store()));
   }
+  return generation;
 }
 
+// `began`: the session generation in force when the sign-in began. A session change since (a
+// sign-out, another sign-in, an offline one) supersedes this sign-in: it fails and changes nothing.
 Result<session::SessionSnapshot> complete_sign_in(Core& core, const std::optional<std::string>& branch_id,
-                                                  std::string_view reply_text) {
+                                                  std::string_view reply_text, std::uint64_t began) {
   auto reply = auth::read_login_reply(reply_text);
   if (!reply) return fail(reply.error());
   net::NetState& net = core.net();
   store::Store& store = core.store();
-  net.set_token(reply->token);
+  const std::optional<std::uint64_t> mine = net.begin_session_token_if(began, reply->token);
+  if (!mine) return fail(superseded());
   core.session().set_auth_paused(false);
   core.session().set_previous_teller_token(false);
 
@@ -123,7 +170,8 @@ Result<session::SessionSnapshot> complete_sign_in(Core& core, const std::optiona
     (void)auth::refresh_authz_snapshot(net, store, core.lan_device_id(), watch.token());
   }
   const session::SessionSnapshot snapshot = state.snapshot;
-  install_session(core, std::move(state));
+  // A session change that began during the completion is in force: this sign-in leaves it alone.
+  if (!replace_session(core, std::move(state), *mine)) return fail(superseded());
 
   // After the install: the new person is in force, so these never hold up or undo the sign-in.
   (void)flush_outbox(core);
@@ -134,6 +182,7 @@ Result<session::SessionSnapshot> complete_sign_in(Core& core, const std::optiona
 
 Result<session::SessionSnapshot> login_bounded(Core& core, const net::LoginRequest& request,
                                                std::optional<std::chrono::nanoseconds> limit) {
+  const std::uint64_t began = core.net().session_generation();
   const std::string device_id = core.lan_device_id();
   const std::string language = core.current_locale();
   Result<std::string> reply = [&]() -> Result<std::string> {
@@ -144,7 +193,7 @@ Result<session::SessionSnapshot> login_bounded(Core& core, const net::LoginReque
     return r;
   }();
   if (!reply) return fail(reply.error());
-  return complete_sign_in(core, request.branch_id, *reply);
+  return complete_sign_in(core, request.branch_id, *reply, began);
 }
 
 // One store transaction under the cart lock, each cart's work in a savepoint of its own: a cart
@@ -248,20 +297,16 @@ void reset_empty_carts(Core& core) {
 
 }  // namespace
 
-void install_session(Core& core, session::SessionState state) {
-  session::store_session_blob(core.store(), state);
-  set_active_user(core, state.snapshot.user_id);
-  core.session().set(std::move(state));
-}
+void install_session(Core& core, session::SessionState state) { (void)replace_session(core, std::move(state), std::nullopt); }
 
 std::optional<session::SessionSnapshot> restore_session(Core& core, std::string_view bytes) {
   auto state = session::decode_session_blob(bytes);
   if (!state) return std::nullopt;  // bytes that do not read are not stored either
   store::Store& store = core.store();
   net::NetState& net = core.net();
+  net.begin_session_token(state->token);
   (void)store.blob_set(session::kSessionBlobKey, bytes_of(bytes));
   state->snapshot.online = false;
-  net.set_token(state->token);
   if (auto credential = session::blob_text(store, session::kStaffDeviceKey)) net.set_staff_device(std::move(credential));
   if (net.has_staff_device()) {
     auto expiry = store.kv_get(session::kTokenExpiresAtKey);
@@ -304,9 +349,9 @@ Result<session::SessionSnapshot> offline_sign_in(Core& core, std::string_view na
   auto state = session::build_offline_session(store, *match, branch_id);
   if (!state) return fail(state.error());
   const auto previous = core.session().state();
-  hand_over_token(core, previous ? previous->token : std::nullopt, state->snapshot.user_id);
+  const std::uint64_t generation = hand_over_token(core, previous ? previous->token : std::nullopt, state->snapshot.user_id);
   session::SessionSnapshot snapshot = state->snapshot;
-  install_session(core, std::move(*state));
+  if (!replace_session(core, std::move(*state), generation)) return fail(superseded());
   session::session_refresh_from_teller_row(core.session(), store, branch_id);
   if (auto now = core.session().snapshot()) snapshot = std::move(*now);
   return snapshot;
@@ -321,10 +366,9 @@ Result<void> logout(Core& core, bool discard_outbox) {
   store::Store& store = core.store();
   park_carts_on_sign_out(core);
   net::NetState& net = core.net();
-  net.set_token(std::nullopt);
+  net.begin_session_token(std::nullopt);
   core.session().set_previous_teller_token(false);
-  core.session().set(std::nullopt);
-  (void)store.blob_delete(session::kSessionBlobKey);
+  (void)replace_session(core, std::nullopt, std::nullopt);
   (void)store.blob_delete(session::kStaffDeviceKey);
   (void)store.kv_set(session::kTokenExpiresAtKey, "");
   net.set_staff_device(std::nullopt);

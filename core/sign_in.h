@@ -1,8 +1,18 @@
 // Staff sign-in and sign-out on this terminal, bound to the core: the session's till and cart
 // steps live here, above the areas they join.
 //
-// install_session: "session:blob" written, then "till:active_user" set (after the legacy
-//   current-shift entry is converted; left alone when that fails), then the state put in force.
+// install_session: the legacy current-shift entry converted, then in one store transaction
+//   "session:blob" written, "till:active_user" set (left alone when the conversion failed) and the
+//   state put in force.
+//
+// Session generations: every change of the session in force (a completed sign-in, an offline
+// sign-in, a sign-out, a restore) begins a new session generation in the network state
+// (net::NetState::begin_session_token). An online sign-in remembers the generation it began
+// from; once another change began before its completion installs (the teller signed out, or
+// somebody else signed in online or offline meanwhile), it fails as superseded (validation
+// "session") and leaves the session, the token, the flags and the stored session as that change
+// left them. The check and the install are one store transaction.
+//
 // restore_session: the bytes read first, and only bytes that read are stored (a bad text never
 //   replaces a good stored session); the session resumes offline, the HTTP layer gets its token,
 //   the staff device credential (blob "staff:device", valid UTF-8 only) and, with a credential,
@@ -16,14 +26,17 @@
 //   Once the service accepted the sign-in, its completion runs to the end whatever it takes: a
 //   slow completion still returns the online session, never an offline one over it.
 // login: the exchange without a bound, then its completion:
-//   reply read (internal "decode: ..." changes nothing), the new token set and the pause and
-//   hand-over flags cleared, "till:login_open:<user>" written, then GET /auth/permissions, the
-//   offline bundle and the organisation's modules (with an organisation), GET /authz/me, the
-//   signed permission snapshot, each best effort; the session installed; then the outbox pushed,
-//   the till reconciled and the branch profile fetched (fetch_branch_profile), each best effort.
+//   reply read (internal "decode: ..." changes nothing), superseded when the session generation
+//   is no longer the one the sign-in began from, else the new token set (beginning a generation)
+//   and the pause and hand-over flags cleared, "till:login_open:<user>" written, then GET
+//   /auth/permissions, the offline bundle and the organisation's modules (with an organisation),
+//   GET /authz/me, the signed permission snapshot, each best effort; the session installed unless
+//   superseded meanwhile (then nothing more is done); then the outbox pushed, the till reconciled
+//   and the branch profile fetched (fetch_branch_profile), each best effort.
 // offline_sign_in / unlock_offline: the bundle's person (session::match_offline_person), the
 //   offline session, the previous session's token handed over by its claims (below), the session
-//   installed, then its permissions from the synced teller row.
+//   installed (superseded when a sign-in completed in between), then its permissions from the
+//   synced teller row.
 //
 // | previous session's token                       | token cell         | previous teller | paused |
 // |------------------------------------------------|--------------------|-----------------|--------|
@@ -40,9 +53,10 @@
 //      a table's on its table, written back into the held order this terminal resumed); a cart
 //      that cannot be parked keeps its lines, the person signing out recorded as its owner when
 //      it has none. One transaction: a process killed inside it leaves every cart as it was;
-//   2. the token and the hand-over cleared, the session dropped, "session:blob" and
-//      "staff:device" deleted, "staff:token_expires_at" emptied, the staff credential and expiry
-//      cleared, the realtime stream stopped;
+//   2. the token and the hand-over cleared (a new session generation: a renewal or a sign-in
+//      still under way for the session that ends is dropped), the session dropped with
+//      "session:blob" in one transaction, "staff:device" deleted, "staff:token_expires_at"
+//      emptied, the staff credential and expiry cleared, the realtime stream stopped;
 //   3. the held orders of empty carts given back, then the empty carts reset (walk-in, then the
 //      listed tables; the first cart that cannot be read or reset ends this step there, and only a
 //      step that went through every cart deletes "cart:context"), in one transaction;

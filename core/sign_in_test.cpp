@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
+#include "core/auth/session_fetches.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/held_orders.h"
@@ -29,6 +32,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
 #include "core/store/store_tx.h"
+#include "core/wiring/outbox_wiring.h"
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/held_order_wiring.h"
 #include "testing/argon2_phc.h"
@@ -114,6 +118,36 @@ net::LoginRequest pin_request(std::string pin, std::optional<std::string> name =
   return r;
 }
 
+// A reply the fake service holds until the test lets it go (at most 10 s, so a failed test ends).
+class Gate {
+ public:
+  void hold() {
+    std::unique_lock lock(mutex_);
+    arrived_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+  }
+  bool wait_arrived() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return arrived_; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  void reset() {
+    std::lock_guard lock(mutex_);
+    arrived_ = open_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false;
+  bool open_ = false;
+};
+
 class SignIn : public velto::test::CoreFixture {
  protected:
   FakeCloud cloud;
@@ -125,6 +159,28 @@ class SignIn : public velto::test::CoreFixture {
   }
   void cache_bundle(const std::vector<std::string>& people) {
     ASSERT_TRUE(core->store().kv_set(session::kOfflineBundleKey, bundle_of(people)));
+  }
+  // The stored session, as a restart would find it.
+  std::optional<session::SessionState> stored_session() {
+    auto bytes = core->store().blob_get(session::kSessionBlobKey);
+    if (!bytes || !*bytes) return std::nullopt;
+    auto state = session::decode_session_blob(std::string((*bytes)->begin(), (*bytes)->end()));
+    return state ? std::optional<session::SessionState>(std::move(*state)) : std::nullopt;
+  }
+  // Every bearer token the service was sent since the log was cleared.
+  std::vector<std::string> bearers() const {
+    std::vector<std::string> out;
+    for (const testing::Request& r : cloud.requests()) {
+      if (auto h = r.header("Authorization")) out.push_back(*h);
+    }
+    return out;
+  }
+  void queue_command_of(std::string_view user_id, std::string_view id) {
+    ASSERT_TRUE(store::outbox_enqueue(core->store(), {.id = std::string(id), .op_type = "bump_kitchen",
+                                                      .idempotency_key = std::string(id),
+                                                      .payload = R"({"item_id":"K1"})",
+                                                      .event_at = "2024-07-15T09:00:00+00:00",
+                                                      .user_id = std::string(user_id)}));
   }
   std::vector<std::string> paths() const {
     std::vector<std::string> out;
@@ -887,6 +943,234 @@ TEST_F(SignIn, AKilledOnlineSignInLeavesTheOldSessionOrTheNewWhole) {
   ASSERT_TRUE(restored.has_value());
   EXPECT_EQ(restored->user_id, kOmar);
   EXPECT_EQ(core->net().token(), token);
+}
+
+// A renewal of the first teller's token that answers after she signed out and another teller
+// signed in (online or offline) belongs to no session in force: it is dropped, and the second
+// teller's queued command goes out under no token of hers, before and after a restart. Answered
+// before the sign-out, it is her session's until she signs out.
+TEST_F(SignIn, ARenewalAnsweringAfterASignOutNeverReachesTheNextTeller) {
+  const std::string mona = jwt(R"({"sub":"2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d","exp":1999999999})");
+  const std::string renewed = jwt(R"({"sub":"2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d","exp":2000000000})");
+  const std::string omar = jwt(R"({"sub":"3e7c9051-4f6d-4182-9dce-3f4a5b6c7d8e","exp":1999999999})");
+  const std::vector<std::string> hers = {"Bearer " + mona, "Bearer " + renewed};
+  const auto none_of_hers = [&](const std::vector<std::string>& sent) {
+    return std::none_of(sent.begin(), sent.end(),
+                        [&](const std::string& b) { return std::find(hers.begin(), hers.end(), b) != hers.end(); });
+  };
+  Gate gate;
+  cloud.script("POST", "/auth/staff/refresh", [&](const testing::Request&) {
+    gate.hold();
+    return Reply{.body = R"({"token":")" + renewed + R"(","expires_at":"2031-01-01T00:00:00Z"})"};
+  });
+  cloud.script("POST", "/auth/login", Reply{.body = login_reply(kOmar, omar)});
+  cloud.script("POST", "/sync/replay", Reply{});
+  struct Case {
+    const char* label;
+    bool omar_online;
+    bool answered_first;
+  };
+  for (const Case& c : {Case{"online, answered after", true, false}, Case{"offline, answered after", false, false},
+                        Case{"online, answered first", true, true}, Case{"offline, answered first", false, true}}) {
+    SCOPED_TRACE(c.label);
+    testing::TempDir dir;
+    const std::string db = (dir.path() / "pos.db").string();
+    use_cloud("en", db);
+    cache_bundle({person(kOmar, "Omar", hash_5678())});
+    // Mona's session with a staff credential, paused by a refused token.
+    const std::string credential = "staff-cred";
+    ASSERT_TRUE(core->store().blob_set(session::kStaffDeviceKey,
+                                       {reinterpret_cast<const std::uint8_t*>(credential.data()), credential.size()}));
+    session::SessionState state;
+    state.snapshot.user_id = std::string(kMona);
+    state.snapshot.branch_id = std::string(kBranch);
+    state.token = mona;
+    ASSERT_TRUE(restore_session(*core, session::encode_session_blob(state)).has_value());
+    core->session().set_auth_paused(true);
+
+    gate.reset();
+    auto renewing = std::async(std::launch::async, [&] {
+      auth::refresh_token_and_permissions(core->net(), core->session(), core->store());
+    });
+    ASSERT_TRUE(gate.wait_arrived());
+    if (c.answered_first) {
+      gate.open();
+      renewing.get();
+      EXPECT_EQ(core->session().state()->token, renewed);
+    }
+    ASSERT_TRUE(logout(*core, false).has_value());
+    cloud.clear_log();
+    if (c.omar_online) {
+      ASSERT_TRUE(login(*core, pin_request("5678")).has_value());
+    } else {
+      ASSERT_TRUE(offline_sign_in(*core, "", "5678", kBranch).has_value());
+    }
+    if (!c.answered_first) {
+      gate.open();
+      renewing.get();
+    }
+    const std::optional<std::string> his = c.omar_online ? std::optional<std::string>(omar) : std::nullopt;
+    EXPECT_EQ(core->net().token(), his);
+    EXPECT_EQ(core->session().state()->token, his);
+    EXPECT_EQ(stored_session()->token, his);
+    EXPECT_EQ(core->store().kv_get(session::kTokenExpiresAtKey).value(), "");
+
+    queue_command_of(kOmar, std::string("omar-") + c.label);
+    (void)flush_outbox(*core);
+    EXPECT_TRUE(none_of_hers(bearers()));
+    if (c.omar_online) {
+      ASSERT_FALSE(bearers().empty());
+      EXPECT_EQ(bearers().back(), "Bearer " + omar);
+    }
+
+    // After a restart: still nothing of hers.
+    velto::test::release_core(core);
+    core = velto::test::make_test_core(clock, sleeper, {.db_path = db, .base_url = cloud.base_url()}).value();
+    ASSERT_EQ(restore_session_cached(*core).value().user_id, kOmar);
+    EXPECT_EQ(core->net().token(), his);
+    queue_command_of(kOmar, std::string("omar-again-") + c.label);
+    cloud.clear_log();
+    (void)flush_outbox(*core);
+    EXPECT_TRUE(none_of_hers(bearers()));
+    velto::test::release_core(core);
+  }
+}
+
+// A sign-in that began before somebody else signed in (online or offline) or the teller signed
+// out, and whose answer or completion comes after, fails as superseded and changes nothing: the
+// session that came meanwhile stays in force with its token, also after a restart. The mirror:
+// the other teller's sign-in held, and nothing meanwhile (the held sign-in then goes through).
+TEST_F(SignIn, ASlowSignInNeverInstallsOverTheSessionThatCameMeanwhile) {
+  const std::string sara = jwt(R"({"sub":"4f8da162-507e-4293-8edf-4a5b6c7d8e9f","exp":1999999999})");
+  const std::map<std::string, std::string, std::less<>> token_of = {
+      {std::string(kMona), jwt(R"({"sub":"2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d","exp":1999999999})")},
+      {std::string(kOmar), jwt(R"({"sub":"3e7c9051-4f6d-4182-9dce-3f4a5b6c7d8e","exp":1999999999})")}};
+  const std::map<std::string, std::string, std::less<>> pin_of = {{std::string(kMona), "1234"},
+                                                                   {std::string(kOmar), "5678"}};
+  enum class Hold { login, completion };
+  enum class Meanwhile { online, offline, sign_out, nothing };
+  std::mutex mutex;
+  std::string slow_pin;
+  Hold hold = Hold::login;
+  Gate gate;
+  const auto held = [&](Hold at, bool mine) {
+    std::unique_lock lock(mutex);
+    const bool wait = mine && hold == at;
+    lock.unlock();
+    if (wait) gate.hold();
+  };
+  cloud.script("POST", "/auth/login", [&](const testing::Request& r) {
+    const std::string who = r.body.find("\"1234\"") != std::string::npos ? std::string(kMona) : std::string(kOmar);
+    const std::string pin = pin_of.find(who)->second;
+    held(Hold::login, [&] {
+      std::lock_guard lock(mutex);
+      return pin == slow_pin;
+    }());
+    return Reply{.body = login_reply(who, token_of.find(who)->second)};
+  });
+  cloud.script("GET", "/auth/permissions", [&](const testing::Request& r) {
+    const std::string slow_user = [&] {
+      std::lock_guard lock(mutex);
+      return slow_pin == "1234" ? std::string(kMona) : std::string(kOmar);
+    }();
+    held(Hold::completion, r.header("Authorization") == "Bearer " + token_of.find(slow_user)->second);
+    return Reply{.body = R"({"permissions":[]})"};
+  });
+  cloud.script("POST", "/sync/replay", Reply{});
+
+  struct Case {
+    const char* label;
+    std::string_view slow;
+    std::string_view quick;
+    Hold hold;
+    Meanwhile meanwhile;
+  };
+  const Case cases[] = {
+      {"login held, the other online", kMona, kOmar, Hold::login, Meanwhile::online},
+      {"login held, the other offline", kMona, kOmar, Hold::login, Meanwhile::offline},
+      {"login held, signed out", kMona, kOmar, Hold::login, Meanwhile::sign_out},
+      {"completion held, the other online", kMona, kOmar, Hold::completion, Meanwhile::online},
+      {"completion held, the other offline", kMona, kOmar, Hold::completion, Meanwhile::offline},
+      {"completion held, signed out", kMona, kOmar, Hold::completion, Meanwhile::sign_out},
+      {"the other teller's held, online", kOmar, kMona, Hold::completion, Meanwhile::online},
+      {"the other teller's held, offline", kOmar, kMona, Hold::login, Meanwhile::offline},
+      {"nothing meanwhile", kMona, kOmar, Hold::completion, Meanwhile::nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::TempDir dir;
+    const std::string db = (dir.path() / "pos.db").string();
+    use_cloud("en", db);
+    cache_bundle({person(kMona, "Mona", hash_1234()), person(kOmar, "Omar", hash_5678())});
+    session::SessionState state;  // Sara is signed in
+    state.snapshot.user_id = std::string(kSara);
+    state.snapshot.branch_id = std::string(kBranch);
+    state.token = sara;
+    ASSERT_TRUE(restore_session(*core, session::encode_session_blob(state)).has_value());
+    {
+      std::lock_guard lock(mutex);
+      slow_pin = pin_of.find(c.slow)->second;
+      hold = c.hold;
+    }
+    gate.reset();
+    auto slow = std::async(std::launch::async, [&] { return login(*core, pin_request(pin_of.find(c.slow)->second)); });
+    ASSERT_TRUE(gate.wait_arrived());
+    switch (c.meanwhile) {
+      case Meanwhile::online:
+        ASSERT_TRUE(login(*core, pin_request(pin_of.find(c.quick)->second)).has_value());
+        break;
+      case Meanwhile::offline:
+        ASSERT_TRUE(offline_sign_in(*core, "", pin_of.find(c.quick)->second, kBranch).has_value());
+        break;
+      case Meanwhile::sign_out:
+        ASSERT_TRUE(logout(*core, false).has_value());
+        break;
+      case Meanwhile::nothing:
+        break;
+    }
+    const auto in_force_before = core->session().state();
+    const auto cell_before = core->net().token();
+    gate.open();
+    auto r = slow.get();
+
+    const std::string slow_token = token_of.find(c.slow)->second;
+    if (c.meanwhile == Meanwhile::nothing) {
+      ASSERT_TRUE(r.has_value()) << r.error().display();
+      EXPECT_EQ(core->session().snapshot()->user_id, c.slow);
+      EXPECT_EQ(core->net().token(), slow_token);
+      EXPECT_EQ(stored_session()->token, slow_token);
+      velto::test::release_core(core);
+      continue;
+    }
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), VeltoError::validation("session", "another sign-in or sign-out came first"));
+    EXPECT_EQ(core->session().state(), in_force_before);
+    EXPECT_EQ(core->net().token(), cell_before);
+    EXPECT_NE(core->net().token(), slow_token);
+    const auto stored = stored_session();
+    if (c.meanwhile == Meanwhile::sign_out) {
+      EXPECT_FALSE(stored.has_value());
+      EXPECT_FALSE(core->session().is_signed_in());
+    } else {
+      ASSERT_TRUE(stored.has_value());
+      EXPECT_EQ(stored->snapshot.user_id, c.quick);
+      EXPECT_EQ(stored, in_force_before);
+    }
+
+    // The one in force sends its queued command under no token of the slow sign-in, also after a restart.
+    const std::string quick_user = c.meanwhile == Meanwhile::sign_out ? std::string(kSara) : std::string(c.quick);
+    queue_command_of(quick_user, std::string("q-") + c.label);
+    cloud.clear_log();
+    (void)flush_outbox(*core);
+    velto::test::release_core(core);
+    core = velto::test::make_test_core(clock, sleeper, {.db_path = db, .base_url = cloud.base_url()}).value();
+    const auto restored = restore_session_cached(*core);
+    EXPECT_EQ(restored ? restored->user_id : "nobody", c.meanwhile == Meanwhile::sign_out ? "nobody" : quick_user);
+    EXPECT_NE(core->net().token(), slow_token);
+    (void)flush_outbox(*core);
+    for (const std::string& b : bearers()) EXPECT_NE(b, "Bearer " + slow_token);
+    velto::test::release_core(core);
+  }
 }
 
 

@@ -66,10 +66,12 @@ std::optional<MeReply> fetch_me(net::NetState& net) {
 }
 
 void refresh_token_and_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store) {
-  if (!session.auth_paused() || !net.has_token()) return;
+  const net::HeldToken held = net.held_token();
+  if (!session.auth_paused() || !held.token) return;
   if (net.has_staff_device()) {
-    if (!net::refresh_staff_token(net, net.token())) return;
-    net::session_adopt_token(net, session, store);
+    if (!net::refresh_staff_token(net, held.token)) return;
+    // A renewal that answers once another session is in force is not that session's to adopt.
+    if (!net::session_adopt_token(net, session, store, held.generation)) return;
   } else if (!api::GetMyPermissions(net.api_configuration())) {
     return;
   }

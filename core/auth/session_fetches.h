@@ -15,6 +15,8 @@
 //   paused or without a token; with a staff credential the token is renewed (POST
 //   /auth/staff/refresh) and adopted by the session, else a readable GET /auth/permissions shows the
 //   token still holds; either success clears the pause, any failure leaves everything as it was.
+//   A renewal answering after a sign-out, a sign-in or a hand-over is dropped, and the pause (now
+//   the next session's) is left alone.
 #pragma once
 
 #include <optional>

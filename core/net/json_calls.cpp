@@ -118,16 +118,20 @@ Result<std::string> send_json(NetState& net, std::string_view method, std::strin
 
 Result<void> refresh_staff_token(NetState& net, const std::optional<std::string>& seen_token) {
   std::lock_guard lock(net.refresh_lock());
-  if (net.token() != seen_token && !net.token_expires_soon()) return {};  // replaced meanwhile
+  // The session the renewal is asked for: its answer is stored only while that session is in force.
+  const HeldToken held = net.held_token();
+  if (held.token != seen_token && !net.token_expires_soon()) return {};  // replaced meanwhile
   auto body = drop_body(text_call(net, Call{.method = "POST", .url = url_of(net, "/auth/staff/refresh")}));
   if (!body) return fail(std::move(body.error()));
   const json::Value reply = json::parse(*body).value_or(json::Value());
   const json::Value* token = reply.find("token");
   if (token == nullptr || !token->is_string()) return fail(VeltoError::transient("refresh: no token"));
-  net.set_token(*token->as_string());
   const json::Value* expires = reply.find("expires_at");
-  net.set_token_expiry(expires != nullptr && expires->is_string() ? std::optional<std::string>(*expires->as_string())
-                                                                  : std::nullopt);
+  const std::optional<std::string> expiry =
+      expires != nullptr && expires->is_string() ? std::optional<std::string>(*expires->as_string()) : std::nullopt;
+  if (!net.renew_token(held.generation, *token->as_string(), expiry)) {
+    return fail(VeltoError::transient("refresh: another session began meanwhile"));
+  }
   return {};
 }
 

@@ -88,7 +88,10 @@ std::expected<std::string, CallFailure> send_json_refreshing_with_status(
 
 // `seen_token`: the token the caller held when it decided to refresh. Stores the reply's "token"
 // and its "expires_at" (cleared when missing or not RFC 3339); transient "refresh: no token" when
-// the reply has no string "token", leaving token and expiry as they were.
+// the reply has no string "token", leaving token and expiry as they were. The reply is stored only
+// while the session generation read before the request is still in force: once a sign-out, a
+// sign-in or a hand-over began another, the renewed token is dropped (transient "refresh: another
+// session began meanwhile"), so it never reaches the next teller's requests.
 Result<void> refresh_staff_token(NetState& net, const std::optional<std::string>& seen_token);
 
 // `query`: (name, value) pairs, form-encoded onto the URL in their order.

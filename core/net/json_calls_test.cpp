@@ -151,6 +151,40 @@ TEST_F(JsonCallsTest, ARefreshReplyWithoutATokenFails) {
   EXPECT_EQ(call.error(), (CallFailure{VeltoError::transient("refresh: no token"), std::nullopt}));
 }
 
+// A renewal is stored only while the session it was asked for is in force: a sign-in or a
+// sign-out that begins another session while the request is out keeps its own token and expiry.
+TEST_F(JsonCallsTest, ARenewalAnsweringAfterTheSessionChangedIsDropped) {
+  struct Case {
+    const char* label;
+    std::optional<std::optional<std::string>> meanwhile;  // the next session's token, when one began
+    std::optional<std::string> cell;
+  };
+  std::atomic<const Case*> current{nullptr};
+  cloud.script("POST", "/auth/staff/refresh", [&](const testing::Request&) {
+    if (const Case* c = current.load(); c != nullptr && c->meanwhile) net->begin_session_token(*c->meanwhile);
+    return Reply{.body = R"({"token":"fresh","expires_at":"2024-07-17T09:00:00Z"})"};
+  });
+  for (const Case& c : {Case{"nothing meanwhile", std::nullopt, "fresh"},
+                        Case{"another sign-in", std::optional<std::string>("next"), "next"},
+                        Case{"a sign-out", std::optional<std::string>(), std::nullopt}}) {
+    SCOPED_TRACE(c.label);
+    current = &c;
+    net->begin_session_token("old");
+    net->set_staff_device("cred");
+    net->set_token_expiry("2024-07-16T09:00:00Z");
+    const auto expiry = net->token_expiry_ms();
+    auto r = refresh_staff_token(*net, net->token());
+    EXPECT_EQ(net->token(), c.cell);
+    if (c.meanwhile) {
+      EXPECT_EQ(r.error(), VeltoError::transient("refresh: another session began meanwhile"));
+      EXPECT_EQ(net->token_expiry_ms(), expiry);
+    } else {
+      EXPECT_TRUE(r.has_value());
+      EXPECT_NE(net->token_expiry_ms(), expiry);
+    }
+  }
+}
+
 TEST_F(JsonCallsTest, ATokenAboutToExpireIsRefreshedFirst) {
   net->set_token("old");
   net->set_staff_device("cred");

@@ -38,9 +38,50 @@ std::optional<std::string> TokenCell::get() const {
   return token_;
 }
 
+HeldToken TokenCell::held() const {
+  std::shared_lock lock(mutex_);
+  return HeldToken{token_, generation_};
+}
+
+std::uint64_t TokenCell::generation() const {
+  std::shared_lock lock(mutex_);
+  return generation_;
+}
+
 void TokenCell::set(std::optional<std::string> token) {
   std::unique_lock lock(mutex_);
   token_ = std::move(token);
+}
+
+std::uint64_t TokenCell::begin_generation(std::optional<std::string> token) {
+  std::unique_lock lock(mutex_);
+  token_ = std::move(token);
+  return ++generation_;
+}
+
+std::optional<std::uint64_t> TokenCell::begin_generation_if(std::uint64_t expected, std::optional<std::string> token) {
+  std::unique_lock lock(mutex_);
+  if (generation_ != expected) return std::nullopt;
+  token_ = std::move(token);
+  return ++generation_;
+}
+
+bool TokenCell::renew(std::uint64_t generation, std::string token, std::optional<std::int64_t> expiry_ms) {
+  std::unique_lock lock(mutex_);
+  if (generation_ != generation) return false;
+  token_ = std::move(token);
+  expiry_ms_ = expiry_ms;
+  return true;
+}
+
+std::optional<std::int64_t> TokenCell::expiry_ms() const {
+  std::shared_lock lock(mutex_);
+  return expiry_ms_;
+}
+
+void TokenCell::set_expiry_ms(std::optional<std::int64_t> ms) {
+  std::unique_lock lock(mutex_);
+  expiry_ms_ = ms;
 }
 
 bool is_header_value(std::string_view value) {
@@ -180,18 +221,22 @@ void NetState::set_device_id(std::optional<std::string> device_id) {
   rebuild_api_http_client();
 }
 
-void NetState::set_token_expiry(const std::optional<std::string>& text) {
-  std::optional<std::int64_t> ms;
-  if (text) {
-    if (auto at = DateTime::parse_rfc3339(*text)) ms = at->unix_millis();
-  }
-  std::unique_lock lock(expiry_mutex_);
-  token_expiry_ms_ = ms;
+namespace {
+
+std::optional<std::int64_t> expiry_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  if (auto at = DateTime::parse_rfc3339(*text)) return at->unix_millis();
+  return std::nullopt;
 }
 
-std::optional<std::int64_t> NetState::token_expiry_ms() const {
-  std::shared_lock lock(expiry_mutex_);
-  return token_expiry_ms_;
+}  // namespace
+
+void NetState::set_token_expiry(const std::optional<std::string>& text) { token_->set_expiry_ms(expiry_of(text)); }
+
+std::optional<std::int64_t> NetState::token_expiry_ms() const { return token_->expiry_ms(); }
+
+bool NetState::renew_token(std::uint64_t generation, std::string token, const std::optional<std::string>& expiry_text) {
+  return token_->renew(generation, std::move(token), expiry_of(expiry_text));
 }
 
 bool NetState::token_expires_soon() const {

@@ -49,16 +49,40 @@ namespace velto::net {
 
 inline constexpr std::string_view kUserAgent = "velto-core/0.1.0";
 
+// The bearer token with the session generation it belongs to.
+struct HeldToken {
+  std::optional<std::string> token;
+  std::uint64_t generation = 0;
+  bool operator==(const HeldToken&) const = default;
+};
+
 // The bearer token, shared with the realtime supervisor: the token set here is the one the
-// supervisor's next connection attempt reads. Thread-safe.
+// supervisor's next connection attempt reads. Beside it, the token's expiry and the session
+// generation: every change of the session in force (a sign-in, a hand-over, a sign-out, a
+// restore, a reconfiguration) begins a new generation, so a renewal asked for under one session
+// can tell, when its answer comes, that another session is in force and drop it. Thread-safe.
 class TokenCell {
  public:
   std::optional<std::string> get() const;
+  HeldToken held() const;
+  std::uint64_t generation() const;
+  // Replaces the token within the generation in force (a refused token dropped).
   void set(std::optional<std::string> token);
+  // Begins a new generation with `token`; answers it.
+  std::uint64_t begin_generation(std::optional<std::string> token);
+  // begin_generation, only while `expected` is still the generation in force; none, with
+  // nothing changed, once another began.
+  std::optional<std::uint64_t> begin_generation_if(std::uint64_t expected, std::optional<std::string> token);
+  // A renewal: token and expiry replaced together, only while `generation` is still in force.
+  bool renew(std::uint64_t generation, std::string token, std::optional<std::int64_t> expiry_ms);
+  std::optional<std::int64_t> expiry_ms() const;
+  void set_expiry_ms(std::optional<std::int64_t> ms);
 
  private:
-  mutable std::shared_mutex mutex_;  // guards token_
+  mutable std::shared_mutex mutex_;  // guards token_, expiry_ms_, generation_
   std::optional<std::string> token_;  // GUARDED_BY(mutex_)
+  std::optional<std::int64_t> expiry_ms_;  // GUARDED_BY(mutex_)
+  std::uint64_t generation_ = 0;  // GUARDED_BY(mutex_)
 };
 
 // The last "x-wenra-time" header seen, with the local clocks read when it arrived.
@@ -134,8 +158,23 @@ class NetState {
   // --- credentials ---
   std::optional<std::string> token() const { return token_->get(); }
   bool has_token() const { return token().has_value(); }
-  // Sign-in stores the new token; sign-out and reconfiguration clear it; the refresh replaces it.
+  // The token within the session generation in force (a refused token dropped).
   void set_token(std::optional<std::string> token) { token_->set(std::move(token)); }
+  // The token with its session generation, read together.
+  HeldToken held_token() const { return token_->held(); }
+  std::uint64_t session_generation() const { return token_->generation(); }
+  // A change of the session in force: a new session generation with `token` (a sign-in's, the
+  // one handed over, none at a sign-out); answers the new generation.
+  std::uint64_t begin_session_token(std::optional<std::string> token) {
+    return token_->begin_generation(std::move(token));
+  }
+  // As begin_session_token while `expected` is still in force; none, nothing changed, otherwise.
+  std::optional<std::uint64_t> begin_session_token_if(std::uint64_t expected, std::optional<std::string> token) {
+    return token_->begin_generation_if(expected, std::move(token));
+  }
+  // A renewed token and its expiry (as set_token_expiry reads it), stored only while
+  // `generation` is still in force: false, nothing changed, once another session began.
+  bool renew_token(std::uint64_t generation, std::string token, const std::optional<std::string>& expiry_text);
   bool has_staff_device() const;
   // Replaces the credential and rebuilds the clients (sign-in and sign-out).
   void set_staff_device(std::optional<std::string> credential);
@@ -171,8 +210,6 @@ class NetState {
   std::optional<std::string> device_id_;  // GUARDED_BY(device_mutex_)
   mutable std::shared_mutex staff_mutex_;  // guards staff_device_
   std::optional<std::string> staff_device_;  // GUARDED_BY(staff_mutex_)
-  mutable std::shared_mutex expiry_mutex_;  // guards token_expiry_ms_
-  std::optional<std::int64_t> token_expiry_ms_;  // GUARDED_BY(expiry_mutex_)
   mutable std::shared_mutex anchor_mutex_;  // guards wenra_time_
   std::optional<ServerTimeAnchor> wenra_time_;  // GUARDED_BY(anchor_mutex_)
   mutable std::shared_mutex api_client_mutex_;  // guards api_client_

@@ -6,7 +6,9 @@
 #include "core/net/net_state.h"
 #include "core/session/session.h"
 #include "core/session/session_blob.h"
+#include "core/store/kv.h"
 #include "core/store/store.h"
+#include "core/store/store_tx.h"
 
 namespace velto::net {
 
@@ -37,33 +39,51 @@ std::string token_expiry_text(std::int64_t epoch_ms) {
   return at.to_rfc3339(UtcStyle::plus_zero);
 }
 
-void session_adopt_token(NetState& net, session::SessionSlot& session, store::Store& store) {
-  const std::optional<std::string> token = net.token();
-  if (!token) return;
-  std::string bytes;
-  const bool changed = session.update([&](session::SessionState& state) {
-    if (state.token == token) return;
-    state.token = token;
-    bytes = session::encode_session_blob(state);
+bool session_adopt_token(NetState& net, session::SessionSlot& session, store::Store& store, std::uint64_t generation) {
+  bool in_force = false;
+  // Under the transaction that stores it: a session change that began before this check is seen
+  // by it, and one that begins after it stores its own session after this one.
+  (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+    const HeldToken held = net.held_token();
+    if (held.generation != generation) return {};  // another session is in force: the renewal is not its
+    in_force = true;
+    if (!held.token) return {};
+    std::string bytes;
+    const bool changed = session.update([&](session::SessionState& state) {
+      if (state.token == held.token) return;
+      state.token = held.token;
+      bytes = session::encode_session_blob(state);
+    });
+    if (!changed || bytes.empty()) return {};
+    const std::string stamp = store::utc_stamp(locked.clock());
+    (void)store::blob_set_on(locked.conn(), session::kSessionBlobKey,
+                             {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, stamp);
+    if (const auto expiry = net.token_expiry_ms()) {
+      (void)store::kv_set_on(locked.conn(), session::kTokenExpiresAtKey, token_expiry_text(*expiry), stamp);
+    }
+    return {};
   });
-  if (!changed || bytes.empty()) return;
-  (void)store.blob_set(session::kSessionBlobKey,
-                       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  if (const auto expiry = net.token_expiry_ms()) {
-    (void)store.kv_set(session::kTokenExpiresAtKey, token_expiry_text(*expiry));
-  }
+  return in_force;
 }
 
 void session_drop_token(NetState& net, session::SessionSlot& session, store::Store& store) {
   session.set_previous_teller_token(false);
   net.set_token(std::nullopt);
   session.set_auth_paused(true);
-  std::optional<session::SessionState> copy;
-  session.update([&](session::SessionState& state) {
-    state.token.reset();
-    copy = state;
+  // The session changed and stored under one lock, so a session installed meanwhile is never
+  // written over by this one's copy.
+  (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+    std::string bytes;
+    session.update([&](session::SessionState& state) {
+      state.token.reset();
+      bytes = session::encode_session_blob(state);
+    });
+    if (bytes.empty()) return {};
+    (void)store::blob_set_on(locked.conn(), session::kSessionBlobKey,
+                             {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                             store::utc_stamp(locked.clock()));
+    return {};
   });
-  if (copy) session::store_session_blob(store, *copy);
 }
 
 void session_set_reachable(session::SessionSlot& session, bool reachable) {

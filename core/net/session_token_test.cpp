@@ -22,18 +22,29 @@ class SessionToken : public velto::test::CoreFixture {
 TEST_F(SessionToken, AdoptingFollowsTheCellOnceAndWritesItsExpiry) {
   NetState& net = core->net();
   net.set_token(std::string("t1"));
-  session_adopt_token(net, core->session(), core->store());  // signed out: nothing at all
+  const std::uint64_t generation = net.session_generation();
+  session_adopt_token(net, core->session(), core->store(), generation);  // signed out: nothing at all
   EXPECT_FALSE(stored_blob().has_value());
   EXPECT_FALSE(core->store().kv_get(session::kTokenExpiresAtKey).value().has_value());
 
   velto::test::sign_in(*core, {});
   net.set_token_expiry(std::string("2025-03-01T12:00:00.250Z"));
-  session_adopt_token(net, core->session(), core->store());
+  EXPECT_TRUE(session_adopt_token(net, core->session(), core->store(), generation));
   EXPECT_EQ(core->session().state()->token, "t1");
   EXPECT_EQ(core->store().kv_get(session::kTokenExpiresAtKey).value(), "2025-03-01T12:00:00.250+00:00");
   ASSERT_TRUE(core->store().blob_delete(session::kSessionBlobKey));
-  session_adopt_token(net, core->session(), core->store());  // the same token: nothing stored again
+  session_adopt_token(net, core->session(), core->store(), generation);  // the same token: nothing stored again
   EXPECT_FALSE(stored_blob().has_value());
+
+  // A renewal of a session that is no longer in force: nothing adopted, nothing stored.
+  const std::uint64_t next = net.begin_session_token(std::string("t2"));
+  net.set_token_expiry(std::string("2026-01-01T00:00:00Z"));
+  EXPECT_FALSE(session_adopt_token(net, core->session(), core->store(), generation));
+  EXPECT_EQ(core->session().state()->token, "t1");
+  EXPECT_FALSE(stored_blob().has_value());
+  EXPECT_EQ(core->store().kv_get(session::kTokenExpiresAtKey).value(), "2025-03-01T12:00:00.250+00:00");
+  EXPECT_TRUE(session_adopt_token(net, core->session(), core->store(), next));
+  EXPECT_EQ(core->session().state()->token, "t2");
   EXPECT_EQ(token_expiry_text(1740830400000), "2025-03-01T12:00:00+00:00");
 }
 

@@ -39,6 +39,18 @@ Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key) {
   return lift_changes(conn.execute("DELETE FROM kv WHERE k=?1", key));
 }
 
+Result<void> blob_set_on(sqlite::Connection& conn, std::string_view key, std::span<const std::uint8_t> bytes,
+                         std::string_view stamp) {
+  return lift_changes(conn.execute(
+      "INSERT INTO blob(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
+      "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at",
+      key, bytes, stamp));
+}
+
+Result<void> blob_delete_on(sqlite::Connection& conn, std::string_view key) {
+  return lift_changes(conn.execute("DELETE FROM blob WHERE k = ?1", key));
+}
+
 Result<void> id_map_put_on(sqlite::Connection& conn, std::string_view entity_type, std::string_view client_temp_id,
                            std::string_view server_id) {
   return lift_changes(conn.execute(
@@ -95,15 +107,12 @@ Result<std::optional<sqlite::Bytes>> Store::blob_get(std::string_view key) {
 
 Result<void> Store::blob_set(std::string_view key, std::span<const std::uint8_t> bytes) {
   auto locked = store_lock();
-  return lift_changes(locked.conn().execute(
-      "INSERT INTO blob(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
-      "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at",
-      key, bytes, now_stamp()));
+  return blob_set_on(locked.conn(), key, bytes, now_stamp());
 }
 
 Result<void> Store::blob_delete(std::string_view key) {
   auto locked = store_lock();
-  return lift_changes(locked.conn().execute("DELETE FROM blob WHERE k = ?1", key));
+  return blob_delete_on(locked.conn(), key);
 }
 
 Result<void> Store::id_map_put(std::string_view entity_type, std::string_view client_temp_id,

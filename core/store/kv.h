@@ -6,7 +6,9 @@
 // digits; utc_stamp gives that form. Failures are internal "db: " + the database's text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,10 @@ Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::st
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
                        std::string_view stamp);
 Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key);
+// The blob upsert and delete (Store::blob_set, Store::blob_delete) on a held lock or open transaction.
+Result<void> blob_set_on(sqlite::Connection& conn, std::string_view key, std::span<const std::uint8_t> bytes,
+                         std::string_view stamp);
+Result<void> blob_delete_on(sqlite::Connection& conn, std::string_view key);
 // The id-map upsert (Store::id_map_put) on a held lock or open transaction.
 Result<void> id_map_put_on(sqlite::Connection& conn, std::string_view entity_type, std::string_view client_temp_id,
                            std::string_view server_id);

@@ -67,7 +67,7 @@ Result<void> reconfigure_device(Core& core) {
   core.realtime().unsubscribe();
   // The LAN stops before the wipe: the node goes with its last holder (its destructor stops it).
   (void)core.lan().exchange_node(nullptr, nullptr);
-  core.net().set_token(std::nullopt);
+  core.net().begin_session_token(std::nullopt);
   core.session().set(std::nullopt);
 
   session::WipeOptions options{.only_for_device = device_id};
