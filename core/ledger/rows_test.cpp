@@ -160,12 +160,14 @@ TEST_F(LedgerRowsTest, TheUnconfirmedCountReadsOnlyItsIndexes) {
   std::vector<std::string> reads;
   for (const auto& step : plan) {
     const std::string& detail = std::get<3>(step);
-    if (detail.starts_with("SEARCH") || detail.starts_with("SCAN")) reads.push_back(detail);
+    if (detail.starts_with("SEARCH") || (detail.starts_with("SCAN") && detail != "SCAN CONSTANT ROW")) {
+      reads.push_back(detail);
+    }
   }
   EXPECT_EQ(reads, (std::vector<std::string>{
-                       "SEARCH ledger_orders USING COVERING INDEX ledger_orders_unconfirmed (till_id=?)",
-                       "SEARCH ledger_cash USING COVERING INDEX ledger_cash_unconfirmed (till_id=?)",
-                       "SEARCH ledger_refunds USING COVERING INDEX ledger_refunds_unconfirmed (till_id=?)"}));
+                       "SEARCH ledger_orders USING COVERING INDEX ledger_orders_unconfirmed (till_id=? AND acked=? AND srv_seq=?)",
+                       "SEARCH ledger_cash USING COVERING INDEX ledger_cash_unconfirmed (till_id=? AND acked=? AND srv_seq=?)",
+                       "SEARCH ledger_refunds USING COVERING INDEX ledger_refunds_unconfirmed (till_id=? AND acked=? AND srv_seq=?)"}));
 }
 
 }  // namespace

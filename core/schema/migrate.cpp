@@ -479,9 +479,9 @@ Result<void> migrate_v10_orders_newest(sqlite::Connection& conn, const Clock&) {
 // acknowledgement sequence: the till report counts them from these small indexes alone rather than
 // reading every row of the till (most rows are confirmed, so the indexes stay small).
 constexpr std::string_view kStep11 = R"sql(
-CREATE INDEX IF NOT EXISTS ledger_orders_unconfirmed ON ledger_orders(till_id, ack_seq) WHERE acked=1 AND srv_seq=0;
-CREATE INDEX IF NOT EXISTS ledger_cash_unconfirmed ON ledger_cash(till_id, ack_seq) WHERE acked=1 AND srv_seq=0;
-CREATE INDEX IF NOT EXISTS ledger_refunds_unconfirmed ON ledger_refunds(till_id, ack_seq) WHERE acked=1 AND srv_seq=0;
+CREATE INDEX IF NOT EXISTS ledger_orders_unconfirmed ON ledger_orders(till_id, acked, srv_seq, ack_seq) WHERE acked=1 AND srv_seq=0;
+CREATE INDEX IF NOT EXISTS ledger_cash_unconfirmed ON ledger_cash(till_id, acked, srv_seq, ack_seq) WHERE acked=1 AND srv_seq=0;
+CREATE INDEX IF NOT EXISTS ledger_refunds_unconfirmed ON ledger_refunds(till_id, acked, srv_seq, ack_seq) WHERE acked=1 AND srv_seq=0;
 )sql";
 
 Result<void> migrate_v11_unconfirmed_rows(sqlite::Connection& conn, const Clock&) { return exec_batch(conn, kStep11); }

@@ -139,9 +139,16 @@ class PageWriter {
       if (auto r = store::sync_tombstone_put_server(conn_, in_.branch_id, change.type, id, change.seq, now_ms_); !r)
         return r;
       if (held) continue;
-      auto gone = conn_.execute("DELETE FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", in_.branch_id,
-                                change.type, id);
+      // A deletion older than the stored copy (it came late) leaves the newer copy.
+      auto gone = conn_.execute("DELETE FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3 AND seq <= ?4",
+                                in_.branch_id, change.type, id, change.seq);
       if (!gone) return fail(db_error(gone.error()));
+      if (*gone == 0) {
+        auto kept = conn_.query_optional<std::int64_t>(
+            "SELECT seq FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?3", in_.branch_id, change.type, id);
+        if (!kept) return fail(db_error(kept.error()));
+        if (*kept) continue;  // the newer copy stays, and with it the drink it mirrors
+      }
       if (auto r = mirror_staff_drink(db_, change.type, id, nullptr); !r) return r;
       if (*gone > 0) {
         view(change.type);

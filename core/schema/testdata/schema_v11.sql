@@ -427,7 +427,7 @@ CREATE INDEX ledger_cash_feed_position ON ledger_cash((CASE WHEN srv_seq > 0 THE
 -- index ledger_cash_till ON ledger_cash
 CREATE INDEX ledger_cash_till ON ledger_cash(till_id, created_at)
 -- index ledger_cash_unconfirmed ON ledger_cash
-CREATE INDEX ledger_cash_unconfirmed ON ledger_cash(till_id, ack_seq) WHERE acked=1 AND srv_seq=0
+CREATE INDEX ledger_cash_unconfirmed ON ledger_cash(till_id, acked, srv_seq, ack_seq) WHERE acked=1 AND srv_seq=0
 -- index ledger_orders_branch ON ledger_orders
 CREATE INDEX ledger_orders_branch ON ledger_orders(branch_id, created_at DESC)
 -- index ledger_orders_feed_position ON ledger_orders
@@ -439,7 +439,7 @@ CREATE INDEX ledger_orders_ref ON ledger_orders(order_ref)
 -- index ledger_orders_till ON ledger_orders
 CREATE INDEX ledger_orders_till ON ledger_orders(till_id, created_at DESC)
 -- index ledger_orders_unconfirmed ON ledger_orders
-CREATE INDEX ledger_orders_unconfirmed ON ledger_orders(till_id, ack_seq) WHERE acked=1 AND srv_seq=0
+CREATE INDEX ledger_orders_unconfirmed ON ledger_orders(till_id, acked, srv_seq, ack_seq) WHERE acked=1 AND srv_seq=0
 -- index ledger_refunds_feed_position ON ledger_refunds
 CREATE INDEX ledger_refunds_feed_position ON ledger_refunds((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END))
 -- index ledger_refunds_order ON ledger_refunds
@@ -447,7 +447,7 @@ CREATE INDEX ledger_refunds_order ON ledger_refunds(order_id)
 -- index ledger_refunds_till ON ledger_refunds
 CREATE INDEX ledger_refunds_till ON ledger_refunds(till_id)
 -- index ledger_refunds_unconfirmed ON ledger_refunds
-CREATE INDEX ledger_refunds_unconfirmed ON ledger_refunds(till_id, ack_seq) WHERE acked=1 AND srv_seq=0
+CREATE INDEX ledger_refunds_unconfirmed ON ledger_refunds(till_id, acked, srv_seq, ack_seq) WHERE acked=1 AND srv_seq=0
 -- index ledger_spot_views_till ON ledger_spot_views
 CREATE INDEX ledger_spot_views_till ON ledger_spot_views(till_id, viewed_at)
 -- index ledger_staff_drinks_day ON ledger_staff_drinks
