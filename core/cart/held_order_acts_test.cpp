@@ -42,10 +42,14 @@ class HeldOrderActsTest : public ::velto::test::CoreFixture {
   Result<bool> gate(bool discard, std::string_view held, const std::optional<api::ApprovalView>& approval) {
     return apply_queue_act(core->store(), core->session(), core->now_with_clock_skew(), "en", discard, held, approval);
   }
+  static session::ApprovedAct discard_act(std::string_view held) {
+    return session::ApprovedAct{{}, held_discard_act_key(held), session::held_order_target(held)};
+  }
   api::ApprovalView approve(std::string_view pin, std::string_view held) {
     auto rule = held_order_act_rule(core->store(), core->session(), core->now_with_clock_skew(), held).value();
     auto a = session::authorize_manager_approval(core->session(), core->store(), "en", pin,
-                                                 session::draft_act_request(rule));
+                                                 session::draft_act_request(rule), std::nullopt,
+                                                 session::held_order_target(held));
     EXPECT_TRUE(a) << a.error().display();
     return a.value_or(api::ApprovalView{});
   }
@@ -101,11 +105,14 @@ TEST_F(HeldOrderActsTest, TheGate) {
 }
 
 TEST_F(HeldOrderActsTest, ASpentDiscardApprovalFailsForAnotherHeldOrder) {
+  // Unspent, an approval asked for one held order discards no other.
+  EXPECT_EQ(gate(true, "H3", approve("4321", "H2")).error(),
+            VeltoError::forbidden("held_order", "This needs a manager's approval."));
   const api::ApprovalView approval = approve("4321", "H2");
   {
     auto locked = core->store().store_lock();
     ASSERT_TRUE(
-        session::record_approval_use(locked.conn(), approval, held_discard_act_key("H2"), clock, "held_order", "en"));
+        session::record_approval_use(locked.conn(), approval, discard_act("H2"), clock, "held_order", "en"));
   }
   EXPECT_EQ(gate(true, "H3", approval).error(), VeltoError::forbidden("held_order", "This needs a manager's approval."));
   EXPECT_EQ(gate(true, "H2", approval).value(), true);  // the same discard, retried
@@ -114,7 +121,7 @@ TEST_F(HeldOrderActsTest, ASpentDiscardApprovalFailsForAnotherHeldOrder) {
   {
     auto locked = core->store().store_lock();
     ASSERT_TRUE(
-        session::record_approval_use(locked.conn(), second, held_discard_act_key("H3"), clock, "held_order", "en"));
+        session::record_approval_use(locked.conn(), second, discard_act("H3"), clock, "held_order", "en"));
   }
   EXPECT_EQ(gate(true, "H2", second).error(), VeltoError::forbidden("held_order", "This needs a manager's approval."));
 }

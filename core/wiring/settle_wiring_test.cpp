@@ -12,6 +12,7 @@
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/core.h"
 #include "core/menu/catalog_keys.h"
+#include "core/session/approval_use.h"
 #include "core/session/session.h"
 #include "core/sync/scheduler.h"
 
@@ -75,7 +76,7 @@ class SettleCallTest : public checkout::test::OrderActsFixture {
     return in;
   }
   api::ApprovalView percent_approval(std::int64_t bps) {
-    return approved(std::string(kPercentCapability), std::nullopt, bps);
+    return approved(std::string(kPercentCapability), std::nullopt, bps, session::ticket_target(kSettleTicketId));
   }
   api::ApprovalView ten_percent;  // the manager's approval of the 10 %
   std::string settle_key() const { return std::string(kSettleTicketId) + ":settle"; }
