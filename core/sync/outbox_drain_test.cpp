@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -173,6 +175,14 @@ TEST_F(OutboxDrainTest, AnswerThatIsNoJsonObjectIsOfflineAndStopsThePass) {
 // A backlog of queued sales, and the store work (SQLite's steps) of one pass over it.
 class DrainBacklogTest : public OutboxDrainTest {
  protected:
+  // The sale's idempotency key must be a UUID; each name gets one, and the sent keys map back.
+  std::map<std::string, std::string> name_of_key;
+  std::string key_for(const std::string& name) {
+    char key[37];
+    std::snprintf(key, sizeof key, "00000000-0000-4000-8000-%012zx", name_of_key.size() + 1);
+    name_of_key[key] = name;
+    return key;
+  }
   // Queues `n` sales of `till` in one transaction, after everything queued so far.
   void queue_sales(int n, const std::string& till, const std::string& prefix) {
     auto locked = store.store_lock();
@@ -182,7 +192,7 @@ class DrainBacklogTest : public OutboxDrainTest {
       e.id = prefix + std::to_string(i);
       e.op_type = "create_order";
       e.idempotency_key = e.id;
-      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + e.id +
+      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + key_for(e.id) +
                   R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
       e.event_at = "2024-07-15T09:00:00+00:00";
       e.user_id = "U1";
@@ -217,7 +227,8 @@ class DrainBacklogTest : public OutboxDrainTest {
         continue;
       }
       const auto from = at + kKey.size();
-      out.push_back(r.body.substr(from, r.body.find('"', from) - from));
+      const auto found = name_of_key.find(r.body.substr(from, r.body.find('"', from) - from));
+      out.push_back(found == name_of_key.end() ? "?" : found->second);
     }
     return out;
   }
@@ -252,8 +263,11 @@ TEST_F(DrainBacklogTest, ABacklogOfManyPagesGoesInOrderPastATillThatWaits) {
     queue_sales(1, "B", "b" + std::to_string(i) + "-");
   }
   std::atomic<bool> a_failed = false;
-  cloud.script("POST", "/sync/replay", [&a_failed](const Request& r) {
-    if (r.body.find("\"a0-0\"") != std::string::npos && !a_failed.exchange(true)) return Reply{.status = 503};
+  std::string first_of_a;
+  for (const auto& [key, name] : name_of_key)
+    if (name == "a0-0") first_of_a = "\"" + key + "\"";
+  cloud.script("POST", "/sync/replay", [&a_failed, first_of_a](const Request& r) {
+    if (r.body.find(first_of_a) != std::string::npos && !a_failed.exchange(true)) return Reply{.status = 503};
     // Each sale its own server id.
     return Reply{.body = R"({"id":"srv-)" + std::to_string(std::hash<std::string>{}(r.body)) + R"("})"};
   });
