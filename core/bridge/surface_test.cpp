@@ -56,6 +56,14 @@ class GeneratorTest : public ::testing::Test {
     }
   }
   Outcome check() { return run_command("python3 " + dir_.file("scripts/gen-bridge.py") + " --check"); }
+  // `--check` refuses the planted manifest: with `error` in its output, or with none (the row
+  // itself accepted) because the generated files no longer match.
+  void expect_check_fails(const std::string& error) {
+    Outcome r = check();
+    EXPECT_EQ(r.status, 1);
+    const std::string want = error.empty() ? "generated files differ" : error;
+    EXPECT_NE(r.output.find(want), std::string::npos) << r.output;
+  }
   void write(const std::string& rel, const std::string& text, bool append = false) {
     std::ofstream out(dir_.path() / rel, append ? std::ios::app : std::ios::trunc);
     out << text;
@@ -92,13 +100,7 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       rows.insert(rows.find('}', at), R"(, "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d")");
     }
     write("core/bridge/manifest/zz.json", "{\"functions\": [" + rows + "]}");
-    Outcome r = check();
-    EXPECT_EQ(r.status, 1);
-    if (c.error.empty()) {
-      EXPECT_NE(r.output.find("generated files differ"), std::string::npos) << r.output;
-    } else {
-      EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
-    }
+    expect_check_fails(c.error);
   }
 }
 
@@ -125,13 +127,7 @@ TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
     write("core/bridge/manifest/zz.json",
           R"({"functions": [{"number": 305, "name": "till_stats", "mode": "sync", "fails": false, "args": [], )"
           R"("result": "bool")" + (c.doc.empty() ? std::string() : ", \"doc\": " + c.doc) + "}]}");
-    Outcome r = check();
-    EXPECT_EQ(r.status, 1);
-    if (c.error.empty()) {
-      EXPECT_NE(r.output.find("generated files differ"), std::string::npos) << r.output;
-    } else {
-      EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
-    }
+    expect_check_fails(c.error);
   }
 }
 
