@@ -181,8 +181,11 @@ std::shared_ptr<velto::Core> refusing_core(const char* name, int pending) {
                                                 "http://127.0.0.1:1");
   velto::bench::seed_outbox(core->store(), pending, pending, 0, [](int i, bool, velto::store::NewOutboxEntry& e) {
     e.op_type = "create_order";
-    e.payload = R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","idempotency_key":"cmd-)" +
-                std::to_string(i) + R"(","items":[],"payment_method":"cash","till_id":"T1"}})";
+    // A sale's idempotency key is a UUID: one with the sale's number in its last group.
+    char key[37];
+    std::snprintf(key, sizeof key, "00000000-0000-4000-8000-%012d", i);
+    e.payload = R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","idempotency_key":")" +
+                std::string(key) + R"(","items":[],"payment_method":"cash","till_id":"55555555-5555-4555-8555-555555555555"}})";
     e.till_id = "T1";
     e.user_id = "U1";
   });
