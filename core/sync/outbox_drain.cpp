@@ -503,12 +503,16 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
 
   // The items sent before the next commit, in due order, each marked inflight.
   std::vector<std::size_t> batch;
+  // After an exchange that met no service, the pass's first batch is one item: while the service
+  // is still away, a pass marks and puts back one item, not a batch, whatever the backlog. Once it
+  // answers, batches fill again.
+  std::size_t batch_cap = session.offline_results() > 0 ? 1 : kBatchItems;
   // Fills the batch from `from` on with the items that may go now, up to the first that has to
   // wait for an answer of the batch (batch_must_end); the first item not looked at.
   const auto fill_batch = [&](const store::StoreLock& locked, std::size_t from) -> Result<std::size_t> {
     batch.clear();
     std::size_t k = from;
-    for (; batch.size() < kBatchItems; ++k) {
+    for (; batch.size() < batch_cap; ++k) {
       if (k == due.size()) {
         auto more = read_page(locked);
         if (!more) return fail(std::move(more.error()));
@@ -719,6 +723,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
       if (paced && acked_any) pass_views.names.emplace_back("outbox");
       return {};
     }
+    batch_cap = kBatchItems;
     if (auto r = commit_answers(Then::mark_next, unsent); !r) return r;
   }
   pass_views.publish();

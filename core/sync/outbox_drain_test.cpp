@@ -255,6 +255,41 @@ TEST_F(DrainBacklogTest, APassTheServiceRefusesReadsWhatItCouldSendNotTheBacklog
   for (const std::string& key : sent_keys()) EXPECT_EQ(key, "a0");
 }
 
+TEST_F(DrainBacklogTest, AfterTheServiceWasAwayAPassProbesWithOneItemThenSendsFullBatches) {
+  // The pass that meets the service away marks a batch inflight and puts it back; the passes after
+  // it, while the service stays away, mark and put back only the item they send. Once the service
+  // answers, the rest of the backlog goes in the same pass, in order.
+  const auto changes = [&] { return store.store_lock().conn().query_one<std::int64_t>("SELECT total_changes()").value(); };
+  queue_sales(100, "A", "a");
+  std::atomic<bool> away = true;
+  cloud.script("POST", "/sync/replay", [&away](const Request& r) {
+    if (away) return Reply{.headers = {{"Content-Type", "text/html"}}, .body = "<html>portal</html>"};
+    return Reply{.body = R"({"id":"srv-)" + std::to_string(std::hash<std::string>{}(r.body)) + R"("})"};
+  });
+  std::int64_t before = changes();
+  flush();
+  const std::int64_t first_away = changes() - before;
+  EXPECT_GT(first_away, 32) << "a full batch marked and put back";
+  ASSERT_EQ(core->session().offline_results(), 1u);
+
+  for (int pass = 0; pass < 2; ++pass) {
+    make_all_due();
+    before = changes();
+    flush();
+    EXPECT_LE(changes() - before, 3) << "pass " << pass << ": one item marked, sent and deferred";
+  }
+  EXPECT_EQ(store::outbox_pending_count(store).value(), 100u);
+
+  away = false;
+  make_all_due();
+  flush();
+  EXPECT_EQ(store::outbox_pending_count(store).value(), 0u);
+  EXPECT_EQ(core->session().offline_results(), 0u);
+  const std::vector<std::string> keys = sent_keys();
+  ASSERT_EQ(keys.size(), 103u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(keys[static_cast<std::size_t>(3 + i)], "a" + std::to_string(i));
+}
+
 TEST_F(DrainBacklogTest, ABacklogOfManyPagesGoesInOrderPastATillThatWaits) {
   // Tills A and B take turns over 300 items. A's first sale fails for now: the rest of A waits
   // behind it for this pass while every item of B goes, in order, and the next pass sends A's.
