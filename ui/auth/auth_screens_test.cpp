@@ -231,7 +231,7 @@ struct SignInScene {
   const char* name;
   const char* screen;  // "login", "kitchen" or "shell"
   // Scripts the replies the scene's screen reads before it is made.
-  std::function<void(core_bridge::testing::FakeCoreLibrary&, const Names&)> script;
+  std::function<void(::velto::ui::testing::ScriptedCore&, const Names&)> script;
   // What staff did on it (after it is made).
   std::function<void(QObject* root, AuthNotifier& auth, const Names&)> act;
 };
@@ -255,7 +255,7 @@ core_bridge::SessionSnapshot person(const QString& name) {
 
 TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
   start_core();
-  using Fake = core_bridge::testing::FakeCoreLibrary;
+  using Fake = ::velto::ui::testing::ScriptedCore;
   const SignInScene scenes[] = {
       {"pin-wait", "login",
        [](Fake& f, const Names& n) {
