@@ -1,5 +1,5 @@
-// The sign-in state against the fake core library: each act's calls by function number, what it
-// leaves in the state, and that nothing submits twice while a call runs.
+// The sign-in state on the scripted core (ui/testing/scripted_core.h): each act's calls by function
+// number, what it leaves in the state, and that nothing submits twice while a call runs.
 #include "auth/auth_notifier.h"
 
 #include <gtest/gtest.h>

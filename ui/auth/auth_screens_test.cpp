@@ -3,7 +3,7 @@
 // English and Arabic, with the catalog's texts: the boot's splash and its error page; the teller's
 // PIN form waiting out a PIN throttle; device set-up by activation code, by a manager's e-mail and
 // at the branch pick; the kitchen account's screen; the re-authentication sheet over the teller's
-// shell; the reconfiguration panel with what blocks it. The fake core library answers every call;
+// shell; the reconfiguration panel with what blocks it. The scripted core answers every call;
 // time moves only through the manual animation clock and the boot's manual timers, and the text
 // cursor does not blink, so every shot comes out the same on each run.
 // VELTO_WRITE_AUTH_SCREENS=<dir> writes the shots there as well (to make new references).
