@@ -23,6 +23,8 @@ Item {
         }
     }
 
+    Component { id: sellC; SellScreen { width: 800; height: 600 } }
+
     TestCase {
         name: "OrderCategories"
         when: windowShown
@@ -109,6 +111,17 @@ Item {
             verify(find(list, "categories-empty").visible)
             compare(find(list, "categories-empty").text, "order.empty")
             verify(!find(list, "categories-loading").visible)
+        }
+
+        function test_the_sell_screen_reads_the_categories_once_handed_its_scope() {
+            scripted.replyTo(fnListCategories, scripted.categories(["Coffee"]))
+            const screen = createTemporaryObject(sellC, root)
+            // No scope: nothing is read, the least page as it was.
+            compare(scripted.calls(fnListCategories), 0)
+            compare(find(screen, "categories"), null)
+            screen.shared = scripted.newSharedState()
+            compare(scripted.calls(fnListCategories), 1)
+            tryVerify(() => find(screen, "category-c1") !== null)
         }
 
         function test_answers_out_of_order_keep_the_last_reads_data() {
