@@ -1,8 +1,6 @@
-// The sign-in state against the fake core library: each act's calls by function number, what it
-// leaves in the state, and that nothing submits twice while a call runs.
+// The sign-in state on the scripted core (ui/testing/scripted_core.h): each act's calls by function
+// number, what it leaves in the state, and that nothing submits twice while a call runs.
 #include "auth/auth_notifier.h"
-
-#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +9,9 @@
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/testing/bridge_test_support.h"
-#include "core_bridge/testing/fake_core.h"
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"
+#include "scripted_core.h"
 
 namespace velto::ui::auth::auth_notifier_test {
 namespace {
@@ -42,20 +40,9 @@ enum Fn : std::int32_t {
   kUnsubscribeRealtime = 312,
 };
 
-template <class T>
-QByteArray ok(const T& value) {
-  WireWriter w;
-  w.u8(0);
-  put(w, value);
-  return w.take();
-}
-QByteArray ok_unit() { return QByteArray(1, '\0'); }
-QByteArray failed(const VeltoError& e) {
-  WireWriter w;
-  w.u8(1);
-  put(w, e);
-  return w.take();
-}
+using ::velto::ui::testing::ok;
+QByteArray ok_unit() { return ::velto::ui::testing::ok(); }
+QByteArray failed(const VeltoError& e) { return ::velto::ui::testing::failure(e); }
 
 SessionSnapshot mona() {
   SessionSnapshot s;
@@ -90,11 +77,9 @@ class AuthNotifierTest : public ::testing::Test {
   void SetUp() override {
     VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
-    ASSERT_FALSE(core_bridge::CoreBridge::instance().init(QStringLiteral(VELTO_FAKE_CORE)));
-    auto made = core_bridge::testing::wait(VeltoCore::start(core_bridge::VeltoConfig{}));
-    ASSERT_TRUE(made && made->ok());
-    hold = reinterpret_cast<FakeCoreHold>(dlsym(fake.dl, "fake_core_hold"));
-    shared.set_core(made->value());
+    const core_bridge::CoreHandle core = fake.start_core();
+    ASSERT_TRUE(core.valid());
+    shared.set_core(core);
     shared.connectivity_refresh()->set([this] { ++connectivity_refreshes; });
     auth.set_shared(&shared);
     QObject::connect(&auth, &AuthNotifier::shellRefreshRequested, [this] { ++shell_refreshes; });
@@ -119,8 +104,9 @@ class AuthNotifierTest : public ::testing::Test {
     return request;
   }
 
-  core_bridge::testing::FakeCoreLibrary fake{VELTO_FAKE_CORE};
-  FakeCoreHold hold = nullptr;
+  ::velto::ui::testing::ScriptedCore fake;
+  // Every port reply waits (1) or all go out in order (0).
+  void hold(int h) const { fake.hold(h != 0); }
   frame::SharedState shared;
   AuthNotifier auth;
   int shell_refreshes = 0;

@@ -3,7 +3,7 @@
 // English and Arabic, with the catalog's texts: the boot's splash and its error page; the teller's
 // PIN form waiting out a PIN throttle; device set-up by activation code, by a manager's e-mail and
 // at the branch pick; the kitchen account's screen; the re-authentication sheet over the teller's
-// shell; the reconfiguration panel with what blocks it. The fake core library answers every call;
+// shell; the reconfiguration panel with what blocks it. The scripted core answers every call;
 // time moves only through the manual animation clock and the boot's manual timers, and the text
 // cursor does not blink, so every shot comes out the same on each run.
 // VELTO_WRITE_AUTH_SCREENS=<dir> writes the shots there as well (to make new references).
@@ -231,7 +231,7 @@ struct SignInScene {
   const char* name;
   const char* screen;  // "login", "kitchen" or "shell"
   // Scripts the replies the scene's screen reads before it is made.
-  std::function<void(core_bridge::testing::FakeCoreLibrary&, const Names&)> script;
+  std::function<void(::velto::ui::testing::ScriptedCore&, const Names&)> script;
   // What staff did on it (after it is made).
   std::function<void(QObject* root, AuthNotifier& auth, const Names&)> act;
 };
@@ -255,7 +255,7 @@ core_bridge::SessionSnapshot person(const QString& name) {
 
 TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
   start_core();
-  using Fake = core_bridge::testing::FakeCoreLibrary;
+  using Fake = ::velto::ui::testing::ScriptedCore;
   const SignInScene scenes[] = {
       {"pin-wait", "login",
        [](Fake& f, const Names& n) {

@@ -2,15 +2,13 @@
 // re-read that skips while busy, the push, and a start that fails or resets the device.
 #include "auth/reconfigure_model.h"
 
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/testing/bridge_test_support.h"
-#include "core_bridge/testing/fake_core.h"
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"
+#include "scripted_core.h"
 
 namespace velto::ui::auth::reconfigure_model_test {
 namespace {
@@ -31,12 +29,7 @@ QByteArray readiness(bool ready, QList<ReconfigureBlockerView> blockers = {}) {
   put(w, ReconfigureReadinessView{ready, std::move(blockers), 0});
   return w.take();
 }
-QByteArray refused(const VeltoError& e) {
-  WireWriter w;
-  w.u8(1);
-  put(w, e);
-  return w.take();
-}
+QByteArray refused(const VeltoError& e) { return ::velto::ui::testing::failure(e); }
 ReconfigureBlockerView blocker(QString kind, std::optional<QString> till = std::nullopt) {
   return ReconfigureBlockerView{kind, 1, QStringLiteral("text of ") + kind, till, std::nullopt};
 }
@@ -53,10 +46,7 @@ class ReconfigureModelTest : public ::testing::Test {
   void SetUp() override {
     VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
-    ASSERT_FALSE(core_bridge::CoreBridge::instance().init(QStringLiteral(VELTO_FAKE_CORE)));
-    auto made = core_bridge::testing::wait(VeltoCore::start(core_bridge::VeltoConfig{}));
-    ASSERT_TRUE(made && made->ok());
-    hold = reinterpret_cast<FakeCoreHold>(dlsym(fake.dl, "fake_core_hold"));
+    ASSERT_TRUE(fake.start_core().valid());
     shared.set_core(VeltoCore::current());
     shared.device_reset()->set([this] { ++resets; });
   }
@@ -66,8 +56,9 @@ class ReconfigureModelTest : public ::testing::Test {
   }
   int reads() const { return static_cast<int>(fake.calls().count(kReadiness)); }
 
-  core_bridge::testing::FakeCoreLibrary fake{VELTO_FAKE_CORE};
-  FakeCoreHold hold = nullptr;
+  ::velto::ui::testing::ScriptedCore fake;
+  // Every port reply waits (1) or all go out in order (0).
+  void hold(int h) const { fake.hold(h != 0); }
   frame::ManualTimerSource timers;
   frame::SharedState shared;
   int resets = 0;

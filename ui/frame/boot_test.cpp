@@ -49,7 +49,7 @@ class BootTest : public testing::FakeCoreFixture {
     core_bridge::WireReader r(reinterpret_cast<const char*>(s.last_args), s.last_args_len);
     core_bridge::VeltoConfig config;
     EXPECT_TRUE(core_bridge::get(r, config));
-    fake.script_for(kNew, nullptr, -1);
+    fake.forget(kNew);
     timers.advance(milliseconds(200));
     testing::settle();
     return config;
@@ -144,7 +144,7 @@ TEST_F(BootTest, AFailingNewRetriesBehindTheSplashFor38Point2SecondsThenShowsIts
   EXPECT_EQ(fake.stats().port_calls, 12);
   EXPECT_EQ(timers.pending(), 0);
 
-  fake.script_for(kNew, nullptr, -1);  // unscripted again: `new` answers
+  fake.forget(kNew);  // unscripted again: `new` answers
   b->retry();
   EXPECT_EQ(b->status(), BootNotifier::Status::Failed);  // the error page stays while it runs
   testing::settle();
@@ -160,7 +160,7 @@ TEST_F(BootTest, OneFailureCostsOneSplashOf200MsAndNoErrorPage) {
   QObject::connect(b.get(), &BootNotifier::changed, [&] { seen.push_back(b->status()); });
   b->start();
   testing::settle();
-  fake.script_for(kNew, nullptr, -1);
+  fake.forget(kNew);
   timers.advance(milliseconds(199));
   testing::settle();
   EXPECT_EQ(b->status(), BootNotifier::Status::Loading);

@@ -124,11 +124,11 @@ TEST_F(ShellStateReads, ReconcileTillIgnoresTheServersFailureAndStopsWithTheNoti
   EXPECT_TRUE(shell->has_own_open_till());
 
   // The answer arrives after the notifier is gone: nothing reads any more.
-  reinterpret_cast<FakeCoreHold>(dlsym(fake.dl, "fake_core_hold"))(1);
+  fake.hold(true);
   shell->reconcileTill();
   const auto reads_before = fake.calls_of(fn::till_lock);
   shell.reset();
-  reinterpret_cast<FakeCoreHold>(dlsym(fake.dl, "fake_core_hold"))(0);
+  fake.hold(false);
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(fake.calls_of(fn::till_lock), reads_before);
 }

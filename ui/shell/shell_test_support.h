@@ -1,5 +1,5 @@
-// The shell's tests on the fake core library: the core started on it, and replies of records by
-// function number.
+// The shell's tests on the scripted fake core (ui/testing/scripted_core.h): the core started on it,
+// and replies of records by function number.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"
+#include "scripted_core.h"
 
 namespace velto::ui::shell::testing {
 
@@ -31,14 +32,7 @@ constexpr int till_lock = 300;
 constexpr int unsubscribe_realtime = 312;
 }  // namespace fn
 
-// A successful reply carrying `value`.
-template <class T>
-QByteArray ok(const T& value) {
-  core_bridge::WireWriter w;
-  w.u8(0);
-  core_bridge::put(w, value);
-  return w.take();
-}
+using ::velto::ui::testing::ok;
 // A reply the client cannot read: the call fails without a value.
 inline QByteArray broken() { return QByteArray(); }
 
@@ -66,10 +60,8 @@ class ShellCoreTest : public ::testing::Test {
   void SetUp() override {
     core_bridge::VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
-    ASSERT_FALSE(core_bridge::CoreBridge::instance().init(QStringLiteral(VELTO_FAKE_CORE)));
-    auto made = core_bridge::testing::wait(core_bridge::VeltoCore::start(core_bridge::VeltoConfig{}));
-    ASSERT_TRUE(made && made->ok());
-    core = core_bridge::VeltoCore::current();
+    core = fake.start_core();
+    ASSERT_TRUE(core.valid());
     fake.reply_to(fn::till_lock, ok(core_bridge::TillLockView{}));
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>{}));
     fake.reply_to(fn::app_route, ok(core_bridge::CoreEnums::AppRoute::Order));
@@ -80,7 +72,7 @@ class ShellCoreTest : public ::testing::Test {
     core_bridge::CoreBridge::instance().reset_for_testing();
   }
 
-  core_bridge::testing::FakeCoreLibrary fake{VELTO_FAKE_CORE};
+  ::velto::ui::testing::ScriptedCore fake;
   core_bridge::CoreHandle core;
 };
 

@@ -1,7 +1,8 @@
 // The runner of the Qt Quick tests: started as the program starts (frame/start_up.h), on the kit's
 // fonts only (no system font to fall back on), with the kit's module and a manual animation clock
 // that tests move through the context property `testClock`. The app frame's runner also imports
-// the frame's modules and gives the fake core library as the context property `fakeCore`.
+// the frame's modules and gives the scripted fake core (ui/testing/scripted_core.h) as the context
+// property `scripted`.
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -14,7 +15,7 @@
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
 #ifdef VELTO_APP_QUICK_TESTS
 #include "app_quick_imports.h"
-#include "fake_core_control.h"
+#include "scripted_core.h"
 #endif
 
 namespace {
@@ -38,16 +39,16 @@ class Setup : public QObject {
     if (!clock_) clock_ = new TestClock;
     engine->rootContext()->setContextProperty(QStringLiteral("testClock"), clock_);
 #ifdef VELTO_APP_QUICK_TESTS
-    if (!fake_core_) fake_core_ = new velto::ui::testing::FakeCoreControl;
-    engine->rootContext()->setContextProperty(QStringLiteral("fakeCore"), fake_core_);
+    if (!scripted_) scripted_ = new velto::ui::testing::ScriptedCore;
+    engine->rootContext()->setContextProperty(QStringLiteral("scripted"), scripted_);
 #endif
   }
   void cleanupTestCase() {
     delete clock_;
     clock_ = nullptr;
 #ifdef VELTO_APP_QUICK_TESTS
-    delete fake_core_;
-    fake_core_ = nullptr;
+    delete scripted_;
+    scripted_ = nullptr;
 #endif
   }
 
@@ -55,7 +56,7 @@ class Setup : public QObject {
   bool started_ = false;
   TestClock* clock_ = nullptr;
 #ifdef VELTO_APP_QUICK_TESTS
-  velto::ui::testing::FakeCoreControl* fake_core_ = nullptr;
+  velto::ui::testing::ScriptedCore* scripted_ = nullptr;
 #endif
 };
 

@@ -29,14 +29,14 @@ Item {
         when: windowShown
 
         function initTestCase() {
-            verify(fakeCore.start(), "the core started on the fake library")
+            verify(scripted.start(), "the core started on the fake library")
         }
         function init() {
             Motion.setChoice("reduced")
             VeltoLocale.set("en")
-            fakeCore.replyTo(fnRestoreSessionCached, fakeCore.session(undefined))
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
-            fakeCore.replyTo(fnPinWait, fakeCore.okU32(0))
+            scripted.replyTo(fnRestoreSessionCached, scripted.session(undefined))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
+            scripted.replyTo(fnPinWait, scripted.okU32(0))
         }
         function find(item, name) {
             if (!item)
@@ -59,14 +59,14 @@ Item {
         }
 
         function bootApp(tag, route, session, held) {
-            fakeCore.replyTo(fnAppRoute, fakeCore.okU32(route))
-            fakeCore.replyTo(fnCurrentSession, fakeCore.session(session))
+            scripted.replyTo(fnAppRoute, scripted.okU32(route))
+            scripted.replyTo(fnCurrentSession, scripted.session(session))
             // One answer for every capability: everything held, or nothing.
-            fakeCore.replyTo(fnCan, fakeCore.okBool(held))
+            scripted.replyTo(fnCan, scripted.okBool(held))
             const app = createTemporaryObject(appC, root, {
                 bootSettings: {
-                    settingsFile: fakeCore.scratchPath(tag + ".ini"),
-                    appSupportDir: fakeCore.scratchPath(tag)
+                    settingsFile: scripted.scratchPath(tag + ".ini"),
+                    appSupportDir: scripted.scratchPath(tag)
                 }
             })
             verify(app)
@@ -112,15 +112,15 @@ Item {
             testClock.advance(600)
             let button = null
             tryVerify(() => (button = find(app, data.button)) !== null && shown(button), 5000, data.button)
-            fakeCore.mark()
+            scripted.mark()
             mouseClick(button)
             // The sheet answers once its exit has run on the test's animation clock.
             testClock.advance(600)
             tryVerify(() => !shell.model.reauthRunning, 5000, "the sheet answered")
             // The sign-out's first step is called as the answer is taken, the logout on its reply.
-            compare(fakeCore.calls(fnLanStop), data.logouts)
+            compare(scripted.calls(fnLanStop), data.logouts)
             if (data.logouts > 0)
-                tryVerify(() => fakeCore.calls(fnLogout) === 1, 5000, "signed out")
+                tryVerify(() => scripted.calls(fnLogout) === 1, 5000, "signed out")
         }
     }
 }

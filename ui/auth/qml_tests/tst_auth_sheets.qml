@@ -20,7 +20,7 @@ Item {
     readonly property int fnStartReconfigure: 283
 
     Component { id: shellC; VeltoShell { width: 1000; height: 800 } }
-    Component { id: authC; AuthNotifier { shared: fakeCore.newSharedState() } }
+    Component { id: authC; AuthNotifier { shared: scripted.newSharedState() } }
 
     TestCase {
         name: "AuthSheets"
@@ -29,19 +29,19 @@ Item {
         property var shell: null
 
         function initTestCase() {
-            verify(fakeCore.start(), "the core started on the fake library")
+            verify(scripted.start(), "the core started on the fake library")
         }
         function init() {
             VeltoLocale.set("en")
-            fakeCore.mark()
-            fakeCore.replyTo(fnCurrentSession, fakeCore.session("Mona"))
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1" }))
-            fakeCore.replyTo(fnLogin, fakeCore.failed(CoreErrors.Unauthenticated, "PIN not recognized."))
-            fakeCore.replyTo(fnReadiness, fakeCore.readiness({ ready: true, blockers: [] }))
+            scripted.mark()
+            scripted.replyTo(fnCurrentSession, scripted.session("Mona"))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1" }))
+            scripted.replyTo(fnLogin, scripted.failed(CoreErrors.Unauthenticated, "PIN not recognized."))
+            scripted.replyTo(fnReadiness, scripted.readiness({ ready: true, blockers: [] }))
             shell = createTemporaryObject(shellC, root)
         }
         function cleanup() {
-            fakeCore.hold(false)
+            scripted.hold(false)
             while (shell.overlays.topEntry)
                 shell.overlays.topEntry.remove(undefined)
             testClock.advance(600)
@@ -82,15 +82,15 @@ Item {
             const auth = createTemporaryObject(authC, root)
             const answer = openReauth(auth)
             typeOnPad("12345")
-            compare(fakeCore.calls(fnLogin), 0)
+            compare(scripted.calls(fnLogin), 0)
             typeOnPad("6")
             tryCompare(auth, "busy", false)
-            compare(fakeCore.calls(fnLogin), 1)
+            compare(scripted.calls(fnLogin), 1)
             verify(!answer.done)
             verify(find(topSheet(), "reauth-error").visible)
             compare(auth.pinLength, 0)
 
-            fakeCore.replyTo(fnLogin, fakeCore.signedIn("Mona"))
+            scripted.replyTo(fnLogin, scripted.signedIn("Mona"))
             typeOnPad("123456")
             tryCompare(auth, "busy", false)
             testClock.advance(600)
@@ -101,7 +101,7 @@ Item {
         function test_the_switch_link_closes_even_while_a_sign_in_runs_and_close_answers_none() {
             const auth = createTemporaryObject(authC, root)
             const answer = openReauth(auth)
-            fakeCore.hold(true)
+            scripted.hold(true)
             typeOnPad("1234")
             mouseClick(find(topSheet(), "reauth-sign-in"))
             verify(auth.busy)
@@ -109,7 +109,7 @@ Item {
             testClock.advance(600)
             tryCompare(answer, "done", true)
             compare(answer.result, AuthEnums.SwitchTeller)
-            fakeCore.hold(false)
+            scripted.hold(false)
             tryCompare(auth, "busy", false)
 
             const closed = openReauth(auth)
@@ -120,17 +120,17 @@ Item {
         }
 
         function test_no_session_leaves_the_name_empty() {
-            fakeCore.replyTo(fnCurrentSession, fakeCore.session(undefined))
+            scripted.replyTo(fnCurrentSession, scripted.session(undefined))
             openReauth(createTemporaryObject(authC, root))
             compare(find(topSheet(), "reauth-as").label, "chrome.reauth_as ")
         }
 
         function test_blockers_show_by_kind_and_keep_the_confirm_off() {
-            fakeCore.replyTo(fnReadiness, fakeCore.readiness({ ready: false, blockers: [
+            scripted.replyTo(fnReadiness, scripted.readiness({ ready: false, blockers: [
                 { kind: "dead", text: "2 sales failed" },
                 { kind: "till_open", text: "Mona's till is open", tillId: "t1" },
                 { kind: "pending", text: "3 changes wait" } ] }))
-            AuthSheets.showReconfigureSheet(shell, fakeCore.newSharedState())
+            AuthSheets.showReconfigureSheet(shell, scripted.newSharedState())
             testClock.advance(1000)
             const panel = find(topSheet(), "reconfigure-panel")
             verify(!find(panel, "reconfigure-ready").visible)
@@ -149,17 +149,17 @@ Item {
         }
 
         function test_a_push_answers_the_readiness_and_a_closed_panel_drops_it() {
-            fakeCore.replyTo(fnReadiness, fakeCore.readiness({ ready: false, blockers: [{ kind: "pending", text: "wait" }] }))
-            fakeCore.replyTo(fnPushNow, fakeCore.readiness({ ready: true, blockers: [] }))
-            AuthSheets.showReconfigureSheet(shell, fakeCore.newSharedState())
+            scripted.replyTo(fnReadiness, scripted.readiness({ ready: false, blockers: [{ kind: "pending", text: "wait" }] }))
+            scripted.replyTo(fnPushNow, scripted.readiness({ ready: true, blockers: [] }))
+            AuthSheets.showReconfigureSheet(shell, scripted.newSharedState())
             testClock.advance(1000)
             let panel = find(topSheet(), "reconfigure-panel")
-            fakeCore.hold(true)
+            scripted.hold(true)
             mouseClick(find(panel, "reconfigure-push"))
             verify(panel.model.pushing)
             verify(!find(panel, "reconfigure-push").enabled)
             compare(find(panel, "reconfigure-push").label, "reconfigure.pushing")
-            fakeCore.hold(false)
+            scripted.hold(false)
             tryCompare(panel.model, "pushing", false)
             verify(find(panel, "reconfigure-ready").visible)
             verify(find(panel, "reconfigure-confirm").enabled)
@@ -167,20 +167,20 @@ Item {
             // Closed while a push runs: the answer arrives to nobody.
             topSheet().remove(undefined)
             testClock.advance(600)
-            AuthSheets.showReconfigureSheet(shell, fakeCore.newSharedState())
+            AuthSheets.showReconfigureSheet(shell, scripted.newSharedState())
             testClock.advance(1000)
             panel = find(topSheet(), "reconfigure-panel")
-            fakeCore.hold(true)
+            scripted.hold(true)
             mouseClick(find(panel, "reconfigure-push"))
             topSheet().remove(undefined)
             testClock.advance(600)
-            fakeCore.hold(false)
+            scripted.hold(false)
             wait(50)
             compare(shell.overlays.topEntry, null)
         }
 
         function test_a_declined_confirmation_changes_nothing_and_a_start_resets_the_device() {
-            const shared = fakeCore.newSharedState()
+            const shared = scripted.newSharedState()
             AuthSheets.showReconfigureSheet(shell, shared)
             testClock.advance(1000)
             const panel = find(topSheet(), "reconfigure-panel")
@@ -188,11 +188,11 @@ Item {
             testClock.advance(1000)
             mouseClick(find(topSheet(), "modal-secondary"))
             testClock.advance(600)
-            compare(fakeCore.calls(fnStartReconfigure), 0)
+            compare(scripted.calls(fnStartReconfigure), 0)
 
             // Refused: the error shows, busy clears, the readiness is read again.
-            fakeCore.replyTo(fnStartReconfigure, fakeCore.failed(CoreErrors.Validation, "an outbox item is pending"))
-            fakeCore.replyTo(fnReadiness, fakeCore.readiness({ ready: false, blockers: [{ kind: "pending", text: "wait" }] }))
+            scripted.replyTo(fnStartReconfigure, scripted.failed(CoreErrors.Validation, "an outbox item is pending"))
+            scripted.replyTo(fnReadiness, scripted.readiness({ ready: false, blockers: [{ kind: "pending", text: "wait" }] }))
             mouseClick(find(panel, "reconfigure-confirm"))
             testClock.advance(1000)
             mouseClick(find(topSheet(), "modal-primary"))
@@ -200,18 +200,18 @@ Item {
             tryCompare(panel.model, "busy", false)
             verify(find(panel, "reconfigure-error").visible)
             verify(find(panel, "blocker-pending-"))
-            compare(fakeCore.calls(fnStartReconfigure), 1)
-            compare(fakeCore.deviceResets(), 0)
+            compare(scripted.calls(fnStartReconfigure), 1)
+            compare(scripted.deviceResets(), 0)
 
             // Started: the sheet closes and the device resets once.
-            fakeCore.replyTo(fnReadiness, fakeCore.readiness({ ready: true, blockers: [] }))
-            fakeCore.replyTo(fnStartReconfigure, fakeCore.okUnit())
+            scripted.replyTo(fnReadiness, scripted.readiness({ ready: true, blockers: [] }))
+            scripted.replyTo(fnStartReconfigure, scripted.okUnit())
             tryVerify(() => find(panel, "reconfigure-confirm").enabled, 5000)
             mouseClick(find(panel, "reconfigure-confirm"))
             testClock.advance(1000)
             mouseClick(find(topSheet(), "modal-primary"))
             testClock.advance(600)
-            tryVerify(() => fakeCore.deviceResets() === 1)
+            tryVerify(() => scripted.deviceResets() === 1)
             compare(shell.overlays.topEntry, null)
         }
     }

@@ -21,7 +21,7 @@ Item {
         id: loginC
         Item {
             property alias screen: screen
-            property AuthNotifier auth: AuthNotifier { shared: fakeCore.newSharedState() }
+            property AuthNotifier auth: AuthNotifier { shared: scripted.newSharedState() }
             width: screen.width
             height: 800
             LoginScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
@@ -31,7 +31,7 @@ Item {
         id: kitchenC
         Item {
             property alias screen: screen
-            property AuthNotifier auth: AuthNotifier { shared: fakeCore.newSharedState() }
+            property AuthNotifier auth: AuthNotifier { shared: scripted.newSharedState() }
             KitchenAccountScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
         }
     }
@@ -54,16 +54,16 @@ Item {
         when: windowShown
 
         function initTestCase() {
-            verify(fakeCore.start(), "the core started on the fake library")
+            verify(scripted.start(), "the core started on the fake library")
         }
         function init() {
             VeltoLocale.set("en")
-            fakeCore.mark()
-            fakeCore.replyTo(fnPinWait, fakeCore.okU32(0))
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
-            fakeCore.replyTo(fnSignIn, fakeCore.failed(CoreErrors.Unauthenticated, "PIN not recognized."))
+            scripted.mark()
+            scripted.replyTo(fnPinWait, scripted.okU32(0))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
+            scripted.replyTo(fnSignIn, scripted.failed(CoreErrors.Unauthenticated, "PIN not recognized."))
         }
-        function cleanup() { fakeCore.hold(false) }
+        function cleanup() { scripted.hold(false) }
         function find(item, name) {
             if (!item)
                 return null
@@ -109,22 +109,22 @@ Item {
             const form = find(s.screen, "teller-form")
             verify(form)
             tryVerify(() => form.activeFocus)
-            Haptics.clear()
-            fakeCore.hold(true)
+            scripted.feedback.clear()
+            scripted.hold(true)
             for (const k of [Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4, Qt.Key_5, Qt.Key_6])
                 keyClick(k)
-            compare(fakeCore.calls(fnSignIn), 1)
+            compare(scripted.calls(fnSignIn), 1)
             verify(s.auth.busy)
             keyClick(Qt.Key_Return)
             mouseClick(find(s.screen, "teller-sign-in"))
-            fakeCore.hold(false)
+            scripted.hold(false)
             tryCompare(s.auth, "busy", false)
-            compare(fakeCore.calls(fnSignIn), 1)
+            compare(scripted.calls(fnSignIn), 1)
             compare(s.auth.failCount, 1)
             compare(s.auth.pinLength, 0)
             verify(find(s.screen, "teller-error").visible)
             // The one failure: one warning, one shake of 0, -8, 8, -6, 6, 0 over 300 ms.
-            compare(Haptics.calls.filter(c => c === "warning").length, 1)
+            compare(scripted.feedback.haptics.filter(c => c === "warning").length, 1)
             const offsets = []
             for (let i = 0; i < 5; ++i) {
                 testClock.advance(60)
@@ -143,15 +143,15 @@ Item {
             compare(s.auth.pinLength, 3)
             form.handleKey({ key: Qt.Key_4, text: "4", isAutoRepeat: true })
             compare(s.auth.pinLength, 4)
-            fakeCore.hold(true)
+            scripted.hold(true)
             verify(form.handleKey({ key: Qt.Key_Return, text: "\r", isAutoRepeat: false }))
             for (let i = 0; i < 5; ++i)
                 verify(form.handleKey({ key: Qt.Key_Return, text: "\r", isAutoRepeat: true }))
-            fakeCore.hold(false)
+            scripted.hold(false)
             tryCompare(s.auth, "busy", false)
             // The repeats of a later hold, after the answer, still submit nothing.
             form.handleKey({ key: Qt.Key_Enter, text: "\r", isAutoRepeat: true })
-            compare(fakeCore.calls(fnSignIn), 1)
+            compare(scripted.calls(fnSignIn), 1)
             verify(!form.handleKey({ key: Qt.Key_A, text: "a", isAutoRepeat: false }))
             verify(!form.handleKey({ key: 0, text: "\u0663", isAutoRepeat: false }))
         }
@@ -182,8 +182,8 @@ Item {
         }
 
         function test_a_blank_branch_name_shows_the_branch_text_and_a_wait_dims_the_pad() {
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1", branchName: "   " }))
-            fakeCore.replyTo(fnPinWait, fakeCore.okU32(42))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1", branchName: "   " }))
+            scripted.replyTo(fnPinWait, scripted.okU32(42))
             const s = login()
             compare(find(s.screen, "teller-branch").label, "login.branch")
             tryCompare(s.auth, "pinWaitSeconds", 42)
@@ -201,8 +201,8 @@ Item {
         // Keys go to the shown mode's field (never into the hidden one), switching keeps what was
         // typed, and the last mode's error goes with the switch.
         function test_set_up_modes_keep_what_was_typed_and_keys_reach_the_shown_field() {
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({}))
-            fakeCore.replyTo(fnActivateDevice, fakeCore.failed(CoreErrors.Validation, "bad code"))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({}))
+            scripted.replyTo(fnActivateDevice, scripted.failed(CoreErrors.Validation, "bad code"))
             const s = login()
             verify(!find(s.screen, "teller-form"))
             const form = find(s.screen, "setup-form")
@@ -231,11 +231,11 @@ Item {
         }
 
         function test_a_manager_picks_the_one_branch_with_a_tap() {
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({}))
-            fakeCore.replyTo(184, fakeCore.signedIn("Boss"))
-            fakeCore.replyTo(162, fakeCore.branches(["Zamalek"]))
-            fakeCore.replyTo(259, fakeCore.okUnit())
-            fakeCore.replyTo(185, fakeCore.okUnit())
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({}))
+            scripted.replyTo(184, scripted.signedIn("Boss"))
+            scripted.replyTo(162, scripted.branches(["Zamalek"]))
+            scripted.replyTo(259, scripted.okUnit())
+            scripted.replyTo(185, scripted.okUnit())
             const s = login()
             const form = find(s.screen, "setup-form")
             mouseClick(find(form, "setup-switch-mode"))
@@ -249,28 +249,28 @@ Item {
             const row = find(form, "setup-branch-0")
             compare(row.title, "Zamalek")
             verify(!find(form, "setup-branch-1"))
-            compare(fakeCore.calls(259), 0)
+            compare(scripted.calls(259), 0)
             mouseClick(row)
             tryCompare(s.auth, "configVersion", 1)
-            compare(fakeCore.calls(259), 1)
-            compare(fakeCore.calls(185), 1)
+            compare(scripted.calls(259), 1)
+            compare(scripted.calls(185), 1)
         }
 
         function test_the_kitchen_account_screen_only_signs_out() {
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1" }))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1" }))
             let host = createTemporaryObject(kitchenC, root)
             verify(!find(host.screen, "kitchen-branch").visible)
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
             host = createTemporaryObject(kitchenC, root)
             compare(find(host.screen, "kitchen-branch").label, "Zamalek")
-            fakeCore.replyTo(185, fakeCore.okUnit())
+            scripted.replyTo(185, scripted.okUnit())
             mouseClick(find(host.screen, "kitchen-sign-out"))
-            tryVerify(() => fakeCore.calls(185) === 1)
-            compare(fakeCore.calls(312), 1)
+            tryVerify(() => scripted.calls(185) === 1)
+            compare(scripted.calls(312), 1)
         }
 
         function test_a_terminal_being_reconfigured_shows_set_up_with_cancel() {
-            fakeCore.replyTo(fnDeviceConfig, fakeCore.deviceConfig({ branchId: "b1", branchName: "Zamalek", reconfiguring: true }))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1", branchName: "Zamalek", reconfiguring: true }))
             const s = login()
             const form = find(s.screen, "setup-form")
             verify(form)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "core/include/velto_core.h"
@@ -22,12 +23,25 @@ std::mutex mutex;
 bool scripted = false;
 std::vector<std::uint8_t> script;
 std::map<std::int32_t, std::vector<std::uint8_t>> scripts_for;
-std::vector<std::int32_t> call_log;  // the function numbers called, in order
+// Every call since the reset, in order: its function, its port (-1 for a sync call) and its arguments.
+struct Call {
+  std::int32_t function;
+  std::int64_t port;
+  std::vector<std::uint8_t> args;
+};
+std::vector<Call> call_log;
 FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
 bool holding = false;
-std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> held;
+std::set<std::int32_t> held_functions;  // their port calls are held, each until released
+// A port call kept back: its index in the call log, its port and the reply it was scripted with.
+struct Held {
+  std::size_t call;
+  std::int64_t port;
+  std::vector<std::uint8_t> reply;
+};
+std::vector<Held> held;
 
 bool takes_handle(std::int32_t function) {
   for (const auto& f : velto::ui::core_bridge::kApiFunctions) {
@@ -37,9 +51,9 @@ bool takes_handle(std::int32_t function) {
 }
 
 // Records the call and consumes the reference lent with its handle; the reply to give.
-std::vector<std::uint8_t> answer(std::int32_t function, const uint8_t* args, int32_t len) {
+std::vector<std::uint8_t> answer(std::int32_t function, std::int64_t port, const uint8_t* args, int32_t len) {
   stats.last_function = function;
-  call_log.push_back(function);
+  call_log.push_back(Call{function, port, std::vector<std::uint8_t>(args, args + std::max(len, 0))});
   stats.last_args_len = len;
   std::memcpy(stats.last_args, args, static_cast<std::size_t>(std::clamp(len, 0, 512)));
   if (takes_handle(function) && len >= 8) {
@@ -68,7 +82,7 @@ VELTO_EXPORT uint32_t core_content_hash(void) { return VELTO_FAKE_CONTENT_HASH; 
 VELTO_EXPORT VeltoReply core_dispatch_sync(int32_t function, const uint8_t* args, int32_t len) {
   std::lock_guard lock(mutex);
   ++stats.sync_calls;
-  std::vector<std::uint8_t> reply = answer(function, args, len);
+  std::vector<std::uint8_t> reply = answer(function, -1, args, len);
   VeltoReply out{nullptr, 0};
   if (reply.empty()) return out;
   out.data = static_cast<uint8_t*>(std::malloc(reply.size()));
@@ -85,11 +99,11 @@ VELTO_EXPORT void core_dispatch_port(int32_t function, int64_t port, const uint8
     std::lock_guard lock(mutex);
     ++stats.port_calls;
     stats.last_port = port;
-    reply = answer(function, args, len);
+    reply = answer(function, port, args, len);
     p = poster;
     context = poster_context;
-    if (holding) {
-      held.emplace_back(port, std::move(reply));
+    if (holding || held_functions.contains(function)) {
+      held.push_back(Held{call_log.size() - 1, port, std::move(reply)});
       return;
     }
   }
@@ -137,13 +151,13 @@ VELTO_EXPORT void fake_core_script_for(std::int32_t function, const std::uint8_t
 
 VELTO_EXPORT std::int64_t fake_core_calls_of(std::int32_t function) {
   std::lock_guard lock(mutex);
-  return std::ranges::count(call_log, function);
+  return std::ranges::count(call_log, function, &Call::function);
 }
 
 VELTO_EXPORT std::int32_t fake_core_call_log(std::int32_t* out, std::int32_t capacity) {
   std::lock_guard lock(mutex);
   const auto n = static_cast<std::int32_t>(call_log.size());
-  for (std::int32_t i = 0; i < std::min(n, capacity); ++i) out[i] = call_log[static_cast<std::size_t>(i)];
+  for (std::int32_t i = 0; i < std::min(n, capacity); ++i) out[i] = call_log[static_cast<std::size_t>(i)].function;
   return n;
 }
 
@@ -164,7 +178,7 @@ VELTO_EXPORT bool fake_core_post(std::int64_t port, const std::uint8_t* bytes, s
 }
 
 VELTO_EXPORT void fake_core_hold(int hold) {
-  std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> out;
+  std::vector<Held> out;
   VeltoReplyPoster p = nullptr;
   void* context = nullptr;
   {
@@ -174,14 +188,61 @@ VELTO_EXPORT void fake_core_hold(int hold) {
     p = poster;
     context = poster_context;
   }
-  for (auto& [port, reply] : out) {
-    if (p != nullptr) p(port, reply.data(), static_cast<int32_t>(reply.size()), context);
+  for (Held& h : out) {
+    if (p != nullptr) p(h.port, h.reply.data(), static_cast<int32_t>(h.reply.size()), context);
   }
+}
+
+VELTO_EXPORT std::int32_t fake_core_call_at(std::int32_t index, std::int32_t* function, std::int64_t* port,
+                                            std::uint8_t* args, std::int32_t capacity) {
+  std::lock_guard lock(mutex);
+  if (index < 0 || static_cast<std::size_t>(index) >= call_log.size()) return -1;
+  const Call& c = call_log[static_cast<std::size_t>(index)];
+  *function = c.function;
+  *port = c.port;
+  const auto n = static_cast<std::int32_t>(c.args.size());
+  if (args != nullptr) std::memcpy(args, c.args.data(), static_cast<std::size_t>(std::clamp(n, 0, capacity)));
+  return n;
+}
+
+VELTO_EXPORT void fake_core_hold_function(std::int32_t function, int hold) {
+  std::lock_guard lock(mutex);
+  if (hold != 0) {
+    held_functions.insert(function);
+  } else {
+    held_functions.erase(function);
+  }
+}
+
+VELTO_EXPORT std::int32_t fake_core_held(std::int32_t* out, std::int32_t capacity) {
+  std::lock_guard lock(mutex);
+  const auto n = static_cast<std::int32_t>(held.size());
+  for (std::int32_t i = 0; i < std::min(n, capacity); ++i) out[i] = static_cast<std::int32_t>(held[static_cast<std::size_t>(i)].call);
+  return n;
+}
+
+VELTO_EXPORT bool fake_core_release(std::int32_t call, const std::uint8_t* reply, std::int32_t len) {
+  Held h{};
+  VeltoReplyPoster p = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard lock(mutex);
+    auto it = std::ranges::find(held, static_cast<std::size_t>(call), &Held::call);
+    if (call < 0 || it == held.end()) return false;
+    h = std::move(*it);
+    held.erase(it);
+    if (len >= 0) h.reply.assign(reply, reply + len);
+    p = poster;
+    context = poster_context;
+  }
+  if (p != nullptr) p(h.port, h.reply.data(), static_cast<int32_t>(h.reply.size()), context);
+  return true;
 }
 
 VELTO_EXPORT void fake_core_reset(void) {
   std::lock_guard lock(mutex);
   holding = false;
+  held_functions.clear();
   held.clear();
   scripted = false;
   script.clear();

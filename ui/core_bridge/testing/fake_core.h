@@ -5,7 +5,9 @@
 // calling thread), or, with none scripted, success with nothing after the action byte; `new`
 // unscripted answers handle 7 with one reference. A function's own script comes before the script
 // of every call, so one fake can play several functions. A test feeds streams through fake_core_post and
-// may hold port replies back (fake_core_hold) to post them after a stream's messages. A call to a method consumes the reference lent
+// may hold port replies back (fake_core_hold) to post them after a stream's messages, or hold the
+// port calls of one function (fake_core_hold_function) and answer each when and as it chooses
+// (fake_core_release). Every call is kept with its arguments (fake_core_call_at). A call to a method consumes the reference lent
 // with its handle, as the core does. Built twice: with the UI's content hash, and with another.
 #pragma once
 
@@ -48,4 +50,18 @@ typedef bool (*FakeCorePost)(std::int64_t port, const std::uint8_t* bytes, std::
 // 1: replies to port calls are kept back; 0: the kept ones are posted, in order, and replies go
 // out at once again.
 typedef void (*FakeCoreHold)(int hold);
+// Call `index` (0 the first since the reset): its function, its port (-1 for a sync call), and its
+// argument bytes (the handle first when it takes one), at most `capacity` copied; answers their
+// length, -1 when there is no such call.
+typedef std::int32_t (*FakeCoreCallAt)(std::int32_t index, std::int32_t* function, std::int64_t* port,
+                                       std::uint8_t* args, std::int32_t capacity);
+// 1: the port calls of `function` from now on are kept back, each until released (or all posted
+// by fake_core_hold(0)); 0: later ones are answered at once again.
+typedef void (*FakeCoreHoldFunction)(std::int32_t function, int hold);
+// The indexes of the calls kept back, in the order they were made: copies at most `capacity`,
+// answers how many there are.
+typedef std::int32_t (*FakeCoreHeld)(std::int32_t* out, std::int32_t capacity);
+// Posts the reply of kept-back call `call`: `reply` (the one it was scripted with when `len` is
+// negative). False when that call is not kept back.
+typedef bool (*FakeCoreRelease)(std::int32_t call, const std::uint8_t* reply, std::int32_t len);
 }

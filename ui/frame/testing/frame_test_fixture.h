@@ -1,7 +1,7 @@
-// The frame's tests against the fake core library: the bridge loads it through VELTO_CORE_LIBRARY,
-// as the product loads the real one, so a test sees the boot's own bridge start. Replies are
-// scripted by function number (`fake.reply_to`); `settle` lets the GUI thread take the posted
-// replies.
+// The frame's tests against the scripted fake core (ui/testing/scripted_core.h): the bridge loads
+// its library through VELTO_CORE_LIBRARY, as the product loads the real one, so a test sees the
+// boot's own bridge start. Replies are scripted by function number (`fake.reply_to`); `settle`
+// lets the GUI thread take the posted replies.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/velto_error.h"
 #include "core_bridge/wire.h"
+#include "scripted_core.h"
 
 namespace velto::ui::frame::testing {
 
@@ -70,7 +71,7 @@ class FakeCoreFixture : public ::testing::Test {
   }
   QString path(const QString& name) const { return dir_.filePath(name); }
 
-  core_bridge::testing::FakeCoreLibrary fake{VELTO_FAKE_CORE};
+  ::velto::ui::testing::ScriptedCore fake;
   QTemporaryDir dir_;
 
  private:

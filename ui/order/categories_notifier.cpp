@@ -1,0 +1,117 @@
+#include "order/categories_notifier.h"
+
+#include "core_bridge/gen/stubs.h"
+
+namespace velto::ui::order {
+
+using core_bridge::CategoryView;
+using core_bridge::Reply;
+using core_bridge::UiText;
+using core_bridge::VeltoError;
+
+int CategoryListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
+  const CategoryView& c = rows_[index.row()];
+  switch (role) {
+    case IdRole: return c.id;
+    case Qt::DisplayRole:
+    case NameRole: return c.name;
+    case ImageUrlRole: return c.image_url.value_or(QString());
+    case ActiveRole: return c.is_active;
+    case DisplayOrderRole: return c.display_order;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> CategoryListModel::roleNames() const {
+  return {{IdRole, "categoryId"},
+          {NameRole, "name"},
+          {ImageUrlRole, "imageUrl"},
+          {ActiveRole, "active"},
+          {DisplayOrderRole, "displayOrder"}};
+}
+
+void CategoryListModel::apply(const QList<CategoryView>& next) {
+  const int before = static_cast<int>(rows_.size());
+  for (int i = 0; i < next.size(); ++i) {
+    const CategoryView& want = next[i];
+    int at = -1;
+    for (int j = i; j < rows_.size(); ++j) {
+      if (rows_[j].id == want.id) {
+        at = j;
+        break;
+      }
+    }
+    if (at < 0) {
+      beginInsertRows({}, i, i);
+      rows_.insert(i, want);
+      endInsertRows();
+      continue;
+    }
+    if (at != i) {
+      beginMoveRows({}, at, at, {}, i);
+      rows_.move(at, i);
+      endMoveRows();
+    }
+    if (!(rows_[i] == want)) {
+      rows_[i] = want;
+      emit dataChanged(index(i), index(i));
+    }
+  }
+  if (rows_.size() > next.size()) {
+    beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(rows_.size()) - 1);
+    rows_.resize(next.size());
+    endRemoveRows();
+  }
+  if (rows_.size() != before) emit countChanged();
+}
+
+CategoriesNotifier::CategoriesNotifier(QObject* parent) : QObject(parent), model_(new CategoryListModel(this)) {}
+
+CategoriesNotifier::CategoriesNotifier(core_bridge::CoreHandle core, QObject* parent)
+    : QObject(parent), core_(std::move(core)), model_(new CategoryListModel(this)) {
+  reload();
+}
+
+void CategoriesNotifier::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  emit sharedChanged();
+  reload();
+}
+
+void CategoriesNotifier::reload() {
+  const quint64 read = ++reads_;
+  loading_ = true;
+  error_.reset();
+  emit changed();
+  core_bridge::api::list_categories(core()).then(
+      QtFuture::Launch::Sync, [self = QPointer<CategoriesNotifier>(this), read](Reply<QList<CategoryView>> reply) {
+        // Gone, or a later read was started: this answer is stale.
+        if (!self || read != self->reads_) return;
+        self->loading_ = false;
+        if (reply.ok()) {
+          self->answered_ = true;
+          self->model_->apply(reply.value());
+        } else if (const VeltoError* error = reply.error()) {
+          if (self->shared_) self->shared_->connectivity_refresh()->report_error(*error);
+          // Offline, network and refusal texts are always the catalog's; any other failure may
+          // carry the core's English detail, so it shows the generic text.
+          const bool own_words = error->kind == VeltoError::Kind::Offline || error->kind == VeltoError::Kind::Transient ||
+                                 error->kind == VeltoError::Kind::Forbidden;
+          self->error_ = own_words ? UiText::of_error(*error) : UiText::of_key(QStringLiteral("err.generic"));
+        } else {
+          if (const core_bridge::Fault* fault = reply.fault()) {
+            qWarning("categories: the bridge failed: %s", qPrintable(fault->message));
+          }
+          self->error_ = UiText::of_key(QStringLiteral("err.generic"));
+        }
+        emit self->changed();
+      });
+}
+
+}  // namespace velto::ui::order

@@ -1,0 +1,58 @@
+// The real-core harness of the screens' tests: libvelto_core.so of the build tree started through
+// the bridge on a store in a temporary folder, aimed at a FakeCloud (testing/fake_cloud.h) on
+// 127.0.0.1, and a teller signed in through the bridge (login, a PIN for the branch) with the
+// service's sign-in answered. Each screen issue runs its one real flow on it:
+//
+//   RealCore real;
+//   ASSERT_TRUE(real.start().valid());
+//   ASSERT_TRUE(real.sign_in());
+//   ASSERT_TRUE(real.serve_menu(R"([{"id": ..., "name": "Drinks", ...}])"));  // categories
+//   auto listed = wait(api::list_categories(real.core()));
+//
+// Only where the core is built (VELTO_CORE_LIBRARY_PATH). One at a time: it owns the bridge.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+#include "core_bridge/call.h"
+#include "testing/fake_cloud.h"
+
+namespace velto::ui::testing {
+
+class RealCore {
+ public:
+  // The organisation, branch and teller the service answers with.
+  static constexpr const char* kOrg = "0b4f6d2e-1c3a-4e5f-8a9b-0c1d2e3f4a5b";
+  static constexpr const char* kBranch = "1c5a7e3f-2d4b-4f60-9bac-1d2e3f4a5b6c";
+  static constexpr const char* kTeller = "2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d";
+
+  RealCore();
+  ~RealCore();
+
+  // Initialises the bridge on the real library and starts the core in `locale` (its handle;
+  // invalid when it did not start).
+  core_bridge::CoreHandle start(const QString& locale = QStringLiteral("en"));
+  const core_bridge::CoreHandle& core() const { return core_; }
+  velto::testing::FakeCloud& cloud() { return *cloud_; }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+
+  // Signs the teller "Mona" in through the bridge with a PIN for the branch; true when signed in.
+  bool sign_in();
+  // Serves `categories` (the service's JSON list) as the menu's categories, the rest of the menu
+  // empty, and fetches the catalog through the bridge (refresh_catalog); true when fetched.
+  bool serve_menu(const std::string& categories);
+  // The text form of the last refused sign-in or fetch (for a test's failure message).
+  const QString& last_error() const { return last_error_; }
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<velto::testing::FakeCloud> cloud_;
+  core_bridge::CoreHandle core_;
+  QString last_error_;
+};
+
+}  // namespace velto::ui::testing

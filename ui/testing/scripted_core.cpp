@@ -1,0 +1,419 @@
+#include "scripted_core.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
+#include "frame/providers.h"
+
+namespace velto::ui::testing {
+
+using namespace core_bridge;
+
+namespace {
+
+// The manifest's types, read once from core/bridge/manifest/*.json: the arguments of each function
+// and the fields of each record, enumerations and unions by name.
+struct Manifest {
+  struct Function {
+    QList<QPair<QString, QString>> args;  // name, type
+  };
+  QHash<int, Function> functions;
+  QHash<QString, QList<QPair<QString, QString>>> records;
+  QHash<QString, QHash<int, QString>> unions;  // tag -> record
+  QSet<QString> enums;
+
+  static const Manifest& get() {
+    static const Manifest m = load();
+    return m;
+  }
+  static QList<QPair<QString, QString>> pairs(const QJsonArray& a) {
+    QList<QPair<QString, QString>> out;
+    for (const QJsonValue& v : a) out.append({v.toArray().at(0).toString(), v.toArray().at(1).toString()});
+    return out;
+  }
+  static Manifest load() {
+    Manifest m;
+    const QDir dir(QStringLiteral(VELTO_BRIDGE_MANIFEST_DIR));
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+      QFile f(dir.filePath(name));
+      if (!f.open(QIODevice::ReadOnly)) continue;
+      const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+      for (const QJsonValue& v : o.value(QStringLiteral("functions")).toArray()) {
+        const QJsonObject fn = v.toObject();
+        m.functions.insert(fn.value(QStringLiteral("number")).toInt(), {pairs(fn.value(QStringLiteral("args")).toArray())});
+      }
+      for (const QJsonValue& v : o.value(QStringLiteral("records")).toArray()) {
+        const QJsonObject r = v.toObject();
+        m.records.insert(r.value(QStringLiteral("name")).toString(), pairs(r.value(QStringLiteral("fields")).toArray()));
+      }
+      for (const QJsonValue& v : o.value(QStringLiteral("enums")).toArray()) {
+        m.enums.insert(v.toObject().value(QStringLiteral("name")).toString());
+      }
+      for (const QJsonValue& v : o.value(QStringLiteral("unions")).toArray()) {
+        const QJsonObject u = v.toObject();
+        QHash<int, QString> variants;
+        for (const QJsonValue& w : u.value(QStringLiteral("variants")).toArray()) {
+          variants.insert(w.toArray().at(0).toInt(), w.toArray().at(1).toString());
+        }
+        m.unions.insert(u.value(QStringLiteral("name")).toString(), variants);
+      }
+    }
+    return m;
+  }
+};
+
+// "list<pair<text,i64>>" -> ("list", ["pair<text,i64>"]); "text" -> ("text", []).
+QPair<QString, QStringList> split_type(const QString& type) {
+  const qsizetype open = type.indexOf(u'<');
+  if (open < 0 || !type.endsWith(u'>')) return {type.trimmed(), {}};
+  QStringList parts;
+  int depth = 0;
+  qsizetype from = open + 1;
+  for (qsizetype i = from; i < type.size() - 1; ++i) {
+    if (type[i] == u'<') ++depth;
+    if (type[i] == u'>') --depth;
+    if (type[i] == u',' && depth == 0) {
+      parts.append(type.mid(from, i - from).trimmed());
+      from = i + 1;
+    }
+  }
+  parts.append(type.mid(from, type.size() - 1 - from).trimmed());
+  return {type.left(open).trimmed(), parts};
+}
+
+bool decode(WireReader& r, const QString& type, QVariant& out) {
+  const Manifest& m = Manifest::get();
+  const auto [head, params] = split_type(type);
+  auto fixed = [&](auto v) {
+    if (!r.fixed(v)) return false;
+    out = QVariant::fromValue(static_cast<qint64>(v));
+    return true;
+  };
+  if (head == u"text" || head == u"sink") {
+    QString s;
+    if (!r.text(s)) return false;
+    out = s;
+    return true;
+  }
+  if (head == u"bytes") {
+    QByteArray b;
+    if (!r.bytes(b)) return false;
+    out = b;
+    return true;
+  }
+  if (head == u"bool") {
+    bool b = false;
+    if (!get(r, b)) return false;
+    out = b;
+    return true;
+  }
+  if (head == u"i32") return fixed(qint32{});
+  if (head == u"i64") return fixed(qint64{});
+  if (head == u"u16") return fixed(quint16{});
+  if (head == u"u32") return fixed(quint32{});
+  if (head == u"u64") {
+    quint64 v = 0;
+    if (!r.fixed(v)) return false;
+    out = QVariant::fromValue(v);
+    return true;
+  }
+  if (head == u"f64") {
+    double d = 0;
+    if (!r.f64(d)) return false;
+    out = d;
+    return true;
+  }
+  if (head == u"opt" && params.size() == 1) {
+    quint8 present = 0;
+    if (!r.u8(present)) return false;
+    if (present == 0) {
+      out = QVariant::fromValue(nullptr);
+      return true;
+    }
+    return decode(r, params[0], out);
+  }
+  if (head == u"list" && params.size() == 1) {
+    qint32 n = 0;
+    if (!r.count(n)) return false;
+    QVariantList items;
+    for (qint32 i = 0; i < n; ++i) {
+      QVariant item;
+      if (!decode(r, params[0], item)) return false;
+      items.append(item);
+    }
+    out = items;
+    return true;
+  }
+  if (head == u"pair" && params.size() == 2) {
+    QVariant a, b;
+    if (!decode(r, params[0], a) || !decode(r, params[1], b)) return false;
+    out = QVariantList{a, b};
+    return true;
+  }
+  if (m.enums.contains(head)) return fixed(qint32{});
+  if (auto rec = m.records.find(head); rec != m.records.end()) {
+    QVariantMap fields;
+    for (const auto& [name, field_type] : *rec) {
+      QVariant v;
+      if (!decode(r, field_type, v)) return false;
+      fields.insert(name, v);
+    }
+    out = fields;
+    return true;
+  }
+  if (auto un = m.unions.find(head); un != m.unions.end()) {
+    qint32 tag = 0;
+    if (!r.fixed(tag) || !un->contains(tag)) return r.fail(QStringLiteral("unknown variant"));
+    QVariant value;
+    if (!decode(r, un->value(tag), value)) return false;
+    out = QVariantMap{{QStringLiteral("tag"), tag}, {QStringLiteral("value"), value}};
+    return true;
+  }
+  return r.fail(QStringLiteral("no wire form for ") + type);
+}
+
+const ApiFunction* function_of(int number) {
+  for (const ApiFunction& f : kApiFunctions) {
+    if (f.number == number) return &f;
+  }
+  return nullptr;
+}
+
+ScriptedCall decode_call(int index, std::int32_t function, std::int64_t port, const QByteArray& bytes) {
+  ScriptedCall c;
+  c.index = index;
+  c.function = function;
+  c.port = port;
+  const ApiFunction* f = function_of(function);
+  if (f != nullptr) c.name = QString::fromLatin1(f->name.data(), static_cast<qsizetype>(f->name.size()));
+  WireReader r(bytes);
+  if (f != nullptr && f->takes_handle) {
+    quint64 handle = 0;
+    r.fixed(handle);
+  }
+  const auto it = Manifest::get().functions.find(function);
+  if (it == Manifest::get().functions.end()) {
+    c.decoded = false;
+    return c;
+  }
+  for (const auto& [name, type] : it->args) {
+    QVariant v;
+    if (!decode(r, type, v)) break;
+    c.arg_names.append(name);
+    c.args.append(v);
+  }
+  c.decoded = r.ok() && r.at_end();
+  return c;
+}
+
+std::optional<QString> text_of(const QVariantMap& map, const char* key) {
+  const QVariant v = map.value(QLatin1String(key));
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  return v.toString();
+}
+
+SessionSnapshot session_named(const QString& name) {
+  SessionSnapshot s;
+  s.user_id = QStringLiteral("u1");
+  s.display_name = name;
+  s.role = QStringLiteral("teller");
+  s.currency_code = QStringLiteral("EGP");
+  return s;
+}
+
+}  // namespace
+
+QVariant ScriptedCall::arg(const QString& name) const {
+  const qsizetype i = arg_names.indexOf(name);
+  return i < 0 ? QVariant() : args.value(i);
+}
+
+QVariantMap ScriptedCall::to_map() const {
+  return {{QStringLiteral("index"), index},   {QStringLiteral("function"), function},
+          {QStringLiteral("name"), name},     {QStringLiteral("port"), port},
+          {QStringLiteral("args"), args},     {QStringLiteral("argNames"), arg_names},
+          {QStringLiteral("decoded"), decoded}};
+}
+
+QByteArray failure(const VeltoError& error) {
+  WireWriter w;
+  w.u8(1);
+  put(w, error);
+  return w.take();
+}
+
+ScriptedCore::ScriptedCore(QObject* parent)
+    : QObject(parent), library_(VELTO_FAKE_CORE), feedback_(new FeedbackLog(this)) {
+  call_at_ = reinterpret_cast<FakeCoreCallAt>(dlsym(library_.dl, "fake_core_call_at"));
+  hold_ = reinterpret_cast<FakeCoreHold>(dlsym(library_.dl, "fake_core_hold"));
+  hold_function_ = reinterpret_cast<FakeCoreHoldFunction>(dlsym(library_.dl, "fake_core_hold_function"));
+  held_ = reinterpret_cast<FakeCoreHeld>(dlsym(library_.dl, "fake_core_held"));
+  release_ = reinterpret_cast<FakeCoreRelease>(dlsym(library_.dl, "fake_core_release"));
+}
+
+ScriptedCore::~ScriptedCore() = default;
+
+CoreHandle ScriptedCore::start_core() {
+  if (CoreBridge::instance().init(QStringLiteral(VELTO_FAKE_CORE))) return {};
+  auto made = core_bridge::testing::wait(VeltoCore::start(VeltoConfig{}));
+  if (!made || !made->ok()) return {};
+  for (const QPointer<QObject>& shared : shared_states_) {
+    if (auto* state = qobject_cast<frame::SharedState*>(shared.data())) state->set_core(made->value());
+  }
+  return made->value();
+}
+
+bool ScriptedCore::start() {
+  const CoreHandle core = start_core();
+  auto* texts = Texts::instance();
+  // The fake has no catalog: every key shows as itself.
+  texts->set_provider([](const QString& key) { return key; });
+  texts->set_resolver(&resolve_text);
+  return core.valid();
+}
+
+void ScriptedCore::late(int function, bool late) const { hold_function_(function, late ? 1 : 0); }
+
+QList<int> ScriptedCore::pending() const {
+  QList<std::int32_t> out(held_(nullptr, 0));
+  held_(out.data(), static_cast<std::int32_t>(out.size()));
+  return QList<int>(out.begin(), out.end());
+}
+
+bool ScriptedCore::release(int call, const std::optional<QByteArray>& reply) const {
+  if (!reply) return release_(call, nullptr, -1);
+  return release_(call, reinterpret_cast<const std::uint8_t*>(reply->constData()),
+                  static_cast<std::int32_t>(reply->size()));
+}
+
+void ScriptedCore::hold(bool hold) const { hold_(hold ? 1 : 0); }
+
+bool ScriptedCore::push(qint64 port, const QByteArray& message) const {
+  auto post = reinterpret_cast<FakeCorePost>(dlsym(library_.dl, "fake_core_post"));
+  return post(port, reinterpret_cast<const std::uint8_t*>(message.constData()), static_cast<std::int32_t>(message.size()));
+}
+
+qint64 ScriptedCore::sink_port(const ScriptedCall& call, const QString& arg) const {
+  bool ok = false;
+  const qint64 port = call.arg(arg).toString().toLongLong(&ok);
+  return ok ? port : -1;
+}
+
+QList<ScriptedCall> ScriptedCore::log() const {
+  QList<ScriptedCall> out;
+  for (int i = 0;; ++i) {
+    std::int32_t function = 0;
+    std::int64_t port = -1;
+    const std::int32_t n = call_at_(i, &function, &port, nullptr, 0);
+    if (n < 0) break;
+    QByteArray bytes(n, '\0');
+    call_at_(i, &function, &port, reinterpret_cast<std::uint8_t*>(bytes.data()), n);
+    out.append(decode_call(i, function, port, bytes));
+  }
+  return out;
+}
+
+ScriptedCall ScriptedCore::last(int function) const {
+  const QList<ScriptedCall> all = log();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->function == function) return *it;
+  }
+  return {};
+}
+
+QVariantList ScriptedCore::callLog() const {
+  QVariantList out;
+  for (const ScriptedCall& c : log()) out.append(c.to_map());
+  return out;
+}
+
+int ScriptedCore::calls(int function) const {
+  return static_cast<int>(library_.calls().mid(mark_).count(static_cast<std::int32_t>(function)));
+}
+
+void ScriptedCore::mark() { mark_ = library_.calls().size(); }
+
+QByteArray ScriptedCore::okU32(int value) const { return ok(static_cast<quint32>(value)); }
+QByteArray ScriptedCore::okBool(bool value) const { return ok(value); }
+
+QByteArray ScriptedCore::failed(int kind, const QString& detail) const {
+  VeltoError e = VeltoError::internal(detail);
+  e.kind = static_cast<VeltoError::Kind>(kind);
+  return failure(e);
+}
+
+QByteArray ScriptedCore::deviceConfig(const QVariantMap& config) const {
+  DeviceConfigView c;
+  c.branch_id = text_of(config, "branchId");
+  c.branch_name = text_of(config, "branchName");
+  c.reconfiguring = config.value(QStringLiteral("reconfiguring")).toBool();
+  c.is_bound = c.branch_id.has_value() && !c.reconfiguring;
+  return ok(c);
+}
+
+QByteArray ScriptedCore::session(const QVariant& displayName) const {
+  if (!displayName.isValid() || displayName.isNull()) return ok(std::optional<SessionSnapshot>());
+  return ok(std::optional(session_named(displayName.toString())));
+}
+
+QByteArray ScriptedCore::signedIn(const QString& displayName) const { return ok(session_named(displayName)); }
+
+QByteArray ScriptedCore::readiness(const QVariantMap& readiness) const {
+  ReconfigureReadinessView r;
+  r.ready = readiness.value(QStringLiteral("ready")).toBool();
+  for (const QVariant& b : readiness.value(QStringLiteral("blockers")).toList()) {
+    const QVariantMap m = b.toMap();
+    ReconfigureBlockerView blocker;
+    blocker.kind = m.value(QStringLiteral("kind")).toString();
+    blocker.count = 1;
+    blocker.text = m.value(QStringLiteral("text")).toString();
+    blocker.till_id = text_of(m, "tillId");
+    r.blockers.append(blocker);
+  }
+  return ok(r);
+}
+
+QByteArray ScriptedCore::branches(const QStringList& names) const {
+  QList<BranchView> list;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    list.append(BranchView{QStringLiteral("b%1").arg(i + 1), names[i], true, std::nullopt});
+  }
+  return ok(list);
+}
+
+QByteArray ScriptedCore::categories(const QStringList& names) const {
+  QList<CategoryView> list;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    CategoryView c;
+    c.id = QStringLiteral("c%1").arg(i + 1);
+    c.name = names[i];
+    c.is_active = true;
+    c.display_order = static_cast<qint32>(i);
+    list.append(c);
+  }
+  return ok(list);
+}
+
+QObject* ScriptedCore::newSharedState() {
+  auto* shared = new frame::SharedState(this);
+  shared->device_reset()->set([this] { ++device_resets_; });
+  shared->set_core(VeltoCore::current());
+  shared_states_.append(shared);
+  return shared;
+}
+
+QString ScriptedCore::scratchPath(const QString& name) {
+  if (!scratch_) scratch_ = std::make_unique<QTemporaryDir>();
+  return scratch_->isValid() ? scratch_->filePath(name) : QString();
+}
+
+}  // namespace velto::ui::testing

@@ -1,0 +1,186 @@
+// The UI's one fake core for tests: the bridge client's fake library (core_bridge/testing/fake_core.h)
+// loaded and driven from a script. C++ tests make one as a member; the Quick tests reach one as
+// the context property `scripted`.
+//
+// It records every call: its index (0 the first since the reset), function number and name, its
+// port (-1 for a sync call) and its arguments decoded in wire order after the handle, by the
+// manifest's types (text as strings, numbers as numbers, an absent optional as null, a list as a
+// list, a record as a map of its fields, an enumeration as its wire number, a union as
+// {tag, value}, a stream's sink as its port's text). Each call answers from the script:
+//
+// | script                            | the answer                                                  |
+// |-----------------------------------|-------------------------------------------------------------|
+// | reply_to(f, bytes) / answer(f, v) | every later call of f: that value                           |
+// | fail(f, error)                    | every later call of f: that VeltoError (any kind)           |
+// | late(f)                           | port calls of f wait, pending, until `release(call)`        |
+// | release(call[, bytes])            | a pending call answers now (its script, or `bytes`), in any |
+// |                                   | order among the pending                                     |
+// | hold(true) / hold(false)          | every port reply waits; all go out in order                 |
+// | push(port, bytes)                 | a message on a stream (the port of a call's sink argument)  |
+//
+// Nothing waits on wall time: a late answer comes exactly when the test releases it. The toasts
+// and haptics shown meanwhile are in `feedback`. Every Quick test file runs in its own process,
+// so each starts from a reset fake; each C++ test makes its own (the fake is reset when made).
+//
+//   ScriptedCore core;
+//   core.start();
+//   core.late(fn::list_categories);
+//   notifier.reload(); notifier.reload();
+//   core.release(core.pending()[1], ok(second));   // the later call answers first
+//   core.release(core.pending()[0], ok(first));
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/testing/bridge_test_support.h"
+#include "core_bridge/velto_error.h"
+#include "core_bridge/wire.h"
+#include "feedback_log.h"
+
+namespace velto::ui::testing {
+
+// One recorded call.
+struct ScriptedCall {
+  int index = -1;
+  int function = 0;
+  QString name;
+  qint64 port = -1;       // -1: a sync call
+  QVariantList args;      // after the handle, in wire order
+  QStringList arg_names;  // the manifest's names of `args`
+  bool decoded = true;    // false: the bytes did not read as the manifest's arguments
+  // The argument named `name` (invalid when there is none).
+  QVariant arg(const QString& name) const;
+  QVariantMap to_map() const;
+};
+
+// A successful reply carrying `value` (a unit reply for none).
+template <class T>
+QByteArray ok(const T& value) {
+  core_bridge::WireWriter w;
+  w.u8(0);
+  core_bridge::put(w, value);
+  return w.take();
+}
+inline QByteArray ok() { return QByteArray(1, '\0'); }
+// The reply of a call that failed with `error`.
+QByteArray failure(const core_bridge::VeltoError& error);
+// A message of a stream: one item carrying `value`.
+template <class T>
+QByteArray stream_item(const T& value) {
+  return ok(value);
+}
+
+class ScriptedCore : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(velto::ui::testing::FeedbackLog* feedback READ feedback CONSTANT)
+ public:
+  // Loads the fake core library of this build (and resets it).
+  explicit ScriptedCore(QObject* parent = nullptr);
+  ~ScriptedCore() override;
+
+  // --- C++ tests ---
+  // Initialises the bridge on the fake and starts the core (handle 7); its handle, invalid when
+  // it did not start.
+  core_bridge::CoreHandle start_core();
+  void reply_to(int function, const QByteArray& reply) const { library_.reply_to(function, reply); }
+  template <class T>
+  void answer(int function, const T& value) const {
+    reply_to(function, ok(value));
+  }
+  void fail(int function, const core_bridge::VeltoError& error) const { reply_to(function, failure(error)); }
+  void forget(int function) const { library_.forget(function); }
+  // The reply of every call without a script of its own (until scripted again).
+  void reply(const QByteArray& reply) const { library_.reply(reply); }
+  // The port calls of `function` wait until released (false: later ones answer at once again).
+  void late(int function, bool late = true) const;
+  // The calls waiting, by index, in the order they were made.
+  QList<int> pending() const;
+  // Answers pending call `call` now: with `reply`, else with what it was scripted with. False when
+  // that call is not pending.
+  bool release(int call, const std::optional<QByteArray>& reply = std::nullopt) const;
+  // Every reply to a port call waits (true); all go out, in order (false).
+  Q_INVOKABLE void hold(bool hold) const;
+  // Posts a stream's message to `port`, as the core feeds a stream; false when the port is closed.
+  bool push(qint64 port, const QByteArray& message) const;
+  // The port of call `call`'s sink argument `arg` (-1 when it is none).
+  qint64 sink_port(const ScriptedCall& call, const QString& arg) const;
+
+  QList<ScriptedCall> log() const;
+  // The last call of `function` (index -1 when none).
+  ScriptedCall last(int function) const;
+  // The function numbers called, in order; how often `function` was.
+  QList<std::int32_t> calls() const { return library_.calls(); }
+  std::int64_t calls_of(int function) const { return library_.calls_of(function); }
+  FakeCoreStats stats() const { return library_.stats(); }
+  FeedbackLog* feedback() const { return feedback_; }
+
+  // --- Quick tests ---
+  // Starts the core on the fake and lets the kit's texts come from it (each key shows as itself).
+  Q_INVOKABLE bool start();
+  // Every later call of `function` answers `reply`; an empty reply removes the script.
+  Q_INVOKABLE void replyTo(int function, const QByteArray& reply) { reply_to(function, reply); }
+  Q_INVOKABLE void lateFor(int function, bool late = true) { this->late(function, late); }
+  Q_INVOKABLE QList<int> pendingCalls() const { return pending(); }
+  // Releases pending call `call` with its script, or with `reply` when one is given.
+  Q_INVOKABLE bool releaseCall(int call) { return release(call); }
+  Q_INVOKABLE bool releaseCallWith(int call, const QByteArray& reply) { return release(call, reply); }
+  Q_INVOKABLE bool pushTo(qint64 port, const QByteArray& message) { return push(port, message); }
+  // The calls since the reset, each {index, function, name, port, args, argNames, decoded}.
+  Q_INVOKABLE QVariantList callLog() const;
+  // How many times `function` was called since the last `mark` (or the start).
+  Q_INVOKABLE int calls(int function) const;
+  Q_INVOKABLE void mark();
+
+  // Replies.
+  Q_INVOKABLE QByteArray okUnit() const { return ok(); }
+  Q_INVOKABLE QByteArray okU32(int value) const;
+  Q_INVOKABLE QByteArray okBool(bool value) const;
+  // A VeltoError of kind (CoreErrors) with its detail.
+  Q_INVOKABLE QByteArray failed(int kind, const QString& detail) const;
+  // {branchId, branchName, reconfiguring}: absent keys are absent fields.
+  Q_INVOKABLE QByteArray deviceConfig(const QVariantMap& config) const;
+  // The signed-in session of `displayName`, or none for an undefined name (current_session).
+  Q_INVOKABLE QByteArray session(const QVariant& displayName) const;
+  // A sign-in's answer: the session of `displayName` (sign_in, login).
+  Q_INVOKABLE QByteArray signedIn(const QString& displayName) const;
+  // {ready, blockers: [{kind, text, tillId}]}.
+  Q_INVOKABLE QByteArray readiness(const QVariantMap& readiness) const;
+  // Branches b1, b2 ... named by `names`.
+  Q_INVOKABLE QByteArray branches(const QStringList& names) const;
+  // Categories c1, c2 ... named by `names`, active, in that order (list_categories).
+  Q_INVOKABLE QByteArray categories(const QStringList& names) const;
+
+  // A ready scope's shared state, owned by this object, whose device reset counts in
+  // `deviceResets`, on the core started here (one made before `start` gets it then).
+  Q_INVOKABLE QObject* newSharedState();
+  Q_INVOKABLE int deviceResets() const { return device_resets_; }
+  // A path named `name` in a folder of this object's, removed with it (empty when none could be made).
+  Q_INVOKABLE QString scratchPath(const QString& name);
+
+ private:
+  core_bridge::testing::FakeCoreLibrary library_;
+  FakeCoreCallAt call_at_ = nullptr;
+  FakeCoreHold hold_ = nullptr;
+  FakeCoreHoldFunction hold_function_ = nullptr;
+  FakeCoreHeld held_ = nullptr;
+  FakeCoreRelease release_ = nullptr;
+  FeedbackLog* feedback_;
+  std::unique_ptr<QTemporaryDir> scratch_;
+  int device_resets_ = 0;
+  QList<QPointer<QObject>> shared_states_;
+  qsizetype mark_ = 0;
+};
+
+}  // namespace velto::ui::testing
