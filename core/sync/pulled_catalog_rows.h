@@ -52,13 +52,11 @@ struct PulledTaxPolicy {
 };
 
 // The session's neighbours of the pass: its teller row and tax policy (the core binds them,
-// core/wiring/catalog_wiring.h; an empty one is skipped). The queued transfer commands are a
-// hook too (a missing one counts as none queued). The floor step calls the floor's own writer
-// (tables::rewrite_floor_caches: the plan written with the queued floor commands laid over it,
-// in one transaction).
+// core/wiring/catalog_wiring.h; an empty one is skipped). The floor's steps call the floor area
+// directly: its writer (tables::rewrite_floor_caches: the plan written with the queued floor
+// commands laid over it, in one transaction) and its queued transfer commands
+// (tables::queued_table_transfers).
 struct PulledRowsHooks {
-  // The transfer ids of the queued transfer commands, in outbox order.
-  std::function<std::vector<std::string>()> queued_table_transfers;
   std::function<void()> session_refresh_from_teller_row;
   std::function<void(const PulledTaxPolicy&)> session_apply_tax_policy;
 };

@@ -10,6 +10,7 @@
 #include "core/tables/floor_commands.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/transfer_wire.h"
+#include "core/tables/transfers.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -22,7 +23,6 @@ constexpr std::string_view kNow = "2025-03-01T12:00:00Z";
 class PulledRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hooks.queued_table_transfers = [this] { return queued; };
     hooks.session_refresh_from_teller_row = [this] { ++teller_refreshes; };
     hooks.session_apply_tax_policy = [this](const PulledTaxPolicy& p) { policies.push_back(p); };
   }
@@ -53,7 +53,6 @@ class PulledRowsTest : public ::testing::Test {
   menu::MenuSlot slot;
   PulledRowsHooks hooks;
   int teller_refreshes = 0;
-  std::vector<std::string> queued;
   std::vector<PulledTaxPolicy> policies;
 };
 
@@ -155,7 +154,8 @@ TEST_F(PulledRowsTest, TransfersKeepQueuedOnesAddWaitingOnesAndWriteTheCursor) {
   row("table_transfer", "4", R"({"id":"T5"})");
   set("transfers:mirror", "[" + transfer("T3", "cancelling", "2025-03-01T10:09:00Z") + "," +
                               transfer("T4", "waiting", "2025-03-01T08:00:00Z") + "]");
-  queued = {"T3"};
+  const tables::FloorActor actor{"dev-a", "2025-03-01T10:10:00Z", std::string("u1"), 0};
+  ASSERT_TRUE(tables::cancel_table_transfer(*store, actor, "T3"));  // queued here, not yet sent
   set("sync:next:" + kPullBranch, "+42");
   apply();
   const auto mirror = tables::load_transfer_mirror(*store).value();

@@ -8,7 +8,6 @@
 #include "core/session/teller_row_refresh.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "core/store/store.h"
-#include "core/tables/transfers.h"
 
 namespace velto {
 
@@ -35,7 +34,6 @@ Result<void> refresh_catalog(Core& core, bool force) {
 
 sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id) {
   sync::PulledRowsHooks hooks;
-  hooks.queued_table_transfers = [&core] { return tables::queued_table_transfers(core.store()); };
   const std::string branch(branch_id);
   hooks.session_refresh_from_teller_row = [&core, branch] {
     session::session_refresh_from_teller_row(core.session(), core.store(), branch);

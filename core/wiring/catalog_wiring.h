@@ -4,9 +4,9 @@
 //
 // refresh_catalog blocks its thread (run it on a core task); the picture sets are computed for
 // the core's display locale when the refresh starts and the branch signed in when they are asked
-// for. The pulled-row pass gets its hooks bound to the core: the queued transfer commands, the
-// session's teller row refresh and its tax policy (session::set_session_org_settings); the floor
-// step calls the floor's writer itself.
+// for. The pulled-row pass gets its hooks bound to the core: the session's teller row refresh and
+// its tax policy (session::set_session_org_settings); the floor's steps call the floor area
+// themselves.
 #pragma once
 
 #include <string_view>
